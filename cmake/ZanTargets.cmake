@@ -1,0 +1,115 @@
+# How the engine is put together.
+#
+# Every subsystem folder is an OBJECT library. Console variables, commands and runtime
+# classes register themselves from static objects, and a static archive would silently
+# drop any object file that nothing references; object libraries link every object file
+# of a subsystem into each program that uses it, so no registration can vanish.
+#
+# Registration order follows link order, which follows the order of the object files:
+# sources are taken sorted by name (CMake sorts glob results) and subsystems are linked
+# in the order they were declared, so every build on every machine registers alike.
+
+set(ZAN_SOURCE_ROOT "${PROJECT_SOURCE_DIR}/source")
+
+set(ZAN_WARNINGS -Wall -Wextra)
+if(ZAN_WERROR)
+  list(APPEND ZAN_WARNINGS -Werror)
+endif()
+
+if(ZAN_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# zan_add_subsystem(NAME <name> FOLDERS <paths under source/> [DEPENDS <subsystems>] [LIBRARIES <libs>])
+# Builds every .cpp of the folders (not of their sub-folders) into the OBJECT library zan_<name>.
+# Subsystems may depend on each other both ways (the foundation asserts through the system
+# object, which prints with the foundation's strings); object files link such cycles fine.
+function(zan_add_subsystem)
+  cmake_parse_arguments(ARG "" "NAME" "FOLDERS;DEPENDS;LIBRARIES" ${ARGN})
+  set(sources "")
+  foreach(folder IN LISTS ARG_FOLDERS)
+    file(GLOB found CONFIGURE_DEPENDS "${ZAN_SOURCE_ROOT}/${folder}/*.cpp")
+    list(SORT found)
+    list(APPEND sources ${found})
+  endforeach()
+  set(target zan_${ARG_NAME})
+  if(sources)
+    add_library(${target} OBJECT ${sources})
+    target_include_directories(${target} PUBLIC "${ZAN_SOURCE_ROOT}")
+    target_compile_options(${target} PRIVATE ${ZAN_WARNINGS})
+    if(ARG_LIBRARIES)
+      target_link_libraries(${target} PUBLIC ${ARG_LIBRARIES})
+    endif()
+  else()
+    # A subsystem of headers only.
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE "${ZAN_SOURCE_ROOT}")
+    if(ARG_LIBRARIES)
+      target_link_libraries(${target} INTERFACE ${ARG_LIBRARIES})
+    endif()
+  endif()
+  set_property(GLOBAL APPEND PROPERTY ZAN_SUBSYSTEMS ${ARG_NAME})
+  set_property(GLOBAL PROPERTY ZAN_DEPENDS_${ARG_NAME} ${ARG_DEPENDS})
+endfunction()
+
+# The subsystems a program needs: the ones named and everything they depend on,
+# in declaration order.
+function(zan_resolve_subsystems out)
+  set(wanted ${ARGN})
+  set(changed TRUE)
+  while(changed)
+    set(changed FALSE)
+    foreach(name IN LISTS wanted)
+      get_property(deps GLOBAL PROPERTY ZAN_DEPENDS_${name})
+      foreach(dep IN LISTS deps)
+        if(NOT dep IN_LIST wanted)
+          list(APPEND wanted ${dep})
+          set(changed TRUE)
+        endif()
+      endforeach()
+    endforeach()
+  endwhile()
+  get_property(all GLOBAL PROPERTY ZAN_SUBSYSTEMS)
+  set(ordered "")
+  foreach(name IN LISTS all)
+    if(name IN_LIST wanted)
+      list(APPEND ordered ${name})
+    endif()
+  endforeach()
+  set(${out} ${ordered} PARENT_SCOPE)
+endfunction()
+
+# zan_link_subsystems(<target> <subsystems>): links the object files of the named
+# subsystems and of everything they depend on into <target>.
+function(zan_link_subsystems target)
+  zan_resolve_subsystems(names ${ARGN})
+  foreach(name IN LISTS names)
+    target_link_libraries(${target} PRIVATE zan_${name})
+  endforeach()
+endfunction()
+
+# zan_add_test_folder(FOLDER <path under tests/> SUBSYSTEMS <subsystems> [LABELS <labels>])
+# Shared test helpers live in tests/support and are included, not linked.
+# One GoogleTest program per test file, each test case a CTest test of its own.
+# Tests labelled "display" need an X server; the test command starts Xvfb for them.
+function(zan_add_test_folder)
+  cmake_parse_arguments(ARG "" "FOLDER" "SUBSYSTEMS;LABELS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${ARG_FOLDER}/*.cpp")
+  list(SORT tests)
+  string(REPLACE "/" "_" prefix "${ARG_FOLDER}")
+  foreach(test_source IN LISTS tests)
+    get_filename_component(stem "${test_source}" NAME_WE)
+    set(target test_${prefix}_${stem})
+    add_executable(${target} "${test_source}")
+    target_compile_options(${target} PRIVATE ${ZAN_WARNINGS})
+    target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+    zan_link_subsystems(${target} ${ARG_SUBSYSTEMS})
+    target_link_libraries(${target} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
+    set(labels ${prefix} ${ARG_LABELS})
+    gtest_discover_tests(${target}
+      TEST_PREFIX "${prefix}/${stem}."
+      DISCOVERY_TIMEOUT 120
+      PROPERTIES LABELS "${labels}" ENVIRONMENT "ZAN_HEADLESS=1")
+  endforeach()
+endfunction()

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, running and testing zan needs.
+# apt-get runs only when something is missing, so repeated runs cost nothing.
+set -euo pipefail
+
+packages=(
+  # build tools
+  build-essential g++ cmake ninja-build pkg-config git
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # engine libraries
+  libsdl2-dev libopenal-dev libpng-dev libfreetype-dev zlib1g-dev
+  angelscript-dev libangelscript-addon2.35.1 libmcpp-dev
+  libogg-dev libvorbis-dev libtheora-dev
+  # the display and audio the tests really use
+  xvfb xauth xdotool libgl1-mesa-dri libglx-mesa0 libegl-mesa0 libgl-dev libegl-dev
+  libopenal1 openal-info
+  # demo content: a free font the content generators render
+  fonts-dejavu-core python3
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "install-deps: installing ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  SUDO="sudo"
+fi
+export DEBIAN_FRONTEND=noninteractive
+log=$(mktemp /tmp/zan-apt.XXXXXX.log)
+if ! { $SUDO apt-get update -qq && $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+  tail -n 40 "$log" >&2
+  echo "install-deps: apt-get failed (full log: $log)" >&2
+  exit 1
+fi

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds zan with AddressSanitizer and UndefinedBehaviorSanitizer,
+# and runs every test. Tests that need a display run under an Xvfb of their own, with Mesa's
+# software OpenGL; message boxes answer themselves (ZAN_HEADLESS), so nothing waits for a click.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build="${ZAN_TEST_BUILD:-$root/build/test}"
+jobs=$(nproc)
+
+bash "$root/scripts/install-deps.sh"
+
+cmake -S "$root" -B "$build" -G Ninja \
+  -DCMAKE_BUILD_TYPE=Debug -DZAN_SANITIZE=ON -DZAN_WERROR=ON -DZAN_BUILD_TESTS=ON -DZAN_BUILD_BENCH=ON >/dev/null
+cmake --build "$build" -j"$jobs"
+
+source "$root/scripts/xvfb.sh"
+zan_start_xvfb
+
+export ZAN_HEADLESS=1
+export LIBGL_ALWAYS_SOFTWARE=1
+export ALSOFT_DRIVERS=null
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+
+ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 300 "$@"
