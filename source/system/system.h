@@ -5,7 +5,10 @@
 // the subsystems that need them land.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
+
+class zanColor;
 
 class zanSystem {
   public:
@@ -38,6 +41,19 @@ class zanSystem {
     // With ZAN_HEADLESS set the box goes to standard error and is answered without a window
     // (see zanSystemSDL), so tests and CI never wait for a click.
     virtual int ShowMessageBox(const msgBoxData_s &data) = 0;
+
+    // Printing. Every text goes to the console's scroll-back, which mirrors each line to
+    // standard output behind a time stamp; Error never returns.
+    virtual void Log(const char *format, ...) = 0;
+    virtual void Printf(const char *format, ...) = 0;
+    virtual void CPrintf(const zanColor &color, const char *format, ...) = 0;
+    virtual void Warning(const char *format, ...) = 0;
+    virtual void WarningVA(const char *format, va_list args) = 0;
+    virtual void DPrintf(const char *format, ...) = 0;
+    [[noreturn]] virtual void Error(const char *format, ...) = 0;
+
+    // The position (1 to argc - 1) of the first argument equal to name ignoring case, or 0.
+    virtual int CheckParam(const char *name) = 0;
 
     // The status the process ends with. A failure that ends the process sets a non-zero one,
     // so scripts and CI never read a failure as success.

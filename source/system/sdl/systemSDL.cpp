@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <strings.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +11,82 @@
 
 static zanSystemSDL systemLocal;
 zanSystem *zan::cSystem = &systemLocal;
+
+// One buffer shared by every printing operation: printing happens on the main thread only.
+static char g_printBuffer[4096];
+
+// Until the console exists, printed text goes straight to standard output.
+void zanSystemSDL::Print(const char *text) {
+    fputs(text, stdout);
+    fflush(stdout);
+}
+
+void zanSystemSDL::Log(const char *, ...) {
+    // Nothing keeps a log on this platform.
+}
+
+void zanSystemSDL::Printf(const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    vsnprintf(g_printBuffer, sizeof(g_printBuffer), format, args);
+    va_end(args);
+    Print(g_printBuffer);
+}
+
+void zanSystemSDL::CPrintf(const zanColor &, const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    vsnprintf(g_printBuffer, sizeof(g_printBuffer), format, args);
+    va_end(args);
+    Print(g_printBuffer);
+}
+
+void zanSystemSDL::Warning(const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    WarningVA(format, args);
+    va_end(args);
+}
+
+void zanSystemSDL::WarningVA(const char *format, va_list args) {
+    vsnprintf(g_printBuffer, sizeof(g_printBuffer), format, args);
+    Print(g_printBuffer);
+}
+
+void zanSystemSDL::DPrintf(const char *, ...) {
+    // Developer prints need the "developer" variable, which comes with the console variables.
+}
+
+void zanSystemSDL::Error(const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    vsnprintf(g_printBuffer, sizeof(g_printBuffer), format, args);
+    va_end(args);
+    fprintf(stderr, "Error - %s\n", g_printBuffer);
+    fflush(stderr);
+
+    static const msgBoxData_s::button_s ok[] = {
+        {MSGBOX_BUTTON_RETURNKEY_DEFAULT | MSGBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "OK"}};
+    const msgBoxData_s box = {MSGBOX_ERROR, "Error", g_printBuffer, 1, ok};
+    ShowMessageBox(box);
+    fflush(stdout);
+    // A fatal error is a failure: the process must not report success.
+    _exit(exitStatus != 0 ? exitStatus : 1);
+}
+
+void zanSystemSDL::SetCommandLine(int count, const char *const *arguments) {
+    argc = count;
+    argv = arguments;
+}
+
+int zanSystemSDL::CheckParam(const char *name) {
+    for (int i = 1; i < argc; i++) {
+        if (argv[i] != nullptr && strcasecmp(argv[i], name) == 0) {
+            return i;
+        }
+    }
+    return 0;
+}
 
 void zanSystemSDL::Shutdown() {
     // No static destructor or exit handler may run: services stop in order here and the
