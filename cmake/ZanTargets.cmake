@@ -16,7 +16,11 @@ if(ZAN_WERROR)
   list(APPEND ZAN_WARNINGS -Werror)
 endif()
 
-if(ZAN_SANITIZE)
+if(ZAN_FUZZ)
+  # Engine code gets the fuzzer's coverage hooks; only the fuzz programs link its main.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+elseif(ZAN_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
@@ -110,6 +114,7 @@ function(zan_add_test_folder)
     gtest_discover_tests(${target}
       TEST_PREFIX "${prefix}/${stem}."
       DISCOVERY_TIMEOUT 120
-      PROPERTIES LABELS "${labels}" ENVIRONMENT "ZAN_HEADLESS=1")
+      PROPERTIES LABELS "${labels}"
+        ENVIRONMENT "ZAN_HEADLESS=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
   endforeach()
 endfunction()

@@ -10,7 +10,17 @@ jobs=$(nproc)
 
 bash "$root/scripts/install-deps.sh"
 
-cmake -S "$root" -B "$build" -G Ninja \
+# With clang present, the libFuzzer targets are built too, and the tests run each briefly.
+fuzz_args=()
+if command -v clang++ >/dev/null 2>&1; then
+  fuzz="$build-fuzz"
+  CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz" -G Ninja \
+    -DCMAKE_BUILD_TYPE=Debug -DZAN_FUZZ=ON -DZAN_BUILD_TESTS=OFF >/dev/null
+  cmake --build "$fuzz" -j"$jobs"
+  fuzz_args=(-DZAN_FUZZ_BUILD_DIR="$fuzz")
+fi
+
+cmake -S "$root" -B "$build" -G Ninja "${fuzz_args[@]}" \
   -DCMAKE_BUILD_TYPE=Debug -DZAN_SANITIZE=ON -DZAN_WERROR=ON -DZAN_BUILD_TESTS=ON -DZAN_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" -j"$jobs"
 

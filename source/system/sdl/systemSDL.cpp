@@ -1,24 +1,80 @@
 #include "system/sdl/systemSDL.h"
 
-#include <SDL.h>
+#include "core/cvar.h"
+#include "framework/zstring.h"
+#include "math/color.h"
 
-#include <strings.h>
+#include <SDL.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <unistd.h>
 
-static zanSystemSDL systemLocal;
-zanSystem *zan::cSystem = &systemLocal;
+// The system object is never destroyed: static destructors that run at a test program's exit
+// (cvars, containers) may still print or free through it.
+union systemStorage_u {
+    zanSystemSDL system;
+    constexpr systemStorage_u() : system() {}
+    ~systemStorage_u() {}
+};
+constinit static systemStorage_u systemLocal;
+zanSystem *zan::cSystem = &systemLocal.system;
+
+// The entry's settings; they move beside main when the process entry lands.
+zanCvar zan::cvarDeveloper("developer", CVF_BOOL | CVF_CONFIG, "0", "Developer mode");
+zanCvar zan::cvarBasePath("zf_basepath", CVF_STRING, "", "Base file path to look for files");
 
 // One buffer shared by every printing operation: printing happens on the main thread only.
 static char g_printBuffer[4096];
 
-// Until the console exists, printed text goes straight to standard output.
-void zanSystemSDL::Print(const char *text) {
-    fputs(text, stdout);
-    fflush(stdout);
+static void FormatIntoPrintBuffer(const char *format, va_list args) {
+    zanStr::VSNPrintf(g_printBuffer, sizeof(g_printBuffer), format != nullptr ? format : "", args);
+}
+
+// The console keeps lines of at most 511 characters; the mirror cuts them the same way so the
+// standard output reads alike before and after the console takes over.
+static constexpr size_t MIRROR_LINE_LENGTH = 511;
+
+static void WriteStampedLine(const char *line, size_t length) {
+    char stamped[64 + MIRROR_LINE_LENGTH + 2];
+    const time_t now = time(nullptr);
+    struct tm local = {};
+    localtime_r(&now, &local);
+    int used = snprintf(stamped, 64, "[%02i/%02i/%i %02i:%02i:%02i] ", local.tm_mon + 1, local.tm_mday,
+                        local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec);
+    if (used < 0 || used >= 64) {
+        used = 0;
+    }
+    memcpy(stamped + used, line, length);
+    stamped[used + length] = '\n';
+    zan::cSystem->WriteToConsole(stamped, static_cast<size_t>(used) + length + 1);
+}
+
+void zanSystemSDL::MirrorToStandardOutput(const zanColor &, const char *text) {
+    if (text == nullptr || !zan::cSystem->CheckConsole()) {
+        return;
+    }
+    const char *segment = text;
+    while (*segment != '\0') {
+        const char *newline = strchr(segment, '\n');
+        size_t length = newline != nullptr ? static_cast<size_t>(newline - segment) : strlen(segment);
+        const char *resume = newline != nullptr ? newline + 1 : segment + length;
+        // An over-long line goes on as the next line; no character is lost at the cut.
+        if (length > MIRROR_LINE_LENGTH) {
+            length = MIRROR_LINE_LENGTH;
+            resume = segment + length;
+        }
+        WriteStampedLine(segment, length);
+        segment = resume;
+    }
+}
+
+void zanSystemSDL::Print(const zanColor &color, const char *text) {
+    Log("%s", text);
+    printTarget_t target = printTarget != nullptr ? printTarget : MirrorToStandardOutput;
+    target(color, text);
 }
 
 void zanSystemSDL::Log(const char *, ...) {
@@ -28,17 +84,17 @@ void zanSystemSDL::Log(const char *, ...) {
 void zanSystemSDL::Printf(const char *format, ...) {
     va_list args;
     va_start(args, format);
-    vsnprintf(g_printBuffer, sizeof(g_printBuffer), format, args);
+    FormatIntoPrintBuffer(format, args);
     va_end(args);
-    Print(g_printBuffer);
+    Print(zanColor::white, g_printBuffer);
 }
 
-void zanSystemSDL::CPrintf(const zanColor &, const char *format, ...) {
+void zanSystemSDL::CPrintf(const zanColor &color, const char *format, ...) {
     va_list args;
     va_start(args, format);
-    vsnprintf(g_printBuffer, sizeof(g_printBuffer), format, args);
+    FormatIntoPrintBuffer(format, args);
     va_end(args);
-    Print(g_printBuffer);
+    Print(color, g_printBuffer);
 }
 
 void zanSystemSDL::Warning(const char *format, ...) {
@@ -49,18 +105,40 @@ void zanSystemSDL::Warning(const char *format, ...) {
 }
 
 void zanSystemSDL::WarningVA(const char *format, va_list args) {
-    vsnprintf(g_printBuffer, sizeof(g_printBuffer), format, args);
-    Print(g_printBuffer);
+    FormatIntoPrintBuffer(format, args);
+    Print(zanColor::yellow, g_printBuffer);
 }
 
-void zanSystemSDL::DPrintf(const char *, ...) {
-    // Developer prints need the "developer" variable, which comes with the console variables.
+void zanSystemSDL::DPrintf(const char *format, ...) {
+    if (!zan::cvarDeveloper.GetBool()) {
+        return;
+    }
+    static const zanColor developerGrey(224, 224, 224, 255);
+    va_list args;
+    va_start(args, format);
+    FormatIntoPrintBuffer(format, args);
+    va_end(args);
+    // Formatted once: handing the buffer to CPrintf as its own format would read and write it
+    // at the same time.
+    Print(developerGrey, g_printBuffer);
+}
+
+bool zanSystemSDL::CheckConsole() {
+    return true;
+}
+
+void zanSystemSDL::WriteToConsole(const char *text, size_t length) {
+    if (text == nullptr || !CheckConsole()) {
+        return;
+    }
+    fwrite(text, 1, length, stdout);
+    fflush(stdout);
 }
 
 void zanSystemSDL::Error(const char *format, ...) {
     va_list args;
     va_start(args, format);
-    vsnprintf(g_printBuffer, sizeof(g_printBuffer), format, args);
+    FormatIntoPrintBuffer(format, args);
     va_end(args);
     fprintf(stderr, "Error - %s\n", g_printBuffer);
     fflush(stderr);
@@ -74,14 +152,9 @@ void zanSystemSDL::Error(const char *format, ...) {
     _exit(exitStatus != 0 ? exitStatus : 1);
 }
 
-void zanSystemSDL::SetCommandLine(int count, const char *const *arguments) {
-    argc = count;
-    argv = arguments;
-}
-
 int zanSystemSDL::CheckParam(const char *name) {
     for (int i = 1; i < argc; i++) {
-        if (argv[i] != nullptr && strcasecmp(argv[i], name) == 0) {
+        if (argv[i] != nullptr && !zanStr::Compare(argv[i], name)) {
             return i;
         }
     }
@@ -89,6 +162,7 @@ int zanSystemSDL::CheckParam(const char *name) {
 }
 
 void zanSystemSDL::Shutdown() {
+    shuttingDown = true;
     // No static destructor or exit handler may run: services stop in order here and the
     // process ends at once.
     fflush(stdout);

@@ -1,6 +1,16 @@
 #include "system/sdl/systemSDL.h"
 
+#include "core/cvar.h"
+#include "math/color.h"
+#include "support/printCapture.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <ctime>
+#include <regex>
+#include <string>
+#include <vector>
 
 using box_t = zanSystem::msgBoxData_s;
 
@@ -17,10 +27,165 @@ TEST(SystemSDL, HeadlessAnswerPicksNamedThenDefaultThenFirst) {
         int expected;
     };
     const Case cases[] = {
-        {&withDefault, "1", 0}, {&withDefault, "No", 1}, {&withDefault, "Yes", 0},
+        {&withDefault, "1", 0},    {&withDefault, "No", 1},       {&withDefault, "Yes", 0},
         {&withoutDefault, "1", 7}, {&withoutDefault, "Other", 8}, {&empty, "1", -1},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(c.expected, zanSystemSDL::HeadlessAnswer(*c.box, c.headless)) << c.headless;
     }
+}
+
+namespace {
+
+struct stampedLine_s {
+    std::string stamp;
+    std::string text;
+};
+
+// Splits captured standard output into its stamped lines.
+std::vector<stampedLine_s> StampedLines(const std::string &output) {
+    static const std::regex stamped(R"(^(\[\d\d/\d\d/\d{4} \d\d:\d\d:\d\d\] )(.*)$)");
+    std::vector<stampedLine_s> lines;
+    size_t start = 0;
+    while (start < output.size()) {
+        const size_t end = output.find('\n', start);
+        const std::string line =
+            output.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::smatch match;
+        if (std::regex_match(line, match, stamped)) {
+            lines.push_back({match[1], match[2]});
+        } else {
+            lines.push_back({"", line});
+        }
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::string Stamp(time_t when) {
+    struct tm local = {};
+    localtime_r(&when, &local);
+    char text[64];
+    snprintf(text, sizeof(text), "[%02i/%02i/%i %02i:%02i:%02i] ", local.tm_mon + 1, local.tm_mday,
+             local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec);
+    return text;
+}
+
+} // namespace
+
+TEST(SystemSDL, PrintedLinesGoToStandardOutputBehindTheLocalTime) {
+    const time_t before = time(nullptr);
+    testing::internal::CaptureStdout();
+    zan::cSystem->Printf("hello %s\n", "world");
+    const std::string output = testing::internal::GetCapturedStdout();
+    const time_t after = time(nullptr);
+
+    const std::vector<stampedLine_s> lines = StampedLines(output);
+    ASSERT_EQ(1u, lines.size()) << output;
+    EXPECT_EQ("hello world", lines[0].text);
+    // Month 1 to 12, day, year, hour, minute, second of the local time.
+    EXPECT_TRUE(lines[0].stamp == Stamp(before) || lines[0].stamp == Stamp(after)) << lines[0].stamp;
+    EXPECT_EQ('\n', output.back());
+}
+
+TEST(SystemSDL, EveryLineOfATextIsStamped) {
+    const std::string longLine(600, 'L');
+    struct Case {
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"a\nb\n\nc", {"a", "b", "", "c"}},
+        {"ends with a newline\n", {"ends with a newline"}},
+        {"", {}},
+        // A line longer than the console keeps goes on as the next line, nothing lost.
+        {longLine + "\n", {std::string(511, 'L'), std::string(89, 'L')}},
+    };
+    for (const Case &c : cases) {
+        testing::internal::CaptureStdout();
+        zan::cSystem->Printf("%s", c.text.c_str());
+        const std::string output = testing::internal::GetCapturedStdout();
+        std::vector<std::string> texts;
+        for (const stampedLine_s &line : StampedLines(output)) {
+            EXPECT_FALSE(line.stamp.empty()) << line.text;
+            texts.push_back(line.text);
+        }
+        EXPECT_EQ(c.lines, texts) << c.text;
+    }
+}
+
+TEST(SystemSDL, PrintColours) {
+    PrintCapture printed;
+    zan::cSystem->Printf("plain %i\n", 1);
+    zan::cSystem->Warning("careful %s\n", "now");
+    zan::cSystem->CPrintf(zanColor::cyan, "heading\n");
+    const zanColor grey(224, 224, 224, 255);
+
+    zan::cvarDeveloper.Set("1");
+    zan::cSystem->DPrintf("developer %i\n", 1);
+    zan::cvarDeveloper.Set("0");
+    zan::cSystem->DPrintf("developer %i\n", 0);
+
+    const std::vector<PrintCapture::printed_s> &texts = printed.Texts();
+    ASSERT_EQ(4u, texts.size());
+    EXPECT_TRUE(printed.Has(zanColor::white, "plain 1\n"));
+    EXPECT_TRUE(printed.Has(zanColor::yellow, "careful now\n"));
+    EXPECT_TRUE(printed.Has(zanColor::cyan, "heading\n"));
+    EXPECT_TRUE(printed.Has(grey, "developer 1\n"));
+}
+
+static void WarnThroughVA(const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    zan::cSystem->WarningVA(format, args);
+    va_end(args);
+}
+
+TEST(SystemSDL, PrintBufferCutsAt4095AndDataIsNeverAFormat) {
+    PrintCapture printed;
+    const std::string huge(5000, 'h');
+    zan::cSystem->Printf("%s", huge.c_str());
+    ASSERT_EQ(1u, printed.Texts().size());
+    EXPECT_EQ(std::string(4095, 'h'), printed.Texts()[0].text);
+
+    printed.Clear();
+    zan::cSystem->Printf("%s", "%s%s%n");
+    WarnThroughVA("%s %i\n", "va", 3);
+    EXPECT_EQ("%s%s%nva 3\n", printed.Text());
+}
+
+TEST(SystemSDL, CheckParamComparesWholeArgumentsIgnoringCase) {
+    const char *argv[] = {"zan", "-nosplash", "-Window", "-nosplashx", "-width", "640"};
+    zan::cSystem->SetCommandLine(6, argv);
+    struct Case {
+        const char *name;
+        int position;
+    };
+    const Case cases[] = {
+        {"-NOSPLASH", 1}, {"-window", 2}, {"-width", 4}, {"-nosplas", 0}, {"-fullscreen", 0}, {"zan", 0},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(c.position, zan::cSystem->CheckParam(c.name)) << c.name;
+    }
+    EXPECT_STREQ("640", zan::cSystem->GetArgv(zan::cSystem->CheckParam("-width") + 1));
+    EXPECT_EQ(nullptr, zan::cSystem->GetArgv(6));
+    EXPECT_EQ(nullptr, zan::cSystem->GetArgv(-1));
+    zan::cSystem->SetCommandLine(0, nullptr);
+    EXPECT_EQ(0, zan::cSystem->CheckParam("-nosplash"));
+}
+
+TEST(SystemSDLDeathTest, ErrorEndsWithFailureAndShutdownWithTheExitStatus) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(zan::cSystem->Error("zanTest::Load: Unable to find %s", "maps/e1m1.map"),
+                ::testing::ExitedWithCode(1), "Error - zanTest::Load: Unable to find maps/e1m1.map");
+    EXPECT_EXIT(zan::cSystem->Shutdown(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            zan::cSystem->SetExitStatus(3);
+            zan::cSystem->Shutdown();
+        },
+        ::testing::ExitedWithCode(3), "");
 }

@@ -1,0 +1,286 @@
+#include "core/cmd.h"
+
+#include "core/cvar.h"
+#include "framework/array.h"
+#include "framework/zstring.h"
+#include "math/color.h"
+#include "system/system.h"
+
+#include <cstdlib>
+#include <cstring>
+
+// Constant-initialised: command items in files constructed before this one register safely.
+constinit static zanCommand commandLocal;
+zanCommand *zan::cCommands = &commandLocal;
+
+//
+// zanCommandItem
+//
+
+zanCommandItem::zanCommandItem(const char *itemName, commandFunction_t itemFunction) {
+    Setup(itemName, itemFunction);
+}
+
+void zanCommandItem::Setup(const char *itemName, commandFunction_t itemFunction) {
+    name = itemName != nullptr ? itemName : "";
+    function = itemFunction;
+    allocated = false;
+    next = nullptr;
+    zan::cCommands->RegisterCommand(*this);
+}
+
+//
+// zanCommand
+//
+
+void zanCommand::RegisterCommand(zanCommandItem &item) {
+    item.next = nullptr;
+    if (last != nullptr) {
+        last->next = &item;
+    } else {
+        first = &item;
+    }
+    last = &item;
+}
+
+const char *zanCommand::GetArgv(int index) const {
+    if (index < 0 || index >= argc) {
+        return "";
+    }
+    return argv[index];
+}
+
+void zanCommand::ClearArgv() {
+    // Only the slots in use hold text: a slot reads empty once its first byte is 0, and
+    // clearing all 64 KiB for every command would cost every key binding and config line.
+    for (int i = 0; i < argc; i++) {
+        argv[i][0] = '\0';
+    }
+    argc = 0;
+}
+
+zanCommandItem *zanCommand::Find(const char *name) const {
+    for (zanCommandItem *item = first; item != nullptr; item = item->next) {
+        if (!zanStr::Compare(item->name, name)) {
+            return item;
+        }
+    }
+    return nullptr;
+}
+
+bool zanCommand::Run() {
+    if (argc == 0) {
+        return false;
+    }
+    zanCommandItem *item = Find(argv[0]);
+    if (item == nullptr) {
+        return false;
+    }
+    if (item->function != nullptr) {
+        item->function();
+    }
+    return true;
+}
+
+void zanCommand::RunCommand() {
+    if (argc == 0) {
+        return;
+    }
+    if (Run()) {
+        return;
+    }
+    zanCvar *cvar = zan::cCvars->Get(argv[0]);
+    if (cvar != nullptr) {
+        if (argc == 1) {
+            const char *defaultText = cvar->GetDefault() != nullptr ? cvar->GetDefault() : "";
+            zan::cSystem->Printf("%s: %s (%s) - %s\n", cvar->GetName(), cvar->GetValue(), defaultText,
+                                 cvar->GetDescription());
+        } else {
+            zan::cCvars->Set(argv[0], argv[1]);
+        }
+        return;
+    }
+    zan::cSystem->Warning("Unknown command: %s\n", argv[0]);
+}
+
+void zanCommand::Execute(const char *text, int executeOwner) {
+    if (text == nullptr) {
+        return;
+    }
+    if (depth >= MAX_DEPTH) {
+        zan::cSystem->Warning("zanCommand::Execute: commands nested too deeply (%i limit)\n", MAX_DEPTH);
+        return;
+    }
+
+    // The text is copied before the table is cleared: it may be one of the arguments of the
+    // handler running it. Most texts are one line and fit the local buffer; a config file
+    // takes a copy of its own.
+    const size_t length = strlen(text);
+    char localCopy[MAX_STRING];
+    char *copy = length < sizeof(localCopy) ? localCopy : static_cast<char *>(malloc(length + 1));
+    if (copy == nullptr) {
+        zan::cSystem->Error("zanCommand::Execute: failed on allocation of %zu bytes", length + 1);
+    }
+    memcpy(copy, text, length + 1);
+    depth++;
+
+    ClearArgv();
+    owner = executeOwner;
+
+    bool quoted = false;
+    bool inArgument = false;
+    int storedInCommand = 0;
+    int argumentLength = 0;
+    const auto endCommand = [&]() {
+        // A handler may have run text of its own meanwhile; the owner is this text's again.
+        owner = executeOwner;
+        RunCommand();
+        ClearArgv();
+        quoted = false;
+        inArgument = false;
+        storedInCommand = 0;
+    };
+
+    for (size_t i = 0;; i++) {
+        const char c = i < length ? copy[i] : '\0';
+        if (i >= length || c == '\n') {
+            if (quoted) {
+                zan::cSystem->Warning("Command contains incomplete quote\n");
+                break;
+            }
+            endCommand();
+            if (i >= length) {
+                break;
+            }
+            continue;
+        }
+        if (c == '"') {
+            quoted = !quoted;
+            continue;
+        }
+        if (!quoted && c == ' ') {
+            inArgument = false;
+            continue;
+        }
+        if (!quoted && c == ';') {
+            endCommand();
+            continue;
+        }
+        if (static_cast<unsigned char>(c) < 32) {
+            continue;
+        }
+        if (storedInCommand >= MAX_STRING - 1) {
+            zan::cSystem->Warning("Command string is too long (%i limit)\n", MAX_STRING);
+            break;
+        }
+        storedInCommand++;
+        if (!inArgument) {
+            inArgument = true;
+            // Arguments past the table are dropped; their characters still count.
+            if (argc < MAX_ARGS) {
+                argc++;
+                argumentLength = 0;
+            } else {
+                argumentLength = -1;
+            }
+        }
+        if (argumentLength >= 0) {
+            argv[argc - 1][argumentLength++] = c;
+            argv[argc - 1][argumentLength] = '\0';
+        }
+    }
+
+    ClearArgv();
+    depth--;
+    if (copy != localCopy) {
+        free(copy);
+    }
+}
+
+bool zanCommand::Verify(const char *name) {
+    if (zan::cCvars->Get(name) != nullptr) {
+        zan::cSystem->Warning("Cmd_AddCommand: %s already defined as a var\n", name);
+        return false;
+    }
+    for (zanCommandItem *item = first; item != nullptr; item = item->next) {
+        if (!zanStr::CompareCase(item->name, name)) {
+            zan::cSystem->Warning("Cmd_AddCommand: %s already defined\n", name);
+            return false;
+        }
+    }
+    return true;
+}
+
+void zanCommand::Add(const char *name, commandFunction_t function) {
+    if (name == nullptr || !Verify(name)) {
+        return;
+    }
+    zanCommandItem *item = new zanCommandItem();
+    item->name = name;
+    item->function = function;
+    item->allocated = true;
+    RegisterCommand(*item);
+}
+
+void zanCommand::FreeAllocated() {
+    zanCommand &processor = *zan::cCommands;
+    zanCommandItem *previous = nullptr;
+    zanCommandItem *item = processor.first;
+    while (item != nullptr) {
+        zanCommandItem *following = item->next;
+        if (item->allocated) {
+            if (previous != nullptr) {
+                previous->next = following;
+            } else {
+                processor.first = following;
+            }
+            if (processor.last == item) {
+                processor.last = previous;
+            }
+            delete item;
+        } else {
+            previous = item;
+        }
+        item = following;
+    }
+}
+
+bool zanCommand::AutoComplete(const char *prefix, zanArray<zanStr> &out) {
+    if (prefix == nullptr || *prefix == '\0') {
+        return false;
+    }
+    const size_t length = strlen(prefix);
+    bool found = false;
+    for (zanCommandItem *item = first; item != nullptr; item = item->next) {
+        if (strncmp(item->name, prefix, length) != 0) {
+            continue;
+        }
+        if (!found) {
+            zan::cSystem->CPrintf(zanColor::cyan, "\nCommands:\n");
+            found = true;
+        }
+        zan::cSystem->CPrintf(zanColor::green, "%s\n", item->name);
+        out.Push(zanStr(item->name));
+    }
+    return found;
+}
+
+//
+// Console commands
+//
+
+static void FCmd_listcmds() {
+    zan::cSystem->CPrintf(zanColor::green, "Available commands:\n");
+    int total = 0;
+    for (zanCommandItem *item = zan::cCommands->GetFunctions(); item != nullptr; item = item->GetNext()) {
+        zan::cSystem->CPrintf(zanColor::cyan, "%s\n", item->GetName());
+        total++;
+    }
+    zan::cSystem->CPrintf(zanColor::green, "%i commands\n", total);
+}
+
+static zanCommandItem cmd_listcmds("listcmds", FCmd_listcmds);
+
+// The processor has no destructor of its own: it must outlive every static item. The items
+// created at run time are freed at exit instead.
+static const int freeAllocatedAtExit = atexit(zanCommand::FreeAllocated);

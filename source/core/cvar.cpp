@@ -1,0 +1,498 @@
+#include "core/cvar.h"
+
+#include "core/cmd.h"
+#include "core/heap.h"
+#include "framework/array.h"
+#include "framework/assertion.h"
+#include "framework/zstring.h"
+#include "math/color.h"
+#include "system/system.h"
+
+#include <cstdlib>
+#include <cstring>
+
+// Constant-initialised: cvars in files constructed before this one register into it safely.
+constinit static zanCvarManager cvarManagerLocal;
+zanCvarManager *zan::cCvars = &cvarManagerLocal;
+
+//
+// zanCvar
+//
+
+zanCvar::zanCvar(const char *name, uint32_t flags, const char *defaultValue, const char *description,
+                 callback_t callback) {
+    Setup(name, flags, defaultValue, 0.0f, 1.0f, description, callback, nullptr, nullptr);
+}
+
+zanCvar::zanCvar(const char *name, uint32_t flags, const char *defaultValue, float minValue, float maxValue,
+                 const char *description, callback_t callback) {
+    Setup(name, flags, defaultValue, minValue, maxValue, description, callback, nullptr, nullptr);
+}
+
+zanCvar::zanCvar(const char *name, uint32_t flags, getValue_t get, setValue_t set, const char *description) {
+    Setup(name, flags | CVF_VIRTUAL, "", 0.0f, 0.0f, description, nullptr, get, set);
+}
+
+zanCvar::~zanCvar() {
+    zan::cCvars->Unregister(*this);
+    FreeStringValue();
+}
+
+void zanCvar::Setup(const char *cvarName, uint32_t flags, const char *defaultText, float minimum,
+                    float maximum, const char *descriptionText, callback_t change, getValue_t get,
+                    setValue_t set) {
+    zanAssert(!(flags & CVF_VIRTUAL) || (get && set));
+
+    name = cvarName != nullptr ? cvarName : "";
+    this->flags = flags;
+    defaultValue = defaultText;
+    // Until the first change the value is the default text itself.
+    value = const_cast<char *>(defaultText != nullptr ? defaultText : "");
+    description = descriptionText != nullptr ? descriptionText : "";
+    minValue = minimum;
+    maxValue = maximum;
+    valueAllocated = false;
+    callback = change;
+    getValue = get;
+    setValue = set;
+    cacheType = CACHE_NONE;
+    cache.i = 0;
+    next = nullptr;
+    hashNext = nullptr;
+    hash = zanStr::HashNoCase(name);
+    zan::cCvars->Register(*this);
+}
+
+const char *zanCvar::GetValue() const {
+    if (flags & CVF_VIRTUAL) {
+        const char *text = getValue(*this);
+        return text != nullptr ? text : "";
+    }
+    return value;
+}
+
+void zanCvar::FillCache(int type) const {
+    cacheType = type;
+    switch (type) {
+    case CACHE_BOOL:
+        cache.b = atoi(value) > 0;
+        break;
+    case CACHE_INT:
+        cache.i = atoi(value);
+        break;
+    case CACHE_FLOAT:
+        cache.f = static_cast<float>(atof(value));
+        break;
+    default:
+        cacheType = CACHE_NONE;
+        break;
+    }
+}
+
+bool zanCvar::GetBool() const {
+    if (flags & CVF_VIRTUAL) {
+        return atoi(GetValue()) > 0;
+    }
+    if (cacheType != CACHE_BOOL) {
+        FillCache(CACHE_BOOL);
+    }
+    return cache.b;
+}
+
+int zanCvar::GetInt() const {
+    if (flags & CVF_VIRTUAL) {
+        return atoi(GetValue());
+    }
+    if (cacheType != CACHE_INT) {
+        FillCache(CACHE_INT);
+    }
+    return cache.i;
+}
+
+float zanCvar::GetFloat() const {
+    if (flags & CVF_VIRTUAL) {
+        return static_cast<float>(atof(GetValue()));
+    }
+    if (cacheType != CACHE_FLOAT) {
+        FillCache(CACHE_FLOAT);
+    }
+    return cache.f;
+}
+
+void zanCvar::FreeStringValue() {
+    if (valueAllocated) {
+        zanFree(value);
+        valueAllocated = false;
+    }
+    value = const_cast<char *>(defaultValue != nullptr ? defaultValue : "");
+}
+
+void zanCvar::SetNewStringValue(const char *text) {
+    if (text == nullptr) {
+        text = "";
+    }
+    if (flags & CVF_VIRTUAL) {
+        if (zanCheck(setValue != nullptr)) {
+            setValue(*this, text);
+        }
+        return;
+    }
+
+    // The new copy is made before the old one goes: the text may be the old copy itself
+    // (cvar.Set(cvar.GetValue())) or point into it.
+    const size_t length = strlen(text);
+    char *copy = static_cast<char *>(zanMalloc(length + 1, zan::hb_static));
+    memcpy(copy, text, length + 1);
+    if (valueAllocated) {
+        zanFree(value);
+    }
+    value = copy;
+    valueAllocated = true;
+
+    if (cacheType != CACHE_NONE) {
+        FillCache(cacheType);
+    }
+    if (callback != nullptr) {
+        callback(*this);
+    }
+}
+
+void zanCvar::Set(const char *text) {
+    SetNewStringValue(text);
+}
+
+void zanCvar::Set(float number) {
+    char text[64];
+    zanStr::SNPrintf(text, sizeof(text), "%f", static_cast<double>(number));
+    SetNewStringValue(text);
+}
+
+void zanCvar::Set(int number) {
+    char text[16];
+    zanStr::SNPrintf(text, sizeof(text), "%i", number);
+    SetNewStringValue(text);
+}
+
+//
+// zanCvarManager
+//
+
+void zanCvarManager::Register(zanCvar &cvar) {
+    cvar.next = nullptr;
+    if (last != nullptr) {
+        last->next = &cvar;
+    } else {
+        first = &cvar;
+    }
+    last = &cvar;
+    count++;
+    // A cvar created after the first lookup is found like the static ones.
+    if (table != nullptr) {
+        if (count > 2 * tableSize) {
+            BuildTable();
+        } else {
+            Link(cvar);
+        }
+    }
+}
+
+void zanCvarManager::Unregister(zanCvar &cvar) {
+    zanCvar *previous = nullptr;
+    for (zanCvar *walk = first; walk != nullptr; previous = walk, walk = walk->next) {
+        if (walk != &cvar) {
+            continue;
+        }
+        if (previous != nullptr) {
+            previous->next = walk->next;
+        } else {
+            first = walk->next;
+        }
+        if (last == walk) {
+            last = previous;
+        }
+        count--;
+        break;
+    }
+    if (table != nullptr) {
+        zanCvar **link = &table[cvar.hash % static_cast<uint32_t>(tableSize)];
+        while (*link != nullptr && *link != &cvar) {
+            link = &(*link)->hashNext;
+        }
+        if (*link == &cvar) {
+            *link = cvar.hashNext;
+        }
+    }
+    cvar.next = nullptr;
+    cvar.hashNext = nullptr;
+}
+
+void zanCvarManager::Link(zanCvar &cvar) {
+    zanCvar *&head = table[cvar.hash % static_cast<uint32_t>(tableSize)];
+    cvar.hashNext = head;
+    head = &cvar;
+}
+
+void zanCvarManager::BuildTable() {
+    if (table != nullptr) {
+        zanFree(table);
+        table = nullptr;
+    }
+    tableSize = count > 0 ? count : 1;
+    table = static_cast<zanCvar **>(
+        zanCalloc(sizeof(zanCvar *) * static_cast<size_t>(tableSize), zan::hb_static));
+    // A purge of the static zone clears the pointer, and the next lookup builds the table anew.
+    zanSetCacheRef(&table);
+    // Walked in registration order and pushed at the heads, so a later cvar of the same name
+    // is found first.
+    for (zanCvar *cvar = first; cvar != nullptr; cvar = cvar->next) {
+        Link(*cvar);
+    }
+}
+
+zanCvar *zanCvarManager::Get(const char *name) {
+    if (name == nullptr) {
+        return nullptr;
+    }
+    if (table == nullptr) {
+        BuildTable();
+    }
+    const uint32_t hash = zanStr::HashNoCase(name);
+    for (zanCvar *cvar = table[hash % static_cast<uint32_t>(tableSize)]; cvar != nullptr;
+         cvar = cvar->hashNext) {
+        if (!zanStr::Compare(cvar->name, name)) {
+            return cvar;
+        }
+    }
+    return nullptr;
+}
+
+void zanCvarManager::Set(const char *name, const char *text) {
+    zanCvar *cvar = Get(name);
+    if (cvar == nullptr) {
+        zan::cSystem->Warning("Cvar_Set: variable %s not found\n", name != nullptr ? name : "");
+        return;
+    }
+    cvar->Set(text);
+}
+
+void zanCvarManager::Set(const char *name, float number) {
+    zanCvar *cvar = Get(name);
+    if (cvar == nullptr) {
+        zan::cSystem->Warning("Cvar_Set: variable %s not found\n", name != nullptr ? name : "");
+        return;
+    }
+    cvar->Set(number);
+}
+
+void zanCvarManager::Set(const char *name, int number) {
+    zanCvar *cvar = Get(name);
+    if (cvar == nullptr) {
+        zan::cSystem->Warning("Cvar_Set: variable %s not found\n", name != nullptr ? name : "");
+        return;
+    }
+    cvar->Set(number);
+}
+
+void zanCvarManager::AutoComplete(const char *prefix, zanArray<zanStr> &out) {
+    if (prefix == nullptr || *prefix == '\0') {
+        return;
+    }
+    zanStr lowered(prefix);
+    lowered.ToLower();
+    const size_t length = strlen(lowered.c_str());
+
+    bool headerShown = false;
+    for (zanCvar *cvar = first; cvar != nullptr; cvar = cvar->next) {
+        if ((cvar->flags & CVF_HIDDEN) || strncmp(cvar->name, lowered.c_str(), length) != 0) {
+            continue;
+        }
+        if (!headerShown) {
+            zan::cSystem->CPrintf(zanColor::cyan, "\nCvars:");
+            headerShown = true;
+        }
+        zan::cSystem->CPrintf(zanColor::green, "%s\n", cvar->name);
+        out.Push(zanStr(cvar->name));
+    }
+}
+
+static bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+static int HexValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    return c - 'A' + 10;
+}
+
+void zanCvarManager::QuoteValue(const char *text, zanStr &out) {
+    static const char digits[] = "0123456789abcdef";
+    for (const char *c = text != nullptr ? text : ""; *c != '\0'; c++) {
+        const unsigned char byte = static_cast<unsigned char>(*c);
+        if (byte == '\\') {
+            out += "\\\\";
+        } else if (byte == '"' || byte < 32) {
+            // The command tokenizer can carry neither: a quote toggles quoting and control
+            // characters end the command or are skipped.
+            out += '\\';
+            out += 'x';
+            out += digits[byte >> 4];
+            out += digits[byte & 0xF];
+        } else {
+            out += static_cast<char>(byte);
+        }
+    }
+}
+
+void zanCvarManager::UnquoteValue(const char *text, zanStr &out) {
+    const char *c = text != nullptr ? text : "";
+    while (*c != '\0') {
+        if (c[0] == '\\' && c[1] == '\\') {
+            out += '\\';
+            c += 2;
+            continue;
+        }
+        if (c[0] == '\\' && c[1] == 'x' && IsHexDigit(c[2]) && IsHexDigit(c[3])) {
+            const char byte = static_cast<char>(HexValue(c[2]) * 16 + HexValue(c[3]));
+            if (byte != '\0') {
+                out += byte;
+                c += 4;
+                continue;
+            }
+        }
+        // Anything else is kept as typed: a hand-written "C:\games" stays itself.
+        out += *c;
+        c++;
+    }
+}
+
+void zanCvarManager::WriteLines(void (*write)(const char *line, void *target), void *target) {
+    for (zanCvar *cvar = first; cvar != nullptr; cvar = cvar->next) {
+        if ((cvar->flags & (CVF_CONFIG | CVF_HIDDEN)) != CVF_CONFIG) {
+            continue;
+        }
+        zanStr quoted;
+        QuoteValue(cvar->GetValue(), quoted);
+        // A command longer than the processor takes would drop every line after it when the
+        // file is read back.
+        const size_t counted = strlen("seta") + strlen(cvar->name) + strlen(quoted.c_str());
+        if (counted >= static_cast<size_t>(zanCommand::MAX_STRING)) {
+            zan::cSystem->Warning("zanCvarManager::WriteToFile: value of %s is too long to save\n",
+                                  cvar->name);
+            continue;
+        }
+        zanStr line("seta ");
+        line += cvar->name;
+        line += " \"";
+        line += quoted;
+        line += "\"\n";
+        write(line.c_str(), target);
+    }
+}
+
+void zanCvarManager::WriteToFile(FILE *file) {
+    if (file == nullptr) {
+        return;
+    }
+    WriteLines([](const char *line, void *target) { fputs(line, static_cast<FILE *>(target)); }, file);
+}
+
+void zanCvarManager::WriteToString(zanStr &out) {
+    WriteLines([](const char *line, void *target) { *static_cast<zanStr *>(target) += line; }, &out);
+}
+
+void zanCvarManager::Init() {
+    const int position = zan::cSystem->CheckParam("-setvar");
+    if (position != 0) {
+        const int argc = zan::cSystem->GetArgc();
+        for (int i = position + 1; i < argc; i += 2) {
+            const char *name = zan::cSystem->GetArgv(i);
+            if (name == nullptr || name[0] == '-') {
+                break;
+            }
+            const char *text = zan::cSystem->GetArgv(i + 1);
+            if (text == nullptr) {
+                zan::cSystem->Warning("zanCvarManager::Init: -setvar %s has no value\n", name);
+                break;
+            }
+            Set(name, text);
+        }
+    }
+    zan::cSystem->Printf("Cvar System Initialized\n");
+}
+
+void zanCvarManager::InitParams() {
+    for (zanCvar *cvar = first; cvar != nullptr; cvar = cvar->next) {
+        if (cvar->flags & CVF_HIDDEN) {
+            continue;
+        }
+        char word[512];
+        zanStr::SNPrintf(word, sizeof(word), "+%s", cvar->name);
+        const int position = zan::cSystem->CheckParam(word);
+        if (position == 0) {
+            continue;
+        }
+        const char *text = zan::cSystem->GetArgv(position + 1);
+        if (text == nullptr) {
+            zan::cSystem->Warning("zanCvarManager::InitParams: %s has no value\n", word);
+            continue;
+        }
+        cvar->Set(text);
+    }
+}
+
+void zanCvarManager::Shutdown() {
+    zan::cSystem->Printf("Shutting down cvar system\n");
+    zanCvar *cvar = first;
+    while (cvar != nullptr) {
+        zanCvar *following = cvar->next;
+        if (cvar->flags & CVF_ALLOCATED) {
+            delete cvar;
+        }
+        cvar = following;
+    }
+}
+
+void zanCvarManager::ResetToDefaults() {
+    // Only what config.cfg stores is user configuration; run-time state (zf_basepath above all,
+    // the folder config, saves and screenshots go to) and computed settings keep their values.
+    for (zanCvar *cvar = first; cvar != nullptr; cvar = cvar->next) {
+        if ((cvar->flags & (CVF_CONFIG | CVF_HIDDEN | CVF_VIRTUAL)) != CVF_CONFIG) {
+            continue;
+        }
+        if (cvar->defaultValue != nullptr) {
+            cvar->Set(cvar->defaultValue);
+        }
+    }
+}
+
+//
+// Console commands
+//
+
+static void FCmd_listvars() {
+    zan::cSystem->CPrintf(zanColor::green, "Available cvars:\n");
+    for (zanCvar *cvar = zan::cCvars->GetFirst(); cvar != nullptr; cvar = cvar->GetNext()) {
+        if (!(cvar->GetFlags() & CVF_HIDDEN)) {
+            zan::cSystem->CPrintf(zanColor::cyan, "%s\n", cvar->GetName());
+        }
+    }
+}
+
+static void FCmd_seta() {
+    if (zan::cCommands->GetArgc() < 2) {
+        return;
+    }
+    // The arguments are copied out first: a change callback may run command text.
+    const zanStr name(zan::cCommands->GetArgv(1));
+    zanStr text;
+    zanCvarManager::UnquoteValue(zan::cCommands->GetArgv(2), text);
+    zan::cCvars->Set(name.c_str(), text.c_str());
+}
+
+static zanCommandItem cmd_listvars("listvars", FCmd_listvars);
+static zanCommandItem cmd_seta("seta", FCmd_seta);

@@ -1,0 +1,164 @@
+// Console variables: named settings whose value is text, read by the engine through a typed
+// cache (bool, int or float) or as the text itself. Every subsystem declares its settings as
+// static zanCvar objects; each registers itself with the one manager (zan::cCvars) while static
+// objects are constructed, so the command processor, the console's completion, the command
+// line (-setvar) and config.cfg can find it by name. Code that owns a cvar reads the object
+// directly (keep the object, never look a cvar up by name each tic); code elsewhere finds it
+// through zan::cCvars->Get("name").
+//
+//     zanCvar zanGameLocal::cvarHeadBob("g_headbob", CVF_BOOL | CVF_CONFIG, "1", "View bobbing");
+//     if ( zanGameLocal::cvarHeadBob.GetBool() ) { ... }
+//
+// Saved cvars (CVF_CONFIG, not CVF_HIDDEN) are written to config.cfg as `seta name "value"`
+// lines in registration order. Main thread only; nothing is locked.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+class zanStr;
+template <class T> class zanArray;
+
+enum cvarFlags_e : uint32_t {
+    CVF_BOOL = 0x1, // the type bits only describe the setting: the reader picks the read
+    CVF_INT = 0x2,
+    CVF_FLOAT = 0x4,
+    CVF_STRING = 0x8,
+    CVF_CONFIG = 0x10,    // saved to config.cfg
+    CVF_ALLOCATED = 0x20, // the object itself was created at run time; the manager deletes it
+    CVF_HIDDEN = 0x40,    // not listed, completed, taken from "+name" words or saved
+    CVF_VIRTUAL = 0x100,  // the value lives elsewhere: reads call getValue, writes call setValue
+};
+
+class zanCvar {
+  public:
+    using callback_t = void (*)(zanCvar &cvar);
+    using getValue_t = const char *(*)(const zanCvar &cvar);
+    using setValue_t = void (*)(zanCvar &cvar, const char *text);
+
+    // A setting with the range 0 to 1.
+    zanCvar(const char *name, uint32_t flags, const char *defaultValue, const char *description,
+            callback_t callback = nullptr);
+    // A setting with a range for the settings menus' sliders; no write clamps to it.
+    zanCvar(const char *name, uint32_t flags, const char *defaultValue, float minValue, float maxValue,
+            const char *description, callback_t callback = nullptr);
+    // A computed setting: both functions are required (CVF_VIRTUAL is added).
+    zanCvar(const char *name, uint32_t flags, getValue_t getValue, setValue_t setValue,
+            const char *description);
+
+    // A cvar leaves the manager when it goes, so a run-time or scoped cvar never dangles there.
+    ~zanCvar();
+    zanCvar(const zanCvar &) = delete;
+    zanCvar &operator=(const zanCvar &) = delete;
+
+    const char *GetName() const { return name; }
+    const char *GetDescription() const { return description; }
+    const char *GetDefault() const { return defaultValue; }
+    uint32_t GetFlags() const { return flags; }
+    float GetMin() const { return minValue; }
+    float GetMax() const { return maxValue; }
+    zanCvar *GetNext() const { return next; }
+
+    const char *GetValue() const;
+    bool GetBool() const;   // the text's integer value is above 0
+    int GetInt() const;     // atoi of the text
+    float GetFloat() const; // atof of the text, rounded to single precision
+
+    // Copies the text, refreshes the cache for the type it holds and calls the change callback.
+    void Set(const char *text);
+    void Set(float value); // "%f": 0.5 becomes "0.500000"
+    void Set(int value);   // "%i"
+
+  private:
+    friend class zanCvarManager;
+
+    enum cacheType_e : int { CACHE_NONE = 0, CACHE_BOOL = 1, CACHE_INT = 2, CACHE_FLOAT = 4 };
+
+    void Setup(const char *name, uint32_t flags, const char *defaultValue, float minValue, float maxValue,
+               const char *description, callback_t callback, getValue_t get, setValue_t set);
+    void SetNewStringValue(const char *text);
+    void FreeStringValue();
+    void FillCache(int type) const;
+
+    const char *name = nullptr;
+    char *value = nullptr;
+    const char *description = nullptr;
+    const char *defaultValue = nullptr;
+    uint32_t flags = 0;
+    float minValue = 0.0f;
+    float maxValue = 1.0f;
+    bool valueAllocated = false;
+    zanCvar *next = nullptr;
+    zanCvar *hashNext = nullptr;
+    uint32_t hash = 0;
+    callback_t callback = nullptr;
+    getValue_t getValue = nullptr;
+    setValue_t setValue = nullptr;
+    mutable int cacheType = CACHE_NONE;
+    mutable union {
+        bool b;
+        int i;
+        float f;
+    } cache = {};
+};
+
+class zanCvarManager {
+  public:
+    // Found ignoring case; of two cvars with one name the later registered is found.
+    zanCvar *Get(const char *name);
+
+    // A missing name warns "Cvar_Set: variable %s not found".
+    void Set(const char *name, const char *text);
+    void Set(const char *name, float value);
+    void Set(const char *name, int value);
+
+    // Prints and collects the non-hidden names that begin with the lower-cased prefix.
+    void AutoComplete(const char *prefix, zanArray<zanStr> &out);
+
+    void Register(zanCvar &cvar);
+    void Unregister(zanCvar &cvar);
+
+    // One `seta name "value"` line per saved, non-hidden cvar, in registration order.
+    void WriteToFile(FILE *file);
+    void WriteToString(zanStr &out);
+
+    // Applies the "-setvar name value ..." pairs of the command line; start-up runs it before
+    // config.cfg, so the file wins for the cvars it names.
+    void Init();
+    // Sets each non-hidden cvar named by a "+name value" pair of the command line.
+    void InitParams();
+    // Deletes the cvars created at run time.
+    void Shutdown();
+    // Puts the saved settings back to their defaults; run-time state such as zf_basepath stays.
+    void ResetToDefaults();
+
+    zanCvar *GetFirst() const { return first; }
+    int GetCount() const { return count; }
+
+    // The text a seta line carries for a value, and its inverse. Quotes, backslashes and
+    // control characters become \\ and \xHH escapes, so every value reads back unchanged and
+    // none can end the line or the quoted argument early.
+    static void QuoteValue(const char *value, zanStr &out);
+    static void UnquoteValue(const char *text, zanStr &out);
+
+    // Registration needs no constructor to have run: the manager is constant-initialised.
+    constexpr zanCvarManager() = default;
+
+  private:
+    void BuildTable();
+    void Link(zanCvar &cvar);
+    void WriteLines(void (*write)(const char *line, void *target), void *target);
+
+    zanCvar *first = nullptr;
+    zanCvar *last = nullptr;
+    int count = 0;
+    zanCvar **table = nullptr;
+    int tableSize = 0;
+};
+
+namespace zan {
+extern zanCvarManager *cCvars;
+
+extern zanCvar cvarDeveloper; // "developer": developer prints, loose files preferred
+extern zanCvar cvarBasePath;  // "zf_basepath": the folder every loose file lives under
+} // namespace zan

@@ -1,0 +1,700 @@
+#include "core/parser/lexer.h"
+
+#include "core/heap.h"
+#include "framework/assertion.h"
+#include "system/system.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+constinit zanHashList<defineItem_t> zanLexer::defines;
+
+zanLexer::zanLexer(const char *fileName, unsigned char *text, size_t textSize)
+    : token{}, stringToken{}, buffer(text), line(1), column(1), position(0),
+      size(text != nullptr ? textSize : 0), tokenType(TK_SYMBOL), tokenLength(0), flags(0), name(fileName),
+      defining(false), chainId(0), tokenStart{0, 1, 1} {
+}
+
+zanLexer::~zanLexer() {
+    zanFree(buffer);
+}
+
+void zanLexer::Error(const char *format, ...) {
+    char message[1024];
+    va_list args;
+    va_start(args, format);
+    zanStr::VSNPrintf(message, sizeof(message), format, args);
+    va_end(args);
+    zan::cSystem->Error("%s : %s\n(line = %i, pos = %i)", name != nullptr ? name : "", message, line, column);
+    // The compiler cannot see through the virtual call; a reader must never go on after an error.
+    abort();
+}
+
+void zanLexer::ClearToken() {
+    token[0] = 0;
+    tokenLength = 0;
+    tokenType = TK_SYMBOL;
+}
+
+void zanLexer::Reset() {
+    ClearToken();
+    line = 1;
+    column = 1;
+    position = 0;
+    defining = false;
+    tokenStart = {0, 1, 1};
+}
+
+void zanLexer::GetState(int &outLine, int &outColumn, size_t &outPosition) const {
+    outLine = line;
+    outColumn = column;
+    outPosition = position;
+}
+
+bool zanLexer::Matches(const char *text) const {
+    return strcmp(token, text) == 0;
+}
+
+void zanLexer::SetToken(const char *text, int type) {
+    zanStr::Strncpy(token, text, TOKEN_SIZE);
+    tokenLength = static_cast<unsigned int>(strlen(token));
+    tokenType = type;
+}
+
+// Every token kind shares the buffer's limit; a longer one would be cut into a different token.
+void zanLexer::AppendToToken(unsigned char c) {
+    if (tokenLength >= static_cast<unsigned int>(MAX_TOKEN_LENGTH)) {
+        Error("token is too long");
+    }
+    token[tokenLength++] = static_cast<char>(c);
+    token[tokenLength] = 0;
+}
+
+bool zanLexer::CheckState() {
+    if (AtEnd()) {
+        tokenType = TK_EOF;
+        return false;
+    }
+    return true;
+}
+
+bool zanLexer::Find() {
+    enum { NO_COMMENT, BLOCK_COMMENT, LINE_COMMENT } comment = NO_COMMENT;
+    ClearToken();
+    for (;;) {
+        tokenStart = {position, line, column};
+        if (AtEnd()) {
+            tokenType = TK_EOF;
+            return false;
+        }
+        const unsigned char c = TakeByte();
+        if (c == '\n') {
+            if (comment == NO_COMMENT && (flags & LF_NEWLINES) != 0) {
+                SetToken("\n", TK_NEWLINE);
+                // Counted here too, so errors in text read with newline tokens name the right line.
+                NewLine();
+                return true;
+            }
+            NewLine();
+            if (comment == LINE_COMMENT) {
+                comment = NO_COMMENT;
+            }
+            continue;
+        }
+        if (comment == BLOCK_COMMENT) {
+            if (c == '*' && PeekByte() == '/') {
+                TakeByte();
+                comment = NO_COMMENT;
+            }
+            continue;
+        }
+        if (comment == LINE_COMMENT) {
+            continue;
+        }
+        if (c == '/') {
+            const unsigned char next = PeekByte();
+            if (next == '*' || next == '/') {
+                TakeByte();
+                comment = next == '*' ? BLOCK_COMMENT : LINE_COMMENT;
+                continue;
+            }
+        }
+
+        switch (charClass[c]) {
+        case CC_NUMBER:
+            ReadNumber(c);
+            return true;
+        case CC_LETTER:
+            ReadIdentifier(c);
+            return true;
+        case CC_SYMBOL:
+            ReadSymbol(c);
+            return true;
+        case CC_STRING:
+            if ((flags & LF_QUOTES) != 0) {
+                SetToken("\"", TK_QUOTE);
+            } else {
+                ReadString();
+            }
+            return true;
+        case CC_BLANK:
+        case CC_TAB:
+            if ((flags & LF_BLANKS) != 0) {
+                ReadBlanks(c);
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+bool zanLexer::FindNextValidToken() {
+    for (;;) {
+        if (!Find()) {
+            return false;
+        }
+        if (tokenType != TK_WHITESPACE || (flags & LF_BLANKS) == 0) {
+            return true;
+        }
+    }
+}
+
+void zanLexer::UnFind() {
+    position = tokenStart.position;
+    line = tokenStart.line;
+    column = tokenStart.column;
+}
+
+// Bytes 0x80-0xFF continue a word that has started, so UTF-8 text stays whole inside it.
+void zanLexer::ReadNumber(unsigned char first) {
+    tokenType = TK_NUMBER;
+    AppendToToken(first);
+    while (position < size) {
+        const unsigned char c = buffer[position];
+        if (charClass[c] != CC_NUMBER && c < 0x80) {
+            break;
+        }
+        AppendToToken(TakeByte());
+    }
+}
+
+void zanLexer::ReadIdentifier(unsigned char first) {
+    tokenType = TK_IDENTIFIER;
+    AppendToToken(first);
+    while (position < size) {
+        const unsigned char c = buffer[position];
+        const uint8_t cls = charClass[c];
+        if (cls != CC_NUMBER && cls != CC_LETTER && c < 0x80) {
+            break;
+        }
+        if (c == '.' && (flags & LF_DOT_ENDS_IDENTIFIER) != 0) {
+            const unsigned char previous = static_cast<unsigned char>(token[tokenLength - 1]);
+            if (charClass[previous] == CC_LETTER || previous == '.') {
+                break;
+            }
+        }
+        AppendToToken(TakeByte());
+    }
+    ReplaceDefine();
+}
+
+void zanLexer::ReplaceDefine() {
+    const zanHashList<defineItem_t>::hashKey_t *node = defines.Find(token);
+    if (node == nullptr) {
+        return;
+    }
+    const defineItem_t &define = node->data;
+    // The name on its own #define line must stay a name.
+    if (defining && strcmp(name != nullptr ? name : "", define.fileName.c_str()) == 0) {
+        return;
+    }
+    SetToken(define.value, define.valueType);
+    if (define.valueType == TK_STRING) {
+        memcpy(stringToken, token, tokenLength + 1);
+    }
+}
+
+// Strings are literal: no escapes, line feeds included. 0x7F cuts the text at that point, but
+// the string still runs to its closing quote.
+void zanLexer::ReadString() {
+    tokenType = TK_STRING;
+    int contentBytes = 0;
+    bool cut = false;
+    for (;;) {
+        if (AtEnd()) {
+            Error("missing closing quote");
+        }
+        const unsigned char c = TakeByte();
+        if (c == '"') {
+            break;
+        }
+        if (contentBytes >= MAX_TOKEN_LENGTH) {
+            Error("string is too long");
+        }
+        contentBytes++;
+        if (c == '\n') {
+            NewLine();
+        }
+        if (c == 0x7F) {
+            cut = true;
+        }
+        if (!cut) {
+            token[tokenLength++] = static_cast<char>(c);
+        }
+    }
+    token[tokenLength] = 0;
+    memcpy(stringToken, token, tokenLength + 1);
+}
+
+void zanLexer::ReadBlanks(unsigned char first) {
+    tokenType = TK_WHITESPACE;
+    AppendToToken(first);
+    while (position < size &&
+           (charClass[buffer[position]] == CC_BLANK || charClass[buffer[position]] == CC_TAB)) {
+        AppendToToken(TakeByte());
+    }
+}
+
+void zanLexer::ReadSymbol(unsigned char c) {
+    int type;
+    switch (c) {
+    case '#':
+        type = TK_POUND;
+        break;
+    case '$':
+        type = TK_DOLLAR;
+        break;
+    case '\'':
+        type = TK_QUOTE;
+        break;
+    case '(':
+        type = TK_LPAREN;
+        break;
+    case ')':
+        type = TK_RPAREN;
+        break;
+    case ',':
+        type = TK_COMMA;
+        break;
+    case '/':
+        type = TK_FORWARDSLASH;
+        break;
+    case ':':
+        type = TK_COLON;
+        break;
+    case ';':
+        type = TK_SEMICOLON;
+        break;
+    case '=':
+        type = TK_EQUAL;
+        break;
+    case '[':
+        type = TK_LBRACKET;
+        break;
+    case ']':
+        type = TK_RBRACKET;
+        break;
+    case '{':
+        type = TK_LBRACE;
+        break;
+    case '}':
+        type = TK_RBRACE;
+        break;
+    case '<':
+    case '>':
+        if (PeekByte() == '=') {
+            TakeByte();
+            SetToken(c == '<' ? "<=" : ">=", c == '<' ? TK_LEQUAL : TK_GEQUAL);
+            return;
+        }
+        type = c == '<' ? TK_LESS : TK_GREATER;
+        break;
+    default:
+        if ((flags & LF_SYMBOLS) == 0) {
+            Error("Unknown symbol: %c", c);
+        }
+        type = TK_SYMBOL;
+        break;
+    }
+    const char text[2] = {static_cast<char>(c), 0};
+    SetToken(text, type);
+}
+
+char zanLexer::GetChar() {
+    if (position >= size) {
+        return 0;
+    }
+    const unsigned char c = TakeByte();
+    return c == 0x7F ? 0 : static_cast<char>(c);
+}
+
+void zanLexer::Rewind() {
+    if (position == 0) {
+        return;
+    }
+    position--;
+    column--;
+}
+
+void zanLexer::SkipLine() {
+    while (position < size) {
+        if (TakeByte() == '\n') {
+            break;
+        }
+    }
+    NewLine();
+}
+
+zanStr zanLexer::GetRemainingLine() {
+    zanStr text;
+    const int currentLine = line;
+    while (Find()) {
+        if (tokenType == TK_NEWLINE) {
+            break;
+        }
+        if (tokenStart.line != currentLine) {
+            UnFind();
+            break;
+        }
+        text += token;
+    }
+    return text;
+}
+
+const char *zanLexer::GetTokenTypeName(int type) {
+    switch (type) {
+    case TK_NUMBER:
+        return "a number";
+    case TK_STRING:
+        return "a string";
+    case TK_POUND:
+        return "a pound sign";
+    case TK_COLON:
+        return "a colon";
+    case TK_SEMICOLON:
+        return "a semicolon";
+    case TK_DOLLAR:
+        return "a dollarsign";
+    case TK_LBRACE:
+        return "{";
+    case TK_RBRACE:
+        return "}";
+    case TK_LPAREN:
+        return "(";
+    case TK_RPAREN:
+        return ")";
+    case TK_LBRACKET:
+        return "[";
+    case TK_RBRACKET:
+        return "]";
+    case TK_COMMA:
+        return "a comma";
+    case TK_GREATER:
+        return ">";
+    case TK_GEQUAL:
+        return ">=";
+    case TK_LESS:
+        return "<";
+    case TK_LEQUAL:
+        return "<=";
+    default:
+        return nullptr;
+    }
+}
+
+void zanLexer::MustMatchToken(int type) {
+    if (tokenType == type) {
+        return;
+    }
+    const char *expected = GetTokenTypeName(type);
+    if (expected == nullptr) {
+        Error("Invalid token: %s", token);
+    }
+    Error("Expected %s, but found: %s (%i : %i)", expected, token, tokenType, type);
+}
+
+void zanLexer::ExpectNextToken(int type) {
+    if (type == TK_STRING) {
+        ReadStringToken();
+        return;
+    }
+    FindNextValidToken();
+    MustMatchToken(type);
+}
+
+void zanLexer::ReadStringToken() {
+    const unsigned int savedFlags = flags;
+    flags &= ~static_cast<unsigned int>(LF_QUOTES);
+    FindNextValidToken();
+    flags = savedFlags;
+    MustMatchToken(TK_STRING);
+}
+
+int zanLexer::GetNumber() {
+    FindNextValidToken();
+    if (tokenType != TK_NUMBER) {
+        Error("%s is not a number", token);
+    }
+    return atoi(token);
+}
+
+const char *zanLexer::ReadFloatText() {
+    FindNextValidToken();
+    if (tokenType != TK_NUMBER) {
+        Error("%s is not a float", token);
+    }
+    return token;
+}
+
+float zanLexer::GetFloat() {
+    return static_cast<float>(atof(ReadFloatText()));
+}
+
+void zanLexer::GetString() {
+    ReadStringToken();
+}
+
+void zanLexer::GetIdentifier() {
+    FindNextValidToken();
+    if (tokenType != TK_IDENTIFIER) {
+        Error("%s is not a identifier", token);
+    }
+}
+
+zanVec2 zanLexer::GetVector2() {
+    zanVec2 v;
+    ExpectNextToken(TK_LBRACE);
+    v.x = GetFloat();
+    v.y = GetFloat();
+    ExpectNextToken(TK_RBRACE);
+    return v;
+}
+
+zanVec3 zanLexer::GetVector3() {
+    zanVec3 v;
+    ExpectNextToken(TK_LBRACE);
+    v.x = GetFloat();
+    v.y = GetFloat();
+    v.z = GetFloat();
+    ExpectNextToken(TK_RBRACE);
+    return v;
+}
+
+zanVec4 zanLexer::GetVector4() {
+    zanVec4 v;
+    ExpectNextToken(TK_LBRACE);
+    v.x = GetFloat();
+    v.y = GetFloat();
+    v.z = GetFloat();
+    v.w = GetFloat();
+    ExpectNextToken(TK_RBRACE);
+    return v;
+}
+
+zanVec2 zanLexer::GetVectorString2() {
+    zanVec2 v;
+    ReadStringToken();
+    sscanf(stringToken, "%f %f", &v.x, &v.y);
+    return v;
+}
+
+zanVec3 zanLexer::GetVectorString3() {
+    zanVec3 v;
+    ReadStringToken();
+    sscanf(stringToken, "%f %f %f", &v.x, &v.y, &v.z);
+    return v;
+}
+
+zanVec4 zanLexer::GetVectorString4() {
+    zanVec4 v;
+    ReadStringToken();
+    sscanf(stringToken, "%f %f %f %f", &v.x, &v.y, &v.z, &v.w);
+    return v;
+}
+
+zanStr zanLexer::EscapedStringToken() const {
+    zanStr text;
+    for (const char *c = stringToken; *c != 0; c++) {
+        if (*c != '\\') {
+            text += *c;
+            continue;
+        }
+        c++;
+        switch (*c) {
+        case 0:
+            return text;
+        case 'n':
+            text += '\n';
+            break;
+        case 'r':
+            text += '\r';
+            break;
+        case 't':
+            text += '\t';
+            break;
+        default:
+            text += *c;
+            break; // "\\" and any other character: the character itself
+        }
+    }
+    return text;
+}
+
+int zanLexer::GetIDForTokenList(const sctokens_t *list, const char *text) {
+    int count = 0;
+    for (const sctokens_t *entry = list; entry->id != -1; entry++, count++) {
+        if (strcmp(entry->name, text) == 0) {
+            return entry->id;
+        }
+    }
+    return count;
+}
+
+const char *zanLexer::GetTokenListName(const sctokens_t *list, int id) {
+    for (const sctokens_t *entry = list; entry->id != -1; entry++) {
+        if (entry->id == id) {
+            return entry->name;
+        }
+    }
+    return "";
+}
+
+void zanLexer::ExpectTokenListID(const sctokens_t *list, int id) {
+    FindNextValidToken();
+    if (GetIDForTokenList(list, token) != id) {
+        Error("Expected \"%s\" but found %s", GetTokenListName(list, id), token);
+    }
+}
+
+void zanLexer::ReadAssignmentHead(const sctokens_t *list, int id, bool check) {
+    if (check) {
+        ExpectTokenListID(list, id);
+    }
+    ExpectNextToken(TK_EQUAL);
+}
+
+void zanLexer::AssignFromTokenList(const sctokens_t *list, char *out, size_t outSize, int id, bool check) {
+    zanAssert(outSize > 0);
+    ReadAssignmentHead(list, id, check);
+    ReadStringToken();
+    if (tokenLength >= outSize) {
+        Error("string is too long");
+    }
+    memcpy(out, stringToken, tokenLength + 1);
+}
+
+void zanLexer::AssignFromTokenList(const sctokens_t *list, unsigned int *out, int id, bool check) {
+    ReadAssignmentHead(list, id, check);
+    *out = static_cast<unsigned int>(GetNumber());
+}
+
+void zanLexer::AssignFromTokenList(const sctokens_t *list, unsigned short *out, int id, bool check) {
+    ReadAssignmentHead(list, id, check);
+    *out = static_cast<unsigned short>(GetNumber());
+}
+
+void zanLexer::AssignFromTokenList(const sctokens_t *list, float *out, int id, bool check) {
+    ReadAssignmentHead(list, id, check);
+    *out = GetFloat();
+}
+
+void zanLexer::AssignFromTokenList(const sctokens_t *list, bool *out, int id, bool check) {
+    ReadAssignmentHead(list, id, check);
+    *out = GetNumber() != 0;
+}
+
+void zanLexer::AssignVectorFromTokenList(const sctokens_t *list, float *out, int id, bool check) {
+    ReadAssignmentHead(list, id, check);
+    const zanVec3 v = GetVector3();
+    out[0] = v.x;
+    out[1] = v.y;
+    out[2] = v.z;
+}
+
+void zanLexer::AssignFromTokenList(const sctokens_t *list, arraytype_t type, void **out, int count, int id,
+                                   bool check, zanHeapBlock &zone) {
+    // A count from data must neither reach Malloc(0) nor turn negative into a huge size.
+    if (count < 1 || count > MAX_ARRAY_COUNT) {
+        Error("Parsing \"%s\" array with count = %d", GetTokenListName(list, id), count);
+    }
+    size_t elementSize = 0;
+    switch (type) {
+    case AT_SHORT:
+        elementSize = sizeof(int16_t);
+        break;
+    case AT_INT:
+        elementSize = sizeof(int32_t);
+        break;
+    case AT_FLOAT:
+        elementSize = sizeof(float);
+        break;
+    case AT_DOUBLE:
+        elementSize = sizeof(double);
+        break;
+    case AT_VECTOR:
+        elementSize = 3 * sizeof(float);
+        break;
+    }
+    if (!zanCheck(elementSize != 0)) {
+        return;
+    }
+    ReadAssignmentHead(list, id, check);
+    ExpectNextToken(TK_LBRACE);
+    void *array = zanMalloc(static_cast<uint64_t>(count) * elementSize, zone);
+    for (int i = 0; i < count; i++) {
+        switch (type) {
+        case AT_SHORT:
+            static_cast<int16_t *>(array)[i] = static_cast<int16_t>(GetNumber());
+            break;
+        case AT_INT:
+            static_cast<int32_t *>(array)[i] = static_cast<int32_t>(GetNumber());
+            break;
+        case AT_FLOAT:
+            static_cast<float *>(array)[i] = GetFloat();
+            break;
+        case AT_DOUBLE:
+            static_cast<double *>(array)[i] = atof(ReadFloatText());
+            break;
+        case AT_VECTOR:
+            for (int axis = 0; axis < 3; axis++) {
+                static_cast<float *>(array)[3 * i + axis] = GetFloat();
+            }
+            break;
+        }
+    }
+    ExpectNextToken(TK_RBRACE);
+    *out = array;
+}
+
+void zanLexer::ParseAndAddDefineMacro() {
+    defining = true;
+    FindNextValidToken();
+    MustMatchToken(TK_IDENTIFIER);
+
+    const zanHashList<defineItem_t>::hashKey_t *existing = defines.Find(token);
+    if (existing != nullptr) {
+        const char *fileName = name != nullptr ? name : "";
+        if (strcmp(existing->data.fileName.c_str(), fileName) != 0) {
+            zan::cSystem->Warning("zanLexer::ParseAndAddDefineMacro: %s is already defined in %s\n", token,
+                                  existing->data.fileName.c_str());
+        }
+        SkipLine();
+        defining = false;
+        return;
+    }
+
+    defineItem_t *define = defines.Add(token, zan::hb_static);
+    define->line = line;
+    define->column = column;
+    define->position = position;
+    // Named before the value is read, so "#define X X" keeps its value a name.
+    define->fileName = name != nullptr ? name : "";
+    FindNextValidToken();
+    zanStr::Strncpy(define->value, token, sizeof(define->value));
+    define->valueType = tokenType;
+    defining = false;
+}

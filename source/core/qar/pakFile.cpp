@@ -1,0 +1,456 @@
+#include "core/qar/pakFileLocal.h"
+
+#include "core/heap.h"
+#include "framework/array.h"
+#include "framework/hash.h"
+#include "framework/zstring.h"
+#include "system/directory/directory.h"
+#include "system/system.h"
+
+#include <sys/stat.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+static zanPakFileLocal pakFileLocal;
+zanPakFile *zan::cPakFiles = &pakFileLocal;
+
+zanCvar zanPakFileLocal::cvarRamDisk("sys_qarram", CVF_BOOL | CVF_CONFIG, "0", "Load all QAR files into RAM");
+
+// Folders nested deeper than this under the base folder are not listed: a link that points
+// back up the tree would otherwise recurse until the stack runs out.
+static constexpr int MAX_FOLDER_DEPTH = 32;
+
+static bool NamesPackage(const char *text) {
+    return strstr(text, ".qar") != nullptr || strstr(text, ".QAR") != nullptr;
+}
+
+// The loose path of a name; false for a name that would leave the base folder.
+static bool LoosePath(const char *name, zanStr &path) {
+    if (!zanStr::FormatCheckedPath(name, path)) {
+        zan::cSystem->DPrintf("zanPakFileLocal: %s is outside the base folder; not opened\n", name);
+        return false;
+    }
+    return true;
+}
+
+uint32_t zanPakFileLocal::HashFileName(const char *name, int size) {
+    uint32_t hash = 0;
+    for (const char *c = name; *c != '\0'; c++) {
+        // Lowered by hand: the runtime's tolower of a negative char is undefined, and bytes
+        // above 0x7F must add their signed value like every other hash of the engine.
+        const signed char byte = static_cast<signed char>(*c);
+        const int lowered = byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte;
+        hash = hash * 65599u + static_cast<uint32_t>(lowered);
+    }
+    return hash & static_cast<uint32_t>(size - 1);
+}
+
+uint32_t zanPakFileLocal::HashSizeFor(uint32_t numFiles) {
+    uint32_t size = 1;
+    while (size <= numFiles && size < MAX_HASH_SIZE) {
+        size <<= 1;
+    }
+    return size;
+}
+
+bool zanPakFileLocal::WorkshopActive() const {
+    if (workshopActive < 0) {
+        workshopActive = zan::cSystem->CheckParam("-workshop") > 0 ? 1 : 0;
+    }
+    return workshopActive != 0;
+}
+
+bool zanPakFileLocal::RunMapActive() const {
+    if (runMapActive < 0) {
+        runMapActive = zan::cSystem->CheckParam("-runmap") > 0 ? 1 : 0;
+    }
+    return runMapActive != 0;
+}
+
+bool zanPakFileLocal::LooseMode() const {
+    return (zan::cvarDeveloper.GetBool() && !WorkshopActive()) || RunMapActive();
+}
+
+void zanPakFileLocal::Init() {
+    const int at = zan::cSystem->CheckParam("-basepath");
+    const char *folder = at > 0 ? zan::cSystem->GetArgv(at + 1) : nullptr;
+    if (at > 0 && folder == nullptr) {
+        zan::cSystem->Warning("zanPakFileLocal::Init: -basepath needs a folder\n");
+    }
+    if (folder != nullptr) {
+        zan::cvarBasePath.Set(folder);
+    }
+    if (digest == nullptr) {
+        digest = new zanHashData(HASH_SHA1);
+    }
+    digestReady = false;
+    zan::cSystem->Printf("File System Initialized\n");
+}
+
+void zanPakFileLocal::Shutdown() {
+    zan::cSystem->Printf("Shutting down file system\n");
+    for (file_t *package = packages; package != nullptr; package = package->next) {
+        if (package->handle != nullptr) {
+            unzClose(package->handle);
+            package->handle = nullptr;
+        }
+    }
+    packages = nullptr;
+    delete digest;
+    digest = nullptr;
+    zanPurge(zan::hb_file);
+}
+
+void zanPakFileLocal::BuildNameTable(file_t &package, uint32_t entriesRead) {
+    package.hashSize = HashSizeFor(package.numFiles);
+    const size_t buckets = package.hashSize;
+    package.hashCounts = static_cast<uint32_t *>(zanCalloc(buckets * sizeof(uint32_t), zan::hb_file));
+    package.hashLists = static_cast<pakEntry_t ***>(zanCalloc(buckets * sizeof(pakEntry_t **), zan::hb_file));
+    // Counted first, so each bucket's array is allocated once at its final size.
+    for (uint32_t i = 0; i < entriesRead; i++) {
+        package.hashCounts[HashFileName(package.files[i].name, static_cast<int>(package.hashSize))]++;
+    }
+    for (size_t b = 0; b < buckets; b++) {
+        if (package.hashCounts[b] > 0) {
+            package.hashLists[b] = static_cast<pakEntry_t **>(
+                zanCalloc(package.hashCounts[b] * sizeof(pakEntry_t *), zan::hb_file));
+            package.hashCounts[b] = 0;
+        }
+    }
+    for (uint32_t i = 0; i < entriesRead; i++) {
+        const uint32_t b = HashFileName(package.files[i].name, static_cast<int>(package.hashSize));
+        package.hashLists[b][package.hashCounts[b]++] = &package.files[i];
+    }
+}
+
+void zanPakFileLocal::LoadZipFile(const char *path, bool relativeToBase, bool userContent) {
+    zanStr full = relativeToBase ? zanStr::FormatPath(path) : zanStr(path);
+    full.NormalizeSlashes();
+    zan::cSystem->Printf("zanPakFileLocal::LoadZipFile: Loading %s\n", full.c_str());
+
+    void *handle = full.Length() < MAX_PATH_LENGTH ? unzOpen(full.c_str(), false) : nullptr;
+    if (handle == nullptr) {
+        zan::cSystem->Error("zanPakFileLocal::LoadZipFile: Unable to find %s", full.c_str());
+    }
+    unz_global_info_s global = {};
+    if (unzGetGlobalInfo(handle, &global) != UNZ_OK) {
+        unzClose(handle);
+        return;
+    }
+
+    file_t *package = static_cast<file_t *>(zanCalloc(sizeof(file_t), zan::hb_file));
+    package->handle = handle;
+    zanStr::Strncpy(package->path, full.c_str(), MAX_PATH_LENGTH);
+    // The end record holds 16-bit counts, so this never cuts a real archive.
+    package->numFiles =
+        global.numEntries > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(global.numEntries);
+    package->userContent = userContent;
+    package->next = packages;
+    packages = package;
+
+    if (package->numFiles > 0) {
+        package->files = static_cast<pakEntry_t *>(
+            zanCalloc(static_cast<size_t>(package->numFiles) * sizeof(pakEntry_t), zan::hb_file));
+    }
+    uint32_t entriesRead = 0;
+    int result = package->numFiles > 0 ? unzGoToFirstFile(handle) : UNZ_END_OF_LIST;
+    for (uint32_t i = 0; i < package->numFiles && result == UNZ_OK; i++) {
+        unz_file_info_s info = {};
+        char name[MAX_PATH_LENGTH];
+        if (unzGetCurrentFileInfo(handle, &info, name, sizeof(name) - 1, nullptr, 0, nullptr, 0) != UNZ_OK) {
+            break;
+        }
+        name[sizeof(name) - 1] = '\0';
+        unsigned long position = 0;
+        if (info.nameLength >= sizeof(name)) {
+            // Its name would not fit the table, and no lookup of a shorter name could match it.
+            zan::cSystem->Warning(
+                "zanPakFileLocal::LoadZipFile: skipping an entry of %s whose name is %" PRIu64
+                " bytes long\n",
+                full.c_str(), info.nameLength);
+        } else if (unzGetCurrentFileInfoPosition(handle, &position) == UNZ_OK) {
+            pakEntry_t &entry = package->files[entriesRead++];
+            memcpy(entry.name, name, sizeof(entry.name));
+            entry.position = position;
+            entry.info = info;
+        }
+        result = unzGoToNextFile(handle);
+    }
+    BuildNameTable(*package, entriesRead);
+    AddArchiveHash(package);
+}
+
+void zanPakFileLocal::LoadUserFiles() {
+    // The user-content folders of a store come first; this store offers none, so its step
+    // never stops the mounting below (as -uselocalmods would otherwise decide).
+    const int fileSwitch = zan::cSystem->CheckParam("-file");
+    const int argc = zan::cSystem->GetArgc();
+    if (fileSwitch > 0) {
+        for (int i = fileSwitch + 1; i < argc; i++) {
+            const char *argument = zan::cSystem->GetArgv(i);
+            if (argument == nullptr || argument[0] == '+' || argument[0] == '-') {
+                break;
+            }
+            LoadZipFile(argument, false, false);
+        }
+    } else {
+        for (int i = 1; i < argc; i++) {
+            const char *argument = zan::cSystem->GetArgv(i);
+            if (argument != nullptr && NamesPackage(argument)) {
+                LoadZipFile(argument, false, false);
+            }
+        }
+    }
+
+    zanArray<zanStr> mods;
+    GetMatchingExternalFiles(mods, "mods/");
+    for (unsigned i = 0; i < mods.Length(); i++) {
+        if (NamesPackage(mods[i].c_str())) {
+            LoadZipFile(mods[i].c_str(), true, false);
+        }
+    }
+}
+
+void zanPakFileLocal::LoadToRAM() {
+    if (!cvarRamDisk.GetBool()) {
+        return;
+    }
+    zan::cSystem->Printf("Caching QARs to RAM\n");
+    for (file_t *package = packages; package != nullptr; package = package->next) {
+        if (package->handle != nullptr) {
+            unzClose(package->handle);
+        }
+        // The saved entry positions refer to the central directory, which is the same in the copy.
+        package->handle = unzOpen(package->path, true);
+        unz_global_info_s global = {};
+        if (package->handle == nullptr || unzGetGlobalInfo(package->handle, &global) != UNZ_OK) {
+            zan::cSystem->Error("zanPakFileLocal::LoadToRAM: Failed to cache %s", package->path);
+        }
+    }
+}
+
+const zanPakFileLocal::pakEntry_t *zanPakFileLocal::FindEntry(const char *name,
+                                                              const file_t **package) const {
+    for (const file_t *p = packages; p != nullptr; p = p->next) {
+        const uint32_t bucket = HashFileName(name, static_cast<int>(p->hashSize));
+        for (uint32_t i = 0; i < p->hashCounts[bucket]; i++) {
+            const pakEntry_t *entry = p->hashLists[bucket][i];
+            if (!zanStr::Compare(entry->name, name)) {
+                *package = p;
+                return entry;
+            }
+        }
+    }
+    return nullptr;
+}
+
+uint64_t zanPakFileLocal::ReadEntry(const file_t &package, const pakEntry_t &entry, unsigned char **data,
+                                    zanHeapBlock &zone) const {
+    const uint64_t size = entry.info.uncompressedSize;
+    if (size > maxFileSize) {
+        zan::cSystem->Warning("zanPakFileLocal::OpenFile: %s in %s claims %" PRIu64 " bytes; not read\n",
+                              entry.name, package.path, size);
+        return nosize;
+    }
+    unsigned char *buffer = static_cast<unsigned char *>(zanMalloc(static_cast<size_t>(size) + 1, zone));
+    uint64_t delivered = 0;
+    bool opened = false;
+    if (unzSetCurrentFileInfoPosition(package.handle, static_cast<unsigned long>(entry.position)) == UNZ_OK &&
+        unzOpenCurrentFile(package.handle) == UNZ_OK) {
+        opened = true;
+        while (delivered < size) {
+            const int got = unzReadCurrentFile(package.handle, buffer + delivered,
+                                               static_cast<unsigned>(size - delivered));
+            if (got <= 0) {
+                break;
+            }
+            delivered += static_cast<uint64_t>(got);
+        }
+    }
+    const bool closed = opened && unzCloseCurrentFile(package.handle) == UNZ_OK;
+    // A damaged entry must not hand out whatever the heap held as its contents.
+    if (!opened || !closed || delivered != size) {
+        zanFree(buffer);
+        zan::cSystem->Warning("zanPakFileLocal::OpenFile: %s in %s is damaged\n", entry.name, package.path);
+        return nosize;
+    }
+    buffer[size] = 0;
+    *data = buffer;
+    return size;
+}
+
+uint64_t zanPakFileLocal::ReadLooseFile(const char *name, unsigned char **data, zanHeapBlock &zone) const {
+    zanStr path;
+    if (!LoosePath(name, path)) {
+        return nosize;
+    }
+    struct stat status = {};
+    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return nosize;
+    }
+    const uint64_t size = static_cast<uint64_t>(status.st_size);
+    if (size > maxFileSize) {
+        zan::cSystem->Warning("zanPakFileLocal: %s is %" PRIu64 " bytes long; not read\n", path.c_str(),
+                              size);
+        return nosize;
+    }
+    FILE *file = fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return nosize;
+    }
+    unsigned char *buffer = static_cast<unsigned char *>(zanCalloc(static_cast<size_t>(size) + 1, zone));
+    const size_t read = fread(buffer, 1, static_cast<size_t>(size), file);
+    fclose(file);
+    if (read != size) {
+        zanFree(buffer);
+        *data = nullptr;
+        return nosize;
+    }
+    *data = buffer;
+    return size;
+}
+
+uint64_t zanPakFileLocal::OpenExternalFile(const char *name, unsigned char **data) const {
+    if (name == nullptr || data == nullptr) {
+        return nosize;
+    }
+    return ReadLooseFile(name, data, zan::hb_file);
+}
+
+uint64_t zanPakFileLocal::OpenFile(const char *name, unsigned char **data, zanHeapBlock &zone) const {
+    if (data == nullptr) {
+        return nosize;
+    }
+    *data = nullptr;
+    if (name == nullptr) {
+        return nosize;
+    }
+    // A loose file lands in the caller's zone too, so a zone purge releases it the same way
+    // whether the file came loose or from a package.
+    if (LooseMode()) {
+        const uint64_t size = ReadLooseFile(name, data, zone);
+        if (size != nosize) {
+            return size;
+        }
+        *data = nullptr;
+    }
+    const file_t *package = nullptr;
+    const pakEntry_t *entry = FindEntry(name, &package);
+    if (entry == nullptr) {
+        return nosize;
+    }
+    return ReadEntry(*package, *entry, data, zone);
+}
+
+bool zanPakFileLocal::FileExists(const char *name) const {
+    if (name == nullptr) {
+        return false;
+    }
+    if (LooseMode()) {
+        zanStr path;
+        struct stat status = {};
+        if (LoosePath(name, path) && stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+            return true;
+        }
+    }
+    const file_t *package = nullptr;
+    return FindEntry(name, &package) != nullptr;
+}
+
+static bool ListContains(const zanArray<zanStr> &list, const char *name) {
+    for (unsigned i = 0; i < list.Length(); i++) {
+        if (!zanStr::CompareCase(list[i].c_str(), name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void zanPakFileLocal::GetMatchingFiles(zanArray<zanStr> &list, const char *pattern, filematch_e mode,
+                                       bool userOnly) {
+    if (pattern == nullptr) {
+        return;
+    }
+    const bool loose = LooseMode();
+    if (loose) {
+        GetMatchingExternalFiles(list, pattern);
+    }
+    const size_t patternLength = strlen(pattern);
+    for (const file_t *package = packages; package != nullptr; package = package->next) {
+        if (package->numFiles == 0 || (userOnly && !package->userContent)) {
+            continue;
+        }
+        for (uint32_t i = 0; i < package->numFiles; i++) {
+            const char *name = package->files[i].name;
+            const bool matches = mode == FILEMATCH_PREFIX ? strncmp(name, pattern, patternLength) == 0
+                                                          : strstr(name, pattern) != nullptr;
+            // Names without a '.' are folder records.
+            if (!matches || name[0] == '.' || strchr(name, '.') == nullptr) {
+                continue;
+            }
+            if (loose && ListContains(list, name)) {
+                continue;
+            }
+            list.Push(zanStr(name));
+        }
+    }
+}
+
+void zanPakFileLocal::ListLooseFolder(zanArray<zanStr> &list, const zanStr &folder, int depth) {
+    zanStr path;
+    if (depth > MAX_FOLDER_DEPTH || !LoosePath(folder.c_str(), path)) {
+        return;
+    }
+    zanDirectory dir;
+    if (!dir.OpenDirectory(path)) {
+        return;
+    }
+    while (dir.ReadDirectory()) {
+        const zanStr name = dir.GetDirectory();
+        if (name.IsEmpty() || name[0] == '.') {
+            continue;
+        }
+        zanStr relative(folder);
+        relative += name;
+        if (name.Contains(".")) {
+            list.Push(relative);
+        } else {
+            relative += '/';
+            ListLooseFolder(list, relative, depth + 1);
+        }
+    }
+}
+
+void zanPakFileLocal::GetMatchingExternalFiles(zanArray<zanStr> &list, const char *folder) {
+    if (folder == nullptr) {
+        return;
+    }
+    ListLooseFolder(list, zanStr(folder), 0);
+}
+
+const char *zanPakFileLocal::GetDigest() {
+    // Nothing feeds the digest, so there is never a digest text to give.
+    return "";
+}
+
+void zanPakFileLocal::GetMods(zanStr &out, char separator) {
+    out.Clear();
+    for (const file_t *package = packages; package != nullptr; package = package->next) {
+        zanStr name(package->path);
+        name.StripPath();
+        if (!zanStr::Compare(name, "game.qar")) {
+            continue;
+        }
+        if (!out.IsEmpty()) {
+            name += separator;
+            name += out;
+        }
+        out = name;
+        if (out.Length() > 100) {
+            out = "[MODLIST TOO LARGE]";
+            return;
+        }
+    }
+}

@@ -1,0 +1,127 @@
+// The binary stream: the one reader and writer of every binary format of the engine (models,
+// animations, sound data, converted models). Values are little-endian and are assembled or
+// emitted one byte at a time, so the encodings do not depend on the machine's byte order.
+//
+//     zanBinFile file;
+//     if ( file.Open( "models/crate.zmdl", zan::hb_static ) ) {
+//         int version = file.Read32();
+//         zanVec3 origin = file.ReadVector3();
+//     }
+//
+// A stream has one of four backings:
+// - a whole file in memory, from the package file system (Open, OpenExternal) or a plain path
+//   (OpenGeneric): the stream owns the buffer, which holds the file and a terminating 0;
+// - a stdio handle (OpenStream to read, Create to write), every byte through the handle;
+// - a memory buffer (OpenBuffer over the caller's bytes, CreateBuffer growable, OpenSystem
+//   over a user-data file), owned by the stream when it was allocated for it or handed to it.
+// Owned buffers are heap blocks (zanHeap), released with zanHeap::Free.
+//
+// Encodings: 8-bit unsigned; 16-bit and 32-bit signed; a float as its IEEE-754 bit pattern in
+// 32 bits; vectors, quaternions (x, y, z, w) and matrices (element 0 first) as their floats; a
+// string as its characters, with a 0 byte when asked for on writing (reading stops at the 0,
+// which it consumes). Reads past the end of the data deliver 0 bytes, never memory outside
+// the buffer. Close is safe to call any number of times; the destructor calls it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+class zanStr;
+template <class T> class zanArray;
+class zanHeapBlock;
+class zanVec2;
+class zanVec3;
+class zanVec4;
+class zanQuat;
+class zanMatrix;
+
+class zanBinFile {
+  public:
+    zanBinFile() = default;
+    ~zanBinFile();
+    zanBinFile(const zanBinFile &) = delete;
+    zanBinFile &operator=(const zanBinFile &) = delete;
+
+    // Opening replaces the backing without closing the previous one: callers close first.
+    // A missing or empty file is a failure; open calls print nothing, their callers report.
+
+    // The whole file through the package file system (loose or packaged), in the given zone.
+    bool Open(const char *path, zanHeapBlock &zone);
+    // A loose file under the base folder only, in the "file" zone.
+    bool OpenExternal(const char *path);
+    // A file by its plain path, read whole into a zero-filled buffer of the "file" zone.
+    bool OpenGeneric(const char *path);
+    // Reads through a stdio handle ("rb"); nothing is loaded.
+    bool OpenStream(const char *path);
+    // Writes through a stdio handle ("wb").
+    bool Create(const char *path);
+    // A memory stream over the caller's bytes (length and capacity = size); with own, data
+    // must be a heap block and the stream frees it on Close.
+    bool OpenBuffer(unsigned char *data, size_t size, bool own);
+    // An empty growable memory stream over a zero-filled buffer of size bytes ("static" zone).
+    bool CreateBuffer(size_t size);
+    // Releases what the stream owns and returns it to the closed state.
+    void Close();
+    // Hands the buffer to the caller, who then owns it; the stream forgets it (length 0).
+    unsigned char *ReleaseBuffer();
+
+    // The file's size for a file-backed handle (the bytes written so far after Create), the
+    // data length for a buffered stream, otherwise 0.
+    uint64_t Length();
+    uint64_t GetPosition() const { return position; }
+    // A negative position is taken as 0.
+    void SetPosition(long position);
+    // For a file-backed handle: up to count bytes from the absolute offset; otherwise 0.
+    size_t ReadStream(long offset, unsigned char *dest, size_t count);
+
+    // A regular file that can be opened for reading; a folder is not a file.
+    static bool Exists(const char *path);
+    // Empties the list and fills it with the sorted entry names (without "." and "..") of a
+    // folder under the base folder; nothing for a folder outside it or one that cannot be read.
+    static void ListExternal(zanArray<zanStr> &list, const char *folder);
+    // Writes the data to the file (text mode "w" when text); false when there is no data, the
+    // file cannot be created, fewer bytes were written or closing fails.
+    bool WriteToFile(const char *path, bool text);
+
+    uint8_t Read8();
+    int16_t Read16();
+    int32_t Read32();
+    float ReadFloat();
+    zanVec2 ReadVector2();
+    zanVec3 ReadVector3();
+    zanVec4 ReadVector4();
+    zanQuat ReadQuaternion();
+    zanMatrix ReadMatrix();
+    zanStr ReadString();
+
+    void Write8(unsigned char value);
+    void Write16(short value);
+    void Write32(int value);
+    void WriteFloat(float value);
+    void WriteVector2(const zanVec2 &value);
+    void WriteVector3(const zanVec3 &value);
+    void WriteVector4(const zanVec4 &value);
+    void WriteQuaternion(const zanQuat &value);
+    void WriteMatrix(const zanMatrix &value);
+    void WriteString(const zanStr &text, bool terminate);
+    void WriteBuffer(const unsigned char *data, size_t count);
+
+  private:
+    // A byte from the handle or the buffer; 0 past the end. Advances the position either way.
+    uint8_t ReadByte();
+    // Stores count bytes at the position: through the handle, into the buffer (growing it
+    // when growable), or nowhere; see the .cpp for what a full buffer does.
+    void Store(const unsigned char *data, size_t count);
+    bool Reserve(uint64_t needed);
+    bool TakeWholeFile(unsigned char *data, uint64_t size);
+
+    FILE *handle = nullptr;
+    unsigned char *buffer = nullptr;
+    uint64_t position = 0;
+    uint64_t length = 0;
+    uint64_t capacity = 0;
+    bool fileBacked = false;
+    bool growable = false;
+    bool ownsBuffer = false;
+};
