@@ -105,7 +105,7 @@ function(zan_add_test_folder)
   foreach(test_source IN LISTS tests)
     get_filename_component(stem "${test_source}" NAME_WE)
     set(target test_${prefix}_${stem})
-    add_executable(${target} "${test_source}")
+    add_executable(${target} "${test_source}" "${PROJECT_SOURCE_DIR}/tests/support/sanitizerDefaults.cpp")
     target_compile_options(${target} PRIVATE ${ZAN_WARNINGS})
     target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
     # Where tests find the built program, game.qar and the repository's content sources.
@@ -123,6 +123,6 @@ function(zan_add_test_folder)
       TEST_PREFIX "${prefix}/${stem}."
       DISCOVERY_TIMEOUT 120
       PROPERTIES LABELS "${labels}"
-        ENVIRONMENT "ZAN_HEADLESS=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+        ENVIRONMENT "ZAN_HEADLESS=1")
   endforeach()
 endfunction()

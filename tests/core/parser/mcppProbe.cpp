@@ -30,12 +30,8 @@ extern "C" {
 #include <string>
 #include <vector>
 
-// The library's own per-run leak (see above) is not this program's; everything else is still
-// reported. xmalloc is defined only by libmcpp here, and its callers are built without frame
-// pointers, so the allocator is the one frame the leak report can match.
-extern "C" const char *__lsan_default_suppressions() {
-    return "leak:xmalloc\n";
-}
+// The library's own per-run leak (see above) is suppressed for every test program in
+// tests/support/sanitizerDefaults.cpp.
 
 namespace {
 

@@ -1,0 +1,8 @@
+// Linked into every test program: leaks inside system libraries that the tests call but the
+// engine cannot free, so LeakSanitizer reports only the engine's own.
+extern "C" const char *__lsan_default_suppressions() {
+    // SDL's start-up keeps a D-Bus connection buffer for the life of the process; libmcpp
+    // keeps a small block per preprocessor run.
+    return "leak:libdbus-1.so\n"
+           "leak:xmalloc\n";
+}
