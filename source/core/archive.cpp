@@ -3,6 +3,7 @@
 #include "framework/bitMask.h"
 #include "framework/dict.h"
 #include "framework/zstring.h"
+#include "system/system.h"
 
 #include <climits>
 #include <cstdio>
@@ -185,6 +186,15 @@ void zanArchive::ToRawData(unsigned char **ptr, int *size) const {
     }
     *ptr = m_pData;
     *size = GetTotalSize();
+}
+
+bool zanArchive::WriteToFile(const zanStr &name, bool inBasePath) const {
+    // Checked once: an archive without an image fails its check here only.
+    if (!HasImage()) {
+        return false;
+    }
+    zanStr path = inBasePath ? zanStr::FormatPath(name.c_str()) : name;
+    return zan::cSystem->WriteUserData(0, path, m_pData, size_t(GetTotalSize()));
 }
 
 bool zanArchive::CheckBlock(int block) const {

@@ -78,6 +78,9 @@ class zanArchive {
     // offsets[N], the size of the whole image.
     int GetTotalSize() const;
     void ToRawData(unsigned char **ptr, int *size) const;
+    // Writes the whole image as the user's data (zanSystem::WriteUserData, slot 0) under name,
+    // or under the base folder's name when inBasePath; false when that write fails.
+    bool WriteToFile(const zanStr &name, bool inBasePath) const;
 
     // Where a block starts, and its size with padding when size is given.
     int GetOffset(int block, int *size) const;

@@ -334,18 +334,21 @@ class HeapDeathTest : public Heap {
 
 TEST_F(HeapDeathTest, FailedAllocationsNameTheCaller) {
     EXPECT_EXIT(
-        zanHeap::Malloc(SIZE_MAX - 10, g_testZone, "game/world.cpp", 77), ::testing::ExitedWithCode(1),
+        zanHeap::Malloc(SIZE_MAX - 10, g_testZone, "game/world.cpp", 77),
+        ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR),
         "zanHeap::Malloc: failed on allocation of 18446744073709551605 bytes \\(game/world.cpp:77\\)");
-    EXPECT_EXIT(zanHeap::Calloc(SIZE_MAX, g_testZone, "a.cpp", 1), ::testing::ExitedWithCode(1),
+    EXPECT_EXIT(zanHeap::Calloc(SIZE_MAX, g_testZone, "a.cpp", 1),
+                ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR),
                 "zanHeap::Malloc: failed on allocation of [0-9]+ bytes \\(a.cpp:1\\)");
-    EXPECT_EXIT(zanHeap::Realloc(nullptr, SIZE_MAX, g_testZone, "b.cpp", 2), ::testing::ExitedWithCode(1),
+    EXPECT_EXIT(zanHeap::Realloc(nullptr, SIZE_MAX, g_testZone, "b.cpp", 2),
+                ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR),
                 "zanHeap::Malloc: failed on allocation of [0-9]+ bytes \\(b.cpp:2\\)");
     EXPECT_EXIT(
         {
             void *block = zanMalloc(8, g_testZone);
             zanHeap::Realloc(block, SIZE_MAX - 63, g_testZone, "core/qar/pakfile.cpp", 900);
         },
-        ::testing::ExitedWithCode(1),
+        ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR),
         "zanHeap::Realloc: failed on allocation of 18446744073709551552 bytes "
         "\\(core/qar/pakfile.cpp:900\\)");
 }
@@ -363,16 +366,20 @@ TEST_F(HeapDeathTest, PointersWithoutTheTagAreRefused) {
     alignas(16) static unsigned char notFromTheHeap[128] = {};
     void *payload = notFromTheHeap + zanHeap::header_size;
     const char *expected = "zanHeap::GetBlock: found a pointer without heap tag \\(d.cpp:4\\)";
-    EXPECT_EXIT(zanHeap::Free(payload, "d.cpp", 4), ::testing::ExitedWithCode(1), expected);
-    EXPECT_EXIT(zanHeap::Realloc(payload, 8, g_testZone, "d.cpp", 4), ::testing::ExitedWithCode(1), expected);
-    EXPECT_EXIT(zanHeap::GetBlock(payload, "d.cpp", 4), ::testing::ExitedWithCode(1), expected);
-    EXPECT_EXIT(zanHeap::GetCacheRef(payload, "d.cpp", 4), ::testing::ExitedWithCode(1), expected);
+    EXPECT_EXIT(zanHeap::Free(payload, "d.cpp", 4), ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR),
+                expected);
+    EXPECT_EXIT(zanHeap::Realloc(payload, 8, g_testZone, "d.cpp", 4),
+                ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR), expected);
+    EXPECT_EXIT(zanHeap::GetBlock(payload, "d.cpp", 4),
+                ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR), expected);
+    EXPECT_EXIT(zanHeap::GetCacheRef(payload, "d.cpp", 4),
+                ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR), expected);
     EXPECT_EXIT(
         {
             void *variable = payload;
             zanHeap::SetCacheRef(&variable, "d.cpp", 4);
         },
-        ::testing::ExitedWithCode(1), expected);
+        ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR), expected);
 }
 
 TEST_F(HeapDeathTest, DamagedZonesAreFatal) {
@@ -382,19 +389,22 @@ TEST_F(HeapDeathTest, DamagedZonesAreFatal) {
             zanHeap::GetBlock(zanMalloc(8, g_testZone), __FILE__, __LINE__)->heapTag = 0;
             zanHeap::Purge(g_testZone, "e.cpp", 5);
         },
-        ::testing::ExitedWithCode(1), "zanHeap::Purge: Purging without heap tag \\(e.cpp:5\\)");
+        ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR),
+        "zanHeap::Purge: Purging without heap tag \\(e.cpp:5\\)");
     EXPECT_EXIT(
         {
             zanHeap::GetBlock(zanAlloca(8), __FILE__, __LINE__)->heapTag = 0;
             zanHeap::GarbageCollect("session.cpp", 6);
         },
-        ::testing::ExitedWithCode(1), "zanHeap::Purge: Purging without heap tag \\(session.cpp:6\\)");
+        ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR),
+        "zanHeap::Purge: Purging without heap tag \\(session.cpp:6\\)");
     EXPECT_EXIT(
         {
             zanHeap::GetBlock(zanMalloc(8, g_testZone), __FILE__, __LINE__)->heapTag = 0;
             zanHeap::CheckBlocks("f.cpp", 7);
         },
-        ::testing::ExitedWithCode(1), "zanHeap::CheckBlocks: found block without heap tag \\(f.cpp:7\\)");
+        ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR),
+        "zanHeap::CheckBlocks: found block without heap tag \\(f.cpp:7\\)");
     EXPECT_EXIT(
         {
             zanMalloc(8, g_testZone);
@@ -402,5 +412,5 @@ TEST_F(HeapDeathTest, DamagedZonesAreFatal) {
             g_testZone.blocks->next->prev = nullptr;
             zanHeap::CheckBlocks("g.cpp", 8);
         },
-        ::testing::ExitedWithCode(1), "zanHeap::CheckBlocks: bad link list found \\(g.cpp:8\\)");
+        ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR), "zanHeap::CheckBlocks: bad link list found \\(g.cpp:8\\)");
 }

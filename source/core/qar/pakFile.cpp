@@ -81,6 +81,9 @@ void zanPakFileLocal::Init() {
     }
     if (folder != nullptr) {
         zan::cvarBasePath.Set(folder);
+    } else if (zan::cvarBasePath.GetValue()[0] == '\0') {
+        const char *base = zan::cSystem->GetBaseDirectory();
+        zan::cvarBasePath.Set(base != nullptr ? base : "");
     }
     if (digest == nullptr) {
         digest = new zanHashData(HASH_SHA1);

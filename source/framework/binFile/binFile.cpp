@@ -134,6 +134,18 @@ bool zanBinFile::OpenBuffer(unsigned char *data, size_t size, bool own) {
     return true;
 }
 
+bool zanBinFile::OpenSystem(int slot, zanStr &path) {
+    size_t size = 0;
+    unsigned char *data = zan::cSystem->ReadUserData(slot, path, size);
+    if (data == nullptr || size == 0 || size == zanPakFile::nosize) {
+        if (data != nullptr) {
+            zanFree(data);
+        }
+        return false;
+    }
+    return OpenBuffer(data, size, true);
+}
+
 bool zanBinFile::CreateBuffer(size_t size) {
     handle = nullptr;
     buffer = size > 0 ? static_cast<unsigned char *>(zanCalloc(size, zan::hb_static)) : nullptr;

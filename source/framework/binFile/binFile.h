@@ -61,6 +61,9 @@ class zanBinFile {
     bool OpenBuffer(unsigned char *data, size_t size, bool own);
     // An empty growable memory stream over a zero-filled buffer of size bytes ("static" zone).
     bool CreateBuffer(size_t size);
+    // A memory stream over a user-data file (zanSystem::ReadUserData), which it owns; false when
+    // the file is missing or empty.
+    bool OpenSystem(int slot, zanStr &path);
     // Releases what the stream owns and returns it to the closed state.
     void Close();
     // Hands the buffer to the caller, who then owns it; the stream forgets it (length 0).

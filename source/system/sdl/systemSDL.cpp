@@ -22,10 +22,6 @@ union systemStorage_u {
 constinit static systemStorage_u systemLocal;
 zanSystem *zan::cSystem = &systemLocal.system;
 
-// The entry's settings; they move beside main when the process entry lands.
-zanCvar zan::cvarDeveloper("developer", CVF_BOOL | CVF_CONFIG, "0", "Developer mode");
-zanCvar zan::cvarBasePath("zf_basepath", CVF_STRING, "", "Base file path to look for files");
-
 // One buffer shared by every printing operation: printing happens on the main thread only.
 static char g_printBuffer[4096];
 
@@ -142,14 +138,44 @@ void zanSystemSDL::Error(const char *format, ...) {
     va_end(args);
     fprintf(stderr, "Error - %s\n", g_printBuffer);
     fflush(stderr);
+    Log("%s", g_printBuffer);
 
-    static const msgBoxData_s::button_s ok[] = {
-        {MSGBOX_BUTTON_RETURNKEY_DEFAULT | MSGBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "OK"}};
+    SDL_Window *window = video.Window();
+    if (window != nullptr) {
+        SDL_SetWindowGrab(window, SDL_FALSE);
+    }
+    static const msgBoxData_s::button_s ok[] = {{MSGBOX_BUTTON_RETURNKEY_DEFAULT, 0, "OK"}};
     const msgBoxData_s box = {MSGBOX_ERROR, "Error", g_printBuffer, 1, ok};
-    ShowMessageBox(box);
+    ShowBox(box, window);
+    CloseOutputFiles();
     fflush(stdout);
-    // A fatal error is a failure: the process must not report success.
-    _exit(exitStatus != 0 ? exitStatus : 1);
+    // A fatal error is a failure, told apart from the store's relaunch request (1).
+    _exit(EXIT_FATAL_ERROR);
+}
+
+int zanSystemSDL::MessageYesNo(const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    FormatIntoPrintBuffer(format, args);
+    va_end(args);
+    fprintf(stderr, "Info - %s\n", g_printBuffer);
+    fflush(stderr);
+    Log("%s", g_printBuffer);
+
+    static const msgBoxData_s::button_s noYes[] = {{0, 1, "No"}, {MSGBOX_BUTTON_RETURNKEY_DEFAULT, 0, "Yes"}};
+    const msgBoxData_s box = {MSGBOX_INFORMATION, "Info", g_printBuffer, 2, noYes};
+    return ShowBox(box, nullptr);
+}
+
+void zanSystemSDL::CloseOutputFiles() {
+    if (consoleFile != nullptr) {
+        fclose(consoleFile);
+        consoleFile = nullptr;
+    }
+    if (logFile != nullptr) {
+        fclose(logFile);
+        logFile = nullptr;
+    }
 }
 
 int zanSystemSDL::CheckParam(const char *name) {
@@ -159,15 +185,6 @@ int zanSystemSDL::CheckParam(const char *name) {
         }
     }
     return 0;
-}
-
-void zanSystemSDL::Shutdown() {
-    shuttingDown = true;
-    // No static destructor or exit handler may run: services stop in order here and the
-    // process ends at once.
-    fflush(stdout);
-    fflush(stderr);
-    _exit(exitStatus);
 }
 
 int zanSystemSDL::HeadlessAnswer(const msgBoxData_s &data, const char *headless) {
@@ -192,7 +209,11 @@ int zanSystemSDL::ShowMessageBox(const msgBoxData_s &data) {
     const char *message = data.message != nullptr ? data.message : "";
     fprintf(stderr, "ShowMessageBox - %s\n", message);
     fflush(stderr);
+    Log("%s", message);
+    return ShowBox(data, nullptr);
+}
 
+int zanSystemSDL::ShowBox(const msgBoxData_s &data, SDL_Window *parent) {
     const char *headless = getenv("ZAN_HEADLESS");
     if (headless != nullptr) {
         const int answer = HeadlessAnswer(data, headless);
@@ -202,7 +223,7 @@ int zanSystemSDL::ShowMessageBox(const msgBoxData_s &data) {
     }
 
     SDL_MessageBoxButtonData buttons[16];
-    const int count = data.numButtons < 16 ? data.numButtons : 16;
+    const int count = data.buttons == nullptr ? 0 : data.numButtons < 16 ? data.numButtons : 16;
     for (int i = 0; i < count; i++) {
         buttons[i].flags = data.buttons[i].flags;
         buttons[i].buttonid = data.buttons[i].buttonID;
@@ -210,9 +231,9 @@ int zanSystemSDL::ShowMessageBox(const msgBoxData_s &data) {
     }
     SDL_MessageBoxData box = {};
     box.flags = data.flags;
-    box.window = nullptr;
+    box.window = parent;
     box.title = data.title;
-    box.message = message;
+    box.message = data.message != nullptr ? data.message : "";
     box.numbuttons = count;
     box.buttons = buttons;
 

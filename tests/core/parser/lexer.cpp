@@ -271,7 +271,7 @@ TEST_F(LexerDeathTest, OverlongTokensAreFatal) {
                 std::unique_ptr<zanLexer> lexer = MakeLexer(c.text, c.flags);
                 lexer->Find();
             },
-            ::testing::ExitedWithCode(1), FatalMessage(c.message, 1, c.column))
+            ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR), FatalMessage(c.message, 1, c.column))
             << c.text.substr(0, 3);
     }
 }
@@ -283,13 +283,13 @@ TEST_F(LexerDeathTest, UnclosedStringIsFatal) {
             lexer->Find();
             lexer->Find();
         },
-        ::testing::ExitedWithCode(1), FatalMessage("missing closing quote", 2, 5));
+        ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR), FatalMessage("missing closing quote", 2, 5));
     EXPECT_EXIT(
         {
             std::unique_ptr<zanLexer> lexer = MakeLexer(std::string("\"ab\0cd\"", 7));
             lexer->Find();
         },
-        ::testing::ExitedWithCode(1), FatalMessage("missing closing quote", 1, 4));
+        ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR), FatalMessage("missing closing quote", 1, 4));
 }
 
 TEST_F(LexerDeathTest, UnknownSymbolNamesFileLineAndColumn) {
@@ -299,12 +299,14 @@ TEST_F(LexerDeathTest, UnknownSymbolNamesFileLineAndColumn) {
             while (lexer->Find()) {
             }
         },
-        ::testing::ExitedWithCode(1), "Error - " + FatalMessage("Unknown symbol: &", 2, 4));
+        ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR),
+        "Error - " + FatalMessage("Unknown symbol: &", 2, 4));
 }
 
 // Token text reaches the messages as data, never as a format.
 TEST_F(LexerDeathTest, TokenTextInMessagesIsNotAFormat) {
-    EXPECT_EXIT(MakeLexer("\"%s%n%s%n\"")->GetNumber(), ::testing::ExitedWithCode(1),
+    EXPECT_EXIT(MakeLexer("\"%s%n%s%n\"")->GetNumber(),
+                ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR),
                 FatalMessage("%s%n%s%n is not a number", 1, 11));
 }
 
@@ -390,7 +392,7 @@ TEST_F(LexerDeathTest, GettersRefuseTheWrongToken) {
                 std::unique_ptr<zanLexer> lexer = MakeLexer(c.text);
                 c.read(*lexer);
             },
-            ::testing::ExitedWithCode(1), FatalMessage(c.message))
+            ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR), FatalMessage(c.message))
             << c.text;
     }
 }
@@ -410,7 +412,9 @@ TEST(Lexer, EscapedStringToken) {
         const char *expected;
     };
     const escapeCase_t cases[] = {
-        {R"("plain")", "plain"},    {R"("a\nb\rc\td")", "a\nb\rc\td"}, {R"("back\\slash")", "back\\slash"},
+        {R"("plain")", "plain"},
+        {R"("a\nb\rc\td")", "a\nb\rc\td"},
+        {R"("back\\slash")", "back\\slash"},
         {R"("\q\"")", "q"}, // the string ends at the second quote: its text is \q\ and the last backslash
                             // goes
         {R"("keep \x")", "keep x"},
@@ -719,7 +723,7 @@ TEST_F(LexerDeathTest, AssignmentsRefuseBadInput) {
                 std::unique_ptr<zanLexer> lexer = MakeLexer(c.text);
                 c.assign(*lexer);
             },
-            ::testing::ExitedWithCode(1), FatalMessage(c.message))
+            ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR), FatalMessage(c.message))
             << c.text;
     }
 }
@@ -790,7 +794,8 @@ TEST_F(LexerDefines, RedefinitionKeepsTheFirstValue) {
 }
 
 TEST_F(LexerDeathTest, DefineLinesNeedAName) {
-    EXPECT_EXIT(MakeLexer("12 value")->ParseAndAddDefineMacro(), ::testing::ExitedWithCode(1),
+    EXPECT_EXIT(MakeLexer("12 value")->ParseAndAddDefineMacro(),
+                ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR),
                 FatalMessage("Invalid token: 12", 1, 3));
     // In another file the name already reads as its number value.
     EXPECT_EXIT(
@@ -799,7 +804,7 @@ TEST_F(LexerDeathTest, DefineLinesNeedAName) {
             std::unique_ptr<zanLexer> lexer = MakeLexer("DEF_COUNT 6");
             lexer->ParseAndAddDefineMacro();
         },
-        ::testing::ExitedWithCode(1), FatalMessage("Invalid token: 5", 1, 10));
+        ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR), FatalMessage("Invalid token: 5", 1, 10));
 }
 
 } // namespace

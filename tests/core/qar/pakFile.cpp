@@ -431,13 +431,16 @@ TEST_F(PakFileTest, MountedTablesMatchTheArchive) {
 TEST_F(PakFileTest, PackagesThatCannotBeMountedAreFatal) {
     base.Write("notazip.qar", std::string(100, 'x'));
     base.MakeFolder("folder.qar");
-    EXPECT_EXIT(pak->LoadZipFile("missing.qar", true, false), ::testing::ExitedWithCode(1),
+    EXPECT_EXIT(pak->LoadZipFile("missing.qar", true, false),
+                ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR),
                 "zanPakFileLocal::LoadZipFile: Unable to find .*missing.qar");
-    EXPECT_EXIT(pak->LoadZipFile("notazip.qar", true, false), ::testing::ExitedWithCode(1), "Unable to find");
-    EXPECT_EXIT(pak->LoadZipFile("folder.qar", true, false), ::testing::ExitedWithCode(1), "Unable to find");
+    EXPECT_EXIT(pak->LoadZipFile("notazip.qar", true, false),
+                ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR), "Unable to find");
+    EXPECT_EXIT(pak->LoadZipFile("folder.qar", true, false),
+                ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR), "Unable to find");
     const std::string longPath(600, 'p');
-    EXPECT_EXIT(pak->LoadZipFile(longPath.c_str(), false, false), ::testing::ExitedWithCode(1),
-                "Unable to find");
+    EXPECT_EXIT(pak->LoadZipFile(longPath.c_str(), false, false),
+                ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR), "Unable to find");
 }
 
 TEST_F(PakFileTest, RamCachingKeepsPackagesReadableWhenTheFileChanges) {
@@ -470,7 +473,7 @@ TEST_F(PakFileTest, RamCachingAPackageThatIsGoneIsFatal) {
     pak->LoadZipFile("game.qar", true, false);
     std::filesystem::remove(path);
     zanPakFileLocal::cvarRamDisk.Set("1");
-    EXPECT_EXIT(pak->LoadToRAM(), ::testing::ExitedWithCode(1),
+    EXPECT_EXIT(pak->LoadToRAM(), ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR),
                 "zanPakFileLocal::LoadToRAM: Failed to cache .*game.qar");
 }
 
@@ -615,7 +618,7 @@ TEST_F(PakFileTest, DemoPackageMounts) {
     pak->LoadZipFile(package.c_str(), false, false);
     const std::string config = ReadFile(*pak, "default.cfg");
     EXPECT_NE(MISSING, config);
-    EXPECT_EQ(0u, config.rfind("//", 0)) << "default.cfg opens with a comment line";
+    EXPECT_EQ(std::string::npos, config.find("//")) << "default.cfg holds commands only";
     zanArray<zanStr> list;
     pak->GetMatchingFiles(list, "CMakeLists", FILEMATCH_CONTAINS, false);
     EXPECT_EQ(0u, list.Length()) << "the build script is not packed";

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdarg>
+#include <cstdlib>
 #include <ctime>
 #include <regex>
 #include <string>
@@ -177,15 +178,37 @@ TEST(SystemSDL, CheckParamComparesWholeArgumentsIgnoringCase) {
     EXPECT_EQ(0, zan::cSystem->CheckParam("-nosplash"));
 }
 
-TEST(SystemSDLDeathTest, ErrorEndsWithFailureAndShutdownWithTheExitStatus) {
+TEST(SystemSDLDeathTest, ErrorPrintsItsTextAndEndsWithTheFatalStatus) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Status 2: a failure, and not the store's relaunch request (1).
     EXPECT_EXIT(zan::cSystem->Error("zanTest::Load: Unable to find %s", "maps/e1m1.map"),
-                ::testing::ExitedWithCode(1), "Error - zanTest::Load: Unable to find maps/e1m1.map");
-    EXPECT_EXIT(zan::cSystem->Shutdown(), ::testing::ExitedWithCode(0), "");
+                ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR),
+                "^Error - zanTest::Load: Unable to find maps/e1m1.map\n");
+    // Also when an earlier failure set another status for the orderly exit.
     EXPECT_EXIT(
         {
-            zan::cSystem->SetExitStatus(3);
-            zan::cSystem->Shutdown();
+            zan::cSystem->SetExitStatus(zanSystem::EXIT_ASSERTION);
+            zan::cSystem->Error("%s", "%s%n");
         },
-        ::testing::ExitedWithCode(3), "");
+        ::testing::ExitedWithCode(2), "^Error - %s%n\n");
+}
+
+TEST(SystemSDL, MessageYesNoAsksWithNoThenYes) {
+    struct Case {
+        const char *headless;
+        int answer;
+    };
+    // Unset names no button: the Return-key default, Yes.
+    const Case cases[] = {{"1", 0}, {"Yes", 0}, {"No", 1}};
+    const char *saved = getenv("ZAN_HEADLESS");
+    const std::string restore = saved != nullptr ? saved : "";
+    for (const Case &c : cases) {
+        setenv("ZAN_HEADLESS", c.headless, 1);
+        testing::internal::CaptureStderr();
+        const int answer = zan::cSystem->MessageYesNo("Overwrite slot %i?", 3);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(c.answer, answer) << c.headless;
+        EXPECT_EQ(0u, err.find("Info - Overwrite slot 3?\n")) << err;
+    }
+    setenv("ZAN_HEADLESS", restore.c_str(), 1);
 }

@@ -1,0 +1,166 @@
+#include "core/session_local.h"
+
+#include "core/cvar.h"
+#include "core/gameLoop.h"
+#include "core/heap.h"
+#include "social/socialManager.h"
+#include "system/input.h"
+#include "system/system.h"
+#include "system/timer.h"
+
+namespace {
+
+class zanSessionTimerSource : public zanSessionTimeSource {
+  public:
+    double GetSeconds() override { return zan::cTimer->GetSeconds(); }
+    void Sleep(unsigned long ms) override { zan::cTimer->Sleep(ms); }
+};
+
+zanSessionTimerSource timerSource;
+zanSessionLocal sessionLocal;
+
+} // namespace
+
+zanSession *zan::cSession = &sessionLocal;
+
+zanCvar zanSessionLocal::cvarClientFPS("cl_maxfps", CVF_INT | CVF_CONFIG, "60", 10.0f, 60.0f,
+                                       "Game render FPS");
+zanCvar zanSessionLocal::cvarClientMaxTics("cl_maxlatetics", CVF_INT | CVF_CONFIG, "16", 1.0f, 60.0f,
+                                           "Maximum number of late gametics to run");
+
+zanSessionLocal::zanSessionLocal() : time(&timerSource) {
+}
+
+zanSessionLocal::zanSessionLocal(zanSessionTimeSource &source) : time(&source) {
+}
+
+void zanSessionLocal::RunGame() {
+    BeginLoop();
+    for (;;) {
+        RunOneFrame();
+    }
+}
+
+void zanSessionLocal::BeginLoop() {
+    InitCursor();
+    if (game != nullptr) {
+        game->Start();
+    }
+    prev = time->GetSeconds();
+    tics = 0;
+}
+
+void zanSessionLocal::RunFrames(int count) {
+    for (int i = 0; i < count; i++) {
+        RunOneFrame();
+    }
+}
+
+void zanSessionLocal::RunOneFrame() {
+    clock.MeasureFrame(WaitForFrame());
+    for (int i = 0; i < tics; i++) {
+        RunTic();
+    }
+    DrawFrame();
+    tics = clock.NextFrameTics(cvarClientMaxTics.GetInt());
+    zanGarbageCollect();
+    // The sound back end's Update and the music volume follow here once they exist.
+    prev = now;
+}
+
+double zanSessionLocal::WaitForFrame() {
+    // A busy loop, not a sleep, so that frames start as close to the cap's period as the clock
+    // allows; everything called on each pass must cost next to nothing when idle.
+    double sum = 0.0;
+    for (;;) {
+        zanSocial::cManager->Update();
+        zan::cSystem->CheckVideoRestart();
+        now = time->GetSeconds();
+        const double delta = now - prev;
+        const int maxFPS = ClampedMaxFPS();
+        sum += delta;
+        if (suspended) {
+            time->Sleep(1);
+            prev = now;
+            continue;
+        }
+        if (sum < 1.0 / maxFPS) {
+            prev = now;
+            continue;
+        }
+        return sum;
+    }
+}
+
+int zanSessionLocal::ClampedMaxFPS() {
+    const int maxFPS = cvarClientFPS.GetInt();
+    if (maxFPS > 60 || maxFPS < 0) {
+        cvarClientFPS.Set(60);
+        return 60;
+    }
+    if (maxFPS < 10) {
+        cvarClientFPS.Set(10);
+        return 10;
+    }
+    return maxFPS;
+}
+
+void zanSessionLocal::InitCursor() {
+    showCursor = true;
+}
+
+void zanSessionLocal::RunTic() {
+    zan::cInput->PollInput();
+    ProcessEvents();
+    RunFrame();
+    clock.CountTic();
+}
+
+void zanSessionLocal::ProcessEvents() {
+    // The console is offered each event first once it exists; what it does not take goes to
+    // the game. Without a game the events are drained all the same, so none is left over for a
+    // later tic.
+    for (const inputEvent_t *event = zan::cInput->NextEvent(); event != nullptr;
+         event = zan::cInput->NextEvent()) {
+        if (game != nullptr) {
+            game->ProcessInput(event);
+        }
+    }
+}
+
+void zanSessionLocal::RunFrame() {
+    // The console ticks first once it exists.
+    if (game != nullptr) {
+        game->Tick();
+    }
+}
+
+void zanSessionLocal::DrawFrame() {
+    if (suspended) {
+        return;
+    }
+    // The clear, the statistics rows, the console, the display brightness, the heap and render
+    // statistics overlays and the cursor join the frame with the renderer and the console.
+    if (game != nullptr) {
+        game->Draw();
+    }
+    zan::cSystem->SwapBuffers();
+    framesDrawn++;
+}
+
+void zanSessionLocal::Shutdown() {
+    if (game != nullptr) {
+        game->Stop();
+    }
+}
+
+void zanSessionLocal::Suspend() {
+    zanSocial::cManager->Suspend();
+    suspended = true;
+}
+
+void zanSessionLocal::Resume() {
+    zanSocial::cManager->Resume();
+    suspended = false;
+    clock.ForceOneTic();
+}

@@ -1,0 +1,61 @@
+// The session: the frame loop of the whole process and the clocks the game reads. Once start-up
+// is done the system object calls RunGame, which never returns. Every frame it busy-waits until
+// the frame-rate cap (cl_maxfps) allows the next frame, letting the store integration deliver
+// its callbacks on every pass of the wait; then it runs the game tics that are due (each: poll
+// input, hand the queued events to the console and then the game, tick the console and the
+// game), draws the frame, frees the per-frame "auto" heap zone and updates sound and music.
+// Game time advances in fixed tics of 1/60 s, decoupled from the frame rate (see zanTicClock).
+// The process ends inside zanSystem::Shutdown or zanSystem::Error, which may be called from a
+// tic or a draw.
+//
+//     zan::cSession->SetGame( game );   // start-up, once the game object exists
+//     zan::cSession->RunGame();         // last step of start-up
+//
+// What others read and write while the loop runs:
+//
+//     const int64_t now = zan::cSession->GetElapsedMS();   // timers, HUD, effects, shaders
+//     zan::cSession->ForceOneTic();                        // a state change: next frame, one tic
+//     zan::cSession->SetCursorShown( true );                // the menu stack
+//
+// Real milliseconds are 64-bit: hold them in int64_t, since an int turns negative after
+// 24.8 days of running. zanSessionLocal (core/session_local.h) is the implementation, reached
+// through zan::cSession. Main thread only; nothing is locked.
+#pragma once
+
+#include <cstdint>
+
+class zanGameLoop;
+
+class zanSession {
+  public:
+    virtual ~zanSession() = default;
+
+    // Starts the game (its Start) and runs frames for ever.
+    [[noreturn]] virtual void RunGame() = 0;
+    // Stops the game, which writes the configuration; zanSystem::Shutdown calls it.
+    virtual void Shutdown() = 0;
+    // While suspended no frame is drawn and the loop only sleeps; Resume forces one tic so the
+    // time spent suspended never turns into tics. Nothing suspends on this platform.
+    virtual void Suspend() = 0;
+    virtual void Resume() = 0;
+
+    // The game the loop drives; null (the default) runs frames without one.
+    virtual void SetGame(zanGameLoop *game) = 0;
+
+    // Frames per second of the last frame.
+    virtual int GetFPS() const = 0;
+    // Real milliseconds summed over all frames, unclamped.
+    virtual int64_t GetElapsedMS() const = 0;
+    // Duration of the last frame in seconds, clamped to [0, 1].
+    virtual double GetDeltaTime() const = 0;
+    // Game tics run since start.
+    virtual int GetTicCount() const = 0;
+    // The next frame runs exactly one tic, whatever time has passed.
+    virtual void ForceOneTic() = 0;
+    virtual bool IsCursorShown() const = 0;
+    virtual void SetCursorShown(bool shown) = 0;
+};
+
+namespace zan {
+extern zanSession *cSession;
+}

@@ -1,0 +1,89 @@
+// The session's implementation. Only the session and its tests include this header; everything
+// else goes through zanSession and zan::cSession.
+//
+// The loop reads time through a zanSessionTimeSource, the timer's steady clock in the process.
+// A test gives the session its own source and drives the loop frame by frame instead of
+// spinning real time:
+//
+//     zanSessionLocal session( testClock );
+//     session.BeginLoop();      // what RunGame does before its first frame
+//     session.RunFrames( 3 );   // three passes of RunGame's loop
+#pragma once
+
+#include "core/session.h"
+#include "core/session_tics.h"
+
+class zanCvar;
+
+// Where the loop's time comes from: seconds on a steady clock, and sleeping.
+class zanSessionTimeSource {
+  public:
+    virtual ~zanSessionTimeSource() = default;
+    virtual double GetSeconds() = 0;
+    virtual void Sleep(unsigned long ms) = 0;
+};
+
+class zanSessionLocal : public zanSession {
+  public:
+    // The frame-rate cap; the wait forces it into 10 to 60 on every pass and saves the
+    // corrected value.
+    static zanCvar cvarClientFPS;
+    // How many tics a late frame may run to catch up.
+    static zanCvar cvarClientMaxTics;
+
+    // A session on the timer's clock.
+    zanSessionLocal();
+    explicit zanSessionLocal(zanSessionTimeSource &time);
+
+    [[noreturn]] void RunGame() override;
+    void Shutdown() override;
+    void Suspend() override;
+    void Resume() override;
+    void SetGame(zanGameLoop *newGame) override { game = newGame; }
+
+    int GetFPS() const override { return clock.GetFPS(); }
+    int64_t GetElapsedMS() const override { return clock.GetElapsedMS(); }
+    double GetDeltaTime() const override { return clock.GetDeltaTime(); }
+    int GetTicCount() const override { return clock.GetTicCount(); }
+    void ForceOneTic() override { clock.ForceOneTic(); }
+    bool IsCursorShown() const override { return showCursor; }
+    void SetCursorShown(bool shown) override { showCursor = shown; }
+
+    // RunGame's start: shows the cursor, starts the game and takes the first time reading.
+    // The first frame then runs no tic.
+    void BeginLoop();
+    // Runs that many frames of RunGame's loop.
+    void RunFrames(int count);
+
+    const zanTicClock &GetTicClock() const { return clock; }
+    bool IsSuspended() const { return suspended; }
+    int GetFramesDrawn() const { return framesDrawn; }
+    // The tics the next frame runs.
+    int GetPendingTics() const { return tics; }
+
+  private:
+    void RunOneFrame();
+    // Waits until the frame-rate cap allows the next frame; the real seconds waited, counted
+    // from the end of the previous frame's reading.
+    double WaitForFrame();
+    // cl_maxfps, corrected into range through the cvar.
+    int ClampedMaxFPS();
+    void InitCursor();
+    // One tic: input, its events, the console's and the game's tick.
+    void RunTic();
+    void ProcessEvents();
+    void RunFrame();
+    void DrawFrame();
+
+    zanSessionTimeSource *time;
+    zanGameLoop *game = nullptr;
+    zanTicClock clock;
+    bool showCursor = false;
+    bool suspended = false;
+    int framesDrawn = 0;
+    // The last time reading: a frame's duration runs from the previous frame's reading, so the
+    // time tics and drawing take counts towards the next frame.
+    double prev = 0.0;
+    double now = 0.0;
+    int tics = 0;
+};

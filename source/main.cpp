@@ -1,0 +1,22 @@
+// The process entry. The store client may have to relaunch the program before anything else
+// runs; otherwise the store integration starts (sign-in completes later, during the frame
+// loop) and the system object takes over for good: its Main never returns, and the process
+// ends through the orderly shutdown or a fatal error.
+#include "social/socialManager.h"
+#include "system/system.h"
+
+#include <exception>
+
+int main(int argc, char **argv) {
+    if (zanSocial::cManager->CheckForRestart()) {
+        return zanSystem::EXIT_STORE_RESTART;
+    }
+    zanSocial::cManager->Init();
+    try {
+        zan::cSystem->Main(argc, argv);
+    } catch (const std::exception &caught) {
+        zan::cSystem->Error("Caught standard C++ exception in main: %s\n", caught.what());
+    } catch (...) {
+        zan::cSystem->Error("Unknown exception caught in main\n");
+    }
+}

@@ -1,0 +1,108 @@
+// The shader-program manager: finds, compiles, links, caches and reloads the GLSL programs
+// under "progs/" and binds the default program that untextured and simply textured 2-D and
+// line drawing uses (cursor, movie frame, automap). Reached through zanRHI::cShaders.
+//
+//     zanRHIShader *sky = zanRHI::cShaders->LoadShaderProgram( "progs/sky" );
+//     sky->Bind();
+//     ...
+//     zanRHI::cShaders->SetDefaultShaders();
+//
+// LoadShaderProgram never answers null: a program whose source is missing draws with the
+// default program, one that fails to compile or link comes back unlinked with its failure
+// marked. Main thread only.
+#pragma once
+
+#include "framework/linklist.h"
+#include "framework/zstring.h"
+#include "rhi/rhiTypes.h"
+
+class zanRHIShader;
+class zanVec2;
+class zanVec3;
+class zanVec4;
+class zanMatrix;
+
+// A resource found by name in a 2048-bucket table (programs here; textures and materials in the
+// renderer): its link into the bucket, whether it is loaded, and its name. The bucket of a name
+// is zanStr::Hash(name) & 0x7FF; the newest entry of a bucket comes first.
+class zanResource {
+  public:
+    using bucket_t = zanLinklist<zanResource>;
+
+    zanResource(bucket_t &bucket, const char *resourceName) : link(this), name(resourceName) { link.Add(bucket); }
+    // The node unlinks itself, so a table never keeps a destroyed entry.
+    virtual ~zanResource() = default;
+    zanResource(const zanResource &) = delete;
+    zanResource &operator=(const zanResource &) = delete;
+
+    const zanStr &GetName() const { return name; }
+    bool IsLoaded() const { return loaded; }
+    bucket_t &GetLink() { return link; }
+
+    static uint32_t BucketOf(const char *resourceName) { return zanStr::Hash(resourceName) & 0x7FF; }
+
+  protected:
+    bucket_t link;
+    bool loaded = false;
+    zanStr name;
+};
+
+// One linked shader program. Bind makes it current (true when it already was); the setters act
+// on the current program, so callers bind first. A uniform the program lacks is ignored.
+//
+//     program->Bind();
+//     program->SetUniform( "uFogColor", fogColor );
+//     program->SetUniform( RSP_CLIPPLANE0, plane );
+class zanRHIShader : public zanResource {
+  public:
+    zanRHIShader(bucket_t &bucket, const char *programName) : zanResource(bucket, programName) {}
+
+    virtual bool Bind() { return false; }
+    // Releases the GL objects; the program stays, unloaded.
+    virtual void Delete() = 0;
+
+    virtual void SetUniform(const char *uniform, int value) = 0;
+    virtual void SetUniform(const char *uniform, const int *values, int count) = 0;
+    virtual void SetUniform(const char *uniform, const float *values, int count) = 0;
+    virtual void SetUniform(const char *uniform, float value) = 0;
+    virtual void SetUniform(const char *uniform, const zanVec2 &value) = 0;
+    virtual void SetUniform(const char *uniform, const zanVec3 &value) = 0;
+    virtual void SetUniform(const char *uniform, const zanVec2 *values, int count) = 0;
+    virtual void SetUniform(const char *uniform, const zanVec3 *values, int count) = 0;
+    virtual void SetUniform(const char *uniform, const zanVec4 *values, int count) = 0;
+    virtual void SetUniform(const char *uniform, const zanVec4 &value) = 0;
+    virtual void SetUniform(const char *uniform, const zanMatrix &value, bool transpose) = 0;
+    virtual void SetUniform(const char *uniform, const zanMatrix *values, bool transpose, int count) = 0;
+
+    virtual void SetUniform(rShaderParameter_t parameter, int value) = 0;
+    virtual void SetUniform(rShaderParameter_t parameter, const int *values, int count) = 0;
+    virtual void SetUniform(rShaderParameter_t parameter, float value) = 0;
+    virtual void SetUniform(rShaderParameter_t parameter, const zanVec2 &value) = 0;
+    virtual void SetUniform(rShaderParameter_t parameter, const zanVec3 &value) = 0;
+    virtual void SetUniform(rShaderParameter_t parameter, const zanVec3 *values, int count) = 0;
+    virtual void SetUniform(rShaderParameter_t parameter, const zanVec4 &value) = 0;
+    virtual void SetUniform(rShaderParameter_t parameter, const zanMatrix &value, bool transpose) = 0;
+    virtual void SetUniform(rShaderParameter_t parameter, const zanMatrix *values, bool transpose, int count) = 0;
+
+    // The compile or link failed: the program is unloaded and draws nothing of its own.
+    bool LinkFailed() const { return linkFailed; }
+    const zanStr &GetVertexSourceName() const { return vertexSourceName; }
+    const zanStr &GetPixelSourceName() const { return pixelSourceName; }
+
+  protected:
+    bool linkFailed = false;
+    zanStr vertexSourceName;
+    zanStr pixelSourceName;
+};
+
+class zanRHIShaderManager {
+  public:
+    virtual void Init() = 0;
+    virtual void Shutdown() = 0;
+    virtual zanRHIShader *LoadShaderProgram(const char *name) = 0;
+    virtual void SetDefaultShaders() = 0;
+    // Rebuilds every program from its source; callers' pointers stay valid.
+    virtual void ReloadShaders() {}
+
+    virtual ~zanRHIShaderManager() = default;
+};

@@ -1,0 +1,158 @@
+// Configuration files and the user's data. Everything the system writes replaces the old file
+// only once the new one is complete: a full disk, a kill or a crash in the middle of a write
+// must never cost the player the previous config.cfg or save game.
+#include "system/sdl/systemSDL.h"
+
+#include "core/cmd.h"
+#include "core/cvar.h"
+#include "core/heap.h"
+#include "core/qar/pakFile.h"
+#include "framework/assertion.h"
+#include "framework/binFile/binFile.h"
+#include "framework/zstring.h"
+#include "social/socialManager.h"
+#include "system/inputAction.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+static void FCmd_exec() {
+    if (zan::cCommands->GetArgc() < 2) {
+        zan::cSystem->Printf("exec <file.cfg>\n");
+        return;
+    }
+    zan::cSystem->ReadConfigFile(zan::cCommands->GetArgv(1));
+}
+static zanCommandItem cmd_exec("exec", FCmd_exec);
+
+// Writes the file as "<path>.tmp" and renames it over path once the writer, the flush to the
+// disk and the close have all succeeded; otherwise the temporary file goes and path is as it
+// was. write(FILE *) answers whether everything it wrote went out.
+template <typename Writer> static bool ReplaceFile(const char *path, bool text, Writer &&write) {
+    zanStr temporary(path);
+    temporary += ".tmp";
+    FILE *file = fopen(temporary.c_str(), text ? "w" : "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    bool complete = write(file);
+    complete = fflush(file) == 0 && complete;
+    complete = ferror(file) == 0 && complete;
+    // On the disk before the rename, or a crash right after it could leave an empty file.
+    complete = fsync(fileno(file)) == 0 && complete;
+    complete = fclose(file) == 0 && complete;
+    if (complete && rename(temporary.c_str(), path) == 0) {
+        return true;
+    }
+    remove(temporary.c_str());
+    return false;
+}
+
+bool zanSystemSDL::UserConfigExists(const char *name) {
+    if (name == nullptr) {
+        return false;
+    }
+    return zanBinFile::Exists(zanStr::FormatPath(name).c_str());
+}
+
+bool zanSystemSDL::ReadConfigFile(const char *name) {
+    // A name from the console or a cfg could otherwise run any file of the machine as commands.
+    if (name == nullptr || !zanStr::IsPathInsideBase(name)) {
+        Warning("Warning: %s not found\n", name != nullptr ? name : "");
+        return false;
+    }
+    if (execDepth >= MAX_EXEC_DEPTH) {
+        Warning(
+            "zanSystemSDL::ReadConfigFile: %s not run; configuration files exec each other deeper than %i\n",
+            name, MAX_EXEC_DEPTH);
+        return false;
+    }
+    unsigned char *text = nullptr;
+    uint64_t size = zan::cPakFiles->OpenExternalFile(name, &text);
+    if (size == zanPakFile::nosize) {
+        text = nullptr;
+        size = zan::cPakFiles->OpenFile(name, &text, zan::hb_static);
+        if (text == nullptr || size == 0 || size == zanPakFile::nosize) {
+            if (text != nullptr) {
+                zanFree(text);
+            }
+            Warning("Warning: %s not found\n", name);
+            return false;
+        }
+    }
+    // name may be an argument of the exec running this file; the text's commands replace it.
+    execDepth++;
+    zan::cCommands->Execute(reinterpret_cast<const char *>(text), 0);
+    execDepth--;
+    zanFree(text);
+    return true;
+}
+
+void zanSystemSDL::WriteConfigFile(const char *name) {
+    const zanStr path = zanStr::FormatPath(name != nullptr ? name : "");
+    const bool written = ReplaceFile(path.c_str(), true, [](FILE *file) {
+        zan::cActions->WriteBindings(file);
+        zan::cCvars->WriteToFile(file);
+        return true;
+    });
+    if (!written) {
+        Warning("zanSystemSDL::WriteConfigFile: Unable to write %s; the previous file is kept\n",
+                path.c_str());
+    }
+}
+
+unsigned char *zanSystemSDL::ReadUserData(int slot, zanStr &path, size_t &size) {
+    size = 0;
+    if (slot != USER_DATA_SLOT || !zanSocial::cManager->CheckUserValid()) {
+        return nullptr;
+    }
+    unsigned char *data = nullptr;
+    const uint64_t result = zan::cPakFiles->OpenExternalFile(path.c_str(), &data);
+    size = static_cast<size_t>(result);
+    if (result == 0 || result == zanPakFile::nosize) {
+        // An empty file still comes in a block of its own.
+        if (data != nullptr && result == 0) {
+            zanFree(data);
+        }
+        return nullptr;
+    }
+    return data;
+}
+
+bool zanSystemSDL::WriteUserData(int slot, zanStr &path, uint8_t *buffer, size_t length) {
+    if (!zanCheck(buffer != nullptr)) {
+        return false;
+    }
+    if (slot != USER_DATA_SLOT || !zanSocial::cManager->CheckUserValid()) {
+        return false;
+    }
+    // An empty write would only replace the player's file with nothing.
+    if (length == 0) {
+        Warning("zanSystemSDL::WriteUserData: Nothing to write to %s; the previous file is kept\n",
+                path.c_str());
+        return false;
+    }
+    const bool written = ReplaceFile(path.c_str(), false,
+                                     [&](FILE *file) { return fwrite(buffer, 1, length, file) == length; });
+    if (!written) {
+        Warning("zanSystemSDL::WriteUserData: Unable to write %s; the previous file is kept\n", path.c_str());
+    }
+    return written;
+}
+
+void zanSystemSDL::LoadGameConfiguration() {
+    // No package is mounted yet: only the loose config.cfg counts.
+    const bool found = ReadConfigFile("config.cfg");
+    configurationRead = true;
+    zan::cPakFiles->LoadZipFile("game.qar", true, false);
+    zan::cPakFiles->LoadUserFiles();
+    if (!found) {
+        ReadConfigFile("default.cfg");
+    }
+}
+
+void zanSystemSDL::SaveGameConfiguration() {
+    if (configurationRead) {
+        WriteConfigFile("config.cfg");
+    }
+}

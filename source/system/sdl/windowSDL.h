@@ -1,0 +1,135 @@
+// The game window: the one SDL window, its OpenGL 3.2 core-profile context and the display
+// modes, chosen at start-up from the v_* settings and the command line (-window, -fullscreen,
+// -width, -height). The system object holds one zanWindowSDL and forwards its window
+// operations to it; start-up calls InitVideo once config.cfg has been read, shutdown calls
+// SaveUpdatedVideoDisplay first and ShutdownVideo near the end.
+//
+//     window.InitVideo( !zan::cSystem->UserConfigExists( "config.cfg" ), GetBaseDirectory() );
+//     ... zanRHI::Initialize(), frames: window.SwapBuffers() ...
+//     window.SaveUpdatedVideoDisplay();   // first step of the orderly exit
+//     window.ShutdownVideo();
+//
+// A mode, display or style chosen in the menus is stored in the settings and applies at the
+// next start: nothing recreates the window while the game runs. A fullscreen window the
+// platform refuses falls back to a 4:3 window and stores v_windowed 1; a refused windowed
+// window, display mode or GL context is a fatal error.
+//
+// The window that has a GL context is the current one (Current()); the v_vsync callback and
+// the "listresolutions" command act on it. Main thread only.
+#pragma once
+
+#include "system/system.h"
+
+#include <cstdint>
+
+class zanCvar;
+template <class T> class zanArray;
+struct SDL_Window;
+
+class zanWindowSDL {
+  public:
+    using displayMode_t = zanSystem::videoDisplayInfo_t;
+
+    constexpr zanWindowSDL() = default;
+    zanWindowSDL(const zanWindowSDL &) = delete;
+    zanWindowSDL &operator=(const zanWindowSDL &) = delete;
+
+    // Display, GL attributes, window, display mode, GL context and swap interval; prints
+    // "Video Initialized". firstRun: no config.cfg exists yet, so the desktop's mode becomes the
+    // default. iconFolder holds icon.bmp (null or "": no icon). SDL's video must be up.
+    void InitVideo(bool firstRun, const char *iconFolder);
+    // Deletes the GL context, then destroys the window; nothing when neither exists.
+    void ShutdownVideo();
+
+    // First run: display 0's desktop mode into v_width, v_height and v_refresh; with more than
+    // one display a borderless desktop-sized window instead of a fullscreen mode.
+    void SetupFirstTimeResolutionSetting();
+    // icon.bmp of the folder as the window's icon, unless the process runs from "/" (started
+    // from the desktop, where that file is not the game's).
+    void CreateAppIcon(const char *iconFolder);
+
+    // Swap interval: -1 adaptive, 0 off, 1 on; anything else is 0 and stores v_vsync 0. A
+    // refused interval turns vertical sync off and stores v_vsync 0. Nothing without a context.
+    void SetVSync(int mode);
+
+    // Appends the modes of the display in use, smallest first, one entry per width, height and
+    // refresh; entries already in out stay in front.
+    void GetAvailableDisplayModes(zanArray<displayMode_t> &out) const;
+    // At shutdown: the mode v_displayrestart picks from GetAvailableDisplayModes goes into
+    // v_width, v_height and v_refresh, so the configuration written next keeps it.
+    void SaveUpdatedVideoDisplay();
+    // The display's name; null for an index outside the displays counted at video start.
+    const char *GetDisplayName(int index) const;
+
+    void SwapBuffers();
+    // SDL's window flags (focus, minimised, ...); 0 without a window.
+    uint32_t GetWindowFlags() const;
+    // "" without a window.
+    const char *GetWindowTitle() const;
+    void SetWindowTitle(const char *title);
+    // Confines the pointer to the window or frees it; nothing before the window exists.
+    void SetWindowGrab(bool grab);
+    void WarpMouseToCenter();
+    void *GetGraphicsProcAddress(const char *name) const;
+    SDL_Window *Window() const { return window; }
+    void *GLContext() const { return glContext; }
+
+    // The window state the renderer and the input read.
+    int GetVideoWidth() const { return videoWidth; }
+    int GetVideoHeight() const { return videoHeight; }
+    float GetAspect() const { return aspect; }
+    float GetInvPixelCount() const { return invPixelCount; }
+    int GetNumDisplays() const { return numDisplays; }
+    int GetDisplayIndex() const { return displayIndex; }
+    bool IsWindowed() const { return windowed; }
+    // Never set on this platform: there is no live video restart.
+    bool VideoRestartPending() const { return videoRestart; }
+
+    // The window that has a GL context, null before InitVideo and after ShutdownVideo.
+    static zanWindowSDL *Current() { return current; }
+
+    // "Vantor EX - Version Date: <compile date>"; the GPU interface appends its name.
+    static const char *BaseTitle();
+
+    // Appends a mode unless out already holds one of the same width, height and refresh.
+    static void AppendUniqueMode(zanArray<displayMode_t> &out, int width, int height, int refresh);
+    // The windowed size tried when fullscreen is refused: 4:3 at the display's height minus 64,
+    // or 1024 x 768 when that height is unknown or too small to leave a window.
+    static void FallbackWindowSize(bool modeKnown, int modeHeight, int &width, int &height);
+    // The display to open on: v_displaymonitor kept inside 0 .. numDisplays - 1.
+    static int ClampDisplayIndex(int requested, int numDisplays);
+    // v_depthsize 8, 16 or 24 (else 24), v_stencilsize 8 (else 8), v_buffersize 8, 16, 24 or 32
+    // (else 32); a corrected value is stored back so the configuration keeps it.
+    static void CorrectBufferSettings();
+
+    static zanCvar cvarVidWidth;
+    static zanCvar cvarVidHeight;
+    static zanCvar cvarVidWindowed;
+    static zanCvar cvarVidBorderless;
+    static zanCvar cvarVidRefresh;
+    static zanCvar cvarVidVSync;
+    static zanCvar cvarVidDepthSize;
+    static zanCvar cvarVidStencilSize;
+    static zanCvar cvarVidBuffSize;
+    static zanCvar cvarVidDisplayMonitor;
+    static zanCvar cvarVidDisplayRestart;
+
+    // The reason a refused GL context is reported with: SDL's error, unless that claims success.
+    static const char *ContextFailureReason(const char *sdlError);
+    // The size -width and -height give: both present, each with a value, both positive.
+    static bool CommandLineSize(int &width, int &height);
+
+  private:
+    SDL_Window *window = nullptr;
+    void *glContext = nullptr;
+    int videoWidth = 0;
+    int videoHeight = 0;
+    int numDisplays = 0;
+    int displayIndex = 0;
+    float aspect = 0.0f;
+    float invPixelCount = 0.0f;
+    bool windowed = false;
+    bool videoRestart = false;
+
+    static zanWindowSDL *current;
+};
