@@ -13,7 +13,7 @@ packages=(
   angelscript-dev libangelscript-addon2.35.1 libmcpp-dev
   libogg-dev libvorbis-dev libtheora-dev
   # the display and audio the tests really use
-  xvfb xauth xdotool libgl1-mesa-dri libglx-mesa0 libegl-mesa0 libgl-dev libegl-dev
+  xvfb xauth xdotool x11-utils libgl1-mesa-dri libglx-mesa0 libegl-mesa0 libgl-dev libegl-dev
   libopenal1 openal-info
   # demo content: a free font the content generators render
   fonts-dejavu-core python3
