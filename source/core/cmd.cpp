@@ -4,6 +4,7 @@
 #include "framework/array.h"
 #include "framework/zstring.h"
 #include "math/color.h"
+#include "system/inputAction.h"
 #include "system/system.h"
 
 #include <cstdlib>
@@ -207,6 +208,10 @@ bool zanCommand::Verify(const char *name) {
             zan::cSystem->Warning("Cmd_AddCommand: %s already defined\n", name);
             return false;
         }
+    }
+    if (zan::cActions != nullptr && zan::cActions->ActionExists(name)) {
+        zan::cSystem->Warning("%s is already added as an action\n", name);
+        return false;
     }
     return true;
 }

@@ -1,4 +1,5 @@
 #include "core/cmd.h"
+#include "system/inputAction.h"
 
 #include "core/cvar.h"
 #include "framework/array.h"
@@ -224,6 +225,7 @@ TEST(Command, CvarNameShowsOrSetsTheCvar) {
 TEST(Command, AddRefusesNamesInUse) {
     static zanCvar taken("t_takenbyvar", CVF_INT, "0", "");
     static int upperRuns = 0;
+    zan::cActions->AddAction(200, "+t_action");
 
     struct Case {
         const char *name;
@@ -233,6 +235,7 @@ TEST(Command, AddRefusesNamesInUse) {
         {"t_takenbyvar", "Cmd_AddCommand: t_takenbyvar already defined as a var\n"},
         {"T_TAKENBYVAR", "Cmd_AddCommand: T_TAKENBYVAR already defined as a var\n"},
         {"t_rec", "Cmd_AddCommand: t_rec already defined\n"},
+        {"+t_action", "+t_action is already added as an action\n"},
     };
     for (const Case &c : refused) {
         PrintCapture printed;
