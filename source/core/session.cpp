@@ -1,5 +1,6 @@
 #include "core/session_local.h"
 
+#include "core/console.h"
 #include "core/cvar.h"
 #include "core/gameLoop.h"
 #include "core/heap.h"
@@ -117,11 +118,13 @@ void zanSessionLocal::RunTic() {
 }
 
 void zanSessionLocal::ProcessEvents() {
-    // The console is offered each event first once it exists; what it does not take goes to
-    // the game. Without a game the events are drained all the same, so none is left over for a
-    // later tic.
+    // The console is offered each event first; what it does not take goes to the game. Without
+    // a game the events are drained all the same, so none is left over for a later tic.
     for (const inputEvent_t *event = zan::cInput->NextEvent(); event != nullptr;
          event = zan::cInput->NextEvent()) {
+        if (zan::cConsole->ProcessInput(event)) {
+            continue;
+        }
         if (game != nullptr) {
             game->ProcessInput(event);
         }
@@ -129,7 +132,7 @@ void zanSessionLocal::ProcessEvents() {
 }
 
 void zanSessionLocal::RunFrame() {
-    // The console ticks first once it exists.
+    zan::cConsole->Tick();
     if (game != nullptr) {
         game->Tick();
     }

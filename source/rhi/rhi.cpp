@@ -2,6 +2,8 @@
 
 #include "core/cvar.h"
 #include "rhi/opengl/contextGL.h"
+#include "rhi/opengl/shaderManagerGL.h"
+#include "rhi/opengl/stateGL.h"
 #include "system/system.h"
 
 zanRHIContext *zanRHI::cCtx = nullptr;
@@ -37,18 +39,20 @@ const rhiPixelFormatInfo_t &zanRHI::GetPixelFormatInfo(int format) {
 void zanRHI::Initialize() {
     zan::cSystem->Printf("Initializing Rendering Hardware Interface\n");
     SetRHIContextGL();
+    SetRHIStateGL();
+    SetRHIShadersGL();
     cCtx->Init();
-    if (cState != nullptr) {
-        cState->Reset();
-    }
-    if (cShaders != nullptr) {
-        cShaders->Init();
-    }
+    cState->Reset();
+    cShaders->Init();
 }
 
 void zanRHI::Shutdown() {
     if (cShaders != nullptr) {
         cShaders->Shutdown();
+    }
+    if (cState != nullptr) {
+        // The state's own buffers and blocks go while the context still exists.
+        StateGL().ReleaseGPUObjects();
     }
     if (cCtx != nullptr) {
         cCtx->Shutdown();

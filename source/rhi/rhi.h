@@ -8,8 +8,7 @@
 //     zanRHI::Initialize();                       // after the window, before console and renderer
 //     if ( zanRHI::cCtx->HasAnisotropicTextures() ) { ... }
 //
-// The pointers are null before Initialize. The render state and the shader manager have no GL
-// implementation yet: cState and cShaders stay null until they do.
+// The pointers are null before Initialize and after Shutdown.
 #pragma once
 
 #include "rhi/rhiContext.h"

@@ -23,7 +23,8 @@ class zanRHIRenderTarget : public zanRefResource {
     explicit zanRHIRenderTarget(list_t &list) : zanRefResource(list) {}
 
     // A null texture attaches a render buffer of the format.
-    virtual void AddColorAttachment(int index, zanRHITexture *texture, rhiPixelFormat_t format, int mipLevel) {
+    virtual void AddColorAttachment(int index, zanRHITexture *texture, rhiPixelFormat_t format,
+                                    int mipLevel) {
         (void)index, (void)texture, (void)format, (void)mipLevel;
     }
     virtual void RemoveColorAttachment(int index) { (void)index; }
@@ -31,7 +32,9 @@ class zanRHIRenderTarget : public zanRefResource {
     virtual void AddDepthAttachement() {}
     virtual void RemoveDepthAttachment() {}
     virtual void ReadPixels(int attachment, void **pixels) { (void)attachment, (void)pixels; }
-    virtual void ReadPixels(int attachment, zanRHIBuffer *pixelBuffer) { (void)attachment, (void)pixelBuffer; }
+    virtual void ReadPixels(int attachment, zanRHIBuffer *pixelBuffer) {
+        (void)attachment, (void)pixelBuffer;
+    }
     // From another target, or from the window when source is null; bits 1 colour, 2 depth, 4 stencil.
     virtual void Copy(zanRHIRenderTarget *source, int sourceAttachment, int attachment, uint8_t bits) {
         (void)source, (void)sourceAttachment, (void)attachment, (void)bits;

@@ -29,7 +29,9 @@ class zanResource {
   public:
     using bucket_t = zanLinklist<zanResource>;
 
-    zanResource(bucket_t &bucket, const char *resourceName) : link(this), name(resourceName) { link.Add(bucket); }
+    zanResource(bucket_t &bucket, const char *resourceName) : link(this), name(resourceName) {
+        link.Add(bucket);
+    }
     // The node unlinks itself, so a table never keeps a destroyed entry.
     virtual ~zanResource() = default;
     zanResource(const zanResource &) = delete;
@@ -82,7 +84,8 @@ class zanRHIShader : public zanResource {
     virtual void SetUniform(rShaderParameter_t parameter, const zanVec3 *values, int count) = 0;
     virtual void SetUniform(rShaderParameter_t parameter, const zanVec4 &value) = 0;
     virtual void SetUniform(rShaderParameter_t parameter, const zanMatrix &value, bool transpose) = 0;
-    virtual void SetUniform(rShaderParameter_t parameter, const zanMatrix *values, bool transpose, int count) = 0;
+    virtual void SetUniform(rShaderParameter_t parameter, const zanMatrix *values, bool transpose,
+                            int count) = 0;
 
     // The compile or link failed: the program is unloaded and draws nothing of its own.
     bool LinkFailed() const { return linkFailed; }

@@ -33,8 +33,8 @@ zanCvar cvar_t_ranged("t_ranged", CVF_FLOAT | CVF_CONFIG, "0.5", 0.25f, 4.0f, "S
 zanCvar cvar_t_saved("t_saved", CVF_STRING | CVF_CONFIG, "def", "Saved text");
 zanCvar cvar_t_hidden("t_hidden", CVF_INT | CVF_HIDDEN | CVF_CONFIG, "3", "Hidden but flagged saved");
 zanCvar cvar_t_unsaved("t_unsaved", CVF_STRING, "keep", "Run-time state");
-zanCvar cvar_con_alwaysShowConsole("con_alwaysShowConsole", CVF_BOOL, "0", "Capital letters");
-zanCvar cvar_con_showfps("con_showfps", CVF_BOOL | CVF_CONFIG, "0", "Frame rate");
+zanCvar cvar_t_alwaysShowIt("t_alwaysShowIt", CVF_BOOL, "0", "Capital letters");
+zanCvar cvar_tx_showfps("tx_showfps", CVF_BOOL | CVF_CONFIG, "0", "Frame rate");
 zanCvar cvar_t_twice_first("t_twice", CVF_INT, "1", "First of one name");
 zanCvar cvar_t_twice_second("t_twice", CVF_INT, "2", "Second of one name");
 
@@ -177,7 +177,7 @@ TEST(CvarDeathTest, VirtualCvarNeedsBothFunctions) {
 }
 
 TEST(Cvar, LookupIgnoresCaseAndFindsTheLaterOfOneName) {
-    EXPECT_EQ(&cvar_con_showfps, zan::cCvars->Get("CON_SHOWFPS"));
+    EXPECT_EQ(&cvar_tx_showfps, zan::cCvars->Get("TX_SHOWFPS"));
     EXPECT_EQ(&cvar_t_hidden, zan::cCvars->Get("t_hidden"));
     EXPECT_EQ(&cvar_t_twice_second, zan::cCvars->Get("T_TWICE"));
     EXPECT_EQ(nullptr, zan::cCvars->Get("t_nosuch"));
@@ -235,9 +235,9 @@ TEST(Cvar, AutoCompleteLowersThePrefixAndSkipsHidden) {
         std::vector<std::string> names;
     };
     const Case cases[] = {
-        {"con_a", {"con_alwaysShowConsole"}},
-        {"CON_A", {"con_alwaysShowConsole"}},
-        {"con_alwayss", {}},
+        {"t_al", {"t_alwaysShowIt"}},
+        {"T_AL", {"t_alwaysShowIt"}},
+        {"t_alwayss", {}},
         {"t_hid", {}},
         {"t_twi", {"t_twice", "t_twice"}},
         {"", {}},

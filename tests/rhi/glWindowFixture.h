@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/cvar.h"
+#include "core/qar/pakFile.h"
 #include "core/qar/testFolder.h"
 #include "rhi/rhi.h"
 #include "system/sdl/systemSDL.h"
@@ -37,6 +38,8 @@ class zanGLWindowTest : public testing::Test {
         zan::cSystem = &system;
         zan::cSystem->SetCommandLine(static_cast<int>(sizeof(arguments) / sizeof(arguments[0])), arguments);
         zan::cvarBasePath.Set(base.Path().c_str());
+        // The RHI's start-up compiles the project's programs under progs/.
+        zan::cPakFiles->LoadZipFile(ZAN_BUILD_DIR "/game.qar", false, false);
         window.InitVideo(false, nullptr);
         opened = true;
     }
@@ -45,6 +48,7 @@ class zanGLWindowTest : public testing::Test {
             return;
         }
         zanRHI::Shutdown();
+        zan::cPakFiles->Shutdown();
         window.ShutdownVideo();
         zan::cSystem->SetCommandLine(0, nullptr);
         zan::cSystem = previousSystem;

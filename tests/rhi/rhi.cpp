@@ -91,13 +91,14 @@ TEST_F(RHIOnWindow, InitializeAnnouncesItselfThenStartsTheContext) {
 
     ASSERT_NE(nullptr, zanRHI::cCtx);
     EXPECT_TRUE(zanRHI::cCtx->IsInitialized());
-    // The render state and the shader manager have no GL implementation yet.
-    EXPECT_EQ(nullptr, zanRHI::cState);
-    EXPECT_EQ(nullptr, zanRHI::cShaders);
+    EXPECT_NE(nullptr, zanRHI::cState);
+    EXPECT_NE(nullptr, zanRHI::cShaders);
     EXPECT_EQ(std::string(zanWindowSDL::BaseTitle()) + " (OpenGL)", window.GetWindowTitle());
 
     zanRHI::Shutdown();
     EXPECT_EQ(nullptr, zanRHI::cCtx);
+    EXPECT_EQ(nullptr, zanRHI::cState);
+    EXPECT_EQ(nullptr, zanRHI::cShaders);
 }
 
 TEST_F(RHIOnWindow, RenderFamilyChoosesNothing) {

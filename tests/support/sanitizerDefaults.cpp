@@ -2,7 +2,9 @@
 // engine cannot free, so LeakSanitizer reports only the engine's own.
 extern "C" const char *__lsan_default_suppressions() {
     // SDL's start-up keeps a D-Bus connection buffer for the life of the process; libmcpp
-    // keeps a small block per preprocessor run.
+    // keeps a small block per preprocessor run; the undefined-behaviour checker's runtime keeps
+    // its own bookkeeping for the GL driver's objects.
     return "leak:libdbus-1.so\n"
-           "leak:xmalloc\n";
+           "leak:xmalloc\n"
+           "leak:libubsan.so\n";
 }

@@ -4,9 +4,10 @@
 // operations to it; start-up calls InitVideo once config.cfg has been read, shutdown calls
 // SaveUpdatedVideoDisplay first and ShutdownVideo near the end.
 //
-//     window.InitVideo( !zan::cSystem->UserConfigExists( "config.cfg" ), GetBaseDirectory() );
+//     window.InitVideo( !zan::cSystem->UserConfigExists( "config.cfg" ), zan::cvarBasePath.GetValue() );
 //     ... zanRHI::Initialize(), frames: window.SwapBuffers() ...
 //     window.SaveUpdatedVideoDisplay();   // first step of the orderly exit
+//     zanRHI::Shutdown();                   // the GPU interface lets go of the context first
 //     window.ShutdownVideo();
 //
 // A mode, display or style chosen in the menus is stored in the settings and applies at the

@@ -151,17 +151,16 @@ TEST_F(ContextGL, InitPrintsTheIdentityAndLimitsInOrder) {
         "GL_NVX_gpu_memory_info = ",
         "GL_ATI_meminfo = ",
     };
-    // The first run finds no preset in the scratch base folder and says so; then the end.
+    // The first run executes the preset for this vendor from the mounted game.qar, then ends.
     size_t line = 0;
     for (const char *prefix : expected) {
         ASSERT_LT(line, lines.size()) << prefix;
         EXPECT_EQ(0u, lines[line].rfind(prefix, 0)) << lines[line] << " is not " << prefix;
         line++;
     }
-    ASSERT_LT(line + 1, lines.size());
-    EXPECT_EQ(0u, lines[line].rfind("Warning: gpu_", 0)) << lines[line];
-    EXPECT_EQ("OpenGL Initialized", lines[line + 1]);
-    EXPECT_EQ(line + 2, lines.size());
+    ASSERT_LT(line, lines.size());
+    EXPECT_EQ("OpenGL Initialized", lines[line]);
+    EXPECT_EQ(line + 1, lines.size());
 
     EXPECT_EQ(std::string("GL_VENDOR: ") + reinterpret_cast<const char *>(glGetString(GL_VENDOR)), lines[0]);
     EXPECT_EQ(std::string("GL_VERSION: ") + reinterpret_cast<const char *>(glGetString(GL_VERSION)), lines[2]);

@@ -1,0 +1,449 @@
+#include "core/console.h"
+
+#include "core/cmd.h"
+#include "core/cvar.h"
+#include "core/session.h"
+#include "system/input.h"
+#include "system/system.h"
+#include "system/timer.h"
+
+#include <cstring>
+
+namespace {
+
+class zanConsoleEnginePlatform : public zanConsolePlatform {
+  public:
+    constexpr zanConsoleEnginePlatform() = default;
+    int64_t TimerMS() override { return static_cast<int64_t>(zan::cTimer->GetMS()); }
+    int64_t SessionMS() override { return zan::cSession->GetElapsedMS(); }
+    bool IsShiftDown() override { return zan::cInput->IsShiftDown(0); }
+    bool IsCtrlDown() override { return zan::cInput->IsCtrlDown(0); }
+    zanStr GetClipboardText() override { return zan::cSystem->GetClipboardText(); }
+};
+
+constinit zanConsoleEnginePlatform enginePlatform;
+zanConsole consoleLocal;
+
+void FCmd_clear() {
+    zan::cConsole->Clear();
+}
+
+void FCmd_help() {
+    zan::cCommands->Execute("listcmds");
+    zan::cSystem->Printf("\n");
+    zan::cCommands->Execute("listvars");
+}
+
+zanCommandItem cmd_clear("clear", FCmd_clear);
+zanCommandItem cmd_help("help", FCmd_help);
+
+} // namespace
+
+zanConsole *zan::cConsole = &consoleLocal;
+
+zanCvar zanConsole::cvarDisplayConsole("con_alwaysShowConsole", CVF_BOOL | CVF_CONFIG, "0", "TODO");
+zanCvar zanConsole::cvarShowFPS("con_showfps", CVF_BOOL | CVF_CONFIG, "0", "Displays current FPS");
+zanCvar zanConsole::cvarStickyKeySpeed("con_stickySpeed", CVF_BOOL | CVF_CONFIG, "500", "TODO");
+
+zanConsole::zanConsole() : zanConsole(enginePlatform) {
+}
+
+zanConsole::zanConsole(zanConsolePlatform &source) : platform(&source) {
+    for (zanColor &color : lineColors) {
+        color = zanColor::white;
+    }
+}
+
+void zanConsole::PrintTarget(const zanColor &color, const char *text) {
+    zan::cConsole->Print(color, text);
+}
+
+//
+// The scroll-back
+//
+
+void zanConsole::Print(const zanColor &color, const char *text) {
+    if (text == nullptr) {
+        return;
+    }
+    char line[LINE_LENGTH];
+    const char *segment = text;
+    while (*segment != '\0') {
+        const char *newline = strchr(segment, '\n');
+        size_t length = newline != nullptr ? static_cast<size_t>(newline - segment) : strlen(segment);
+        const char *resume = newline != nullptr ? newline + 1 : segment + length;
+        // An over-long line goes on as the next line at the character where it was cut, so
+        // nothing printed is lost.
+        if (length > static_cast<size_t>(MAX_LINE_CHARS)) {
+            length = MAX_LINE_CHARS;
+            resume = segment + length;
+        }
+        memcpy(line, segment, length);
+        line[length] = '\0';
+        OutputTextLine(color, line);
+        segment = resume;
+    }
+}
+
+void zanConsole::OutputTextLine(const zanColor &color, const char *line) {
+    if (line == nullptr) {
+        return;
+    }
+    if (writeLine >= static_cast<unsigned>(MAX_LINES)) {
+        writeLine = 0;
+    }
+    size_t length = strlen(line);
+    if (length > static_cast<size_t>(MAX_LINE_CHARS)) {
+        length = MAX_LINE_CHARS;
+    }
+    memcpy(lines[writeLine], line, length);
+    lines[writeLine][length] = '\0';
+    lineColors[writeLine] = color;
+    if (linesUsed < static_cast<unsigned>(MAX_LINES)) {
+        linesUsed++;
+    }
+    writeLine++;
+
+    if (!zan::cSystem->CheckConsole()) {
+        return;
+    }
+    zanSystem::dateAndTime_s now;
+    zan::cSystem->GetDateAndTime(&now);
+    char stamped[64 + LINE_LENGTH + 1];
+    int used = zanStr::SNPrintf(stamped, 64, "[%02i/%02i/%i %02i:%02i:%02i] ", now.month + 1, now.day,
+                                now.year + 1900, now.hours, now.minutes, now.seconds);
+    if (used < 0 || used >= 64) {
+        used = 0;
+    }
+    // The line is bytes, never a format: it goes out as it was printed.
+    memcpy(stamped + used, line, length);
+    stamped[static_cast<size_t>(used) + length] = '\n';
+    zan::cSystem->WriteToConsole(stamped, static_cast<size_t>(used) + length + 1);
+}
+
+unsigned zanConsole::SlotBefore(unsigned back) const {
+    // writeLine is one past the newest; it is 1024 right after the slot 1023 was written.
+    const unsigned newest = writeLine == 0 ? MAX_LINES - 1 : writeLine - 1;
+    return (newest + MAX_LINES - (back % MAX_LINES)) % MAX_LINES;
+}
+
+const char *zanConsole::GetLine(unsigned back, zanColor *color) const {
+    if (back >= linesUsed) {
+        return nullptr;
+    }
+    const unsigned slot = SlotBefore(back);
+    if (color != nullptr) {
+        *color = lineColors[slot];
+    }
+    return lines[slot];
+}
+
+void zanConsole::Clear() {
+    ClearOutput();
+    scrollOffset = 0;
+    typePos = 0;
+    typeStr.Clear();
+}
+
+void zanConsole::ClearOutput() {
+    memset(lines, 0, sizeof(lines));
+    for (zanColor &color : lineColors) {
+        color = zanColor::white;
+    }
+    linesUsed = 0;
+    writeLine = 0;
+}
+
+void zanConsole::LineScroll(bool up) {
+    if (up) {
+        if (scrollOffset < static_cast<int>(linesUsed)) {
+            scrollOffset++;
+        }
+    } else if (scrollOffset > 0) {
+        scrollOffset--;
+    }
+}
+
+//
+// The input line
+//
+
+void zanConsole::Open() {
+    state = STATE_OPEN;
+    historyPos = 0;
+}
+
+void zanConsole::SetTypeString(const char *text) {
+    typeStr = text;
+    typePos = typeStr.Length();
+}
+
+void zanConsole::InsertText(const char *text) {
+    typeStr.Insert(text, typePos);
+}
+
+void zanConsole::BackSpace() {
+    if (typeStr.Length() > 0 && typePos > 0) {
+        typePos--;
+        typeStr.Erase(static_cast<size_t>(typePos), 1);
+    }
+}
+
+void zanConsole::DeleteChar() {
+    if (typePos < typeStr.Length()) {
+        typeStr.Erase(static_cast<size_t>(typePos), 1);
+    }
+}
+
+void zanConsole::MoveTypePos(bool right) {
+    if (right) {
+        if (typePos < typeStr.Length()) {
+            typePos++;
+        }
+    } else if (typePos > 0) {
+        typePos--;
+    }
+}
+
+void zanConsole::HandlePaste() {
+    const zanStr pasted = platform->GetClipboardText();
+    InsertText(pasted.c_str());
+    typePos = typeStr.Length();
+}
+
+void zanConsole::AddToHistory() {
+    if (historyCount >= MAX_HISTORY) {
+        memmove(history[0], history[1], sizeof(history[0]) * (MAX_HISTORY - 1));
+        historyCount = MAX_HISTORY - 1;
+    }
+    zanStr::Strncpy(history[historyCount], typeStr.c_str(), LINE_LENGTH);
+    historyCount++;
+}
+
+const char *zanConsole::GetHistoryEntry(int index) const {
+    if (index < 0 || index >= historyCount) {
+        return nullptr;
+    }
+    return history[index];
+}
+
+void zanConsole::GetHistory(bool next) {
+    // With nothing typed yet there is no entry to show, and stepping would walk past the table.
+    if (historyCount <= 0) {
+        return;
+    }
+    if (next) {
+        historyPos++;
+        if (historyPos >= historyCount) {
+            historyPos = 0;
+        }
+    } else {
+        if (historyPos < 1) {
+            historyPos = historyCount - 1;
+        } else {
+            historyPos--;
+        }
+    }
+    if (historyPos < 0 || historyPos >= historyCount) {
+        historyPos = 0;
+    }
+    scrollOffset = 0;
+    SetTypeString(history[historyPos]);
+}
+
+void zanConsole::ParseInput() {
+    if (typePos <= 0 || typeStr.Length() == 0) {
+        return;
+    }
+    // The command may empty the input line ("clear") or print: the history and the command
+    // get the line as typed.
+    const zanStr line(typeStr);
+    zan::cSystem->CPrintf(echoColor, "%s\n", line.c_str());
+    AddToHistory();
+    zan::cCommands->Execute(line.c_str(), 0);
+    typePos = 0;
+    scrollOffset = 0;
+    typeStr.Clear();
+    historyPos = 0;
+}
+
+void zanConsole::AutoComplete() {
+    if (typeStr != lastCompletion) {
+        completions.Empty();
+        completionIndex = 0;
+        zan::cCvars->AutoComplete(typeStr.c_str(), completions);
+        zan::cCommands->AutoComplete(typeStr.c_str(), completions);
+        if (completions.Length() > 0) {
+            SetTypeString(completions[0].c_str());
+        }
+    } else if (completions.Length() > 0) {
+        // A second tab with no match found has nothing to cycle through.
+        completionIndex = (completionIndex + 1) % completions.Length();
+        SetTypeString(completions[completionIndex].c_str());
+    }
+    lastCompletion = typeStr;
+}
+
+void zanConsole::ParseKey(int key) {
+    switch (key) {
+    case KEY_BACKSPACE:
+        BackSpace();
+        break;
+    case KEY_DELETE:
+        DeleteChar();
+        break;
+    case KEY_LEFT:
+        MoveTypePos(false);
+        break;
+    case KEY_RIGHT:
+        MoveTypePos(true);
+        break;
+    case KEY_HOME:
+        typePos = 0;
+        break;
+    case KEY_END:
+        typePos = typeStr.Length();
+        break;
+    case KEY_PAGEUP:
+        LineScroll(true);
+        break;
+    case KEY_PAGEDOWN:
+        LineScroll(false);
+        break;
+    case KEY_PASTE:
+        if (platform->IsCtrlDown()) {
+            HandlePaste();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+//
+// Events and ticks
+//
+
+void zanConsole::CheckStickyKeys(const inputEvent_t *event) {
+    if (!platform->IsShiftDown() && !platform->IsCtrlDown() && event->data1 != KEY_TAB &&
+        event->data1 != KEY_ENTER) {
+        heldKey = static_cast<unsigned>(event->data1);
+    }
+    if (event->type == IE_KEYUP) {
+        bKeyHeld = false;
+        bRepeating = false;
+        pressTime = 0;
+    } else if (event->type == IE_KEYDOWN && !bKeyHeld) {
+        bKeyHeld = true;
+        pressTime = platform->TimerMS();
+    }
+}
+
+void zanConsole::CheckShift(const inputEvent_t *event) {
+    (void)event;
+    bWaitInput = true;
+}
+
+bool zanConsole::ProcessInput(const inputEvent_t *event) {
+    if (event == nullptr) {
+        return false;
+    }
+    if (event->type == IE_MOUSEMOTION || event->type == IE_MOUSEUP) {
+        return false;
+    }
+    if (event->type == IE_MOUSEDOWN) {
+        if (state != STATE_OPEN) {
+            return false;
+        }
+        if (event->data1 == MOUSE_WHEEL_UP) {
+            LineScroll(true);
+            return true;
+        }
+        if (event->data1 == MOUSE_WHEEL_DOWN) {
+            LineScroll(false);
+            return true;
+        }
+        return false;
+    }
+
+    CheckStickyKeys(event);
+
+    if (state != STATE_OPEN) {
+        bWaitInput = false;
+        if (event->type == IE_KEYDOWN && event->data1 == KEY_CONSOLE) {
+            Open();
+            return true;
+        }
+        return false;
+    }
+
+    if (event->type == IE_CHAR) {
+        const char typed[2] = {static_cast<char>(event->data1 & 0xFF), '\0'};
+        if (typed[0] == '\0' || typePos > MAX_TYPE_POS || platform->IsCtrlDown() || !bWaitInput) {
+            return false;
+        }
+        InsertText(typed);
+        typePos++;
+        return true;
+    }
+
+    if (event->type == IE_KEYDOWN) {
+        switch (event->data1) {
+        case KEY_TAB:
+            AutoComplete();
+            break;
+        case KEY_ENTER:
+            ParseInput();
+            break;
+        case KEY_CONSOLE:
+            Close();
+            break;
+        case KEY_DOWN:
+            GetHistory(true);
+            break;
+        case KEY_UP:
+            GetHistory(false);
+            break;
+        default:
+            ParseKey(event->data1);
+            break;
+        }
+        return true;
+    }
+
+    CheckShift(event);
+    return false;
+}
+
+void zanConsole::StickyKeyTick() {
+    if (bRepeating) {
+        ParseKey(static_cast<int>(heldKey));
+        return;
+    }
+    if (!bKeyHeld) {
+        return;
+    }
+    int64_t delay = cvarStickyKeySpeed.GetInt();
+    if (delay < 0) {
+        delay = 0;
+    }
+    if (platform->TimerMS() - pressTime >= delay) {
+        bRepeating = true;
+    }
+}
+
+void zanConsole::UpdateBlink() {
+    const int64_t now = platform->SessionMS();
+    if (now > blinkTime) {
+        bShowCursor = !bShowCursor;
+        blinkTime = now + BLINK_MS;
+    }
+}
+
+void zanConsole::Tick() {
+    if (state != STATE_OPEN) {
+        return;
+    }
+    StickyKeyTick();
+    UpdateBlink();
+}

@@ -1,0 +1,112 @@
+#include "renderer/render.h"
+
+#include "core/cvar.h"
+#include "math/color.h"
+#include "renderer/matrixStack.h"
+#include "renderer/renderResource.h"
+#include "renderer/renderUtils.h"
+#include "renderer/texture.h"
+#include "rhi/rhi.h"
+#include "system/system.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace zanRender {
+
+zanCvar g_cvarBrightness("r_brightness", CVF_FLOAT | CVF_CONFIG, "0.0", 0.0f, 2.0f,
+                         "Applies overall display brightness");
+
+// The texture table and the built-in textures, registered in this order.
+zanGlobalRenderResource<zanTextureResources> g_cTextureResources;
+zanGlobalRenderResource<zanDefaultTexture> g_cDefaultTexture;
+zanColorTexture<255, 255, 255> g_cWhiteTexture("_white");
+zanColorTexture<0, 0, 0> g_cBlackTexture("_black");
+zanColorTexture<0, 128, 128> g_cWireframeTexture("_wireframeMesh");
+zanColorTexture<0, 255, 255> g_cWireframeSelectTexture("_wireframeMeshSelected");
+zanGlobalRenderResource<zanSimpleShadowTexture> g_cSimpleShadowTexture;
+
+// Made before any other resource, in this order: resources of other files (the cursor, the
+// water's refraction map) load textures in their creation hooks, and a missing file must find
+// "_default" there already. Registration order would not ensure it: it follows the order of
+// static construction across files, which C++ leaves open.
+static zanRenderResource *const builtInTextures[] = {
+    &g_cDefaultTexture,   &g_cWhiteTexture,           &g_cBlackTexture,
+    &g_cWireframeTexture, &g_cWireframeSelectTexture, &g_cSimpleShadowTexture,
+};
+
+static bool IsBuiltInTexture(const zanRenderResource *resource) {
+    return std::find(std::begin(builtInTextures), std::end(builtInTextures), resource) !=
+           std::end(builtInTextures);
+}
+
+void Init() {
+    for (zanRenderResource *texture : builtInTextures) {
+        texture->OnRHIInit();
+    }
+    zanRenderResource::list_t &resources = zanRenderResource::GetResourceList();
+    for (zanRenderResource::list_t *node = resources.Next(); node != &resources;) {
+        zanRenderResource *resource = node->Owner();
+        node = node->Next();
+        if (!IsBuiltInTexture(resource)) {
+            resource->OnRHIInit();
+        }
+    }
+    if (zanRHI::cShaders != nullptr) {
+        zanRHI::cShaders->SetDefaultShaders();
+    }
+    cMatrixStack->Init();
+}
+
+void Shutdown() {
+    zan::cSystem->Printf("Shutting down renderer\n");
+    zanRenderResource::list_t &resources = zanRenderResource::GetResourceList();
+    for (zanRenderResource::list_t *node = resources.Next(); node != &resources;) {
+        zanRenderResource *resource = node->Owner();
+        node = node->Next();
+        resource->OnRHIRelease();
+    }
+    // The cached debug shapes hold GPU buffers outside the resource list; they go now, while
+    // the GL context that made them is still there.
+    zanRenderUtils::ReleaseDebugShapes();
+}
+
+void Restart() {
+    zan::cSystem->Printf("Restarting renderer\n");
+    cMatrixStack->Init();
+    zanRenderResource::list_t &resources = zanRenderResource::GetResourceList();
+    for (zanRenderResource::list_t *node = resources.Next(); node != &resources;) {
+        zanRenderResource *resource = node->Owner();
+        node = node->Next();
+        resource->OnReload();
+    }
+}
+
+void PostFrame() {
+    zanRenderUtils::ProcessStatsText();
+}
+
+void ApplyDisplayBrightness() {
+    float brightness = g_cvarBrightness.GetFloat();
+    // Written so that a value that is not a number counts as 0.
+    if (!(brightness > 0.0f)) {
+        brightness = 0.0f;
+    } else if (brightness >= 2.0f) {
+        brightness = 2.0f;
+    }
+    zanRHIState *state = zanRHI::cState;
+    state->BindTexture(g_cWhiteTexture.GetTexture()->GetRHITexture());
+    state->SetBlend(true);
+    // d + d x q: the frame's colour scaled by one plus the quad's colour; alpha becomes 0.
+    state->SetBlendFormula(RSB_DST_COLOR, RDB_ONE, RSB_ZERO, RDB_ZERO);
+    const uint8_t first = uint8_t(std::min(brightness, 1.0f) * 255.0f);
+    zanRenderUtils::DrawScreenQuad(zanColor(first, first, first, 255));
+    if (brightness > 1.0f) {
+        const uint8_t second = uint8_t(std::min(brightness - 1.0f, 1.0f) * 255.0f);
+        zanRenderUtils::DrawScreenQuad(zanColor(second, second, second, 255));
+    }
+    state->SetBlendFormula(RSB_SRC_ALPHA, RDB_ONE_MINUS_SRC_ALPHA, RSB_ZERO, RDB_ZERO);
+    state->SetDepthMask(1);
+}
+
+} // namespace zanRender

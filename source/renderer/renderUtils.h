@@ -1,0 +1,248 @@
+// The renderer's toolbox of drawing routines: the 2-D orthographic set-ups of the HUD, menus,
+// console, fades and post-processing; a quad over the whole window; the render-target bind;
+// a few quads; the debug shapes of the developer overlays (boxes, cylinders, spheres, origin
+// axes, arrows, lines, oriented boxes, 3-D text); and the statistics rows that any subsystem
+// queues during a frame and that are drawn once at its end in the console's font.
+//
+//     zanRenderUtils::ClearStatTexts();                          // frame start (the session)
+//     zanRenderUtils::PrintStatsText( "Visible Cells", "%i", visibleCells );
+//     zanRenderUtils::ProcessStatsText();                        // frame end (zanRender::PostFrame)
+//
+//     zanRenderUtils::SetOrtho();                                // window pixels, y down
+//     zanRenderUtils::DrawBoundingBox( actorBounds, zanColor::green );
+//
+// Everything is static. The boxes, cylinders and spheres drawn often are built once per colour
+// as unit-sized static GPU buffers and kept (until zanRender::Shutdown calls
+// ReleaseDebugShapes); a draw pushes a scale-and-translate matrix and draws the cached buffer.
+// The cached shapes must be asked for only while the RHI is up (during drawing); asked for
+// otherwise they draw nothing. Quads, lines and text go through the shared vertex batch and
+// are drawn by the call that added them. Main thread only.
+#pragma once
+
+#include "framework/stack.h"
+#include "framework/tMap.h"
+#include "framework/zstring.h"
+#include "math/bounds.h"
+#include "math/color.h"
+#include "math/matrix.h"
+#include "math/vector.h"
+#include "renderer/renderResource.h"
+#include "renderer/vertexBatch.h"
+#include "rhi/rhiBuffer.h"
+#include "rhi/rhiResource.h"
+
+#include <cstdint>
+
+class zanBox;
+class zanRHIRenderTarget;
+
+// A render resource holding one GPU vertex buffer.
+class zanVertexBuffer : public zanRenderResource {
+  public:
+    // Drops the buffer; the GPU buffer goes with its last reference.
+    void OnRHIRelease() override { buffer = nullptr; }
+    zanRHIBuffer *GetBuffer() const { return buffer.Get(); }
+    // The draw reads the buffer through the counted reference itself.
+    const zanRefCountPtr<zanRHIBuffer> &GetBufferReference() const { return buffer; }
+
+  protected:
+    zanRefCountPtr<zanRHIBuffer> buffer;
+};
+
+// The same for a GPU index buffer.
+class zanIndexBuffer : public zanVertexBuffer {};
+
+// A unit-sized debug shape with one colour baked into every vertex (texture coordinate 0, 0).
+class zanColoredVertexBuffer : public zanVertexBuffer {
+  public:
+    explicit zanColoredVertexBuffer(const zanColor &shapeColor) : color(shapeColor) {}
+    // Only a linked resource has anything to release here; the cached shapes are not linked.
+    ~zanColoredVertexBuffer() override { OnRelease(); }
+
+    const zanColor &GetColor() const { return color; }
+    uint32_t GetVertexCount() const { return vertexCount; }
+
+  protected:
+    // Replaces the GPU buffer with a static one holding the vertices.
+    void Upload(zanStack<vtx_t> &vertices);
+
+    zanColor color;
+    uint32_t vertexCount = 0;
+};
+
+// The 12 edges of the cube from (-1, -1, -1) to (1, 1, 1): 24 vertices, drawn as lines.
+class zanBoundingBoxLineVertexBuffer : public zanColoredVertexBuffer {
+  public:
+    using zanColoredVertexBuffer::zanColoredVertexBuffer;
+    void OnRHIInit() override;
+    static void Build(zanStack<vtx_t> &out, const zanColor &color);
+};
+
+// The 8 corners of that cube in zanBound::ToPoints order, drawn as triangles with
+// zanRender::g_cBoundingBoxIndexBuffer.
+class zanBoundingBoxVertexBuffer : public zanColoredVertexBuffer {
+  public:
+    using zanColoredVertexBuffer::zanColoredVertexBuffer;
+    void OnRHIInit() override;
+    static void Build(zanStack<vtx_t> &out, const zanColor &color);
+};
+
+// A ring cylinder of radius 1 from z 0 to z 1: 32 uprights and the two rings, 192 vertices,
+// drawn as lines.
+class zanCylinderLineVertexBuffer : public zanColoredVertexBuffer {
+  public:
+    using zanColoredVertexBuffer::zanColoredVertexBuffer;
+    void OnRHIInit() override;
+    static void Build(zanStack<vtx_t> &out, const zanColor &color);
+};
+
+// A line sphere of radius 1 about the origin: 2304 vertices, drawn as lines.
+class zanSphereLineVertexBuffer : public zanColoredVertexBuffer {
+  public:
+    using zanColoredVertexBuffer::zanColoredVertexBuffer;
+    void OnRHIInit() override;
+    static void Build(zanStack<vtx_t> &out, const zanColor &color);
+};
+
+// The 36 indices of the filled box's 12 triangles over zanBoundingBoxVertexBuffer's corners.
+class zanBoundingBoxIndexBuffer : public zanIndexBuffer {
+  public:
+    void OnRHIInit() override;
+    static const uint16_t INDICES[36];
+};
+
+// The per-colour cache of one debug shape: the colour packed into a key (red in the low byte,
+// then green, blue and alpha) to the shape's buffer, built on the first request.
+template <class T> class zanVertexBufferUtilMap {
+  public:
+    // The colour's buffer, built at once when it is new; null while the RHI is down.
+    zanSharedPtr<T> *GetBuffer(const zanColor &color);
+    // Frees every buffer (their GPU buffers with them).
+    void Empty() { buffers.Empty(); }
+    size_t Count() const { return buffers.Count(); }
+
+  private:
+    zanTMap<zanSharedPtr<T>, uint32_t> buffers;
+};
+
+// One statistics row; a spacing row draws nothing and only moves the next row down.
+struct queuedStatsText_t {
+    zanStr label;
+    zanStr value;
+    bool bLineSpacing = false;
+};
+
+class zanRenderUtils {
+  public:
+    // 2-D set-ups: projection identity, model-view ortho(left, right, bottom, top, -1, 1).
+    static void SetOrtho(float left, float top, float right, float bottom);
+    // Over the window in pixels, y down.
+    static void SetOrtho();
+    // Pushes both matrices, then the window-pixel ortho as model-view and identity projection.
+    static void PushOrtho();
+    static void PopOrtho();
+
+    // A quad over the whole window with the bound texture and program. Leaves the scissor test
+    // on (over the whole target), depth test and culling off, depth writes on.
+    static void DrawScreenQuad(const zanColor &color);
+    // Binds all four colour attachments, clears by the bits (1 colour, 2 depth, 4 stencil) when
+    // they are not 0, and sets the viewport to the target.
+    static void BindAndPrepareRenderTarget(zanRHIRenderTarget *target, float r, float g, float b, float a,
+                                           uint8_t clear);
+    // A black window quad of that opacity (0 to 1).
+    static void DrawBlackOverlay(float alpha);
+
+    // A vertical quad standing on the segment a-b from z0 to z1, with the bound texture.
+    static void DrawTexturedQuad(const zanVec2 &a, const zanVec2 &b, float z0, float z1,
+                                 const zanColor &color);
+    // The same in the white texture.
+    static void DrawQuad(const zanVec2 &a, const zanVec2 &b, float z0, float z1, const zanColor &color);
+    // p0 top-left, p1 top-right, p2 bottom-left, p3 bottom-right, in the white texture.
+    static void DrawQuad(const zanVec3 &p0, const zanVec3 &p1, const zanVec3 &p2, const zanVec3 &p3,
+                         const zanColor &color);
+
+    // Debug shapes. The cached ones change no depth, blend or program state.
+    static void DrawBoundingBox(const zanBound &bound, const zanColor &color);
+    static void DrawBoundingBoxQuads(const zanBound &bound, const zanColor &color);
+    static void DrawFilledBoundingBox(const zanBound &bound, const zanColor &color);
+    // The cylinder scaled by (radius, radius, height) with its base at (x, y, z).
+    static void DrawRadius(float x, float y, float z, float radius, float height, const zanColor &color);
+    // The same cylinder at the origin, built into the batch.
+    static void DrawRadiusImmediate(float radius, float height, const zanColor &color);
+    static void DrawSphere(float x, float y, float z, float radius, const zanColor &color);
+    // Red, green and blue axis lines of that length, in front of everything.
+    static void DrawOrigin(float x, float y, float z, float size);
+    static void DrawLine(const zanVec3 &start, const zanVec3 &end, const zanColor &color);
+    // A shaft and a six-sided cone head of length size at end.
+    static void DrawArrow(const zanVec3 &start, const zanVec3 &end, int size, const zanColor &color);
+    static void DrawBox(const zanBox &box, const zanColor &color, bool wireframe);
+    // printf-style text in the world at origin, turned by rotation, in the console's font.
+    static void Draw3DText(const zanMatrix &rotation, float scale, const zanVec3 &origin,
+                           const zanColor &color, const char *format, ...)
+        __attribute__((format(printf, 5, 6)));
+
+    // The batch geometry of DrawRadiusImmediate, DrawArrow and DrawBox, without binding or drawing.
+    static void AddRadius(zanBatchedVertices &batch, float radius, float height, const zanColor &color);
+    static void AddArrow(zanBatchedVertices &batch, const zanVec3 &start, const zanVec3 &end, int size,
+                         const zanColor &color);
+    static void AddBox(zanBatchedVertices &batch, const zanBox &box, const zanColor &color);
+
+    // Statistics rows.
+    static void ClearStatTexts();
+    // Queues a row; the value is printed into at most 1023 characters. A null label or format
+    // leaves that part empty.
+    static void PrintStatsText(const char *label, const char *format, ...)
+        __attribute__((format(printf, 2, 3)));
+    static void AddDebugLineSpacing();
+    // Draws the queued rows in viewport pixels: labels at x 32 in green, values at x 192 (160
+    // further for every 160 pixels a long label needs) in yellow, rows 16 pixels apart from y
+    // 32. The queue stays as it is until the next ClearStatTexts.
+    static void ProcessStatsText();
+    // Where a row's value starts for a label of that many characters.
+    static float StatsValueX(size_t labelLength);
+
+    // Frees every cached debug shape while the GL context still exists.
+    static void ReleaseDebugShapes();
+
+    // The scale-and-translate matrix that fits a unit shape to the bound (half extents and
+    // centre).
+    static zanMatrix BoundMatrix(const zanBound &bound);
+    // Red in the low byte, then green, blue and alpha: the debug-shape cache key and the colour
+    // the font takes.
+    static uint32_t PackColor(const zanColor &color) {
+        return static_cast<uint32_t>(color.r) | static_cast<uint32_t>(color.g) << 8 |
+               static_cast<uint32_t>(color.b) << 16 | static_cast<uint32_t>(color.a) << 24;
+    }
+    // The text buffers of PrintStatsText and Draw3DText.
+    static constexpr size_t TEXT_BUFFER_SIZE = 1024;
+};
+
+namespace zanRender {
+// Points to an instance nothing reads; everything in zanRenderUtils is static.
+extern zanRenderUtils *cUtils;
+
+extern zanGlobalRenderResource<zanBoundingBoxIndexBuffer> g_cBoundingBoxIndexBuffer;
+extern zanVertexBufferUtilMap<zanBoundingBoxLineVertexBuffer> g_cBoundingBoxLineVertexBufferMap;
+extern zanVertexBufferUtilMap<zanBoundingBoxVertexBuffer> g_cBoundingBoxVertexBufferMap;
+extern zanVertexBufferUtilMap<zanCylinderLineVertexBuffer> g_cCylinderVertexBufferMap;
+extern zanVertexBufferUtilMap<zanSphereLineVertexBuffer> g_cSphereVertexBufferMap;
+// Emptied at the start of every frame, filled during it, drawn at its end.
+extern zanStack<queuedStatsText_t> g_cQueuedStatsText;
+} // namespace zanRender
+
+template <class T> zanSharedPtr<T> *zanVertexBufferUtilMap<T>::GetBuffer(const zanColor &color) {
+    const uint32_t key = zanRenderUtils::PackColor(color);
+    auto *node = buffers.Find(key);
+    if (node != nullptr) {
+        return &node->value;
+    }
+    // Built outside the render-resource list, so a renderer reload neither frees nor rebuilds it.
+    if (!zanRenderResource::IsRHIUp()) {
+        return nullptr;
+    }
+    T *shape = new T(color);
+    shape->OnRHIInit();
+    buffers.Add(key, zanSharedPtr<T>(shape));
+    node = buffers.Find(key);
+    return node != nullptr ? &node->value : nullptr;
+}

@@ -1,0 +1,428 @@
+#include "rhi/opengl/bufferGL.h"
+
+#include "framework/assertion.h"
+#include "rhi/opengl/stateGL.h"
+#include "rhi/rhi.h"
+#include "rhi/rhiShader.h"
+#include "system/system.h"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/glcorearb.h>
+
+#include <cstring>
+
+// ---------------------------------------------------------------------------------------------
+// The buffer
+// ---------------------------------------------------------------------------------------------
+
+zanOpenGLBufferBase::zanOpenGLBufferBase(zanRHIStateGL &state, uint32_t bufferTarget, uint32_t count,
+                                         uint32_t bytesPerElement, rBufferUsage_t usage, const void *data)
+    : zanRHIBuffer(state.BufferList(bufferTarget)), owner(state), size(count * bytesPerElement),
+      elementSize(bytesPerElement), m_usageType(usage), target(bufferTarget) {
+    if (usage != RBOU_STATIC && usage != RBOU_DYNAMIC) {
+        return;
+    }
+    glUsage = usage == RBOU_STATIC ? GL_STATIC_DRAW : GL_DYNAMIC_DRAW;
+    mapped = false;
+    glGenBuffers(1, &name);
+    Bind();
+    glBufferData(target, size, data, glUsage);
+    if (glGetError() == GL_OUT_OF_MEMORY) {
+        Delete();
+    } else {
+        UnBind();
+    }
+}
+
+zanOpenGLBufferBase::~zanOpenGLBufferBase() {
+    Delete();
+}
+
+void zanOpenGLBufferBase::Bind() {
+    glBindBuffer(target, name);
+    owner.BufferBound(target, name);
+}
+
+void zanOpenGLBufferBase::UnBind() {
+    glBindBuffer(target, 0);
+    owner.BufferBound(target, 0);
+}
+
+void zanOpenGLBufferBase::Delete() {
+    if (name == 0) {
+        return;
+    }
+    owner.BufferDeleted(name);
+    glDeleteBuffers(1, &name);
+    name = 0;
+    // Deleting a mapped buffer unmaps it.
+    mapped = false;
+}
+
+void *zanOpenGLBufferBase::Map(rBufferAccessType_t access, bool orphan) {
+    zanAssert(this->m_usageType != RBOU_STATIC);
+    if (access > RBA_READ_WRITE || access < RBA_READ_ONLY || name == 0) {
+        return nullptr;
+    }
+    Bind();
+    if (orphan) {
+        glBufferData(target, size, nullptr, glUsage);
+    }
+    void *pointer = glMapBuffer(target, GL_READ_ONLY + static_cast<GLenum>(access));
+    mapped = pointer != nullptr;
+    return pointer;
+}
+
+void zanOpenGLBufferBase::UnMap() {
+    if (!mapped) {
+        return;
+    }
+    mapped = false;
+    // Map bound this buffer; the target may have been rebound since, and unmapping applies to
+    // what is bound.
+    glBindBuffer(target, name);
+    glUnmapBuffer(target);
+    UnBind();
+}
+
+glVertexElement_t TranslateVertexElement(uint32_t elementType) {
+    switch (elementType) {
+    case RVET_FLOAT1:
+        return {GL_FLOAT, 1, false, false};
+    case RVET_FLOAT2:
+        return {GL_FLOAT, 2, false, false};
+    case RVET_FLOAT3:
+        return {GL_FLOAT, 3, false, false};
+    case RVET_FLOAT4:
+        return {GL_FLOAT, 4, false, false};
+    case RVET_UBYTE4:
+        return {GL_UNSIGNED_BYTE, 4, false, true};
+    case RVET_UBYTE4_NORM:
+        return {GL_UNSIGNED_BYTE, 4, true, false};
+    case RVET_SHORT2:
+        return {GL_SHORT, 2, false, true};
+    case RVET_SHORT4:
+        return {GL_SHORT, 4, false, true};
+    case RVET_USHORT2:
+    case RVET_USHORT2_B:
+        return {GL_UNSIGNED_SHORT, 2, false, true};
+    case RVET_SHORT2_NORM:
+        return {GL_SHORT, 2, true, false};
+    case RVET_USHORT2_NORM:
+        return {GL_UNSIGNED_SHORT, 2, true, false};
+    case RVET_UINT1:
+        return {GL_UNSIGNED_INT, 1, false, true};
+    case RVET_INT1:
+        return {GL_INT, 1, false, true};
+    default:
+        return {0, 0, false, true};
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Allocation and the bound-buffer names
+// ---------------------------------------------------------------------------------------------
+
+zanRefResource::list_t &zanRHIStateGL::BufferList(uint32_t target) {
+    switch (target) {
+    case zanOpenGLBufferBase::TARGET_INDEX:
+        return indexBufferList;
+    case zanOpenGLBufferBase::TARGET_PIXEL:
+        return pixelBufferList;
+    case zanOpenGLBufferBase::TARGET_UNIFORM:
+        return uniformBufferList;
+    default:
+        return vertexBufferList;
+    }
+}
+
+zanRHIBuffer *zanRHIStateGL::AllocateVertexBuffer(void *data, uint32_t count, uint32_t elementSize,
+                                                  rBufferUsage_t usage) {
+    return new zanOpenGLVertexBuffer(*this, count, elementSize, usage, data);
+}
+
+zanRHIBuffer *zanRHIStateGL::AllocateIndexBuffer(void *data, uint32_t count, uint32_t elementSize,
+                                                 rBufferUsage_t usage) {
+    return new zanOpenGLIndexBuffer(*this, count, elementSize, usage, data);
+}
+
+zanRHIBuffer *zanRHIStateGL::AllocatePixelBuffer(void *data, uint32_t rows, uint32_t rowPixels,
+                                                 rhiPixelFormat_t format) {
+    const uint32_t bytesPerPixel = static_cast<uint32_t>(zanRHI::GetPixelFormatInfo(format).bytesPerPixel);
+    zanOpenGLPixelBuffer *buffer =
+        new zanOpenGLPixelBuffer(*this, rows * rowPixels * bytesPerPixel, 1, RBOU_DYNAMIC, data);
+    buffer->SetElementSize(rowPixels * bytesPerPixel);
+    return buffer;
+}
+
+void zanRHIStateGL::BufferBound(uint32_t target, uint32_t name) {
+    if (target == zanOpenGLBufferBase::TARGET_VERTEX) {
+        boundVertexBuffer = name;
+    } else if (target == zanOpenGLBufferBase::TARGET_INDEX) {
+        boundIndexBuffer = name;
+    }
+    if (name != 0) {
+        counters.bufferBinds++;
+    }
+}
+
+void zanRHIStateGL::BufferDeleted(uint32_t name) {
+    if (name == 0) {
+        return;
+    }
+    if (boundVertexBuffer == name) {
+        boundVertexBuffer = 0;
+    }
+    if (boundIndexBuffer == name) {
+        boundIndexBuffer = 0;
+    }
+    // GL detaches the buffer from the bound vertex array object; a record still naming it
+    // would skip re-specifying the pointer when a new buffer gets the same name.
+    for (vertexAttribute_t &attribute : attributes) {
+        if (attribute.bufferName == name) {
+            const uint32_t divisor = attribute.divisor;
+            attribute = vertexAttribute_t{};
+            attribute.divisor = divisor;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Vertex attributes
+// ---------------------------------------------------------------------------------------------
+
+void zanRHIStateGL::DisableAttributeSlot(int slot) {
+    glDisableVertexAttribArray(static_cast<GLuint>(slot));
+    if (attributes[slot].divisor != 0) {
+        glVertexAttribDivisor(static_cast<GLuint>(slot), 0);
+    }
+    attributes[slot] = vertexAttribute_t{};
+    attributeEnabled[slot] = false;
+}
+
+void zanRHIStateGL::EnableVertexAttribute(rVertexAttributes_t slot, bool on) {
+    if (slot < 0 || slot >= MAX_VERTEX_ATTRIBUTES || attributeEnabled[slot] == on) {
+        return;
+    }
+    if (on) {
+        glEnableVertexAttribArray(static_cast<GLuint>(slot));
+        attributeEnabled[slot] = true;
+    } else {
+        DisableAttributeSlot(slot);
+    }
+}
+
+void zanRHIStateGL::ResetVertexAttributeState() {
+    for (int slot = 0; slot < MAX_VERTEX_ATTRIBUTES; slot++) {
+        if (attributeEnabled[slot]) {
+            DisableAttributeSlot(slot);
+        }
+    }
+}
+
+void zanRHIStateGL::EnableVertexElement(rVertexAttributes_t slot, rhiVertexElementType_t elementType,
+                                        uint64_t offset, uint32_t stride, const void *pointerBase,
+                                        uint32_t bufferName, uint32_t divisor) {
+    if (slot < 0 || slot >= MAX_VERTEX_ATTRIBUTES) {
+        return;
+    }
+    const glVertexElement_t element = TranslateVertexElement(static_cast<uint32_t>(elementType));
+    const uint64_t pointer = offset + reinterpret_cast<uint64_t>(pointerBase);
+    vertexAttribute_t &record = attributes[slot];
+    if (record.pointer == pointer && record.elementType == static_cast<uint32_t>(elementType) &&
+        record.glType == element.glType && record.stride == stride && record.bufferName == bufferName &&
+        record.normalized == element.normalized && record.divisor == divisor) {
+        return;
+    }
+    const void *glPointer = reinterpret_cast<const void *>(static_cast<uintptr_t>(pointer));
+    // A type without components has no valid form; GL would only reject it.
+    if (element.components > 0) {
+        if (element.integer) {
+            glVertexAttribIPointer(static_cast<GLuint>(slot), element.components, element.glType,
+                                   static_cast<GLsizei>(stride), glPointer);
+        } else {
+            glVertexAttribPointer(static_cast<GLuint>(slot), element.components, element.glType,
+                                  element.normalized ? GL_TRUE : GL_FALSE, static_cast<GLsizei>(stride),
+                                  glPointer);
+        }
+    }
+    // Also when it goes back to 0: a divisor left on the slot would keep advancing it per
+    // instance.
+    if (divisor != record.divisor) {
+        glVertexAttribDivisor(static_cast<GLuint>(slot), divisor);
+    }
+    record.pointer = pointer;
+    record.elementType = static_cast<uint32_t>(elementType);
+    record.glType = element.glType;
+    record.stride = stride;
+    record.bufferName = bufferName;
+    record.normalized = element.normalized;
+    record.divisor = divisor;
+}
+
+void zanRHIStateGL::SetupDrawState(rhiVertexLayoutSet_t *sets, uint32_t setCount, zanRHIBuffer *indices) {
+    bool used[MAX_VERTEX_ATTRIBUTES] = {};
+    for (uint32_t s = 0; s < setCount; s++) {
+        const rhiVertexLayoutSet_t &set = sets[s];
+        zanOpenGLBufferBase *vertices = set.vertexBuffer != nullptr
+                                            ? static_cast<zanOpenGLBufferBase *>(set.vertexBuffer->Get())
+                                            : nullptr;
+        if (vertices == nullptr) {
+            continue;
+        }
+        if (vertices->GetName() != boundVertexBuffer) {
+            vertices->Bind();
+        }
+        for (uint32_t e = 0; e < set.layoutCount; e++) {
+            const rhiVertexLayoutInfo_t &entry = set.layout[e];
+            if (entry.attribute >= static_cast<uint32_t>(MAX_VERTEX_ATTRIBUTES)) {
+                continue;
+            }
+            const int slot = static_cast<int>(entry.attribute);
+            used[slot] = true;
+            if (!attributeEnabled[slot]) {
+                glEnableVertexAttribArray(static_cast<GLuint>(slot));
+                attributeEnabled[slot] = true;
+            }
+            EnableVertexElement(static_cast<rVertexAttributes_t>(slot),
+                                static_cast<rhiVertexElementType_t>(entry.elementType), entry.offset,
+                                vertices->GetElementSize(), nullptr, vertices->GetName(), entry.divisor);
+        }
+    }
+    for (int slot = 0; slot < MAX_VERTEX_ATTRIBUTES; slot++) {
+        if (attributeEnabled[slot] && !used[slot]) {
+            DisableAttributeSlot(slot);
+        }
+    }
+    if (indices != nullptr) {
+        zanOpenGLBufferBase *indexBuffer = static_cast<zanOpenGLBufferBase *>(indices);
+        if (indexBuffer->GetName() != boundIndexBuffer) {
+            indexBuffer->Bind();
+        }
+    } else if (boundIndexBuffer != 0) {
+        boundIndexBuffer = 0;
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+    CommitEmulatedUniformBuffers();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Draws
+// ---------------------------------------------------------------------------------------------
+
+static GLenum TranslatePrimitive(rGeometryType_t type) {
+    return type == RGT_TRIANGLES ? GL_TRIANGLES : GL_LINES;
+}
+
+// Whether a program is in use, falling back to the default program; false when there is none.
+// GL's own answer is asked rather than the shader manager's record: it is the program the draw
+// will run, also when a tool drew with a program of its own, and an indexed draw without one
+// is a GL error that draws nothing.
+static bool EnsureProgram() {
+    GLint program = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    if (program != 0) {
+        return true;
+    }
+    if (zanRHI::cShaders == nullptr) {
+        return false;
+    }
+    zanRHI::cShaders->SetDefaultShaders();
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    return program != 0;
+}
+
+void zanRHIStateGL::DrawGeometry(rGeometryType_t type, rhiVertexLayoutSet_t *sets, uint32_t setCount,
+                                 uint32_t vertexCount, uint32_t firstVertex) {
+    SetupDrawState(sets, setCount, nullptr);
+    glDrawArrays(TranslatePrimitive(type), static_cast<GLint>(firstVertex),
+                 static_cast<GLsizei>(vertexCount));
+    counters.drawCalls++;
+}
+
+void zanRHIStateGL::DrawIndexedGeometry(rGeometryType_t type, rhiVertexLayoutSet_t *sets, uint32_t setCount,
+                                        zanRHIBuffer *indices, uint32_t indexCount, uint32_t firstIndex) {
+    if (indices == nullptr || !EnsureProgram()) {
+        return;
+    }
+    SetupDrawState(sets, setCount, indices);
+    const zanOpenGLBufferBase *indexBuffer = static_cast<const zanOpenGLBufferBase *>(indices);
+    const uint32_t elementSize = indexBuffer->GetElementSize();
+    const uint32_t count = indexCount != 0 ? indexCount : indexBuffer->GetElementCount();
+    const GLenum indexType = elementSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+    const uintptr_t offset = static_cast<uintptr_t>(firstIndex) * elementSize;
+    glDrawElements(TranslatePrimitive(type), static_cast<GLsizei>(count), indexType,
+                   reinterpret_cast<const void *>(offset));
+    counters.drawCalls++;
+}
+
+void zanRHIStateGL::DrawIndexedGeometry(rGeometryType_t type, zanRHIBuffer *vertices, zanRHIBuffer *indices,
+                                        const rhiVertexLayoutInfo_t *layout, uint32_t layoutCount,
+                                        uint32_t indexCount, uint32_t firstIndex) {
+    const zanRefCountPtr<zanRHIBuffer> stream(vertices);
+    rhiVertexLayoutSet_t set = {layout, &stream, layoutCount, 0};
+    DrawIndexedGeometry(type, &set, 1, indices, indexCount, firstIndex);
+}
+
+void zanRHIStateGL::DrawInstancedGeometry(rGeometryType_t type, rhiVertexLayoutSet_t *sets, uint32_t setCount,
+                                          zanRHIBuffer *indices, uint32_t instanceCount, uint32_t indexCount,
+                                          uint32_t firstIndex, uint32_t instanceOffset) {
+    if (indices == nullptr || !EnsureProgram()) {
+        return;
+    }
+    SetupDrawState(sets, setCount, indices);
+    CommitEmulatedUniformBuffers();
+    if (instanceOffset != 0) {
+        zan::cSystem->Warning(
+            "zanRHIStateGL::DrawInstancedGeometry - Instance offsets not supported in OpenGL 3.2!\n");
+    }
+    const zanOpenGLBufferBase *indexBuffer = static_cast<const zanOpenGLBufferBase *>(indices);
+    const uint32_t elementSize = indexBuffer->GetElementSize();
+    const uint32_t count = indexCount != 0 ? indexCount : indexBuffer->GetElementCount();
+    const GLenum indexType = elementSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+    const uintptr_t offset = static_cast<uintptr_t>(firstIndex) * elementSize;
+    glDrawElementsInstanced(TranslatePrimitive(type), static_cast<GLsizei>(count), indexType,
+                            reinterpret_cast<const void *>(offset), static_cast<GLsizei>(instanceCount));
+    counters.drawCalls++;
+}
+
+// Copies client data into the held dynamic buffer when it is big enough, else replaces it with
+// a new one made from the data. Buffers only grow.
+static void FillImmediateBuffer(zanRHIStateGL &state, zanRefCountPtr<zanOpenGLBufferBase> &held,
+                                uint32_t target, const void *data, uint32_t count, uint32_t elementSize) {
+    if (held && held->GetElementSize() == elementSize && held->GetElementCount() >= count) {
+        void *write = held->Map(RBA_WRITE_ONLY, true);
+        if (write != nullptr) {
+            memcpy(write, data, static_cast<size_t>(count) * elementSize);
+            held->UnMap();
+            return;
+        }
+    }
+    void *source = const_cast<void *>(data);
+    zanRHIBuffer *made = target == zanOpenGLBufferBase::TARGET_INDEX
+                             ? state.AllocateIndexBuffer(source, count, elementSize, RBOU_DYNAMIC)
+                             : state.AllocateVertexBuffer(source, count, elementSize, RBOU_DYNAMIC);
+    held = static_cast<zanOpenGLBufferBase *>(made);
+}
+
+void zanRHIStateGL::DrawIndexedGeometryImmediate(rGeometryType_t type, const void *vertices,
+                                                 const void *indices, uint32_t vertexCount,
+                                                 uint32_t indexCount, const rhiVertexLayoutInfo_t *layout,
+                                                 uint32_t layoutCount, uint32_t vertexSize,
+                                                 uint32_t indexSize) {
+    // 16-bit indices address at most 65536 vertices; a batch beyond that has wrapped its
+    // indices and would draw garbage.
+    if (!zanCheck(indexSize != 2 || vertexCount <= 65536)) {
+        return;
+    }
+    if (vertexCount == 0 || indexCount == 0) {
+        return;
+    }
+    FillImmediateBuffer(*this, immediateVertices, zanOpenGLBufferBase::TARGET_VERTEX, vertices, vertexCount,
+                        vertexSize);
+    FillImmediateBuffer(*this, immediateIndices, zanOpenGLBufferBase::TARGET_INDEX, indices, indexCount,
+                        indexSize);
+    DrawIndexedGeometry(type, immediateVertices.Get(), immediateIndices.Get(), layout, layoutCount,
+                        indexCount, 0);
+    counters.immediateDrawCalls++;
+}

@@ -1,0 +1,81 @@
+// GPU buffers of the OpenGL back end: one class for the vertex, index, pixel-pack and uniform
+// targets, instantiated per target. A buffer is made with its whole size and, optionally, its
+// contents; usage 0 (static) is filled once and never mapped, usage 1 (dynamic) may be mapped
+// and orphaned, any other usage makes no GPU storage (name 0). Out of GPU memory at creation
+// leaves name 0 too; binding such a buffer binds nothing.
+//
+//     zanRefCountPtr<zanRHIBuffer> indices = zanRHI::StateGL().AllocateIndexBuffer( data, 6, 2, RBOU_STATIC
+//     );
+//
+// Every bind, unbind and delete of the vertex and index targets is told to the render state
+// that made the buffer, so the draw set-up's bound-buffer names never go stale (GL reuses freed
+// names, and a skipped bind would draw from the wrong buffer or none).
+#pragma once
+
+#include "rhi/rhiBuffer.h"
+
+#include <cstdint>
+
+class zanRHIStateGL;
+
+class zanOpenGLBufferBase : public zanRHIBuffer {
+  public:
+    // The GL buffer targets, as GL numbers them.
+    static constexpr uint32_t TARGET_VERTEX = 34962;  // GL_ARRAY_BUFFER
+    static constexpr uint32_t TARGET_INDEX = 34963;   // GL_ELEMENT_ARRAY_BUFFER
+    static constexpr uint32_t TARGET_PIXEL = 35051;   // GL_PIXEL_PACK_BUFFER
+    static constexpr uint32_t TARGET_UNIFORM = 35345; // GL_UNIFORM_BUFFER
+
+    // Links into the state's list of the target's kind; size = count x elementSize.
+    zanOpenGLBufferBase(zanRHIStateGL &state, uint32_t target, uint32_t count, uint32_t elementSize,
+                        rBufferUsage_t usage, const void *data);
+    ~zanOpenGLBufferBase() override;
+
+    void Bind() override;
+    void UnBind() override;
+    void Delete() override;
+    void *Map(rBufferAccessType_t access, bool orphan) override;
+    void UnMap() override;
+    bool IsMapped() const override { return mapped; }
+
+    uint32_t GetName() const { return name; }
+    uint32_t GetSize() const { return size; }
+    uint32_t GetElementSize() const { return elementSize; }
+    // A pixel buffer's element is one row, set after creation.
+    void SetElementSize(uint32_t bytes) { elementSize = bytes; }
+    // size / element size: the number of whole elements the buffer holds.
+    uint32_t GetElementCount() const { return elementSize != 0 ? size / elementSize : 0; }
+    rBufferUsage_t GetUsage() const { return m_usageType; }
+    uint32_t GetTarget() const { return target; }
+
+  private:
+    zanRHIStateGL &owner;
+    uint32_t name = 0;
+    uint32_t size = 0;
+    uint32_t elementSize = 0;
+    rBufferUsage_t m_usageType = RBOU_STATIC;
+    uint32_t target = 0;
+    bool mapped = false;
+    uint32_t glUsage = 0;
+};
+
+template <uint32_t TARGET> class zanOpenGLBuffer : public zanOpenGLBufferBase {
+  public:
+    zanOpenGLBuffer(zanRHIStateGL &state, uint32_t count, uint32_t elementSize, rBufferUsage_t usage,
+                    const void *data)
+        : zanOpenGLBufferBase(state, TARGET, count, elementSize, usage, data) {}
+};
+
+using zanOpenGLVertexBuffer = zanOpenGLBuffer<zanOpenGLBufferBase::TARGET_VERTEX>;
+using zanOpenGLIndexBuffer = zanOpenGLBuffer<zanOpenGLBufferBase::TARGET_INDEX>;
+using zanOpenGLPixelBuffer = zanOpenGLBuffer<zanOpenGLBufferBase::TARGET_PIXEL>;
+using zanOpenGLUniformBuffer = zanOpenGLBuffer<zanOpenGLBufferBase::TARGET_UNIFORM>;
+
+// The GL type and component count of a vertex element type; 0 and 0 outside 1 to 14.
+struct glVertexElement_t {
+    uint32_t glType;
+    int components;
+    bool normalized;
+    bool integer; // read through glVertexAttribIPointer
+};
+glVertexElement_t TranslateVertexElement(uint32_t elementType);

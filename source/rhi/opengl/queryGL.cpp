@@ -1,0 +1,209 @@
+#include "rhi/opengl/queryGL.h"
+
+#include "rhi/opengl/contextGL.h"
+#include "rhi/opengl/stateGL.h"
+#include "rhi/rhi.h"
+#include "system/system.h"
+#include "system/timer.h"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/glcorearb.h>
+
+#include <cstdlib>
+
+float zanRHIOcclusionQuery::m_rndTable[zanRHIOcclusionQuery::RANDOM_TABLE_SIZE];
+int zanRHIOcclusionQuery::m_rndCursor = 0;
+
+namespace {
+// Fills the random table before main. The values only spread re-issued queries over frames,
+// so the runtime's generator, unseeded, serves.
+struct randomTableFiller_t {
+    randomTableFiller_t() {
+        for (float &entry : zanRHIOcclusionQuery::m_rndTable) {
+            entry = static_cast<float>(rand() % 32768) / 32768.0f;
+        }
+        zanRHIOcclusionQuery::m_rndTable[0] = 0.0f;
+        zanRHIOcclusionQuery::m_rndTable[1024] = 0.0f;
+        zanRHIOcclusionQuery::m_rndTable[2048] = 0.0f;
+        zanRHIOcclusionQuery::m_rndCursor = 0;
+    }
+};
+const randomTableFiller_t randomTableFiller;
+} // namespace
+
+static bool ContextHasOcclusionQueries() {
+    return zanRHI::cCtx != nullptr && zanRHI::cCtx->HasOcclusionQueries();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Occlusion query
+// ---------------------------------------------------------------------------------------------
+
+zanRHIOcclusionQueryGL::zanRHIOcclusionQueryGL(list_t &list) : zanRHIOcclusionQuery(list) {
+    if (ContextHasOcclusionQueries()) {
+        glGenQueries(1, &name);
+        created = true;
+    }
+}
+
+zanRHIOcclusionQueryGL::~zanRHIOcclusionQueryGL() {
+    if (ContextHasOcclusionQueries() && created) {
+        glDeleteQueries(1, &name);
+        name = 0;
+        created = false;
+    }
+}
+
+bool zanRHIOcclusionQueryGL::Available() const {
+    return ContextHasOcclusionQueries();
+}
+
+void zanRHIOcclusionQueryGL::BeginQuery() {
+    if (!Available()) {
+        return;
+    }
+    resultRead = false;
+    issued = false;
+    glBeginQuery(GL_SAMPLES_PASSED, name);
+}
+
+void zanRHIOcclusionQueryGL::EndQuery() {
+    if (!Available()) {
+        return;
+    }
+    resultRead = false;
+    awaitingResult = true;
+    issued = true;
+    glEndQuery(GL_SAMPLES_PASSED);
+}
+
+void zanRHIOcclusionQueryGL::ClearState() {
+    resultRead = false;
+    occluded = false;
+    sampleCount = 0;
+    issued = false;
+}
+
+static bool QueryResultAvailable(GLuint name) {
+    GLuint available = 0;
+    glGetQueryObjectuiv(name, GL_QUERY_RESULT_AVAILABLE, &available);
+    return available != 0;
+}
+
+static int64_t QueryResult(GLuint name) {
+    GLuint64 samples = 0;
+    glGetQueryObjectui64v(name, GL_QUERY_RESULT, &samples);
+    return static_cast<int64_t>(samples);
+}
+
+bool zanRHIOcclusionQueryGL::GetOcclusionResult(int sampleThreshold, bool boundedWait) {
+    if (!Available()) {
+        return false;
+    }
+    if (!resultRead) {
+        if (!issued) {
+            // Nothing was asked of GL since the query was made or cleared: its name has no
+            // result behind it, and reading one is an error that leaves the count undefined.
+            return false;
+        }
+        if (!boundedWait || QueryResultAvailable(name)) {
+            sampleCount = QueryResult(name);
+            resultRead = true;
+        } else {
+            uint64_t previous = zan::cTimer->GetPerformanceCounter();
+            double waited = 0.0;
+            for (;;) {
+                zan::cTimer->Sleep(0);
+                const bool available = QueryResultAvailable(name);
+                const uint64_t now = zan::cTimer->GetPerformanceCounter();
+                waited += zan::cTimer->MeasurePerformance(now - previous);
+                previous = now;
+                if (waited > BOUNDED_WAIT_MS) {
+                    sampleCount = LATE_SAMPLE_COUNT;
+                    resultRead = false;
+                    break;
+                }
+                if (available) {
+                    sampleCount = QueryResult(name);
+                    resultRead = true;
+                    break;
+                }
+            }
+        }
+    }
+    occluded = sampleCount <= sampleThreshold;
+    visibleFraction =
+        sampleCount == 0 ? 0.0f : static_cast<float>(sampleCount) * zan::cSystem->GetInvPixelCount();
+    awaitingResult = false;
+    return occluded;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Timer query
+// ---------------------------------------------------------------------------------------------
+
+bool zanRHITimerQueryGL::Supported() {
+    // The flag lives in the GL context only; any other context has no GL timer queries.
+    const zanRHIContextGL *context = dynamic_cast<const zanRHIContextGL *>(zanRHI::cCtx);
+    return context != nullptr && context->HasTimerQueries();
+}
+
+zanRHITimerQueryGL::zanRHITimerQueryGL(list_t &list) : zanRHITimerQuery(list) {
+    (void)unused;
+    if (Supported()) {
+        glGenQueries(1, &name);
+        notYetEnded = true;
+        created = true;
+    }
+}
+
+zanRHITimerQueryGL::~zanRHITimerQueryGL() {
+    if (created) {
+        glDeleteQueries(1, &name);
+        name = 0;
+        created = false;
+    }
+}
+
+void zanRHITimerQueryGL::BeginQuery() {
+    if (Supported()) {
+        glBeginQuery(GL_TIME_ELAPSED, name);
+    }
+}
+
+void zanRHITimerQueryGL::EndQuery() {
+    if (Supported()) {
+        glEndQuery(GL_TIME_ELAPSED);
+        notYetEnded = false;
+    }
+}
+
+double zanRHITimerQueryGL::GetResult() {
+    if (!Supported() || notYetEnded) {
+        return 0.0;
+    }
+    GLuint64 nanoseconds = 0;
+    glGetQueryObjectui64v(name, GL_QUERY_RESULT, &nanoseconds);
+    return static_cast<double>(nanoseconds) / 1000000.0;
+}
+
+bool zanRHITimerQueryGL::Busy() {
+    if (!Supported() || notYetEnded) {
+        return false;
+    }
+    GLuint available = 0;
+    glGetQueryObjectuiv(name, GL_QUERY_RESULT_AVAILABLE, &available);
+    return available != 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Allocation
+// ---------------------------------------------------------------------------------------------
+
+zanRHIOcclusionQuery *zanRHIStateGL::AllocateOcclusionQuery() {
+    return new zanRHIOcclusionQueryGL(occlusionQueryList);
+}
+
+zanRHITimerQuery *zanRHIStateGL::AllocateTimerQuery() {
+    return new zanRHITimerQueryGL(timerQueryList);
+}
