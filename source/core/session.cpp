@@ -4,6 +4,8 @@
 #include "core/cvar.h"
 #include "core/gameLoop.h"
 #include "core/heap.h"
+#include "core/session_draw.h"
+#include "core/session_screenshot.h"
 #include "social/socialManager.h"
 #include "system/input.h"
 #include "system/system.h"
@@ -142,12 +144,14 @@ void zanSessionLocal::DrawFrame() {
     if (suspended) {
         return;
     }
-    // The clear, the statistics rows, the console, the display brightness, the heap and render
-    // statistics overlays and the cursor join the frame with the renderer and the console.
+    // A bug report asked for during the tics draws a frame of its own, with the game alone.
+    zan::cScreenCapture->WritePendingBugReport(game);
+    zanSessionFrame::Begin();
     if (game != nullptr) {
         game->Draw();
     }
-    zan::cSystem->SwapBuffers();
+    zanSessionFrame::DrawOverlays(showCursor);
+    zanSessionFrame::Present();
     framesDrawn++;
 }
 

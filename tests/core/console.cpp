@@ -242,7 +242,8 @@ TEST_F(ConsoleTest, EventsThatReachTheGameWhileOpen) {
         EXPECT_EQ(c.consumed, Send(c.event)) << c.what;
     }
     console->Close();
-    EXPECT_FALSE(Send(Mouse(IE_MOUSEDOWN, zanConsole::MOUSE_WHEEL_UP))) << "the wheel is the game's when closed";
+    EXPECT_FALSE(Send(Mouse(IE_MOUSEDOWN, zanConsole::MOUSE_WHEEL_UP)))
+        << "the wheel is the game's when closed";
 }
 
 TEST_F(ConsoleTest, TypingStopsAtPosition510) {
@@ -396,13 +397,20 @@ TEST_F(ConsoleTest, EditingKeys) {
         int expectedCursor;
     };
     const Case cases[] = {
-        {"abc", 3, zanConsole::KEY_BACKSPACE, "ab", 2},  {"abc", 1, zanConsole::KEY_BACKSPACE, "bc", 0},
-        {"abc", 0, zanConsole::KEY_BACKSPACE, "abc", 0}, {"", 0, zanConsole::KEY_BACKSPACE, "", 0},
-        {"abc", 1, zanConsole::KEY_DELETE, "ac", 1},     {"abc", 3, zanConsole::KEY_DELETE, "abc", 3},
-        {"abc", 1, zanConsole::KEY_LEFT, "abc", 0},      {"abc", 0, zanConsole::KEY_LEFT, "abc", 0},
-        {"abc", 2, zanConsole::KEY_RIGHT, "abc", 3},     {"abc", 3, zanConsole::KEY_RIGHT, "abc", 3},
-        {"abc", 2, zanConsole::KEY_HOME, "abc", 0},      {"abc", 1, zanConsole::KEY_END, "abc", 3},
-        {"abc", 1, 'v', "abc", 1},                       {"abc", 1, 'q', "abc", 1},
+        {"abc", 3, zanConsole::KEY_BACKSPACE, "ab", 2},
+        {"abc", 1, zanConsole::KEY_BACKSPACE, "bc", 0},
+        {"abc", 0, zanConsole::KEY_BACKSPACE, "abc", 0},
+        {"", 0, zanConsole::KEY_BACKSPACE, "", 0},
+        {"abc", 1, zanConsole::KEY_DELETE, "ac", 1},
+        {"abc", 3, zanConsole::KEY_DELETE, "abc", 3},
+        {"abc", 1, zanConsole::KEY_LEFT, "abc", 0},
+        {"abc", 0, zanConsole::KEY_LEFT, "abc", 0},
+        {"abc", 2, zanConsole::KEY_RIGHT, "abc", 3},
+        {"abc", 3, zanConsole::KEY_RIGHT, "abc", 3},
+        {"abc", 2, zanConsole::KEY_HOME, "abc", 0},
+        {"abc", 1, zanConsole::KEY_END, "abc", 3},
+        {"abc", 1, 'v', "abc", 1},
+        {"abc", 1, 'q', "abc", 1},
     };
     OpenConsole();
     for (const Case &c : cases) {
@@ -414,7 +422,8 @@ TEST_F(ConsoleTest, EditingKeys) {
         ASSERT_EQ(c.cursor, console->GetTypePos());
         Send(KeyDown(c.key));
         EXPECT_EQ(c.expected, Typed()) << c.line << " key " << c.key << " at " << c.cursor;
-        EXPECT_EQ(c.expectedCursor, console->GetTypePos()) << c.line << " key " << c.key << " at " << c.cursor;
+        EXPECT_EQ(c.expectedCursor, console->GetTypePos())
+            << c.line << " key " << c.key << " at " << c.cursor;
         Send(KeyUp(c.key));
     }
 
@@ -517,7 +526,8 @@ TEST_F(ConsoleTest, PageKeysAndTheWheelScrollOneLineWithinTheStoredLines) {
     };
     for (const Step &step : steps) {
         Send(step.event);
-        EXPECT_EQ(step.expected, console->GetScrollOffset()) << "event " << step.event.type << " " << step.event.data1;
+        EXPECT_EQ(step.expected, console->GetScrollOffset())
+            << "event " << step.event.type << " " << step.event.data1;
     }
 }
 

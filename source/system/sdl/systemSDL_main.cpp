@@ -4,12 +4,14 @@
 #include "system/sdl/systemSDL.h"
 
 #include "core/cmd.h"
+#include "core/console.h"
 #include "core/cvar.h"
 #include "core/heap.h"
 #include "core/object.h"
 #include "core/qar/pakFile.h"
 #include "core/session.h"
 #include "framework/zstring.h"
+#include "renderer/render.h"
 #include "rhi/rhi.h"
 #include "social/socialManager.h"
 #include "system/input.h"
@@ -54,7 +56,8 @@ void zanSystemSDL::Main(int count, const char *const *arguments) {
         // The configuration has been read by now, so the video settings are the player's.
         video.InitVideo(!UserConfigExists("config.cfg"), zan::cvarBasePath.GetValue());
         zanRHI::Initialize();
-        // To come, in this order: the console, the renderer.
+        zan::cConsole->Init();
+        zanRender::Init();
         DestroySplash();
         Printf("Running game session\n");
         zan::cSession->RunGame();
@@ -171,7 +174,8 @@ void zanSystemSDL::Shutdown() {
     zan::cSession->Shutdown();
     // The game's Stop writes config.cfg once the game object exists.
     SaveGameConfiguration();
-    // To come, in this order: the job manager, music, the audio back end, the renderer.
+    // To come, in this order: the job manager, music, the audio back end.
+    zanRender::Shutdown();
     zan::cPakFiles->Shutdown();
     zan::cCvars->Shutdown();
     zan::cInput->Shutdown();

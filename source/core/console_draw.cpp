@@ -1,0 +1,103 @@
+#include "core/console.h"
+
+#include "core/cvar.h"
+#include "core/session.h"
+#include "renderer/font.h"
+#include "renderer/renderUtils.h"
+#include "renderer/texture.h"
+#include "renderer/vertexBatch.h"
+#include "rhi/rhi.h"
+#include "system/system.h"
+
+void zanConsole::Init() {
+    // The target first, so that what loading the font reports is kept in the scroll-back too.
+    zan::cSystem->SetPrintTarget(PrintTarget);
+    font = zanFont::Alloc("confont");
+}
+
+//
+// Drawing
+//
+
+namespace {
+
+constexpr zanColor backdropColor{0x04, 0x08, 0x10, 0xc0};
+constexpr zanColor edgeColor{0x00, 0x80, 0xff, 0xff};
+constexpr zanColor engineBannerColor{0xff, 0x00, 0x00, 0xff};
+constexpr zanColor gameBannerColor{0xff, 0xff, 0x00, 0xff};
+// The console covers the top 11/16 of the window.
+constexpr float CONSOLE_HEIGHT = 0.6875f;
+constexpr float LINE_STEP = 16.0f;
+constexpr float INPUT_X = 16.0f;
+constexpr float BANNER_MARGIN = 8.0f;
+
+void DrawWhiteQuad(float x, float y, float w, float h, const zanColor &color) {
+    zanTexture *white = zanRender::g_cWhiteTexture.GetTexture();
+    if (white == nullptr) {
+        return;
+    }
+    zanRender::cVertexBatch->AddQuad(x, y, w, h, color);
+    zanRHI::cState->BindTexture(white->GetRHITexture());
+    zanRender::cVertexBatch->DrawElements(true);
+}
+
+} // namespace
+
+void zanConsole::DrawScrollBack(float bottom) {
+    if (linesUsed == 0) {
+        return;
+    }
+    const unsigned available = scrollOffset < static_cast<int>(linesUsed) ? linesUsed - scrollOffset : 0;
+    float y = bottom;
+    for (unsigned i = 0; i < available && y >= 0.0f; i++, y -= LINE_STEP) {
+        const unsigned slot = SlotBefore(static_cast<unsigned>(scrollOffset) + i);
+        font->DrawString(lines[slot], 0.0f, y, 1.0f, false, lineColors[slot], lineColors[slot]);
+    }
+}
+
+void zanConsole::Draw() {
+    if (zanRHI::cState == nullptr || zanRHI::cShaders == nullptr || font == nullptr) {
+        return;
+    }
+    const float w = static_cast<float>(zan::cSystem->GetVideoWidth());
+    const float h = static_cast<float>(zan::cSystem->GetVideoHeight());
+    const float height = h * CONSOLE_HEIGHT;
+
+    zanRenderUtils::SetOrtho();
+    zanRHI::cState->SetDepth(false);
+    zanRHI::cState->SetBlend(true);
+    zanRHI::cState->SetBlendFormula(RSB_SRC_ALPHA, RDB_ONE_MINUS_SRC_ALPHA, RSB_ZERO, RDB_ZERO);
+    zanRHI::cShaders->SetDefaultShaders();
+
+    if (cvarShowFPS.GetBool()) {
+        font->DrawString(zanStr::Format("fps: %i", zan::cSession->GetFPS()), w - 64.0f, 32.0f, 1.0f, false);
+    }
+    if (state != STATE_OPEN) {
+        if (cvarDisplayConsole.GetBool()) {
+            DrawScrollBack(height - 34.0f);
+        }
+        return;
+    }
+
+    DrawWhiteQuad(0.0f, 0.0f, w, height, backdropColor);
+    DrawWhiteQuad(0.0f, height - 17.0f, w, 1.0f, edgeColor);
+    DrawWhiteQuad(0.0f, height, w, 1.0f, edgeColor);
+
+    const char *engineBanner = zanStr::Format("%s %i.%i (%s)", "Zan Engine", 3, 4, "Orvane");
+    font->DrawString(engineBanner, w - BANNER_MARGIN - font->StringWidth(engineBanner, 1.0f, 0),
+                     height - 49.0f, 1.0f, false, engineBannerColor, engineBannerColor);
+    const char *gameBanner = zanStr::Format("%s %i.%i.%i", "Vantor EX", 2, 0, 0);
+    font->DrawString(gameBanner, w - BANNER_MARGIN - font->StringWidth(gameBanner, 1.0f, 0), height - 34.0f,
+                     1.0f, false, gameBannerColor, gameBannerColor);
+
+    const float inputY = height - 15.0f;
+    font->DrawString("> ", 0.0f, inputY, 1.0f, false);
+    if (bShowCursor) {
+        // A length of 0 would measure the whole line.
+        const float before = typePos > 0 ? font->StringWidth(typeStr.c_str(), 1.0f, typePos) : 0.0f;
+        font->DrawString("_", INPUT_X + before, inputY, 1.0f, false);
+    }
+    font->DrawString(typeStr.c_str(), INPUT_X, inputY, 1.0f, false);
+
+    DrawScrollBack(height - 34.0f);
+}

@@ -1,0 +1,102 @@
+#include "core/session_draw.h"
+
+#include "core/cmd.h"
+#include "core/console.h"
+#include "core/heap.h"
+#include "core/session_screenshot.h"
+#include "framework/dict.h"
+#include "renderer/render.h"
+#include "renderer/renderUtils.h"
+#include "renderer/texture.h"
+#include "renderer/vertexBatch.h"
+#include "rhi/rhi.h"
+#include "system/input.h"
+#include "system/system.h"
+
+namespace {
+
+zanGlobalTexture<RTC_CLAMP_TO_EDGE, RTF_NEAREST> g_cCursorTexture("gfx/cursor.png");
+
+void FCmd_statrhi() {
+    zanSessionFrame::showRHIStats = !zanSessionFrame::showRHIStats;
+}
+
+zanCommandItem cmd_statrhi("statrhi", FCmd_statrhi);
+
+// Drawing needs the GPU interface; the loop's own tests run without one.
+bool CanDraw() {
+    return zanRHI::cState != nullptr && zanRHI::cShaders != nullptr;
+}
+
+} // namespace
+
+constinit bool zanSessionFrame::showRHIStats = false;
+
+void zanSessionFrame::Begin() {
+    if (!CanDraw()) {
+        return;
+    }
+    zanRHI::cState->ClearBuffer(1 | 2 | 4);
+    zanRenderUtils::ClearStatTexts();
+}
+
+void zanSessionFrame::DrawOverlays(bool showCursor) {
+    if (!CanDraw()) {
+        return;
+    }
+    zan::cConsole->Draw();
+    zanRender::ApplyDisplayBrightness();
+    zanHeap::DrawHeapInfo();
+    PrintRHIInfo();
+    if (showCursor) {
+        DrawCursor();
+    }
+    zanRender::PostFrame();
+}
+
+void zanSessionFrame::Present() {
+    if (!CanDraw()) {
+        zan::cSystem->SwapBuffers();
+        return;
+    }
+    zan::cScreenCapture->CaptureFinishedFrame();
+    zanRHI::cState->SwapBuffers();
+    zanRHI::cState->ForcePipelineSync();
+}
+
+void zanSessionFrame::PrintRHIInfo() {
+    if (!showRHIStats || zanRHI::cState == nullptr) {
+        return;
+    }
+    const zanDict &info = zanRHI::cState->GetDebugInfo();
+    for (size_t bucket = 0; bucket < info.BucketCount(); bucket++) {
+        for (const zanHashKey *entry = info.Bucket(bucket); entry != nullptr; entry = entry->Next()) {
+            zanRenderUtils::PrintStatsText(entry->GetKey().c_str(), "%s", entry->GetValue().c_str());
+        }
+    }
+    zanRenderUtils::AddDebugLineSpacing();
+    zanRHIContext::rhiGPUInfo_t memory = {0, 0, 0};
+    if (zanRHI::cCtx != nullptr) {
+        zanRHI::cCtx->GetGPUInfo(memory);
+    }
+    zanRenderUtils::PrintStatsText("Dedicated Memory", "%imb", static_cast<int>(memory.dedicated >> 20));
+    zanRenderUtils::PrintStatsText("Available Memory", "%imb", static_cast<int>(memory.available >> 20));
+    zanRenderUtils::AddDebugLineSpacing();
+}
+
+void zanSessionFrame::DrawCursor() {
+    zanTexture *cursor = g_cCursorTexture.GetTexture();
+    if (cursor == nullptr || cursor->GetRHITexture() == nullptr) {
+        return;
+    }
+    zanRenderUtils::SetOrtho();
+    zanRHI::cShaders->SetDefaultShaders();
+    zanRHI::cState->SetBlend(true);
+    zanRHI::cState->SetBlendFormula(RSB_SRC_ALPHA, RDB_ONE_MINUS_SRC_ALPHA, RSB_ZERO, RDB_ZERO);
+    zanRender::cVertexBatch->AddQuad(static_cast<float>(zan::cInput->mouseX),
+                                     static_cast<float>(zan::cInput->mouseY),
+                                     static_cast<float>(cursor->GetImageWidth()),
+                                     static_cast<float>(cursor->GetImageHeight()), zanColor::white);
+    zanRHI::cState->BindTexture(cursor->GetRHITexture());
+    zanRender::cVertexBatch->DrawElements(true);
+}

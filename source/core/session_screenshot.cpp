@@ -1,0 +1,181 @@
+#include "core/session_screenshot.h"
+
+#include "core/cmd.h"
+#include "core/gameLoop.h"
+#include "framework/binFile/binFile.h"
+#include "renderer/image.h"
+#include "rhi/rhi.h"
+#include "system/system.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constinit zanScreenCapture captureLocal;
+
+// A compressed picture of the window is well under this; the stream grows when it is not.
+constexpr size_t PNG_STREAM_START = 256 * 1024;
+
+void FCmd_screenshot() {
+    zan::cScreenCapture->RequestScreenShot();
+}
+
+void FCmd_bugit() {
+    if (zan::cCommands->GetArgc() != 2) {
+        zan::cSystem->Printf("bugit <title for the bug to report>\n");
+        return;
+    }
+    zan::cScreenCapture->RequestBugReport(zan::cCommands->GetArgv(1));
+}
+
+zanCommandItem cmd_screenshot("screenshot", FCmd_screenshot);
+zanCommandItem cmd_bugit("bugit", FCmd_bugit);
+
+bool IsTitleCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '.' || c == '-';
+}
+
+} // namespace
+
+zanScreenCapture *zan::cScreenCapture = &captureLocal;
+
+bool zanScreenCapture::IsValidTitle(const char *title) {
+    if (title == nullptr || title[0] == '\0' || strstr(title, "..") != nullptr) {
+        return false;
+    }
+    for (const char *c = title; *c != '\0'; c++) {
+        if (!IsTitleCharacter(*c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool zanScreenCapture::NextScreenShotPath(zanStr &path) {
+    char name[32];
+    for (int i = 0; i < MAX_SCREENSHOTS; i++) {
+        zanStr::SNPrintf(name, sizeof(name), "shot%03d.png", i);
+        path = zanStr::FormatPath(name);
+        if (!zanBinFile::Exists(path.c_str())) {
+            return true;
+        }
+    }
+    path.Clear();
+    return false;
+}
+
+void zanScreenCapture::ReadFinishedFrame(zanImage &image) {
+    if (zanRHI::cState == nullptr) {
+        return;
+    }
+    // A pass may have left a render target bound or a viewport of another size; the picture is
+    // always the whole window, and the read is sized to it.
+    zanRHI::cState->UnBindRenderTarget();
+    zanRHI::cState->ResetViewPort();
+    image.LoadFromScreenBuffer();
+}
+
+bool zanScreenCapture::WritePNGFile(const zanImage &image, const zanStr &path) {
+    if (image.GetPixels() == nullptr) {
+        return false;
+    }
+    zanBinFile encoded;
+    encoded.CreateBuffer(PNG_STREAM_START);
+    if (!image.WritePNG(encoded)) {
+        return false;
+    }
+    const zanStr temporary = path + ".tmp";
+    if (!encoded.WriteToFile(temporary.c_str(), false)) {
+        remove(temporary.c_str());
+        return false;
+    }
+    if (rename(temporary.c_str(), path.c_str()) != 0) {
+        remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+void zanScreenCapture::CaptureFinishedFrame() {
+    if (!screenShotPending) {
+        return;
+    }
+    screenShotPending = false;
+    WriteScreenShot();
+}
+
+bool zanScreenCapture::WriteScreenShot(zanStr *written) {
+    zanStr path;
+    if (!NextScreenShotPath(path)) {
+        return false;
+    }
+    zanImage image;
+    ReadFinishedFrame(image);
+    image.FillAlpha(255);
+    if (!WritePNGFile(image, path)) {
+        return false;
+    }
+    zan::cSystem->Printf("Saved Screenshot %s\n", path.c_str());
+    if (written != nullptr) {
+        *written = path;
+    }
+    return true;
+}
+
+bool zanScreenCapture::RequestBugReport(const char *title) {
+    if (!IsValidTitle(title) || strlen(title) >= sizeof(pendingTitle)) {
+        zan::cSystem->Printf("bugit <title for the bug to report>\n");
+        return false;
+    }
+    zanStr::Strncpy(pendingTitle, title, sizeof(pendingTitle));
+    bugReportPending = true;
+    return true;
+}
+
+void zanScreenCapture::WritePendingBugReport(zanGameLoop *game) {
+    if (!bugReportPending) {
+        return;
+    }
+    bugReportPending = false;
+    DoBugReport(pendingTitle, game);
+}
+
+void zanScreenCapture::DoBugReport(const char *title, zanGameLoop *game) {
+    if (!IsValidTitle(title)) {
+        zan::cSystem->Printf("bugit <title for the bug to report>\n");
+        return;
+    }
+    const zanStr textPath = zanStr::FormatPath(zanStr::Format("%s.txt", title));
+    const zanStr textTemporary = textPath + ".tmp";
+    FILE *text = fopen(textTemporary.c_str(), "w");
+    if (text == nullptr) {
+        zan::cSystem->Warning("Unable to open %s\n", textPath.c_str());
+        return;
+    }
+    if (game != nullptr) {
+        game->PrintInfo(text);
+    }
+
+    // The game alone: the console, the cursor and the overlays are not part of the report.
+    zanImage picture;
+    if (zanRHI::cState != nullptr) {
+        zanRHI::cState->ClearBuffer(1 | 2 | 4);
+        if (game != nullptr) {
+            game->Draw();
+        }
+        ReadFinishedFrame(picture);
+        zanRHI::cState->SwapBuffers();
+    }
+    WritePNGFile(picture, zanStr::FormatPath(zanStr::Format("%s.png", title)));
+
+    const bool textWritten = fflush(text) == 0 && ferror(text) == 0;
+    const bool closed = fclose(text) == 0;
+    if (!textWritten || !closed || rename(textTemporary.c_str(), textPath.c_str()) != 0) {
+        remove(textTemporary.c_str());
+        zan::cSystem->Warning("zanScreenCapture::DoBugReport: unable to write %s\n", textPath.c_str());
+        return;
+    }
+    zan::cSystem->Printf("Wrote %s\n", textPath.c_str());
+}

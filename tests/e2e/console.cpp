@@ -1,0 +1,347 @@
+// The console through the game program, driven with xdotool as a player would: the console key
+// opens and closes it, typed lines run, Tab completes and cycles, the arrows walk the history,
+// the Page keys scroll, "screenshot" writes shot000.png, shot001.png, ..., "statrhi" shows its
+// statistics rows and "bugit" writes its two files. The pictures are read back to check where
+// the console draws itself at 1280 x 720. The program runs on an X server of the test's own, so
+// no other window can take the keyboard focus.
+#include "e2e/support.h"
+#include "system/sdl/privateDisplay.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+using zanE2E::StampedTexts;
+using zanE2E::zanGameBase;
+using zanE2E::zanGameProcess;
+
+constexpr int WIDTH = 1280;
+constexpr int HEIGHT = 720;
+// Where the console puts its parts on a 720-pixel window: 11/16 of the height.
+constexpr int CONSOLE_BOTTOM = 495;
+constexpr int INPUT_EDGE = CONSOLE_BOTTOM - 17;
+constexpr int NEWEST_LINE_TOP = CONSOLE_BOTTOM - 34;
+constexpr int ENGINE_BANNER_TOP = CONSOLE_BOTTOM - 49;
+
+// An 8-bit RGB or RGBA picture decoded from a PNG file, top row first, as RGBA.
+struct picture_s {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+    std::string error;
+
+    const uint8_t *At(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
+};
+
+uint32_t BigEndian32(const std::string &bytes, size_t at) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) << 24 |
+           static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 2])) << 8 |
+           static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 3]));
+}
+
+int Paeth(int a, int b, int c) {
+    const int p = a + b - c;
+    const int pa = abs(p - a);
+    const int pb = abs(p - b);
+    const int pc = abs(p - c);
+    return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+}
+
+picture_s ReadPNG(const std::string &path) {
+    picture_s picture;
+    const std::string file = zanE2E::ReadWholeFile(path);
+    if (file.size() < 8 || file.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) {
+        picture.error = "not a PNG file: " + path;
+        return picture;
+    }
+    std::string compressed;
+    int channels = 0;
+    for (size_t at = 8; at + 12 <= file.size();) {
+        const uint32_t length = BigEndian32(file, at);
+        const std::string type = file.substr(at + 4, 4);
+        if (at + 12 + length > file.size()) {
+            picture.error = "truncated chunk " + type;
+            return picture;
+        }
+        if (type == "IHDR") {
+            picture.width = static_cast<int>(BigEndian32(file, at + 8));
+            picture.height = static_cast<int>(BigEndian32(file, at + 12));
+            const int depth = static_cast<uint8_t>(file[at + 16]);
+            const int colorType = static_cast<uint8_t>(file[at + 17]);
+            const int interlace = static_cast<uint8_t>(file[at + 20]);
+            channels = colorType == 6 ? 4 : colorType == 2 ? 3 : 0;
+            if (depth != 8 || channels == 0 || interlace != 0) {
+                picture.error = "unexpected PNG format";
+                return picture;
+            }
+        } else if (type == "IDAT") {
+            compressed += file.substr(at + 8, length);
+        }
+        at += 12 + length;
+    }
+    const size_t stride = static_cast<size_t>(picture.width) * channels;
+    std::vector<uint8_t> raw((stride + 1) * picture.height);
+    uLongf rawSize = raw.size();
+    if (uncompress(raw.data(), &rawSize, reinterpret_cast<const Bytef *>(compressed.data()),
+                   compressed.size()) != Z_OK ||
+        rawSize != raw.size()) {
+        picture.error = "cannot inflate the pixels";
+        return picture;
+    }
+    std::vector<uint8_t> previous(stride, 0);
+    std::vector<uint8_t> row(stride);
+    picture.rgba.resize(static_cast<size_t>(picture.width) * picture.height * 4);
+    for (int y = 0; y < picture.height; y++) {
+        const uint8_t *in = &raw[y * (stride + 1)];
+        for (size_t i = 0; i < stride; i++) {
+            const int a = i >= static_cast<size_t>(channels) ? row[i - channels] : 0;
+            const int b = previous[i];
+            const int c = i >= static_cast<size_t>(channels) ? previous[i - channels] : 0;
+            const int predictors[5] = {0, a, b, (a + b) / 2, Paeth(a, b, c)};
+            row[i] = static_cast<uint8_t>(in[1 + i] + (in[0] < 5 ? predictors[in[0]] : 0));
+        }
+        for (int x = 0; x < picture.width; x++) {
+            uint8_t *out = &picture.rgba[(static_cast<size_t>(y) * picture.width + x) * 4];
+            for (int k = 0; k < 4; k++) {
+                out[k] = k < channels ? row[x * channels + k] : 255;
+            }
+        }
+        previous = row;
+    }
+    return picture;
+}
+
+bool Near(const uint8_t *pixel, int r, int g, int b, int tolerance = 2) {
+    return abs(pixel[0] - r) <= tolerance && abs(pixel[1] - g) <= tolerance && abs(pixel[2] - b) <= tolerance;
+}
+
+// How many pixels of the rectangle satisfy the test.
+template <class Test> int Count(const picture_s &p, int x0, int y0, int x1, int y1, Test test) {
+    int count = 0;
+    for (int y = y0; y < y1; y++) {
+        for (int x = x0; x < x1; x++) {
+            count += test(p.At(x, y)) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// The stamped texts of standard output equal to text.
+int Occurrences(const std::string &output, const std::string &text) {
+    const std::vector<std::string> lines = StampedTexts(output);
+    return static_cast<int>(std::count(lines.begin(), lines.end(), text));
+}
+
+class ConsolePlayer {
+  public:
+    ConsolePlayer(zanGameProcess &program, const zanPrivateDisplay &screen)
+        : game(program), display(screen) {}
+
+    // xdotool's arguments; true when it succeeded.
+    bool Xdotool(const std::string &arguments) { return display.Run("xdotool " + arguments) == 0; }
+    bool Key(const std::string &keys) { return Xdotool("key --delay 30 " + keys); }
+    bool Type(const std::string &text) { return Xdotool("type --delay 30 '" + text + "'"); }
+
+    // Waits until standard output holds the stamped text at least count times.
+    bool WaitForLine(const std::string &text, int count = 1, double seconds = 60.0) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (Occurrences(game.Stdout(), text) >= count) {
+                return true;
+            }
+            if (!game.Running()) {
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return Occurrences(game.Stdout(), text) >= count;
+    }
+
+  private:
+    zanGameProcess &game;
+    const zanPrivateDisplay &display;
+};
+
+const std::vector<std::string> WINDOW_1280 = {"-nosplash", "-skipintromovies", "-window", "-width",
+                                              "1280",      "-height",          "720"};
+
+} // namespace
+
+TEST(Console, PlayerOpensTypesCompletesWalksHistoryScrollsAndCloses) {
+    zanPrivateDisplay display("1920x1080x24");
+    ASSERT_TRUE(display.Started()) << display.Error();
+    zanGameBase base;
+    zanGameProcess game(WINDOW_1280, base.Path(), {{"DISPLAY", display.Name()}});
+    ASSERT_TRUE(game.WaitForOutput("Running game session")) << game.Stdout() << game.Stderr();
+    ConsolePlayer player(game, display);
+    ASSERT_TRUE(
+        player.Xdotool("search --sync --name 'Vantor EX' windowfocus --sync mousemove --window %1 1270 710"));
+
+    // Open; a completed cvar name with a value typed after it.
+    ASSERT_TRUE(player.Key("grave"));
+    ASSERT_TRUE(player.Type("con_sh"));
+    ASSERT_TRUE(player.Key("Tab"));
+    ASSERT_TRUE(player.Type(" 1"));
+    ASSERT_TRUE(player.Key("Return"));
+    ASSERT_TRUE(player.WaitForLine("con_showfps 1")) << game.Stdout();
+
+    // Tab again cycles through the matches in order, back to the first.
+    ASSERT_TRUE(player.Type("con_"));
+    ASSERT_TRUE(player.Key("Tab Tab Tab Tab"));
+    ASSERT_TRUE(player.Type(" 0"));
+    ASSERT_TRUE(player.Key("Return"));
+    ASSERT_TRUE(player.WaitForLine("con_alwaysShowConsole 0")) << game.Stdout();
+
+    // Up twice from the newest goes back one more; down steps forward again.
+    ASSERT_TRUE(player.Key("Up Up Return"));
+    ASSERT_TRUE(player.WaitForLine("con_showfps 1", 2)) << game.Stdout();
+    ASSERT_TRUE(player.Key("Down Return"));
+    ASSERT_TRUE(player.WaitForLine("con_alwaysShowConsole 0", 2)) << game.Stdout();
+
+    // A screenshot of the open console.
+    ASSERT_TRUE(player.Type("screenshot"));
+    ASSERT_TRUE(player.Key("Return"));
+    ASSERT_TRUE(player.WaitForLine("Saved Screenshot " + (base / "shot000.png"))) << game.Stdout();
+
+    // Scrolled back two lines (three up, one down) when the next one is taken. The program is
+    // held while the keys are sent, so all of them arrive in one tic, after the Return that
+    // asks for the picture (and scrolls to the newest line) and before the frame is drawn.
+    game.Signal(SIGSTOP);
+    const bool typed = player.Type("screenshot") && player.Key("Return Prior Prior Prior Next");
+    game.Signal(SIGCONT);
+    ASSERT_TRUE(typed);
+    ASSERT_TRUE(player.WaitForLine("Saved Screenshot " + (base / "shot001.png"))) << game.Stdout();
+
+    // The render-state statistics rows over an emptied scroll-back, then without them.
+    for (const char *line : {"clear", "statrhi", "screenshot"}) {
+        ASSERT_TRUE(player.Type(line));
+        ASSERT_TRUE(player.Key("Return"));
+    }
+    ASSERT_TRUE(player.WaitForLine("Saved Screenshot " + (base / "shot002.png"))) << game.Stdout();
+    for (const char *line : {"statrhi", "clear", "screenshot"}) {
+        ASSERT_TRUE(player.Type(line));
+        ASSERT_TRUE(player.Key("Return"));
+    }
+    ASSERT_TRUE(player.WaitForLine("Saved Screenshot " + (base / "shot003.png"))) << game.Stdout();
+
+    // Closed, the console lets typing through to the game; opened again, it starts clean.
+    ASSERT_TRUE(player.Key("grave"));
+    ASSERT_TRUE(player.Type("zzz"));
+    ASSERT_TRUE(player.Key("Return grave"));
+    ASSERT_TRUE(player.Type("con_showfps 0"));
+    ASSERT_TRUE(player.Key("Return"));
+    ASSERT_TRUE(player.WaitForLine("con_showfps 0")) << game.Stdout();
+
+    game.Signal(SIGTERM);
+    EXPECT_EQ(0, game.Wait()) << game.Stderr();
+    const std::string output = game.Stdout();
+    EXPECT_EQ(0, Occurrences(output, "zzz"));
+    EXPECT_EQ(0, Occurrences(output, "Unknown command: zzz"));
+    std::vector<std::string> unstamped;
+    StampedTexts(output, &unstamped);
+    EXPECT_TRUE(unstamped.empty()) << "every line is stamped; first without: " << unstamped.front();
+
+    const picture_s first = ReadPNG(base / "shot000.png");
+    const picture_s second = ReadPNG(base / "shot001.png");
+    ASSERT_EQ("", first.error);
+    ASSERT_EQ("", second.error);
+    for (const picture_s *shot : {&first, &second}) {
+        ASSERT_EQ(WIDTH, shot->width);
+        ASSERT_EQ(HEIGHT, shot->height);
+        EXPECT_EQ(0, Count(*shot, 0, 0, WIDTH, HEIGHT, [](const uint8_t *p) { return p[3] != 255; }))
+            << "every alpha byte is 255";
+    }
+
+    // The two edge lines across the width, the translucent backdrop over the top 11/16, the
+    // cleared frame below it.
+    const auto edge = [](const uint8_t *p) { return Near(p, 0x00, 0x80, 0xff, 0); };
+    EXPECT_EQ(WIDTH, Count(first, 0, INPUT_EDGE, WIDTH, INPUT_EDGE + 1, edge));
+    EXPECT_EQ(WIDTH - 200, Count(first, 200, CONSOLE_BOTTOM, WIDTH, CONSOLE_BOTTOM + 1, edge));
+    EXPECT_EQ(0, Count(first, 0, CONSOLE_BOTTOM + 1, WIDTH, HEIGHT, edge));
+    const uint8_t *below = first.At(640, 600);
+    const int belowR = below[0], belowG = below[1], belowB = below[2];
+    const auto backdrop = [&](const uint8_t *p) {
+        // RGBA 04 08 10 c0 over the cleared frame.
+        return Near(p, (4 * 192 + belowR * 63) / 255, (8 * 192 + belowG * 63) / 255,
+                    (16 * 192 + belowB * 63) / 255);
+    };
+    const int consolePixels = WIDTH * INPUT_EDGE;
+    EXPECT_GT(Count(first, 0, 0, WIDTH, INPUT_EDGE, backdrop), consolePixels * 6 / 10);
+    EXPECT_EQ(0, Count(first, 0, CONSOLE_BOTTOM + 1, WIDTH, 690, backdrop));
+
+    // Text where it belongs: white scroll-back lines at the left, the red and yellow banners at
+    // the right above the input line, and the frame-rate counter at the top right.
+    const auto white = [](const uint8_t *p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; };
+    const auto red = [](const uint8_t *p) { return p[0] > 200 && p[1] < 60 && p[2] < 60; };
+    const auto yellow = [](const uint8_t *p) { return p[0] > 200 && p[1] > 200 && p[2] < 60; };
+    EXPECT_GT(Count(first, 0, 0, 400, INPUT_EDGE, white), 100);
+    EXPECT_GT(Count(first, 900, ENGINE_BANNER_TOP, WIDTH, NEWEST_LINE_TOP, red), 20);
+    EXPECT_EQ(0, Count(first, 0, ENGINE_BANNER_TOP, 700, NEWEST_LINE_TOP, red));
+    EXPECT_GT(Count(first, 900, NEWEST_LINE_TOP, WIDTH, INPUT_EDGE, yellow), 20);
+    // The counter is drawn first, so the open console's backdrop dims it.
+    const auto lit = [](const uint8_t *p) { return p[0] > 40 && p[1] > 40 && p[2] > 40; };
+    EXPECT_GT(Count(first, WIDTH - 64, 32, WIDTH, 50, lit), 10) << "con_showfps draws fps: N";
+
+    // Statistics rows: green labels from (32, 32), yellow values from x 192, 16 pixels a row.
+    const picture_s withStats = ReadPNG(base / "shot002.png");
+    const picture_s withoutStats = ReadPNG(base / "shot003.png");
+    ASSERT_EQ("", withStats.error);
+    ASSERT_EQ("", withoutStats.error);
+    const auto green = [](const uint8_t *p) { return p[1] > 150 && p[0] < 100 && p[2] < 100; };
+    EXPECT_GT(Count(withStats, 32, 32, 190, 112, green), 20);
+    EXPECT_GT(Count(withStats, 192, 32, 400, 112, yellow), 20);
+    EXPECT_EQ(0, Count(withoutStats, 0, 0, 400, 400, green));
+    EXPECT_EQ(0, Count(withoutStats, 0, 0, 400, 400, yellow));
+    EXPECT_GT(Count(withoutStats, 0, 0, WIDTH, INPUT_EDGE, backdrop), consolePixels * 9 / 10)
+        << "after clear the backdrop is empty but for the last lines";
+
+    // Two lines back, the second picture shows the lines exactly where the first showed them:
+    // the two lines printed since ("Saved Screenshot ..." and the echo) are scrolled out below.
+    int differing = 0;
+    for (int y = 0; y < INPUT_EDGE; y++) {
+        for (int x = 0; x < 400; x++) {
+            differing += memcmp(first.At(x, y), second.At(x, y), 3) != 0 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(0, differing) << "the scrolled view differs from the first picture";
+}
+
+TEST(Console, BugitWritesTheReportAndItsPicture) {
+    zanPrivateDisplay display("1920x1080x24");
+    ASSERT_TRUE(display.Started()) << display.Error();
+    zanGameBase base;
+    zanGameProcess game(WINDOW_1280, base.Path(), {{"DISPLAY", display.Name()}});
+    ASSERT_TRUE(game.WaitForOutput("Running game session")) << game.Stdout() << game.Stderr();
+    ConsolePlayer player(game, display);
+    ASSERT_TRUE(player.Xdotool("search --sync --name 'Vantor EX' windowfocus --sync"));
+
+    ASSERT_TRUE(player.Key("grave"));
+    ASSERT_TRUE(player.Type("bugit ../escape"));
+    ASSERT_TRUE(player.Key("Return"));
+    ASSERT_TRUE(player.WaitForLine("bugit <title for the bug to report>")) << game.Stdout();
+    ASSERT_TRUE(player.Type("bugit level1_stuck"));
+    ASSERT_TRUE(player.Key("Return"));
+    ASSERT_TRUE(player.WaitForLine("Wrote " + (base / "level1_stuck.txt"))) << game.Stdout();
+
+    game.Signal(SIGTERM);
+    EXPECT_EQ(0, game.Wait()) << game.Stderr();
+    EXPECT_TRUE(base.Exists("level1_stuck.txt"));
+    const picture_s picture = ReadPNG(base / "level1_stuck.png");
+    ASSERT_EQ("", picture.error);
+    EXPECT_EQ(WIDTH, picture.width);
+    EXPECT_EQ(HEIGHT, picture.height);
+    // The report's frame holds the game alone: no console backdrop, no edge line.
+    const auto edge = [](const uint8_t *p) { return Near(p, 0x00, 0x80, 0xff, 0); };
+    EXPECT_EQ(0, Count(picture, 0, 0, WIDTH, HEIGHT, edge));
+    EXPECT_FALSE(std::filesystem::exists(base.Path() + "/../escape.txt"));
+    EXPECT_FALSE(base.Exists("level1_stuck.txt.tmp"));
+    EXPECT_FALSE(base.Exists("level1_stuck.png.tmp"));
+}
