@@ -29,6 +29,9 @@ zan_start_xvfb
 
 export ZAN_HEADLESS=1
 export LIBGL_ALWAYS_SOFTWARE=1
+# llvmpipe without its worker threads: the leak checker stops every thread of a program at exit,
+# and threads of the GL driver that are still winding down can crash it.
+export LP_NUM_THREADS=0
 export ALSOFT_DRIVERS=null
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"

@@ -34,21 +34,6 @@ static GLenum TranslateBufferMode(int mode) {
     }
 }
 
-// Bits 1 colour, 2 depth, 4 stencil, as a blit mask.
-static GLbitfield BlitMask(uint8_t bits) {
-    GLbitfield mask = 0;
-    if (bits & 1) {
-        mask |= GL_COLOR_BUFFER_BIT;
-    }
-    if (bits & 2) {
-        mask |= GL_DEPTH_BUFFER_BIT;
-    }
-    if (bits & 4) {
-        mask |= GL_STENCIL_BUFFER_BIT;
-    }
-    return mask;
-}
-
 // The read or draw buffer of a copy: the colour attachment with bit 1, otherwise none, as GL
 // takes no depth or stencil attachment there and depth and stencil copies ignore it.
 static rhiBufferMode_t CopyBufferMode(uint8_t bits, int attachment) {
@@ -304,7 +289,7 @@ void zanRHIRenderTargetGL::Copy(zanRHIRenderTarget *source, int sourceAttachment
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_frameBufferID);
         state.SetDrawBuffer(CopyBufferMode(bits, attachment));
         glBlitFramebuffer(0, 0, sourceWidth, sourceHeight, 0, 0, destination->GetWidth(),
-                          destination->GetHeight(), BlitMask(bits), GL_NEAREST);
+                          destination->GetHeight(), zanRHI::TranslateBufferBits(bits), GL_NEAREST);
     }
     state.RestoreFrameBuffer();
 }
@@ -426,7 +411,7 @@ void zanRHIStateGL::CopyRenderTargets(zanRHIRenderTarget *target, int attachment
         if (dstY1 <= 0) {
             dstY1 = target->GetHeight();
         }
-        glBlitFramebuffer(srcX0, srcY0, srcX1, srcY1, dstX0, dstY0, dstX1, dstY1, BlitMask(bits), GL_NEAREST);
+        glBlitFramebuffer(srcX0, srcY0, srcX1, srcY1, dstX0, dstY0, dstX1, dstY1, zanRHI::TranslateBufferBits(bits), GL_NEAREST);
     }
     RestoreFrameBuffer();
     CountStateChange();

@@ -103,7 +103,7 @@ static GLenum TranslateStencilOp(int operation) {
     }
 }
 
-static GLbitfield TranslateBufferBit(uint8_t bits) {
+uint32_t zanRHI::TranslateBufferBits(uint8_t bits) {
     GLbitfield mask = 0;
     if (bits & 1) {
         mask |= GL_COLOR_BUFFER_BIT;
@@ -512,7 +512,7 @@ void zanRHIStateGL::ClearBuffer(uint8_t bits) {
         glStencilMask(0xff);
     }
 
-    glClear(TranslateBufferBit(bits));
+    glClear(zanRHI::TranslateBufferBits(bits));
 
     if (colorMasked) {
         const GLboolean on = colorMask == 1 ? GL_TRUE : GL_FALSE;

@@ -283,4 +283,6 @@ namespace zanRHI {
 void SetRHIStateGL();
 // The GL render state itself, for the GL objects and the tests.
 zanRHIStateGL &StateGL();
+// Buffer bits 1 colour, 2 depth, 4 stencil as GL's clear and blit mask.
+uint32_t TranslateBufferBits(uint8_t bits);
 } // namespace zanRHI
