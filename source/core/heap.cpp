@@ -2,6 +2,9 @@
 
 #include "core/cmd.h"
 #include "framework/assertion.h"
+#include "math/color.h"
+#include "renderer/font.h"
+#include "renderer/renderUtils.h"
 #include "system/system.h"
 
 #include <cstdint>
@@ -281,13 +284,24 @@ void zanHeap::DrawHeapInfo() {
     if (!bDrawHeapInfo) {
         return;
     }
-    // Rows at y = 32, 48, ...: the name at x 32 in green, then ": %ikb" at x 128,
-    // " allocated: %i" at x 192 and " freed: %i" at x 320 in yellow, with the console font at
-    // scale 1. The console's text drawing is not part of the engine yet, so the rows are taken
-    // (keeping the per-frame counts right) but not yet put on screen.
+    // The rows are taken every frame the overlay is on, so the counts stay per frame even
+    // while no font is there to draw them.
+    zanFont *font = zanFont::Get("confont");
+    if (font != nullptr) {
+        zanRenderUtils::SetOrtho();
+    }
+    const uint32_t green = zanRenderUtils::PackColor(zanColor::green);
+    const uint32_t yellow = zanRenderUtils::PackColor(zanColor::yellow);
+    float y = 32.0f;
     for (zanHeapBlock *zone = blockList; zone != nullptr; zone = zone->next) {
         const heapInfoRow_s row = TakeHeapInfoRow(*zone);
-        (void)row;
+        if (font != nullptr) {
+            font->DrawString(row.name, 32.0f, y, 1.0f, false, green);
+            font->DrawString(zanStr::Format(": %ikb", row.usageKB), 128.0f, y, 1.0f, false, yellow);
+            font->DrawString(zanStr::Format(" allocated: %i", row.allocated), 192.0f, y, 1.0f, false, yellow);
+            font->DrawString(zanStr::Format(" freed: %i", row.freed), 320.0f, y, 1.0f, false, yellow);
+        }
+        y += 16.0f;
     }
 }
 

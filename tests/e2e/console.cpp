@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -344,4 +345,30 @@ TEST(Console, BugitWritesTheReportAndItsPicture) {
     EXPECT_FALSE(std::filesystem::exists(base.Path() + "/../escape.txt"));
     EXPECT_FALSE(base.Exists("level1_stuck.txt.tmp"));
     EXPECT_FALSE(base.Exists("level1_stuck.png.tmp"));
+}
+
+TEST(Console, StatheapDrawsOneRowPerZone) {
+    zanGameBase base;
+    {
+        std::ofstream config(base / "config.cfg");
+        config << "statheap\nscreenshot\n";
+    }
+    zanGameProcess game(WINDOW_1280, base.Path());
+    ASSERT_TRUE(game.WaitForOutput("Saved Screenshot")) << game.Stdout() << game.Stderr();
+    game.Signal(SIGTERM);
+    EXPECT_EQ(0, game.Wait()) << game.Stderr();
+
+    const picture_s picture = ReadPNG(base / "shot000.png");
+    ASSERT_EQ("", picture.error);
+    const auto green = [](const uint8_t *p) { return Near(p, 0x00, 0xff, 0x00, 8); };
+    const auto yellow = [](const uint8_t *p) { return Near(p, 0xff, 0xff, 0x00, 8); };
+    // Nine zones, a row of 16 pixels each from y 32: green names from x 32, yellow figures from
+    // x 128, and nothing of either below the last row.
+    for (int row = 0; row < 9; row++) {
+        const int y = 32 + row * 16;
+        EXPECT_GT(Count(picture, 32, y, 128, y + 16, green), 0) << "row " << row;
+        EXPECT_GT(Count(picture, 128, y, 420, y + 16, yellow), 0) << "row " << row;
+    }
+    EXPECT_EQ(0, Count(picture, 0, 32 + 9 * 16, WIDTH, HEIGHT, green));
+    EXPECT_EQ(0, Count(picture, 0, 32 + 9 * 16, WIDTH, HEIGHT, yellow));
 }
