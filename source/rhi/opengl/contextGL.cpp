@@ -13,7 +13,7 @@
 #include <cstdio>
 
 // Names the core-profile header leaves out: the compatibility limit and the vendor extensions'
-// memory queries, with the values their extension specifications give.
+// memory queries, with the values their extensions define.
 static constexpr GLenum GL_MAX_TEXTURE_UNITS_COMPAT = 0x84E2;
 static constexpr GLenum GL_GPU_MEMORY_INFO_DEDICATED_VIDMEM_NVX = 0x9047;
 static constexpr GLenum GL_GPU_MEMORY_INFO_TOTAL_AVAILABLE_MEMORY_NVX = 0x9048;
