@@ -286,7 +286,7 @@ void zanHeap::DrawHeapInfo() {
     }
     // The rows are taken every frame the overlay is on, so the counts stay per frame even
     // while no font is there to draw them.
-    zanFont *font = zanFont::Get("confont");
+    zanFont *font = zanRenderUtils::ConsoleFont();
     if (font != nullptr) {
         zanRenderUtils::SetOrtho();
     }

@@ -25,8 +25,7 @@ zanVertexBufferUtilMap<zanSphereLineVertexBuffer> g_cSphereVertexBufferMap;
 zanStack<queuedStatsText_t> g_cQueuedStatsText(128);
 } // namespace zanRender
 
-// The font the console loads at start-up; the statistics rows and the 3-D text use it too.
-static zanFont *ConsoleFont() {
+zanFont *zanRenderUtils::ConsoleFont() {
     return zanFont::Get("confont");
 }
 

@@ -19,6 +19,8 @@
 // are drawn by the call that added them. Main thread only.
 #pragma once
 
+class zanFont;
+
 #include "framework/stack.h"
 #include "framework/tMap.h"
 #include "framework/zstring.h"
@@ -189,6 +191,9 @@ class zanRenderUtils {
 
     // Statistics rows.
     static void ClearStatTexts();
+    // The font the console loads at start-up, which every overlay row is drawn with; null until
+    // it is loaded.
+    static zanFont *ConsoleFont();
     // Queues a row; the value is printed into at most 1023 characters. A null label or format
     // leaves that part empty.
     static void PrintStatsText(const char *label, const char *format, ...)
