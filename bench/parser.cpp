@@ -3,9 +3,9 @@
 // lexer's buffer. Against the same file opened without preprocessing, and against loading it
 // whole into a definition manager (open, tokenise, one dictionary per block). The files are
 // generated numbered blocks of 1 KB to 256 KB, packed into a package mounted for the run.
+#include "core/parser/parser.h"
 #include "core/cvar.h"
 #include "core/defManager.h"
-#include "core/parser/parser.h"
 #include "core/qar/pakFile.h"
 #include "system/system.h"
 

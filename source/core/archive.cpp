@@ -14,7 +14,8 @@ namespace {
 constexpr int64_t ARCHIVE_LIMIT = INT32_MAX; // offsets and sizes are signed 32-bit fields
 
 int32_t Read32(const unsigned char *at) {
-    const uint32_t bits = uint32_t(at[0]) | (uint32_t(at[1]) << 8) | (uint32_t(at[2]) << 16) | (uint32_t(at[3]) << 24);
+    const uint32_t bits =
+        uint32_t(at[0]) | (uint32_t(at[1]) << 8) | (uint32_t(at[2]) << 16) | (uint32_t(at[3]) << 24);
     return int32_t(bits);
 }
 
@@ -35,13 +36,19 @@ void Swap32(unsigned char *at) {
     at[3] = b0;
 }
 
-int64_t RoundUp8(int64_t n) { return (n + 7) & ~int64_t(7); }
+int64_t RoundUp8(int64_t n) {
+    return (n + 7) & ~int64_t(7);
+}
 
 // The header size H for a count of blocks: N and offsets[0..N], padded to a multiple of 8.
-int64_t HeaderSize(int64_t count) { return RoundUp8(4 * count + 8); }
+int64_t HeaderSize(int64_t count) {
+    return RoundUp8(4 * count + 8);
+}
 
 // A zero-filled buffer; images are built once per save or export, so the general allocator serves.
-unsigned char *AllocateImage(int64_t size) { return new unsigned char[size_t(size)](); }
+unsigned char *AllocateImage(int64_t size) {
+    return new unsigned char[size_t(size)]();
+}
 
 // The text of a dictionary block: a data set whose records hold a terminated text.
 const char *DictionaryText(unsigned char *block, int size) {
@@ -64,7 +71,8 @@ const char *DictionaryText(unsigned char *block, int size) {
 
 // --- zanArchive -------------------------------------------------------------------------------
 
-zanArchive::zanArchive() : m_pData(nullptr), m_bAllocated(false), m_iCurrentBlock(-1), m_imageSize(0) {}
+zanArchive::zanArchive() : m_pData(nullptr), m_bAllocated(false), m_iCurrentBlock(-1), m_imageSize(0) {
+}
 
 zanArchive::zanArchive(unsigned char *image, size_t size)
     : m_pData(image), m_bAllocated(false), m_iCurrentBlock(-1), m_imageSize(size) {
@@ -115,7 +123,9 @@ void zanArchive::Copy(const zanArchive &other) {
     m_iCurrentBlock = currentBlock;
 }
 
-zanArchive::~zanArchive() { Free(); }
+zanArchive::~zanArchive() {
+    Free();
+}
 
 void zanArchive::Free() {
     if (m_bAllocated) {
@@ -126,7 +136,9 @@ void zanArchive::Free() {
     m_imageSize = 0;
 }
 
-bool zanArchive::HasImage() const { return zanCheck(m_pData); }
+bool zanArchive::HasImage() const {
+    return zanCheck(m_pData);
+}
 
 bool zanArchive::IsWellFormed(const unsigned char *image, size_t size) {
     if (image == nullptr || size < 8) {
@@ -249,7 +261,9 @@ unsigned char *zanArchive::GetChunk(unsigned char *base, int block, int *size) c
     return base + start;
 }
 
-unsigned char *zanArchive::NextChunk(int *size) { return GetChunk(m_iCurrentBlock + 1, size); }
+unsigned char *zanArchive::NextChunk(int *size) {
+    return GetChunk(m_iCurrentBlock + 1, size);
+}
 
 int zanArchive::AddChunk(const unsigned char *chunk, int size) {
     if (!zanCheck(m_pData) || !zanCheck(size >= 0) || !zanCheck(chunk) || !zanCheck(m_bAllocated)) {
@@ -410,7 +424,9 @@ void zanArchive::EndianSwap() {
 
 // --- zanArchiveDataSet ------------------------------------------------------------------------
 
-zanArchiveDataSet::zanArchiveDataSet() : m_pData(nullptr), m_pReadData(nullptr), m_iCapacity(0), m_imageSize(0) {}
+zanArchiveDataSet::zanArchiveDataSet()
+    : m_pData(nullptr), m_pReadData(nullptr), m_iCapacity(0), m_imageSize(0) {
+}
 
 zanArchiveDataSet::zanArchiveDataSet(int chunkSize, int chunkCount) : zanArchiveDataSet() {
     if (!zanCheck(chunkSize >= 0) || !zanCheck(chunkCount >= 0) ||
@@ -447,7 +463,9 @@ zanArchiveDataSet::zanArchiveDataSet(unsigned char *image, size_t size) : zanArc
     m_imageSize = size;
 }
 
-zanArchiveDataSet::~zanArchiveDataSet() { Free(); }
+zanArchiveDataSet::~zanArchiveDataSet() {
+    Free();
+}
 
 void zanArchiveDataSet::Free() {
     if (m_iCapacity != 0) {
@@ -484,7 +502,9 @@ void zanArchiveDataSet::Init() {
     m_imageSize = 8;
 }
 
-bool zanArchiveDataSet::HasImage() const { return zanCheck(m_pData); }
+bool zanArchiveDataSet::HasImage() const {
+    return zanCheck(m_pData);
+}
 
 int64_t zanArchiveDataSet::UsedBytes() const {
     if (m_pData == nullptr) {
@@ -501,9 +521,13 @@ int64_t zanArchiveDataSet::UsedBytes() const {
     return used;
 }
 
-int zanArchiveDataSet::GetChunkSize() const { return m_pData != nullptr ? Read32(m_pData) : 0; }
+int zanArchiveDataSet::GetChunkSize() const {
+    return m_pData != nullptr ? Read32(m_pData) : 0;
+}
 
-int zanArchiveDataSet::GetChunkCount() const { return m_pData != nullptr ? Read32(m_pData + 4) : 0; }
+int zanArchiveDataSet::GetChunkCount() const {
+    return m_pData != nullptr ? Read32(m_pData + 4) : 0;
+}
 
 bool zanArchiveDataSet::HeaderFits(int64_t chunkSize, int64_t chunkCount) {
     if (!HasImage() || chunkSize < 0 || chunkCount < 0) {
@@ -528,7 +552,9 @@ void zanArchiveDataSet::SetChunkCount(int count) {
     }
 }
 
-int zanArchiveDataSet::GetSize() const { return int(UsedBytes()); }
+int zanArchiveDataSet::GetSize() const {
+    return int(UsedBytes());
+}
 
 unsigned char *zanArchiveDataSet::GetChunk(int *size) {
     if (size != nullptr) {

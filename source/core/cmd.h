@@ -9,7 +9,8 @@
 //     static zanCommandItem cmd_quit("quit", FCmd_quit);
 //
 //     static void FCmd_echo() {
-//         if ( zan::cCommands->GetArgc() > 1 ) { zan::cSystem->Printf( "%s\n", zan::cCommands->GetArgv( 1 ) ); }
+//         if ( zan::cCommands->GetArgc() > 1 ) { zan::cSystem->Printf( "%s\n", zan::cCommands->GetArgv( 1 )
+//         ); }
 //     }
 //
 // The argument table is shared: a handler's argument pointers are valid until the next

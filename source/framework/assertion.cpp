@@ -9,7 +9,7 @@
 namespace {
 // The main thread is the one that ran the static initialisers.
 const std::thread::id mainThread = std::this_thread::get_id();
-}
+} // namespace
 
 void zanAssertion::Assert(const char *condition, const char *file, int line) {
     // A local buffer, not the main thread's Format ring: checks also fail on worker threads.

@@ -13,12 +13,12 @@ class zanAssertion {
 };
 
 // zanCheck evaluates to the condition, so a site can assert and then carry on safely.
-#define zanCheck(condition)                                                                  \
+#define zanCheck(condition)                                                                                  \
     ((condition) ? true : (zanAssertion::Assert(#condition, __FILE__, __LINE__), false))
 
-#define zanAssert(condition)                                                                 \
-    do {                                                                                     \
-        if (!(condition)) {                                                                  \
-            zanAssertion::Assert(#condition, __FILE__, __LINE__);                            \
-        }                                                                                    \
+#define zanAssert(condition)                                                                                 \
+    do {                                                                                                     \
+        if (!(condition)) {                                                                                  \
+            zanAssertion::Assert(#condition, __FILE__, __LINE__);                                            \
+        }                                                                                                    \
     } while (0)

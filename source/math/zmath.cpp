@@ -31,7 +31,9 @@ constexpr double ConstASin(double t) {
     return sum;
 }
 
-constexpr double ConstACos(double x) { return 2.0 * ConstASin(ConstSqrt((1.0 - x) * 0.5)); }
+constexpr double ConstACos(double x) {
+    return 2.0 * ConstASin(ConstSqrt((1.0 - x) * 0.5));
+}
 
 constexpr std::array<float, 1024> BuildACosTable() {
     std::array<float, 1024> table{};

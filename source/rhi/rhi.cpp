@@ -10,10 +10,10 @@ zanRHIContext *zanRHI::cCtx = nullptr;
 zanRHIState *zanRHI::cState = nullptr;
 zanRHIShaderManager *zanRHI::cShaders = nullptr;
 
-zanCvar zanRHI::cvarForcePipelineSync(
-    "r_gl_forcePipelineSync", CVF_BOOL | CVF_CONFIG, "0",
-    "Syncs CPU by stalling until GPU has finished executing commands. Disable to improve GPU performance, but may "
-    "result in input lag.");
+zanCvar zanRHI::cvarForcePipelineSync("r_gl_forcePipelineSync", CVF_BOOL | CVF_CONFIG, "0",
+                                      "Syncs CPU by stalling until GPU has finished executing commands. "
+                                      "Disable to improve GPU performance, but may "
+                                      "result in input lag.");
 zanCvar zanRHI::cvarMaxOcclusionUnit("r_maxocclusionunit", CVF_FLOAT | CVF_CONFIG, "0.01", 0.0f, 1.0f,
                                      "Determines the threshold to re-issue an occlusion query");
 zanCvar zanRHI::cvarMaxAnisotropic("r_rhimaxanisotropic", CVF_INT | CVF_CONFIG, "0",
@@ -24,9 +24,9 @@ zanCvar zanRHI::cvarRHIRenderFamily("r_rhirenderfamily", CVF_STRING | CVF_CONFIG
 // Column 1 steps between mip levels of uploaded 2-D data, so R8 and RG32F keep the values the
 // texture uploads were written against.
 const rhiPixelFormatInfo_t zanRHI::g_pixelFormatInfo[RPF_COUNT] = {
-    {"RGB8", 3, 3, 3, 3},     {"RGBA8", 4, 4, 4, 4}, {"R8", 4, 4, 1, 1},    {"RG8", 4, 4, 2, 2},
-    {"RGBA16F", 8, 8, 8, 4},  {"R16F", 4, 4, 2, 1},  {"RG16F", 4, 4, 4, 2}, {"RGBA32F", 16, 16, 16, 4},
-    {"R32F", 4, 4, 4, 1},     {"RG32F", 4, 4, 8, 2}, {"DEPTH", 4, 4, 4, 1},
+    {"RGB8", 3, 3, 3, 3},    {"RGBA8", 4, 4, 4, 4}, {"R8", 4, 4, 1, 1},    {"RG8", 4, 4, 2, 2},
+    {"RGBA16F", 8, 8, 8, 4}, {"R16F", 4, 4, 2, 1},  {"RG16F", 4, 4, 4, 2}, {"RGBA32F", 16, 16, 16, 4},
+    {"R32F", 4, 4, 4, 1},    {"RG32F", 4, 4, 8, 2}, {"DEPTH", 4, 4, 4, 1},
 };
 
 const rhiPixelFormatInfo_t &zanRHI::GetPixelFormatInfo(int format) {

@@ -49,8 +49,8 @@ class zanRHIState {
     virtual void SetDepth(bool enable) = 0;
     virtual void SetDepthFunc(rhiCompareFunctions_t function) = 0;
     // Separate colour and alpha factors.
-    virtual void SetBlendFormula(rhiSrcBlend_t colorSource, rhiDstBlend_t colorDestination, rhiSrcBlend_t alphaSource,
-                                 rhiDstBlend_t alphaDestination) = 0;
+    virtual void SetBlendFormula(rhiSrcBlend_t colorSource, rhiDstBlend_t colorDestination,
+                                 rhiSrcBlend_t alphaSource, rhiDstBlend_t alphaDestination) = 0;
     virtual void SetCull(bool enable) = 0;
     virtual void SetCullType(rhiCullType_t side) = 0;
     // Fill mode of both faces.
@@ -80,26 +80,30 @@ class zanRHIState {
     virtual void Resume() {}
     // Separate stencil function and operations per face.
     virtual void SetStencilOperation(rhiCompareFunctions_t backCompare, rhiCompareFunctions_t frontCompare,
-                                     int reference, int mask, rhiStencilOp_t backFail, rhiStencilOp_t backDepthFail,
-                                     rhiStencilOp_t backPass, rhiStencilOp_t frontFail,
-                                     rhiStencilOp_t frontDepthFail, rhiStencilOp_t frontPass) = 0;
+                                     int reference, int mask, rhiStencilOp_t backFail,
+                                     rhiStencilOp_t backDepthFail, rhiStencilOp_t backPass,
+                                     rhiStencilOp_t frontFail, rhiStencilOp_t frontDepthFail,
+                                     rhiStencilOp_t frontPass) = 0;
     // The viewport becomes the whole window.
     virtual void ResetViewPort() = 0;
 
-    virtual zanRHITexture *Allocate1DTexture(const uint8_t *pixels, rhiTexClampMode_t clamp, rhiTexFilterMode_t filter,
-                                             rhiPixelFormat_t format, uint32_t usage, int width) = 0;
-    virtual zanRHITexture *Allocate2DTexture(const uint8_t *pixels, rhiTexClampMode_t clamp, rhiTexFilterMode_t filter,
-                                             rhiPixelFormat_t format, uint32_t usage, int width, int height,
-                                             int samples, int mipLevels) = 0;
-    virtual zanRHITexture *Allocate3DTexture(const uint8_t *pixels, rhiTexClampMode_t clamp, rhiTexFilterMode_t filter,
-                                             rhiPixelFormat_t format, uint32_t usage, int width, int height,
-                                             int depth) {
-        (void)pixels, (void)clamp, (void)filter, (void)format, (void)usage, (void)width, (void)height, (void)depth;
+    virtual zanRHITexture *Allocate1DTexture(const uint8_t *pixels, rhiTexClampMode_t clamp,
+                                             rhiTexFilterMode_t filter, rhiPixelFormat_t format,
+                                             uint32_t usage, int width) = 0;
+    virtual zanRHITexture *Allocate2DTexture(const uint8_t *pixels, rhiTexClampMode_t clamp,
+                                             rhiTexFilterMode_t filter, rhiPixelFormat_t format,
+                                             uint32_t usage, int width, int height, int samples,
+                                             int mipLevels) = 0;
+    virtual zanRHITexture *Allocate3DTexture(const uint8_t *pixels, rhiTexClampMode_t clamp,
+                                             rhiTexFilterMode_t filter, rhiPixelFormat_t format,
+                                             uint32_t usage, int width, int height, int depth) {
+        (void)pixels, (void)clamp, (void)filter, (void)format, (void)usage, (void)width, (void)height,
+            (void)depth;
         return nullptr;
     }
     virtual zanRHITexture *AllocateCubeMapTexture(const uint8_t **sixFaces, rhiTexClampMode_t clamp,
-                                                  rhiTexFilterMode_t filter, rhiPixelFormat_t format, uint32_t usage,
-                                                  int width, int height) {
+                                                  rhiTexFilterMode_t filter, rhiPixelFormat_t format,
+                                                  uint32_t usage, int width, int height) {
         (void)sixFaces, (void)clamp, (void)filter, (void)format, (void)usage, (void)width, (void)height;
         return nullptr;
     }
@@ -129,8 +133,8 @@ class zanRHIState {
     }
     // One vertex stream.
     virtual void DrawIndexedGeometry(rGeometryType_t type, zanRHIBuffer *vertices, zanRHIBuffer *indices,
-                                     const rhiVertexLayoutInfo_t *layout, uint32_t layoutCount, uint32_t indexCount,
-                                     uint32_t firstIndex) = 0;
+                                     const rhiVertexLayoutInfo_t *layout, uint32_t layoutCount,
+                                     uint32_t indexCount, uint32_t firstIndex) = 0;
     // Several vertex streams.
     virtual void DrawIndexedGeometry(rGeometryType_t type, rhiVertexLayoutSet_t *sets, uint32_t setCount,
                                      zanRHIBuffer *indices, uint32_t indexCount, uint32_t firstIndex) {
@@ -152,8 +156,9 @@ class zanRHIState {
     // Submits queued GPU commands.
     virtual void Flush() {}
     // Blits to the window's frame buffer.
-    virtual void CopyRenderTargets(zanRHIRenderTarget *target, int attachment, uint8_t bits, int srcX0, int srcY0,
-                                   int dstX0, int dstY0, int srcX1, int srcY1, int dstX1, int dstY1) = 0;
+    virtual void CopyRenderTargets(zanRHIRenderTarget *target, int attachment, uint8_t bits, int srcX0,
+                                   int srcY0, int dstX0, int dstY0, int srcX1, int srcY1, int dstX1,
+                                   int dstY1) = 0;
     // The viewport as RGBA bytes.
     virtual void ReadPixelsFromFrameBuffer(void **pixels) = 0;
     // The frame's counters and the live objects by kind, name to value text.

@@ -146,20 +146,20 @@ enum rGeometryType_t : int {
 // Element type of one vertex attribute. "Integer" types reach the shader as integers, the
 // others as floats. 0 and values above 14 have no components; callers never pass them.
 enum rhiVertexElementType_t : int {
-    RVET_FLOAT1 = 1,       // 1 x GL_FLOAT
-    RVET_FLOAT2 = 2,       // 2 x GL_FLOAT
-    RVET_FLOAT3 = 3,       // 3 x GL_FLOAT
-    RVET_FLOAT4 = 4,       // 4 x GL_FLOAT
-    RVET_UBYTE4 = 5,       // 4 x GL_UNSIGNED_BYTE, integer
-    RVET_UBYTE4_NORM = 6,  // 4 x GL_UNSIGNED_BYTE, normalised float
-    RVET_SHORT2 = 7,       // 2 x GL_SHORT, integer
-    RVET_SHORT4 = 8,       // 4 x GL_SHORT, integer
-    RVET_USHORT2 = 9,      // 2 x GL_UNSIGNED_SHORT, integer
-    RVET_USHORT2_B = 10,   // 2 x GL_UNSIGNED_SHORT, integer (the same layout as RVET_USHORT2)
-    RVET_SHORT2_NORM = 11, // 2 x GL_SHORT, normalised float
+    RVET_FLOAT1 = 1,        // 1 x GL_FLOAT
+    RVET_FLOAT2 = 2,        // 2 x GL_FLOAT
+    RVET_FLOAT3 = 3,        // 3 x GL_FLOAT
+    RVET_FLOAT4 = 4,        // 4 x GL_FLOAT
+    RVET_UBYTE4 = 5,        // 4 x GL_UNSIGNED_BYTE, integer
+    RVET_UBYTE4_NORM = 6,   // 4 x GL_UNSIGNED_BYTE, normalised float
+    RVET_SHORT2 = 7,        // 2 x GL_SHORT, integer
+    RVET_SHORT4 = 8,        // 4 x GL_SHORT, integer
+    RVET_USHORT2 = 9,       // 2 x GL_UNSIGNED_SHORT, integer
+    RVET_USHORT2_B = 10,    // 2 x GL_UNSIGNED_SHORT, integer (the same layout as RVET_USHORT2)
+    RVET_SHORT2_NORM = 11,  // 2 x GL_SHORT, normalised float
     RVET_USHORT2_NORM = 12, // 2 x GL_UNSIGNED_SHORT, normalised float
-    RVET_UINT1 = 13,       // 1 x GL_UNSIGNED_INT, integer
-    RVET_INT1 = 14,        // 1 x GL_INT, integer
+    RVET_UINT1 = 13,        // 1 x GL_UNSIGNED_INT, integer
+    RVET_INT1 = 14,         // 1 x GL_INT, integer
 };
 
 // Vertex attribute slots 0 to 15; slot i is the shader input named "attrib" followed by i.

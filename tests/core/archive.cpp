@@ -108,14 +108,13 @@ void BuildEveryKindOfBlock(zanArchive &archive) {
 }
 
 const bytes_t everyKindOfBlock = Concat({
-    Words({6, 32, 48, 56, 104, 128, 128, 160}),
-    Words({4, 2, 2, 0}),                                            // block 0: data set
-    Raw({'h', 'e', 'l', 'l', 'o', 0, 0, 0}),                        // block 1: raw bytes
-    Words({2, 16, 32, 48}),                                         // block 2: dictionary
-    Words({2, 1}), Raw({'k', 0, 0, 0, 0, 0, 0, 0}),                 //   key
-    Words({2, 1}), Raw({'v', 0, 0, 0, 0, 0, 0, 0}),                 //   value
-    Words({1, 16, 24, 0}), Raw({0x01, 0x02, 0, 0, 0, 0, 0, 0}),     // block 3: bit mask
-                                                                    // block 4: empty
+    Words({6, 32, 48, 56, 104, 128, 128, 160}), Words({4, 2, 2, 0}),           // block 0: data set
+    Raw({'h', 'e', 'l', 'l', 'o', 0, 0, 0}),                                   // block 1: raw bytes
+    Words({2, 16, 32, 48}),                                                    // block 2: dictionary
+    Words({2, 1}), Raw({'k', 0, 0, 0, 0, 0, 0, 0}),                            //   key
+    Words({2, 1}), Raw({'v', 0, 0, 0, 0, 0, 0, 0}),                            //   value
+    Words({1, 16, 24, 0}), Raw({0x01, 0x02, 0, 0, 0, 0, 0, 0}),                // block 3: bit mask
+                                                                               // block 4: empty
     Words({1, 16, 32, 0}), Words({2, 1}), Raw({0x34, 0x12, 0, 0, 0, 0, 0, 0}), // block 5: nested
 });
 
@@ -126,11 +125,13 @@ TEST(Archive, BlocksArePaddedToEightAndOffsetsMoveWithTheHeader) {
     };
     const layoutCase_s cases[] = {
         {{}, Words({0, 8})},
-        {{5, 8}, Concat({Words({2, 16, 24, 32}), Raw({1, 1, 1, 1, 1, 0, 0, 0}), Raw({2, 2, 2, 2, 2, 2, 2, 2})})},
+        {{5, 8},
+         Concat({Words({2, 16, 24, 32}), Raw({1, 1, 1, 1, 1, 0, 0, 0}), Raw({2, 2, 2, 2, 2, 2, 2, 2})})},
         {{3}, Concat({Words({1, 16, 24, 0}), Raw({1, 1, 1, 0, 0, 0, 0, 0})})},
         {{0}, Words({1, 16, 16, 0})},
-        {{3, 0, 1}, Concat({Words({3, 24, 32, 32, 40, 0}), Raw({1, 1, 1, 0, 0, 0, 0, 0}),
-                            Raw({3, 0, 0, 0, 0, 0, 0, 0})})},
+        {{3, 0, 1},
+         Concat(
+             {Words({3, 24, 32, 32, 40, 0}), Raw({1, 1, 1, 0, 0, 0, 0, 0}), Raw({3, 0, 0, 0, 0, 0, 0, 0})})},
     };
     for (const layoutCase_s &c : cases) {
         zanArchive archive;
@@ -332,8 +333,10 @@ TEST(Archive, DictionariesRoundTripAndAddToWhatIsThere) {
     const bytes_t expected = Concat({
         Words({1, 16, 64, 0}),
         Words({2, 16, 32, 48}),
-        Words({2, 1}), Raw({'a', 0, 0, 0, 0, 0, 0, 0}),
-        Words({2, 1}), Raw({'1', 0, 0, 0, 0, 0, 0, 0}),
+        Words({2, 1}),
+        Raw({'a', 0, 0, 0, 0, 0, 0, 0}),
+        Words({2, 1}),
+        Raw({'1', 0, 0, 0, 0, 0, 0, 0}),
     });
     ASSERT_EQ(Hex(expected), Hex(Image(archive)));
 
@@ -366,7 +369,8 @@ TEST(Archive, DictionariesRoundTripAndAddToWhatIsThere) {
     // Many entries, empty texts and long ones, in the dictionary's own order.
     zanDict big;
     for (int i = 0; i < 200; ++i) {
-        const std::string value = i % 7 == 0 ? "" : "value " + std::to_string(i) + std::string(size_t(i), 'x');
+        const std::string value =
+            i % 7 == 0 ? "" : "value " + std::to_string(i) + std::string(size_t(i), 'x');
         big.Add(zanStr::Format("key%d", i), value.c_str());
     }
     big.Add("", "empty key");
@@ -469,7 +473,7 @@ TEST(Archive, CopiesOwnTheirImage) {
     for (zanArchive *a : {&copy, &constructed, &fromPointer}) {
         EXPECT_EQ(Hex(everyKindOfBlock), Hex(Image(*a)));
         EXPECT_EQ(2, a->GetCurrentBlock());
-        a->AddChunk(reinterpret_cast<const unsigned char *>("more"), 4) ;
+        a->AddChunk(reinterpret_cast<const unsigned char *>("more"), 4);
         EXPECT_EQ(7, a->GetBlockCount()) << "an owned copy can grow";
     }
     zanArchive none;
@@ -561,7 +565,8 @@ TEST(Archive, DamagedNestedBlocksChangeNothing) {
         {"value without terminator in its record", Concat({Words({2, 16, 32, 48}), key, unterminated})},
         {"value record past its block", Concat({Words({2, 16, 32, 48}), key, tooLong})},
         {"value block too short for a header", Concat({Words({2, 16, 32, 36}), key, Words({2})})},
-        {"a good pair, then a damaged one", Concat({Words({4, 24, 40, 56, 72, 88}), key, value, key, tooLong})},
+        {"a good pair, then a damaged one",
+         Concat({Words({4, 24, 40, 56, 72, 88}), key, value, key, tooLong})},
         {"nested archive past its block", Concat({Words({2, 16, 32, 64}), key, value})},
     };
     for (const dictCase_s &c : dicts) {
@@ -741,8 +746,13 @@ TEST_F(ArchiveDeathTest, BlockAndRecordIndicesAreChecked) {
     const assertCase_s cases[] = {
         {"block < GetBlockCount\\(\\)", [&] { archive.GetChunk(1); }},
         {"block >= 0", [&] { archive.GetChunk(-1); }},
-        {"m_pData", [] { zanArchive none; none.GetTotalSize(); }},
-        {"m_bAllocated", [] {
+        {"m_pData",
+         [] {
+             zanArchive none;
+             none.GetTotalSize();
+         }},
+        {"m_bAllocated",
+         [] {
              bytes_t image = Words({0, 8});
              zanArchive wrapped(image.data(), image.size());
              wrapped.AddChunk(image.data(), 1);
@@ -750,17 +760,20 @@ TEST_F(ArchiveDeathTest, BlockAndRecordIndicesAreChecked) {
         {"m_pData", [] { zanArchive wrapped(nullptr, 8); }},
         {"m_pData", [] { zanArchiveDataSet wrapped(nullptr, 8); }},
         {"size >= 0", [&] { archive.AddChunk(reinterpret_cast<const unsigned char *>("x"), -1); }},
-        {"index < GetChunkCount\\(\\)", [] {
+        {"index < GetChunkCount\\(\\)",
+         [] {
              zanArchiveDataSet dataSet(4, 2);
              dataSet.SeekChunk(2);
          }},
-        {"GetChunkSize\\(\\) == size", [] {
+        {"GetChunkSize\\(\\) == size",
+         [] {
              zanArchiveDataSet dataSet;
              dataSet.Init();
              dataSet.AddChunk(reinterpret_cast<const unsigned char *>("abcd"), 4);
              dataSet.AddChunk(reinterpret_cast<const unsigned char *>("abc"), 3);
          }},
-        {"m_pReadData", [] {
+        {"m_pReadData",
+         [] {
              bytes_t image = Words({4, 9});
              zanArchiveDataSet refused(image.data(), image.size());
              refused.Read<int32_t>();

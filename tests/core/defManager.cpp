@@ -62,8 +62,8 @@ TEST_F(DefManagerTest, NamedBlocksBecomeDictionaries) {
         {"big", "damage", "<no block>"},
         {"short", "a", "1"},
         {"short", "b", "<missing>"}, // a key without a value is dropped
-        {"twice", "key", "second"},   // a repeated key: the later value is found
-        {"symbols", "=", "{"},        // keys and values are token texts of any type
+        {"twice", "key", "second"},  // a repeated key: the later value is found
+        {"symbols", "=", "{"},       // keys and values are token texts of any type
         {"symbols", ">", "2"},
         {"unclosed", "left", "1"}, // a block open at the end of the file keeps what it read
         {"unclosed", "right", "<missing>"},
@@ -71,8 +71,9 @@ TEST_F(DefManagerTest, NamedBlocksBecomeDictionaries) {
     for (const valueCase_t &c : cases) {
         EXPECT_EQ(c.expected, Value(manager.GetEntry(c.block), c.key)) << c.block << "." << c.key;
     }
-    EXPECT_EQ(std::vector<std::string>({"pistol", "big gun", "short", "twice", "symbols", "pistol", "unclosed"}),
-              Names(manager));
+    EXPECT_EQ(
+        std::vector<std::string>({"pistol", "big gun", "short", "twice", "symbols", "pistol", "unclosed"}),
+        Names(manager));
     zanArray<zanStr> keys;
     manager.GetEntry("twice")->GetAllKeyNames(keys);
     EXPECT_EQ(2u, keys.Length()) << "both pairs are stored";
@@ -125,10 +126,12 @@ TEST_F(DefManagerTest, SyntaxErrorsAreFatalWithFileLineAndColumn) {
         const char *message;
     };
     const errorCase_t cases[] = {
-        {false, "good { a 1 }\nbad a 1 }\n", "defs/broken.txt : Expected {, but found: a (18 : 11)\n(line = 2, pos = 6)"},
+        {false, "good { a 1 }\nbad a 1 }\n",
+         "defs/broken.txt : Expected {, but found: a (18 : 11)\n(line = 2, pos = 6)"},
         {false, "bad { a @ }\n", "defs/broken.txt : Unknown symbol: @\n(line = 1, pos = 10)"},
         {true, "shotgun { a 1 }\n", "defs/broken.txt : { is not a number\n(line = 1, pos = 10)"},
-        {true, "shotgun 3 a 1 }\n", "defs/broken.txt : Expected {, but found: a (18 : 11)\n(line = 1, pos = 12)"},
+        {true, "shotgun 3 a 1 }\n",
+         "defs/broken.txt : Expected {, but found: a (18 : 11)\n(line = 1, pos = 12)"},
     };
     for (const errorCase_t &c : cases) {
         zanTest::zipWriter zip;
@@ -144,7 +147,9 @@ TEST_F(DefManagerTest, SyntaxErrorsAreFatalWithFileLineAndColumn) {
         zanDefManager named;
         zanIndexDefManager numbered;
         zanDefManager &manager = c.numbered ? numbered : named;
-        EXPECT_EXIT(manager.LoadFile("defs/broken.txt"), ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR), pattern) << c.text;
+        EXPECT_EXIT(manager.LoadFile("defs/broken.txt"),
+                    ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR), pattern)
+            << c.text;
         zan::cPakFiles->Shutdown();
     }
 }
@@ -166,7 +171,8 @@ TEST_F(DefManagerTest, MissingFilesLoadNothing) {
 
 // With loose, a plain path read as it is: no base folder, no preprocessing.
 TEST_F(DefManagerTest, LooseFilesAreReadAtTheirPlainPath) {
-    const std::string path = base.Write("elsewhere/plain.txt", "plain { a 1 }\n#define LOOSE_VALUE 3\nafter { b LOOSE_VALUE }\n");
+    const std::string path =
+        base.Write("elsewhere/plain.txt", "plain { a 1 }\n#define LOOSE_VALUE 3\nafter { b LOOSE_VALUE }\n");
     zanDefManager manager;
     manager.LoadFile(path.c_str(), true);
     EXPECT_EQ("1", Value(manager.GetEntry("plain"), "a"));

@@ -15,8 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -93,7 +93,8 @@ TEST_F(DemoDefinitions, EveryTableLoads) {
     EXPECT_EQ("19.2", Value(actors.GetEntry("quarrySentry"), "radius"));
     EXPECT_EQ("50", Value(actors.GetEntry(200), "health"));
     for (unsigned i = 0; i < animActions.GetNames().Length(); i++) {
-        EXPECT_NE("", Value(animActions.GetEntry(animActions.GetNames()[i]), "decl")) << animActions.GetNames()[i].c_str();
+        EXPECT_NE("", Value(animActions.GetEntry(animActions.GetNames()[i]), "decl"))
+            << animActions.GetNames()[i].c_str();
     }
 }
 
@@ -114,7 +115,8 @@ TEST_F(DemoDefinitions, TablesNameEachOthersBlocks) {
         ASSERT_NE(nullptr, weapon) << "weapon " << number;
         for (const char *key : {"ammo", "altAmmo"}) {
             const std::string name = Value(weapon, key);
-            EXPECT_TRUE(name.empty() || ammo.GetEntry(name.c_str()) != nullptr) << "weapon " << number << " " << name;
+            EXPECT_TRUE(name.empty() || ammo.GetEntry(name.c_str()) != nullptr)
+                << "weapon " << number << " " << name;
         }
     }
 

@@ -412,5 +412,6 @@ TEST_F(HeapDeathTest, DamagedZonesAreFatal) {
             g_testZone.blocks->next->prev = nullptr;
             zanHeap::CheckBlocks("g.cpp", 8);
         },
-        ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR), "zanHeap::CheckBlocks: bad link list found \\(g.cpp:8\\)");
+        ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR),
+        "zanHeap::CheckBlocks: bad link list found \\(g.cpp:8\\)");
 }

@@ -24,7 +24,8 @@ void Exercise(void *zip) {
 
     std::vector<unsigned long> positions;
     int entries = 0;
-    for (int err = unzGoToFirstFile(zip); err == UNZ_OK && entries < 64; err = unzGoToNextFile(zip), ++entries) {
+    for (int err = unzGoToFirstFile(zip); err == UNZ_OK && entries < 64;
+         err = unzGoToNextFile(zip), ++entries) {
         unz_file_info_s info;
         char name[300];
         char extra[32];

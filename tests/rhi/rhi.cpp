@@ -17,14 +17,20 @@ TEST(RHI, PixelFormatTableAndOutOfRangeFormatsAsRGBA8) {
         int mipStep, size, bytesPerPixel, components;
     };
     const Case cases[] = {
-        {RPF_RGB8, "RGB8", 3, 3, 3, 3},          {RPF_RGBA8, "RGBA8", 4, 4, 4, 4},
-        {RPF_R8, "R8", 4, 4, 1, 1},              {RPF_RG8, "RG8", 4, 4, 2, 2},
-        {RPF_RGBA16F, "RGBA16F", 8, 8, 8, 4},    {RPF_R16F, "R16F", 4, 4, 2, 1},
-        {RPF_RG16F, "RG16F", 4, 4, 4, 2},        {RPF_RGBA32F, "RGBA32F", 16, 16, 16, 4},
-        {RPF_R32F, "R32F", 4, 4, 4, 1},          {RPF_RG32F, "RG32F", 4, 4, 8, 2},
+        {RPF_RGB8, "RGB8", 3, 3, 3, 3},
+        {RPF_RGBA8, "RGBA8", 4, 4, 4, 4},
+        {RPF_R8, "R8", 4, 4, 1, 1},
+        {RPF_RG8, "RG8", 4, 4, 2, 2},
+        {RPF_RGBA16F, "RGBA16F", 8, 8, 8, 4},
+        {RPF_R16F, "R16F", 4, 4, 2, 1},
+        {RPF_RG16F, "RG16F", 4, 4, 4, 2},
+        {RPF_RGBA32F, "RGBA32F", 16, 16, 16, 4},
+        {RPF_R32F, "R32F", 4, 4, 4, 1},
+        {RPF_RG32F, "RG32F", 4, 4, 8, 2},
         {RPF_DEPTH, "DEPTH", 4, 4, 4, 1},
         // Outside the table: RGBA8, never a read past its end.
-        {11, "RGBA8", 4, 4, 4, 4},               {1000, "RGBA8", 4, 4, 4, 4},
+        {11, "RGBA8", 4, 4, 4, 4},
+        {1000, "RGBA8", 4, 4, 4, 4},
         {-1, "RGBA8", 4, 4, 4, 4},
     };
     for (const Case &c : cases) {

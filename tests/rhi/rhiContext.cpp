@@ -52,7 +52,7 @@ TEST(RHIContext, FirstRunRunsThePresetOfTheVendor) {
         const char *preset;
     };
     const Case cases[] = {
-        {true, false, false, "high"},     {false, true, false, "high"}, {false, false, true, "low"},
+        {true, false, false, "high"},      {false, true, false, "high"}, {false, false, true, "low"},
         {false, false, false, "safemode"}, {true, false, true, "high"},
     };
     for (const Case &c : cases) {

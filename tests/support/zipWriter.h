@@ -34,8 +34,8 @@ class zipWriter {
         std::string name;
         std::string data;
         uint16_t method = DEFLATED;
-        std::string extra;            // written into both the local and the central header
-        std::string comment;          // central header only
+        std::string extra;              // written into both the local and the central header
+        std::string comment;            // central header only
         bool sizesInDescriptor = false; // flag bit 3: local sizes and CRC zero, a descriptor after the data
         uint16_t dosTime = DEFAULT_DOS_TIME;
         uint16_t dosDate = DEFAULT_DOS_DATE;
@@ -155,7 +155,8 @@ class zipWriter {
 
     static std::string Deflate(const std::string &data) {
         z_stream stream = {};
-        if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) !=
+            Z_OK) {
             return std::string();
         }
         std::string out(deflateBound(&stream, uLong(data.size())), '\0');

@@ -92,7 +92,8 @@ void Append(OUTDEST destination, const char *text, size_t length) {
         char *grown = static_cast<char *>(realloc(buffer.text, capacity));
         if (grown == nullptr) {
             // A lost diagnostic would let a broken file load as if it were fine.
-            zan::cSystem->Error("zanMcppFiles: no memory for %zu bytes of the preprocessor's output\n", capacity);
+            zan::cSystem->Error("zanMcppFiles: no memory for %zu bytes of the preprocessor's output\n",
+                                capacity);
         }
         buffer.text = grown;
         buffer.capacity = capacity;

@@ -19,9 +19,9 @@
 #include <cstdio>
 
 struct mcppStream_t {
-    FILE *file;            // stdio streams
-    bool isStdin;          // the one stream over standard input, never closed
-    unsigned char *base;   // memory streams: the bytes from base to end, read at current
+    FILE *file;          // stdio streams
+    bool isStdin;        // the one stream over standard input, never closed
+    unsigned char *base; // memory streams: the bytes from base to end, read at current
     unsigned char *current;
     unsigned char *end;
     // whence 0 from the start, 1 from the current position, 2 from the end; the new position's

@@ -87,7 +87,8 @@ struct zanMCPPOutput {
         static const char *const fixed[] = {"mcpp.exe", "-P", nullptr, "-e", "utf8"};
         constexpr int numFixed = static_cast<int>(sizeof(fixed) / sizeof(fixed[0]));
         argc = numFixed + static_cast<int>(names.Length());
-        argv = static_cast<char **>(zanMalloc(static_cast<size_t>(argc + 1) * sizeof(char *), zan::hb_static));
+        argv =
+            static_cast<char **>(zanMalloc(static_cast<size_t>(argc + 1) * sizeof(char *), zan::hb_static));
         for (int i = 0; i < numFixed; i++) {
             argv[i] = CopyToStatic(fixed[i] != nullptr ? fixed[i] : inputArgument);
         }

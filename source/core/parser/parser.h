@@ -74,7 +74,7 @@ class zanParser {
     void PopLexer();
     void PushFileName(const char *name);
     void PopFileName();
-    bool HasFile(const char *name) const; // exact comparison
+    bool HasFile(const char *name) const;  // exact comparison
     const char *GetNestedFileName() const; // the top name, or null
 
     zanLexer *GetCurrent() const { return current; }

@@ -64,11 +64,17 @@ struct unzArchive_s {
 namespace {
 
 // The reader's records and buffers live in the "static" zone; a failed allocation is fatal there.
-void *StaticAlloc(size_t size) { return zanMalloc(size, zan::hb_static); }
+void *StaticAlloc(size_t size) {
+    return zanMalloc(size, zan::hb_static);
+}
 
-void StaticFree(void *memory) { zanFree(memory); }
+void StaticFree(void *memory) {
+    zanFree(memory);
+}
 
-uint16_t ReadLE16(const unsigned char *bytes) { return uint16_t(bytes[0] | (bytes[1] << 8)); }
+uint16_t ReadLE16(const unsigned char *bytes) {
+    return uint16_t(bytes[0] | (bytes[1] << 8));
+}
 
 uint32_t ReadLE32(const unsigned char *bytes) {
     return uint32_t(bytes[0]) | (uint32_t(bytes[1]) << 8) | (uint32_t(bytes[2]) << 16) |
@@ -246,7 +252,8 @@ int ReadEntryHeader(unzArchive_s *zip, uint64_t position, unz_file_info_s *info,
         }
     }
     if (extra != nullptr && extraSize > 0) {
-        err = SourceReadAt(&zip->source, extraAt, extra, read.extraLength < extraSize ? read.extraLength : extraSize);
+        err = SourceReadAt(&zip->source, extraAt, extra,
+                           read.extraLength < extraSize ? read.extraLength : extraSize);
         if (err != UNZ_OK) {
             return err;
         }
@@ -274,7 +281,9 @@ int ReadCurrentEntryHeader(unzArchive_s *zip) {
     return err;
 }
 
-unzArchive_s *AsArchive(void *handle) { return static_cast<unzArchive_s *>(handle); }
+unzArchive_s *AsArchive(void *handle) {
+    return static_cast<unzArchive_s *>(handle);
+}
 
 } // namespace
 
@@ -497,7 +506,8 @@ int unzLocateFile(void *handle, const char *name, int caseMode) {
     while (err == UNZ_OK) {
         // A longer name cannot equal the search and would not be terminated in the buffer.
         if (zip->entryInfo.nameLength <= LONGEST_SEARCH_NAME) {
-            err = unzGetCurrentFileInfo(zip, nullptr, entryName, LONGEST_SEARCH_NAME + 1, nullptr, 0, nullptr, 0);
+            err = unzGetCurrentFileInfo(zip, nullptr, entryName, LONGEST_SEARCH_NAME + 1, nullptr, 0, nullptr,
+                                        0);
             if (err != UNZ_OK) {
                 break;
             }
@@ -544,11 +554,13 @@ int unzOpenCurrentFile(void *handle) {
         (method != 0 && method != 8) || nameLength != info.nameLength) {
         return UNZ_DAMAGED;
     }
-    if (!sizesInDescriptor && (ReadLE32(header + 14) != info.crc || ReadLE32(header + 18) != info.compressedSize ||
-                               ReadLE32(header + 22) != info.uncompressedSize)) {
+    if (!sizesInDescriptor &&
+        (ReadLE32(header + 14) != info.crc || ReadLE32(header + 18) != info.compressedSize ||
+         ReadLE32(header + 22) != info.uncompressedSize)) {
         return UNZ_DAMAGED;
     }
-    const uint64_t dataOffset = zip->entryInternal.localHeaderOffset + LOCAL_HEADER_SIZE + nameLength + extraLength;
+    const uint64_t dataOffset =
+        zip->entryInternal.localHeaderOffset + LOCAL_HEADER_SIZE + nameLength + extraLength;
     const uint64_t dataStart = dataOffset + zip->bytesBefore;
     if (dataStart > directoryStart || info.compressedSize > directoryStart - dataStart) {
         return UNZ_DAMAGED;
@@ -612,10 +624,11 @@ int unzReadCurrentFile(void *handle, void *buffer, unsigned length) {
     int delivered = 0;
     for (;;) {
         if (stream.avail_in == 0 && entry->compressedLeft > 0) {
-            const uint64_t chunk = entry->compressedLeft < READ_BUFFER_SIZE ? entry->compressedLeft : READ_BUFFER_SIZE;
+            const uint64_t chunk =
+                entry->compressedLeft < READ_BUFFER_SIZE ? entry->compressedLeft : READ_BUFFER_SIZE;
             // The source may be shared with the archive's directory calls: seek every time.
-            if (SourceReadAt(&entry->source, entry->compressedPosition + entry->bytesBefore, entry->readBuffer,
-                             chunk) != UNZ_OK) {
+            if (SourceReadAt(&entry->source, entry->compressedPosition + entry->bytesBefore,
+                             entry->readBuffer, chunk) != UNZ_OK) {
                 return UNZ_SOURCE_ERROR;
             }
             entry->compressedPosition += chunk;
@@ -702,8 +715,8 @@ int unzGetLocalExtrafield(void *handle, void *buffer, unsigned size) {
     if (copied == 0) {
         return 0;
     }
-    const int err = SourceReadAt(&entry->source, entry->localExtraOffset + entry->bytesBefore + entry->localExtraRead,
-                                 buffer, copied);
+    const int err = SourceReadAt(
+        &entry->source, entry->localExtraOffset + entry->bytesBefore + entry->localExtraRead, buffer, copied);
     if (err != UNZ_OK) {
         return err;
     }

@@ -37,8 +37,8 @@
 // Result codes. Inflate errors are passed through as zlib's own (negative) codes.
 enum unzResult_e : int {
     UNZ_OK = 0,
-    UNZ_SOURCE_ERROR = -1,  // a seek or read of the source failed
-    UNZ_END_OF_LIST = -100, // end of the entry list, or no current entry
+    UNZ_SOURCE_ERROR = -1,   // a seek or read of the source failed
+    UNZ_END_OF_LIST = -100,  // end of the entry list, or no current entry
     UNZ_BAD_ARGUMENT = -102, // null handle, no open entry, name too long
     UNZ_DAMAGED = -103,      // bad signature, inconsistent headers, unsupported method
     UNZ_OUT_OF_MEMORY = -104,

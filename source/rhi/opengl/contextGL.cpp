@@ -187,9 +187,10 @@ void zanRHIContextGL::Init() {
         }
     }
 
-    occlusionQueries =
-        HasExtension(extensions, "GL_ARB_occlusion_query") || HasExtension(extensions, "GL_ARB_occlusion_query2");
-    timerQueries = HasExtension(extensions, "GL_ARB_timer_query") || HasExtension(extensions, "GL_EXT_timer_query");
+    occlusionQueries = HasExtension(extensions, "GL_ARB_occlusion_query") ||
+                       HasExtension(extensions, "GL_ARB_occlusion_query2");
+    timerQueries =
+        HasExtension(extensions, "GL_ARB_timer_query") || HasExtension(extensions, "GL_EXT_timer_query");
     nvidiaMemoryInfo = HasExtension(extensions, "GL_NVX_gpu_memory_info");
     atiMemoryInfo = HasExtension(extensions, "GL_ATI_meminfo");
 

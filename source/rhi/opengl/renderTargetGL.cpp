@@ -411,7 +411,8 @@ void zanRHIStateGL::CopyRenderTargets(zanRHIRenderTarget *target, int attachment
         if (dstY1 <= 0) {
             dstY1 = target->GetHeight();
         }
-        glBlitFramebuffer(srcX0, srcY0, srcX1, srcY1, dstX0, dstY0, dstX1, dstY1, zanRHI::TranslateBufferBits(bits), GL_NEAREST);
+        glBlitFramebuffer(srcX0, srcY0, srcX1, srcY1, dstX0, dstY0, dstX1, dstY1,
+                          zanRHI::TranslateBufferBits(bits), GL_NEAREST);
     }
     RestoreFrameBuffer();
     CountStateChange();

@@ -28,15 +28,19 @@ zanCvar zanWindowSDL::cvarVidWindowed("v_windowed", CVF_BOOL | CVF_CONFIG, "0",
                                       "Set either windowed or fullscreen mode");
 zanCvar zanWindowSDL::cvarVidBorderless("v_borderless", CVF_BOOL | CVF_CONFIG, "0",
                                         "Hide window border for non-fullscreen mode");
-zanCvar zanWindowSDL::cvarVidRefresh("v_refresh", CVF_INT | CVF_CONFIG, "60", "Video refresh rate (fullscreen only)");
+zanCvar zanWindowSDL::cvarVidRefresh("v_refresh", CVF_INT | CVF_CONFIG, "60",
+                                     "Video refresh rate (fullscreen only)");
 zanCvar zanWindowSDL::cvarVidVSync("v_vsync", CVF_INT | CVF_CONFIG, "1",
                                    "Vertical sync (0 = off, 1 = on, -1 = adaptive)", VSyncChanged);
 zanCvar zanWindowSDL::cvarVidDepthSize("v_depthsize", CVF_INT | CVF_CONFIG, "24", "Set video depth size");
-zanCvar zanWindowSDL::cvarVidStencilSize("v_stencilsize", CVF_INT | CVF_CONFIG, "8", "Set video stencil size");
-zanCvar zanWindowSDL::cvarVidBuffSize("v_buffersize", CVF_INT | CVF_CONFIG, "32", "Set video color buffer size");
+zanCvar zanWindowSDL::cvarVidStencilSize("v_stencilsize", CVF_INT | CVF_CONFIG, "8",
+                                         "Set video stencil size");
+zanCvar zanWindowSDL::cvarVidBuffSize("v_buffersize", CVF_INT | CVF_CONFIG, "32",
+                                      "Set video color buffer size");
 zanCvar zanWindowSDL::cvarVidDisplayMonitor("v_displaymonitor", CVF_INT | CVF_CONFIG, "0",
                                             "Set index for which monitor to display");
-zanCvar zanWindowSDL::cvarVidDisplayRestart("v_displayrestart", CVF_INT, "-1", "Internal use only - do not modify");
+zanCvar zanWindowSDL::cvarVidDisplayRestart("v_displayrestart", CVF_INT, "-1",
+                                            "Internal use only - do not modify");
 
 static void FCmd_listresolutions() {
     zan::cSystem->CPrintf(zanColor::cyan, "\nAvailable Resolutions:\n");
@@ -45,7 +49,8 @@ static void FCmd_listresolutions() {
         zanWindowSDL::Current()->GetAvailableDisplayModes(modes);
     }
     for (unsigned i = 0; i < modes.Length(); i++) {
-        zan::cSystem->CPrintf(zanColor::green, "%ix%i (%i)\n", modes[i].width, modes[i].height, modes[i].refresh);
+        zan::cSystem->CPrintf(zanColor::green, "%ix%i (%i)\n", modes[i].width, modes[i].height,
+                              modes[i].refresh);
     }
 }
 static zanCommandItem cmd_listresolutions("listresolutions", FCmd_listresolutions);
@@ -229,8 +234,8 @@ void zanWindowSDL::InitVideo(bool firstRun, const char *iconFolder) {
         if (!(flags & SDL_WINDOW_FULLSCREEN)) {
             zan::cSystem->Error("zanSystem::InitVideo: Failed to create window (%s)", SDL_GetError());
         }
-        zan::cSystem->Warning("zanSystem::InitVideo: Unable to set fullscreen (%s); trying windowed mode...\n",
-                              SDL_GetError());
+        zan::cSystem->Warning(
+            "zanSystem::InitVideo: Unable to set fullscreen (%s); trying windowed mode...\n", SDL_GetError());
         cvarVidWindowed.Set(1);
         FallbackWindowSize(currentModeKnown, currentMode.h, videoWidth, videoHeight);
         window = SDL_CreateWindow(BaseTitle(), position, position, videoWidth, videoHeight,

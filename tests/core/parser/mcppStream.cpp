@@ -46,10 +46,9 @@ TEST_F(McppStream, MemorySeekIsClampedToTheBuffer) {
         long expected;
     };
     const seekCase_t cases[] = {
-        {4, SEEK_SET, 4},          {-2, SEEK_CUR, 2},         {1, SEEK_CUR, 3},
-        {-1, SEEK_END, 5},         {100, SEEK_SET, 6},        {-100, SEEK_END, 0},
-        {LONG_MAX, SEEK_CUR, 6},   {LONG_MIN, SEEK_CUR, 0},   {LONG_MAX, SEEK_END, 6},
-        {2, 7, -1},                {0, SEEK_CUR, 6},
+        {4, SEEK_SET, 4},        {-2, SEEK_CUR, 2},   {1, SEEK_CUR, 3},        {-1, SEEK_END, 5},
+        {100, SEEK_SET, 6},      {-100, SEEK_END, 0}, {LONG_MAX, SEEK_CUR, 6}, {LONG_MIN, SEEK_CUR, 0},
+        {LONG_MAX, SEEK_END, 6}, {2, 7, -1},          {0, SEEK_CUR, 6},
     };
     for (const seekCase_t &c : cases) {
         EXPECT_EQ(c.expected, stream->seek(stream, c.offset, c.whence)) << c.offset << " from " << c.whence;

@@ -85,7 +85,8 @@ TEST_F(ParserTest, LooseCopiesWinInDeveloperModeOnly) {
 // package names however mcpp spells them.
 TEST_F(ParserTest, IncludePathsResolveInsideThePackage) {
     zanTest::zipWriter zip;
-    zip.Add("defs/actors/imp.txt", "#include \"../shared/common.h\"\n#include \"./local.h\"\nimp COMMON LOCAL\n");
+    zip.Add("defs/actors/imp.txt",
+            "#include \"../shared/common.h\"\n#include \"./local.h\"\nimp COMMON LOCAL\n");
     zip.Add("defs/actors/local.h", "#define LOCAL 2\n");
     zip.Add("defs/shared/common.h", "#include \"../../top.h\"\n#define COMMON TOP\n");
     zip.Add("top.h", "#define TOP 1\n");
@@ -108,7 +109,9 @@ TEST_F(ParserTest, IncludesNeverReachTheDisk) {
     WriteLoose("loose.h", "#define X 1\n");
     const char *const files[] = {"defs/cwd.txt", "defs/system.txt", "defs/absolute.txt", "defs/above.txt"};
     for (const char *file : files) {
-        EXPECT_EXIT(Preprocessed(file), ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR), "Can't open include file") << file;
+        EXPECT_EXIT(Preprocessed(file), ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR),
+                    "Can't open include file")
+            << file;
     }
 }
 
@@ -121,14 +124,13 @@ TEST_F(ParserTest, DefinesReachThePreprocessor) {
         Words expected;
     };
     const defineCase_t cases[] = {
-        {nullptr, {"mac", "A", "B", "C"}},
-        {"A", {"mac", "1", "B", "C"}},
-        {"A=5 B", {"mac", "5", "1", "C"}},
-        {"C=\"text\"", {"mac", "A", "B", "text"}},
+        {nullptr, {"mac", "A", "B", "C"}},  {"A", {"mac", "1", "B", "C"}},
+        {"A=5 B", {"mac", "5", "1", "C"}},  {"C=\"text\"", {"mac", "A", "B", "text"}},
         {" A  B ", {"mac", "1", "1", "C"}}, // leading and doubled blanks give empty items: nothing
     };
     for (const defineCase_t &c : cases) {
-        EXPECT_EQ(c.expected, Preprocessed("defs/defines.txt", c.defines)) << (c.defines ? c.defines : "null");
+        EXPECT_EQ(c.expected, Preprocessed("defs/defines.txt", c.defines))
+            << (c.defines ? c.defines : "null");
     }
 }
 
@@ -138,13 +140,15 @@ TEST_F(ParserTest, DefinesThePreprocessorRejectsAreLeftOut) {
     zanTest::zipWriter zip;
     zip.Add("defs/defines.txt", "A B\n");
     Mount(zip);
-    const char *const refused[] = {"1X", "=3", "A(x)=x", "defined", "defined=1", "__MCPP", "A=__VA_ARGS__",
-                                   "A=##", "A=1##2", "\xC3\xA9", "-Q"};
+    const char *const refused[] = {
+        "1X",   "=3",     "A(x)=x",   "defined", "defined=1", "__MCPP", "A=__VA_ARGS__",
+        "A=##", "A=1##2", "\xC3\xA9", "-Q"};
     for (const char *item : refused) {
         PrintCapture printed;
         const std::string defines = std::string(item) + " B=2";
         EXPECT_EQ(Words({"A", "2"}), Preprocessed("defs/defines.txt", defines.c_str())) << item;
-        EXPECT_EQ(std::string("zanParser::Open: ") + item + " is not a define mcpp takes; left out of defs/defines.txt\n",
+        EXPECT_EQ(std::string("zanParser::Open: ") + item +
+                      " is not a define mcpp takes; left out of defs/defines.txt\n",
                   printed.Text());
     }
     EXPECT_EQ(Words({"7", "B"}), Preprocessed("defs/defines.txt", "A=7"));
@@ -198,7 +202,8 @@ TEST_F(ParserTest, PreprocessorDiagnosticsAreFatal) {
         zanTest::zipWriter zip;
         zip.Add("defs/case.txt", c.text);
         Mount(zip, "case.qar");
-        EXPECT_EXIT(zan::cParser->Open("defs/case.txt", nullptr), ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR), Literal(c.message))
+        EXPECT_EXIT(zan::cParser->Open("defs/case.txt", nullptr),
+                    ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR), Literal(c.message))
             << c.text;
         zan::cPakFiles->Shutdown();
     }
@@ -208,7 +213,8 @@ TEST_F(ParserTest, PreprocessorDiagnosticsAreFatal) {
 // through another, is read again by the inner include and must not free the outer's bytes.
 TEST_F(ParserTest, SelfIncludesThroughGuardsReadOnce) {
     zanTest::zipWriter zip;
-    zip.Add("defs/self.txt", "#ifndef SELF_H\n#define SELF_H\nbefore\n#include \"self.txt\"\nafter\n#endif\n");
+    zip.Add("defs/self.txt",
+            "#ifndef SELF_H\n#define SELF_H\nbefore\n#include \"self.txt\"\nafter\n#endif\n");
     zip.Add("defs/a.txt", "#ifndef A_H\n#define A_H\na1\n#include \"b.txt\"\na2\n#endif\n");
     zip.Add("defs/b.txt", "#ifndef B_H\n#define B_H\nb1\n#include \"a.txt\"\nb2\n#endif\n");
     Mount(zip);
@@ -234,9 +240,10 @@ TEST_F(ParserTest, EngineIncludeReturnsToTheIncluder) {
         tokens.push_back(lexer->GetToken() + std::string("@") + lexer->GetName() + ":" +
                          std::to_string(lexer->GetFlags()));
     }
-    EXPECT_EQ(Words({"first@outer:8", "\n@outer:8", "m1@defs/middle.txt:8", "\n@defs/middle.txt:8",
-                     "m2@defs/middle.txt:8", "\n@defs/middle.txt:8", "\n@outer:8", "last@outer:8", "\n@outer:8"}),
-              tokens);
+    EXPECT_EQ(
+        Words({"first@outer:8", "\n@outer:8", "m1@defs/middle.txt:8", "\n@defs/middle.txt:8",
+               "m2@defs/middle.txt:8", "\n@defs/middle.txt:8", "\n@outer:8", "last@outer:8", "\n@outer:8"}),
+        tokens);
     EXPECT_EQ(lexer, zan::cParser->GetCurrent());
     EXPECT_EQ(1, zan::cParser->GetNumLexers());
     EXPECT_FALSE(zan::cParser->Process(&lexer)) << "the end of the outermost file";
@@ -282,7 +289,8 @@ TEST_F(ParserTest, EngineDefinesApplyToEveryLaterFile) {
     Mount(zip);
     EXPECT_EQ(Words({"before", "PARSER_SPEED"}), ReadAll(OpenText("first", "before PARSER_SPEED\n")));
     zan::cParser->Close();
-    EXPECT_EQ(Words({"after", "5"}), ReadAll(OpenText("second", "#define PARSER_SPEED 5\nafter PARSER_SPEED\n")));
+    EXPECT_EQ(Words({"after", "5"}),
+              ReadAll(OpenText("second", "#define PARSER_SPEED 5\nafter PARSER_SPEED\n")));
     zan::cParser->Close();
     zanLexer *lexer = zan::cParser->Open("defs/later.txt", nullptr);
     ASSERT_NE(nullptr, lexer);
@@ -329,8 +337,9 @@ TEST_F(ParserTest, NestingStopsAt128Lexers) {
     EXPECT_EQ(zanParser::MAX_LEXERS, zan::cParser->GetNumLexers());
     EXPECT_EQ(zanParser::MAX_LEXERS - 1, deep->GetChainId());
     ASSERT_TRUE(zan::cParser->Process(&deep) && deep->Find());
-    EXPECT_EXIT(zan::cParser->Process(&deep), ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR),
-                Literal("scripts/deep.txt : Reached max number of nested lexers (128)\n(line = 2, pos = 24)"));
+    EXPECT_EXIT(
+        zan::cParser->Process(&deep), ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR),
+        Literal("scripts/deep.txt : Reached max number of nested lexers (128)\n(line = 2, pos = 24)"));
     EXPECT_EXIT(OpenText("one more", "x"), ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR),
                 Literal("Reached max number of nested lexers (128)"));
 }
@@ -352,7 +361,8 @@ TEST_F(ParserTest, FatalErrorsNameFileLineAndColumn) {
     EXPECT_EXIT(zan::cParser->Error("bad %s", "%s%n"), ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR),
                 Literal("top.txt : bad %s%n\n(line = 1, pos = 2)"));
     const std::string huge(3000, 'x');
-    EXPECT_EXIT(zan::cParser->Error("%s", huge.c_str()), ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR),
+    EXPECT_EXIT(zan::cParser->Error("%s", huge.c_str()),
+                ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR),
                 "top.txt : x{1023}\n\\(line = 1, pos = 2\\)");
 }
 

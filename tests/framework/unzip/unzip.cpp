@@ -153,7 +153,8 @@ TEST_F(UnzipTest, EntryInformationComesFromTheCentralDirectory) {
     unz_file_info_s info;
     char extra[16] = {};
     char comment[32] = {};
-    ASSERT_EQ(UNZ_OK, unzGetCurrentFileInfo(zip, &info, nullptr, 0, extra, sizeof(extra), comment, sizeof(comment)));
+    ASSERT_EQ(UNZ_OK,
+              unzGetCurrentFileInfo(zip, &info, nullptr, 0, extra, sizeof(extra), comment, sizeof(comment)));
     EXPECT_EQ(8u, info.compressionMethod);
     EXPECT_EQ(zipWriter::Crc(entry.data), info.crc);
     EXPECT_EQ(zipWriter::Deflate(entry.data).size(), info.compressedSize);
@@ -174,8 +175,8 @@ TEST_F(UnzipTest, EntryInformationComesFromTheCentralDirectory) {
     // Buffers too small take what fits; the rest is skipped.
     char shortExtra[4] = {};
     char shortComment[5] = {};
-    ASSERT_EQ(UNZ_OK, unzGetCurrentFileInfo(zip, nullptr, nullptr, 0, shortExtra, sizeof(shortExtra), shortComment,
-                                            sizeof(shortComment)));
+    ASSERT_EQ(UNZ_OK, unzGetCurrentFileInfo(zip, nullptr, nullptr, 0, shortExtra, sizeof(shortExtra),
+                                            shortComment, sizeof(shortComment)));
     EXPECT_EQ(0, memcmp(shortExtra, entry.extra.data(), 4));
     EXPECT_EQ("entry", std::string(shortComment, 5));
 
@@ -204,8 +205,8 @@ TEST_F(UnzipTest, NameIsTerminatedOnlyWhenShorterThanTheBuffer) {
     };
     const sizeCase_s cases[] = {
         {4, "abcd"},
-        {8, "abcdefgh"},            // exactly the name: no terminator
-        {9, "abcdefgh\0"},          // one byte more: terminated
+        {8, "abcdefgh"},   // exactly the name: no terminator
+        {9, "abcdefgh\0"}, // one byte more: terminated
         {12, "abcdefgh\0###"},
     };
     for (const sizeCase_s &c : cases) {
@@ -377,13 +378,10 @@ TEST_F(UnzipTest, EndRecordIsFoundWithinTheLast65535BytesBehindPrependedData) {
         bool opens;
     };
     const commentCase_s cases[] = {
-        {0, 0, true},
-        {0, 100, true},
+        {0, 0, true},           {0, 100, true},
         {0, 65535 - 22, true}, // the record starts exactly 65535 bytes before the end
-        {0, 65535 - 21, false},
-        {0, 65535, false},
-        {5000, 0, true},
-        {5000, 1027, true}, // the signature straddles two search blocks
+        {0, 65535 - 21, false}, {0, 65535, false},
+        {5000, 0, true},        {5000, 1027, true}, // the signature straddles two search blocks
         {5000, 1030, true},
     };
     for (const commentCase_s &c : cases) {
@@ -531,10 +529,14 @@ TEST_F(UnzipTest, DamagedHeadersAreReportedAndNothingIsLeftOpen) {
         {"local compressed size differs", {{local + 18, 32, 1}}, UNZ_OK, UNZ_DAMAGED},
         {"local name length differs", {{local + 26, 16, 4}}, UNZ_OK, UNZ_DAMAGED},
         {"local extra runs into the directory", {{local + 28, 16, 0xFFFF}}, UNZ_OK, UNZ_DAMAGED},
-        {"local header at the directory", {{central + 42, 32, uint32_t(layout.centralDirectory)}}, UNZ_OK,
+        {"local header at the directory",
+         {{central + 42, 32, uint32_t(layout.centralDirectory)}},
+         UNZ_OK,
          UNZ_DAMAGED},
         {"local header offset wraps", {{central + 42, 32, 0xFFFFFFF0u}}, UNZ_OK, UNZ_DAMAGED},
-        {"compressed size runs into the directory", {{central + 20, 32, huge}, {local + 18, 32, huge}}, UNZ_OK,
+        {"compressed size runs into the directory",
+         {{central + 20, 32, huge}, {local + 18, 32, huge}},
+         UNZ_OK,
          UNZ_DAMAGED},
     };
     for (const damage_s &c : cases) {
@@ -739,16 +741,21 @@ TEST(UnzipNameCompare, FoldsOnlyAsciiLettersUnlessCaseSensitive) {
         int expected;
     };
     const compareCase_s cases[] = {
-        {"defs/x.txt", "DEFS/X.TXT", 0, 0},  {"defs/x.txt", "DEFS/X.TXT", 2, 0},
-        {"defs/x.txt", "DEFS/X.TXT", 1, 1},  {"abc", "abd", 1, -1},
-        {"abc", "ab", 0, 1},                 {"ab", "abc", 0, -1},
-        {"", "", 1, 0},                      {"a_", "A_", 0, 0},
+        {"defs/x.txt", "DEFS/X.TXT", 0, 0},
+        {"defs/x.txt", "DEFS/X.TXT", 2, 0},
+        {"defs/x.txt", "DEFS/X.TXT", 1, 1},
+        {"abc", "abd", 1, -1},
+        {"abc", "ab", 0, 1},
+        {"ab", "abc", 0, -1},
+        {"", "", 1, 0},
+        {"a_", "A_", 0, 0},
         {"[", "a", 0, 1}, // '[' sorts after 'A' once 'a' is folded
-        {"\xe9", "\xc9", 0, 1},             {"\xe9", "e", 1, 1},
+        {"\xe9", "\xc9", 0, 1},
+        {"\xe9", "e", 1, 1},
     };
     for (const compareCase_s &c : cases) {
-        EXPECT_EQ(c.expected, unzStringFileNameCompare(c.a, c.b, c.caseMode)) << c.a << " / " << c.b << " mode "
-                                                                              << c.caseMode;
+        EXPECT_EQ(c.expected, unzStringFileNameCompare(c.a, c.b, c.caseMode))
+            << c.a << " / " << c.b << " mode " << c.caseMode;
     }
 }
 

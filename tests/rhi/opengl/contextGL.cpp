@@ -24,7 +24,8 @@ std::vector<std::string> IndexedExtensions() {
     GLint count = 0;
     glGetIntegerv(GL_NUM_EXTENSIONS, &count);
     for (GLint i = 0; i < count; i++) {
-        names.emplace_back(reinterpret_cast<const char *>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i))));
+        names.emplace_back(
+            reinterpret_cast<const char *>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i))));
     }
     return names;
 }
@@ -102,8 +103,8 @@ TEST(ContextGLRules, AnExtensionIsPresentOnlyAsAWholeEntry) {
         bool present;
     };
     const Case cases[] = {
-        {"GL_ARB_timer_query", true},     {"GL_ARB_occlusion_query2", true}, {"GL_ARB_occlusion_query", false},
-        {"gl_arb_timer_query", false},    {"GL_ARB_timer", false},           {"", false},
+        {"GL_ARB_timer_query", true},  {"GL_ARB_occlusion_query2", true}, {"GL_ARB_occlusion_query", false},
+        {"gl_arb_timer_query", false}, {"GL_ARB_timer", false},           {"", false},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(c.present, zanRHIContextGL::HasExtension(extensions, c.name)) << c.name;
@@ -163,7 +164,8 @@ TEST_F(ContextGL, InitPrintsTheIdentityAndLimitsInOrder) {
     EXPECT_EQ(line + 1, lines.size());
 
     EXPECT_EQ(std::string("GL_VENDOR: ") + reinterpret_cast<const char *>(glGetString(GL_VENDOR)), lines[0]);
-    EXPECT_EQ(std::string("GL_VERSION: ") + reinterpret_cast<const char *>(glGetString(GL_VERSION)), lines[2]);
+    EXPECT_EQ(std::string("GL_VERSION: ") + reinterpret_cast<const char *>(glGetString(GL_VERSION)),
+              lines[2]);
     GLint maxTextureSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
     EXPECT_EQ(maxTextureSize, context.GetMaxTextureSize());

@@ -156,7 +156,8 @@ TEST(WindowSDLRules, CommandLineSizeNeedsBothSwitchesWithPositiveValues) {
         CommandLine line(c.arguments);
         int width = 0;
         int height = 0;
-        EXPECT_EQ(c.taken, zanWindowSDL::CommandLineSize(width, height)) << testing::PrintToString(c.arguments);
+        EXPECT_EQ(c.taken, zanWindowSDL::CommandLineSize(width, height))
+            << testing::PrintToString(c.arguments);
         EXPECT_EQ(c.width, width) << testing::PrintToString(c.arguments);
         EXPECT_EQ(c.height, height) << testing::PrintToString(c.arguments);
     }
@@ -202,9 +203,14 @@ TEST(WindowSDLRules, FullscreenFallbackIsFourByThreeBelowTheDisplayHeight) {
         int modeHeight, width, height;
     };
     const Case cases[] = {
-        {true, 1080, 1352, 1016}, {true, 720, 872, 656}, {true, 768, 936, 704},
+        {true, 1080, 1352, 1016},
+        {true, 720, 872, 656},
+        {true, 768, 936, 704},
         // An unreadable or tiny mode would give a zero or negative window.
-        {false, 1080, 1024, 768}, {false, 0, 1024, 768}, {true, 0, 1024, 768}, {true, 64, 1024, 768},
+        {false, 1080, 1024, 768},
+        {false, 0, 1024, 768},
+        {true, 0, 1024, 768},
+        {true, 64, 1024, 768},
     };
     for (const Case &c : cases) {
         int width = -1;
@@ -231,7 +237,9 @@ TEST(WindowSDLRules, ModesOfTheSameSizeAndRefreshAreListedOnce) {
         EXPECT_EQ(expected[i][0], modes[i].width) << i;
         EXPECT_EQ(expected[i][1], modes[i].height) << i;
         EXPECT_EQ(expected[i][2], modes[i].refresh) << i;
-        EXPECT_FLOAT_EQ(static_cast<float>(expected[i][0]) / static_cast<float>(expected[i][1]), modes[i].aspect) << i;
+        EXPECT_FLOAT_EQ(static_cast<float>(expected[i][0]) / static_cast<float>(expected[i][1]),
+                        modes[i].aspect)
+            << i;
     }
 }
 
@@ -407,8 +415,8 @@ TEST_F(WindowSDL, DisplayMonitorOutsideTheDisplaysOpensOnOneThatExists) {
         EXPECT_EQ(window.GetNumDisplays() - 1, window.GetDisplayIndex()) << requested;
         // The setting itself is not rewritten.
         EXPECT_STREQ(requested, zanWindowSDL::cvarVidDisplayMonitor.GetValue());
-        EXPECT_NE(std::string::npos,
-                  printed.Text().find(std::string("Display monitor: ") + SDL_GetDisplayName(window.GetDisplayIndex())))
+        EXPECT_NE(std::string::npos, printed.Text().find(std::string("Display monitor: ") +
+                                                         SDL_GetDisplayName(window.GetDisplayIndex())))
             << printed.Text();
         window.ShutdownVideo();
     }
@@ -461,8 +469,9 @@ TEST_F(WindowSDL, RefusedFullscreenFallsBackToAWindowAndSavesWindowed) {
     PrintCapture printed;
     window.InitVideo(false, nullptr);
 
-    EXPECT_TRUE(printed.Has(zanColor::yellow, "zanSystem::InitVideo: Unable to set fullscreen (Window is too large.); "
-                                              "trying windowed mode...\n"))
+    EXPECT_TRUE(printed.Has(zanColor::yellow,
+                            "zanSystem::InitVideo: Unable to set fullscreen (Window is too large.); "
+                            "trying windowed mode...\n"))
         << printed.Text();
     EXPECT_STREQ("1", zanWindowSDL::cvarVidWindowed.GetValue());
     // The requested style is what the rest of the run goes by.
@@ -486,7 +495,8 @@ TEST_F(WindowSDL, RefusedWindowIsFatal) {
             CommandLine line({"-window", "-width", "70000", "-height", "600"});
             window.InitVideo(false, nullptr);
         },
-        ExitedWithFailure, "Error - zanSystem::InitVideo: Failed to create window \\(Window is too large.\\)");
+        ExitedWithFailure,
+        "Error - zanSystem::InitVideo: Failed to create window \\(Window is too large.\\)");
 }
 
 TEST_F(WindowSDL, RefusedContextIsFatal) {
@@ -534,7 +544,8 @@ TEST_F(WindowSDL, DisplayModesAreListedSmallestFirstWithoutRepeats) {
     ASSERT_GT(modes.Length(), 0u);
     for (unsigned i = 0; i < modes.Length(); i++) {
         EXPECT_GT(modes[i].width, 0);
-        EXPECT_FLOAT_EQ(static_cast<float>(modes[i].width) / static_cast<float>(modes[i].height), modes[i].aspect);
+        EXPECT_FLOAT_EQ(static_cast<float>(modes[i].width) / static_cast<float>(modes[i].height),
+                        modes[i].aspect);
         for (unsigned j = 0; j < i; j++) {
             EXPECT_FALSE(modes[i].width == modes[j].width && modes[i].height == modes[j].height &&
                          modes[i].refresh == modes[j].refresh)
@@ -550,8 +561,8 @@ TEST_F(WindowSDL, DisplayModesAreListedSmallestFirstWithoutRepeats) {
     ASSERT_EQ(modes.Length() + 1, printed.Texts().size()) << printed.Text();
     EXPECT_TRUE(printed.Has(zanColor::cyan, "\nAvailable Resolutions:\n"));
     for (unsigned i = 0; i < modes.Length(); i++) {
-        const std::string row = std::to_string(modes[i].width) + "x" + std::to_string(modes[i].height) + " (" +
-                                std::to_string(modes[i].refresh) + ")\n";
+        const std::string row = std::to_string(modes[i].width) + "x" + std::to_string(modes[i].height) +
+                                " (" + std::to_string(modes[i].refresh) + ")\n";
         EXPECT_TRUE(PrintCapture::SameColor(zanColor::green, printed.Texts()[i + 1].color)) << row;
         EXPECT_EQ(row, printed.Texts()[i + 1].text);
     }
@@ -569,7 +580,8 @@ TEST_F(WindowSDL, ModeChosenInTheMenuIsKeptOnlyWhenItIsInTheList) {
         int chosen;
         bool kept;
     };
-    const Case cases[] = {{-1, false}, {count, false}, {count + 5, false}, {-7, false}, {0, true}, {count - 1, true}};
+    const Case cases[] = {{-1, false}, {count, false}, {count + 5, false},
+                          {-7, false}, {0, true},      {count - 1, true}};
     for (const Case &c : cases) {
         zanWindowSDL::cvarVidWidth.Set(320);
         zanWindowSDL::cvarVidHeight.Set(200);
@@ -643,8 +655,10 @@ TEST_F(WindowSDL, IconComesFromTheFolderUnlessStartedFromTheRoot) {
         const char *iconFolder;
         bool hasIcon;
     };
-    const Case cases[] = {
-        {"/tmp", folder.c_str(), true}, {"/", folder.c_str(), false}, {"/tmp", "/nonexistent", false}, {"/tmp", "", false}};
+    const Case cases[] = {{"/tmp", folder.c_str(), true},
+                          {"/", folder.c_str(), false},
+                          {"/tmp", "/nonexistent", false},
+                          {"/tmp", "", false}};
     const std::string before = std::filesystem::current_path().string();
     for (const Case &c : cases) {
         ASSERT_EQ(0, chdir(c.workingFolder));
