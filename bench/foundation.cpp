@@ -3,9 +3,9 @@
 // and growing arrays. Run from the build folder:
 //
 //     ./bench/bench_foundation --benchmark_filter=Lookup
-#include "core/heap.h"
 #include "framework/array.h"
 #include "framework/hashList.h"
+#include "framework/heap.h"
 #include "framework/tMap.h"
 #include "framework/zstring.h"
 

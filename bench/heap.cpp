@@ -1,7 +1,7 @@
 // Heap zones against the general allocator, for the sizes the engine allocates most: small
 // records and cvar texts (16, 64), hash-list nodes with their 512-byte names (528), file and
 // parser buffers (4096) and the zip reader's 64 KiB read buffer.
-#include "core/heap.h"
+#include "framework/heap.h"
 
 #include <benchmark/benchmark.h>
 

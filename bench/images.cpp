@@ -3,8 +3,8 @@
 // simplified read loop (png_image_begin_read_from_memory, png_image_finish_read) into RGBA,
 // for a small and a large picture. Bytes processed are the decoded RGBA bytes, so the two rows
 // of a size compare directly. The pictures are written once by the engine's own encoder.
-#include "core/heap.h"
 #include "framework/binFile/binFile.h"
+#include "framework/heap.h"
 #include "framework/zstring.h"
 #include "renderer/image.h"
 

@@ -1,7 +1,7 @@
 // Tokens per second of the lexer over a few MB of generated definition text, in the plain mode
 // of definition files and in the shader preprocessor's mode (blanks and newlines as tokens).
 #include "core/parser/lexer.h"
-#include "core/heap.h"
+#include "framework/heap.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,8 +2,8 @@
 // straight through zlib from memory: the price of the zip reader's source records, its 64 KiB
 // chunks and the heap blocks each OpenFile hands out. The package is generated: a few hundred
 // text-like files of 2 to 30 KB (a few MB in all), deflated as the build's packer does.
-#include "core/heap.h"
 #include "core/qar/pakFileLocal.h"
+#include "framework/heap.h"
 #include "framework/zstring.h"
 
 #include "../tests/support/zipWriter.h"

@@ -4,10 +4,10 @@
 // whole into a definition manager (open, tokenise, one dictionary per block). The files are
 // generated numbered blocks of 1 KB to 256 KB, packed into a package mounted for the run.
 #include "core/parser/parser.h"
+#include "core/commandLine.h"
 #include "core/cvar.h"
 #include "core/defManager.h"
 #include "core/qar/pakFile.h"
-#include "system/system.h"
 
 #include "../tests/support/zipWriter.h"
 
@@ -55,7 +55,7 @@ class benchPackage {
         }
         folder = pattern;
         static const char *const arguments[] = {"bench_parser"};
-        zan::cSystem->SetCommandLine(1, arguments);
+        zan::cCommandLine->SetCommandLine(1, arguments);
         zan::cvarBasePath.Set(folder.c_str());
         zan::cvarDeveloper.Set("0");
         zanTest::zipWriter zip;

@@ -2,6 +2,7 @@
 // runs; otherwise the store integration starts (sign-in completes later, during the frame
 // loop) and the system object takes over for good: its Main never returns, and the process
 // ends through the orderly shutdown or a fatal error.
+#include "framework/log.h"
 #include "social/socialManager.h"
 #include "system/system.h"
 
@@ -15,8 +16,8 @@ int main(int argc, char **argv) {
     try {
         zan::cSystem->Main(argc, argv);
     } catch (const std::exception &caught) {
-        zan::cSystem->Error("Caught standard C++ exception in main: %s\n", caught.what());
+        zan::cLog->Error("Caught standard C++ exception in main: %s\n", caught.what());
     } catch (...) {
-        zan::cSystem->Error("Unknown exception caught in main\n");
+        zan::cLog->Error("Unknown exception caught in main\n");
     }
 }

@@ -1,9 +1,9 @@
 #include "core/archive.h"
 
+#include "framework/binFile/binFile.h"
 #include "framework/bitMask.h"
 #include "framework/dict.h"
 #include "framework/zstring.h"
-#include "system/system.h"
 
 #include <climits>
 #include <cstdio>
@@ -206,7 +206,8 @@ bool zanArchive::WriteToFile(const zanStr &name, bool inBasePath) const {
         return false;
     }
     zanStr path = inBasePath ? zanStr::FormatPath(name.c_str()) : name;
-    return zan::cSystem->WriteUserData(0, path, m_pData, size_t(GetTotalSize()));
+    return zan::cUserData != nullptr &&
+           zan::cUserData->WriteUserData(0, path, m_pData, size_t(GetTotalSize()));
 }
 
 bool zanArchive::CheckBlock(int block) const {

@@ -2,10 +2,10 @@
 
 #include "core/cvar.h"
 #include "framework/array.h"
+#include "framework/log.h"
 #include "framework/zstring.h"
 #include "math/color.h"
 #include "system/inputAction.h"
-#include "system/system.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -94,14 +94,14 @@ void zanCommand::RunCommand() {
     if (cvar != nullptr) {
         if (argc == 1) {
             const char *defaultText = cvar->GetDefault() != nullptr ? cvar->GetDefault() : "";
-            zan::cSystem->Printf("%s: %s (%s) - %s\n", cvar->GetName(), cvar->GetValue(), defaultText,
-                                 cvar->GetDescription());
+            zan::cLog->Printf("%s: %s (%s) - %s\n", cvar->GetName(), cvar->GetValue(), defaultText,
+                              cvar->GetDescription());
         } else {
             zan::cCvars->Set(argv[0], argv[1]);
         }
         return;
     }
-    zan::cSystem->Warning("Unknown command: %s\n", argv[0]);
+    zan::cLog->Warning("Unknown command: %s\n", argv[0]);
 }
 
 void zanCommand::Execute(const char *text, int executeOwner) {
@@ -109,7 +109,7 @@ void zanCommand::Execute(const char *text, int executeOwner) {
         return;
     }
     if (depth >= MAX_DEPTH) {
-        zan::cSystem->Warning("zanCommand::Execute: commands nested too deeply (%i limit)\n", MAX_DEPTH);
+        zan::cLog->Warning("zanCommand::Execute: commands nested too deeply (%i limit)\n", MAX_DEPTH);
         return;
     }
 
@@ -120,7 +120,7 @@ void zanCommand::Execute(const char *text, int executeOwner) {
     char localCopy[MAX_STRING];
     char *copy = length < sizeof(localCopy) ? localCopy : static_cast<char *>(malloc(length + 1));
     if (copy == nullptr) {
-        zan::cSystem->Error("zanCommand::Execute: failed on allocation of %zu bytes", length + 1);
+        zan::cLog->Error("zanCommand::Execute: failed on allocation of %zu bytes", length + 1);
     }
     memcpy(copy, text, length + 1);
     depth++;
@@ -146,7 +146,7 @@ void zanCommand::Execute(const char *text, int executeOwner) {
         const char c = i < length ? copy[i] : '\0';
         if (i >= length || c == '\n') {
             if (quoted) {
-                zan::cSystem->Warning("Command contains incomplete quote\n");
+                zan::cLog->Warning("Command contains incomplete quote\n");
                 break;
             }
             endCommand();
@@ -171,7 +171,7 @@ void zanCommand::Execute(const char *text, int executeOwner) {
             continue;
         }
         if (storedInCommand >= MAX_STRING - 1) {
-            zan::cSystem->Warning("Command string is too long (%i limit)\n", MAX_STRING);
+            zan::cLog->Warning("Command string is too long (%i limit)\n", MAX_STRING);
             break;
         }
         storedInCommand++;
@@ -200,17 +200,17 @@ void zanCommand::Execute(const char *text, int executeOwner) {
 
 bool zanCommand::Verify(const char *name) {
     if (zan::cCvars->Get(name) != nullptr) {
-        zan::cSystem->Warning("Cmd_AddCommand: %s already defined as a var\n", name);
+        zan::cLog->Warning("Cmd_AddCommand: %s already defined as a var\n", name);
         return false;
     }
     for (zanCommandItem *item = first; item != nullptr; item = item->next) {
         if (!zanStr::CompareCase(item->name, name)) {
-            zan::cSystem->Warning("Cmd_AddCommand: %s already defined\n", name);
+            zan::cLog->Warning("Cmd_AddCommand: %s already defined\n", name);
             return false;
         }
     }
     if (zan::cActions != nullptr && zan::cActions->ActionExists(name)) {
-        zan::cSystem->Warning("%s is already added as an action\n", name);
+        zan::cLog->Warning("%s is already added as an action\n", name);
         return false;
     }
     return true;
@@ -261,10 +261,10 @@ bool zanCommand::AutoComplete(const char *prefix, zanArray<zanStr> &out) {
             continue;
         }
         if (!found) {
-            zan::cSystem->CPrintf(zanColor::cyan, "\nCommands:\n");
+            zan::cLog->CPrintf(zanColor::cyan, "\nCommands:\n");
             found = true;
         }
-        zan::cSystem->CPrintf(zanColor::green, "%s\n", item->name);
+        zan::cLog->CPrintf(zanColor::green, "%s\n", item->name);
         out.Push(zanStr(item->name));
     }
     return found;
@@ -275,13 +275,13 @@ bool zanCommand::AutoComplete(const char *prefix, zanArray<zanStr> &out) {
 //
 
 static void FCmd_listcmds() {
-    zan::cSystem->CPrintf(zanColor::green, "Available commands:\n");
+    zan::cLog->CPrintf(zanColor::green, "Available commands:\n");
     int total = 0;
     for (zanCommandItem *item = zan::cCommands->GetFunctions(); item != nullptr; item = item->GetNext()) {
-        zan::cSystem->CPrintf(zanColor::cyan, "%s\n", item->GetName());
+        zan::cLog->CPrintf(zanColor::cyan, "%s\n", item->GetName());
         total++;
     }
-    zan::cSystem->CPrintf(zanColor::green, "%i commands\n", total);
+    zan::cLog->CPrintf(zanColor::green, "%i commands\n", total);
 }
 
 static zanCommandItem cmd_listcmds("listcmds", FCmd_listcmds);

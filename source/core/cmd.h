@@ -9,7 +9,7 @@
 //     static zanCommandItem cmd_quit("quit", FCmd_quit);
 //
 //     static void FCmd_echo() {
-//         if ( zan::cCommands->GetArgc() > 1 ) { zan::cSystem->Printf( "%s\n", zan::cCommands->GetArgv( 1 )
+//         if ( zan::cCommands->GetArgc() > 1 ) { zan::cLog->Printf( "%s\n", zan::cCommands->GetArgv( 1 )
 //         ); }
 //     }
 //

@@ -3,6 +3,7 @@
 #include "core/cmd.h"
 #include "core/cvar.h"
 #include "core/session.h"
+#include "framework/log.h"
 #include "system/input.h"
 #include "system/system.h"
 #include "system/timer.h"
@@ -30,7 +31,7 @@ void FCmd_clear() {
 
 void FCmd_help() {
     zan::cCommands->Execute("listcmds");
-    zan::cSystem->Printf("\n");
+    zan::cLog->Printf("\n");
     zan::cCommands->Execute("listvars");
 }
 
@@ -258,7 +259,7 @@ void zanConsole::ParseInput() {
     // The command may empty the input line ("clear") or print: the history and the command
     // get the line as typed.
     const zanStr line(typeStr);
-    zan::cSystem->CPrintf(echoColor, "%s\n", line.c_str());
+    zan::cLog->CPrintf(echoColor, "%s\n", line.c_str());
     AddToHistory();
     zan::cCommands->Execute(line.c_str(), 0);
     typePos = 0;

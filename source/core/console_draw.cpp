@@ -2,6 +2,7 @@
 
 #include "core/cvar.h"
 #include "core/session.h"
+#include "framework/log.h"
 #include "renderer/font.h"
 #include "renderer/renderUtils.h"
 #include "renderer/texture.h"
@@ -11,7 +12,7 @@
 
 void zanConsole::Init() {
     // The target first, so that what loading the font reports is kept in the scroll-back too.
-    zan::cSystem->SetPrintTarget(PrintTarget);
+    zan::cLog->SetPrintTarget(PrintTarget);
     font = zanFont::Alloc("confont");
 }
 

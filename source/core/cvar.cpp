@@ -1,12 +1,13 @@
 #include "core/cvar.h"
 
 #include "core/cmd.h"
-#include "core/heap.h"
+#include "core/commandLine.h"
 #include "framework/array.h"
 #include "framework/assertion.h"
+#include "framework/heap.h"
+#include "framework/log.h"
 #include "framework/zstring.h"
 #include "math/color.h"
-#include "system/system.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,10 @@
 // Constant-initialised: cvars in files constructed before this one register into it safely.
 constinit static zanCvarManager cvarManagerLocal;
 zanCvarManager *zan::cCvars = &cvarManagerLocal;
+
+// The log sink prints DPrintf lines only while this is on.
+zanCvar zan::cvarDeveloper("developer", CVF_BOOL | CVF_CONFIG, "0", "Developer mode",
+                           [](zanCvar &cvar) { zan::cLog->SetDeveloperMode(cvar.GetBool()); });
 
 //
 // zanCvar
@@ -269,7 +274,7 @@ zanCvar *zanCvarManager::Get(const char *name) {
 void zanCvarManager::Set(const char *name, const char *text) {
     zanCvar *cvar = Get(name);
     if (cvar == nullptr) {
-        zan::cSystem->Warning("Cvar_Set: variable %s not found\n", name != nullptr ? name : "");
+        zan::cLog->Warning("Cvar_Set: variable %s not found\n", name != nullptr ? name : "");
         return;
     }
     cvar->Set(text);
@@ -278,7 +283,7 @@ void zanCvarManager::Set(const char *name, const char *text) {
 void zanCvarManager::Set(const char *name, float number) {
     zanCvar *cvar = Get(name);
     if (cvar == nullptr) {
-        zan::cSystem->Warning("Cvar_Set: variable %s not found\n", name != nullptr ? name : "");
+        zan::cLog->Warning("Cvar_Set: variable %s not found\n", name != nullptr ? name : "");
         return;
     }
     cvar->Set(number);
@@ -287,7 +292,7 @@ void zanCvarManager::Set(const char *name, float number) {
 void zanCvarManager::Set(const char *name, int number) {
     zanCvar *cvar = Get(name);
     if (cvar == nullptr) {
-        zan::cSystem->Warning("Cvar_Set: variable %s not found\n", name != nullptr ? name : "");
+        zan::cLog->Warning("Cvar_Set: variable %s not found\n", name != nullptr ? name : "");
         return;
     }
     cvar->Set(number);
@@ -307,10 +312,10 @@ void zanCvarManager::AutoComplete(const char *prefix, zanArray<zanStr> &out) {
             continue;
         }
         if (!headerShown) {
-            zan::cSystem->CPrintf(zanColor::cyan, "\nCvars:");
+            zan::cLog->CPrintf(zanColor::cyan, "\nCvars:");
             headerShown = true;
         }
-        zan::cSystem->CPrintf(zanColor::green, "%s\n", cvar->name);
+        zan::cLog->CPrintf(zanColor::green, "%s\n", cvar->name);
         out.Push(zanStr(cvar->name));
     }
 }
@@ -381,8 +386,7 @@ void zanCvarManager::WriteLines(void (*write)(const char *line, void *target), v
         // file is read back.
         const size_t counted = strlen("seta") + strlen(cvar->name) + strlen(quoted.c_str());
         if (counted >= static_cast<size_t>(zanCommand::MAX_STRING)) {
-            zan::cSystem->Warning("zanCvarManager::WriteToFile: value of %s is too long to save\n",
-                                  cvar->name);
+            zan::cLog->Warning("zanCvarManager::WriteToFile: value of %s is too long to save\n", cvar->name);
             continue;
         }
         zanStr line("seta ");
@@ -406,23 +410,23 @@ void zanCvarManager::WriteToString(zanStr &out) {
 }
 
 void zanCvarManager::Init() {
-    const int position = zan::cSystem->CheckParam("-setvar");
+    const int position = zan::cCommandLine->CheckParam("-setvar");
     if (position != 0) {
-        const int argc = zan::cSystem->GetArgc();
+        const int argc = zan::cCommandLine->GetArgc();
         for (int i = position + 1; i < argc; i += 2) {
-            const char *name = zan::cSystem->GetArgv(i);
+            const char *name = zan::cCommandLine->GetArgv(i);
             if (name == nullptr || name[0] == '-') {
                 break;
             }
-            const char *text = zan::cSystem->GetArgv(i + 1);
+            const char *text = zan::cCommandLine->GetArgv(i + 1);
             if (text == nullptr) {
-                zan::cSystem->Warning("zanCvarManager::Init: -setvar %s has no value\n", name);
+                zan::cLog->Warning("zanCvarManager::Init: -setvar %s has no value\n", name);
                 break;
             }
             Set(name, text);
         }
     }
-    zan::cSystem->Printf("Cvar System Initialized\n");
+    zan::cLog->Printf("Cvar System Initialized\n");
 }
 
 void zanCvarManager::InitParams() {
@@ -432,13 +436,13 @@ void zanCvarManager::InitParams() {
         }
         char word[512];
         zanStr::SNPrintf(word, sizeof(word), "+%s", cvar->name);
-        const int position = zan::cSystem->CheckParam(word);
+        const int position = zan::cCommandLine->CheckParam(word);
         if (position == 0) {
             continue;
         }
-        const char *text = zan::cSystem->GetArgv(position + 1);
+        const char *text = zan::cCommandLine->GetArgv(position + 1);
         if (text == nullptr) {
-            zan::cSystem->Warning("zanCvarManager::InitParams: %s has no value\n", word);
+            zan::cLog->Warning("zanCvarManager::InitParams: %s has no value\n", word);
             continue;
         }
         cvar->Set(text);
@@ -446,7 +450,7 @@ void zanCvarManager::InitParams() {
 }
 
 void zanCvarManager::Shutdown() {
-    zan::cSystem->Printf("Shutting down cvar system\n");
+    zan::cLog->Printf("Shutting down cvar system\n");
     zanCvar *cvar = first;
     while (cvar != nullptr) {
         zanCvar *following = cvar->next;
@@ -475,10 +479,10 @@ void zanCvarManager::ResetToDefaults() {
 //
 
 static void FCmd_listvars() {
-    zan::cSystem->CPrintf(zanColor::green, "Available cvars:\n");
+    zan::cLog->CPrintf(zanColor::green, "Available cvars:\n");
     for (zanCvar *cvar = zan::cCvars->GetFirst(); cvar != nullptr; cvar = cvar->GetNext()) {
         if (!(cvar->GetFlags() & CVF_HIDDEN)) {
-            zan::cSystem->CPrintf(zanColor::cyan, "%s\n", cvar->GetName());
+            zan::cLog->CPrintf(zanColor::cyan, "%s\n", cvar->GetName());
         }
     }
 }

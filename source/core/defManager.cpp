@@ -1,16 +1,15 @@
 #include "core/defManager.h"
 
-#include "core/heap.h"
 #include "core/parser/lexer.h"
 #include "core/parser/parser.h"
 #include "core/qar/pakFile.h"
 #include "framework/binFile/binFile.h"
-#include "system/system.h"
+#include "framework/heap.h"
 
 #include <cstring>
 
 zanDefManager::~zanDefManager() {
-    if (!zan::cSystem->IsShuttingDown()) {
+    if (!zanHeap::bShuttingDown) {
         entries.DeleteAll();
     }
     names.Empty();

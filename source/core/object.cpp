@@ -2,10 +2,10 @@
 
 #include "core/archive.h"
 #include "core/cmd.h"
-#include "core/heap.h"
+#include "framework/heap.h"
+#include "framework/log.h"
 #include "framework/zstring.h"
 #include "math/color.h"
-#include "system/system.h"
 
 #include <cstdint>
 #include <cstring>
@@ -124,18 +124,18 @@ void zanObject::operator delete(void *pointer) {
 }
 
 void zanObject::ListClasses() {
-    zan::cSystem->CPrintf(zanColor::green, "-------------- Runtime Classes ---------------\n");
+    zan::cLog->CPrintf(zanColor::green, "-------------- Runtime Classes ---------------\n");
     for (const zanRTTI *record = root; record != nullptr; record = record->next) {
         const char *parentName = record->parent != nullptr ? record->parent->name : "(no parent)";
-        zan::cSystem->Printf("%s %s %i\n", record->name, parentName, record->id);
+        zan::cLog->Printf("%s %s %i\n", record->name, parentName, record->id);
     }
-    zan::cSystem->CPrintf(zanColor::green, "----------------------------------------------\n\n");
+    zan::cLog->CPrintf(zanColor::green, "----------------------------------------------\n\n");
 }
 
 void zanObject::Init() {
     bInitialized = true;
     zan::cCommands->Add("listRuntimeClasses", ListClasses);
-    zan::cSystem->Printf("Runtime Object Initialized\n");
+    zan::cLog->Printf("Runtime Object Initialized\n");
 }
 
 void zanObject::Shutdown() {

@@ -2,9 +2,10 @@
 
 #include "core/cmd.h"
 #include "core/console.h"
-#include "core/heap.h"
 #include "core/session_screenshot.h"
 #include "framework/dict.h"
+#include "framework/heap.h"
+#include "renderer/heapOverlay.h"
 #include "renderer/render.h"
 #include "renderer/renderUtils.h"
 #include "renderer/texture.h"
@@ -46,7 +47,7 @@ void zanSessionFrame::DrawOverlays(bool showCursor) {
     }
     zan::cConsole->Draw();
     zanRender::ApplyDisplayBrightness();
-    zanHeap::DrawHeapInfo();
+    zanHeapOverlay::DrawHeapInfo();
     PrintRHIInfo();
     if (showCursor) {
         DrawCursor();

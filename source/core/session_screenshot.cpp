@@ -3,9 +3,9 @@
 #include "core/cmd.h"
 #include "core/gameLoop.h"
 #include "framework/binFile/binFile.h"
+#include "framework/log.h"
 #include "renderer/image.h"
 #include "rhi/rhi.h"
-#include "system/system.h"
 
 #include <cstdio>
 #include <cstring>
@@ -23,7 +23,7 @@ void FCmd_screenshot() {
 
 void FCmd_bugit() {
     if (zan::cCommands->GetArgc() != 2) {
-        zan::cSystem->Printf("bugit <title for the bug to report>\n");
+        zan::cLog->Printf("bugit <title for the bug to report>\n");
         return;
     }
     zan::cScreenCapture->RequestBugReport(zan::cCommands->GetArgv(1));
@@ -117,7 +117,7 @@ bool zanScreenCapture::WriteScreenShot(zanStr *written) {
     if (!WritePNGFile(image, path)) {
         return false;
     }
-    zan::cSystem->Printf("Saved Screenshot %s\n", path.c_str());
+    zan::cLog->Printf("Saved Screenshot %s\n", path.c_str());
     if (written != nullptr) {
         *written = path;
     }
@@ -126,7 +126,7 @@ bool zanScreenCapture::WriteScreenShot(zanStr *written) {
 
 bool zanScreenCapture::RequestBugReport(const char *title) {
     if (!IsValidTitle(title) || strlen(title) >= sizeof(pendingTitle)) {
-        zan::cSystem->Printf("bugit <title for the bug to report>\n");
+        zan::cLog->Printf("bugit <title for the bug to report>\n");
         return false;
     }
     zanStr::Strncpy(pendingTitle, title, sizeof(pendingTitle));
@@ -144,14 +144,14 @@ void zanScreenCapture::WritePendingBugReport(zanGameLoop *game) {
 
 void zanScreenCapture::DoBugReport(const char *title, zanGameLoop *game) {
     if (!IsValidTitle(title)) {
-        zan::cSystem->Printf("bugit <title for the bug to report>\n");
+        zan::cLog->Printf("bugit <title for the bug to report>\n");
         return;
     }
     const zanStr textPath = zanStr::FormatPath(zanStr::Format("%s.txt", title));
     const zanStr textTemporary = textPath + ".tmp";
     FILE *text = fopen(textTemporary.c_str(), "w");
     if (text == nullptr) {
-        zan::cSystem->Warning("Unable to open %s\n", textPath.c_str());
+        zan::cLog->Warning("Unable to open %s\n", textPath.c_str());
         return;
     }
     if (game != nullptr) {
@@ -174,8 +174,8 @@ void zanScreenCapture::DoBugReport(const char *title, zanGameLoop *game) {
     const bool closed = fclose(text) == 0;
     if (!textWritten || !closed || rename(textTemporary.c_str(), textPath.c_str()) != 0) {
         remove(textTemporary.c_str());
-        zan::cSystem->Warning("zanScreenCapture::DoBugReport: unable to write %s\n", textPath.c_str());
+        zan::cLog->Warning("zanScreenCapture::DoBugReport: unable to write %s\n", textPath.c_str());
         return;
     }
-    zan::cSystem->Printf("Wrote %s\n", textPath.c_str());
+    zan::cLog->Printf("Wrote %s\n", textPath.c_str());
 }

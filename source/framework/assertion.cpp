@@ -1,6 +1,6 @@
 #include "framework/assertion.h"
 
-#include "system/system.h"
+#include "framework/log.h"
 
 #include <cstdio>
 #include <thread>
@@ -17,27 +17,26 @@ void zanAssertion::Assert(const char *condition, const char *file, int line) {
     snprintf(message, sizeof(message), "Assertion failed.\n\nCondition: %s\nFile: %s\nLine: %d\n",
              condition != nullptr ? condition : "", file != nullptr ? file : "", line);
 
-    static const zanSystem::msgBoxData_s::button_s buttons[] = {
-        {zanSystem::MSGBOX_BUTTON_RETURNKEY_DEFAULT | zanSystem::MSGBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Exit"},
+    static const zanLog::msgBoxData_s::button_s buttons[] = {
+        {zanLog::MSGBOX_BUTTON_RETURNKEY_DEFAULT | zanLog::MSGBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Exit"},
         {0, 1, "Continue"},
     };
-    zanSystem::msgBoxData_s box = {};
-    box.flags = zanSystem::MSGBOX_ERROR;
+    zanLog::msgBoxData_s box = {};
+    box.flags = zanLog::MSGBOX_ERROR;
     box.title = "Zan Assertion Failure";
     box.message = message;
     box.numButtons = 2;
     box.buttons = buttons;
 
-    if (zan::cSystem->ShowMessageBox(box) == 1) {
+    if (zan::cLog->ShowMessageBox(box) == 1) {
         return;
     }
 
-    zan::cSystem->SetExitStatus(1);
     if (std::this_thread::get_id() != mainThread) {
-        // Shutdown stops and joins the worker threads, so it cannot run on one of them.
+        // The orderly exit stops and joins the worker threads, so it cannot run on one of them.
         fflush(stdout);
         fflush(stderr);
-        _exit(1);
+        _exit(zanLog::EXIT_ASSERTION);
     }
-    zan::cSystem->Shutdown();
+    zan::cLog->Exit(zanLog::EXIT_ASSERTION);
 }

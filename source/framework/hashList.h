@@ -13,7 +13,7 @@
 // found again with FindIndex. Lookups compare names exactly (case-sensitive). Not thread-safe.
 #pragma once
 
-#include "core/heap.h"
+#include "framework/heap.h"
 #include "framework/zstring.h"
 
 #include <cstdint>

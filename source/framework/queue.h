@@ -12,7 +12,7 @@
 // read index would make every pending entry read as gone. Not thread-safe.
 #pragma once
 
-#include "system/system.h"
+#include "framework/log.h"
 
 template <class T, int N = 64> class zanQueue {
     static_assert(N > 1, "a ring of one entry can hold nothing");
@@ -24,8 +24,7 @@ template <class T, int N = 64> class zanQueue {
     bool Push(const T &value) {
         const int next = (write + 1) % capacity;
         if (next == read) {
-            zan::cSystem->Warning("zanQueue::Push: queue of %i entries is full, entry dropped\n",
-                                  capacity - 1);
+            zan::cLog->Warning("zanQueue::Push: queue of %i entries is full, entry dropped\n", capacity - 1);
             return false;
         }
         entries[write] = value;

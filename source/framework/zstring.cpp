@@ -1,6 +1,5 @@
 #include "framework/zstring.h"
 
-#include "core/cvar.h"
 #include "framework/array.h"
 #include "framework/assertion.h"
 #include "framework/dict.h"
@@ -595,9 +594,24 @@ zanStr &zanStr::StripFile() {
     return *this;
 }
 
+// Built on first use and never destroyed: cvars set it while static objects are constructed,
+// and paths may still be formed while they are destroyed.
+static zanStr &BasePath() {
+    static zanStr *folder = new zanStr;
+    return *folder;
+}
+
+void zanStr::SetBasePath(const char *folder) {
+    BasePath() = folder != nullptr ? folder : "";
+}
+
+const char *zanStr::GetBasePath() {
+    return BasePath().c_str();
+}
+
 zanStr zanStr::FormatPath(const char *name) {
     // Joined without Format's 1023-character limit: a cut path would name another file.
-    zanStr path(zan::cvarBasePath.GetValue());
+    zanStr path(BasePath());
     path += '/';
     path += name;
     return path.NormalizeSlashes();

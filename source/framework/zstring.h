@@ -131,8 +131,11 @@ class zanStr {
     zanStr &StripPath();      // keeps what follows the last '/' or '\'
     zanStr &StripExtension(); // cuts at the last '.' anywhere: "dir.old/file" becomes "dir"
     zanStr &StripFile();      // with a '.' in the text: cuts after the last separator
-    // "<zf_basepath>/<name>" with every '\' turned into '/'. For names the engine chooses.
+    // "<base folder>/<name>" with every '\' turned into '/'. For names the engine chooses.
     static zanStr FormatPath(const char *name);
+    // The base folder FormatPath joins to; the package system keeps it equal to zf_basepath.
+    static void SetBasePath(const char *folder);
+    static const char *GetBasePath();
     // True when name is a relative path that cannot leave the folder it is joined to: no ".."
     // component (between '/' or '\'), no leading '/' or '\', no ':' (a drive or a stream).
     static bool IsPathInsideBase(const char *name);

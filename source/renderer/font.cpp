@@ -1,13 +1,13 @@
 #include "renderer/font.h"
 
-#include "core/heap.h"
 #include "core/parser/parser.h"
 #include "core/qar/pakFile.h"
+#include "framework/heap.h"
+#include "framework/log.h"
 #include "renderer/fontCodePage.h"
 #include "renderer/image.h"
 #include "renderer/vertexBatch.h"
 #include "rhi/rhi.h"
-#include "system/system.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -159,7 +159,7 @@ void zanFont::LoadZFont(const char *fontPath) {
 
     zanLexer *lexer = zan::cParser->Open(fontPath, nullptr);
     if (lexer == nullptr) {
-        zan::cSystem->Warning("zanFont::LoadZFont: %s not found\n", fontPath);
+        zan::cLog->Warning("zanFont::LoadZFont: %s not found\n", fontPath);
         return;
     }
     while (zan::cParser->Process(&lexer) && lexer->Find()) {
@@ -204,7 +204,7 @@ void zanFont::LoadZFont(const char *fontPath) {
                 }
                 // The table has one entry per byte; any other code would be written outside it.
                 if (!(code >= 0.0 && code < NUM_GLYPHS)) {
-                    zan::cSystem->Warning(
+                    zan::cLog->Warning(
                         "zanFont::LoadZFont: %s: character code %s is outside 0-255, skipped\n", fontPath,
                         zanStr::Format("%g", code));
                     continue;
@@ -233,26 +233,26 @@ bool zanFont::LoadTrueType(float size) {
         if (fileData != nullptr) {
             zanFree(fileData);
         }
-        zan::cSystem->Warning("zanFont::AllocTrueType: %s not found\n", path.c_str());
+        zan::cLog->Warning("zanFont::AllocTrueType: %s not found\n", path.c_str());
         return false;
     }
 
     FT_Library library = nullptr;
     FT_Error error = FT_Init_FreeType(&library);
     if (error != 0) {
-        zan::cSystem->Error("zanFont::AllocTrueType: FreeType error (0x%x)", static_cast<unsigned>(error));
+        zan::cLog->Error("zanFont::AllocTrueType: FreeType error (0x%x)", static_cast<unsigned>(error));
     }
     FT_Face face = nullptr;
     error = FT_New_Memory_Face(library, fileData, static_cast<FT_Long>(fileSize), 0, &face);
     if (error != 0) {
-        zan::cSystem->Error("FreeType error (0x%x) (%s)", static_cast<unsigned>(error), path.c_str());
+        zan::cLog->Error("FreeType error (0x%x) (%s)", static_cast<unsigned>(error), path.c_str());
     }
 
     if (FT_IS_SCALABLE(face)) {
         error = FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(size * 64.0f), 0, 0);
         if (error != 0) {
             FT_Done_Face(face);
-            zan::cSystem->Error("FreeType error (0x%x) (%s)", static_cast<unsigned>(error), path.c_str());
+            zan::cLog->Error("FreeType error (0x%x) (%s)", static_cast<unsigned>(error), path.c_str());
         }
         const FT_Fixed yScale = face->size->metrics.y_scale;
         const int top = static_cast<int>((FT_MulFix(face->bbox.yMax, yScale) + 63) >> 6);
@@ -264,8 +264,8 @@ bool zanFont::LoadTrueType(float size) {
         // are. A face with none has nothing to draw with.
         if (face->num_fixed_sizes <= 0) {
             FT_Done_Face(face);
-            zan::cSystem->Error("FreeType error (0x%x) (%s has no sizes)",
-                                static_cast<unsigned>(FT_Err_Invalid_Pixel_Size), path.c_str());
+            zan::cLog->Error("FreeType error (0x%x) (%s has no sizes)",
+                             static_cast<unsigned>(FT_Err_Invalid_Pixel_Size), path.c_str());
         }
         int index = static_cast<int>(size);
         if (index > face->num_fixed_sizes - 1) {
@@ -279,7 +279,7 @@ bool zanFont::LoadTrueType(float size) {
             FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(strike.width), static_cast<FT_UInt>(strike.height));
         if (error != 0) {
             FT_Done_Face(face);
-            zan::cSystem->Error("FreeType error (0x%x) (%s)", static_cast<unsigned>(error), path.c_str());
+            zan::cLog->Error("FreeType error (0x%x) (%s)", static_cast<unsigned>(error), path.c_str());
         }
         lineHeight = strike.height;
         underlineThickness = face->underline_thickness >> 6;
@@ -296,8 +296,8 @@ bool zanFont::LoadTrueType(float size) {
     }
     const int side = AtlasSide(totalArea);
     if (side == 0) {
-        zan::cSystem->Warning("zanFont::AllocTrueType: %s at size %f needs an atlas larger than %i x %i\n",
-                              path.c_str(), size, MAX_ATLAS_SIDE, MAX_ATLAS_SIDE);
+        zan::cLog->Warning("zanFont::AllocTrueType: %s at size %f needs an atlas larger than %i x %i\n",
+                           path.c_str(), size, MAX_ATLAS_SIDE, MAX_ATLAS_SIDE);
         FT_Done_Face(face);
         FT_Done_FreeType(library);
         zanFree(fileData);

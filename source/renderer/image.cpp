@@ -1,8 +1,9 @@
 #include "renderer/image.h"
 
-#include "core/heap.h"
 #include "core/qar/pakFile.h"
 #include "framework/binFile/binFile.h"
+#include "framework/heap.h"
+#include "framework/log.h"
 #include "framework/zstring.h"
 #include "math/zmath.h"
 #include "rhi/rhi.h"
@@ -125,7 +126,7 @@ void zanImage::LoadFromFile(const char *filePath) {
         LoadFromPNG(data, size_t(size));
     } else {
         FreePixels();
-        zan::cSystem->Warning("zanImage::LoadFromFile(%s) - Unknown file extension\n", path);
+        zan::cLog->Warning("zanImage::LoadFromFile(%s) - Unknown file extension\n", path);
     }
     zanFree(data);
 }
@@ -135,9 +136,9 @@ bool zanImage::Report(imageDecodeResult_t result, const zanStr &message) {
         return true;
     }
     if (result == IDR_UNSUPPORTED) {
-        zan::cSystem->Error("%s", message.c_str());
+        zan::cLog->Error("%s", message.c_str());
     }
-    zan::cSystem->Warning("%s", message.c_str());
+    zan::cLog->Warning("%s", message.c_str());
     return false;
 }
 
@@ -640,10 +641,9 @@ void zanImage::LoadFromScreenBuffer() {
     // The state reads its viewport; one larger than the window would overrun the buffer.
     const int *viewport = zanRHI::cState->GetViewPortRect();
     if (viewport[2] > width || viewport[3] > height) {
-        zan::cSystem->Warning(
-            "zanImage::LoadFromScreenBuffer: the viewport %i x %i is larger than the window "
-            "%i x %i\n",
-            viewport[2], viewport[3], width, height);
+        zan::cLog->Warning("zanImage::LoadFromScreenBuffer: the viewport %i x %i is larger than the window "
+                           "%i x %i\n",
+                           viewport[2], viewport[3], width, height);
         return;
     }
     AllocRGBA(width, height, false);
@@ -667,7 +667,7 @@ void zanImage::LoadFromRenderTarget(zanRHIRenderTarget *target, int attachment) 
 
 bool zanImage::WriteTGA(zanBinFile &file) const {
     if (pixels == nullptr) {
-        zan::cSystem->Warning("zanImage::WriteTGA: %s has no pixels\n", path);
+        zan::cLog->Warning("zanImage::WriteTGA: %s has no pixels\n", path);
         return false;
     }
     const int bytes = GetBytesPerPixel();
@@ -701,25 +701,25 @@ bool zanImage::WriteTGA(zanBinFile &file) const {
 
 bool zanImage::WritePNG(zanBinFile &file) const {
     if (pixels == nullptr || bufferWidth <= 0 || bufferHeight <= 0) {
-        zan::cSystem->Warning("zanImage::WritePNG: %s has no pixels\n", path);
+        zan::cLog->Warning("zanImage::WritePNG: %s has no pixels\n", path);
         return false;
     }
     pngStream_t stream = {};
     stream.file = &file;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &stream, PNGErrorFunc, PNGWarningFunc);
     if (png == nullptr) {
-        zan::cSystem->Error("Failed creating png_ptr");
+        zan::cLog->Error("Failed creating png_ptr");
     }
     png_infop info = png_create_info_struct(png);
     if (info == nullptr) {
         png_destroy_write_struct(&png, nullptr);
-        zan::cSystem->Error("Failed creating PNG info_ptr");
+        zan::cLog->Error("Failed creating PNG info_ptr");
     }
     const bool written =
         WritePNGRows(png, info, &stream, pixels, bufferWidth, bufferHeight, GetBytesPerPixel());
     png_destroy_write_struct(&png, &info);
     if (!written) {
-        zan::cSystem->Warning("zanImage::WritePNG: %s: %s\n", path, stream.error);
+        zan::cLog->Warning("zanImage::WritePNG: %s: %s\n", path, stream.error);
     }
     return written;
 }

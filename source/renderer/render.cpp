@@ -1,13 +1,13 @@
 #include "renderer/render.h"
 
 #include "core/cvar.h"
+#include "framework/log.h"
 #include "math/color.h"
 #include "renderer/matrixStack.h"
 #include "renderer/renderResource.h"
 #include "renderer/renderUtils.h"
 #include "renderer/texture.h"
 #include "rhi/rhi.h"
-#include "system/system.h"
 
 #include <algorithm>
 #include <iterator>
@@ -59,7 +59,7 @@ void Init() {
 }
 
 void Shutdown() {
-    zan::cSystem->Printf("Shutting down renderer\n");
+    zan::cLog->Printf("Shutting down renderer\n");
     zanRenderResource::list_t &resources = zanRenderResource::GetResourceList();
     for (zanRenderResource::list_t *node = resources.Next(); node != &resources;) {
         zanRenderResource *resource = node->Owner();
@@ -72,7 +72,7 @@ void Shutdown() {
 }
 
 void Restart() {
-    zan::cSystem->Printf("Restarting renderer\n");
+    zan::cLog->Printf("Restarting renderer\n");
     cMatrixStack->Init();
     zanRenderResource::list_t &resources = zanRenderResource::GetResourceList();
     for (zanRenderResource::list_t *node = resources.Next(); node != &resources;) {

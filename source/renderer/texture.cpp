@@ -1,9 +1,9 @@
 #include "renderer/texture.h"
 
-#include "core/heap.h"
+#include "framework/heap.h"
+#include "framework/log.h"
 #include "renderer/image.h"
 #include "rhi/rhi.h"
-#include "system/system.h"
 
 #include <cstring>
 
@@ -83,8 +83,8 @@ zanTexture *zanTextureResources::GetDefaultTexture() {
 }
 
 static void ReportMissingTexture(const zanStr &name) {
-    zan::cSystem->DPrintf(
-        "zanRenderResourcesLocal::LoadTextureFromFile: %s not found, using default texture\n", name.c_str());
+    zan::cLog->DPrintf("zanRenderResourcesLocal::LoadTextureFromFile: %s not found, using default texture\n",
+                       name.c_str());
 }
 
 zanTexture *zanTextureResources::LoadTextureFromFile(const zanStr &name, rhiTexClampMode_t clamp,

@@ -1,7 +1,7 @@
 #include "renderer/vertexBatch.h"
 
+#include "framework/log.h"
 #include "rhi/rhi.h"
-#include "system/system.h"
 
 static zanBatchedVertices batchVertListLocal;
 
@@ -122,9 +122,9 @@ void zanBatchedVertices::Restart() {
     if (firstUnindexedVertex == 0) {
         // One piece of geometry larger than a draw can address: it cannot be split, so it is
         // dropped rather than drawn with wrapped indices.
-        zan::cSystem->Warning("zanBatchedVertices::AddVertex: %u vertices without an index exceed one draw; "
-                              "dropped\n",
-                              total);
+        zan::cLog->Warning("zanBatchedVertices::AddVertex: %u vertices without an index exceed one draw; "
+                           "dropped\n",
+                           total);
         firstVertexNumber += total;
         vertices.Reset();
         indices.Reset();

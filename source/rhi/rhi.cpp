@@ -1,10 +1,10 @@
 #include "rhi/rhi.h"
 
 #include "core/cvar.h"
+#include "framework/log.h"
 #include "rhi/opengl/contextGL.h"
 #include "rhi/opengl/shaderManagerGL.h"
 #include "rhi/opengl/stateGL.h"
-#include "system/system.h"
 
 zanRHIContext *zanRHI::cCtx = nullptr;
 zanRHIState *zanRHI::cState = nullptr;
@@ -37,7 +37,7 @@ const rhiPixelFormatInfo_t &zanRHI::GetPixelFormatInfo(int format) {
 }
 
 void zanRHI::Initialize() {
-    zan::cSystem->Printf("Initializing Rendering Hardware Interface\n");
+    zan::cLog->Printf("Initializing Rendering Hardware Interface\n");
     SetRHIContextGL();
     SetRHIStateGL();
     SetRHIShadersGL();

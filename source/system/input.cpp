@@ -1,7 +1,7 @@
 #include "system/input.h"
 
 #include "core/cvar.h"
-#include "system/system.h"
+#include "framework/log.h"
 
 #include <cstdlib>
 
@@ -33,7 +33,7 @@ void zanInput::AllocateRing(uint32_t size) {
     }
     inputEvent_t *storage = static_cast<inputEvent_t *>(malloc(size * sizeof(inputEvent_t)));
     if (storage == nullptr) {
-        zan::cSystem->Error("zanInput::AllocateRing: failed on allocation of %u events", size);
+        zan::cLog->Error("zanInput::AllocateRing: failed on allocation of %u events", size);
     }
     for (uint32_t i = 0; i < size; i++) {
         storage[i] = {0, 0, 0, 0, 0, -1};
@@ -53,8 +53,8 @@ bool zanInput::PostEvent(const inputEvent_t &event) {
         // Warned once per overflow, not once per dropped event: a flood would otherwise
         // bury the console.
         if (!bOverflowWarned && zan::cvarDeveloper.GetInt() >= 1) {
-            zan::cSystem->Warning("zanInput::PostEvent: event ring full (%u events), dropping new events\n",
-                                  ringSize - 1);
+            zan::cLog->Warning("zanInput::PostEvent: event ring full (%u events), dropping new events\n",
+                               ringSize - 1);
         }
         bOverflowWarned = true;
         return false;

@@ -3,8 +3,8 @@
 #include "core/cmd.h"
 #include "core/cvar.h"
 #include "framework/assertion.h"
+#include "framework/log.h"
 #include "math/color.h"
-#include "system/system.h"
 
 #include <array>
 #include <cstring>
@@ -190,12 +190,12 @@ zanInputAction actions;
 void FCmd_bind() {
     zanCommand &cmd = *zan::cCommands;
     if (cmd.GetArgc() < 3) {
-        zan::cSystem->Printf("bind <key> <command>\n");
+        zan::cLog->Printf("bind <key> <command>\n");
         return;
     }
     const int code = zanInputAction::GetKeyCode(cmd.GetArgv(1));
     if (code == -1) {
-        zan::cSystem->Warning("\"%s\" isn't a valid key\n", cmd.GetArgv(1));
+        zan::cLog->Warning("\"%s\" isn't a valid key\n", cmd.GetArgv(1));
         return;
     }
     zanStr joined(cmd.GetArgv(2));
@@ -209,12 +209,12 @@ void FCmd_bind() {
     zanCvarManager::UnquoteValue(joined.c_str(), text);
     if (text.Length() > zanInputAction::maxBindLength) {
         // A cut text could run a different command from the one typed.
-        zan::cSystem->Warning("bind: command for \"%s\" is longer than %i characters\n", cmd.GetArgv(1),
-                              zanInputAction::maxBindLength);
+        zan::cLog->Warning("bind: command for \"%s\" is longer than %i characters\n", cmd.GetArgv(1),
+                           zanInputAction::maxBindLength);
         return;
     }
     if (zan::cActions->IsKeyBoundToAction(code, text.c_str())) {
-        zan::cSystem->Warning("\"%s\" is already binded to %s\n", cmd.GetArgv(1), text.c_str());
+        zan::cLog->Warning("\"%s\" is already binded to %s\n", cmd.GetArgv(1), text.c_str());
         return;
     }
     zan::cActions->BindCommand(code, text.c_str());
@@ -223,12 +223,12 @@ void FCmd_bind() {
 void FCmd_unbind() {
     zanCommand &cmd = *zan::cCommands;
     if (cmd.GetArgc() != 3) {
-        zan::cSystem->Printf("unbind <key> <command>\n");
+        zan::cLog->Printf("unbind <key> <command>\n");
         return;
     }
     const int code = zanInputAction::GetKeyCode(cmd.GetArgv(1));
     if (code == -1) {
-        zan::cSystem->Warning("\"%s\" isn't a valid key\n", cmd.GetArgv(1));
+        zan::cLog->Warning("\"%s\" isn't a valid key\n", cmd.GetArgv(1));
         return;
     }
     zanStr text;
@@ -539,7 +539,7 @@ const char *zanInputAction::GetFirstBoundCommandKey(const char *text, bool gamep
 //
 
 void zanInputAction::ListBindings() const {
-    zan::cSystem->Printf("\n");
+    zan::cLog->Printf("\n");
     for (int code = 0; code < numKeyCodes; code++) {
         const char *name = GetKeyName(code);
         if (name == nullptr) {
@@ -547,7 +547,7 @@ void zanInputAction::ListBindings() const {
         }
         const zanLinklist<keybind_s> &head = bindings[code];
         for (const zanLinklist<keybind_s> *node = head.Next(); node != &head; node = node->Next()) {
-            zan::cSystem->CPrintf(zanColor::green, "%s : \"%s\"\n", name, node->Owner()->text);
+            zan::cLog->CPrintf(zanColor::green, "%s : \"%s\"\n", name, node->Owner()->text);
         }
     }
 }
@@ -562,7 +562,7 @@ bool zanInputAction::FormatBindLine(int code, const keybind_s &bind, zanStr &lin
     // would lose every line after it.
     const size_t counted = strlen("bind") + strlen(name) + strlen(quoted.c_str());
     if (counted >= static_cast<size_t>(zanCommand::MAX_STRING)) {
-        zan::cSystem->Warning("zanInputAction::WriteBindings: binding of %s is too long to save\n", name);
+        zan::cLog->Warning("zanInputAction::WriteBindings: binding of %s is too long to save\n", name);
         return false;
     }
     line = "bind ";

@@ -20,8 +20,8 @@
 // values are, so every binding survives a restart. Main thread only.
 #pragma once
 
-#include "core/heap.h"
 #include "framework/array.h"
+#include "framework/heap.h"
 #include "framework/linklist.h"
 #include "framework/zstring.h"
 

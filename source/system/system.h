@@ -1,9 +1,8 @@
 // The system object: the spine of the process and the one place through which the engine
 // talks to the platform. It brings every service up in a fixed order and hands control to the
-// session (Main), ends the process in order (Shutdown) or at once (Error), prints, asks the
-// user through message boxes, reads and writes the configuration and the user's files, reads
-// the command line and answers questions about the machine. Callers use the abstract
-// zanSystem through zan::cSystem; zanSystemSDL is the only implementation.
+// session (Main), ends the process in order (Shutdown), asks the user Yes/No questions, reads and writes the
+// configuration and the user's files, reads the command line and answers questions about the machine. Callers
+// use the abstract zanSystem through zan::cSystem; zanSystemSDL is the only implementation.
 //
 //     int main( int argc, char **argv ) {
 //         ...store checks...
@@ -11,16 +10,14 @@
 //     }
 //
 // Ways out of the process: Shutdown stops the services and ends with the exit status (0, or
-// the failure status an assertion set); Error prints "Error - <text>" to standard error, shows
-// a box and ends at once with status 2, without writing the configuration. Neither returns
-// or unwinds; no static destructor or exit handler runs.
+// the failure status an assertion set); zan::cLog->Error prints "Error - <text>" to standard
+// error, shows a box and ends at once with status 2, without writing the configuration.
+// Neither returns or unwinds; no static destructor or exit handler runs.
 //
-// Printing: Printf (white), CPrintf (any colour), Warning (yellow) and DPrintf (light grey,
-// only with "developer" on) format into one shared 4096-byte buffer, cut to fit, pass the text
-// to Log and hand it with its colour to the print target. The console's scroll-back becomes
-// that target when it exists; until then each line goes to standard output behind the stamp
-// "[month/day/year hour:minute:second] " of the local time. Data is never a format:
-// Printf("%s", name), not Printf(name).
+// Printing and fatal errors go through the log sink (framework/log.h, zan::cLog); the system
+// installs its own sink, which mirrors each line to standard output behind the stamp
+// "[month/day/year hour:minute:second] " of the local time, shows message boxes and ends the
+// process through Shutdown after a failed check answered "Exit".
 //
 // Files: the configuration (config.cfg, default.cfg, any exec'd .cfg) and the user's data
 // (save games) live under the base folder, zf_basepath. What the system writes goes to a
@@ -30,6 +27,8 @@
 // Main thread only: the print buffer and every service it starts are used without locks.
 #pragma once
 
+#include "framework/binFile/binFile.h"
+#include "framework/log.h"
 #include "framework/zstring.h"
 
 #include <cstdarg>
@@ -40,22 +39,8 @@
 class zanColor;
 template <class T> class zanArray;
 
-class zanSystem {
+class zanSystem : public zanUserDataSource {
   public:
-    // A message box as the platform shows it. Flag values are SDL's own.
-    struct msgBoxData_s {
-        struct button_s {
-            uint32_t flags; // 1: default for Return, 2: default for Escape
-            int buttonID;
-            const char *text;
-        };
-        uint32_t flags; // 0x10 error, 0x20 warning, 0x40 information
-        const char *title;
-        const char *message;
-        int numButtons;
-        const button_s *buttons;
-    };
-
     // The local date and time as the runtime library gives them.
     struct dateAndTime_s {
         int seconds;
@@ -75,17 +60,9 @@ class zanSystem {
         float aspect; // width / height
     };
 
-    static constexpr uint32_t MSGBOX_ERROR = 0x10;
-    static constexpr uint32_t MSGBOX_WARNING = 0x20;
-    static constexpr uint32_t MSGBOX_INFORMATION = 0x40;
-    static constexpr uint32_t MSGBOX_BUTTON_RETURNKEY_DEFAULT = 0x1;
-    static constexpr uint32_t MSGBOX_BUTTON_ESCAPEKEY_DEFAULT = 0x2;
-
-    // Exit statuses. The store's relaunch request makes main return 1 before anything runs; a
-    // failed assertion answered "Exit" also ends with 1.
+    // The store's relaunch request makes main return 1 before anything runs (see zanLog for the
+    // statuses of failures).
     static constexpr int EXIT_STORE_RESTART = 1;
-    static constexpr int EXIT_ASSERTION = 1;
-    static constexpr int EXIT_FATAL_ERROR = 2;
 
     // Only user-data slot 0 exists on this platform.
     static constexpr int USER_DATA_SLOT = 0;
@@ -133,29 +110,12 @@ class zanSystem {
     virtual int GetNumDisplays() const = 0;
     virtual int GetDisplayIndex() const = 0;
 
-    // The position (1 to argc - 1) of the first argument equal to name ignoring case, or 0.
-    virtual int CheckParam(const char *name) = 0;
     // The folder the game's files are looked for in when -basepath names none; it ends with
     // '/'. Worked out once and kept.
     virtual const char *GetBaseDirectory() = 0;
 
-    // Printing (see the top of this file). Log receives every printed text and keeps nothing on
-    // this platform; Error never returns.
-    virtual void Log(const char *format, ...) __attribute__((format(printf, 2, 3))) = 0;
-    virtual void Printf(const char *format, ...) __attribute__((format(printf, 2, 3))) = 0;
-    virtual void CPrintf(const zanColor &color, const char *format, ...)
-        __attribute__((format(printf, 3, 4))) = 0;
-    virtual void Warning(const char *format, ...) __attribute__((format(printf, 2, 3))) = 0;
-    virtual void WarningVA(const char *format, va_list args) __attribute__((format(printf, 2, 0))) = 0;
-    virtual void DPrintf(const char *format, ...) __attribute__((format(printf, 2, 3))) = 0;
-    [[noreturn]] virtual void Error(const char *format, ...) __attribute__((format(printf, 2, 3))) = 0;
-
     // A Yes/No question: 0 for Yes (the Return key), 1 for No, -1 when the box was closed.
     virtual int MessageYesNo(const char *format, ...) __attribute__((format(printf, 2, 3))) = 0;
-    // Blocks until a button is pressed; returns its id, -1 when the box was closed otherwise.
-    // With ZAN_HEADLESS set the box goes to standard error and is answered without a window
-    // (see zanSystemSDL), so tests and CI never wait for a click.
-    virtual int ShowMessageBox(const msgBoxData_s &data) = 0;
 
     // Configuration files under the base folder. ReadConfigFile runs the file's text as console
     // commands: the loose file first, else the one in the packages; a missing file, a name that
@@ -193,22 +153,8 @@ class zanSystem {
     // WriteUserData writes length bytes to path as given (the caller adds the base folder);
     // true only when the whole file was written and has replaced the old one. Slot 0 only, and
     // only for a valid store user.
-    virtual unsigned char *ReadUserData(int slot, zanStr &path, size_t &size) = 0;
-    virtual bool WriteUserData(int slot, zanStr &path, uint8_t *buffer, size_t length) = 0;
-
-    // Where printed text goes after formatting, with its colour; null restores the default,
-    // the time-stamped standard output mirror.
-    using printTarget_t = void (*)(const zanColor &color, const char *text);
-    void SetPrintTarget(printTarget_t target) { printTarget = target; }
-
-    // The command line that CheckParam searches; Main sets it at start-up. A switch's value is
-    // GetArgv(position + 1), null past the end.
-    void SetCommandLine(int count, const char *const *arguments) {
-        argc = count;
-        argv = arguments;
-    }
-    int GetArgc() const { return argc; }
-    const char *GetArgv(int index) const { return index >= 0 && index < argc ? argv[index] : nullptr; }
+    unsigned char *ReadUserData(int slot, zanStr &path, size_t &size) override = 0;
+    bool WriteUserData(int slot, zanStr &path, uint8_t *buffer, size_t length) override = 0;
 
     // Set as the first step of Shutdown; the heap skips clean-up the exit makes useless.
     bool IsShuttingDown() const { return shuttingDown; }
@@ -224,9 +170,6 @@ class zanSystem {
     // Never opened on this platform; Error and Shutdown close whichever is open.
     FILE *consoleFile = nullptr;
     FILE *logFile = nullptr;
-    int argc = 0;
-    const char *const *argv = nullptr;
-    printTarget_t printTarget = nullptr;
 };
 
 namespace zan {

@@ -2,8 +2,8 @@
 
 #include "core/cmd.h"
 #include "core/cvar.h"
+#include "framework/log.h"
 #include "system/input.h"
-#include "system/system.h"
 
 #include <gtest/gtest.h>
 
@@ -68,11 +68,11 @@ class ConsoleTest : public ::testing::Test {
         console = std::make_unique<zanConsole>(platform);
         saved = zan::cConsole;
         zan::cConsole = console.get();
-        zan::cSystem->SetPrintTarget(zanConsole::PrintTarget);
+        zan::cLog->SetPrintTarget(zanConsole::PrintTarget);
         Ran().clear();
     }
     void TearDown() override {
-        zan::cSystem->SetPrintTarget(nullptr);
+        zan::cLog->SetPrintTarget(nullptr);
         zan::cConsole = saved;
         zanConsole::cvarStickyKeySpeed.Set("500");
     }

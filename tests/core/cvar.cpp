@@ -1,6 +1,7 @@
 #include "core/cvar.h"
 
 #include "core/cmd.h"
+#include "core/commandLine.h"
 #include "framework/array.h"
 #include "framework/zstring.h"
 #include "support/printCapture.h"
@@ -465,7 +466,7 @@ TEST(Cvar, SetvarPairsApplyBeforeAnyoneReadsTheCvars) {
         a.Set(0);
         b.Set(0);
         c.Set(0);
-        zan::cSystem->SetCommandLine(static_cast<int>(k.argv.size()), k.argv.data());
+        zan::cCommandLine->SetCommandLine(static_cast<int>(k.argv.size()), k.argv.data());
         PrintCapture printed;
         zan::cCvars->Init();
         EXPECT_EQ(k.a, a.GetInt()) << k.argv[1];
@@ -473,19 +474,19 @@ TEST(Cvar, SetvarPairsApplyBeforeAnyoneReadsTheCvars) {
         EXPECT_EQ(k.c, c.GetInt()) << k.argv[1];
         EXPECT_EQ(k.printed, printed.Text());
     }
-    zan::cSystem->SetCommandLine(0, nullptr);
+    zan::cCommandLine->SetCommandLine(0, nullptr);
 }
 
 TEST(Cvar, PlusNameWordsSetVisibleCvars) {
     const char *argv[] = {"game", "+T_SAVED", "from plus", "+t_hidden", "9", "+t_ranged"};
-    zan::cSystem->SetCommandLine(6, argv);
+    zan::cCommandLine->SetCommandLine(6, argv);
     PrintCapture printed;
     zan::cCvars->InitParams();
     EXPECT_STREQ("from plus", cvar_t_saved.GetValue());
     EXPECT_EQ(3, cvar_t_hidden.GetInt());
     EXPECT_STREQ("0.5", cvar_t_ranged.GetValue());
     EXPECT_TRUE(printed.Has(zanColor::yellow, "zanCvarManager::InitParams: +t_ranged has no value\n"));
-    zan::cSystem->SetCommandLine(0, nullptr);
+    zan::cCommandLine->SetCommandLine(0, nullptr);
     cvar_t_saved.Set("def");
 }
 

@@ -3,6 +3,7 @@
 #include "core/parser/parser.h"
 #include "framework/array.h"
 #include "framework/dict.h"
+#include "framework/log.h"
 
 #include "core/parser/parserFixture.h"
 #include "support/printCapture.h"
@@ -147,8 +148,8 @@ TEST_F(DefManagerTest, SyntaxErrorsAreFatalWithFileLineAndColumn) {
         zanDefManager named;
         zanIndexDefManager numbered;
         zanDefManager &manager = c.numbered ? numbered : named;
-        EXPECT_EXIT(manager.LoadFile("defs/broken.txt"),
-                    ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR), pattern)
+        EXPECT_EXIT(manager.LoadFile("defs/broken.txt"), ::testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR),
+                    pattern)
             << c.text;
         zan::cPakFiles->Shutdown();
     }

@@ -2,7 +2,7 @@
 
 #include "core/archive.h"
 #include "core/cmd.h"
-#include "core/heap.h"
+#include "framework/heap.h"
 #include "framework/zstring.h"
 #include "support/printCapture.h"
 

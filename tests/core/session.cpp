@@ -2,7 +2,7 @@
 
 #include "core/cvar.h"
 #include "core/gameLoop.h"
-#include "core/heap.h"
+#include "framework/heap.h"
 #include "social/gog/galaxyStandIn.h"
 #include "social/socialManager.h"
 #include "system/input.h"

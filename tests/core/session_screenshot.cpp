@@ -3,8 +3,8 @@
 #include "core/cmd.h"
 #include "core/cvar.h"
 #include "core/gameLoop.h"
-#include "core/qar/testFolder.h"
 #include "support/printCapture.h"
+#include "support/testFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 // Xvfb for the tests labelled "display").
 #pragma once
 
-#include "core/qar/testFolder.h"
+#include "support/testFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "framework/hash.h"
 
-#include "core/heap.h"
+#include "framework/heap.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "framework/hashList.h"
 
-#include "core/heap.h"
+#include "framework/heap.h"
 #include "framework/zstring.h"
 
 #include <gtest/gtest.h>

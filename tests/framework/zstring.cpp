@@ -1,6 +1,5 @@
 #include "framework/zstring.h"
 
-#include "core/cvar.h"
 #include "framework/array.h"
 #include "framework/dict.h"
 
@@ -480,7 +479,7 @@ TEST(String, PathsThatLeaveTheBaseAreRefused) {
         {"c:x", false},          {"file.txt:stream", false},
         {nullptr, false},
     };
-    zan::cvarBasePath.Set("/games/zan");
+    zanStr::SetBasePath("/games/zan");
     for (const Case &c : cases) {
         const char *shown = c.name != nullptr ? c.name : "null";
         EXPECT_EQ(c.inside, zanStr::IsPathInsideBase(c.name)) << shown;
@@ -495,9 +494,9 @@ TEST(String, PathsThatLeaveTheBaseAreRefused) {
 }
 
 TEST(String, FormatPathJoinsTheBaseFolder) {
-    zan::cvarBasePath.Set("C:\\games\\zan");
+    zanStr::SetBasePath("C:\\games\\zan");
     EXPECT_STREQ("C:/games/zan/saves/save_01.sav", zanStr::FormatPath("saves\\save_01.sav").c_str());
-    zan::cvarBasePath.Set("/games/zan");
+    zanStr::SetBasePath("/games/zan");
     EXPECT_STREQ("/games/zan/config.cfg", zanStr::FormatPath("config.cfg").c_str());
 
     // Long names are joined whole: a path cut at a buffer limit would name another file.

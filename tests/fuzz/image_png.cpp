@@ -5,8 +5,8 @@
 // back as PNG and must decode again to the same pixels.
 #include "renderer/image.h"
 
-#include "core/heap.h"
 #include "framework/binFile/binFile.h"
+#include "framework/heap.h"
 #include "framework/zstring.h"
 
 #include <cstdint>

@@ -10,13 +10,13 @@
 
 #include "core/parser/parser.h"
 #include "core/qar/pakFile.h"
+#include "framework/log.h"
 #include "math/matrix.h"
 #include "renderer/fontCodePage.h"
 #include "renderer/matrixStack.h"
 #include "renderer/render.h"
 #include "renderer/vertexBatch.h"
 #include "rhi/rhi.h"
-#include "system/system.h"
 
 #include "core/parser/parserFixture.h"
 #include "rhi/opengl/shaderFixture.h"
@@ -132,7 +132,7 @@ std::string FixtureZFont(const std::string &head, const char *picture = "fonts/f
 }
 
 bool Exited(int status) {
-    return testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR)(status);
+    return testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR)(status);
 }
 
 } // namespace

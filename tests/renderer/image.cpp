@@ -1,13 +1,13 @@
 #include "renderer/image.h"
 
 #include "core/cvar.h"
-#include "core/heap.h"
 #include "core/qar/pakFileLocal.h"
-#include "core/qar/testFolder.h"
 #include "framework/binFile/binFile.h"
+#include "framework/heap.h"
+#include "framework/log.h"
 #include "framework/zstring.h"
 #include "math/color.h"
-#include "system/system.h"
+#include "support/testFolder.h"
 
 #include "renderer/imageFixtures.h"
 #include "support/glTestWindow.h"
@@ -280,7 +280,7 @@ TEST(ImageDeathTest, AnUnsupportedVariantEndsTheProgram) {
             zanImage image;
             image.LoadFromTGA(Bytes(grey), grey.size());
         },
-        testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR), "RLE grayscale images is not supported for");
+        testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR), "RLE grayscale images is not supported for");
 }
 
 // LoadFromFile reads loose files of a base folder of the test's own.

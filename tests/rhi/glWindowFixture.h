@@ -4,10 +4,11 @@
 // operations reach the test's window, as they reach the game's window in the program.
 #pragma once
 
+#include "core/commandLine.h"
 #include "core/cvar.h"
 #include "core/qar/pakFile.h"
-#include "core/qar/testFolder.h"
 #include "rhi/rhi.h"
+#include "support/testFolder.h"
 #include "system/sdl/systemSDL.h"
 #include "system/sdl/windowSDL.h"
 
@@ -36,7 +37,8 @@ class zanGLWindowTest : public testing::Test {
         system.window = &window;
         previousSystem = zan::cSystem;
         zan::cSystem = &system;
-        zan::cSystem->SetCommandLine(static_cast<int>(sizeof(arguments) / sizeof(arguments[0])), arguments);
+        zan::cCommandLine->SetCommandLine(static_cast<int>(sizeof(arguments) / sizeof(arguments[0])),
+                                          arguments);
         zan::cvarBasePath.Set(base.Path().c_str());
         // The RHI's start-up compiles the project's programs under progs/.
         zan::cPakFiles->LoadZipFile(ZAN_BUILD_DIR "/game.qar", false, false);
@@ -50,7 +52,7 @@ class zanGLWindowTest : public testing::Test {
         zanRHI::Shutdown();
         zan::cPakFiles->Shutdown();
         window.ShutdownVideo();
-        zan::cSystem->SetCommandLine(0, nullptr);
+        zan::cCommandLine->SetCommandLine(0, nullptr);
         zan::cSystem = previousSystem;
         SDL_Quit();
     }

@@ -2,10 +2,10 @@
 
 #include "core/cmd.h"
 #include "core/cvar.h"
-#include "core/qar/testFolder.h"
 #include "math/color.h"
 #include "rhi/rhi.h"
 #include "support/printCapture.h"
+#include "support/testFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 // the standard output mirror is back afterwards.
 //
 //     PrintCapture printed;
-//     zan::cSystem->Warning("x %i\n", 1);
+//     zan::cLog->Warning("x %i\n", 1);
 //     EXPECT_EQ("x 1\n", printed.Text());
 //     EXPECT_TRUE(printed.Has(zanColor::yellow, "x 1\n"));
 #pragma once
 
+#include "framework/log.h"
 #include "math/color.h"
-#include "system/system.h"
 
 #include <string>
 #include <vector>
@@ -22,9 +22,9 @@ class PrintCapture {
 
     PrintCapture() {
         Printed().clear();
-        zan::cSystem->SetPrintTarget(Record);
+        zan::cLog->SetPrintTarget(Record);
     }
-    ~PrintCapture() { zan::cSystem->SetPrintTarget(nullptr); }
+    ~PrintCapture() { zan::cLog->SetPrintTarget(nullptr); }
     PrintCapture(const PrintCapture &) = delete;
     PrintCapture &operator=(const PrintCapture &) = delete;
 

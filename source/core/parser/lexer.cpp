@@ -1,8 +1,8 @@
 #include "core/parser/lexer.h"
 
-#include "core/heap.h"
 #include "framework/assertion.h"
-#include "system/system.h"
+#include "framework/heap.h"
+#include "framework/log.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -27,7 +27,7 @@ void zanLexer::Error(const char *format, ...) {
     va_start(args, format);
     zanStr::VSNPrintf(message, sizeof(message), format, args);
     va_end(args);
-    zan::cSystem->Error("%s : %s\n(line = %i, pos = %i)", name != nullptr ? name : "", message, line, column);
+    zan::cLog->Error("%s : %s\n(line = %i, pos = %i)", name != nullptr ? name : "", message, line, column);
     // The compiler cannot see through the virtual call; a reader must never go on after an error.
     abort();
 }
@@ -679,8 +679,8 @@ void zanLexer::ParseAndAddDefineMacro() {
     if (existing != nullptr) {
         const char *fileName = name != nullptr ? name : "";
         if (strcmp(existing->data.fileName.c_str(), fileName) != 0) {
-            zan::cSystem->Warning("zanLexer::ParseAndAddDefineMacro: %s is already defined in %s\n", token,
-                                  existing->data.fileName.c_str());
+            zan::cLog->Warning("zanLexer::ParseAndAddDefineMacro: %s is already defined in %s\n", token,
+                               existing->data.fileName.c_str());
         }
         SkipLine();
         defining = false;

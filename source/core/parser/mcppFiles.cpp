@@ -2,7 +2,7 @@
 
 #include "core/parser/mcppStream.h"
 #include "core/qar/pakFile.h"
-#include "system/system.h"
+#include "framework/log.h"
 
 extern "C" {
 #include <mcpp_lib.h>
@@ -92,8 +92,8 @@ void Append(OUTDEST destination, const char *text, size_t length) {
         char *grown = static_cast<char *>(realloc(buffer.text, capacity));
         if (grown == nullptr) {
             // A lost diagnostic would let a broken file load as if it were fine.
-            zan::cSystem->Error("zanMcppFiles: no memory for %zu bytes of the preprocessor's output\n",
-                                capacity);
+            zan::cLog->Error("zanMcppFiles: no memory for %zu bytes of the preprocessor's output\n",
+                             capacity);
         }
         buffer.text = grown;
         buffer.capacity = capacity;
@@ -165,7 +165,7 @@ int OutputFormatted(OUTDEST destination, const char *format, ...) {
     if (length > 0) {
         char *text = static_cast<char *>(malloc(static_cast<size_t>(length) + 1));
         if (text == nullptr) {
-            zan::cSystem->Error("zanMcppFiles: no memory for a preprocessor message of %i bytes\n", length);
+            zan::cLog->Error("zanMcppFiles: no memory for a preprocessor message of %i bytes\n", length);
         }
         vsnprintf(text, static_cast<size_t>(length) + 1, format, args);
         Append(destination, text, static_cast<size_t>(length));

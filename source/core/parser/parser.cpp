@@ -1,13 +1,13 @@
 #include "core/parser/parser.h"
 
-#include "core/heap.h"
 #include "core/parser/mcppFiles.h"
 #include "core/parser/mcppStream.h"
 #include "core/qar/pakFile.h"
 #include "framework/array.h"
 #include "framework/assertion.h"
+#include "framework/heap.h"
+#include "framework/log.h"
 #include "framework/zstring.h"
-#include "system/system.h"
 
 extern "C" {
 #include <mcpp_lib.h>
@@ -26,7 +26,7 @@ mcppStream_t *OpenThroughPackages(const char *path, const char *) {
     unsigned char *data = nullptr;
     const uint64_t size = zan::cPakFiles->OpenFile(path, &data, zan::hb_static);
     if (size == zanPakFile::nosize) {
-        zan::cSystem->Warning("mcpp_setopencallback: %s not found\n", path);
+        zan::cLog->Warning("mcpp_setopencallback: %s not found\n", path);
         return nullptr;
     }
     mcppStream_t *stream = zan::mcpp_openmemory(data, static_cast<size_t>(size));
@@ -134,8 +134,8 @@ void zanParser::Error(const char *format, ...) {
     zanStr::VSNPrintf(message, sizeof(message), format, args);
     va_end(args);
     const char *name = GetNestedFileName();
-    zan::cSystem->Error("%s : %s\n(line = %i, pos = %i)", name != nullptr ? name : "", message,
-                        current != nullptr ? current->line : 0, current != nullptr ? current->column : 0);
+    zan::cLog->Error("%s : %s\n(line = %i, pos = %i)", name != nullptr ? name : "", message,
+                     current != nullptr ? current->line : 0, current != nullptr ? current->column : 0);
     // The compiler cannot see through the virtual call; a reader must never go on after an error.
     abort();
 }
@@ -146,8 +146,8 @@ bool zanParser::AcceptFileName(const char *name, const char *caller) {
     }
     const size_t length = strlen(name);
     if (length >= static_cast<size_t>(MAX_FILE_NAME)) {
-        zan::cSystem->Warning("zanParser::%s: a file name of %zu characters is too long: %.64s...\n", caller,
-                              length, name);
+        zan::cLog->Warning("zanParser::%s: a file name of %zu characters is too long: %.64s...\n", caller,
+                           length, name);
         return false;
     }
     return true;
@@ -245,8 +245,8 @@ zanLexer *zanParser::Open(const char *fileName, const char *defines) {
             continue; // a leading or doubled blank: nothing to define
         }
         if (!IsPassableDefine(items[i])) {
-            zan::cSystem->Warning("zanParser::Open: %s is not a define mcpp takes; left out of %s\n",
-                                  items[i].c_str(), fileName);
+            zan::cLog->Warning("zanParser::Open: %s is not a define mcpp takes; left out of %s\n",
+                               items[i].c_str(), fileName);
             continue;
         }
         names.Push(items[i]);
@@ -269,14 +269,14 @@ zanLexer *zanParser::Open(const char *fileName, const char *defines) {
     run.debug = result.debug;
 
     if (!result.inputRead) {
-        zan::cSystem->Error("zanParser::Open: mcpp did not read %s through the package file system; this "
-                            "program is not linked with the redirected libmcpp\n",
-                            fileName);
+        zan::cLog->Error("zanParser::Open: mcpp did not read %s through the package file system; this "
+                         "program is not linked with the redirected libmcpp\n",
+                         fileName);
     }
     // Any diagnostic, a warning too, is fatal: a file that preprocesses with complaints (or to
     // nothing, for a missing include) must never load as if it were empty.
     if (run.diagnostics != nullptr && run.diagnostics[0] != 0) {
-        zan::cSystem->Error("%s", run.diagnostics);
+        zan::cLog->Error("%s", run.diagnostics);
     }
     if (run.output == nullptr || run.output[0] == 0) {
         return nullptr;
@@ -295,7 +295,7 @@ zanLexer *zanParser::OpenNoPreprocessor(const char *fileName) {
     unsigned char *data = nullptr;
     const uint64_t size = zan::cPakFiles->OpenFile(fileName, &data, zan::hb_static);
     if (size == zanPakFile::nosize) {
-        zan::cSystem->Warning("zanParser::Open: %s not found\n", fileName);
+        zan::cLog->Warning("zanParser::Open: %s not found\n", fileName);
         return nullptr;
     }
     return PushNamedLexer(fileName, data, static_cast<size_t>(size));

@@ -1,10 +1,12 @@
 #include "core/qar/pakFileLocal.h"
 
-#include "core/heap.h"
+#include "core/commandLine.h"
 #include "framework/array.h"
+#include "framework/directory/directory.h"
 #include "framework/hash.h"
+#include "framework/heap.h"
+#include "framework/log.h"
 #include "framework/zstring.h"
-#include "system/directory/directory.h"
 #include "system/system.h"
 
 #include <sys/stat.h>
@@ -15,6 +17,15 @@
 
 static zanPakFileLocal pakFileLocal;
 zanPakFile *zan::cPakFiles = &pakFileLocal;
+// zanBinFile opens files by name through the package file system from the start.
+static const bool registeredAsFileSource = [] {
+    zan::cFiles = &pakFileLocal;
+    return true;
+}();
+
+// The foundation's paths (zanStr::FormatPath) join names to this folder.
+zanCvar zan::cvarBasePath("zf_basepath", CVF_STRING, "", "Base file path to look for files",
+                          [](zanCvar &cvar) { zanStr::SetBasePath(cvar.GetValue()); });
 
 zanCvar zanPakFileLocal::cvarRamDisk("sys_qarram", CVF_BOOL | CVF_CONFIG, "0", "Load all QAR files into RAM");
 
@@ -29,7 +40,7 @@ static bool NamesPackage(const char *text) {
 // The loose path of a name; false for a name that would leave the base folder.
 static bool LoosePath(const char *name, zanStr &path) {
     if (!zanStr::FormatCheckedPath(name, path)) {
-        zan::cSystem->DPrintf("zanPakFileLocal: %s is outside the base folder; not opened\n", name);
+        zan::cLog->DPrintf("zanPakFileLocal: %s is outside the base folder; not opened\n", name);
         return false;
     }
     return true;
@@ -57,14 +68,14 @@ uint32_t zanPakFileLocal::HashSizeFor(uint32_t numFiles) {
 
 bool zanPakFileLocal::WorkshopActive() const {
     if (workshopActive < 0) {
-        workshopActive = zan::cSystem->CheckParam("-workshop") > 0 ? 1 : 0;
+        workshopActive = zan::cCommandLine->CheckParam("-workshop") > 0 ? 1 : 0;
     }
     return workshopActive != 0;
 }
 
 bool zanPakFileLocal::RunMapActive() const {
     if (runMapActive < 0) {
-        runMapActive = zan::cSystem->CheckParam("-runmap") > 0 ? 1 : 0;
+        runMapActive = zan::cCommandLine->CheckParam("-runmap") > 0 ? 1 : 0;
     }
     return runMapActive != 0;
 }
@@ -74,10 +85,10 @@ bool zanPakFileLocal::LooseMode() const {
 }
 
 void zanPakFileLocal::Init() {
-    const int at = zan::cSystem->CheckParam("-basepath");
-    const char *folder = at > 0 ? zan::cSystem->GetArgv(at + 1) : nullptr;
+    const int at = zan::cCommandLine->CheckParam("-basepath");
+    const char *folder = at > 0 ? zan::cCommandLine->GetArgv(at + 1) : nullptr;
     if (at > 0 && folder == nullptr) {
-        zan::cSystem->Warning("zanPakFileLocal::Init: -basepath needs a folder\n");
+        zan::cLog->Warning("zanPakFileLocal::Init: -basepath needs a folder\n");
     }
     if (folder != nullptr) {
         zan::cvarBasePath.Set(folder);
@@ -89,11 +100,11 @@ void zanPakFileLocal::Init() {
         digest = new zanHashData(HASH_SHA1);
     }
     digestReady = false;
-    zan::cSystem->Printf("File System Initialized\n");
+    zan::cLog->Printf("File System Initialized\n");
 }
 
 void zanPakFileLocal::Shutdown() {
-    zan::cSystem->Printf("Shutting down file system\n");
+    zan::cLog->Printf("Shutting down file system\n");
     for (file_t *package = packages; package != nullptr; package = package->next) {
         if (package->handle != nullptr) {
             unzClose(package->handle);
@@ -131,11 +142,11 @@ void zanPakFileLocal::BuildNameTable(file_t &package, uint32_t entriesRead) {
 void zanPakFileLocal::LoadZipFile(const char *path, bool relativeToBase, bool userContent) {
     zanStr full = relativeToBase ? zanStr::FormatPath(path) : zanStr(path);
     full.NormalizeSlashes();
-    zan::cSystem->Printf("zanPakFileLocal::LoadZipFile: Loading %s\n", full.c_str());
+    zan::cLog->Printf("zanPakFileLocal::LoadZipFile: Loading %s\n", full.c_str());
 
     void *handle = full.Length() < MAX_PATH_LENGTH ? unzOpen(full.c_str(), false) : nullptr;
     if (handle == nullptr) {
-        zan::cSystem->Error("zanPakFileLocal::LoadZipFile: Unable to find %s", full.c_str());
+        zan::cLog->Error("zanPakFileLocal::LoadZipFile: Unable to find %s", full.c_str());
     }
     unz_global_info_s global = {};
     if (unzGetGlobalInfo(handle, &global) != UNZ_OK) {
@@ -169,10 +180,9 @@ void zanPakFileLocal::LoadZipFile(const char *path, bool relativeToBase, bool us
         unsigned long position = 0;
         if (info.nameLength >= sizeof(name)) {
             // Its name would not fit the table, and no lookup of a shorter name could match it.
-            zan::cSystem->Warning(
-                "zanPakFileLocal::LoadZipFile: skipping an entry of %s whose name is %" PRIu64
-                " bytes long\n",
-                full.c_str(), info.nameLength);
+            zan::cLog->Warning("zanPakFileLocal::LoadZipFile: skipping an entry of %s whose name is %" PRIu64
+                               " bytes long\n",
+                               full.c_str(), info.nameLength);
         } else if (unzGetCurrentFileInfoPosition(handle, &position) == UNZ_OK) {
             pakEntry_t &entry = package->files[entriesRead++];
             memcpy(entry.name, name, sizeof(entry.name));
@@ -188,11 +198,11 @@ void zanPakFileLocal::LoadZipFile(const char *path, bool relativeToBase, bool us
 void zanPakFileLocal::LoadUserFiles() {
     // The user-content folders of a store come first; this store offers none, so its step
     // never stops the mounting below (as -uselocalmods would otherwise decide).
-    const int fileSwitch = zan::cSystem->CheckParam("-file");
-    const int argc = zan::cSystem->GetArgc();
+    const int fileSwitch = zan::cCommandLine->CheckParam("-file");
+    const int argc = zan::cCommandLine->GetArgc();
     if (fileSwitch > 0) {
         for (int i = fileSwitch + 1; i < argc; i++) {
-            const char *argument = zan::cSystem->GetArgv(i);
+            const char *argument = zan::cCommandLine->GetArgv(i);
             if (argument == nullptr || argument[0] == '+' || argument[0] == '-') {
                 break;
             }
@@ -200,7 +210,7 @@ void zanPakFileLocal::LoadUserFiles() {
         }
     } else {
         for (int i = 1; i < argc; i++) {
-            const char *argument = zan::cSystem->GetArgv(i);
+            const char *argument = zan::cCommandLine->GetArgv(i);
             if (argument != nullptr && NamesPackage(argument)) {
                 LoadZipFile(argument, false, false);
             }
@@ -220,7 +230,7 @@ void zanPakFileLocal::LoadToRAM() {
     if (!cvarRamDisk.GetBool()) {
         return;
     }
-    zan::cSystem->Printf("Caching QARs to RAM\n");
+    zan::cLog->Printf("Caching QARs to RAM\n");
     for (file_t *package = packages; package != nullptr; package = package->next) {
         if (package->handle != nullptr) {
             unzClose(package->handle);
@@ -229,7 +239,7 @@ void zanPakFileLocal::LoadToRAM() {
         package->handle = unzOpen(package->path, true);
         unz_global_info_s global = {};
         if (package->handle == nullptr || unzGetGlobalInfo(package->handle, &global) != UNZ_OK) {
-            zan::cSystem->Error("zanPakFileLocal::LoadToRAM: Failed to cache %s", package->path);
+            zan::cLog->Error("zanPakFileLocal::LoadToRAM: Failed to cache %s", package->path);
         }
     }
 }
@@ -253,8 +263,8 @@ uint64_t zanPakFileLocal::ReadEntry(const file_t &package, const pakEntry_t &ent
                                     zanHeapBlock &zone) const {
     const uint64_t size = entry.info.uncompressedSize;
     if (size > maxFileSize) {
-        zan::cSystem->Warning("zanPakFileLocal::OpenFile: %s in %s claims %" PRIu64 " bytes; not read\n",
-                              entry.name, package.path, size);
+        zan::cLog->Warning("zanPakFileLocal::OpenFile: %s in %s claims %" PRIu64 " bytes; not read\n",
+                           entry.name, package.path, size);
         return nosize;
     }
     unsigned char *buffer = static_cast<unsigned char *>(zanMalloc(static_cast<size_t>(size) + 1, zone));
@@ -276,7 +286,7 @@ uint64_t zanPakFileLocal::ReadEntry(const file_t &package, const pakEntry_t &ent
     // A damaged entry must not hand out whatever the heap held as its contents.
     if (!opened || !closed || delivered != size) {
         zanFree(buffer);
-        zan::cSystem->Warning("zanPakFileLocal::OpenFile: %s in %s is damaged\n", entry.name, package.path);
+        zan::cLog->Warning("zanPakFileLocal::OpenFile: %s in %s is damaged\n", entry.name, package.path);
         return nosize;
     }
     buffer[size] = 0;
@@ -295,8 +305,7 @@ uint64_t zanPakFileLocal::ReadLooseFile(const char *name, unsigned char **data, 
     }
     const uint64_t size = static_cast<uint64_t>(status.st_size);
     if (size > maxFileSize) {
-        zan::cSystem->Warning("zanPakFileLocal: %s is %" PRIu64 " bytes long; not read\n", path.c_str(),
-                              size);
+        zan::cLog->Warning("zanPakFileLocal: %s is %" PRIu64 " bytes long; not read\n", path.c_str(), size);
         return nosize;
     }
     FILE *file = fopen(path.c_str(), "rb");

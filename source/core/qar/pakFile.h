@@ -24,6 +24,8 @@
 // other holder of the same file. Main thread only.
 #pragma once
 
+#include "framework/binFile/binFile.h"
+
 #include <cstdint>
 
 class zanStr;
@@ -35,13 +37,13 @@ enum filematch_e : int {
     FILEMATCH_PREFIX = 1,   // the name begins with the pattern
 };
 
-class zanPakFile {
+class zanPakFile : public zanFileSource {
   public:
     // The size of a file that is not found.
-    static constexpr uint64_t nosize = ~static_cast<uint64_t>(0);
+    static constexpr uint64_t nosize = zanBinFile::nosize;
     // Larger files, loose or packaged, are refused: a size read from a damaged or hostile
     // archive must not turn into an allocation of gigabytes.
-    static constexpr uint64_t maxFileSize = static_cast<uint64_t>(1) << 30;
+    static constexpr uint64_t maxFileSize = zanBinFile::maxFileSize;
 
     virtual ~zanPakFile() = default;
 
@@ -56,10 +58,10 @@ class zanPakFile {
     virtual void LoadToRAM() = 0;
     // The whole file in a new block of the zone, NUL-terminated; its size, or nosize with
     // data set to null when the file is missing, too large or damaged (damage is warned).
-    virtual uint64_t OpenFile(const char *name, unsigned char **data, zanHeapBlock &zone) const = 0;
+    uint64_t OpenFile(const char *name, unsigned char **data, zanHeapBlock &zone) const override = 0;
     // The loose file only, in a new zero-filled block of the "file" zone; nosize when it cannot
     // be opened (data untouched) or is read short (data null).
-    virtual uint64_t OpenExternalFile(const char *name, unsigned char **data) const = 0;
+    uint64_t OpenExternalFile(const char *name, unsigned char **data) const override = 0;
     virtual bool FileExists(const char *name) const = 0;
     // Appends the matching names (compared case-sensitively); in loose mode the loose files
     // below the folder the pattern names come first, and names listed already are not repeated.

@@ -1,14 +1,13 @@
 #include "framework/binFile/binFile.h"
 
-#include "core/heap.h"
-#include "core/qar/pakFile.h"
 #include "framework/array.h"
+#include "framework/directory/directory.h"
+#include "framework/heap.h"
+#include "framework/log.h"
 #include "framework/zstring.h"
 #include "math/matrix.h"
 #include "math/quat.h"
 #include "math/vector.h"
-#include "system/directory/directory.h"
-#include "system/system.h"
 
 #include <sys/stat.h>
 
@@ -31,12 +30,15 @@ static bool IsRegularFile(const char *path, uint64_t *size) {
     return true;
 }
 
+constinit zanFileSource *zan::cFiles = nullptr;
+constinit zanUserDataSource *zan::cUserData = nullptr;
+
 zanBinFile::~zanBinFile() {
     Close();
 }
 
 bool zanBinFile::TakeWholeFile(unsigned char *data, uint64_t size) {
-    if (data == nullptr || size == 0 || size == zanPakFile::nosize) {
+    if (data == nullptr || size == 0 || size == nosize) {
         if (data != nullptr) {
             zanFree(data);
         }
@@ -54,19 +56,25 @@ bool zanBinFile::TakeWholeFile(unsigned char *data, uint64_t size) {
 
 bool zanBinFile::Open(const char *path, zanHeapBlock &zone) {
     unsigned char *data = nullptr;
-    const uint64_t size = zan::cPakFiles->OpenFile(path, &data, zone);
+    if (zan::cFiles == nullptr) {
+        return false;
+    }
+    const uint64_t size = zan::cFiles->OpenFile(path, &data, zone);
     return TakeWholeFile(data, size);
 }
 
 bool zanBinFile::OpenExternal(const char *path) {
     unsigned char *data = nullptr;
-    const uint64_t size = zan::cPakFiles->OpenExternalFile(path, &data);
-    return TakeWholeFile(size == zanPakFile::nosize ? nullptr : data, size);
+    if (zan::cFiles == nullptr) {
+        return false;
+    }
+    const uint64_t size = zan::cFiles->OpenExternalFile(path, &data);
+    return TakeWholeFile(size == nosize ? nullptr : data, size);
 }
 
 bool zanBinFile::OpenGeneric(const char *path) {
     uint64_t size = 0;
-    if (!IsRegularFile(path, &size) || size == 0 || size > zanPakFile::maxFileSize) {
+    if (!IsRegularFile(path, &size) || size == 0 || size > maxFileSize) {
         return false;
     }
     FILE *file = fopen(path, "rb");
@@ -136,8 +144,11 @@ bool zanBinFile::OpenBuffer(unsigned char *data, size_t size, bool own) {
 
 bool zanBinFile::OpenSystem(int slot, zanStr &path) {
     size_t size = 0;
-    unsigned char *data = zan::cSystem->ReadUserData(slot, path, size);
-    if (data == nullptr || size == 0 || size == zanPakFile::nosize) {
+    if (zan::cUserData == nullptr) {
+        return false;
+    }
+    unsigned char *data = zan::cUserData->ReadUserData(slot, path, size);
+    if (data == nullptr || size == 0 || size == nosize) {
         if (data != nullptr) {
             zanFree(data);
         }
@@ -234,8 +245,8 @@ void zanBinFile::ListExternal(zanArray<zanStr> &list, const char *folder) {
     list.Empty();
     zanStr path;
     if (!zanStr::FormatCheckedPath(folder, path)) {
-        zan::cSystem->DPrintf("zanBinFile::ListExternal: %s is outside the base folder\n",
-                              folder != nullptr ? folder : "");
+        zan::cLog->DPrintf("zanBinFile::ListExternal: %s is outside the base folder\n",
+                           folder != nullptr ? folder : "");
         return;
     }
     zanDirectory dir;
@@ -371,7 +382,7 @@ bool zanBinFile::Reserve(uint64_t needed) {
     if (needed <= capacity) {
         return true;
     }
-    if (!growable || needed > zanPakFile::maxFileSize) {
+    if (!growable || needed > maxFileSize) {
         return false;
     }
     // Doubling from 0 never makes room: a stream created with capacity 0 starts from a floor.

@@ -21,6 +21,11 @@
 // string as its characters, with a 0 byte when asked for on writing (reading stops at the 0,
 // which it consumes). Reads past the end of the data deliver 0 bytes, never memory outside
 // the buffer. Close is safe to call any number of times; the destructor calls it.
+//
+// Opening by package name (Open, OpenExternal) is the package file system's call, and reading
+// user data (OpenSystem) the system's: each registers itself as a source below (zan::cFiles,
+// zan::cUserData) when its layer starts, so the foundation never reaches up to them and
+// zanBinFile::Open keeps working for every caller. Without a source those opens fail.
 #pragma once
 
 #include <cstddef>
@@ -36,8 +41,43 @@ class zanVec4;
 class zanQuat;
 class zanMatrix;
 
+// Whole files by name: the package file system (loose or packaged files).
+class zanFileSource {
+  public:
+    virtual ~zanFileSource() = default;
+    // The whole file in a new block of the zone, NUL-terminated; its size, or nosize with data
+    // set to null when the file is missing, too large or damaged.
+    virtual uint64_t OpenFile(const char *name, unsigned char **data, zanHeapBlock &zone) const = 0;
+    // The loose file only, in a new zero-filled block of the "file" zone; nosize when it cannot
+    // be opened.
+    virtual uint64_t OpenExternalFile(const char *name, unsigned char **data) const = 0;
+};
+
+// The user's data (save games), which the platform keeps.
+class zanUserDataSource {
+  public:
+    virtual ~zanUserDataSource() = default;
+    // The whole file under the base folder, NUL-terminated, in the "file" heap zone (the caller
+    // frees it); size is its length, or nosize when it is missing; null when there is nothing.
+    virtual unsigned char *ReadUserData(int slot, zanStr &path, size_t &size) = 0;
+    // Writes length bytes to path as given; true only when the whole file was written and has
+    // replaced the old one.
+    virtual bool WriteUserData(int slot, zanStr &path, uint8_t *buffer, size_t length) = 0;
+};
+
+namespace zan {
+extern zanFileSource *cFiles;        // null until the package file system registers
+extern zanUserDataSource *cUserData; // null until the system registers
+} // namespace zan
+
 class zanBinFile {
   public:
+    // The size of a file that is not found.
+    static constexpr uint64_t nosize = ~static_cast<uint64_t>(0);
+    // Larger files, loose or packaged, are refused: a size read from a damaged or hostile
+    // archive must not turn into an allocation of gigabytes.
+    static constexpr uint64_t maxFileSize = static_cast<uint64_t>(1) << 30;
+
     zanBinFile() = default;
     ~zanBinFile();
     zanBinFile(const zanBinFile &) = delete;

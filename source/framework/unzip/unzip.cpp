@@ -1,6 +1,6 @@
 #include "framework/unzip/unzip.h"
 
-#include "core/heap.h"
+#include "framework/heap.h"
 
 #include <climits>
 #include <cstring>

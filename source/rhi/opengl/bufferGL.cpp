@@ -1,10 +1,10 @@
 #include "rhi/opengl/bufferGL.h"
 
 #include "framework/assertion.h"
+#include "framework/log.h"
 #include "rhi/opengl/stateGL.h"
 #include "rhi/rhi.h"
 #include "rhi/rhiShader.h"
-#include "system/system.h"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
@@ -373,7 +373,7 @@ void zanRHIStateGL::DrawInstancedGeometry(rGeometryType_t type, rhiVertexLayoutS
     SetupDrawState(sets, setCount, indices);
     CommitEmulatedUniformBuffers();
     if (instanceOffset != 0) {
-        zan::cSystem->Warning(
+        zan::cLog->Warning(
             "zanRHIStateGL::DrawInstancedGeometry - Instance offsets not supported in OpenGL 3.2!\n");
     }
     const zanOpenGLBufferBase *indexBuffer = static_cast<const zanOpenGLBufferBase *>(indices);

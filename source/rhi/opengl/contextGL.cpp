@@ -3,6 +3,7 @@
 #include "core/cmd.h"
 #include "core/cvar.h"
 #include "framework/array.h"
+#include "framework/log.h"
 #include "math/color.h"
 #include "rhi/rhi.h"
 #include "system/system.h"
@@ -34,10 +35,10 @@ void zanRHI::SetRHIContextGL() {
 static void FCmd_listopenglextensions() {
     zanArray<zanStr> extensions;
     zanRHIContextGL::GetExtensions(extensions);
-    zan::cSystem->CPrintf(zanColor::green, "Supported OpenGL extensions:\n");
-    zan::cSystem->CPrintf(zanColor::green, "------------------------------------------------------\n");
+    zan::cLog->CPrintf(zanColor::green, "Supported OpenGL extensions:\n");
+    zan::cLog->CPrintf(zanColor::green, "------------------------------------------------------\n");
     for (unsigned i = 0; i < extensions.Length(); i++) {
-        zan::cSystem->CPrintf(zanColor::cyan, "%s\n", extensions[i].c_str());
+        zan::cLog->CPrintf(zanColor::cyan, "%s\n", extensions[i].c_str());
     }
 }
 static zanCommandItem cmd_listopenglextensions("listopenglextensions", FCmd_listopenglextensions);
@@ -157,20 +158,20 @@ void zanRHIContextGL::Init() {
     maxTextureUnits = GLInteger(GL_MAX_TEXTURE_UNITS_COMPAT);
     maxColorAttachments = GLInteger(GL_MAX_COLOR_ATTACHMENTS);
 
-    zan::cSystem->Printf("GL_VENDOR: %s\n", vendor.c_str());
-    zan::cSystem->Printf("GL_RENDERER: %s\n", renderer.c_str());
-    zan::cSystem->Printf("GL_VERSION: %s\n", version.c_str());
-    zan::cSystem->Printf("GL_MAX_TEXTURE_SIZE: %i\n", maxTextureSize);
-    zan::cSystem->Printf("GL_MAX_TEXTURE_UNITS_ARB: %i\n", maxTextureUnits);
-    zan::cSystem->Printf("GL_MAX_COLOR_ATTACHMENTS: %i\n", maxColorAttachments);
-    zan::cSystem->Printf("GL_MAX_UNIFORM_BUFFER_BINDINGS: %i\n", GLInteger(GL_MAX_UNIFORM_BUFFER_BINDINGS));
-    zan::cSystem->Printf("GL_MAX_UNIFORM_BLOCK_SIZE: %i\n", GLInteger(GL_MAX_UNIFORM_BLOCK_SIZE));
-    zan::cSystem->Printf("GL_MAX_VERTEX_UNIFORM_BLOCKS: %i\n", GLInteger(GL_MAX_VERTEX_UNIFORM_BLOCKS));
-    zan::cSystem->Printf("GL_MAX_FRAGMENT_UNIFORM_BLOCKS: %i\n", GLInteger(GL_MAX_FRAGMENT_UNIFORM_BLOCKS));
-    zan::cSystem->Printf("GL_MAX_GEOMETRY_UNIFORM_BLOCKS: %i\n", GLInteger(GL_MAX_GEOMETRY_UNIFORM_BLOCKS));
-    zan::cSystem->Printf("GL_MAX_SAMPLES: %i\n", GLInteger(GL_MAX_SAMPLES));
-    zan::cSystem->Printf("GL_MAX_TEXTURE_BUFFER_SIZE: %i\n", GLInteger(GL_MAX_TEXTURE_BUFFER_SIZE));
-    zan::cSystem->Printf("GL_MAX_ARRAY_TEXTURE_LAYERS: %i\n", GLInteger(GL_MAX_ARRAY_TEXTURE_LAYERS));
+    zan::cLog->Printf("GL_VENDOR: %s\n", vendor.c_str());
+    zan::cLog->Printf("GL_RENDERER: %s\n", renderer.c_str());
+    zan::cLog->Printf("GL_VERSION: %s\n", version.c_str());
+    zan::cLog->Printf("GL_MAX_TEXTURE_SIZE: %i\n", maxTextureSize);
+    zan::cLog->Printf("GL_MAX_TEXTURE_UNITS_ARB: %i\n", maxTextureUnits);
+    zan::cLog->Printf("GL_MAX_COLOR_ATTACHMENTS: %i\n", maxColorAttachments);
+    zan::cLog->Printf("GL_MAX_UNIFORM_BUFFER_BINDINGS: %i\n", GLInteger(GL_MAX_UNIFORM_BUFFER_BINDINGS));
+    zan::cLog->Printf("GL_MAX_UNIFORM_BLOCK_SIZE: %i\n", GLInteger(GL_MAX_UNIFORM_BLOCK_SIZE));
+    zan::cLog->Printf("GL_MAX_VERTEX_UNIFORM_BLOCKS: %i\n", GLInteger(GL_MAX_VERTEX_UNIFORM_BLOCKS));
+    zan::cLog->Printf("GL_MAX_FRAGMENT_UNIFORM_BLOCKS: %i\n", GLInteger(GL_MAX_FRAGMENT_UNIFORM_BLOCKS));
+    zan::cLog->Printf("GL_MAX_GEOMETRY_UNIFORM_BLOCKS: %i\n", GLInteger(GL_MAX_GEOMETRY_UNIFORM_BLOCKS));
+    zan::cLog->Printf("GL_MAX_SAMPLES: %i\n", GLInteger(GL_MAX_SAMPLES));
+    zan::cLog->Printf("GL_MAX_TEXTURE_BUFFER_SIZE: %i\n", GLInteger(GL_MAX_TEXTURE_BUFFER_SIZE));
+    zan::cLog->Printf("GL_MAX_ARRAY_TEXTURE_LAYERS: %i\n", GLInteger(GL_MAX_ARRAY_TEXTURE_LAYERS));
     // A core profile may refuse the compatibility limit with GL_INVALID_ENUM; left pending, that
     // error would be blamed on whichever later call checks for errors first.
     while (glGetError() != GL_NO_ERROR) {
@@ -214,15 +215,15 @@ void zanRHIContextGL::Init() {
 
     blitFramebuffer = true;
 
-    zan::cSystem->Printf("GL_ARB_timer_query = %i\n", timerQueries ? 1 : 0);
-    zan::cSystem->Printf("GL_ARB_uniform_buffer_object = %i\n", uniformBuffers ? 1 : 0);
-    zan::cSystem->Printf("GL_ARB_occlusion_query = %i\n", occlusionQueries ? 1 : 0);
-    zan::cSystem->Printf("GL_NVX_gpu_memory_info = %i\n", nvidiaMemoryInfo ? 1 : 0);
-    zan::cSystem->Printf("GL_ATI_meminfo = %i\n", atiMemoryInfo ? 1 : 0);
+    zan::cLog->Printf("GL_ARB_timer_query = %i\n", timerQueries ? 1 : 0);
+    zan::cLog->Printf("GL_ARB_uniform_buffer_object = %i\n", uniformBuffers ? 1 : 0);
+    zan::cLog->Printf("GL_ARB_occlusion_query = %i\n", occlusionQueries ? 1 : 0);
+    zan::cLog->Printf("GL_NVX_gpu_memory_info = %i\n", nvidiaMemoryInfo ? 1 : 0);
+    zan::cLog->Printf("GL_ATI_meminfo = %i\n", atiMemoryInfo ? 1 : 0);
 
     DetermineAppropriateConfigs();
 
-    zan::cSystem->Printf("OpenGL Initialized\n");
+    zan::cLog->Printf("OpenGL Initialized\n");
 
     zanStr title(zan::cSystem->GetWindowTitle());
     title += " (OpenGL)";

@@ -1,6 +1,7 @@
 #include "rhi/opengl/renderTargetGL.h"
 
 #include "framework/assertion.h"
+#include "framework/log.h"
 #include "rhi/opengl/contextGL.h"
 #include "rhi/opengl/stateGL.h"
 #include "rhi/opengl/textureGL.h"
@@ -199,7 +200,7 @@ void zanRHIRenderTargetGL::CheckStatus() {
     default:
         break;
     }
-    zan::cSystem->Warning("zanRHIRenderTargetGL::CheckStatus: %s\n", problem);
+    zan::cLog->Warning("zanRHIRenderTargetGL::CheckStatus: %s\n", problem);
 }
 
 void zanRHIRenderTargetGL::RemoveColorAttachment(int index) {

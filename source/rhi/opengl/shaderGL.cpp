@@ -1,15 +1,15 @@
 #include "rhi/opengl/shaderGL.h"
 
-#include "core/heap.h"
 #include "core/parser/lexer.h"
 #include "core/parser/parser.h"
+#include "framework/heap.h"
+#include "framework/log.h"
 #include "math/color.h"
 #include "math/matrix.h"
 #include "rhi/opengl/shaderManagerGL.h"
 #include "rhi/opengl/stateGL.h"
 #include "rhi/opengl/uniformBufferGL.h"
 #include "rhi/rhi.h"
-#include "system/system.h"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
@@ -347,7 +347,7 @@ bool zanRHIShaderGL::Compile(const char *file, rShaderType_t stage) {
     const zanStr defines = zanRHI::ShadersGL().StageDefines(stage);
     zanLexer *lexer = zan::cParser->Open(file, defines.c_str());
     if (lexer == nullptr) {
-        zan::cSystem->Warning("zanRHIShaderManagerGL::Compile: %s not found\n", file);
+        zan::cLog->Warning("zanRHIShaderManagerGL::Compile: %s not found\n", file);
         return false;
     }
     return Compile(file, lexer, stage);
@@ -362,7 +362,7 @@ bool zanRHIShaderGL::Compile(const char *file, const char *text, rShaderType_t s
     copy[length] = 0;
     zanLexer *lexer = zan::cParser->OpenBuffer(file, copy, length);
     if (lexer == nullptr) {
-        zan::cSystem->Warning("zanRHIShaderManagerGL::Compile: %s not found\n", file);
+        zan::cLog->Warning("zanRHIShaderManagerGL::Compile: %s not found\n", file);
         return false;
     }
     return Compile(file, lexer, stage);
@@ -389,7 +389,7 @@ bool zanRHIShaderGL::Compile(const char *file, zanLexer *lexer, rShaderType_t st
     }
     const zanStr body = PreProcessShader(lexer);
     if (IsBlankText(body)) {
-        zan::cSystem->Warning("zanShaderObj::Compile: %s is empty\n", file);
+        zan::cLog->Warning("zanShaderObj::Compile: %s is empty\n", file);
     } else {
         text += body;
         AttachStage(file, text, stage);
@@ -518,7 +518,7 @@ bool zanRHIShaderGL::Link() {
     PrintLog(program, "program");
     PrintLog(vertexShader, vertexSourceName.c_str());
     PrintLog(fragmentShader, pixelSourceName.c_str());
-    zan::cSystem->Warning("zanShaderObj::Link: see log for shader compiler error\n");
+    zan::cLog->Warning("zanShaderObj::Link: see log for shader compiler error\n");
     ReleaseStages();
     glUseProgram(0);
     manager.SetCurrent(nullptr, 0);
@@ -600,8 +600,8 @@ void zanRHIShaderGL::PrintLog(uint32_t object, const char *label) {
     if (lines.Length() == 0) {
         return;
     }
-    zan::cSystem->CPrintf(zanColor::green, "Compile results for %s:\n", label != nullptr ? label : "");
+    zan::cLog->CPrintf(zanColor::green, "Compile results for %s:\n", label != nullptr ? label : "");
     for (unsigned i = 0; i < lines.Length(); i++) {
-        zan::cSystem->Warning("%s\n", lines[i].c_str());
+        zan::cLog->Warning("%s\n", lines[i].c_str());
     }
 }

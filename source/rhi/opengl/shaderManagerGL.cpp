@@ -1,9 +1,9 @@
 #include "rhi/opengl/shaderManagerGL.h"
 
 #include "core/cmd.h"
+#include "framework/log.h"
 #include "rhi/opengl/stateGL.h"
 #include "rhi/rhi.h"
-#include "system/system.h"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
@@ -63,11 +63,11 @@ void zanRHIShaderManagerGL::Init() {
 
     const GLubyte *version = glGetString(GL_SHADING_LANGUAGE_VERSION);
     glslVersionString = version != nullptr ? reinterpret_cast<const char *>(version) : "";
-    zan::cSystem->Printf("GL_SHADING_LANGUAGE_VERSION: %s\n", glslVersionString.c_str());
+    zan::cLog->Printf("GL_SHADING_LANGUAGE_VERSION: %s\n", glslVersionString.c_str());
     glslVersion = ParseGLSLVersion(glslVersionString.c_str());
     if (glslVersion < MIN_GLSL_VERSION) {
-        zan::cSystem->Error(
-            "GL shader version %i is below minimum requirements (150 or above is required).\n", glslVersion);
+        zan::cLog->Error("GL shader version %i is below minimum requirements (150 or above is required).\n",
+                         glslVersion);
     }
 
     InitDefaultShader();
@@ -179,7 +179,7 @@ void zanRHIShaderManagerGL::CompileShader(const char *name, zanRHIShaderGL *shad
         return;
     }
     if (shader == defaultProgram) {
-        zan::cSystem->Error("zanRHIShaderManagerGL::CompileShader: Default shader not found\n");
+        zan::cLog->Error("zanRHIShaderManagerGL::CompileShader: Default shader not found\n");
     }
     if (defaultProgram != nullptr) {
         shader->BecomeAliasOf(*defaultProgram);

@@ -1,5 +1,6 @@
 #include "rhi/opengl/uniformBufferGL.h"
 
+#include "framework/log.h"
 #include "math/matrix.h"
 #include "math/vector.h"
 #include "rhi/opengl/bufferGL.h"
@@ -7,7 +8,6 @@
 #include "rhi/opengl/shaderManagerGL.h"
 #include "rhi/opengl/stateGL.h"
 #include "rhi/rhi.h"
-#include "system/system.h"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
@@ -66,8 +66,8 @@ void zanRHIUniformBufferGL::Bind() {
 void zanRHIUniformBufferGL::Copy(void *data, uint32_t offset, uint32_t bytes) {
     const uint32_t count = bytes == 0 ? size : bytes;
     if (data == nullptr || offset > size || count > size - offset) {
-        zan::cSystem->Warning("zanRHIUniformBufferGL::Copy: %u bytes at %u do not fit the %u bytes of %s\n",
-                              count, offset, size, name.c_str());
+        zan::cLog->Warning("zanRHIUniformBufferGL::Copy: %u bytes at %u do not fit the %u bytes of %s\n",
+                           count, offset, size, name.c_str());
         return;
     }
     if (shadow != nullptr) {

@@ -1,7 +1,7 @@
 #include "social/gog/socialAchievementGOG.h"
 
+#include "framework/log.h"
 #include "social/gog/socialManagerGOG.h"
-#include "system/system.h"
 
 struct achievementRow_s {
     achievementType_t id;
@@ -39,7 +39,7 @@ const char *zanSocialAchievementsGOG::StoreName(achievementType_t id) {
 // requests not yet taken wait for the next retrieval.
 void zanSocialAchievementsGOG::CUserStatsAndAchievementsRetrieveListener::
     OnUserStatsAndAchievementsRetrieveSuccess(zanGalaxy::userID_t) {
-    zan::cSystem->DPrintf("OnUserStatsAndAchievementsRetrieveSuccess called\n");
+    zan::cLog->DPrintf("OnUserStatsAndAchievementsRetrieveSuccess called\n");
     achInfo_t entry;
     while (m_queuedAchievements.Pop(entry)) {
         bool unlocked = false;
@@ -52,8 +52,8 @@ void zanSocialAchievementsGOG::CUserStatsAndAchievementsRetrieveListener::
             zanGalaxy::Stats()->SetAchievement(entry.name.c_str());
         } else {
             zanGalaxy::Stats()->SetStatInt(entry.name.c_str(), entry.value);
-            zan::cSystem->DPrintf("achievement progress for %s: %i/%i\n", entry.name.c_str(), entry.value,
-                                  entry.max);
+            zan::cLog->DPrintf("achievement progress for %s: %i/%i\n", entry.name.c_str(), entry.value,
+                               entry.max);
         }
         zanGalaxy::Stats()->StoreStatsAndAchievements();
     }
@@ -61,20 +61,20 @@ void zanSocialAchievementsGOG::CUserStatsAndAchievementsRetrieveListener::
 
 void zanSocialAchievementsGOG::CUserStatsAndAchievementsRetrieveListener::
     OnUserStatsAndAchievementsRetrieveFailure(zanGalaxy::userID_t, unsigned reason) {
-    zan::cSystem->Warning("UserStatsAndAchievementsRetrieve error; reason = %u\n", reason);
+    zan::cLog->Warning("UserStatsAndAchievementsRetrieve error; reason = %u\n", reason);
 }
 
 void zanSocialAchievementsGOG::CStatsAndAchievementsStoreListener::OnUserStatsAndAchievementsStoreSuccess() {
-    zan::cSystem->DPrintf("OnUserStatsAndAchievementsStoreSuccess called\n");
+    zan::cLog->DPrintf("OnUserStatsAndAchievementsStoreSuccess called\n");
 }
 
 void zanSocialAchievementsGOG::CStatsAndAchievementsStoreListener::OnUserStatsAndAchievementsStoreFailure(
     unsigned reason) {
-    zan::cSystem->Warning("UserStatsAndAchievementsStore error; reason = %u\n", reason);
+    zan::cLog->Warning("UserStatsAndAchievementsStore error; reason = %u\n", reason);
 }
 
 void zanSocialAchievementsGOG::CAchievementChangeListener::OnAchievementUnlocked(const char *name) {
-    zan::cSystem->DPrintf("Unlocked achievement: %s\n", name != nullptr ? name : "");
+    zan::cLog->DPrintf("Unlocked achievement: %s\n", name != nullptr ? name : "");
 }
 
 void zanSocialAchievementsGOG::DeleteListeners() {
@@ -109,8 +109,8 @@ bool zanSocialAchievementsGOG::QueueRequest(const char *caller, achievementType_
                                             int32_t max) {
     const char *name = StoreName(id);
     if (name == nullptr) {
-        zan::cSystem->Warning("zanSocialAchievementsGOG::%s: %i is no achievement\n", caller,
-                              static_cast<int>(id));
+        zan::cLog->Warning("zanSocialAchievementsGOG::%s: %i is no achievement\n", caller,
+                           static_cast<int>(id));
         return false;
     }
     if (pListener_RetrieveStats == nullptr) {
@@ -122,7 +122,7 @@ bool zanSocialAchievementsGOG::QueueRequest(const char *caller, achievementType_
     request.max = max;
     const bool queued = pListener_RetrieveStats->m_queuedAchievements.Push(request);
     if (!queued) {
-        zan::cSystem->Warning("zanSocialAchievementsGOG::%s: %s is not queued\n", caller, name);
+        zan::cLog->Warning("zanSocialAchievementsGOG::%s: %s is not queued\n", caller, name);
     }
     // A refused request leaves the entry queued: the next successful retrieval applies it. A full
     // queue still asks, or nothing would ever empty it once the store answers again.
@@ -152,7 +152,7 @@ bool zanSocialAchievementsGOG::ImplSetProgress(achievementType_t id, int value, 
     }
     // A negative value would read as an unlock request when it is applied.
     if (value < 0) {
-        zan::cSystem->Warning("zanSocialAchievementsGOG::SetProgress: progress %i is below 0\n", value);
+        zan::cLog->Warning("zanSocialAchievementsGOG::SetProgress: progress %i is below 0\n", value);
         return false;
     }
     if (!QueueRequest("SetProgress", id, value, max)) {

@@ -1,8 +1,8 @@
 #include "social/gog/socialManagerGOG.h"
 
+#include "framework/log.h"
 #include "social/socialAchievements.h"
 #include "social/socialContent.h"
-#include "system/system.h"
 
 // The credentials come from the build (CMake cache variables ZAN_GOG_CLIENT_ID and
 // ZAN_GOG_CLIENT_SECRET), never from the source.
@@ -39,12 +39,12 @@ const char *zanSocial::GGS_ErrorTypeText(int type) {
 void zanSocial::GGS_LogExcept(const zanGalaxy::storeError_c &error, const char *file, int line) {
     const char *name = error.GetName() != nullptr ? error.GetName() : "";
     const char *message = error.GetMsg() != nullptr ? error.GetMsg() : "";
-    zan::cSystem->Warning("GOG Galaxy exception caught at %s:%d: %s (%s): %s\n", file, line, name,
-                          GGS_ErrorTypeText(error.GetType()), message);
+    zan::cLog->Warning("GOG Galaxy exception caught at %s:%d: %s (%s): %s\n", file, line, name,
+                       GGS_ErrorTypeText(error.GetType()), message);
 }
 
 void zanSocial::GGS_LogUnknownError(const char *file, int line) {
-    zan::cSystem->Warning("Unknown exception caught at %s:%d\n", file, line);
+    zan::cLog->Warning("Unknown exception caught at %s:%d\n", file, line);
 }
 
 void zanSocialManagerGOG::CAuthListener::OnAuthSuccess() {
@@ -54,21 +54,21 @@ void zanSocialManagerGOG::CAuthListener::OnAuthSuccess() {
 void zanSocialManagerGOG::CAuthListener::ImplOnAuthSuccess() {
     zanSocial::GuardStoreCall(__FILE__, __LINE__, [] {
         if (!zanGalaxy::User()->IsLoggedOn()) {
-            zan::cSystem->Printf("zanSocialManager: Running in offline mode\n");
+            zan::cLog->Printf("zanSocialManager: Running in offline mode\n");
             return;
         }
         const char *persona = zanGalaxy::Friends()->GetPersonaName();
-        zan::cSystem->Printf("zanSocialManager: Successfully signed in as %s\n",
-                             persona != nullptr ? persona : "");
+        zan::cLog->Printf("zanSocialManager: Successfully signed in as %s\n",
+                          persona != nullptr ? persona : "");
     });
 }
 
 void zanSocialManagerGOG::CAuthListener::OnAuthFailure(unsigned reason) {
-    zan::cSystem->Warning("zanSocialManager: Failed to sign in GOG; reason %u\n", reason);
+    zan::cLog->Warning("zanSocialManager: Failed to sign in GOG; reason %u\n", reason);
 }
 
 void zanSocialManagerGOG::CAuthListener::OnAuthLost() {
-    zan::cSystem->Warning("zanSocialManager: Authorization lost\n");
+    zan::cLog->Warning("zanSocialManager: Authorization lost\n");
 }
 
 bool zanSocialManagerGOG::Init() {
@@ -91,7 +91,7 @@ bool zanSocialManagerGOG::ImplInit() {
         return false;
     }
     // The request is made; its outcome arrives through the listener.
-    zan::cSystem->Printf("zanSocialManager::Init: Signed into GOG\n");
+    zan::cLog->Printf("zanSocialManager::Init: Signed into GOG\n");
     initialised = true;
     zanSocial::cAchievements->Init();
     return initialised;
@@ -103,7 +103,7 @@ void zanSocialManagerGOG::Shutdown() {
 
 void zanSocialManagerGOG::ImplShutdown() {
     if (initialised) {
-        zan::cSystem->Printf("zanSocialManager::Shutdown: Shutting down GOG\n");
+        zan::cLog->Printf("zanSocialManager::Shutdown: Shutting down GOG\n");
         initialised = false;
     }
     delete pListener_Auth;

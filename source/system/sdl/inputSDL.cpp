@@ -2,9 +2,10 @@
 
 #include "core/cmd.h"
 #include "core/cvar.h"
-#include "core/heap.h"
 #include "core/qar/pakFile.h"
 #include "core/session.h"
+#include "framework/heap.h"
+#include "framework/log.h"
 #include "framework/zstring.h"
 #include "math/color.h"
 #include "rhi/rhi.h"
@@ -66,7 +67,7 @@ void WarpMouseToCenter() {
 void FCmd_listjoysticks() {
     const int count = zan::cInput->GetNumberOfJoysticks();
     if (count <= 0) {
-        zan::cSystem->CPrintf(zanColor::yellow, "No Joysticks\n");
+        zan::cLog->CPrintf(zanColor::yellow, "No Joysticks\n");
         return;
     }
     for (int i = 0; i < count; i++) {
@@ -80,9 +81,9 @@ void FCmd_listjoysticks() {
             name = "";
         }
         if (zan::cInput->IsValidGamepad(i)) {
-            zan::cSystem->CPrintf(zanColor::green, "%d   (valid)    %s\n", i, name);
+            zan::cLog->CPrintf(zanColor::green, "%d   (valid)    %s\n", i, name);
         } else {
-            zan::cSystem->CPrintf(zanColor::red, "%d (invalid)    %s\n", i, name);
+            zan::cLog->CPrintf(zanColor::red, "%d (invalid)    %s\n", i, name);
         }
     }
 }
@@ -254,7 +255,7 @@ void zanInputSDL::Init() {
     CenterMouse();
     if (!cvarNoJoy.GetBool()) {
         if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) {
-            zan::cSystem->Warning("Joystick not supported on this machine\n");
+            zan::cLog->Warning("Joystick not supported on this machine\n");
         } else {
             bJoystickInit = true;
             const char *mappings = getenv("SDL_GAMECONTROLLERCONFIG");
@@ -264,7 +265,7 @@ void zanInputSDL::Init() {
             ActivateJoystickDevice(0);
         }
     }
-    zan::cSystem->Printf("Input Initialized\n");
+    zan::cLog->Printf("Input Initialized\n");
 }
 
 void zanInputSDL::LoadControllerMappings() {

@@ -22,12 +22,14 @@ union systemStorage_u {
 constinit static systemStorage_u systemLocal;
 zanSystem *zan::cSystem = &systemLocal.system;
 
-// One buffer shared by every printing operation: printing happens on the main thread only.
-static char g_printBuffer[4096];
-
-static void FormatIntoPrintBuffer(const char *format, va_list args) {
-    zanStr::VSNPrintf(g_printBuffer, sizeof(g_printBuffer), format != nullptr ? format : "", args);
-}
+// The system's sink replaces the foundation's own as soon as the system layer's statics are
+// constructed, before start-up prints its first line.
+constinit static zanLogSDL logSDL;
+static const bool logInstalled = [] {
+    zan::cLog = &logSDL;
+    zan::cUserData = &systemLocal.system;
+    return true;
+}();
 
 // The console keeps lines of at most 511 characters; the mirror cuts them the same way so the
 // standard output reads alike before and after the console takes over.
@@ -48,7 +50,7 @@ static void WriteStampedLine(const char *line, size_t length) {
     zan::cSystem->WriteToConsole(stamped, static_cast<size_t>(used) + length + 1);
 }
 
-void zanSystemSDL::MirrorToStandardOutput(const zanColor &, const char *text) {
+void zanLogSDL::MirrorToStandardOutput(const zanColor &, const char *text) {
     if (text == nullptr || !zan::cSystem->CheckConsole()) {
         return;
     }
@@ -67,58 +69,6 @@ void zanSystemSDL::MirrorToStandardOutput(const zanColor &, const char *text) {
     }
 }
 
-void zanSystemSDL::Print(const zanColor &color, const char *text) {
-    Log("%s", text);
-    printTarget_t target = printTarget != nullptr ? printTarget : MirrorToStandardOutput;
-    target(color, text);
-}
-
-void zanSystemSDL::Log(const char *, ...) {
-    // Nothing keeps a log on this platform.
-}
-
-void zanSystemSDL::Printf(const char *format, ...) {
-    va_list args;
-    va_start(args, format);
-    FormatIntoPrintBuffer(format, args);
-    va_end(args);
-    Print(zanColor::white, g_printBuffer);
-}
-
-void zanSystemSDL::CPrintf(const zanColor &color, const char *format, ...) {
-    va_list args;
-    va_start(args, format);
-    FormatIntoPrintBuffer(format, args);
-    va_end(args);
-    Print(color, g_printBuffer);
-}
-
-void zanSystemSDL::Warning(const char *format, ...) {
-    va_list args;
-    va_start(args, format);
-    WarningVA(format, args);
-    va_end(args);
-}
-
-void zanSystemSDL::WarningVA(const char *format, va_list args) {
-    FormatIntoPrintBuffer(format, args);
-    Print(zanColor::yellow, g_printBuffer);
-}
-
-void zanSystemSDL::DPrintf(const char *format, ...) {
-    if (!zan::cvarDeveloper.GetBool()) {
-        return;
-    }
-    static const zanColor developerGrey(224, 224, 224, 255);
-    va_list args;
-    va_start(args, format);
-    FormatIntoPrintBuffer(format, args);
-    va_end(args);
-    // Formatted once: handing the buffer to CPrintf as its own format would read and write it
-    // at the same time.
-    Print(developerGrey, g_printBuffer);
-}
-
 bool zanSystemSDL::CheckConsole() {
     return true;
 }
@@ -131,40 +81,39 @@ void zanSystemSDL::WriteToConsole(const char *text, size_t length) {
     fflush(stdout);
 }
 
-void zanSystemSDL::Error(const char *format, ...) {
-    va_list args;
-    va_start(args, format);
-    FormatIntoPrintBuffer(format, args);
-    va_end(args);
-    fprintf(stderr, "Error - %s\n", g_printBuffer);
-    fflush(stderr);
-    Log("%s", g_printBuffer);
-
-    SDL_Window *window = video.Window();
+void zanLogSDL::ShowErrorBox(const char *text) {
+    zanSystemSDL &system = static_cast<zanSystemSDL &>(*zan::cSystem);
+    SDL_Window *window = system.video.Window();
     if (window != nullptr) {
         SDL_SetWindowGrab(window, SDL_FALSE);
     }
     static const msgBoxData_s::button_s ok[] = {{MSGBOX_BUTTON_RETURNKEY_DEFAULT, 0, "OK"}};
-    const msgBoxData_s box = {MSGBOX_ERROR, "Error", g_printBuffer, 1, ok};
-    ShowBox(box, window);
-    CloseOutputFiles();
-    fflush(stdout);
-    // A fatal error is a failure, told apart from the store's relaunch request (1).
-    _exit(EXIT_FATAL_ERROR);
+    const msgBoxData_s box = {MSGBOX_ERROR, "Error", text, 1, ok};
+    ShowBoxOver(box, window);
+    system.CloseOutputFiles();
+}
+
+void zanLogSDL::Exit(int status) {
+    zan::cSystem->SetExitStatus(status);
+    zan::cSystem->Shutdown();
+    // Shutdown never returns; the compiler cannot see that through the virtual call.
+    _exit(status);
 }
 
 int zanSystemSDL::MessageYesNo(const char *format, ...) {
+    char question[4096];
     va_list args;
     va_start(args, format);
-    FormatIntoPrintBuffer(format, args);
+    zanStr::VSNPrintf(question, sizeof(question), format != nullptr ? format : "", args);
     va_end(args);
-    fprintf(stderr, "Info - %s\n", g_printBuffer);
+    fprintf(stderr, "Info - %s\n", question);
     fflush(stderr);
-    Log("%s", g_printBuffer);
+    zan::cLog->Log("%s", question);
 
-    static const msgBoxData_s::button_s noYes[] = {{0, 1, "No"}, {MSGBOX_BUTTON_RETURNKEY_DEFAULT, 0, "Yes"}};
-    const msgBoxData_s box = {MSGBOX_INFORMATION, "Info", g_printBuffer, 2, noYes};
-    return ShowBox(box, nullptr);
+    static const zanLog::msgBoxData_s::button_s noYes[] = {
+        {0, 1, "No"}, {zanLog::MSGBOX_BUTTON_RETURNKEY_DEFAULT, 0, "Yes"}};
+    const zanLog::msgBoxData_s box = {zanLog::MSGBOX_INFORMATION, "Info", question, 2, noYes};
+    return logSDL.ShowBoxOver(box, nullptr);
 }
 
 void zanSystemSDL::CloseOutputFiles() {
@@ -178,49 +127,15 @@ void zanSystemSDL::CloseOutputFiles() {
     }
 }
 
-int zanSystemSDL::CheckParam(const char *name) {
-    for (int i = 1; i < argc; i++) {
-        if (argv[i] != nullptr && !zanStr::Compare(argv[i], name)) {
-            return i;
-        }
-    }
-    return 0;
+int zanLogSDL::ShowBoxOver(const msgBoxData_s &data, SDL_Window *parent) {
+    boxParent = parent;
+    const int answer = ShowBox(data);
+    boxParent = nullptr;
+    return answer;
 }
 
-int zanSystemSDL::HeadlessAnswer(const msgBoxData_s &data, const char *headless) {
-    if (data.numButtons <= 0 || data.buttons == nullptr) {
-        return -1;
-    }
-    for (int i = 0; i < data.numButtons; i++) {
-        const char *text = data.buttons[i].text;
-        if (text != nullptr && strcmp(text, headless) == 0) {
-            return data.buttons[i].buttonID;
-        }
-    }
-    for (int i = 0; i < data.numButtons; i++) {
-        if (data.buttons[i].flags & MSGBOX_BUTTON_RETURNKEY_DEFAULT) {
-            return data.buttons[i].buttonID;
-        }
-    }
-    return data.buttons[0].buttonID;
-}
-
-int zanSystemSDL::ShowMessageBox(const msgBoxData_s &data) {
-    const char *message = data.message != nullptr ? data.message : "";
-    fprintf(stderr, "ShowMessageBox - %s\n", message);
-    fflush(stderr);
-    Log("%s", message);
-    return ShowBox(data, nullptr);
-}
-
-int zanSystemSDL::ShowBox(const msgBoxData_s &data, SDL_Window *parent) {
-    const char *headless = getenv("ZAN_HEADLESS");
-    if (headless != nullptr) {
-        const int answer = HeadlessAnswer(data, headless);
-        fprintf(stderr, "ShowMessageBox - headless answer %d\n", answer);
-        fflush(stderr);
-        return answer;
-    }
+int zanLogSDL::ShowPlatformBox(const msgBoxData_s &data) {
+    SDL_Window *parent = boxParent;
 
     SDL_MessageBoxButtonData buttons[16];
     const int count = data.buttons == nullptr ? 0 : data.numButtons < 16 ? data.numButtons : 16;

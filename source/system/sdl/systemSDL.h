@@ -16,6 +16,30 @@ struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
 
+// The system's log sink, installed when the system layer starts: lines mirrored to standard
+// output behind the local-time stamp, SDL message boxes (over the game window for a fatal
+// error, with the mouse released), and the orderly shutdown after a failed check.
+class zanLogSDL : public zanLogLocal {
+  public:
+    constexpr zanLogSDL() = default;
+
+    [[noreturn]] void Exit(int status) override;
+    // Shows a box over parent (null: no parent); the headless answer with ZAN_HEADLESS set.
+    int ShowBoxOver(const msgBoxData_s &data, SDL_Window *parent);
+
+    // The print target until the console takes over: every line of the text, cut to the
+    // console's 511-character lines, goes to standard output behind the local-time stamp.
+    static void MirrorToStandardOutput(const zanColor &color, const char *text);
+
+  protected:
+    void Mirror(const zanColor &color, const char *text) override { MirrorToStandardOutput(color, text); }
+    int ShowPlatformBox(const msgBoxData_s &data) override;
+    void ShowErrorBox(const char *text) override;
+
+  private:
+    SDL_Window *boxParent = nullptr;
+};
+
 class zanSystemSDL : public zanSystem {
   public:
     constexpr zanSystemSDL() = default;
@@ -47,20 +71,9 @@ class zanSystemSDL : public zanSystem {
     int GetNumDisplays() const override { return video.GetNumDisplays(); }
     int GetDisplayIndex() const override { return video.GetDisplayIndex(); }
 
-    int CheckParam(const char *name) override;
     const char *GetBaseDirectory() override;
 
-    void Log(const char *format, ...) override __attribute__((format(printf, 2, 3)));
-    void Printf(const char *format, ...) override __attribute__((format(printf, 2, 3)));
-    void CPrintf(const zanColor &color, const char *format, ...) override
-        __attribute__((format(printf, 3, 4)));
-    void Warning(const char *format, ...) override __attribute__((format(printf, 2, 3)));
-    void WarningVA(const char *format, va_list args) override __attribute__((format(printf, 2, 0)));
-    void DPrintf(const char *format, ...) override __attribute__((format(printf, 2, 3)));
-    [[noreturn]] void Error(const char *format, ...) override __attribute__((format(printf, 2, 3)));
-
     int MessageYesNo(const char *format, ...) override __attribute__((format(printf, 2, 3)));
-    int ShowMessageBox(const msgBoxData_s &data) override;
 
     bool UserConfigExists(const char *name) override;
     bool ReadConfigFile(const char *name) override;
@@ -93,14 +106,6 @@ class zanSystemSDL : public zanSystem {
     // when there is neither. Start-up shows it before the base folder is set.
     zanStr SplashPicturePath();
 
-    // The headless answer to a box: the button whose text ZAN_HEADLESS names, else the
-    // Return-key default, else the first button; -1 for a box without buttons.
-    static int HeadlessAnswer(const msgBoxData_s &data, const char *headless);
-
-    // The print target until the console takes over: every line of the text, cut to the
-    // console's 511-character lines, goes to standard output behind the local-time stamp.
-    static void MirrorToStandardOutput(const zanColor &color, const char *text);
-
     // The base directory of an executable whose folder (ending with '/') is given: that folder
     // when it holds game.qar (the build tree), else the installed data folder beside its bin
     // folder, "<folder>../share/zan/".
@@ -114,11 +119,8 @@ class zanSystemSDL : public zanSystem {
     static constexpr int MAX_EXEC_DEPTH = 16;
 
   private:
-    // Log, then the print target, for a text already formatted.
-    void Print(const zanColor &color, const char *text);
-    // Shows a box over parent (null: no parent); the headless answer with ZAN_HEADLESS set.
-    int ShowBox(const msgBoxData_s &data, SDL_Window *parent);
     void CloseOutputFiles();
+    friend class zanLogSDL;
 
     // Stand-ins for the game object's Init and Stop, which own the configuration and the
     // game's packages; they go when the game object lands.

@@ -5,10 +5,11 @@
 
 #include "core/cmd.h"
 #include "core/cvar.h"
-#include "core/heap.h"
 #include "core/qar/pakFile.h"
 #include "framework/assertion.h"
 #include "framework/binFile/binFile.h"
+#include "framework/heap.h"
+#include "framework/log.h"
 #include "framework/zstring.h"
 #include "social/socialManager.h"
 #include "system/inputAction.h"
@@ -18,7 +19,7 @@
 
 static void FCmd_exec() {
     if (zan::cCommands->GetArgc() < 2) {
-        zan::cSystem->Printf("exec <file.cfg>\n");
+        zan::cLog->Printf("exec <file.cfg>\n");
         return;
     }
     zan::cSystem->ReadConfigFile(zan::cCommands->GetArgv(1));
@@ -58,11 +59,11 @@ bool zanSystemSDL::UserConfigExists(const char *name) {
 bool zanSystemSDL::ReadConfigFile(const char *name) {
     // A name from the console or a cfg could otherwise run any file of the machine as commands.
     if (name == nullptr || !zanStr::IsPathInsideBase(name)) {
-        Warning("Warning: %s not found\n", name != nullptr ? name : "");
+        zan::cLog->Warning("Warning: %s not found\n", name != nullptr ? name : "");
         return false;
     }
     if (execDepth >= MAX_EXEC_DEPTH) {
-        Warning(
+        zan::cLog->Warning(
             "zanSystemSDL::ReadConfigFile: %s not run; configuration files exec each other deeper than %i\n",
             name, MAX_EXEC_DEPTH);
         return false;
@@ -76,7 +77,7 @@ bool zanSystemSDL::ReadConfigFile(const char *name) {
             if (text != nullptr) {
                 zanFree(text);
             }
-            Warning("Warning: %s not found\n", name);
+            zan::cLog->Warning("Warning: %s not found\n", name);
             return false;
         }
     }
@@ -96,8 +97,8 @@ void zanSystemSDL::WriteConfigFile(const char *name) {
         return true;
     });
     if (!written) {
-        Warning("zanSystemSDL::WriteConfigFile: Unable to write %s; the previous file is kept\n",
-                path.c_str());
+        zan::cLog->Warning("zanSystemSDL::WriteConfigFile: Unable to write %s; the previous file is kept\n",
+                           path.c_str());
     }
 }
 
@@ -128,14 +129,15 @@ bool zanSystemSDL::WriteUserData(int slot, zanStr &path, uint8_t *buffer, size_t
     }
     // An empty write would only replace the player's file with nothing.
     if (length == 0) {
-        Warning("zanSystemSDL::WriteUserData: Nothing to write to %s; the previous file is kept\n",
-                path.c_str());
+        zan::cLog->Warning("zanSystemSDL::WriteUserData: Nothing to write to %s; the previous file is kept\n",
+                           path.c_str());
         return false;
     }
     const bool written = ReplaceFile(path.c_str(), false,
                                      [&](FILE *file) { return fwrite(buffer, 1, length, file) == length; });
     if (!written) {
-        Warning("zanSystemSDL::WriteUserData: Unable to write %s; the previous file is kept\n", path.c_str());
+        zan::cLog->Warning("zanSystemSDL::WriteUserData: Unable to write %s; the previous file is kept\n",
+                           path.c_str());
     }
     return written;
 }

@@ -4,12 +4,14 @@
 #include "system/sdl/systemSDL.h"
 
 #include "core/cmd.h"
+#include "core/commandLine.h"
 #include "core/console.h"
 #include "core/cvar.h"
-#include "core/heap.h"
 #include "core/object.h"
 #include "core/qar/pakFile.h"
 #include "core/session.h"
+#include "framework/heap.h"
+#include "framework/log.h"
 #include "framework/zstring.h"
 #include "renderer/render.h"
 #include "rhi/rhi.h"
@@ -23,9 +25,6 @@
 #include <exception>
 #include <unistd.h>
 
-zanCvar zan::cvarDeveloper("developer", CVF_BOOL | CVF_CONFIG, "0", "Developer mode");
-zanCvar zan::cvarBasePath("zf_basepath", CVF_STRING, "", "Base file path to look for files");
-
 static void FCmd_quit() {
     zan::cSystem->Shutdown();
 }
@@ -33,7 +32,7 @@ static zanCommandItem cmd_quit("quit", FCmd_quit);
 
 static void FCmd_testerror() {
     const char *text = zan::cCommands->GetArgc() > 1 ? zan::cCommands->GetArgv(1) : "Test error";
-    zan::cSystem->Error("%s", text);
+    zan::cLog->Error("%s", text);
 }
 static zanCommandItem cmd_testerror("testerror", FCmd_testerror);
 
@@ -41,7 +40,7 @@ static zanCommandItem cmd_testerror("testerror", FCmd_testerror);
 static constexpr uint32_t SPLASH_MIN_MS = 100;
 
 void zanSystemSDL::Main(int count, const char *const *arguments) {
-    SetCommandLine(count, arguments);
+    zan::cCommandLine->SetCommandLine(count, arguments);
     consoleFile = nullptr;
     try {
         Init();
@@ -59,12 +58,12 @@ void zanSystemSDL::Main(int count, const char *const *arguments) {
         zan::cConsole->Init();
         zanRender::Init();
         DestroySplash();
-        Printf("Running game session\n");
+        zan::cLog->Printf("Running game session\n");
         zan::cSession->RunGame();
     } catch (const std::exception &caught) {
-        Error("Standard exception caught in zanSystem::Main: %s\n", caught.what());
+        zan::cLog->Error("Standard exception caught in zanSystem::Main: %s\n", caught.what());
     } catch (...) {
-        Error("Unknown C++ exception caught in zanSystem::Main\n");
+        zan::cLog->Error("Unknown C++ exception caught in zanSystem::Main\n");
     }
     // The session's loop never returns; should it ever, the process still ends in order.
     zanSystemSDL::Shutdown();
@@ -72,10 +71,10 @@ void zanSystemSDL::Main(int count, const char *const *arguments) {
 
 void zanSystemSDL::Init() {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        Error("Failed to initialize SDL Video: %s", SDL_GetError());
+        zan::cLog->Error("Failed to initialize SDL Video: %s", SDL_GetError());
     }
     SDL_ShowCursor(0);
-    Printf("SDL Initialized\n");
+    zan::cLog->Printf("SDL Initialized\n");
 }
 
 void zanSystemSDL::Restart() {
@@ -85,8 +84,8 @@ void zanSystemSDL::Restart() {
 zanStr zanSystemSDL::SplashPicturePath() {
     // The package system sets zf_basepath only later in start-up, so the splash reads the
     // switch itself: the picture belongs to the base folder the player named.
-    const int at = CheckParam("-basepath");
-    const char *folder = at > 0 ? GetArgv(at + 1) : nullptr;
+    const int at = zan::cCommandLine->CheckParam("-basepath");
+    const char *folder = at > 0 ? zan::cCommandLine->GetArgv(at + 1) : nullptr;
     if (folder == nullptr) {
         folder = GetBaseDirectory();
     }
@@ -103,7 +102,7 @@ zanStr zanSystemSDL::SplashPicturePath() {
 }
 
 void zanSystemSDL::InitializeSplash() {
-    if (CheckParam("-nosplash") >= 1) {
+    if (zan::cCommandLine->CheckParam("-nosplash") >= 1) {
         return;
     }
     const zanStr path = SplashPicturePath();
@@ -170,6 +169,7 @@ void zanSystemSDL::Shutdown() {
         _exit(exitStatus);
     }
     shuttingDown = true;
+    zanHeap::bShuttingDown = true;
     video.SaveUpdatedVideoDisplay();
     zan::cSession->Shutdown();
     // The game's Stop writes config.cfg once the game object exists.
@@ -190,7 +190,7 @@ void zanSystemSDL::Shutdown() {
     // The GPU interface lets go of its GL objects while the context still exists.
     zanRHI::Shutdown();
     video.ShutdownVideo();
-    Printf("Shutting down SDL\n");
+    zan::cLog->Printf("Shutting down SDL\n");
     SDL_Quit();
     zanSocial::cManager->Shutdown();
     CloseOutputFiles();

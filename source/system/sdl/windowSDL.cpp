@@ -1,8 +1,10 @@
 #include "system/sdl/windowSDL.h"
 
 #include "core/cmd.h"
+#include "core/commandLine.h"
 #include "core/cvar.h"
 #include "framework/array.h"
+#include "framework/log.h"
 #include "framework/zstring.h"
 #include "math/color.h"
 #include "system/input.h"
@@ -43,14 +45,14 @@ zanCvar zanWindowSDL::cvarVidDisplayRestart("v_displayrestart", CVF_INT, "-1",
                                             "Internal use only - do not modify");
 
 static void FCmd_listresolutions() {
-    zan::cSystem->CPrintf(zanColor::cyan, "\nAvailable Resolutions:\n");
+    zan::cLog->CPrintf(zanColor::cyan, "\nAvailable Resolutions:\n");
     zanArray<zanWindowSDL::displayMode_t> modes;
     if (zanWindowSDL::Current() != nullptr) {
         zanWindowSDL::Current()->GetAvailableDisplayModes(modes);
     }
     for (unsigned i = 0; i < modes.Length(); i++) {
-        zan::cSystem->CPrintf(zanColor::green, "%ix%i (%i)\n", modes[i].width, modes[i].height,
-                              modes[i].refresh);
+        zan::cLog->CPrintf(zanColor::green, "%ix%i (%i)\n", modes[i].width, modes[i].height,
+                           modes[i].refresh);
     }
 }
 static zanCommandItem cmd_listresolutions("listresolutions", FCmd_listresolutions);
@@ -124,13 +126,13 @@ const char *zanWindowSDL::ContextFailureReason(const char *sdlError) {
 }
 
 bool zanWindowSDL::CommandLineSize(int &width, int &height) {
-    const int widthAt = zan::cSystem->CheckParam("-width");
-    const int heightAt = zan::cSystem->CheckParam("-height");
+    const int widthAt = zan::cCommandLine->CheckParam("-width");
+    const int heightAt = zan::cCommandLine->CheckParam("-height");
     if (widthAt <= 0 || heightAt <= 0) {
         return false;
     }
-    const char *widthText = zan::cSystem->GetArgv(widthAt + 1);
-    const char *heightText = zan::cSystem->GetArgv(heightAt + 1);
+    const char *widthText = zan::cCommandLine->GetArgv(widthAt + 1);
+    const char *heightText = zan::cCommandLine->GetArgv(heightAt + 1);
     if (widthText == nullptr || heightText == nullptr) {
         return false;
     }
@@ -153,7 +155,7 @@ void zanWindowSDL::SetupFirstTimeResolutionSetting() {
     cvarVidDisplayMonitor.Set(0);
     SDL_DisplayMode desktop = {};
     if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) {
-        zan::cSystem->Warning("zanSystemSDL::SetupFirstTimeResolutionSetting: %s\n", SDL_GetError());
+        zan::cLog->Warning("zanSystemSDL::SetupFirstTimeResolutionSetting: %s\n", SDL_GetError());
         return;
     }
     cvarVidWidth.Set(desktop.w);
@@ -197,10 +199,10 @@ void zanWindowSDL::InitVideo(bool firstRun, const char *iconFolder) {
     videoHeight = cvarVidHeight.GetInt();
     displayIndex = ClampDisplayIndex(cvarVidDisplayMonitor.GetInt(), numDisplays);
 
-    if (zan::cSystem->CheckParam("-window") > 0) {
+    if (zan::cCommandLine->CheckParam("-window") > 0) {
         windowed = true;
     }
-    if (zan::cSystem->CheckParam("-fullscreen") > 0) {
+    if (zan::cCommandLine->CheckParam("-fullscreen") > 0) {
         windowed = false;
     }
     // The settings keep their values: a size given for one run is not saved.
@@ -232,16 +234,16 @@ void zanWindowSDL::InitVideo(bool firstRun, const char *iconFolder) {
     window = SDL_CreateWindow(BaseTitle(), position, position, videoWidth, videoHeight, flags);
     if (window == nullptr) {
         if (!(flags & SDL_WINDOW_FULLSCREEN)) {
-            zan::cSystem->Error("zanSystem::InitVideo: Failed to create window (%s)", SDL_GetError());
+            zan::cLog->Error("zanSystem::InitVideo: Failed to create window (%s)", SDL_GetError());
         }
-        zan::cSystem->Warning(
-            "zanSystem::InitVideo: Unable to set fullscreen (%s); trying windowed mode...\n", SDL_GetError());
+        zan::cLog->Warning("zanSystem::InitVideo: Unable to set fullscreen (%s); trying windowed mode...\n",
+                           SDL_GetError());
         cvarVidWindowed.Set(1);
         FallbackWindowSize(currentModeKnown, currentMode.h, videoWidth, videoHeight);
         window = SDL_CreateWindow(BaseTitle(), position, position, videoWidth, videoHeight,
                                   flags & ~static_cast<uint32_t>(SDL_WINDOW_FULLSCREEN));
         if (window == nullptr) {
-            zan::cSystem->Error("zanSystem::InitVideo: Failed to create window (%s)", SDL_GetError());
+            zan::cLog->Error("zanSystem::InitVideo: Failed to create window (%s)", SDL_GetError());
         }
     }
 
@@ -259,18 +261,18 @@ void zanWindowSDL::InitVideo(bool firstRun, const char *iconFolder) {
             mode = &currentMode;
         }
         if (SDL_SetWindowDisplayMode(window, mode) != 0) {
-            zan::cSystem->Error("zanSystem::InitVideo: Failed to set display mode (%s)", SDL_GetError());
+            zan::cLog->Error("zanSystem::InitVideo: Failed to set display mode (%s)", SDL_GetError());
         }
     }
 
     const char *displayName = GetDisplayName(displayIndex);
-    zan::cSystem->Printf("Available video displays: %i\n", numDisplays);
-    zan::cSystem->Printf("Display monitor: %s\n", displayName != nullptr ? displayName : "(unknown)");
+    zan::cLog->Printf("Available video displays: %i\n", numDisplays);
+    zan::cLog->Printf("Display monitor: %s\n", displayName != nullptr ? displayName : "(unknown)");
 
     glContext = SDL_GL_CreateContext(window);
     if (glContext == nullptr) {
-        zan::cSystem->Error("zanSystem::InitVideo: Failed to create opengl context (%s)",
-                            ContextFailureReason(SDL_GetError()));
+        zan::cLog->Error("zanSystem::InitVideo: Failed to create opengl context (%s)",
+                         ContextFailureReason(SDL_GetError()));
     }
 
     SDL_GL_MakeCurrent(window, glContext);
@@ -286,7 +288,7 @@ void zanWindowSDL::InitVideo(bool firstRun, const char *iconFolder) {
         zan::cInput->UpdateFocus();
     }
 
-    zan::cSystem->Printf("Video Initialized\n");
+    zan::cLog->Printf("Video Initialized\n");
 }
 
 void zanWindowSDL::ShutdownVideo() {

@@ -1,7 +1,7 @@
 #include "core/parser/lexer.h"
 
-#include "core/heap.h"
-#include "system/system.h"
+#include "framework/heap.h"
+#include "framework/log.h"
 
 #include <gtest/gtest.h>
 
@@ -271,7 +271,7 @@ TEST_F(LexerDeathTest, OverlongTokensAreFatal) {
                 std::unique_ptr<zanLexer> lexer = MakeLexer(c.text, c.flags);
                 lexer->Find();
             },
-            ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR), FatalMessage(c.message, 1, c.column))
+            ::testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR), FatalMessage(c.message, 1, c.column))
             << c.text.substr(0, 3);
     }
 }
@@ -283,13 +283,13 @@ TEST_F(LexerDeathTest, UnclosedStringIsFatal) {
             lexer->Find();
             lexer->Find();
         },
-        ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR), FatalMessage("missing closing quote", 2, 5));
+        ::testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR), FatalMessage("missing closing quote", 2, 5));
     EXPECT_EXIT(
         {
             std::unique_ptr<zanLexer> lexer = MakeLexer(std::string("\"ab\0cd\"", 7));
             lexer->Find();
         },
-        ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR), FatalMessage("missing closing quote", 1, 4));
+        ::testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR), FatalMessage("missing closing quote", 1, 4));
 }
 
 TEST_F(LexerDeathTest, UnknownSymbolNamesFileLineAndColumn) {
@@ -299,14 +299,13 @@ TEST_F(LexerDeathTest, UnknownSymbolNamesFileLineAndColumn) {
             while (lexer->Find()) {
             }
         },
-        ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR),
+        ::testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR),
         "Error - " + FatalMessage("Unknown symbol: &", 2, 4));
 }
 
 // Token text reaches the messages as data, never as a format.
 TEST_F(LexerDeathTest, TokenTextInMessagesIsNotAFormat) {
-    EXPECT_EXIT(MakeLexer("\"%s%n%s%n\"")->GetNumber(),
-                ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR),
+    EXPECT_EXIT(MakeLexer("\"%s%n%s%n\"")->GetNumber(), ::testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR),
                 FatalMessage("%s%n%s%n is not a number", 1, 11));
 }
 
@@ -392,7 +391,7 @@ TEST_F(LexerDeathTest, GettersRefuseTheWrongToken) {
                 std::unique_ptr<zanLexer> lexer = MakeLexer(c.text);
                 c.read(*lexer);
             },
-            ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR), FatalMessage(c.message))
+            ::testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR), FatalMessage(c.message))
             << c.text;
     }
 }
@@ -723,7 +722,7 @@ TEST_F(LexerDeathTest, AssignmentsRefuseBadInput) {
                 std::unique_ptr<zanLexer> lexer = MakeLexer(c.text);
                 c.assign(*lexer);
             },
-            ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR), FatalMessage(c.message))
+            ::testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR), FatalMessage(c.message))
             << c.text;
     }
 }
@@ -766,7 +765,7 @@ TEST_F(LexerDefines, DefinesReplaceIdentifiersInEveryLaterFile) {
 
 TEST_F(LexerDefines, RedefinitionKeepsTheFirstValue) {
     g_printed.clear();
-    zan::cSystem->SetPrintTarget(CapturePrint);
+    zan::cLog->SetPrintTarget(CapturePrint);
 
     // Same file: the name on its own define line stays a name; the line is skipped silently.
     std::unique_ptr<zanLexer> lexer =
@@ -790,13 +789,12 @@ TEST_F(LexerDefines, RedefinitionKeepsTheFirstValue) {
     ASSERT_TRUE(other->Find());
     EXPECT_STREQ("next", other->GetToken());
 
-    zan::cSystem->SetPrintTarget(nullptr);
+    zan::cLog->SetPrintTarget(nullptr);
 }
 
 TEST_F(LexerDeathTest, DefineLinesNeedAName) {
     EXPECT_EXIT(MakeLexer("12 value")->ParseAndAddDefineMacro(),
-                ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR),
-                FatalMessage("Invalid token: 12", 1, 3));
+                ::testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR), FatalMessage("Invalid token: 12", 1, 3));
     // In another file the name already reads as its number value.
     EXPECT_EXIT(
         {
@@ -804,7 +802,7 @@ TEST_F(LexerDeathTest, DefineLinesNeedAName) {
             std::unique_ptr<zanLexer> lexer = MakeLexer("DEF_COUNT 6");
             lexer->ParseAndAddDefineMacro();
         },
-        ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR), FatalMessage("Invalid token: 5", 1, 10));
+        ::testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR), FatalMessage("Invalid token: 5", 1, 10));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "core/parser/mcppFiles.h"
 
-#include "core/heap.h"
 #include "core/parser/mcppStream.h"
+#include "framework/heap.h"
 
 #include "core/parser/parserFixture.h"
 

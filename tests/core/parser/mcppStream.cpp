@@ -1,6 +1,6 @@
 #include "core/parser/mcppStream.h"
 
-#include "core/qar/testFolder.h"
+#include "support/testFolder.h"
 
 #include <gtest/gtest.h>
 

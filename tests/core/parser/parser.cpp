@@ -1,7 +1,8 @@
 #include "core/parser/parser.h"
 
-#include "core/heap.h"
 #include "core/parser/lexer.h"
+#include "framework/heap.h"
+#include "framework/log.h"
 
 #include "core/parser/parserFixture.h"
 #include "support/printCapture.h"
@@ -109,7 +110,7 @@ TEST_F(ParserTest, IncludesNeverReachTheDisk) {
     WriteLoose("loose.h", "#define X 1\n");
     const char *const files[] = {"defs/cwd.txt", "defs/system.txt", "defs/absolute.txt", "defs/above.txt"};
     for (const char *file : files) {
-        EXPECT_EXIT(Preprocessed(file), ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR),
+        EXPECT_EXIT(Preprocessed(file), ::testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR),
                     "Can't open include file")
             << file;
     }
@@ -203,7 +204,7 @@ TEST_F(ParserTest, PreprocessorDiagnosticsAreFatal) {
         zip.Add("defs/case.txt", c.text);
         Mount(zip, "case.qar");
         EXPECT_EXIT(zan::cParser->Open("defs/case.txt", nullptr),
-                    ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR), Literal(c.message))
+                    ::testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR), Literal(c.message))
             << c.text;
         zan::cPakFiles->Shutdown();
     }
@@ -338,9 +339,9 @@ TEST_F(ParserTest, NestingStopsAt128Lexers) {
     EXPECT_EQ(zanParser::MAX_LEXERS - 1, deep->GetChainId());
     ASSERT_TRUE(zan::cParser->Process(&deep) && deep->Find());
     EXPECT_EXIT(
-        zan::cParser->Process(&deep), ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR),
+        zan::cParser->Process(&deep), ::testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR),
         Literal("scripts/deep.txt : Reached max number of nested lexers (128)\n(line = 2, pos = 24)"));
-    EXPECT_EXIT(OpenText("one more", "x"), ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR),
+    EXPECT_EXIT(OpenText("one more", "x"), ::testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR),
                 Literal("Reached max number of nested lexers (128)"));
 }
 
@@ -350,7 +351,7 @@ TEST_F(ParserTest, FatalErrorsNameFileLineAndColumn) {
     Mount(zip);
     zanLexer *lexer = zan::cParser->Open("defs/bad.txt", nullptr);
     ASSERT_NE(nullptr, lexer);
-    EXPECT_EXIT(ReadAll(lexer), ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR),
+    EXPECT_EXIT(ReadAll(lexer), ::testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR),
                 Literal("defs/bad.txt : Unknown symbol: @\n(line = 2, pos = 10)"));
 
     // The parser's own error: the top file and the current lexer's place, a bounded message
@@ -358,11 +359,10 @@ TEST_F(ParserTest, FatalErrorsNameFileLineAndColumn) {
     OpenText("top.txt", "x y");
     zanLexer *top = zan::cParser->GetCurrent();
     top->Find();
-    EXPECT_EXIT(zan::cParser->Error("bad %s", "%s%n"), ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR),
+    EXPECT_EXIT(zan::cParser->Error("bad %s", "%s%n"), ::testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR),
                 Literal("top.txt : bad %s%n\n(line = 1, pos = 2)"));
     const std::string huge(3000, 'x');
-    EXPECT_EXIT(zan::cParser->Error("%s", huge.c_str()),
-                ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR),
+    EXPECT_EXIT(zan::cParser->Error("%s", huge.c_str()), ::testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR),
                 "top.txt : x{1023}\n\\(line = 1, pos = 2\\)");
 }
 

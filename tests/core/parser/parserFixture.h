@@ -9,12 +9,12 @@
 //     EXPECT_EQ(Words({"a", "{", "x", "1", "}"}), ReadAll(zan::cParser->Open("defs/a.txt", nullptr)));
 #pragma once
 
+#include "core/commandLine.h"
 #include "core/cvar.h"
 #include "core/parser/parser.h"
 #include "core/qar/pakFile.h"
-#include "system/system.h"
 
-#include "core/qar/testFolder.h"
+#include "support/testFolder.h"
 #include "support/zipWriter.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +35,7 @@ class zanParserTest : public ::testing::Test {
         previousFolder = folder;
         ASSERT_EQ(0, chdir(emptyFolder.Path().c_str()));
         static const char *const arguments[] = {"zan"};
-        zan::cSystem->SetCommandLine(1, arguments);
+        zan::cCommandLine->SetCommandLine(1, arguments);
         zan::cvarBasePath.Set(base.Path().c_str());
         zan::cvarDeveloper.Set("0");
     }

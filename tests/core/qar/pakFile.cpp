@@ -1,11 +1,12 @@
 #include "core/qar/pakFileLocal.h"
 
-#include "core/heap.h"
+#include "core/commandLine.h"
 #include "framework/array.h"
+#include "framework/heap.h"
+#include "framework/log.h"
 #include "framework/zstring.h"
-#include "system/system.h"
 
-#include "core/qar/testFolder.h"
+#include "support/testFolder.h"
 #include "support/zipWriter.h"
 
 #include <gtest/gtest.h>
@@ -84,7 +85,7 @@ class PakFileTest : public ::testing::Test {
         for (const std::string &a : arguments) {
             pointers.push_back(a.c_str());
         }
-        zan::cSystem->SetCommandLine(static_cast<int>(pointers.size()), pointers.data());
+        zan::cCommandLine->SetCommandLine(static_cast<int>(pointers.size()), pointers.data());
         if (pak) {
             pak->Shutdown();
         }
@@ -432,15 +433,15 @@ TEST_F(PakFileTest, PackagesThatCannotBeMountedAreFatal) {
     base.Write("notazip.qar", std::string(100, 'x'));
     base.MakeFolder("folder.qar");
     EXPECT_EXIT(pak->LoadZipFile("missing.qar", true, false),
-                ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR),
+                ::testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR),
                 "zanPakFileLocal::LoadZipFile: Unable to find .*missing.qar");
     EXPECT_EXIT(pak->LoadZipFile("notazip.qar", true, false),
-                ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR), "Unable to find");
+                ::testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR), "Unable to find");
     EXPECT_EXIT(pak->LoadZipFile("folder.qar", true, false),
-                ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR), "Unable to find");
+                ::testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR), "Unable to find");
     const std::string longPath(600, 'p');
     EXPECT_EXIT(pak->LoadZipFile(longPath.c_str(), false, false),
-                ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR), "Unable to find");
+                ::testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR), "Unable to find");
 }
 
 TEST_F(PakFileTest, RamCachingKeepsPackagesReadableWhenTheFileChanges) {
@@ -473,7 +474,7 @@ TEST_F(PakFileTest, RamCachingAPackageThatIsGoneIsFatal) {
     pak->LoadZipFile("game.qar", true, false);
     std::filesystem::remove(path);
     zanPakFileLocal::cvarRamDisk.Set("1");
-    EXPECT_EXIT(pak->LoadToRAM(), ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR),
+    EXPECT_EXIT(pak->LoadToRAM(), ::testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR),
                 "zanPakFileLocal::LoadToRAM: Failed to cache .*game.qar");
 }
 

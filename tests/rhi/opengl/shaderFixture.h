@@ -17,10 +17,10 @@
 // a player who turned them on has), or gamePackage to false to start without game.qar.
 #pragma once
 
+#include "core/commandLine.h"
 #include "core/cvar.h"
 #include "core/parser/parser.h"
 #include "core/qar/pakFile.h"
-#include "core/qar/testFolder.h"
 #include "math/matrix.h"
 #include "rhi/opengl/contextGL.h"
 #include "rhi/opengl/shaderGL.h"
@@ -29,6 +29,7 @@
 #include "rhi/opengl/uniformBufferGL.h"
 #include "rhi/rhi.h"
 #include "support/glTestWindow.h"
+#include "support/testFolder.h"
 #include "support/zipWriter.h"
 
 #include <gtest/gtest.h>
@@ -81,7 +82,7 @@ class zanShaderTest : public zanGLTestWindow {
         previousFolder = folder;
         ASSERT_EQ(0, chdir(emptyFolder.Path().c_str()));
         static const char *const arguments[] = {"zan"};
-        zan::cSystem->SetCommandLine(1, arguments);
+        zan::cCommandLine->SetCommandLine(1, arguments);
         zan::cvarBasePath.Set(base.Path().c_str());
         zan::cvarDeveloper.Set("0");
         if (realUniformBuffers) {

@@ -1,5 +1,6 @@
 #include "rhi/opengl/shaderGL.h"
 
+#include "framework/log.h"
 #include "math/matrix.h"
 #include "rhi/opengl/shaderFixture.h"
 #include "support/printCapture.h"
@@ -148,7 +149,7 @@ TEST_F(ShaderGL, AClipDistanceIndexThatIsNotANumberIsAParserError) {
             local.program.Compile("progs/badclip.shader", "void main() { gl_ClipDistance[i] = 0.0; }\n",
                                   RST_VERTEX);
         },
-        ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR), "progs/badclip.shader : i is not a number");
+        ::testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR), "progs/badclip.shader : i is not a number");
 }
 
 TEST_F(ShaderGL, BindSkipsUseProgramWhenCurrentAndSwitchesEveryAttributeOff) {

@@ -1,6 +1,7 @@
 #include "rhi/opengl/shaderManagerGL.h"
 
 #include "core/cmd.h"
+#include "framework/log.h"
 #include "rhi/opengl/shaderFixture.h"
 #include "support/printCapture.h"
 
@@ -313,7 +314,7 @@ class ShaderManagerGLWithoutGame : public zanShaderTest {
 };
 
 TEST_F(ShaderManagerGLWithoutGame, AMissingDefaultProgramIsFatal) {
-    EXPECT_EXIT(StartShaders(), ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR),
+    EXPECT_EXIT(StartShaders(), ::testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR),
                 "zanRHIShaderManagerGL::CompileShader: Default shader not found");
 }
 

@@ -5,10 +5,10 @@
 
 #include "core/cmd.h"
 #include "core/cvar.h"
-#include "core/qar/testFolder.h"
 #include "core/session.h"
 #include "math/color.h"
 #include "support/printCapture.h"
+#include "support/testFolder.h"
 #include "system/sdl/privateDisplay.h"
 #include "system/sdl/windowSDL.h"
 

@@ -1,6 +1,8 @@
 #include "system/sdl/systemSDL.h"
 
+#include "core/commandLine.h"
 #include "core/cvar.h"
+#include "framework/log.h"
 #include "math/color.h"
 #include "support/printCapture.h"
 
@@ -13,14 +15,14 @@
 #include <string>
 #include <vector>
 
-using box_t = zanSystem::msgBoxData_s;
+using box_t = zanLog::msgBoxData_s;
 
 TEST(SystemSDL, HeadlessAnswerPicksNamedThenDefaultThenFirst) {
-    const box_t::button_s yesNo[] = {{0, 1, "No"}, {zanSystem::MSGBOX_BUTTON_RETURNKEY_DEFAULT, 0, "Yes"}};
+    const box_t::button_s yesNo[] = {{0, 1, "No"}, {zanLog::MSGBOX_BUTTON_RETURNKEY_DEFAULT, 0, "Yes"}};
     const box_t::button_s plain[] = {{0, 7, "Only"}, {0, 8, "Other"}};
-    const box_t withDefault = {zanSystem::MSGBOX_INFORMATION, "Info", "text", 2, yesNo};
-    const box_t withoutDefault = {zanSystem::MSGBOX_INFORMATION, "Info", "text", 2, plain};
-    const box_t empty = {zanSystem::MSGBOX_INFORMATION, "Info", "text", 0, nullptr};
+    const box_t withDefault = {zanLog::MSGBOX_INFORMATION, "Info", "text", 2, yesNo};
+    const box_t withoutDefault = {zanLog::MSGBOX_INFORMATION, "Info", "text", 2, plain};
+    const box_t empty = {zanLog::MSGBOX_INFORMATION, "Info", "text", 0, nullptr};
 
     struct Case {
         const box_t *box;
@@ -32,7 +34,7 @@ TEST(SystemSDL, HeadlessAnswerPicksNamedThenDefaultThenFirst) {
         {&withoutDefault, "1", 7}, {&withoutDefault, "Other", 8}, {&empty, "1", -1},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(c.expected, zanSystemSDL::HeadlessAnswer(*c.box, c.headless)) << c.headless;
+        EXPECT_EQ(c.expected, zanLog::HeadlessAnswer(*c.box, c.headless)) << c.headless;
     }
 }
 
@@ -80,7 +82,7 @@ std::string Stamp(time_t when) {
 TEST(SystemSDL, PrintedLinesGoToStandardOutputBehindTheLocalTime) {
     const time_t before = time(nullptr);
     testing::internal::CaptureStdout();
-    zan::cSystem->Printf("hello %s\n", "world");
+    zan::cLog->Printf("hello %s\n", "world");
     const std::string output = testing::internal::GetCapturedStdout();
     const time_t after = time(nullptr);
 
@@ -107,7 +109,7 @@ TEST(SystemSDL, EveryLineOfATextIsStamped) {
     };
     for (const Case &c : cases) {
         testing::internal::CaptureStdout();
-        zan::cSystem->Printf("%s", c.text.c_str());
+        zan::cLog->Printf("%s", c.text.c_str());
         const std::string output = testing::internal::GetCapturedStdout();
         std::vector<std::string> texts;
         for (const stampedLine_s &line : StampedLines(output)) {
@@ -120,15 +122,15 @@ TEST(SystemSDL, EveryLineOfATextIsStamped) {
 
 TEST(SystemSDL, PrintColours) {
     PrintCapture printed;
-    zan::cSystem->Printf("plain %i\n", 1);
-    zan::cSystem->Warning("careful %s\n", "now");
-    zan::cSystem->CPrintf(zanColor::cyan, "heading\n");
+    zan::cLog->Printf("plain %i\n", 1);
+    zan::cLog->Warning("careful %s\n", "now");
+    zan::cLog->CPrintf(zanColor::cyan, "heading\n");
     const zanColor grey(224, 224, 224, 255);
 
     zan::cvarDeveloper.Set("1");
-    zan::cSystem->DPrintf("developer %i\n", 1);
+    zan::cLog->DPrintf("developer %i\n", 1);
     zan::cvarDeveloper.Set("0");
-    zan::cSystem->DPrintf("developer %i\n", 0);
+    zan::cLog->DPrintf("developer %i\n", 0);
 
     const std::vector<PrintCapture::printed_s> &texts = printed.Texts();
     ASSERT_EQ(4u, texts.size());
@@ -141,26 +143,26 @@ TEST(SystemSDL, PrintColours) {
 static void WarnThroughVA(const char *format, ...) {
     va_list args;
     va_start(args, format);
-    zan::cSystem->WarningVA(format, args);
+    zan::cLog->WarningVA(format, args);
     va_end(args);
 }
 
 TEST(SystemSDL, PrintBufferCutsAt4095AndDataIsNeverAFormat) {
     PrintCapture printed;
     const std::string huge(5000, 'h');
-    zan::cSystem->Printf("%s", huge.c_str());
+    zan::cLog->Printf("%s", huge.c_str());
     ASSERT_EQ(1u, printed.Texts().size());
     EXPECT_EQ(std::string(4095, 'h'), printed.Texts()[0].text);
 
     printed.Clear();
-    zan::cSystem->Printf("%s", "%s%s%n");
+    zan::cLog->Printf("%s", "%s%s%n");
     WarnThroughVA("%s %i\n", "va", 3);
     EXPECT_EQ("%s%s%nva 3\n", printed.Text());
 }
 
 TEST(SystemSDL, CheckParamComparesWholeArgumentsIgnoringCase) {
     const char *argv[] = {"zan", "-nosplash", "-Window", "-nosplashx", "-width", "640"};
-    zan::cSystem->SetCommandLine(6, argv);
+    zan::cCommandLine->SetCommandLine(6, argv);
     struct Case {
         const char *name;
         int position;
@@ -169,26 +171,26 @@ TEST(SystemSDL, CheckParamComparesWholeArgumentsIgnoringCase) {
         {"-NOSPLASH", 1}, {"-window", 2}, {"-width", 4}, {"-nosplas", 0}, {"-fullscreen", 0}, {"zan", 0},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(c.position, zan::cSystem->CheckParam(c.name)) << c.name;
+        EXPECT_EQ(c.position, zan::cCommandLine->CheckParam(c.name)) << c.name;
     }
-    EXPECT_STREQ("640", zan::cSystem->GetArgv(zan::cSystem->CheckParam("-width") + 1));
-    EXPECT_EQ(nullptr, zan::cSystem->GetArgv(6));
-    EXPECT_EQ(nullptr, zan::cSystem->GetArgv(-1));
-    zan::cSystem->SetCommandLine(0, nullptr);
-    EXPECT_EQ(0, zan::cSystem->CheckParam("-nosplash"));
+    EXPECT_STREQ("640", zan::cCommandLine->GetArgv(zan::cCommandLine->CheckParam("-width") + 1));
+    EXPECT_EQ(nullptr, zan::cCommandLine->GetArgv(6));
+    EXPECT_EQ(nullptr, zan::cCommandLine->GetArgv(-1));
+    zan::cCommandLine->SetCommandLine(0, nullptr);
+    EXPECT_EQ(0, zan::cCommandLine->CheckParam("-nosplash"));
 }
 
 TEST(SystemSDLDeathTest, ErrorPrintsItsTextAndEndsWithTheFatalStatus) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // Status 2: a failure, and not the store's relaunch request (1).
-    EXPECT_EXIT(zan::cSystem->Error("zanTest::Load: Unable to find %s", "maps/e1m1.map"),
-                ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR),
+    EXPECT_EXIT(zan::cLog->Error("zanTest::Load: Unable to find %s", "maps/e1m1.map"),
+                ::testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR),
                 "^Error - zanTest::Load: Unable to find maps/e1m1.map\n");
     // Also when an earlier failure set another status for the orderly exit.
     EXPECT_EXIT(
         {
-            zan::cSystem->SetExitStatus(zanSystem::EXIT_ASSERTION);
-            zan::cSystem->Error("%s", "%s%n");
+            zan::cSystem->SetExitStatus(zanLog::EXIT_ASSERTION);
+            zan::cLog->Error("%s", "%s%n");
         },
         ::testing::ExitedWithCode(2), "^Error - %s%n\n");
 }

@@ -1,12 +1,14 @@
 #include "system/sdl/systemSDL.h"
 
 #include "core/cmd.h"
+#include "core/commandLine.h"
 #include "core/cvar.h"
 #include "core/gameLoop.h"
-#include "core/qar/testFolder.h"
 #include "core/session.h"
+#include "framework/log.h"
 #include "math/color.h"
 #include "support/printCapture.h"
+#include "support/testFolder.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -61,7 +63,7 @@ class SplashTest : public ::testing::Test {
     }
     void TearDown() override {
         System().DestroySplash();
-        System().SetCommandLine(0, nullptr);
+        zan::cCommandLine->SetCommandLine(0, nullptr);
         SDL_Quit();
     }
     void Arguments(std::vector<std::string> list) {
@@ -70,7 +72,7 @@ class SplashTest : public ::testing::Test {
         for (const std::string &argument : arguments) {
             pointers.push_back(argument.c_str());
         }
-        System().SetCommandLine(static_cast<int>(pointers.size()), pointers.data());
+        zan::cCommandLine->SetCommandLine(static_cast<int>(pointers.size()), pointers.data());
     }
 
     zanTestFolder base;
@@ -162,7 +164,7 @@ TEST(SystemMainDeathTest, ShutdownStopsTheGameThenTheServicesThenSDL) {
             static StoppingLoop loop;
             zan::cvarBasePath.Set(getenv("ZAN_TEST_SHUTDOWN_BASE"));
             zan::cSession->SetGame(&loop);
-            zan::cSystem->SetPrintTarget(PrintToStandardError);
+            zan::cLog->SetPrintTarget(PrintToStandardError);
             zan::cSystem->Shutdown();
         },
         ::testing::ExitedWithCode(0),
@@ -180,7 +182,7 @@ TEST(SystemMainDeathTest, AShutdownInsideShutdownEndsAtOnce) {
             static StoppingLoop loop;
             loop.stopAgain = true;
             zan::cSession->SetGame(&loop);
-            zan::cSystem->SetPrintTarget(PrintToStandardError);
+            zan::cLog->SetPrintTarget(PrintToStandardError);
             zan::cSystem->Shutdown();
         },
         ::testing::ExitedWithCode(3), "^game stopped\n$");
@@ -199,8 +201,8 @@ TEST(SystemMainDeathTest, QuitAndTestErrorCommands) {
         {"testerror \"%s %n\"", "^Error - %s %n\n"},
     };
     for (const Case &c : cases) {
-        EXPECT_EXIT(zan::cCommands->Execute(c.command),
-                    ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR), c.error)
+        EXPECT_EXIT(zan::cCommands->Execute(c.command), ::testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR),
+                    c.error)
             << c.command;
     }
 }

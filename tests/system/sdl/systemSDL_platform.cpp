@@ -1,6 +1,6 @@
 #include "system/sdl/systemSDL.h"
 
-#include "core/qar/testFolder.h"
+#include "support/testFolder.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -4,8 +4,10 @@
 #include "system/sdl/windowSDL.h"
 
 #include "core/cmd.h"
+#include "core/commandLine.h"
 #include "core/cvar.h"
 #include "framework/array.h"
+#include "framework/log.h"
 #include "math/color.h"
 #include "support/printCapture.h"
 #include "system/system.h"
@@ -40,9 +42,9 @@ class CommandLine {
         for (const std::string &word : words) {
             pointers.push_back(word.c_str());
         }
-        zan::cSystem->SetCommandLine(static_cast<int>(pointers.size()), pointers.data());
+        zan::cCommandLine->SetCommandLine(static_cast<int>(pointers.size()), pointers.data());
     }
-    ~CommandLine() { zan::cSystem->SetCommandLine(0, nullptr); }
+    ~CommandLine() { zan::cCommandLine->SetCommandLine(0, nullptr); }
 
   private:
     std::vector<std::string> words;
@@ -526,7 +528,7 @@ TEST_F(WindowSDL, WithoutGLBothWindowsAreRefusedAndTheSecondIsFatal) {
             SDL_Quit();
             setenv("SDL_VIDEODRIVER", "dummy", 1);
             SDL_Init(SDL_INIT_VIDEO);
-            zan::cSystem->SetPrintTarget(PrintToStandardError);
+            zan::cLog->SetPrintTarget(PrintToStandardError);
             CommandLine line({});
             window.InitVideo(false, nullptr);
         },

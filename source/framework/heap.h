@@ -82,7 +82,9 @@ class zanHeap {
 
     static zanHeapBlock *blockList; // the first zone
     static int numHeapBlocks;
-    static bool bDrawHeapInfo; // the statheap overlay is on
+    // Set as the first step of the orderly exit; releases then skip the cache reference
+    // variables, whose owners may already be gone.
+    static bool bShuttingDown;
     // The cache of zanHeapBlock::operator[].
     static zanHeapBlock *currentHeapBlock;
     static int currentHeapBlockID;
@@ -116,7 +118,7 @@ class zanHeap {
     // Walks every zone and block; a missing tag or a broken link is a fatal error.
     static void CheckBlocks(const char *file, int line);
 
-    // One row of the statheap overlay.
+    // One row of the statheap overlay (drawn by the renderer).
     struct heapInfoRow_s {
         const char *name;
         int usageKB;   // Usage / 1024, rounded down
@@ -126,8 +128,6 @@ class zanHeap {
     // The zone's row for this display; starts the zone's next counting period, so the next
     // display shows the allocations and releases of one frame.
     static heapInfoRow_s TakeHeapInfoRow(zanHeapBlock &zone);
-    // The statheap overlay, when bDrawHeapInfo is set; the session draws it each frame.
-    static void DrawHeapInfo();
 };
 
 // Engine records whose instances live in a zone ("static" unless another is named). There are

@@ -1,6 +1,6 @@
-#include "system/directory/directory.h"
+#include "framework/directory/directory.h"
 
-#include "core/qar/testFolder.h"
+#include "support/testFolder.h"
 
 #include <gtest/gtest.h>
 

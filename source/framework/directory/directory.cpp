@@ -1,4 +1,4 @@
-#include "system/directory/directory.h"
+#include "framework/directory/directory.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

@@ -1,11 +1,7 @@
-#include "core/heap.h"
+#include "framework/heap.h"
 
-#include "core/cmd.h"
 #include "framework/assertion.h"
-#include "math/color.h"
-#include "renderer/font.h"
-#include "renderer/renderUtils.h"
-#include "system/system.h"
+#include "framework/log.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -30,14 +26,14 @@ constinit zanHeapBlock zan::hb_script("script", 8, &zan::hb_model, nullptr);
 
 constinit zanHeapBlock *zanHeap::blockList = &zan::hb_sound;
 constinit int zanHeap::numHeapBlocks = 9;
-constinit bool zanHeap::bDrawHeapInfo = false;
+constinit bool zanHeap::bShuttingDown = false;
 constinit zanHeapBlock *zanHeap::currentHeapBlock = nullptr;
 constinit int zanHeap::currentHeapBlockID = -1;
 
 // While the process is going down, the owners of cache reference variables may already be
 // gone, so a release must not write to them.
 static bool IsShuttingDown() {
-    return zan::cSystem != nullptr && zan::cSystem->IsShuttingDown();
+    return zanHeap::bShuttingDown;
 }
 
 static memBlock_s *HeaderOf(void *ptr) {
@@ -105,7 +101,7 @@ static void *AllocateBlock(size_t size, zanHeapBlock &zone, bool zeroed, const c
         block = static_cast<memBlock_s *>(malloc(size + zanHeap::header_size));
     }
     if (block == nullptr) {
-        zan::cSystem->Error("zanHeap::Malloc: failed on allocation of %zu bytes (%s:%d)", size, file, line);
+        zan::cLog->Error("zanHeap::Malloc: failed on allocation of %zu bytes (%s:%d)", size, file, line);
     }
     LinkBlock(block, size, zone);
     void *payload = PayloadOf(block);
@@ -183,7 +179,7 @@ void *zanHeap::Realloc(void *ptr, size_t size, zanHeapBlock &zone, const char *f
         moved = static_cast<memBlock_s *>(realloc(block, size + header_size));
     }
     if (moved == nullptr) {
-        zan::cSystem->Error("zanHeap::Realloc: failed on allocation of %zu bytes (%s:%d)", size, file, line);
+        zan::cLog->Error("zanHeap::Realloc: failed on allocation of %zu bytes (%s:%d)", size, file, line);
     }
     LinkBlock(moved, size, zone);
     return PayloadOf(moved);
@@ -204,7 +200,7 @@ void zanHeap::Purge(zanHeapBlock &zone, const char *file, int line) {
     memBlock_s *oldest = nullptr;
     for (memBlock_s *block = zone.blocks; block != nullptr; block = block->next) {
         if (block->heapTag != heap_tag) {
-            zan::cSystem->Error("zanHeap::Purge: Purging without heap tag (%s:%d)", file, line);
+            zan::cLog->Error("zanHeap::Purge: Purging without heap tag (%s:%d)", file, line);
         }
         if (!shuttingDown) {
             ClearCacheRef(block);
@@ -246,7 +242,7 @@ size_t zanHeap::Usage(const zanHeapBlock &zone) {
 memBlock_s *zanHeap::GetBlock(void *ptr, const char *file, int line) {
     memBlock_s *block = ptr != nullptr ? HeaderOf(ptr) : nullptr;
     if (block == nullptr || block->heapTag != heap_tag) {
-        zan::cSystem->Error("zanHeap::GetBlock: found a pointer without heap tag (%s:%d)", file, line);
+        zan::cLog->Error("zanHeap::GetBlock: found a pointer without heap tag (%s:%d)", file, line);
     }
     return block;
 }
@@ -256,10 +252,10 @@ void zanHeap::CheckBlocks(const char *file, int line) {
         const memBlock_s *visited = nullptr;
         for (const memBlock_s *block = zone->blocks; block != nullptr; block = block->next) {
             if (block->heapTag != heap_tag) {
-                zan::cSystem->Error("zanHeap::CheckBlocks: found block without heap tag (%s:%d)", file, line);
+                zan::cLog->Error("zanHeap::CheckBlocks: found block without heap tag (%s:%d)", file, line);
             }
             if (block->prev != visited) {
-                zan::cSystem->Error("zanHeap::CheckBlocks: bad link list found (%s:%d)", file, line);
+                zan::cLog->Error("zanHeap::CheckBlocks: bad link list found (%s:%d)", file, line);
             }
             visited = block;
         }
@@ -279,37 +275,6 @@ zanHeap::heapInfoRow_s zanHeap::TakeHeapInfoRow(zanHeapBlock &zone) {
     zone.allocCount = live;
     return row;
 }
-
-void zanHeap::DrawHeapInfo() {
-    if (!bDrawHeapInfo) {
-        return;
-    }
-    // The rows are taken every frame the overlay is on, so the counts stay per frame even
-    // while no font is there to draw them.
-    zanFont *font = zanRenderUtils::ConsoleFont();
-    if (font != nullptr) {
-        zanRenderUtils::SetOrtho();
-    }
-    const uint32_t green = zanRenderUtils::PackColor(zanColor::green);
-    const uint32_t yellow = zanRenderUtils::PackColor(zanColor::yellow);
-    float y = 32.0f;
-    for (zanHeapBlock *zone = blockList; zone != nullptr; zone = zone->next) {
-        const heapInfoRow_s row = TakeHeapInfoRow(*zone);
-        if (font != nullptr) {
-            font->DrawString(row.name, 32.0f, y, 1.0f, false, green);
-            font->DrawString(zanStr::Format(": %ikb", row.usageKB), 128.0f, y, 1.0f, false, yellow);
-            font->DrawString(zanStr::Format(" allocated: %i", row.allocated), 192.0f, y, 1.0f, false, yellow);
-            font->DrawString(zanStr::Format(" freed: %i", row.freed), 320.0f, y, 1.0f, false, yellow);
-        }
-        y += 16.0f;
-    }
-}
-
-static void FCmd_statheap() {
-    zanHeap::bDrawHeapInfo = !zanHeap::bDrawHeapInfo;
-}
-
-static zanCommandItem cmd_statheap("statheap", FCmd_statheap);
 
 void *zanHeapObject::operator new(size_t size) {
     return zanHeap::Calloc(size, zan::hb_static, __FILE__, __LINE__);

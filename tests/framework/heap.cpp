@@ -1,8 +1,6 @@
-#include "core/heap.h"
+#include "framework/heap.h"
 
-#include "core/cmd.h"
-#include "system/sdl/systemSDL.h"
-#include "system/system.h"
+#include "framework/log.h"
 
 #include <gtest/gtest.h>
 
@@ -36,12 +34,6 @@ int LiveBlocks(const zanHeapBlock &zone) {
     }
     return count;
 }
-
-// The system object as it is once Shutdown has begun.
-class ShuttingDownSystem : public zanSystemSDL {
-  public:
-    ShuttingDownSystem() { shuttingDown = true; }
-};
 
 class Heap : public ::testing::Test {
   protected:
@@ -169,12 +161,10 @@ TEST_F(Heap, PurgeDuringShutdownLeavesCacheReferencesAlone) {
     zanSetCacheRef(&freed);
     void *const cachedAddress = cached;
     void *const freedAddress = freed;
-    ShuttingDownSystem shuttingDown;
-    zanSystem *const running = zan::cSystem;
-    zan::cSystem = &shuttingDown;
+    zanHeap::bShuttingDown = true;
     zanFree(freed);
     zanPurge(g_testZone);
-    zan::cSystem = running;
+    zanHeap::bShuttingDown = false;
     EXPECT_EQ(nullptr, g_testZone.blocks);
     EXPECT_EQ(cachedAddress, cached);
     EXPECT_EQ(freedAddress, freed);
@@ -292,14 +282,6 @@ TEST_F(Heap, HeapDisplayRowsCountOneFrameEach) {
     zanFree(extra);
 }
 
-TEST_F(Heap, StatheapTogglesTheOverlay) {
-    const bool before = zanHeap::bDrawHeapInfo;
-    zan::cCommands->Execute("statheap");
-    EXPECT_EQ(!before, zanHeap::bDrawHeapInfo);
-    zan::cCommands->Execute("statheap");
-    EXPECT_EQ(before, zanHeap::bDrawHeapInfo);
-}
-
 TEST_F(Heap, HeapObjectsLiveZeroedInTheirZone) {
     struct record : zanHeapObject {
         int value;
@@ -335,20 +317,20 @@ class HeapDeathTest : public Heap {
 TEST_F(HeapDeathTest, FailedAllocationsNameTheCaller) {
     EXPECT_EXIT(
         zanHeap::Malloc(SIZE_MAX - 10, g_testZone, "game/world.cpp", 77),
-        ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR),
+        ::testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR),
         "zanHeap::Malloc: failed on allocation of 18446744073709551605 bytes \\(game/world.cpp:77\\)");
     EXPECT_EXIT(zanHeap::Calloc(SIZE_MAX, g_testZone, "a.cpp", 1),
-                ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR),
+                ::testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR),
                 "zanHeap::Malloc: failed on allocation of [0-9]+ bytes \\(a.cpp:1\\)");
     EXPECT_EXIT(zanHeap::Realloc(nullptr, SIZE_MAX, g_testZone, "b.cpp", 2),
-                ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR),
+                ::testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR),
                 "zanHeap::Malloc: failed on allocation of [0-9]+ bytes \\(b.cpp:2\\)");
     EXPECT_EXIT(
         {
             void *block = zanMalloc(8, g_testZone);
             zanHeap::Realloc(block, SIZE_MAX - 63, g_testZone, "core/qar/pakfile.cpp", 900);
         },
-        ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR),
+        ::testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR),
         "zanHeap::Realloc: failed on allocation of 18446744073709551552 bytes "
         "\\(core/qar/pakfile.cpp:900\\)");
 }
@@ -366,20 +348,20 @@ TEST_F(HeapDeathTest, PointersWithoutTheTagAreRefused) {
     alignas(16) static unsigned char notFromTheHeap[128] = {};
     void *payload = notFromTheHeap + zanHeap::header_size;
     const char *expected = "zanHeap::GetBlock: found a pointer without heap tag \\(d.cpp:4\\)";
-    EXPECT_EXIT(zanHeap::Free(payload, "d.cpp", 4), ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR),
+    EXPECT_EXIT(zanHeap::Free(payload, "d.cpp", 4), ::testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR),
                 expected);
     EXPECT_EXIT(zanHeap::Realloc(payload, 8, g_testZone, "d.cpp", 4),
-                ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR), expected);
-    EXPECT_EXIT(zanHeap::GetBlock(payload, "d.cpp", 4),
-                ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR), expected);
+                ::testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR), expected);
+    EXPECT_EXIT(zanHeap::GetBlock(payload, "d.cpp", 4), ::testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR),
+                expected);
     EXPECT_EXIT(zanHeap::GetCacheRef(payload, "d.cpp", 4),
-                ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR), expected);
+                ::testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR), expected);
     EXPECT_EXIT(
         {
             void *variable = payload;
             zanHeap::SetCacheRef(&variable, "d.cpp", 4);
         },
-        ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR), expected);
+        ::testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR), expected);
 }
 
 TEST_F(HeapDeathTest, DamagedZonesAreFatal) {
@@ -389,21 +371,21 @@ TEST_F(HeapDeathTest, DamagedZonesAreFatal) {
             zanHeap::GetBlock(zanMalloc(8, g_testZone), __FILE__, __LINE__)->heapTag = 0;
             zanHeap::Purge(g_testZone, "e.cpp", 5);
         },
-        ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR),
+        ::testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR),
         "zanHeap::Purge: Purging without heap tag \\(e.cpp:5\\)");
     EXPECT_EXIT(
         {
             zanHeap::GetBlock(zanAlloca(8), __FILE__, __LINE__)->heapTag = 0;
             zanHeap::GarbageCollect("session.cpp", 6);
         },
-        ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR),
+        ::testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR),
         "zanHeap::Purge: Purging without heap tag \\(session.cpp:6\\)");
     EXPECT_EXIT(
         {
             zanHeap::GetBlock(zanMalloc(8, g_testZone), __FILE__, __LINE__)->heapTag = 0;
             zanHeap::CheckBlocks("f.cpp", 7);
         },
-        ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR),
+        ::testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR),
         "zanHeap::CheckBlocks: found block without heap tag \\(f.cpp:7\\)");
     EXPECT_EXIT(
         {
@@ -412,6 +394,6 @@ TEST_F(HeapDeathTest, DamagedZonesAreFatal) {
             g_testZone.blocks->next->prev = nullptr;
             zanHeap::CheckBlocks("g.cpp", 8);
         },
-        ::testing::ExitedWithCode(zanSystem::EXIT_FATAL_ERROR),
+        ::testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR),
         "zanHeap::CheckBlocks: bad link list found \\(g.cpp:8\\)");
 }
