@@ -1,9 +1,10 @@
 // The process entry. The store client may have to relaunch the program before anything else
-// runs; otherwise the store integration starts (sign-in completes later, during the frame
-// loop) and the system object takes over for good: its Main never returns, and the process
-// ends through the orderly shutdown or a fatal error.
+// runs; otherwise the layers are wired together (startup.h), the store integration starts
+// (sign-in completes later, during the frame loop) and the system object takes over for good: its Main never
+// returns, and the process ends through the orderly shutdown or a fatal error.
 #include "framework/log.h"
 #include "social/socialManager.h"
+#include "startup.h"
 #include "system/system.h"
 
 #include <exception>
@@ -12,6 +13,7 @@ int main(int argc, char **argv) {
     if (zanSocial::cManager->CheckForRestart()) {
         return zanSystem::EXIT_STORE_RESTART;
     }
+    zanStartup::Wire();
     zanSocial::cManager->Init();
     try {
         zan::cSystem->Main(argc, argv);

@@ -1,11 +1,11 @@
 #include "core/cmd.h"
 
 #include "core/cvar.h"
+#include "core/inputAction.h"
 #include "framework/array.h"
 #include "framework/log.h"
 #include "framework/zstring.h"
 #include "math/color.h"
-#include "system/inputAction.h"
 
 #include <cstdlib>
 #include <cstring>

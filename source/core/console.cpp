@@ -2,27 +2,28 @@
 
 #include "core/cmd.h"
 #include "core/cvar.h"
+#include "core/input.h"
 #include "core/session.h"
 #include "framework/log.h"
-#include "system/input.h"
-#include "system/system.h"
-#include "system/timer.h"
 
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
-class zanConsoleEnginePlatform : public zanConsolePlatform {
+// Core's platform: the session's clock for both, the input's modifier keys, no clipboard.
+class zanConsoleCorePlatform : public zanConsolePlatform {
   public:
-    constexpr zanConsoleEnginePlatform() = default;
-    int64_t TimerMS() override { return static_cast<int64_t>(zan::cTimer->GetMS()); }
+    constexpr zanConsoleCorePlatform() = default;
+    int64_t TimerMS() override { return zan::cSession->GetElapsedMS(); }
     int64_t SessionMS() override { return zan::cSession->GetElapsedMS(); }
     bool IsShiftDown() override { return zan::cInput->IsShiftDown(0); }
     bool IsCtrlDown() override { return zan::cInput->IsCtrlDown(0); }
-    zanStr GetClipboardText() override { return zan::cSystem->GetClipboardText(); }
+    zanStr GetClipboardText() override { return zanStr(); }
 };
 
-constinit zanConsoleEnginePlatform enginePlatform;
+constinit zanConsoleCorePlatform corePlatform;
 zanConsole consoleLocal;
 
 void FCmd_clear() {
@@ -42,11 +43,28 @@ zanCommandItem cmd_help("help", FCmd_help);
 
 zanConsole *zan::cConsole = &consoleLocal;
 
+void zanConsolePlatform::MirrorLine(const char *line, size_t length) {
+    const time_t when = time(nullptr);
+    struct tm now = {};
+    localtime_r(&when, &now);
+    char stamped[64 + zanConsole::LINE_LENGTH + 1];
+    int used = zanStr::SNPrintf(stamped, 64, "[%02i/%02i/%i %02i:%02i:%02i] ", now.tm_mon + 1, now.tm_mday,
+                                now.tm_year + 1900, now.tm_hour, now.tm_min, now.tm_sec);
+    if (used < 0 || used >= 64) {
+        used = 0;
+    }
+    // The line is bytes, never a format: it goes out as it was printed.
+    memcpy(stamped + used, line, length);
+    stamped[static_cast<size_t>(used) + length] = '\n';
+    fwrite(stamped, 1, static_cast<size_t>(used) + length + 1, stdout);
+    fflush(stdout);
+}
+
 zanCvar zanConsole::cvarDisplayConsole("con_alwaysShowConsole", CVF_BOOL | CVF_CONFIG, "0", "TODO");
 zanCvar zanConsole::cvarShowFPS("con_showfps", CVF_BOOL | CVF_CONFIG, "0", "Displays current FPS");
 zanCvar zanConsole::cvarStickyKeySpeed("con_stickySpeed", CVF_BOOL | CVF_CONFIG, "500", "TODO");
 
-zanConsole::zanConsole() : zanConsole(enginePlatform) {
+zanConsole::zanConsole() : zanConsole(corePlatform) {
 }
 
 zanConsole::zanConsole(zanConsolePlatform &source) : platform(&source) {
@@ -105,21 +123,7 @@ void zanConsole::OutputTextLine(const zanColor &color, const char *line) {
     }
     writeLine++;
 
-    if (!zan::cSystem->CheckConsole()) {
-        return;
-    }
-    zanSystem::dateAndTime_s now;
-    zan::cSystem->GetDateAndTime(&now);
-    char stamped[64 + LINE_LENGTH + 1];
-    int used = zanStr::SNPrintf(stamped, 64, "[%02i/%02i/%i %02i:%02i:%02i] ", now.month + 1, now.day,
-                                now.year + 1900, now.hours, now.minutes, now.seconds);
-    if (used < 0 || used >= 64) {
-        used = 0;
-    }
-    // The line is bytes, never a format: it goes out as it was printed.
-    memcpy(stamped + used, line, length);
-    stamped[static_cast<size_t>(used) + length] = '\n';
-    zan::cSystem->WriteToConsole(stamped, static_cast<size_t>(used) + length + 1);
+    platform->MirrorLine(line, length);
 }
 
 unsigned zanConsole::SlotBefore(unsigned back) const {

@@ -27,15 +27,17 @@
 #include "framework/zstring.h"
 #include "math/color.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class zanCvar;
 class zanFont;
 struct inputEvent_t;
 
-// What the console reads from outside: the clocks, the modifier keys and the clipboard. The
-// engine's own reads the timer, the session, the input system and the system object; a test
-// gives the console its own.
+// What the console reads from outside: the clocks, the modifier keys and the clipboard, and
+// where it mirrors each stored line. Core's own knows only the session and the input; the
+// program's entry installs the engine's (the timer, the clipboard, the time-stamped standard
+// output mirror); a test gives the console its own.
 class zanConsolePlatform {
   public:
     virtual ~zanConsolePlatform() = default;
@@ -47,6 +49,9 @@ class zanConsolePlatform {
     // Control, or the command key.
     virtual bool IsCtrlDown() = 0;
     virtual zanStr GetClipboardText() = 0;
+    // Each line as it is stored, without its newline: by default to standard output behind the
+    // stamp "[month/day/year hour:minute:second] " of the local time.
+    virtual void MirrorLine(const char *line, size_t length);
 };
 
 class zanConsole {
@@ -90,11 +95,13 @@ class zanConsole {
     // Milliseconds before a held editing key repeats.
     static zanCvar cvarStickyKeySpeed;
 
-    // A console on the engine's clocks, input and clipboard.
+    // A console on core's platform until SetPlatform.
     zanConsole();
     explicit zanConsole(zanConsolePlatform &platform);
     zanConsole(const zanConsole &) = delete;
     zanConsole &operator=(const zanConsole &) = delete;
+
+    void SetPlatform(zanConsolePlatform &source) { platform = &source; }
 
     // Start-up, once the RHI exists: takes the console font and becomes the print target.
     void Init();

@@ -3,23 +3,14 @@
 #include "core/console.h"
 #include "core/cvar.h"
 #include "core/gameLoop.h"
+#include "core/input.h"
 #include "core/session_draw.h"
 #include "core/session_screenshot.h"
 #include "framework/heap.h"
-#include "social/socialManager.h"
-#include "system/input.h"
-#include "system/system.h"
-#include "system/timer.h"
+#include "framework/log.h"
 
 namespace {
 
-class zanSessionTimerSource : public zanSessionTimeSource {
-  public:
-    double GetSeconds() override { return zan::cTimer->GetSeconds(); }
-    void Sleep(unsigned long ms) override { zan::cTimer->Sleep(ms); }
-};
-
-zanSessionTimerSource timerSource;
 zanSessionLocal sessionLocal;
 
 } // namespace
@@ -31,13 +22,34 @@ zanCvar zanSessionLocal::cvarClientFPS("cl_maxfps", CVF_INT | CVF_CONFIG, "60", 
 zanCvar zanSessionLocal::cvarClientMaxTics("cl_maxlatetics", CVF_INT | CVF_CONFIG, "16", 1.0f, 60.0f,
                                            "Maximum number of late gametics to run");
 
-zanSessionLocal::zanSessionLocal() : time(&timerSource) {
+zanSessionLocal::zanSessionLocal() {
 }
 
 zanSessionLocal::zanSessionLocal(zanSessionTimeSource &source) : time(&source) {
 }
 
+void zanSessionLocal::AddHook(zanSessionHook &hook) {
+    for (unsigned i = 0; i < hooks.Length(); i++) {
+        if (hooks[i] == &hook) {
+            return;
+        }
+    }
+    hooks.Push(&hook);
+}
+
+void zanSessionLocal::RemoveHook(zanSessionHook &hook) {
+    for (unsigned i = 0; i < hooks.Length(); i++) {
+        if (hooks[i] == &hook) {
+            hooks.RemoveAt(i, 1);
+            return;
+        }
+    }
+}
+
 void zanSessionLocal::RunGame() {
+    if (time == nullptr) {
+        zan::cLog->Error("zanSessionLocal::RunGame: no time source");
+    }
     BeginLoop();
     for (;;) {
         RunOneFrame();
@@ -76,8 +88,9 @@ double zanSessionLocal::WaitForFrame() {
     // allows; everything called on each pass must cost next to nothing when idle.
     double sum = 0.0;
     for (;;) {
-        zanSocial::cManager->Update();
-        zan::cSystem->CheckVideoRestart();
+        for (unsigned i = 0; i < hooks.Length(); i++) {
+            hooks[i]->OnWaitPass();
+        }
         now = time->GetSeconds();
         const double delta = now - prev;
         const int maxFPS = ClampedMaxFPS();
@@ -162,12 +175,16 @@ void zanSessionLocal::Shutdown() {
 }
 
 void zanSessionLocal::Suspend() {
-    zanSocial::cManager->Suspend();
+    for (unsigned i = 0; i < hooks.Length(); i++) {
+        hooks[i]->OnSuspend();
+    }
     suspended = true;
 }
 
 void zanSessionLocal::Resume() {
-    zanSocial::cManager->Resume();
+    for (unsigned i = 0; i < hooks.Length(); i++) {
+        hooks[i]->OnResume();
+    }
     suspended = false;
     clock.ForceOneTic();
 }

@@ -17,6 +17,14 @@
 //     zan::cSession->ForceOneTic();                        // a state change: next frame, one tic
 //     zan::cSession->SetCursorShown( true );                // the menu stack
 //
+// The session drives what lies above it only through what those layers register: the clock
+// (SetTimeSource, the timer's), hooks run on every pass of the frame wait and on suspend and
+// resume (the store integration's callbacks, the video-restart check), and the frame renderer
+// that draws each frame around the game's own drawing. The program's entry registers them:
+//
+//     zan::cSession->SetTimeSource( timerSource );
+//     zan::cSession->AddHook( storeHook );      // then the video-restart check, in this order
+//
 // Real milliseconds are 64-bit: hold them in int64_t, since an int turns negative after
 // 24.8 days of running. zanSessionLocal (core/session_local.h) is the implementation, reached
 // through zan::cSession. Main thread only; nothing is locked.
@@ -25,6 +33,24 @@
 #include <cstdint>
 
 class zanGameLoop;
+
+// Where the loop's time comes from: seconds on a steady clock, and sleeping.
+class zanSessionTimeSource {
+  public:
+    virtual ~zanSessionTimeSource() = default;
+    virtual double GetSeconds() = 0;
+    virtual void Sleep(unsigned long ms) = 0;
+};
+
+// What an upper layer runs from the loop. Hooks run in the order they were added.
+class zanSessionHook {
+  public:
+    virtual ~zanSessionHook() = default;
+    // Every pass of the frame wait: it must cost next to nothing when idle.
+    virtual void OnWaitPass() {}
+    virtual void OnSuspend() {}
+    virtual void OnResume() {}
+};
 
 class zanSession {
   public:
@@ -41,6 +67,11 @@ class zanSession {
 
     // The game the loop drives; null (the default) runs frames without one.
     virtual void SetGame(zanGameLoop *game) = 0;
+    // The clock the loop reads; set before RunGame.
+    virtual void SetTimeSource(zanSessionTimeSource &source) = 0;
+    // Adds a hook (kept, not owned); a hook added twice runs once.
+    virtual void AddHook(zanSessionHook &hook) = 0;
+    virtual void RemoveHook(zanSessionHook &hook) = 0;
 
     // Frames per second of the last frame.
     virtual int GetFPS() const = 0;

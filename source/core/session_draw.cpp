@@ -2,6 +2,7 @@
 
 #include "core/cmd.h"
 #include "core/console.h"
+#include "core/input.h"
 #include "core/session_screenshot.h"
 #include "framework/dict.h"
 #include "framework/heap.h"
@@ -11,7 +12,6 @@
 #include "renderer/texture.h"
 #include "renderer/vertexBatch.h"
 #include "rhi/rhi.h"
-#include "system/input.h"
 #include "system/system.h"
 
 namespace {

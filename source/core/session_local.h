@@ -1,9 +1,9 @@
 // The session's implementation. Only the session and its tests include this header; everything
 // else goes through zanSession and zan::cSession.
 //
-// The loop reads time through a zanSessionTimeSource, the timer's steady clock in the process.
-// A test gives the session its own source and drives the loop frame by frame instead of
-// spinning real time:
+// The loop reads time through a zanSessionTimeSource, the timer's steady clock in the process
+// (the entry registers it). A test gives the session its own source and drives the loop frame by frame
+// instead of spinning real time:
 //
 //     zanSessionLocal session( testClock );
 //     session.BeginLoop();      // what RunGame does before its first frame
@@ -12,16 +12,9 @@
 
 #include "core/session.h"
 #include "core/session_tics.h"
+#include "framework/array.h"
 
 class zanCvar;
-
-// Where the loop's time comes from: seconds on a steady clock, and sleeping.
-class zanSessionTimeSource {
-  public:
-    virtual ~zanSessionTimeSource() = default;
-    virtual double GetSeconds() = 0;
-    virtual void Sleep(unsigned long ms) = 0;
-};
 
 class zanSessionLocal : public zanSession {
   public:
@@ -31,7 +24,7 @@ class zanSessionLocal : public zanSession {
     // How many tics a late frame may run to catch up.
     static zanCvar cvarClientMaxTics;
 
-    // A session on the timer's clock.
+    // A session without a clock until SetTimeSource.
     zanSessionLocal();
     explicit zanSessionLocal(zanSessionTimeSource &time);
 
@@ -40,6 +33,9 @@ class zanSessionLocal : public zanSession {
     void Suspend() override;
     void Resume() override;
     void SetGame(zanGameLoop *newGame) override { game = newGame; }
+    void SetTimeSource(zanSessionTimeSource &source) override { time = &source; }
+    void AddHook(zanSessionHook &hook) override;
+    void RemoveHook(zanSessionHook &hook) override;
 
     int GetFPS() const override { return clock.GetFPS(); }
     int64_t GetElapsedMS() const override { return clock.GetElapsedMS(); }
@@ -75,7 +71,8 @@ class zanSessionLocal : public zanSession {
     void RunFrame();
     void DrawFrame();
 
-    zanSessionTimeSource *time;
+    zanSessionTimeSource *time = nullptr;
+    zanArray<zanSessionHook *> hooks;
     zanGameLoop *game = nullptr;
     zanTicClock clock;
     bool showCursor = false;

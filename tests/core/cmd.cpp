@@ -1,5 +1,5 @@
 #include "core/cmd.h"
-#include "system/inputAction.h"
+#include "core/inputAction.h"
 
 #include "core/cvar.h"
 #include "framework/array.h"

@@ -2,8 +2,8 @@
 
 #include "core/cmd.h"
 #include "core/cvar.h"
+#include "core/input.h"
 #include "framework/log.h"
-#include "system/input.h"
 
 #include <gtest/gtest.h>
 

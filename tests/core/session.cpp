@@ -2,10 +2,8 @@
 
 #include "core/cvar.h"
 #include "core/gameLoop.h"
+#include "core/input.h"
 #include "framework/heap.h"
-#include "social/gog/galaxyStandIn.h"
-#include "social/socialManager.h"
-#include "system/input.h"
 
 #include <gtest/gtest.h>
 
@@ -258,13 +256,51 @@ TEST_F(SessionTest, EachTicHandsTheQueuedInputEventsToTheGameBeforeItsTick) {
     EXPECT_FALSE(zan::cInput->HasEvents()) << "without a game the ring is drained all the same";
 }
 
-TEST_F(SessionTest, WaitLetsTheStoreDeliverItsCallbacks) {
-    ASSERT_TRUE(zanSocial::cManager->Init());
-    ASSERT_GT(zanGalaxy::standIn::Counts().pendingCallbacks, 0) << "the sign-in outcome is queued";
+// What the upper layers register: the store's callbacks and the video-restart check.
+struct countingHook_s : zanSessionHook {
+    int passes = 0;
+    int suspends = 0;
+    int resumes = 0;
+    std::vector<char> *order = nullptr;
+    char name = '?';
+    void OnWaitPass() override {
+        passes++;
+        if (order != nullptr) {
+            order->push_back(name);
+        }
+    }
+    void OnSuspend() override { suspends++; }
+    void OnResume() override { resumes++; }
+};
+
+TEST_F(SessionTest, HooksRunOnEveryPassOfTheWaitInTheOrderAdded) {
     harness_s h;
+    std::vector<char> order;
+    countingHook_s store;
+    countingHook_s video;
+    store.order = video.order = &order;
+    store.name = 's';
+    video.name = 'v';
+    h.session.AddHook(store);
+    h.session.AddHook(video);
+    h.session.AddHook(store); // once only
     h.Frame(0.0625);
-    EXPECT_EQ(0, zanGalaxy::standIn::Counts().pendingCallbacks);
-    zanSocial::cManager->Shutdown();
+    ASSERT_GE(store.passes, 1);
+    EXPECT_EQ(store.passes, video.passes);
+    ASSERT_GE(order.size(), 2u);
+    EXPECT_EQ('s', order[0]);
+    EXPECT_EQ('v', order[1]);
+
+    h.session.Suspend();
+    h.session.Resume();
+    EXPECT_EQ(1, store.suspends);
+    EXPECT_EQ(1, video.resumes);
+
+    h.session.RemoveHook(store);
+    const int before = store.passes;
+    h.Frame(0.0625);
+    EXPECT_EQ(before, store.passes);
+    EXPECT_GT(video.passes, before);
 }
 
 TEST_F(SessionTest, PerFrameZoneLivesThroughTheFrameAndIsFreedAfterDrawing) {

@@ -7,10 +7,10 @@
 #include "core/console.h"
 #include "core/cvar.h"
 #include "core/gameLoop.h"
+#include "core/input.h"
 #include "core/session_local.h"
 #include "core/session_screenshot.h"
 #include "support/testFolder.h"
-#include "system/input.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,6 @@
 #include "framework/heap.h"
 #include "framework/log.h"
 #include "framework/zstring.h"
-#include "system/system.h"
 
 #include <sys/stat.h>
 
@@ -93,8 +92,7 @@ void zanPakFileLocal::Init() {
     if (folder != nullptr) {
         zan::cvarBasePath.Set(folder);
     } else if (zan::cvarBasePath.GetValue()[0] == '\0') {
-        const char *base = zan::cSystem->GetBaseDirectory();
-        zan::cvarBasePath.Set(base != nullptr ? base : "");
+        zan::cvarBasePath.Set(platformBase);
     }
     if (digest == nullptr) {
         digest = new zanHashData(HASH_SHA1);

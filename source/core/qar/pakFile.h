@@ -71,6 +71,9 @@ class zanPakFile : public zanFileSource {
     virtual void GetMatchingExternalFiles(zanArray<zanStr> &list, const char *folder) = 0;
     // Sets the base folder (-basepath or the platform's), before any package is mounted.
     virtual void Init() = 0;
+    // The platform's folder for the game's files (ending with '/'), which Init takes when
+    // -basepath names none; the program's entry passes the system's before start-up.
+    virtual void SetPlatformBaseDirectory(const char *folder) = 0;
     virtual void WrapUp() = 0;
     // The digest text of the mounted packages; nothing computes one, so it is "".
     virtual const char *GetDigest() = 0;

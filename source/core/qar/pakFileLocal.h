@@ -10,6 +10,7 @@
 #include "core/cvar.h"
 #include "core/qar/pakFile.h"
 #include "framework/unzip/unzip.h"
+#include "framework/zstring.h"
 
 #include <cstdint>
 
@@ -53,6 +54,9 @@ class zanPakFileLocal : public zanPakFile {
                           bool userOnly) override;
     void GetMatchingExternalFiles(zanArray<zanStr> &list, const char *folder) override;
     void Init() override;
+    void SetPlatformBaseDirectory(const char *folder) override {
+        platformBase = folder != nullptr ? folder : "";
+    }
     void WrapUp() override {}
     const char *GetDigest() override;
     void GetMods(zanStr &out, char separator) override;
@@ -91,4 +95,5 @@ class zanPakFileLocal : public zanPakFile {
     bool digestReady = false;
     mutable int workshopActive = -1; // -1 until looked up
     mutable int runMapActive = -1;
+    const char *platformBase = ""; // kept by the platform for the whole process
 };

@@ -8,8 +8,6 @@
 #include "framework/log.h"
 #include "framework/zstring.h"
 #include "math/color.h"
-#include "rhi/rhi.h"
-#include "social/socialManager.h"
 #include "system/sdl/windowSDL.h"
 #include "system/system.h"
 
@@ -92,7 +90,11 @@ zanCommandItem cmd_listjoysticks("listjoysticks", FCmd_listjoysticks);
 
 } // namespace
 
-zanInput *zan::cInput = &inputSystem;
+// The devices replace core's do-nothing input as soon as the system layer's statics exist.
+static const bool inputRegistered = [] {
+    zan::cInput = &inputSystem;
+    return true;
+}();
 
 zanInputSDL::zanInputSDL() {
     AllocateRing(ringEvents);
@@ -202,12 +204,8 @@ void zanInputSDL::UpdateFocus() {
     const uint32_t flags = WindowFlags();
     const bool visible = (flags & SDL_WINDOW_SHOWN) != 0 && (flags & SDL_WINDOW_MINIMIZED) == 0;
     const bool hasFocus = (flags & (SDL_WINDOW_INPUT_FOCUS | SDL_WINDOW_MOUSE_FOCUS)) != 0;
-    const bool overlay = zanSocial::cManager != nullptr && zanSocial::cManager->InOverlay();
-    bFocused = visible && hasFocus && !overlay;
-    const zanWindowSDL *window = zanWindowSDL::Current();
-    if (window != nullptr && !window->IsWindowed() && zanRHI::cCtx != nullptr) {
-        zanRHI::cCtx->SetWindowed(!bFocused);
-    }
+    bFocused = visible && hasFocus && !FocusHeldElsewhere();
+    NotifyFocus(bFocused);
 }
 
 void zanInputSDL::UpdateGrab() {

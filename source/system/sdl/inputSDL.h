@@ -7,7 +7,7 @@
 // system layer and its tests include this header; the rest of the engine uses zan::cInput.
 #pragma once
 
-#include "system/input.h"
+#include "core/input.h"
 
 #include <cstdint>
 

@@ -5,6 +5,7 @@
 
 #include "core/cmd.h"
 #include "core/cvar.h"
+#include "core/inputAction.h"
 #include "core/qar/pakFile.h"
 #include "framework/assertion.h"
 #include "framework/binFile/binFile.h"
@@ -12,7 +13,6 @@
 #include "framework/log.h"
 #include "framework/zstring.h"
 #include "social/socialManager.h"
-#include "system/inputAction.h"
 
 #include <cstdio>
 #include <unistd.h>

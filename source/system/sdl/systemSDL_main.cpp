@@ -7,6 +7,7 @@
 #include "core/commandLine.h"
 #include "core/console.h"
 #include "core/cvar.h"
+#include "core/input.h"
 #include "core/object.h"
 #include "core/qar/pakFile.h"
 #include "core/session.h"
@@ -16,7 +17,6 @@
 #include "renderer/render.h"
 #include "rhi/rhi.h"
 #include "social/socialManager.h"
-#include "system/input.h"
 #include "system/timer.h"
 
 #include <SDL.h>

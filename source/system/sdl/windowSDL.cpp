@@ -3,11 +3,11 @@
 #include "core/cmd.h"
 #include "core/commandLine.h"
 #include "core/cvar.h"
+#include "core/input.h"
 #include "framework/array.h"
 #include "framework/log.h"
 #include "framework/zstring.h"
 #include "math/color.h"
-#include "system/input.h"
 
 #include <SDL.h>
 

@@ -3,6 +3,7 @@
 #include "core/archive.h"
 #include "core/cmd.h"
 #include "core/cvar.h"
+#include "core/inputAction.h"
 #include "core/qar/pakFile.h"
 #include "framework/binFile/binFile.h"
 #include "framework/heap.h"
@@ -10,7 +11,6 @@
 #include "support/printCapture.h"
 #include "support/testFolder.h"
 #include "support/zipWriter.h"
-#include "system/inputAction.h"
 
 #include <gtest/gtest.h>
 

@@ -14,8 +14,9 @@
 // last (JoystickActive). Up to four game controllers are held, one per player slot; each of
 // their events carries the slot in `controller`.
 //
-// zanInput is the interface, with do-nothing defaults; zanInputSDL (system/sdl/inputSDL.h) is
-// the implementation, reached through zan::cInput. Main thread only; nothing is locked.
+// zanInput is the interface, with do-nothing defaults, and core's stand-in until a platform
+// registers its devices; zanInputSDL (system/sdl/inputSDL.h) is the implementation, which
+// replaces it behind zan::cInput when the system layer starts. Main thread only; nothing is locked.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +44,17 @@ struct inputEvent_t {
     int data3;
     int data4;
     int controller; // player slot 0 to 3 of a game-controller event, -1 for every other event
+};
+
+// Told whenever the platform works out the window's focus. What lies above the input devices
+// subscribes (the store, whose overlay takes the focus away; the render back end, whose full
+// screen window follows the focus), so the devices never call up to them.
+class zanInputFocusListener {
+  public:
+    virtual ~zanInputFocusListener() = default;
+    // True while this subscriber holds the focus away from the game (an overlay is open).
+    virtual bool HoldsFocus() { return false; }
+    virtual void OnFocusChanged([[maybe_unused]] bool focused) {}
 };
 
 class zanInput {
@@ -88,6 +100,10 @@ class zanInput {
     virtual bool IsJoystickConnected([[maybe_unused]] int player) { return true; }
     virtual void CloseJoystickDevice() {}
 
+    // Subscribers to focus changes (kept, not owned); one added twice is told once.
+    void AddFocusListener(zanInputFocusListener &listener);
+    void RemoveFocusListener(zanInputFocusListener &listener);
+
     // Stores an event at the write index. A full ring keeps what it holds and drops the new
     // event: overwriting would lose every unread event at once. Returns false when dropped.
     bool PostEvent(const inputEvent_t &event);
@@ -120,6 +136,10 @@ class zanInput {
     int mouseY = 0;
 
   protected:
+    // True when a subscriber holds the focus; then every subscriber hears the outcome.
+    bool FocusHeldElsewhere();
+    void NotifyFocus(bool focused);
+
     // Replaces the inline ring with storage of the given size from the general allocator.
     void AllocateRing(uint32_t size);
 
@@ -129,6 +149,9 @@ class zanInput {
     uint32_t readIndex = 0;
     inputEvent_t *events = nullptr;
     bool bOverflowWarned = false;
+    static constexpr int maxFocusListeners = 8;
+    zanInputFocusListener *focusListeners[maxFocusListeners] = {};
+    int numFocusListeners = 0;
     inputEvent_t inlineRing[inlineRingSize];
 };
 

@@ -1,4 +1,4 @@
-#include "system/inputAction.h"
+#include "core/inputAction.h"
 
 #include "core/cmd.h"
 #include "core/cvar.h"

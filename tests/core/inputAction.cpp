@@ -1,11 +1,11 @@
-#include "system/inputAction.h"
+#include "core/inputAction.h"
 
 #include "core/cmd.h"
+#include "core/input.h"
 #include "framework/array.h"
 #include "framework/zstring.h"
 #include "math/color.h"
 #include "support/printCapture.h"
-#include "system/input.h"
 
 #include <gtest/gtest.h>
 

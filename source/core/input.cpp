@@ -1,6 +1,7 @@
-#include "system/input.h"
+#include "core/input.h"
 
 #include "core/cvar.h"
+#include "framework/assertion.h"
 #include "framework/log.h"
 
 #include <cstdlib>
@@ -13,6 +14,11 @@ zanCvar zanInput::cvarJoystick_StrafeAxis("in_joystick_strafeaxis", CVF_INT | CV
 zanCvar zanInput::cvarJoystick_StrafeInvert("in_joystick_strafeinvert", CVF_INT | CVF_CONFIG, "0", " ");
 zanCvar zanInput::cvarJoystick_LookAxis("in_joystick_lookaxis", CVF_INT | CVF_CONFIG, "3", " ");
 zanCvar zanInput::cvarJoystick_LookInvert("in_joystick_lookinvert", CVF_INT | CVF_CONFIG, "0", " ");
+
+// No devices until the platform registers its own (zanInputSDL); the session still drains the
+// ring of this one.
+static zanInput inputNone;
+constinit zanInput *zan::cInput = &inputNone;
 
 zanInput::zanInput() {
     events = inlineRing;
@@ -72,4 +78,41 @@ const inputEvent_t *zanInput::NextEvent() {
     const inputEvent_t *event = &events[readIndex];
     readIndex = (readIndex + 1) % ringSize;
     return event;
+}
+
+void zanInput::AddFocusListener(zanInputFocusListener &listener) {
+    for (int i = 0; i < numFocusListeners; i++) {
+        if (focusListeners[i] == &listener) {
+            return;
+        }
+    }
+    if (!zanCheck(numFocusListeners < maxFocusListeners)) {
+        return;
+    }
+    focusListeners[numFocusListeners++] = &listener;
+}
+
+void zanInput::RemoveFocusListener(zanInputFocusListener &listener) {
+    for (int i = 0; i < numFocusListeners; i++) {
+        if (focusListeners[i] == &listener) {
+            focusListeners[i] = focusListeners[--numFocusListeners];
+            focusListeners[numFocusListeners] = nullptr;
+            return;
+        }
+    }
+}
+
+bool zanInput::FocusHeldElsewhere() {
+    for (int i = 0; i < numFocusListeners; i++) {
+        if (focusListeners[i]->HoldsFocus()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void zanInput::NotifyFocus(bool focused) {
+    for (int i = 0; i < numFocusListeners; i++) {
+        focusListeners[i]->OnFocusChanged(focused);
+    }
 }

@@ -1,4 +1,4 @@
-#include "system/input.h"
+#include "core/input.h"
 
 #include "core/cvar.h"
 #include "math/color.h"
