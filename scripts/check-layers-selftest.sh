@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The include check's own test: an upward include planted in a small copy of the tree must fail
+# the check (naming file, line and include), the same tree without it must pass, and so must
+# the real tree.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+check="$root/scripts/check-layers.py"
+tree=$(mktemp -d)
+trap 'rm -rf "$tree"' EXIT
+
+mkdir -p "$tree/source/framework" "$tree/source/core" "$tree/source/system/sdl" "$tree/source/social" \
+  "$tree/tests/framework" "$tree/tests/support" "$tree/scripts"
+printf '#pragma once\n#include "math/vector.h"\n' >"$tree/source/framework/array.h"
+printf '#include "framework/array.h"\n' >"$tree/source/core/cvar.cpp"
+printf '#include "core/cvar.h"\n#include "system/system.h"\n' >"$tree/source/system/sdl/inputSDL.cpp"
+printf '#include "framework/array.h"\n#include "support/printCapture.h"\n' >"$tree/tests/framework/array.cpp"
+
+expect_fail() {
+  local what=$1 pattern=$2 out
+  if out=$(python3 "$check" --root "$tree" 2>&1); then
+    echo "check-layers-selftest: $what passed the check" >&2
+    exit 1
+  fi
+  if ! grep -qF -- "$pattern" <<<"$out"; then
+    echo "check-layers-selftest: $what: expected \"$pattern\" in:" >&2
+    echo "$out" >&2
+    exit 1
+  fi
+}
+
+python3 "$check" --root "$tree"
+
+# Upward: the foundation reaching the core.
+printf '#include "core/heap.h"\n' >>"$tree/source/framework/array.h"
+expect_fail "an upward include" 'source/framework/array.h:3: #include "core/heap.h" reaches core from foundation'
+printf '#pragma once\n#include "math/vector.h"\n' >"$tree/source/framework/array.h"
+
+# Siblings: system/sdl and social.
+printf '#include "social/socialManager.h"\n' >>"$tree/source/system/sdl/inputSDL.cpp"
+expect_fail "a sibling include" 'source/system/sdl/inputSDL.cpp:3: #include "social/socialManager.h" reaches social from system/sdl'
+printf '#include "core/cvar.h"\n#include "system/system.h"\n' >"$tree/source/system/sdl/inputSDL.cpp"
+
+# A test folder reaching above its own layer.
+printf '#include "core/cvar.h"\n' >>"$tree/tests/framework/array.cpp"
+expect_fail "a test's upward include" 'tests/framework/array.cpp:3: #include "core/cvar.h" reaches core from foundation'
+printf '#include "framework/array.h"\n#include "support/printCapture.h"\n' >"$tree/tests/framework/array.cpp"
+
+# A pending entry that no longer occurs.
+echo "source/core/cvar.cpp: renderer/font.h" >"$tree/scripts/layers-pending.txt"
+expect_fail "a stale pending entry" "source/core/cvar.cpp: renderer/font.h: listed in scripts/layers-pending.txt but no longer included"
+rm "$tree/scripts/layers-pending.txt"
+
+python3 "$check" --root "$tree"
+python3 "$check" --root "$root"
+echo "check-layers-selftest: passed"
