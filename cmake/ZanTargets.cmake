@@ -25,17 +25,27 @@ elseif(ZAN_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# zan_add_subsystem(NAME <name> FOLDERS <paths under source/> [DEPENDS <subsystems>] [LIBRARIES <libs>])
-# Builds every .cpp of the folders (not of their sub-folders) into the OBJECT library zan_<name>.
-# Subsystems may depend on each other both ways (the foundation asserts through the system
-# object, which prints with the foundation's strings); object files link such cycles fine.
+# zan_add_subsystem(NAME <name> [FOLDERS <paths under source/>] [SOURCES <files under source/>]
+#                   [DEPENDS <subsystems>] [LIBRARIES <libs>])
+# Builds every .cpp of the folders (not of their sub-folders), and the files named, into the
+# OBJECT library zan_<name>. A subsystem depends only on subsystems declared before it: the
+# layers form one chain, and a dependency on a later one (upward, or a cycle) stops the build.
 function(zan_add_subsystem)
-  cmake_parse_arguments(ARG "" "NAME" "FOLDERS;DEPENDS;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME" "FOLDERS;SOURCES;DEPENDS;LIBRARIES" ${ARGN})
+  get_property(declared GLOBAL PROPERTY ZAN_SUBSYSTEMS)
+  foreach(dep IN LISTS ARG_DEPENDS)
+    if(NOT dep IN_LIST declared)
+      message(FATAL_ERROR "Subsystem ${ARG_NAME} depends on ${dep}, which is not a layer below it")
+    endif()
+  endforeach()
   set(sources "")
   foreach(folder IN LISTS ARG_FOLDERS)
     file(GLOB found CONFIGURE_DEPENDS "${ZAN_SOURCE_ROOT}/${folder}/*.cpp")
     list(SORT found)
     list(APPEND sources ${found})
+  endforeach()
+  foreach(file IN LISTS ARG_SOURCES)
+    list(APPEND sources "${ZAN_SOURCE_ROOT}/${file}")
   endforeach()
   set(target zan_${ARG_NAME})
   if(sources)
@@ -93,15 +103,20 @@ function(zan_link_subsystems target)
   endforeach()
 endfunction()
 
-# zan_add_test_folder(FOLDER <path under tests/> SUBSYSTEMS <subsystems> [LABELS <labels>])
+# zan_add_test_folder(FOLDER <path under tests/> SUBSYSTEMS <subsystems> [LIBRARIES <libs>] [LABELS <labels>])
+# FOLDER . is the top of tests/ (the program's entry), named "entry" in the tests' names.
 # Shared test helpers live in tests/support and are included, not linked.
 # One GoogleTest program per test file, each test case a CTest test of its own.
 # Tests labelled "display" need an X server; the test command starts Xvfb for them.
 function(zan_add_test_folder)
-  cmake_parse_arguments(ARG "" "FOLDER" "SUBSYSTEMS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "FOLDER" "SUBSYSTEMS;LIBRARIES;LABELS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${ARG_FOLDER}/*.cpp")
   list(SORT tests)
-  string(REPLACE "/" "_" prefix "${ARG_FOLDER}")
+  if(ARG_FOLDER STREQUAL ".")
+    set(prefix entry)
+  else()
+    string(REPLACE "/" "_" prefix "${ARG_FOLDER}")
+  endif()
   foreach(test_source IN LISTS tests)
     get_filename_component(stem "${test_source}" NAME_WE)
     set(target test_${prefix}_${stem})
@@ -117,7 +132,7 @@ function(zan_add_test_folder)
       endif()
     endforeach()
     zan_link_subsystems(${target} ${ARG_SUBSYSTEMS})
-    target_link_libraries(${target} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
+    target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gtest_main GTest::gmock)
     set(labels ${prefix} ${ARG_LABELS})
     gtest_discover_tests(${target}
       TEST_PREFIX "${prefix}/${stem}."

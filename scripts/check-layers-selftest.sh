@@ -9,7 +9,7 @@ tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
 
 mkdir -p "$tree/source/framework" "$tree/source/core" "$tree/source/system/sdl" "$tree/source/social" \
-  "$tree/tests/framework" "$tree/tests/support" "$tree/scripts"
+  "$tree/tests/framework" "$tree/tests/support"
 printf '#pragma once\n#include "math/vector.h"\n' >"$tree/source/framework/array.h"
 printf '#include "framework/array.h"\n' >"$tree/source/core/cvar.cpp"
 printf '#include "core/cvar.h"\n#include "system/system.h"\n' >"$tree/source/system/sdl/inputSDL.cpp"
@@ -44,11 +44,6 @@ printf '#include "core/cvar.h"\n#include "system/system.h"\n' >"$tree/source/sys
 printf '#include "core/cvar.h"\n' >>"$tree/tests/framework/array.cpp"
 expect_fail "a test's upward include" 'tests/framework/array.cpp:3: #include "core/cvar.h" reaches core from foundation'
 printf '#include "framework/array.h"\n#include "support/printCapture.h"\n' >"$tree/tests/framework/array.cpp"
-
-# A pending entry that no longer occurs.
-echo "source/core/cvar.cpp: renderer/font.h" >"$tree/scripts/layers-pending.txt"
-expect_fail "a stale pending entry" "source/core/cvar.cpp: renderer/font.h: listed in scripts/layers-pending.txt but no longer included"
-rm "$tree/scripts/layers-pending.txt"
 
 python3 "$check" --root "$tree"
 python3 "$check" --root "$root"

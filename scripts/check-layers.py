@@ -8,10 +8,6 @@ and may also include tests/support. Prints "file:line: #include "x" reaches <lay
 <layer>" for each offence and exits 1.
 
     python3 scripts/check-layers.py [--root DIR]
-
-Includes listed in scripts/layers-pending.txt ("file: include" lines) are work still to move;
-they are reported as allowed, and one that no longer occurs fails the check, so the list only
-ever shrinks.
 """
 import argparse
 import os
@@ -62,15 +58,6 @@ def allowed(own, target):
 
 
 def check(root):
-    pending_path = os.path.join(root, "scripts", "layers-pending.txt")
-    pending = set()
-    if os.path.exists(pending_path):
-        with open(pending_path) as f:
-            for line in f:
-                line = line.strip()
-                if line and not line.startswith("#"):
-                    pending.add(line)
-    seen_pending = set()
     failures = []
     for tree in ("source", "tests"):
         base = os.path.join(root, tree)
@@ -99,15 +86,8 @@ def check(root):
                         target = layer_of(target_path)
                         if target is None or allowed(own, target):
                             continue
-                        where = "%s/%s" % (tree, rel)
-                        key = "%s: %s" % (where, target_path)
-                        if key in pending:
-                            seen_pending.add(key)
-                            continue
-                        failures.append('%s:%d: #include "%s" reaches %s from %s' %
-                                        (where, number, target_path, target, own))
-    for key in sorted(pending - seen_pending):
-        failures.append("%s: listed in scripts/layers-pending.txt but no longer included; drop the line" % key)
+                        failures.append('%s/%s:%d: #include "%s" reaches %s from %s' %
+                                        (tree, rel, number, target_path, target, own))
     for failure in failures:
         print("check-layers: " + failure, file=sys.stderr)
     return 1 if failures else 0

@@ -1,10 +1,19 @@
 #include "startup.h"
 
 #include "core/console.h"
+#include "core/cvar.h"
 #include "core/input.h"
+#include "core/object.h"
 #include "core/qar/pakFile.h"
+#include "core/screenCapture.h"
 #include "core/session.h"
+#include "framework/heap.h"
+#include "framework/log.h"
 #include "framework/zstring.h"
+#include "renderer/consoleView.h"
+#include "renderer/render.h"
+#include "renderer/screenCapture.h"
+#include "renderer/sessionFrame.h"
 #include "rhi/rhi.h"
 #include "social/socialManager.h"
 #include "system/sdl/windowSDL.h"
@@ -20,13 +29,14 @@ class zanTimerTimeSource : public zanSessionTimeSource {
 };
 
 // The store delivers its callbacks on the main thread, on every pass of the frame wait; its
-// overlay takes the focus from the game.
-class zanStoreHook : public zanSessionHook, public zanInputFocusListener {
+// overlay takes the focus from the game; its user owns the user data.
+class zanStoreHook : public zanSessionHook, public zanInputFocusListener, public zanUserCheck {
   public:
     void OnWaitPass() override { zanSocial::cManager->Update(); }
     void OnSuspend() override { zanSocial::cManager->Suspend(); }
     void OnResume() override { zanSocial::cManager->Resume(); }
     bool HoldsFocus() override { return zanSocial::cManager != nullptr && zanSocial::cManager->InOverlay(); }
+    bool CheckUserValid() override { return zanSocial::cManager->CheckUserValid(); }
 };
 
 class zanVideoRestartHook : public zanSessionHook {
@@ -55,22 +65,94 @@ class zanConsoleEnginePlatform : public zanConsolePlatform {
     zanStr GetClipboardText() override { return zan::cSystem->GetClipboardText(); }
 };
 
+// config.cfg is written only once start-up has looked for it: a shutdown before that (an
+// assertion answered "Exit" early in start-up) would otherwise replace the player's settings
+// with the defaults.
+bool configurationRead = false;
+
+// Stand-ins for the game object's Init and Stop, which own the configuration and the game's
+// packages; they go when the game object lands.
+void LoadGameConfiguration() {
+    // No package is mounted yet: only the loose config.cfg counts.
+    const bool found = zan::cSystem->ReadConfigFile("config.cfg");
+    configurationRead = true;
+    zan::cPakFiles->LoadZipFile("game.qar", true, false);
+    zan::cPakFiles->LoadUserFiles();
+    if (!found) {
+        zan::cSystem->ReadConfigFile("default.cfg");
+    }
+}
+
+void SaveGameConfiguration() {
+    if (configurationRead) {
+        zan::cSystem->WriteConfigFile("config.cfg");
+    }
+}
+
 zanTimerTimeSource timerSource;
 zanStoreHook storeHook;
+zanStartupSequenceLocal startupSequence;
 zanVideoRestartHook videoRestartHook;
 zanRHIFocusListener rhiFocus;
 zanConsoleEnginePlatform consolePlatform;
 
 } // namespace
 
+// Both orders are load-bearing: the configuration is read before the video settings are
+// consulted, the GPU interface needs the GL context, and every service that runs a thread stops
+// before SDL does.
+void zanStartupSequenceLocal::StartUp() {
+    zan::cSystem->Init();
+    zan::cSystem->InitializeSplash();
+    zan::cTimer->Init();
+    zan::cCvars->Init();
+    zanObject::Init();
+    zan::cPakFiles->Init();
+    LoadGameConfiguration();
+    zan::cInput->Init();
+    // To come, in this order: the job manager, the audio back end, music.
+    // The configuration has been read by now, so the video settings are the player's.
+    zan::cSystem->InitVideo(!zan::cSystem->UserConfigExists("config.cfg"), zan::cvarBasePath.GetValue());
+    zanRHI::Initialize();
+    zan::cConsole->Init();
+    zanRender::Init();
+    zan::cSystem->DestroySplash();
+}
+
+void zanStartupSequenceLocal::ShutDown() {
+    zan::cSystem->SaveUpdatedVideoDisplay();
+    zan::cSession->Shutdown();
+    // The game's Stop writes config.cfg once the game object exists.
+    SaveGameConfiguration();
+    // To come, in this order: the job manager, music, the audio back end.
+    zanRender::Shutdown();
+    zan::cPakFiles->Shutdown();
+    zan::cCvars->Shutdown();
+    zan::cInput->Shutdown();
+    zanObject::Shutdown();
+    zanPurge(zan::hb_static);
+    zanPurge(zan::hb_object);
+    zan::cTimer->Shutdown();
+    // The GPU interface lets go of its GL objects while the context still exists.
+    zanRHI::Shutdown();
+    zan::cSystem->ShutdownVideo();
+    zan::cSystem->Quit();
+    zanSocial::cManager->Shutdown();
+}
+
 void zanStartup::Wire() {
+    zan::cSystem->SetStartupSequence(startupSequence);
+    zan::cSystem->SetUserCheck(storeHook);
     zan::cSession->SetTimeSource(timerSource);
     // The store's callbacks first, then the video-restart check, as the loop has always run them.
     zan::cSession->AddHook(storeHook);
     zan::cSession->AddHook(videoRestartHook);
     zan::cInput->AddFocusListener(storeHook);
     zan::cInput->AddFocusListener(rhiFocus);
+    zan::cSession->SetFrameRenderer(zanRender::cSessionFrame);
+    zan::cScreenCapture = zanRender::cScreenCapture;
     zan::cConsole->SetPlatform(consolePlatform);
+    zan::cConsole->SetView(zanRender::cConsoleView);
     const char *base = zan::cSystem->GetBaseDirectory();
     zan::cPakFiles->SetPlatformBaseDirectory(base != nullptr ? base : "");
 }

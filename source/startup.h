@@ -1,12 +1,26 @@
-// The composition root: the one place that knows every layer. Lower layers offer registration
-// points (the session's clock and hooks, the input's focus listeners, the console's platform,
-// the package file system's platform folder); Wire fills them with the upper layers' services
-// before the system object starts the process. main calls it first thing after the store's
-// checks:
+// The composition root: the one place that knows every layer. It holds the order in which the
+// services start and stop (the system object's Main and Shutdown run it), and lower layers offer
+// registration points (the session's clock, hooks and frame renderer, the input's focus
+// listeners, the console's platform and view, the screen capture, the package file system's
+// platform folder, the user-data check) that Wire fills with the upper layers' services before
+// the system object starts the process. main calls it first thing after the store's checks:
 //
 //     zanStartup::Wire();
 //     zan::cSystem->Main( argc, argv );
 #pragma once
+
+#include "system/system.h"
+
+// Start-up: SDL, the splash, the timer, cvars, runtime classes, packages, the configuration,
+// input, the video, the RHI, the console, the renderer, and the splash's removal. Shutdown: the
+// display choice, the session (the game's Stop), the configuration, the renderer, packages,
+// cvars, input, runtime classes, the static and object zones, the timer, the RHI, the window,
+// SDL, the store.
+class zanStartupSequenceLocal : public zanStartupSequence {
+  public:
+    void StartUp() override;
+    void ShutDown() override;
+};
 
 namespace zanStartup {
 // Registers the upper services into the lower layers; once, before start-up.

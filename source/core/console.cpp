@@ -73,6 +73,20 @@ zanConsole::zanConsole(zanConsolePlatform &source) : platform(&source) {
     }
 }
 
+void zanConsole::Init() {
+    // The target first, so that what loading the font reports is kept in the scroll-back too.
+    zan::cLog->SetPrintTarget(PrintTarget);
+    if (view != nullptr) {
+        view->Init();
+    }
+}
+
+void zanConsole::Draw() {
+    if (view != nullptr) {
+        view->Draw(*this);
+    }
+}
+
 void zanConsole::PrintTarget(const zanColor &color, const char *text) {
     zan::cConsole->Print(color, text);
 }

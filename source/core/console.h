@@ -30,9 +30,20 @@
 #include <cstddef>
 #include <cstdint>
 
+class zanConsole;
 class zanCvar;
-class zanFont;
 struct inputEvent_t;
+
+// How the console looks on screen: the renderer's, which the program's entry installs. Without
+// one the console keeps and runs its lines but draws nothing.
+class zanConsoleView {
+  public:
+    virtual ~zanConsoleView() = default;
+    // Start-up, once the RHI exists: the console font.
+    virtual void Init() = 0;
+    // The console in window pixels, from what the console exposes.
+    virtual void Draw(const zanConsole &console) = 0;
+};
 
 // What the console reads from outside: the clocks, the modifier keys and the clipboard, and
 // where it mirrors each stored line. Core's own knows only the session and the input; the
@@ -102,8 +113,11 @@ class zanConsole {
     zanConsole &operator=(const zanConsole &) = delete;
 
     void SetPlatform(zanConsolePlatform &source) { platform = &source; }
+    // The view (kept, not owned); null draws nothing.
+    void SetView(zanConsoleView *newView) { view = newView; }
 
-    // Start-up, once the RHI exists: takes the console font and becomes the print target.
+    // Start-up, once the RHI exists: becomes the print target, then the view takes the console
+    // font.
     void Init();
 
     // Splits the text into lines and stores each with the colour. A line longer than 511
@@ -116,7 +130,7 @@ class zanConsole {
     bool ProcessInput(const inputEvent_t *event);
     // Key repeat and cursor blink, once per game tic while open.
     void Tick();
-    // Draws the console in window pixels; see console.cpp for the layout.
+    // Draws the console in window pixels through the view (renderer/consoleView.cpp).
     void Draw();
 
     // Empties the scroll-back (scrolled back to the newest) and the input line.
@@ -175,9 +189,9 @@ class zanConsole {
     // The ring slot that many lines before the newest.
     unsigned SlotBefore(unsigned back) const;
     void InsertText(const char *text);
-    void DrawScrollBack(float bottom);
 
     zanConsolePlatform *platform;
+    zanConsoleView *view = nullptr;
 
     char lines[MAX_LINES][LINE_LENGTH] = {};
     int scrollOffset = 0;
@@ -200,7 +214,6 @@ class zanConsole {
     unsigned heldKey = 0;
     int64_t pressTime = 0;
     bool bShowCursor = true;
-    zanFont *font = nullptr;
 };
 
 namespace zan {

@@ -4,8 +4,7 @@
 #include "core/cvar.h"
 #include "core/gameLoop.h"
 #include "core/input.h"
-#include "core/session_draw.h"
-#include "core/session_screenshot.h"
+#include "core/screenCapture.h"
 #include "framework/heap.h"
 #include "framework/log.h"
 
@@ -16,6 +15,7 @@ zanSessionLocal sessionLocal;
 } // namespace
 
 zanSession *zan::cSession = &sessionLocal;
+constinit zanScreenCapture *zan::cScreenCapture = nullptr;
 
 zanCvar zanSessionLocal::cvarClientFPS("cl_maxfps", CVF_INT | CVF_CONFIG, "60", 10.0f, 60.0f,
                                        "Game render FPS");
@@ -158,13 +158,19 @@ void zanSessionLocal::DrawFrame() {
         return;
     }
     // A bug report asked for during the tics draws a frame of its own, with the game alone.
-    zan::cScreenCapture->WritePendingBugReport(game);
-    zanSessionFrame::Begin();
+    if (zan::cScreenCapture != nullptr) {
+        zan::cScreenCapture->WritePendingBugReport(game);
+    }
+    if (frame != nullptr) {
+        frame->Begin();
+    }
     if (game != nullptr) {
         game->Draw();
     }
-    zanSessionFrame::DrawOverlays(showCursor);
-    zanSessionFrame::Present();
+    if (frame != nullptr) {
+        frame->DrawOverlays(showCursor);
+        frame->Present();
+    }
     framesDrawn++;
 }
 

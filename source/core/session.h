@@ -24,6 +24,7 @@
 //
 //     zan::cSession->SetTimeSource( timerSource );
 //     zan::cSession->AddHook( storeHook );      // then the video-restart check, in this order
+//     zan::cSession->SetFrameRenderer( zanRender::cSessionFrame );
 //
 // Real milliseconds are 64-bit: hold them in int64_t, since an int turns negative after
 // 24.8 days of running. zanSessionLocal (core/session_local.h) is the implementation, reached
@@ -40,6 +41,17 @@ class zanSessionTimeSource {
     virtual ~zanSessionTimeSource() = default;
     virtual double GetSeconds() = 0;
     virtual void Sleep(unsigned long ms) = 0;
+};
+
+// What draws the session's frame around the game's own drawing (the renderer's, which the
+// program's entry registers). Each drawn frame is Begin, the game's Draw, DrawOverlays, Present;
+// without one the loop still calls the game's Draw and nothing else is drawn.
+class zanSessionFrame {
+  public:
+    virtual ~zanSessionFrame() = default;
+    virtual void Begin() = 0;
+    virtual void DrawOverlays(bool showCursor) = 0;
+    virtual void Present() = 0;
 };
 
 // What an upper layer runs from the loop. Hooks run in the order they were added.
@@ -72,6 +84,8 @@ class zanSession {
     // Adds a hook (kept, not owned); a hook added twice runs once.
     virtual void AddHook(zanSessionHook &hook) = 0;
     virtual void RemoveHook(zanSessionHook &hook) = 0;
+    // The frame renderer (kept, not owned); null draws nothing.
+    virtual void SetFrameRenderer(zanSessionFrame *frame) = 0;
 
     // Frames per second of the last frame.
     virtual int GetFPS() const = 0;

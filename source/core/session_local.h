@@ -36,6 +36,7 @@ class zanSessionLocal : public zanSession {
     void SetTimeSource(zanSessionTimeSource &source) override { time = &source; }
     void AddHook(zanSessionHook &hook) override;
     void RemoveHook(zanSessionHook &hook) override;
+    void SetFrameRenderer(zanSessionFrame *newFrame) override { frame = newFrame; }
 
     int GetFPS() const override { return clock.GetFPS(); }
     int64_t GetElapsedMS() const override { return clock.GetElapsedMS(); }
@@ -73,6 +74,7 @@ class zanSessionLocal : public zanSession {
 
     zanSessionTimeSource *time = nullptr;
     zanArray<zanSessionHook *> hooks;
+    zanSessionFrame *frame = nullptr;
     zanGameLoop *game = nullptr;
     zanTicClock clock;
     bool showCursor = false;

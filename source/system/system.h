@@ -6,8 +6,14 @@
 //
 //     int main( int argc, char **argv ) {
 //         ...store checks...
+//         zan::cSystem->SetStartupSequence( sequence ); // the entry's (source/startup.cpp)
 //         zan::cSystem->Main( argc, argv );        // never returns
 //     }
+//
+// The order itself belongs to the program's entry, the one place that knows every layer: Main
+// runs the registered sequence's StartUp and then the session, Shutdown its ShutDown; the
+// platform's own steps (SDL, the splash, the video) are operations of this object that the
+// sequence calls in their place.
 //
 // Ways out of the process: Shutdown stops the services and ends with the exit status (0, or
 // the failure status an assertion set); zan::cLog->Error prints "Error - <text>" to standard
@@ -38,6 +44,24 @@
 
 class zanColor;
 template <class T> class zanArray;
+
+// The order in which the services start and stop; the program's entry registers its own.
+class zanStartupSequence {
+  public:
+    virtual ~zanStartupSequence() = default;
+    // Every service in start-up order, up to the splash's removal; the session runs after it.
+    virtual void StartUp() = 0;
+    // Every service in shutdown order, up to the store integration; the process ends after it.
+    virtual void ShutDown() = 0;
+};
+
+// Who may read and write the user's data: the store's signed-in user, which the program's entry
+// registers. Without one, anyone may.
+class zanUserCheck {
+  public:
+    virtual ~zanUserCheck() = default;
+    virtual bool CheckUserValid() = 0;
+};
 
 class zanSystem : public zanUserDataSource {
   public:
@@ -70,15 +94,31 @@ class zanSystem : public zanUserDataSource {
     constexpr zanSystem() = default;
     virtual ~zanSystem() = default;
 
-    // Start-up: every service in order, then the session's frame loop. Never returns.
+    // Start-up: the sequence's services in order, then the session's frame loop. Never returns.
     [[noreturn]] virtual void Main(int argc, const char *const *argv) = 0;
-    // The first step of Main: the platform's video layer.
+    // The first step of start-up: the platform's video layer.
     virtual void Init() = 0;
-    // The orderly exit: stops what has started and ends the process with the exit status. A
-    // Shutdown raised while one runs ends the process at once.
+    // The orderly exit: stops what has started (the sequence's ShutDown) and ends the process
+    // with the exit status. A Shutdown raised while one runs ends the process at once.
     [[noreturn]] virtual void Shutdown() = 0;
     // Does nothing on this platform.
     virtual void Restart() = 0;
+    // The last step of shutdown before the store's: releases the platform ("Shutting down SDL").
+    virtual void Quit() = 0;
+    // The sequence Main and Shutdown run (kept, not owned); registered before Main.
+    void SetStartupSequence(zanStartupSequence &newSequence) { sequence = &newSequence; }
+
+    // The start-up splash: a borderless window showing "splash/splash.bmp" of the base folder
+    // for at least 100 ms; nothing at all with -nosplash or without a readable picture.
+    virtual void InitializeSplash() = 0;
+    virtual void DestroySplash() = 0;
+
+    // The video mode, the game window and its GL context, once config.cfg has been read (the
+    // first run chooses the mode itself); the display choice is saved as the first step of the
+    // orderly exit, and the window goes near its end.
+    virtual void InitVideo(bool firstRun, const char *iconFolder) = 0;
+    virtual void SaveUpdatedVideoDisplay() = 0;
+    virtual void ShutdownVideo() = 0;
 
     // The game window (see system/sdl/windowSDL.h). Presents the GL back buffer.
     virtual void SwapBuffers() = 0;
@@ -156,6 +196,10 @@ class zanSystem : public zanUserDataSource {
     unsigned char *ReadUserData(int slot, zanStr &path, size_t &size) override = 0;
     bool WriteUserData(int slot, zanStr &path, uint8_t *buffer, size_t length) override = 0;
 
+    // The store's user check for the user data (kept, not owned).
+    void SetUserCheck(zanUserCheck &check) { userCheck = &check; }
+    bool CheckUserValid() { return userCheck == nullptr || userCheck->CheckUserValid(); }
+
     // Set as the first step of Shutdown; the heap skips clean-up the exit makes useless.
     bool IsShuttingDown() const { return shuttingDown; }
 
@@ -165,6 +209,8 @@ class zanSystem : public zanUserDataSource {
     int GetExitStatus() const { return exitStatus; }
 
   protected:
+    zanStartupSequence *sequence = nullptr;
+    zanUserCheck *userCheck = nullptr;
     int exitStatus = 0;
     bool shuttingDown = false;
     // Never opened on this platform; Error and Shutdown close whichever is open.

@@ -24,6 +24,8 @@ class zanTimer {
     virtual ~zanTimer() = default;
 
     virtual void Init() {}
+    // Stops the platform's timers; the orderly exit calls it once the services are down.
+    virtual void Shutdown() {}
     virtual void Sleep(unsigned long ms) { (void)ms; }
     // Milliseconds since the first call of GetMS.
     virtual uint64_t GetMS();

@@ -2,7 +2,7 @@
 // this header; everything else goes through zanSystem and zan::cSystem.
 //
 // The implementation is split by concern: systemSDL.cpp prints, asks and fails;
-// systemSDL_main.cpp starts the process up, shows the splash and shuts down;
+// systemSDL_main.cpp runs the start-up and shutdown sequences, shows the splash and quits SDL;
 // systemSDL_config.cpp holds the configuration files and the user's data;
 // systemSDL_platform.cpp answers for the machine (base folder, clipboard, time, libraries).
 #pragma once
@@ -48,7 +48,11 @@ class zanSystemSDL : public zanSystem {
     void Init() override;
     [[noreturn]] void Shutdown() override;
     void Restart() override;
+    void Quit() override;
 
+    void InitVideo(bool firstRun, const char *iconFolder) override { video.InitVideo(firstRun, iconFolder); }
+    void SaveUpdatedVideoDisplay() override { video.SaveUpdatedVideoDisplay(); }
+    void ShutdownVideo() override { video.ShutdownVideo(); }
     void SwapBuffers() override { video.SwapBuffers(); }
     void CheckVideoRestart() override {}
     void SetVSync(int mode) override { video.SetVSync(mode); }
@@ -97,10 +101,8 @@ class zanSystemSDL : public zanSystem {
     unsigned char *ReadUserData(int slot, zanStr &path, size_t &size) override;
     bool WriteUserData(int slot, zanStr &path, uint8_t *buffer, size_t length) override;
 
-    // The start-up splash: a borderless window showing "splash/splash.bmp" of the base folder
-    // for at least 100 ms; nothing at all with -nosplash or without a readable picture.
-    void InitializeSplash();
-    void DestroySplash();
+    void InitializeSplash() override;
+    void DestroySplash() override;
     bool HasSplash() const { return splashWindow != nullptr; }
     // "splash/splash.bmp" under the -basepath folder, else under the base directory; empty
     // when there is neither. Start-up shows it before the base folder is set.
@@ -122,11 +124,6 @@ class zanSystemSDL : public zanSystem {
     void CloseOutputFiles();
     friend class zanLogSDL;
 
-    // Stand-ins for the game object's Init and Stop, which own the configuration and the
-    // game's packages; they go when the game object lands.
-    void LoadGameConfiguration();
-    void SaveGameConfiguration();
-
     char *baseDirectory = nullptr; // SDL-allocated, kept after the first request
     // The game window with its GL context and display modes.
     zanWindowSDL video;
@@ -135,8 +132,4 @@ class zanSystemSDL : public zanSystem {
     SDL_Texture *splashTexture = nullptr;
 
     int execDepth = 0;
-    // config.cfg is written only once start-up has looked for it: a shutdown before that (an
-    // assertion answered "Exit" early in start-up) would otherwise replace the player's
-    // settings with the defaults.
-    bool configurationRead = false;
 };

@@ -12,7 +12,6 @@
 #include "framework/heap.h"
 #include "framework/log.h"
 #include "framework/zstring.h"
-#include "social/socialManager.h"
 
 #include <cstdio>
 #include <unistd.h>
@@ -104,7 +103,7 @@ void zanSystemSDL::WriteConfigFile(const char *name) {
 
 unsigned char *zanSystemSDL::ReadUserData(int slot, zanStr &path, size_t &size) {
     size = 0;
-    if (slot != USER_DATA_SLOT || !zanSocial::cManager->CheckUserValid()) {
+    if (slot != USER_DATA_SLOT || !CheckUserValid()) {
         return nullptr;
     }
     unsigned char *data = nullptr;
@@ -124,7 +123,7 @@ bool zanSystemSDL::WriteUserData(int slot, zanStr &path, uint8_t *buffer, size_t
     if (!zanCheck(buffer != nullptr)) {
         return false;
     }
-    if (slot != USER_DATA_SLOT || !zanSocial::cManager->CheckUserValid()) {
+    if (slot != USER_DATA_SLOT || !CheckUserValid()) {
         return false;
     }
     // An empty write would only replace the player's file with nothing.
@@ -140,21 +139,4 @@ bool zanSystemSDL::WriteUserData(int slot, zanStr &path, uint8_t *buffer, size_t
                            path.c_str());
     }
     return written;
-}
-
-void zanSystemSDL::LoadGameConfiguration() {
-    // No package is mounted yet: only the loose config.cfg counts.
-    const bool found = ReadConfigFile("config.cfg");
-    configurationRead = true;
-    zan::cPakFiles->LoadZipFile("game.qar", true, false);
-    zan::cPakFiles->LoadUserFiles();
-    if (!found) {
-        ReadConfigFile("default.cfg");
-    }
-}
-
-void zanSystemSDL::SaveGameConfiguration() {
-    if (configurationRead) {
-        WriteConfigFile("config.cfg");
-    }
 }

@@ -1,23 +1,14 @@
-// Start-up, the splash and the orderly shutdown. The order of both sequences is load-bearing:
-// the configuration is read before the video settings are consulted, the GPU interface needs
-// the GL context, and every service that runs a thread stops before SDL does.
+// Start-up, the splash and the orderly shutdown. The order of both sequences is the program
+// entry's (source/startup.cpp), which knows every service; here they are run, and the platform's
+// own steps are done when the sequence calls them.
 #include "system/sdl/systemSDL.h"
 
 #include "core/cmd.h"
 #include "core/commandLine.h"
-#include "core/console.h"
-#include "core/cvar.h"
-#include "core/input.h"
-#include "core/object.h"
-#include "core/qar/pakFile.h"
 #include "core/session.h"
 #include "framework/heap.h"
 #include "framework/log.h"
 #include "framework/zstring.h"
-#include "renderer/render.h"
-#include "rhi/rhi.h"
-#include "social/socialManager.h"
-#include "system/timer.h"
 
 #include <SDL.h>
 
@@ -43,21 +34,9 @@ void zanSystemSDL::Main(int count, const char *const *arguments) {
     zan::cCommandLine->SetCommandLine(count, arguments);
     consoleFile = nullptr;
     try {
-        Init();
-        InitializeSplash();
-        zan::cTimer->Init();
-        zan::cCvars->Init();
-        zanObject::Init();
-        zan::cPakFiles->Init();
-        LoadGameConfiguration();
-        zan::cInput->Init();
-        // To come, in this order: the job manager, the audio back end, music.
-        // The configuration has been read by now, so the video settings are the player's.
-        video.InitVideo(!UserConfigExists("config.cfg"), zan::cvarBasePath.GetValue());
-        zanRHI::Initialize();
-        zan::cConsole->Init();
-        zanRender::Init();
-        DestroySplash();
+        if (sequence != nullptr) {
+            sequence->StartUp();
+        }
         zan::cLog->Printf("Running game session\n");
         zan::cSession->RunGame();
     } catch (const std::exception &caught) {
@@ -75,6 +54,15 @@ void zanSystemSDL::Init() {
     }
     SDL_ShowCursor(0);
     zan::cLog->Printf("SDL Initialized\n");
+}
+
+void zanSystemSDL::Quit() {
+    if (baseDirectory != nullptr) {
+        SDL_free(baseDirectory);
+        baseDirectory = nullptr;
+    }
+    zan::cLog->Printf("Shutting down SDL\n");
+    SDL_Quit();
 }
 
 void zanSystemSDL::Restart() {
@@ -170,29 +158,9 @@ void zanSystemSDL::Shutdown() {
     }
     shuttingDown = true;
     zanHeap::bShuttingDown = true;
-    video.SaveUpdatedVideoDisplay();
-    zan::cSession->Shutdown();
-    // The game's Stop writes config.cfg once the game object exists.
-    SaveGameConfiguration();
-    // To come, in this order: the job manager, music, the audio back end.
-    zanRender::Shutdown();
-    zan::cPakFiles->Shutdown();
-    zan::cCvars->Shutdown();
-    zan::cInput->Shutdown();
-    zanObject::Shutdown();
-    zanPurge(zan::hb_static);
-    zanPurge(zan::hb_object);
-    SDL_QuitSubSystem(SDL_INIT_TIMER);
-    if (baseDirectory != nullptr) {
-        SDL_free(baseDirectory);
-        baseDirectory = nullptr;
+    if (sequence != nullptr) {
+        sequence->ShutDown();
     }
-    // The GPU interface lets go of its GL objects while the context still exists.
-    zanRHI::Shutdown();
-    video.ShutdownVideo();
-    zan::cLog->Printf("Shutting down SDL\n");
-    SDL_Quit();
-    zanSocial::cManager->Shutdown();
     CloseOutputFiles();
     fflush(stdout);
     fflush(stderr);

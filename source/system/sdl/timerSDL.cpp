@@ -11,6 +11,10 @@ void zanTimerSDL::Init() {
     SDL_Init(SDL_INIT_TIMER);
 }
 
+void zanTimerSDL::Shutdown() {
+    SDL_QuitSubSystem(SDL_INIT_TIMER);
+}
+
 void zanTimerSDL::Sleep(unsigned long ms) {
     SDL_Delay(ms > UINT32_MAX ? UINT32_MAX : static_cast<Uint32>(ms));
 }

@@ -9,6 +9,7 @@ class zanTimerSDL : public zanTimer {
     constexpr zanTimerSDL() = default;
 
     void Init() override;
+    void Shutdown() override;
     void Sleep(unsigned long ms) override;
     uint64_t GetPerformanceCounter() override;
     uint64_t GetPerformanceFrequency() override;

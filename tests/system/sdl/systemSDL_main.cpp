@@ -3,8 +3,6 @@
 #include "core/cmd.h"
 #include "core/commandLine.h"
 #include "core/cvar.h"
-#include "core/gameLoop.h"
-#include "core/session.h"
 #include "framework/log.h"
 #include "math/color.h"
 #include "support/printCapture.h"
@@ -16,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 
 namespace {
@@ -80,22 +77,6 @@ class SplashTest : public ::testing::Test {
     std::vector<const char *> pointers;
 };
 
-class StoppingLoop : public zanGameLoop {
-  public:
-    void Stop() override {
-        fprintf(stderr, "game stopped\n");
-        if (stopAgain) {
-            zan::cSystem->SetExitStatus(3);
-            zan::cSystem->Shutdown();
-        }
-    }
-    bool stopAgain = false;
-};
-
-void PrintToStandardError(const zanColor &, const char *text) {
-    fputs(text, stderr);
-}
-
 } // namespace
 
 TEST_F(SplashTest, PicturePathFollowsTheBasePathSwitch) {
@@ -149,43 +130,6 @@ TEST_F(SplashTest, ShownAtLeastATenthOfASecondOnlyWithAReadablePicture) {
         EXPECT_FALSE(System().HasSplash()) << c.what;
         EXPECT_EQ("", printed.Text()) << c.what;
     }
-}
-
-TEST(SystemMainDeathTest, ShutdownStopsTheGameThenTheServicesThenSDL) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    // The death test runs this body again in a new process, which must use the first one's folder.
-    std::optional<zanTestFolder> base;
-    if (getenv("ZAN_TEST_SHUTDOWN_BASE") == nullptr) {
-        base.emplace();
-        setenv("ZAN_TEST_SHUTDOWN_BASE", base->Path().c_str(), 1);
-    }
-    EXPECT_EXIT(
-        {
-            static StoppingLoop loop;
-            zan::cvarBasePath.Set(getenv("ZAN_TEST_SHUTDOWN_BASE"));
-            zan::cSession->SetGame(&loop);
-            zan::cLog->SetPrintTarget(PrintToStandardError);
-            zan::cSystem->Shutdown();
-        },
-        ::testing::ExitedWithCode(0),
-        "game stopped\n.*Shutting down file system\n.*Shutting down cvar system\n.*Shutting down SDL\n");
-    // Start-up never looked for config.cfg, so the player's settings are not replaced.
-    EXPECT_FALSE(std::filesystem::exists(*base / "config.cfg"));
-    unsetenv("ZAN_TEST_SHUTDOWN_BASE");
-}
-
-TEST(SystemMainDeathTest, AShutdownInsideShutdownEndsAtOnce) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    // Without the guard the game's Stop would run again and again until the stack ran out.
-    EXPECT_EXIT(
-        {
-            static StoppingLoop loop;
-            loop.stopAgain = true;
-            zan::cSession->SetGame(&loop);
-            zan::cLog->SetPrintTarget(PrintToStandardError);
-            zan::cSystem->Shutdown();
-        },
-        ::testing::ExitedWithCode(3), "^game stopped\n$");
 }
 
 TEST(SystemMainDeathTest, QuitAndTestErrorCommands) {

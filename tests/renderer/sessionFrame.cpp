@@ -1,7 +1,7 @@
 // The session's frame together with the console and the capture requests, on the loop alone
 // (no GPU interface): what reaches the console and the game, and when a bug report is served.
 // The pictures themselves are checked through the game program (tests/e2e/console.cpp).
-#include "core/session_draw.h"
+#include "renderer/sessionFrame.h"
 
 #include "core/cmd.h"
 #include "core/console.h"
@@ -9,7 +9,7 @@
 #include "core/gameLoop.h"
 #include "core/input.h"
 #include "core/session_local.h"
-#include "core/session_screenshot.h"
+#include "renderer/screenCapture.h"
 #include "support/testFolder.h"
 
 #include <gtest/gtest.h>
@@ -69,15 +69,19 @@ class SessionFrameTest : public ::testing::Test {
   protected:
     void SetUp() override {
         saved = zan::cConsole;
+        savedCapture = zan::cScreenCapture;
         zan::cConsole = &console;
+        zan::cScreenCapture = zanRender::cScreenCapture;
         zan::cInput->ClearEvents();
         session.SetGame(&game);
+        session.SetFrameRenderer(zanRender::cSessionFrame);
         session.BeginLoop();
         session.RunFrames(1); // the first frame runs no tic
         game.calls.clear();
     }
     void TearDown() override {
         zan::cConsole = saved;
+        zan::cScreenCapture = savedCapture;
         zanConsole::cvarStickyKeySpeed.Set("500");
     }
 
@@ -92,6 +96,7 @@ class SessionFrameTest : public ::testing::Test {
 
   private:
     zanConsole *saved = nullptr;
+    zanScreenCapture *savedCapture = nullptr;
 };
 
 using calls_t = std::vector<std::string>;
@@ -147,11 +152,11 @@ TEST_F(SessionFrameTest, ABugReportAskedForInATicIsWrittenBeforeTheFrameIsDrawn)
 }
 
 TEST_F(SessionFrameTest, StatrhiTogglesTheRenderStatisticsRows) {
-    const bool before = zanSessionFrame::showRHIStats;
+    const bool before = zanSessionFrameLocal::showRHIStats;
     zan::cCommands->Execute("statrhi");
-    EXPECT_NE(before, zanSessionFrame::showRHIStats);
+    EXPECT_NE(before, zanSessionFrameLocal::showRHIStats);
     zan::cCommands->Execute("statrhi");
-    EXPECT_EQ(before, zanSessionFrame::showRHIStats);
+    EXPECT_EQ(before, zanSessionFrameLocal::showRHIStats);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "core/session_screenshot.h"
+#include "renderer/screenCapture.h"
 
 #include "core/cmd.h"
 #include "core/gameLoop.h"
@@ -12,13 +12,13 @@
 
 namespace {
 
-constinit zanScreenCapture captureLocal;
+constinit zanScreenCaptureLocal captureLocal;
 
 // A compressed picture of the window is well under this; the stream grows when it is not.
 constexpr size_t PNG_STREAM_START = 256 * 1024;
 
 void FCmd_screenshot() {
-    zan::cScreenCapture->RequestScreenShot();
+    zanRender::cScreenCapture->RequestScreenShot();
 }
 
 void FCmd_bugit() {
@@ -26,7 +26,7 @@ void FCmd_bugit() {
         zan::cLog->Printf("bugit <title for the bug to report>\n");
         return;
     }
-    zan::cScreenCapture->RequestBugReport(zan::cCommands->GetArgv(1));
+    zanRender::cScreenCapture->RequestBugReport(zan::cCommands->GetArgv(1));
 }
 
 zanCommandItem cmd_screenshot("screenshot", FCmd_screenshot);
@@ -39,9 +39,9 @@ bool IsTitleCharacter(char c) {
 
 } // namespace
 
-zanScreenCapture *zan::cScreenCapture = &captureLocal;
+zanScreenCaptureLocal *zanRender::cScreenCapture = &captureLocal;
 
-bool zanScreenCapture::IsValidTitle(const char *title) {
+bool zanScreenCaptureLocal::IsValidTitle(const char *title) {
     if (title == nullptr || title[0] == '\0' || strstr(title, "..") != nullptr) {
         return false;
     }
@@ -53,7 +53,7 @@ bool zanScreenCapture::IsValidTitle(const char *title) {
     return true;
 }
 
-bool zanScreenCapture::NextScreenShotPath(zanStr &path) {
+bool zanScreenCaptureLocal::NextScreenShotPath(zanStr &path) {
     char name[32];
     for (int i = 0; i < MAX_SCREENSHOTS; i++) {
         zanStr::SNPrintf(name, sizeof(name), "shot%03d.png", i);
@@ -66,7 +66,7 @@ bool zanScreenCapture::NextScreenShotPath(zanStr &path) {
     return false;
 }
 
-void zanScreenCapture::ReadFinishedFrame(zanImage &image) {
+void zanScreenCaptureLocal::ReadFinishedFrame(zanImage &image) {
     if (zanRHI::cState == nullptr) {
         return;
     }
@@ -77,7 +77,7 @@ void zanScreenCapture::ReadFinishedFrame(zanImage &image) {
     image.LoadFromScreenBuffer();
 }
 
-bool zanScreenCapture::WritePNGFile(const zanImage &image, const zanStr &path) {
+bool zanScreenCaptureLocal::WritePNGFile(const zanImage &image, const zanStr &path) {
     if (image.GetPixels() == nullptr) {
         return false;
     }
@@ -98,7 +98,7 @@ bool zanScreenCapture::WritePNGFile(const zanImage &image, const zanStr &path) {
     return true;
 }
 
-void zanScreenCapture::CaptureFinishedFrame() {
+void zanScreenCaptureLocal::CaptureFinishedFrame() {
     if (!screenShotPending) {
         return;
     }
@@ -106,7 +106,7 @@ void zanScreenCapture::CaptureFinishedFrame() {
     WriteScreenShot();
 }
 
-bool zanScreenCapture::WriteScreenShot(zanStr *written) {
+bool zanScreenCaptureLocal::WriteScreenShot(zanStr *written) {
     zanStr path;
     if (!NextScreenShotPath(path)) {
         return false;
@@ -124,7 +124,7 @@ bool zanScreenCapture::WriteScreenShot(zanStr *written) {
     return true;
 }
 
-bool zanScreenCapture::RequestBugReport(const char *title) {
+bool zanScreenCaptureLocal::RequestBugReport(const char *title) {
     if (!IsValidTitle(title) || strlen(title) >= sizeof(pendingTitle)) {
         zan::cLog->Printf("bugit <title for the bug to report>\n");
         return false;
@@ -134,7 +134,7 @@ bool zanScreenCapture::RequestBugReport(const char *title) {
     return true;
 }
 
-void zanScreenCapture::WritePendingBugReport(zanGameLoop *game) {
+void zanScreenCaptureLocal::WritePendingBugReport(zanGameLoop *game) {
     if (!bugReportPending) {
         return;
     }
@@ -142,7 +142,7 @@ void zanScreenCapture::WritePendingBugReport(zanGameLoop *game) {
     DoBugReport(pendingTitle, game);
 }
 
-void zanScreenCapture::DoBugReport(const char *title, zanGameLoop *game) {
+void zanScreenCaptureLocal::DoBugReport(const char *title, zanGameLoop *game) {
     if (!IsValidTitle(title)) {
         zan::cLog->Printf("bugit <title for the bug to report>\n");
         return;

@@ -13,6 +13,9 @@
 //     zan::cScreenCapture->RequestBugReport( "crash" ); // "bugit crash"
 //     zan::cScreenCapture->WritePendingBugReport( game ); // the session, before its next frame
 //
+// zanScreenCaptureLocal is the implementation of core's zanScreenCapture (core/screenCapture.h);
+// the program's entry installs zanRender::cScreenCapture as zan::cScreenCapture.
+//
 // The read covers the whole window: the default frame buffer is bound and the viewport set to
 // the window first, so a render target or a smaller viewport left by a pass changes nothing,
 // and exactly width x height pixels are read. Files are written to a temporary name and
@@ -23,24 +26,25 @@
 // Main thread only; every operation needs the GL context except the requests.
 #pragma once
 
+#include "core/screenCapture.h"
 #include "framework/zstring.h"
 
 class zanGameLoop;
 class zanImage;
 
-class zanScreenCapture {
+class zanScreenCaptureLocal : public zanScreenCapture {
   public:
     static constexpr int MAX_SCREENSHOTS = 1000;
 
-    constexpr zanScreenCapture() = default;
-    zanScreenCapture(const zanScreenCapture &) = delete;
-    zanScreenCapture &operator=(const zanScreenCapture &) = delete;
+    constexpr zanScreenCaptureLocal() = default;
+    zanScreenCaptureLocal(const zanScreenCaptureLocal &) = delete;
+    zanScreenCaptureLocal &operator=(const zanScreenCaptureLocal &) = delete;
 
     // The next drawn frame is written as a screenshot.
-    void RequestScreenShot() { screenShotPending = true; }
-    bool IsScreenShotPending() const { return screenShotPending; }
+    void RequestScreenShot() override { screenShotPending = true; }
+    bool IsScreenShotPending() const override { return screenShotPending; }
     // The end of every drawn frame, before the swap: writes the requested screenshot.
-    void CaptureFinishedFrame();
+    void CaptureFinishedFrame() override;
     // Writes the frame in the back buffer, every alpha byte 255, as the first free
     // "shot%03d.png"; prints "Saved Screenshot <path>" once it is written. Nothing at all when
     // all 1000 names are taken or the file cannot be written. The path in written, when given.
@@ -48,10 +52,10 @@ class zanScreenCapture {
 
     // Queues a bug report for the next frame; false (and the usage line printed) when the title
     // is not a plain file name.
-    bool RequestBugReport(const char *title);
-    bool IsBugReportPending() const { return bugReportPending; }
+    bool RequestBugReport(const char *title) override;
+    bool IsBugReportPending() const override { return bugReportPending; }
     // Writes the queued bug report; the game (null: none) dumps its state and draws the picture.
-    void WritePendingBugReport(zanGameLoop *game);
+    void WritePendingBugReport(zanGameLoop *game) override;
     // "<title>.txt" with the game's state dump, then "<title>.png" from a fresh frame of the game
     // alone (no console, cursor or overlays), alpha as read; prints "Wrote <text path>". A text
     // file that cannot be written warns "Unable to open <path>" and writes nothing; a picture
@@ -75,6 +79,6 @@ class zanScreenCapture {
     char pendingTitle[256] = {};
 };
 
-namespace zan {
-extern zanScreenCapture *cScreenCapture;
+namespace zanRender {
+extern zanScreenCaptureLocal *cScreenCapture;
 }

@@ -1,4 +1,4 @@
-#include "core/session_screenshot.h"
+#include "renderer/screenCapture.h"
 
 #include "core/cmd.h"
 #include "core/cvar.h"
@@ -50,7 +50,7 @@ class ScreenCaptureTest : public ::testing::Test {
     }
 
     zanTestFolder base;
-    zanScreenCapture capture;
+    zanScreenCaptureLocal capture;
 
   private:
     std::string savedBase;
@@ -68,9 +68,9 @@ TEST_F(ScreenCaptureTest, TitlesArePlainFileNames) {
         {"%s%n", false},   {"tab\there", false},      {"caf\xc3\xa9", false},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(c.valid, zanScreenCapture::IsValidTitle(c.title)) << c.title;
+        EXPECT_EQ(c.valid, zanScreenCaptureLocal::IsValidTitle(c.title)) << c.title;
     }
-    EXPECT_FALSE(zanScreenCapture::IsValidTitle(nullptr));
+    EXPECT_FALSE(zanScreenCaptureLocal::IsValidTitle(nullptr));
 }
 
 TEST_F(ScreenCaptureTest, BugitTakesExactlyOnePlainTitle) {
@@ -91,11 +91,11 @@ TEST_F(ScreenCaptureTest, BugitTakesExactlyOnePlainTitle) {
     for (const Case &c : cases) {
         PrintCapture printed;
         zan::cCommands->Execute(c.command);
-        EXPECT_EQ(c.queued, zan::cScreenCapture->IsBugReportPending()) << c.command;
+        EXPECT_EQ(c.queued, zanRender::cScreenCapture->IsBugReportPending()) << c.command;
         EXPECT_EQ(c.queued ? "" : "bugit <title for the bug to report>\n", printed.Text()) << c.command;
     }
-    zan::cScreenCapture->WritePendingBugReport(nullptr);
-    EXPECT_FALSE(zan::cScreenCapture->IsBugReportPending());
+    zanRender::cScreenCapture->WritePendingBugReport(nullptr);
+    EXPECT_FALSE(zanRender::cScreenCapture->IsBugReportPending());
     EXPECT_TRUE(Exists("crash.txt"));
     EXPECT_FALSE(std::filesystem::exists(base.Path() + "/../escape.txt"));
 }
@@ -129,19 +129,19 @@ TEST_F(ScreenCaptureTest, BugReportThatCannotBeOpenedWarnsAndWritesNothing) {
 
 TEST_F(ScreenCaptureTest, ScreenShotsTakeTheFirstFreeNumber) {
     zanStr path;
-    ASSERT_TRUE(zanScreenCapture::NextScreenShotPath(path));
+    ASSERT_TRUE(zanScreenCaptureLocal::NextScreenShotPath(path));
     EXPECT_EQ(base / "shot000.png", path.c_str());
 
     base.Write("shot000.png", "x");
     base.Write("shot001.png", "x");
     base.Write("shot003.png", "x");
-    ASSERT_TRUE(zanScreenCapture::NextScreenShotPath(path));
+    ASSERT_TRUE(zanScreenCaptureLocal::NextScreenShotPath(path));
     EXPECT_EQ(base / "shot002.png", path.c_str()) << "a gap is filled first";
 
-    for (int i = 0; i < zanScreenCapture::MAX_SCREENSHOTS; i++) {
+    for (int i = 0; i < zanScreenCaptureLocal::MAX_SCREENSHOTS; i++) {
         base.Write(zanStr::Format("shot%03d.png", i), "x");
     }
-    EXPECT_FALSE(zanScreenCapture::NextScreenShotPath(path));
+    EXPECT_FALSE(zanScreenCaptureLocal::NextScreenShotPath(path));
     EXPECT_STREQ("", path.c_str());
     PrintCapture printed;
     EXPECT_FALSE(capture.WriteScreenShot());
@@ -151,10 +151,10 @@ TEST_F(ScreenCaptureTest, ScreenShotsTakeTheFirstFreeNumber) {
 TEST_F(ScreenCaptureTest, ScreenshotCommandWaitsForTheFinishedFrame) {
     PrintCapture printed;
     zan::cCommands->Execute("screenshot");
-    EXPECT_TRUE(zan::cScreenCapture->IsScreenShotPending());
+    EXPECT_TRUE(zanRender::cScreenCapture->IsScreenShotPending());
     EXPECT_EQ(0u, FileCount()) << "nothing is read before the frame is drawn";
-    zan::cScreenCapture->CaptureFinishedFrame();
-    EXPECT_FALSE(zan::cScreenCapture->IsScreenShotPending());
+    zanRender::cScreenCapture->CaptureFinishedFrame();
+    EXPECT_FALSE(zanRender::cScreenCapture->IsScreenShotPending());
     // Without the GPU interface there is no frame: no file, not even half of one, and no claim.
     EXPECT_EQ(0u, FileCount());
     EXPECT_EQ("", printed.Text());

@@ -1,8 +1,7 @@
-#include "core/console.h"
+#include "renderer/consoleView.h"
 
 #include "core/cvar.h"
 #include "core/session.h"
-#include "framework/log.h"
 #include "renderer/font.h"
 #include "renderer/renderUtils.h"
 #include "renderer/texture.h"
@@ -10,9 +9,15 @@
 #include "rhi/rhi.h"
 #include "system/system.h"
 
-void zanConsole::Init() {
-    // The target first, so that what loading the font reports is kept in the scroll-back too.
-    zan::cLog->SetPrintTarget(PrintTarget);
+namespace {
+
+zanConsoleViewLocal viewLocal;
+
+} // namespace
+
+zanConsoleViewLocal *zanRender::cConsoleView = &viewLocal;
+
+void zanConsoleViewLocal::Init() {
     font = zanFont::Alloc("confont");
 }
 
@@ -44,19 +49,22 @@ void DrawWhiteQuad(float x, float y, float w, float h, const zanColor &color) {
 
 } // namespace
 
-void zanConsole::DrawScrollBack(float bottom) {
+void zanConsoleViewLocal::DrawScrollBack(const zanConsole &console, float bottom) {
+    const unsigned linesUsed = console.GetLinesUsed();
+    const int scrollOffset = console.GetScrollOffset();
     if (linesUsed == 0) {
         return;
     }
     const unsigned available = scrollOffset < static_cast<int>(linesUsed) ? linesUsed - scrollOffset : 0;
     float y = bottom;
     for (unsigned i = 0; i < available && y >= 0.0f; i++, y -= LINE_STEP) {
-        const unsigned slot = SlotBefore(static_cast<unsigned>(scrollOffset) + i);
-        font->DrawString(lines[slot], 0.0f, y, 1.0f, false, lineColors[slot], lineColors[slot]);
+        zanColor color;
+        const char *line = console.GetLine(static_cast<unsigned>(scrollOffset) + i, &color);
+        font->DrawString(line, 0.0f, y, 1.0f, false, color, color);
     }
 }
 
-void zanConsole::Draw() {
+void zanConsoleViewLocal::Draw(const zanConsole &console) {
     if (zanRHI::cState == nullptr || zanRHI::cShaders == nullptr || font == nullptr) {
         return;
     }
@@ -70,12 +78,12 @@ void zanConsole::Draw() {
     zanRHI::cState->SetBlendFormula(RSB_SRC_ALPHA, RDB_ONE_MINUS_SRC_ALPHA, RSB_ZERO, RDB_ZERO);
     zanRHI::cShaders->SetDefaultShaders();
 
-    if (cvarShowFPS.GetBool()) {
+    if (zanConsole::cvarShowFPS.GetBool()) {
         font->DrawString(zanStr::Format("fps: %i", zan::cSession->GetFPS()), w - 64.0f, 32.0f, 1.0f, false);
     }
-    if (state != STATE_OPEN) {
-        if (cvarDisplayConsole.GetBool()) {
-            DrawScrollBack(height - 34.0f);
+    if (!console.IsOpen()) {
+        if (zanConsole::cvarDisplayConsole.GetBool()) {
+            DrawScrollBack(console, height - 34.0f);
         }
         return;
     }
@@ -93,12 +101,14 @@ void zanConsole::Draw() {
 
     const float inputY = height - 15.0f;
     font->DrawString("> ", 0.0f, inputY, 1.0f, false);
-    if (bShowCursor) {
+    const zanStr &typeStr = console.GetTypeString();
+    const int typePos = console.GetTypePos();
+    if (console.IsCursorShown()) {
         // A length of 0 would measure the whole line.
         const float before = typePos > 0 ? font->StringWidth(typeStr.c_str(), 1.0f, typePos) : 0.0f;
         font->DrawString("_", INPUT_X + before, inputY, 1.0f, false);
     }
     font->DrawString(typeStr.c_str(), INPUT_X, inputY, 1.0f, false);
 
-    DrawScrollBack(height - 34.0f);
+    DrawScrollBack(console, height - 34.0f);
 }

@@ -3,24 +3,27 @@
 // heap and render-state statistics rows, the mouse cursor and the renderer's end of frame),
 // then the finished frame is handed to a pending screenshot and presented:
 //
-//     zanSessionFrame::Begin();
+//     frame->Begin();
 //     game->Draw();
-//     zanSessionFrame::DrawOverlays( showCursor );
-//     zanSessionFrame::Present();
+//     frame->DrawOverlays( showCursor );
+//     frame->Present();
 //
-// Without the render hardware interface (tests of the loop alone) nothing is drawn and Present
-// only swaps the window. Main thread only.
+// zanSessionFrameLocal is the renderer's implementation of core's zanSessionFrame; the program's
+// entry registers zanRender::cSessionFrame with the session. Without the render hardware
+// interface nothing is drawn and Present only swaps the window. Main thread only.
 #pragma once
 
-class zanSessionFrame {
+#include "core/session.h"
+
+class zanSessionFrameLocal : public zanSessionFrame {
   public:
     // Clears colour, depth and stencil and empties the previous frame's statistics rows.
-    static void Begin();
+    void Begin() override;
     // The console, the display brightness, the statistics overlays, the cursor when shown and
     // the renderer's end of frame (which draws the queued statistics rows).
-    static void DrawOverlays(bool showCursor);
+    void DrawOverlays(bool showCursor) override;
     // A pending screenshot is read from the finished frame, then the frame is presented.
-    static void Present();
+    void Present() override;
 
     // One statistics row per render-state counter, then the video memory; only with statrhi on.
     static void PrintRHIInfo();
@@ -30,3 +33,7 @@ class zanSessionFrame {
     // The render-state statistics overlay ("statrhi" toggles it).
     static bool showRHIStats;
 };
+
+namespace zanRender {
+extern zanSessionFrameLocal *cSessionFrame;
+}

@@ -1,14 +1,14 @@
-#include "core/session_draw.h"
+#include "renderer/sessionFrame.h"
 
 #include "core/cmd.h"
 #include "core/console.h"
 #include "core/input.h"
-#include "core/session_screenshot.h"
 #include "framework/dict.h"
 #include "framework/heap.h"
 #include "renderer/heapOverlay.h"
 #include "renderer/render.h"
 #include "renderer/renderUtils.h"
+#include "renderer/screenCapture.h"
 #include "renderer/texture.h"
 #include "renderer/vertexBatch.h"
 #include "rhi/rhi.h"
@@ -16,10 +16,12 @@
 
 namespace {
 
+zanSessionFrameLocal frameLocal;
+
 zanGlobalTexture<RTC_CLAMP_TO_EDGE, RTF_NEAREST> g_cCursorTexture("gfx/cursor.png");
 
 void FCmd_statrhi() {
-    zanSessionFrame::showRHIStats = !zanSessionFrame::showRHIStats;
+    zanSessionFrameLocal::showRHIStats = !zanSessionFrameLocal::showRHIStats;
 }
 
 zanCommandItem cmd_statrhi("statrhi", FCmd_statrhi);
@@ -31,9 +33,11 @@ bool CanDraw() {
 
 } // namespace
 
-constinit bool zanSessionFrame::showRHIStats = false;
+zanSessionFrameLocal *zanRender::cSessionFrame = &frameLocal;
 
-void zanSessionFrame::Begin() {
+constinit bool zanSessionFrameLocal::showRHIStats = false;
+
+void zanSessionFrameLocal::Begin() {
     if (!CanDraw()) {
         return;
     }
@@ -41,7 +45,7 @@ void zanSessionFrame::Begin() {
     zanRenderUtils::ClearStatTexts();
 }
 
-void zanSessionFrame::DrawOverlays(bool showCursor) {
+void zanSessionFrameLocal::DrawOverlays(bool showCursor) {
     if (!CanDraw()) {
         return;
     }
@@ -55,17 +59,17 @@ void zanSessionFrame::DrawOverlays(bool showCursor) {
     zanRender::PostFrame();
 }
 
-void zanSessionFrame::Present() {
+void zanSessionFrameLocal::Present() {
     if (!CanDraw()) {
         zan::cSystem->SwapBuffers();
         return;
     }
-    zan::cScreenCapture->CaptureFinishedFrame();
+    zanRender::cScreenCapture->CaptureFinishedFrame();
     zanRHI::cState->SwapBuffers();
     zanRHI::cState->ForcePipelineSync();
 }
 
-void zanSessionFrame::PrintRHIInfo() {
+void zanSessionFrameLocal::PrintRHIInfo() {
     if (!showRHIStats || zanRHI::cState == nullptr) {
         return;
     }
@@ -85,7 +89,7 @@ void zanSessionFrame::PrintRHIInfo() {
     zanRenderUtils::AddDebugLineSpacing();
 }
 
-void zanSessionFrame::DrawCursor() {
+void zanSessionFrameLocal::DrawCursor() {
     zanTexture *cursor = g_cCursorTexture.GetTexture();
     if (cursor == nullptr || cursor->GetRHITexture() == nullptr) {
         return;

@@ -1,0 +1,29 @@
+// The console on screen: the backdrop over the top 11/16 of the window, the banners, the input
+// line with its blinking cursor and the scroll-back, in the console font "confont", drawn from
+// what zanConsole exposes. The program's entry installs zanRender::cConsoleView as the console's
+// view, so zanConsole::Init and zanConsole::Draw reach it:
+//
+//     zan::cConsole->SetView( zanRender::cConsoleView );
+//
+// Main thread only; drawing needs the GPU interface and draws nothing without it.
+#pragma once
+
+#include "core/console.h"
+
+class zanFont;
+
+class zanConsoleViewLocal : public zanConsoleView {
+  public:
+    // Takes the console font.
+    void Init() override;
+    void Draw(const zanConsole &console) override;
+
+  private:
+    void DrawScrollBack(const zanConsole &console, float bottom);
+
+    zanFont *font = nullptr;
+};
+
+namespace zanRender {
+extern zanConsoleViewLocal *cConsoleView;
+}
