@@ -21,6 +21,7 @@
 #include "core/parser/parserFixture.h"
 #include "rhi/opengl/shaderFixture.h"
 #include "support/printCapture.h"
+#include "support/text.h"
 #include "support/zipWriter.h"
 
 #include <ft2build.h>
@@ -42,17 +43,7 @@ namespace {
 
 const char *const DEJAVU_SANS = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-// Death-test messages are extended regular expressions; this matches text literally.
-std::string Literal(const std::string &text) {
-    std::string pattern;
-    for (char c : text) {
-        if (strchr(".[]{}()*+?^$|\\", c) != nullptr) {
-            pattern += '\\';
-        }
-        pattern += c;
-    }
-    return pattern;
-}
+using zanTest::Literal;
 
 std::string ReadFile(const char *path) {
     std::ifstream in(path, std::ios::binary);
