@@ -2,8 +2,8 @@
 
 #include "core/cvar.h"
 #include "framework/zstring.h"
-#include "rhi/glWindowFixture.h"
 #include "rhi/opengl/textureGL.h"
+#include "support/glTestWindow.h"
 #include "support/printCapture.h"
 
 #include <GL/glcorearb.h>
@@ -98,7 +98,7 @@ TEST(RHI, PointersAreNullBeforeInitialize) {
     EXPECT_EQ(nullptr, zanRHI::cCtx);
 }
 
-using RHIOnWindow = zanGLWindowTest;
+using RHIOnWindow = zanRHIWindowTest;
 
 TEST_F(RHIOnWindow, InitializeAnnouncesItselfThenStartsTheContext) {
     PrintCapture printed;

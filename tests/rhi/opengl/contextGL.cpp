@@ -3,8 +3,8 @@
 #include "core/cmd.h"
 #include "framework/array.h"
 #include "math/color.h"
-#include "rhi/glWindowFixture.h"
 #include "rhi/rhi.h"
+#include "support/glTestWindow.h"
 #include "support/printCapture.h"
 #include "support/text.h"
 
@@ -115,7 +115,7 @@ TEST(ContextGLRules, WithoutInitEverythingIsOff) {
     EXPECT_FALSE(context.IsMesa());
 }
 
-using ContextGL = zanGLWindowTest;
+using ContextGL = zanRHIWindowTest;
 
 TEST_F(ContextGL, InitPrintsTheIdentityAndLimitsInOrder) {
     PrintCapture printed;
