@@ -3,6 +3,7 @@
 #include "core/heap.h"
 #include "core/qar/pakFile.h"
 #include "framework/array.h"
+#include "framework/diskFile.h"
 #include "framework/zstring.h"
 #include "math/matrix.h"
 #include "math/quat.h"
@@ -10,26 +11,11 @@
 #include "system/directory/directory.h"
 #include "system/system.h"
 
-#include <sys/stat.h>
-
 #include <bit>
 #include <cstring>
 
 // Memory streams that start without room grow to this before they double.
 static constexpr uint64_t FIRST_GROWTH = 64;
-
-// Only regular files are read: fopen of a folder succeeds on Linux, and its "size" can be
-// anything from 0 to near LLONG_MAX.
-static bool IsRegularFile(const char *path, uint64_t *size) {
-    struct stat status = {};
-    if (path == nullptr || stat(path, &status) != 0 || !S_ISREG(status.st_mode)) {
-        return false;
-    }
-    if (size != nullptr) {
-        *size = static_cast<uint64_t>(status.st_size);
-    }
-    return true;
-}
 
 zanBinFile::~zanBinFile() {
     Close();
@@ -66,7 +52,7 @@ bool zanBinFile::OpenExternal(const char *path) {
 
 bool zanBinFile::OpenGeneric(const char *path) {
     uint64_t size = 0;
-    if (!IsRegularFile(path, &size) || size == 0 || size > zanPakFile::maxFileSize) {
+    if (!zanDiskFile::IsRegularFile(path, &size) || size == 0 || size > zanPakFile::maxFileSize) {
         return false;
     }
     FILE *file = fopen(path, "rb");
@@ -85,7 +71,7 @@ bool zanBinFile::OpenGeneric(const char *path) {
 }
 
 bool zanBinFile::OpenStream(const char *path) {
-    if (!IsRegularFile(path, nullptr)) {
+    if (!zanDiskFile::IsRegularFile(path)) {
         return false;
     }
     FILE *file = fopen(path, "rb");
@@ -227,7 +213,7 @@ size_t zanBinFile::ReadStream(long offset, unsigned char *dest, size_t count) {
 }
 
 bool zanBinFile::Exists(const char *path) {
-    return IsRegularFile(path, nullptr);
+    return zanDiskFile::IsRegularFile(path);
 }
 
 void zanBinFile::ListExternal(zanArray<zanStr> &list, const char *folder) {
@@ -255,13 +241,7 @@ bool zanBinFile::WriteToFile(const char *path, bool text) {
     if (buffer == nullptr || length == 0 || path == nullptr) {
         return false;
     }
-    FILE *file = fopen(path, text ? "w" : "wb");
-    if (file == nullptr) {
-        return false;
-    }
-    const size_t written = fwrite(buffer, 1, static_cast<size_t>(length), file);
-    const bool closed = fclose(file) == 0;
-    return written == length && closed;
+    return zanDiskFile::WriteAtomically(path, buffer, static_cast<size_t>(length), text);
 }
 
 uint8_t zanBinFile::ReadByte() {
