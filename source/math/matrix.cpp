@@ -271,14 +271,7 @@ zanQuat zanMatrix::ToQuat() const {
         q.w = (m10 - m01) / s;
     }
 
-    const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-    if (length != 0.0f) {
-        q.x /= length;
-        q.y /= length;
-        q.z /= length;
-        q.w /= length;
-    }
-    return q;
+    return q.NormalizeExact();
 }
 
 void zanMatrix::SetViewProjectionInfinite(float aspect, float fov, float zNear, float zFar) {
