@@ -278,37 +278,28 @@ float zanBinFile::ReadFloat() {
     return std::bit_cast<float>(Read32());
 }
 
+// A math value read as its float components, in the order given (x first in every file).
+template <class T, class... Components> static T ReadComponents(zanBinFile &file, Components... components) {
+    T value;
+    // A comma fold reads left to right.
+    ((value.*components = file.ReadFloat()), ...);
+    return value;
+}
+
 zanVec2 zanBinFile::ReadVector2() {
-    zanVec2 v;
-    v.x = ReadFloat();
-    v.y = ReadFloat();
-    return v;
+    return ReadComponents<zanVec2>(*this, &zanVec2::x, &zanVec2::y);
 }
 
 zanVec3 zanBinFile::ReadVector3() {
-    zanVec3 v;
-    v.x = ReadFloat();
-    v.y = ReadFloat();
-    v.z = ReadFloat();
-    return v;
+    return ReadComponents<zanVec3>(*this, &zanVec3::x, &zanVec3::y, &zanVec3::z);
 }
 
 zanVec4 zanBinFile::ReadVector4() {
-    zanVec4 v;
-    v.x = ReadFloat();
-    v.y = ReadFloat();
-    v.z = ReadFloat();
-    v.w = ReadFloat();
-    return v;
+    return ReadComponents<zanVec4>(*this, &zanVec4::x, &zanVec4::y, &zanVec4::z, &zanVec4::w);
 }
 
 zanQuat zanBinFile::ReadQuaternion() {
-    zanQuat q;
-    q.x = ReadFloat();
-    q.y = ReadFloat();
-    q.z = ReadFloat();
-    q.w = ReadFloat();
-    return q;
+    return ReadComponents<zanQuat>(*this, &zanQuat::x, &zanQuat::y, &zanQuat::z, &zanQuat::w);
 }
 
 zanMatrix zanBinFile::ReadMatrix() {
