@@ -14,6 +14,7 @@
 #include "renderer/fontCodePage.h"
 #include "renderer/matrixStack.h"
 #include "renderer/render.h"
+#include "renderer/rendererRestarts.h"
 #include "renderer/vertexBatch.h"
 #include "rhi/rhi.h"
 #include "system/system.h"
@@ -861,21 +862,13 @@ TEST_F(FontDrawing, FontsDrawTheSameAfterTheRendererRestarts) {
     ASSERT_GT(bitmapLit, 20);
     const zanTexture *atlas = trueType->GetTexture();
 
-    const std::pair<const char *, void (*)()> restarts[] = {
-        {"restart", [] { zanRender::Restart(); }},
-        {"shutdown and init",
-         [] {
-             zanRender::Shutdown();
-             zanRender::Init();
-         }},
-    };
-    for (const auto &restart : restarts) {
-        restart.second();
+    for (const rendererRestart_t &restart : rendererRestarts) {
+        restart.run();
         SetPixelOrtho();
-        EXPECT_EQ(atlas, trueType->GetTexture()) << restart.first;
-        ASSERT_NE(nullptr, trueType->GetTexture()->GetRHITexture()) << restart.first;
-        EXPECT_EQ(trueTypeLit, draw(trueType, "Hg")) << restart.first;
-        EXPECT_EQ(bitmapLit, draw(bitmap, "AB")) << restart.first;
+        EXPECT_EQ(atlas, trueType->GetTexture()) << restart.name;
+        ASSERT_NE(nullptr, trueType->GetTexture()->GetRHITexture()) << restart.name;
+        EXPECT_EQ(trueTypeLit, draw(trueType, "Hg")) << restart.name;
+        EXPECT_EQ(bitmapLit, draw(bitmap, "AB")) << restart.name;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/cvar.h"
 #include "renderer/render2DFixture.h"
+#include "renderer/rendererRestarts.h"
 #include "renderer/texture.h"
 
 #include "renderer/imageFixtures.h"
@@ -157,27 +158,19 @@ TEST_F(Render, HoldersOfTheBuiltInTexturesKeepThemThroughRestarts) {
         before.push_back(builtIn->GetTexture());
     }
 
-    const std::pair<const char *, void (*)()> restarts[] = {
-        {"restart", [] { zanRender::Restart(); }},
-        {"shutdown and init",
-         [] {
-             zanRender::Shutdown();
-             zanRender::Init();
-         }},
-    };
-    for (const auto &restart : restarts) {
-        restart.second();
+    for (const rendererRestart_t &restart : rendererRestarts) {
+        restart.run();
         for (size_t i = 0; i < before.size(); i++) {
-            EXPECT_EQ(before[i], builtIns[i]->GetTexture()) << restart.first << ": the same object";
-            EXPECT_NE(nullptr, builtIns[i]->GetTexture()->GetRHITexture()) << restart.first;
+            EXPECT_EQ(before[i], builtIns[i]->GetTexture()) << restart.name << ": the same object";
+            EXPECT_NE(nullptr, builtIns[i]->GetTexture()->GetRHITexture()) << restart.name;
         }
-        ASSERT_NE(nullptr, fallback->GetRHITexture()) << restart.first << ": the holder can bind it";
+        ASSERT_NE(nullptr, fallback->GetRHITexture()) << restart.name << ": the holder can bind it";
         EXPECT_EQ(fallback.Get(), zanRender::g_cTextureResources.LoadTextureFromFile("gfx/missing.png",
                                                                                      RTC_REPEAT, RTF_LINEAR));
         const std::vector<zanTexture *> listed = ListedTextures();
         EXPECT_EQ(1, std::count_if(listed.begin(), listed.end(),
                                    [](const zanTexture *t) { return t->GetName() == zanStr("_default"); }))
-            << restart.first << ": one \"_default\" listed";
+            << restart.name << ": one \"_default\" listed";
     }
 }
 

@@ -3,6 +3,7 @@
 #include "core/cvar.h"
 #include "renderer/image.h"
 #include "renderer/render2DFixture.h"
+#include "renderer/rendererRestarts.h"
 
 #include "renderer/imageFixtures.h"
 #include "support/printCapture.h"
@@ -257,24 +258,16 @@ TEST_F(Texture, TexturesMadeInMemoryGetTheirPixelsBackAfterARestart) {
     const std::vector<rgba_t> imagePixels = GPUPixels(fromImage.Get());
     const std::vector<rgba_t> rawPixels = GPUPixels(fromPixels.Get());
 
-    const std::pair<const char *, void (*)()> restarts[] = {
-        {"restart", [] { zanRender::Restart(); }},
-        {"shutdown and init",
-         [] {
-             zanRender::Shutdown();
-             zanRender::Init();
-         }},
-    };
-    for (const auto &restart : restarts) {
-        restart.second();
+    for (const rendererRestart_t &restart : rendererRestarts) {
+        restart.run();
         for (const zanTexture *texture : {fromImage.Get(), fromPixels.Get(), empty.Get()}) {
             ASSERT_NE(nullptr, texture->GetRHITexture())
-                << restart.first << ": " << texture->GetName().c_str();
+                << restart.name << ": " << texture->GetName().c_str();
         }
-        EXPECT_TRUE(imagePixels == GPUPixels(fromImage.Get())) << restart.first;
-        EXPECT_TRUE(rawPixels == GPUPixels(fromPixels.Get())) << restart.first;
-        EXPECT_EQ(8, empty->GetRHITexture()->GetWidth()) << restart.first;
-        EXPECT_EQ(4, empty->GetRHITexture()->GetHeight()) << restart.first;
-        EXPECT_EQ(RTF_LINEAR, empty->GetRHITexture()->GetFilter()) << restart.first;
+        EXPECT_TRUE(imagePixels == GPUPixels(fromImage.Get())) << restart.name;
+        EXPECT_TRUE(rawPixels == GPUPixels(fromPixels.Get())) << restart.name;
+        EXPECT_EQ(8, empty->GetRHITexture()->GetWidth()) << restart.name;
+        EXPECT_EQ(4, empty->GetRHITexture()->GetHeight()) << restart.name;
+        EXPECT_EQ(RTF_LINEAR, empty->GetRHITexture()->GetFilter()) << restart.name;
     }
 }
