@@ -614,24 +614,10 @@ void zanLexer::AssignFromTokenList(const sctokens_t *list, arraytype_t type, voi
     if (count < 1 || count > MAX_ARRAY_COUNT) {
         Error("Parsing \"%s\" array with count = %d", GetTokenListName(list, id), count);
     }
-    size_t elementSize = 0;
-    switch (type) {
-    case AT_SHORT:
-        elementSize = sizeof(int16_t);
-        break;
-    case AT_INT:
-        elementSize = sizeof(int32_t);
-        break;
-    case AT_FLOAT:
-        elementSize = sizeof(float);
-        break;
-    case AT_DOUBLE:
-        elementSize = sizeof(double);
-        break;
-    case AT_VECTOR:
-        elementSize = 3 * sizeof(float);
-        break;
-    }
+    // The bytes of one element, in the order of arraytype_t.
+    static constexpr size_t elementSizes[] = {sizeof(int16_t), sizeof(int32_t), sizeof(float), sizeof(double),
+                                              3 * sizeof(float)};
+    const size_t elementSize = type >= AT_SHORT && type <= AT_VECTOR ? elementSizes[type] : 0;
     if (!zanCheck(elementSize != 0)) {
         return;
     }
