@@ -74,26 +74,17 @@ bool zanBinFile::OpenStream(const char *path) {
     if (!zanDiskFile::IsRegularFile(path)) {
         return false;
     }
-    FILE *file = fopen(path, "rb");
-    if (file == nullptr) {
-        return false;
-    }
-    handle = file;
-    buffer = nullptr;
-    position = 0;
-    length = 0;
-    capacity = 0;
-    fileBacked = true;
-    growable = false;
-    ownsBuffer = false;
-    return true;
+    return TakeHandle(fopen(path, "rb"));
 }
 
 bool zanBinFile::Create(const char *path) {
     if (path == nullptr) {
         return false;
     }
-    FILE *file = fopen(path, "wb");
+    return TakeHandle(fopen(path, "wb"));
+}
+
+bool zanBinFile::TakeHandle(FILE *file) {
     if (file == nullptr) {
         return false;
     }

@@ -119,6 +119,8 @@ class zanBinFile {
     void Store(const unsigned char *data, size_t count);
     bool Reserve(uint64_t needed);
     bool TakeWholeFile(unsigned char *data, uint64_t size);
+    // Streams through the open file (OpenStream, Create); false for a null one.
+    bool TakeHandle(FILE *file);
 
     FILE *handle = nullptr;
     unsigned char *buffer = nullptr;
