@@ -266,31 +266,31 @@ zanCvar *zanCvarManager::Get(const char *name) {
     return nullptr;
 }
 
-void zanCvarManager::Set(const char *name, const char *text) {
-    zanCvar *cvar = Get(name);
+// The cvar a Set by name changes; a name nobody registered warns.
+static zanCvar *CvarToSet(zanCvarManager &cvars, const char *name) {
+    zanCvar *cvar = cvars.Get(name);
     if (cvar == nullptr) {
         zan::cSystem->Warning("Cvar_Set: variable %s not found\n", name != nullptr ? name : "");
-        return;
     }
-    cvar->Set(text);
+    return cvar;
+}
+
+void zanCvarManager::Set(const char *name, const char *text) {
+    if (zanCvar *cvar = CvarToSet(*this, name)) {
+        cvar->Set(text);
+    }
 }
 
 void zanCvarManager::Set(const char *name, float number) {
-    zanCvar *cvar = Get(name);
-    if (cvar == nullptr) {
-        zan::cSystem->Warning("Cvar_Set: variable %s not found\n", name != nullptr ? name : "");
-        return;
+    if (zanCvar *cvar = CvarToSet(*this, name)) {
+        cvar->Set(number);
     }
-    cvar->Set(number);
 }
 
 void zanCvarManager::Set(const char *name, int number) {
-    zanCvar *cvar = Get(name);
-    if (cvar == nullptr) {
-        zan::cSystem->Warning("Cvar_Set: variable %s not found\n", name != nullptr ? name : "");
-        return;
+    if (zanCvar *cvar = CvarToSet(*this, name)) {
+        cvar->Set(number);
     }
-    cvar->Set(number);
 }
 
 void zanCvarManager::AutoComplete(const char *prefix, zanArray<zanStr> &out) {

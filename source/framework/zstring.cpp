@@ -4,6 +4,7 @@
 #include "framework/array.h"
 #include "framework/assertion.h"
 #include "framework/dict.h"
+#include "framework/diskFile.h"
 
 #include <cctype>
 #include <cstdio>
@@ -757,13 +758,7 @@ bool zanStr::WriteToFile(const char *path) const {
     if (m_length == 0 || path == nullptr) {
         return false;
     }
-    FILE *file = fopen(path, "w");
-    if (file == nullptr) {
-        return false;
-    }
-    const bool written =
-        fwrite(m_pBuffer, 1, static_cast<size_t>(m_length), file) == static_cast<size_t>(m_length);
-    return fclose(file) == 0 && written;
+    return zanDiskFile::WriteAtomically(path, m_pBuffer, static_cast<size_t>(m_length), true);
 }
 
 zanStr zanStr::UTF8CharToString(const char *text, char replacement) {

@@ -167,7 +167,8 @@ class zanStr {
     static zanStr ToStringU(unsigned value, int radix);
     static zanStr ToString(bool value); // "1" or "0"
 
-    // Writes the text in text mode; false when the string is empty or the file cannot be
+    // Writes the text in text mode, replacing the file only once it is complete
+    // (zanDiskFile::WriteAtomically); false when the string is empty or the file cannot be
     // written.
     bool WriteToFile(const char *path) const;
 

@@ -2,12 +2,11 @@
 
 #include "core/heap.h"
 #include "framework/array.h"
+#include "framework/diskFile.h"
 #include "framework/hash.h"
 #include "framework/zstring.h"
 #include "system/directory/directory.h"
 #include "system/system.h"
-
-#include <sys/stat.h>
 
 #include <cinttypes>
 #include <cstdio>
@@ -289,11 +288,10 @@ uint64_t zanPakFileLocal::ReadLooseFile(const char *name, unsigned char **data, 
     if (!LoosePath(name, path)) {
         return nosize;
     }
-    struct stat status = {};
-    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    uint64_t size = 0;
+    if (!zanDiskFile::IsRegularFile(path.c_str(), &size)) {
         return nosize;
     }
-    const uint64_t size = static_cast<uint64_t>(status.st_size);
     if (size > maxFileSize) {
         zan::cSystem->Warning("zanPakFileLocal: %s is %" PRIu64 " bytes long; not read\n", path.c_str(),
                               size);
@@ -353,8 +351,7 @@ bool zanPakFileLocal::FileExists(const char *name) const {
     }
     if (LooseMode()) {
         zanStr path;
-        struct stat status = {};
-        if (LoosePath(name, path) && stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+        if (LoosePath(name, path) && zanDiskFile::IsRegularFile(path.c_str())) {
             return true;
         }
     }

@@ -17,16 +17,16 @@
 
 zanOpenGLBufferBase::zanOpenGLBufferBase(zanRHIStateGL &state, uint32_t bufferTarget, uint32_t count,
                                          uint32_t bytesPerElement, rBufferUsage_t usage, const void *data)
-    : zanRHIBuffer(state.BufferList(bufferTarget)), owner(state), size(count * bytesPerElement),
-      elementSize(bytesPerElement), m_usageType(usage), target(bufferTarget) {
+    : zanRHIBuffer(state.BufferList(bufferTarget)), m_owner(state), m_size(count * bytesPerElement),
+      m_elementSize(bytesPerElement), m_usageType(usage), m_target(bufferTarget) {
     if (usage != RBOU_STATIC && usage != RBOU_DYNAMIC) {
         return;
     }
-    glUsage = usage == RBOU_STATIC ? GL_STATIC_DRAW : GL_DYNAMIC_DRAW;
-    mapped = false;
-    glGenBuffers(1, &name);
+    m_glUsage = usage == RBOU_STATIC ? GL_STATIC_DRAW : GL_DYNAMIC_DRAW;
+    m_mapped = false;
+    glGenBuffers(1, &m_name);
     Bind();
-    glBufferData(target, size, data, glUsage);
+    glBufferData(m_target, m_size, data, m_glUsage);
     if (glGetError() == GL_OUT_OF_MEMORY) {
         Delete();
     } else {
@@ -39,49 +39,49 @@ zanOpenGLBufferBase::~zanOpenGLBufferBase() {
 }
 
 void zanOpenGLBufferBase::Bind() {
-    glBindBuffer(target, name);
-    owner.BufferBound(target, name);
+    glBindBuffer(m_target, m_name);
+    m_owner.BufferBound(m_target, m_name);
 }
 
 void zanOpenGLBufferBase::UnBind() {
-    glBindBuffer(target, 0);
-    owner.BufferBound(target, 0);
+    glBindBuffer(m_target, 0);
+    m_owner.BufferBound(m_target, 0);
 }
 
 void zanOpenGLBufferBase::Delete() {
-    if (name == 0) {
+    if (m_name == 0) {
         return;
     }
-    owner.BufferDeleted(name);
-    glDeleteBuffers(1, &name);
-    name = 0;
+    m_owner.BufferDeleted(m_name);
+    glDeleteBuffers(1, &m_name);
+    m_name = 0;
     // Deleting a mapped buffer unmaps it.
-    mapped = false;
+    m_mapped = false;
 }
 
 void *zanOpenGLBufferBase::Map(rBufferAccessType_t access, bool orphan) {
     zanAssert(this->m_usageType != RBOU_STATIC);
-    if (access > RBA_READ_WRITE || access < RBA_READ_ONLY || name == 0) {
+    if (access > RBA_READ_WRITE || access < RBA_READ_ONLY || m_name == 0) {
         return nullptr;
     }
     Bind();
     if (orphan) {
-        glBufferData(target, size, nullptr, glUsage);
+        glBufferData(m_target, m_size, nullptr, m_glUsage);
     }
-    void *pointer = glMapBuffer(target, GL_READ_ONLY + static_cast<GLenum>(access));
-    mapped = pointer != nullptr;
+    void *pointer = glMapBuffer(m_target, GL_READ_ONLY + static_cast<GLenum>(access));
+    m_mapped = pointer != nullptr;
     return pointer;
 }
 
 void zanOpenGLBufferBase::UnMap() {
-    if (!mapped) {
+    if (!m_mapped) {
         return;
     }
-    mapped = false;
+    m_mapped = false;
     // Map bound this buffer; the target may have been rebound since, and unmapping applies to
     // what is bound.
-    glBindBuffer(target, name);
-    glUnmapBuffer(target);
+    glBindBuffer(m_target, m_name);
+    glUnmapBuffer(m_target);
     UnBind();
 }
 
