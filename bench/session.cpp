@@ -86,7 +86,7 @@ void BM_SessionPacedFrames(benchmark::State &state) {
     state.counters["sd"] = std::sqrt(variance);
     state.SetItemsProcessed(state.iterations() * frames);
 }
-BENCHMARK(BM_SessionPacedFrames)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_SessionPacedFrames)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 } // namespace
 
