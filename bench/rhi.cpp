@@ -1,7 +1,8 @@
 // The GL back end's overhead on the 2-D path: N small textured, blended quads drawn one draw
 // each, as the virtual screen draws them, once through the render state (setters before every
-// draw, the immediate draw with its orphaned buffers) and once through raw GL calls that set
-// the state once and upload each quad with glBufferData, in the same process and window. Each
+// draw, the immediate draw with its stream buffers) and once through raw GL calls that set the
+// state once and upload each quad with glBufferData, or by orphaning the storage and mapping it
+// for every quad, in the same process and window. Each
 // iteration ends with glFinish, so llvmpipe's rasterising is inside both figures; the quads are
 // 4 x 4 pixels so that submission dominates. The last line printed is the ratio of the two real
 // times, the back end's cost over plain GL. Needs an X display (Xvfb with Mesa's llvmpipe);
@@ -221,9 +222,9 @@ void BM_QuadsThroughTheBackEnd(benchmark::State &state) {
 }
 
 // Hand-written GL that knows its own state: set once, then upload and draw each quad. The
-// upload is either glBufferData with the data, the usual way in plain GL, or the back end's own
-// way, orphaning the storage and writing it through a map; comparing the back end with the
-// second isolates the cost of the layer itself from the choice of upload.
+// upload is either glBufferData with the data, the usual way in plain GL, or orphaning the
+// storage and writing it through a map, which the back end did before it streamed its
+// immediate data: the second shows what orphaning on every draw costs on this driver.
 void QuadsThroughRawGL(benchmark::State &state, bool mapped) {
     glBench_s &bench = Bench();
     zanRHI::StateGL().ResetVertexAttributeState();
@@ -322,8 +323,8 @@ int main(int argc, char **argv) {
                    ? a->second / b->second
                    : 0.0;
     };
-    printf("%d quads: back end / raw GL with glBufferData: %.2f; back end / raw GL with the same orphaning "
-           "maps: %.2f\n",
+    printf("%d quads: back end / raw GL with glBufferData: %.2f; back end / raw GL orphaning and mapping "
+           "every upload: %.2f\n",
            QUADS, ratio("BM_QuadsThroughTheBackEnd", "BM_QuadsThroughRawGL"),
            ratio("BM_QuadsThroughTheBackEnd", "BM_QuadsThroughRawGLMapped"));
     Bench().Stop();

@@ -73,6 +73,21 @@ void *zanOpenGLBufferBase::Map(rBufferAccessType_t access, bool orphan) {
     return pointer;
 }
 
+void *zanOpenGLBufferBase::MapRangeUnsynchronized(uint32_t offset, uint32_t length, bool orphan) {
+    zanAssert(this->m_usageType != RBOU_STATIC);
+    if (name == 0 || length == 0 || offset > size || length > size - offset) {
+        return nullptr;
+    }
+    Bind();
+    if (orphan) {
+        glBufferData(target, size, nullptr, glUsage);
+    }
+    void *pointer = glMapBufferRange(
+        target, offset, length, GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    mapped = pointer != nullptr;
+    return pointer;
+}
+
 void zanOpenGLBufferBase::UnMap() {
     if (!mapped) {
         return;
@@ -342,6 +357,12 @@ void zanRHIStateGL::DrawGeometry(rGeometryType_t type, rhiVertexLayoutSet_t *set
 
 void zanRHIStateGL::DrawIndexedGeometry(rGeometryType_t type, rhiVertexLayoutSet_t *sets, uint32_t setCount,
                                         zanRHIBuffer *indices, uint32_t indexCount, uint32_t firstIndex) {
+    DrawIndexedFromVertex(type, sets, setCount, indices, indexCount, firstIndex, 0);
+}
+
+void zanRHIStateGL::DrawIndexedFromVertex(rGeometryType_t type, rhiVertexLayoutSet_t *sets, uint32_t setCount,
+                                          zanRHIBuffer *indices, uint32_t indexCount, uint32_t firstIndex,
+                                          int32_t baseVertex) {
     if (indices == nullptr || !EnsureProgram()) {
         return;
     }
@@ -351,8 +372,8 @@ void zanRHIStateGL::DrawIndexedGeometry(rGeometryType_t type, rhiVertexLayoutSet
     const uint32_t count = indexCount != 0 ? indexCount : indexBuffer->GetElementCount();
     const GLenum indexType = elementSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
     const uintptr_t offset = static_cast<uintptr_t>(firstIndex) * elementSize;
-    glDrawElements(TranslatePrimitive(type), static_cast<GLsizei>(count), indexType,
-                   reinterpret_cast<const void *>(offset));
+    glDrawElementsBaseVertex(TranslatePrimitive(type), static_cast<GLsizei>(count), indexType,
+                             reinterpret_cast<const void *>(offset), baseVertex);
     counters.drawCalls++;
 }
 
@@ -386,23 +407,36 @@ void zanRHIStateGL::DrawInstancedGeometry(rGeometryType_t type, rhiVertexLayoutS
     counters.drawCalls++;
 }
 
-// Copies client data into the held dynamic buffer when it is big enough, else replaces it with
-// a new one made from the data. Buffers only grow.
-static void FillImmediateBuffer(zanRHIStateGL &state, zanRefCountPtr<zanOpenGLBufferBase> &held,
-                                uint32_t target, const void *data, uint32_t count, uint32_t elementSize) {
-    if (held && held->GetElementSize() == elementSize && held->GetElementCount() >= count) {
-        void *write = held->Map(RBA_WRITE_ONLY, true);
-        if (write != nullptr) {
-            memcpy(write, data, static_cast<size_t>(count) * elementSize);
-            held->UnMap();
-            return;
-        }
+// Copies the bytes into the stream at its offset rounded up to a whole element, so that the
+// offset counts in elements, and answers that offset. A batch that would run past the end goes
+// to the start of fresh storage: orphaning leaves the old storage to the draws queued from it,
+// and between wraps nothing written is read by a queued draw, so the maps need not wait. A
+// batch larger than the whole stream gets a new stream that holds it. UINT32_MAX when there is
+// nothing to write into (out of GPU memory).
+static uint32_t WriteImmediateStream(zanRHIStateGL &state, zanRHIStateGL::immediateStream_t &stream,
+                                     uint32_t target, const void *data, uint32_t bytes, uint32_t elementSize,
+                                     uint32_t streamBytes) {
+    uint64_t offset = (static_cast<uint64_t>(stream.offset) + elementSize - 1) / elementSize * elementSize;
+    bool orphan = false;
+    if (!stream.buffer || stream.buffer->GetSize() < bytes) {
+        const uint32_t size = bytes > streamBytes ? bytes : streamBytes;
+        zanRHIBuffer *made = target == zanOpenGLBufferBase::TARGET_INDEX
+                                 ? state.AllocateIndexBuffer(nullptr, size, 1, RBOU_DYNAMIC)
+                                 : state.AllocateVertexBuffer(nullptr, size, 1, RBOU_DYNAMIC);
+        stream.buffer = static_cast<zanOpenGLBufferBase *>(made);
+        offset = 0;
+    } else if (offset + bytes > stream.buffer->GetSize()) {
+        offset = 0;
+        orphan = true;
     }
-    void *source = const_cast<void *>(data);
-    zanRHIBuffer *made = target == zanOpenGLBufferBase::TARGET_INDEX
-                             ? state.AllocateIndexBuffer(source, count, elementSize, RBOU_DYNAMIC)
-                             : state.AllocateVertexBuffer(source, count, elementSize, RBOU_DYNAMIC);
-    held = static_cast<zanOpenGLBufferBase *>(made);
+    void *write = stream.buffer->MapRangeUnsynchronized(static_cast<uint32_t>(offset), bytes, orphan);
+    if (write == nullptr) {
+        return UINT32_MAX;
+    }
+    memcpy(write, data, bytes);
+    stream.buffer->UnMap();
+    stream.offset = static_cast<uint32_t>(offset) + bytes;
+    return static_cast<uint32_t>(offset);
 }
 
 void zanRHIStateGL::DrawIndexedGeometryImmediate(rGeometryType_t type, const void *vertices,
@@ -415,14 +449,25 @@ void zanRHIStateGL::DrawIndexedGeometryImmediate(rGeometryType_t type, const voi
     if (!zanCheck(indexSize != 2 || vertexCount <= 65536)) {
         return;
     }
-    if (vertexCount == 0 || indexCount == 0) {
+    if (vertexCount == 0 || indexCount == 0 || vertexSize == 0 || indexSize == 0) {
         return;
     }
-    FillImmediateBuffer(*this, immediateVertices, zanOpenGLBufferBase::TARGET_VERTEX, vertices, vertexCount,
-                        vertexSize);
-    FillImmediateBuffer(*this, immediateIndices, zanOpenGLBufferBase::TARGET_INDEX, indices, indexCount,
-                        indexSize);
-    DrawIndexedGeometry(type, immediateVertices.Get(), immediateIndices.Get(), layout, layoutCount,
-                        indexCount, 0);
+    const uint32_t vertexOffset =
+        WriteImmediateStream(*this, immediateVertices, zanOpenGLBufferBase::TARGET_VERTEX, vertices,
+                             vertexCount * vertexSize, vertexSize, IMMEDIATE_VERTEX_STREAM_BYTES);
+    const uint32_t indexOffset =
+        WriteImmediateStream(*this, immediateIndices, zanOpenGLBufferBase::TARGET_INDEX, indices,
+                             indexCount * indexSize, indexSize, IMMEDIATE_INDEX_STREAM_BYTES);
+    if (vertexOffset == UINT32_MAX || indexOffset == UINT32_MAX) {
+        return;
+    }
+    // The stride and the index type are the buffers' element sizes; the attribute pointers stay
+    // where they were and the base vertex moves instead, so the cache keeps them.
+    immediateVertices.buffer->SetElementSize(vertexSize);
+    immediateIndices.buffer->SetElementSize(indexSize);
+    const zanRefCountPtr<zanRHIBuffer> stream(immediateVertices.buffer.Get());
+    rhiVertexLayoutSet_t set = {layout, &stream, layoutCount, 0};
+    DrawIndexedFromVertex(type, &set, 1, immediateIndices.buffer.Get(), indexCount, indexOffset / indexSize,
+                          static_cast<int32_t>(vertexOffset / vertexSize));
     counters.immediateDrawCalls++;
 }
