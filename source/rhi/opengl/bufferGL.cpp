@@ -1,6 +1,7 @@
 #include "rhi/opengl/bufferGL.h"
 
 #include "framework/assertion.h"
+#include "rhi/opengl/shaderManagerGL.h"
 #include "rhi/opengl/stateGL.h"
 #include "rhi/rhi.h"
 #include "rhi/rhiShader.h"
@@ -330,21 +331,19 @@ static GLenum TranslatePrimitive(rGeometryType_t type) {
 }
 
 // Whether a program is in use, falling back to the default program; false when there is none.
-// GL's own answer is asked rather than the shader manager's record: it is the program the draw
-// will run, also when a tool drew with a program of its own, and an indexed draw without one
-// is a GL error that draws nothing.
+// The shader manager's record is trusted rather than GL asked on every draw: the manager makes
+// every program current (nothing above the back end calls glUseProgram), and an indexed draw
+// without a program is a GL error that draws nothing.
 static bool EnsureProgram() {
-    GLint program = 0;
-    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-    if (program != 0) {
+    const zanRHIShaderManagerGL &shaders = zanRHI::ShadersGL();
+    if (shaders.GetCurrentProgramName() != 0) {
         return true;
     }
     if (zanRHI::cShaders == nullptr) {
         return false;
     }
     zanRHI::cShaders->SetDefaultShaders();
-    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-    return program != 0;
+    return shaders.GetCurrentProgramName() != 0;
 }
 
 void zanRHIStateGL::DrawGeometry(rGeometryType_t type, rhiVertexLayoutSet_t *sets, uint32_t setCount,
