@@ -417,7 +417,8 @@ static uint32_t WriteImmediateStream(zanRHIStateGL &state, zanRHIStateGL::immedi
                                      uint32_t streamBytes) {
     uint64_t offset = (static_cast<uint64_t>(stream.offset) + elementSize - 1) / elementSize * elementSize;
     bool orphan = false;
-    if (!stream.buffer || stream.buffer->GetSize() < bytes) {
+    // A stream left without storage by a failed allocation is made again.
+    if (!stream.buffer || stream.buffer->GetName() == 0 || stream.buffer->GetSize() < bytes) {
         const uint32_t size = bytes > streamBytes ? bytes : streamBytes;
         zanRHIBuffer *made = target == zanOpenGLBufferBase::TARGET_INDEX
                                  ? state.AllocateIndexBuffer(nullptr, size, 1, RBOU_DYNAMIC)
@@ -449,6 +450,11 @@ void zanRHIStateGL::DrawIndexedGeometryImmediate(rGeometryType_t type, const voi
         return;
     }
     if (vertexCount == 0 || indexCount == 0 || vertexSize == 0 || indexSize == 0) {
+        return;
+    }
+    // GL buffer sizes here are 32-bit.
+    if (static_cast<uint64_t>(vertexCount) * vertexSize > UINT32_MAX ||
+        static_cast<uint64_t>(indexCount) * indexSize > UINT32_MAX) {
         return;
     }
     const uint32_t vertexOffset =
