@@ -331,7 +331,10 @@ static int HexValue(char c) {
 
 void zanCvarManager::QuoteValue(const char *text, zanStr &out) {
     static const char digits[] = "0123456789abcdef";
-    for (const char *c = text != nullptr ? text : ""; *c != '\0'; c++) {
+    const char *value = text != nullptr ? text : "";
+    // Exact unless something needs escaping.
+    out.CheckSize(out.Length() + static_cast<int>(strlen(value)) + 1, true);
+    for (const char *c = value; *c != '\0'; c++) {
         const unsigned char byte = static_cast<unsigned char>(*c);
         if (byte == '\\') {
             out += "\\\\";
@@ -350,6 +353,8 @@ void zanCvarManager::QuoteValue(const char *text, zanStr &out) {
 
 void zanCvarManager::UnquoteValue(const char *text, zanStr &out) {
     const char *c = text != nullptr ? text : "";
+    // Unquoting never lengthens the text.
+    out.CheckSize(out.Length() + static_cast<int>(strlen(c)) + 1, true);
     while (*c != '\0') {
         if (c[0] == '\\' && c[1] == '\\') {
             out += '\\';
@@ -385,7 +390,9 @@ void zanCvarManager::WriteLines(void (*write)(const char *line, void *target), v
                                   cvar->name);
             continue;
         }
-        zanStr line("seta ");
+        zanStr line;
+        line.CheckSize(static_cast<int>(counted) + 8, false);
+        line = "seta ";
         line += cvar->name;
         line += " \"";
         line += quoted;
@@ -402,6 +409,15 @@ void zanCvarManager::WriteToFile(FILE *file) {
 }
 
 void zanCvarManager::WriteToString(zanStr &out) {
+    // Room for every line whose value needs no escaping: "seta ", the name, the quoted value,
+    // the quotes and the newline.
+    int needed = out.Length() + 1;
+    for (const zanCvar *cvar = first; cvar != nullptr; cvar = cvar->next) {
+        if ((cvar->flags & (CVF_CONFIG | CVF_HIDDEN)) == CVF_CONFIG) {
+            needed += static_cast<int>(strlen(cvar->name) + strlen(cvar->GetValue())) + 9;
+        }
+    }
+    out.CheckSize(needed, true);
     WriteLines([](const char *line, void *target) { *static_cast<zanStr *>(target) += line; }, &out);
 }
 

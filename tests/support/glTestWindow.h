@@ -30,6 +30,7 @@
 #include "core/qar/pakFile.h"
 #include "core/qar/testFolder.h"
 #include "rhi/opengl/contextGL.h"
+#include "rhi/opengl/shaderManagerGL.h"
 #include "rhi/opengl/stateGL.h"
 #include "rhi/rhi.h"
 #include "system/sdl/systemSDL.h"
@@ -144,6 +145,8 @@ class zanGLTestWindow : public zanGLWindowTest {
         zanRHI::cCtx->Init();
         zanRHI::SetRHIStateGL();
         zanRHI::cState->Reset();
+        // A new context has no program current, whatever the manager recorded in the last test.
+        zanRHI::ShadersGL().SetCurrent(nullptr, 0);
         contextReady = true;
     }
 
@@ -232,8 +235,15 @@ class zanGLTestWindow : public zanGLWindowTest {
                 "in vec4 colour; in vec2 uv; out vec4 fragColor;\n"
                 "void main() { fragColor = colour; }\n");
         }
-        glUseProgram(colorProgram);
+        UseProgram(colorProgram);
         return colorProgram;
+    }
+
+    // Makes a program built with raw GL current (0 for none) and tells the shader manager: the
+    // draws trust its record of the current program instead of asking GL.
+    static void UseProgram(GLuint program) {
+        glUseProgram(program);
+        zanRHI::ShadersGL().SetCurrent(nullptr, program);
     }
 
     // The four corners of a quad from (x0, y0) to (x1, y1) in clip space at depth z, counter-

@@ -511,6 +511,8 @@ zanVec4 zanLexer::GetVectorString4() {
 
 zanStr zanLexer::EscapedStringToken() const {
     zanStr text;
+    // Escapes only shorten the text.
+    text.CheckSize(static_cast<int>(strlen(stringToken)) + 1, false);
     for (const char *c = stringToken; *c != 0; c++) {
         if (*c != '\\') {
             text += *c;

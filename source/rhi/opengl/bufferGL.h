@@ -36,6 +36,10 @@ class zanOpenGLBufferBase : public zanRHIBuffer {
     void Delete() override;
     void *Map(rBufferAccessType_t access, bool orphan) override;
     void UnMap() override;
+    // Maps bytes offset to offset + length for writing without waiting for draws still reading
+    // other bytes of the buffer; with orphan, on fresh storage first. Null when the range does
+    // not lie inside the buffer or it has no storage. Ended by UnMap.
+    void *MapRangeUnsynchronized(uint32_t offset, uint32_t length, bool orphan);
     bool IsMapped() const override { return m_mapped; }
 
     uint32_t GetName() const { return m_name; }
