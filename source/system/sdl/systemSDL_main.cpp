@@ -3,6 +3,8 @@
 // the GL context, and every service that runs a thread stops before SDL does.
 #include "system/sdl/systemSDL.h"
 
+#include "audio/audio.h"
+#include "audio/music.h"
 #include "core/cmd.h"
 #include "core/console.h"
 #include "core/cvar.h"
@@ -52,7 +54,10 @@ void zanSystemSDL::Main(int count, const char *const *arguments) {
         zan::cPakFiles->Init();
         LoadGameConfiguration();
         zan::cInput->Init();
-        // To come, in this order: the job manager, the audio back end, music.
+        // The job manager starts here once it exists.
+        zanAudio::InitAPI();
+        zan::cMusic->Init();
+        zan::cSession->SetFrameEndHook(zanAudio::UpdateFrame);
         // The configuration has been read by now, so the video settings are the player's.
         video.InitVideo(!UserConfigExists("config.cfg"), zan::cvarBasePath.GetValue());
         zanRHI::Initialize();
@@ -174,7 +179,11 @@ void zanSystemSDL::Shutdown() {
     zan::cSession->Shutdown();
     // The game's Stop writes config.cfg once the game object exists.
     SaveGameConfiguration();
-    // To come, in this order: the job manager, music, the audio back end.
+    // The job manager stops here once it exists. Music shares the back end's context.
+    zan::cMusic->Shutdown();
+    if (zan::cAudio != nullptr) {
+        zan::cAudio->Shutdown();
+    }
     zanRender::Shutdown();
     zan::cPakFiles->Shutdown();
     zan::cCvars->Shutdown();
