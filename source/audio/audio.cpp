@@ -2,6 +2,8 @@
 
 #include "audio/music.h"
 #include "core/cvar.h"
+#include "core/session.h"
+#include "system/system.h"
 
 #include <cstring>
 
@@ -15,6 +17,26 @@ void LowPassChanged(zanCvar &) {
 
 // Indexed by snd_voicelanguage; any other value counts as 0.
 const char *const languagePaths[] = {"", "localized/de/"};
+
+// Start-up: after input, before video; music needs the back end's context. Shutdown: music
+// first, then the back end.
+void StartSound() {
+    zanAudio::InitAPI();
+    zan::cMusic->Init();
+    zan::cSession->SetFrameEndHook(zanAudio::UpdateFrame);
+}
+void StopSound() {
+    zan::cMusic->Shutdown();
+    if (zan::cAudio != nullptr) {
+        zan::cAudio->Shutdown();
+    }
+}
+struct soundRegistration_s {
+    soundRegistration_s() {
+        zan::soundStartUp = StartSound;
+        zan::soundShutdown = StopSound;
+    }
+} soundRegistration;
 
 } // namespace
 

@@ -76,6 +76,7 @@ void zanAudioOAL::Shutdown() {
         }
     }
     waves.Empty();
+    notLocalized.Empty();
     alcMakeContextCurrent(nullptr);
     alcDestroyContext(context);
     context = nullptr;
@@ -138,10 +139,18 @@ int zanAudioOAL::Play(const char *path, const zanVec3 &origin, float volume, flo
     memcpy(localized, path, length + 1);
     // A path too long for its language folder is looked for as it is.
     LocalizeSoundPath(localized, sizeof(localized));
-    zanAudioWaveOAL *wave = LoadWave(localized);
-    if (wave == nullptr && strcmp(localized, path) != 0) {
+    zanAudioWaveOAL *wave = nullptr;
+    const bool changed = strcmp(localized, path) != 0;
+    // A sound known to have no localized copy is not looked for in the packages again.
+    if (!changed || notLocalized.Find(path) == nullptr) {
+        wave = LoadWave(localized);
+    }
+    if (wave == nullptr && changed) {
         // No localized copy: the sound in its own language.
         wave = LoadWave(path);
+        if (wave != nullptr && notLocalized.Find(path) == nullptr) {
+            notLocalized.Add(path, true);
+        }
     }
     if (wave == nullptr) {
         return -1;

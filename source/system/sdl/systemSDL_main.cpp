@@ -3,8 +3,6 @@
 // the GL context, and every service that runs a thread stops before SDL does.
 #include "system/sdl/systemSDL.h"
 
-#include "audio/audio.h"
-#include "audio/music.h"
 #include "core/cmd.h"
 #include "core/console.h"
 #include "core/cvar.h"
@@ -27,6 +25,8 @@
 
 zanCvar zan::cvarDeveloper("developer", CVF_BOOL | CVF_CONFIG, "0", "Developer mode");
 zanCvar zan::cvarBasePath("zf_basepath", CVF_STRING, "", "Base file path to look for files");
+void (*zan::soundStartUp)() = nullptr;
+void (*zan::soundShutdown)() = nullptr;
 
 static void FCmd_quit() {
     zan::cSystem->Shutdown();
@@ -55,9 +55,9 @@ void zanSystemSDL::Main(int count, const char *const *arguments) {
         LoadGameConfiguration();
         zan::cInput->Init();
         // The job manager starts here once it exists.
-        zanAudio::InitAPI();
-        zan::cMusic->Init();
-        zan::cSession->SetFrameEndHook(zanAudio::UpdateFrame);
+        if (zan::soundStartUp != nullptr) {
+            zan::soundStartUp();
+        }
         // The configuration has been read by now, so the video settings are the player's.
         video.InitVideo(!UserConfigExists("config.cfg"), zan::cvarBasePath.GetValue());
         zanRHI::Initialize();
@@ -179,10 +179,9 @@ void zanSystemSDL::Shutdown() {
     zan::cSession->Shutdown();
     // The game's Stop writes config.cfg once the game object exists.
     SaveGameConfiguration();
-    // The job manager stops here once it exists. Music shares the back end's context.
-    zan::cMusic->Shutdown();
-    if (zan::cAudio != nullptr) {
-        zan::cAudio->Shutdown();
+    // The job manager stops here once it exists.
+    if (zan::soundShutdown != nullptr) {
+        zan::soundShutdown();
     }
     zanRender::Shutdown();
     zan::cPakFiles->Shutdown();
