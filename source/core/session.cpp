@@ -67,7 +67,9 @@ void zanSessionLocal::RunOneFrame() {
     DrawFrame();
     tics = clock.NextFrameTics(cvarClientMaxTics.GetInt());
     zanGarbageCollect();
-    // The sound back end's Update and the music volume follow here once they exist.
+    if (frameEndHook != nullptr) {
+        frameEndHook();
+    }
     prev = now;
 }
 

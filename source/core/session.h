@@ -9,6 +9,7 @@
 // tic or a draw.
 //
 //     zan::cSession->SetGame( game );   // start-up, once the game object exists
+//     zan::cSession->SetFrameEndHook( UpdateSound ); // start-up, once audio and music run
 //     zan::cSession->RunGame();         // last step of start-up
 //
 // What others read and write while the loop runs:
@@ -41,6 +42,12 @@ class zanSession {
 
     // The game the loop drives; null (the default) runs frames without one.
     virtual void SetGame(zanGameLoop *game) = 0;
+
+    // Runs once at the end of every drawn or skipped frame, after the per-frame zone is freed.
+    // Start-up registers the sound back end's update and the music volume here: the session
+    // sits below the audio layer and cannot call it by name. Null (the default) runs nothing.
+    using frameEndHook_t = void (*)();
+    virtual void SetFrameEndHook(frameEndHook_t hook) = 0;
 
     // Frames per second of the last frame.
     virtual int GetFPS() const = 0;

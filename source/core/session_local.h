@@ -46,6 +46,7 @@ class zanSessionLocal : public zanSession {
     void Suspend() override;
     void Resume() override;
     void SetGame(zanGameLoop *newGame) override { game = newGame; }
+    void SetFrameEndHook(frameEndHook_t hook) override { frameEndHook = hook; }
 
     int GetFPS() const override { return clock.GetFPS(); }
     int64_t GetElapsedMS() const override { return clock.GetElapsedMS(); }
@@ -83,6 +84,7 @@ class zanSessionLocal : public zanSession {
 
     zanSessionTimeSource *time;
     zanGameLoop *game = nullptr;
+    frameEndHook_t frameEndHook = nullptr;
     zanTicClock clock;
     bool showCursor = false;
     bool suspended = false;

@@ -599,7 +599,10 @@ zanStr &zanStr::StripFile() {
 zanStr zanStr::FormatPath(const char *name) {
     // Joined without Format's 1023-character limit: a cut path would name another file.
     zanStr path(zan::cvarBasePath.GetValue());
-    path += '/';
+    // The platform's base directory ends with a separator, -basepath may not.
+    if (path.IsEmpty() || !IsSeparator(path[path.Length() - 1])) {
+        path += '/';
+    }
     path += name;
     return path.NormalizeSlashes();
 }

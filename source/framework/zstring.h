@@ -131,7 +131,8 @@ class zanStr {
     zanStr &StripPath();      // keeps what follows the last '/' or '\'
     zanStr &StripExtension(); // cuts at the last '.' anywhere: "dir.old/file" becomes "dir"
     zanStr &StripFile();      // with a '.' in the text: cuts after the last separator
-    // "<zf_basepath>/<name>" with every '\' turned into '/'. For names the engine chooses.
+    // "<zf_basepath>/<name>" with every '\' turned into '/', one separator between the two
+    // whether or not the base folder ends with one. For names the engine chooses.
     static zanStr FormatPath(const char *name);
     // True when name is a relative path that cannot leave the folder it is joined to: no ".."
     // component (between '/' or '\'), no leading '/' or '\', no ':' (a drive or a stream).

@@ -231,4 +231,9 @@ class zanSystem {
 
 namespace zan {
 extern zanSystem *cSystem;
-}
+// The sound back end and music start and stop at their places in Main and Shutdown, but live
+// in a layer above the system: the audio layer fills these in from a static object, so a
+// program without it starts no sound. Null until then.
+extern void (*soundStartUp)();
+extern void (*soundShutdown)();
+} // namespace zan

@@ -312,6 +312,32 @@ TEST_F(SessionTest, PerFrameZoneLivesThroughTheFrameAndIsFreedAfterDrawing) {
     EXPECT_EQ(0u, zanHeap::Usage(zan::hb_auto));
 }
 
+// What the frame-end hook saw: how often it ran and what the per-frame zone held then.
+int frameEndCalls = 0;
+size_t frameEndAutoUsage = 1;
+void CountFrameEnd() {
+    frameEndCalls++;
+    frameEndAutoUsage = zanHeap::Usage(zan::hb_auto);
+}
+
+TEST_F(SessionTest, FrameEndHookRunsOnceAFrameAfterThePerFrameZoneIsFreed) {
+    harness_s h;
+    h.Frame(0.0625);
+    frameEndCalls = 0;
+    h.session.SetFrameEndHook(CountFrameEnd);
+    h.game.onTick = [](int) { zanAlloca(64); };
+    const std::vector<double> frames = {0.0625, 0.1, 0.0625};
+    for (double seconds : frames) {
+        h.Frame(seconds);
+    }
+    EXPECT_EQ(3, frameEndCalls) << "once a frame, whatever the tics it ran";
+    EXPECT_EQ(0u, frameEndAutoUsage);
+
+    h.session.SetFrameEndHook(nullptr);
+    h.Frame(0.0625);
+    EXPECT_EQ(3, frameEndCalls);
+}
+
 TEST_F(SessionTest, SuspendedSessionOnlySleepsAndResumesWithOneTic) {
     harness_s h;
     h.Frame(0.0625);

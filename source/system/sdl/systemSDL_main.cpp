@@ -25,6 +25,8 @@
 
 zanCvar zan::cvarDeveloper("developer", CVF_BOOL | CVF_CONFIG, "0", "Developer mode");
 zanCvar zan::cvarBasePath("zf_basepath", CVF_STRING, "", "Base file path to look for files");
+void (*zan::soundStartUp)() = nullptr;
+void (*zan::soundShutdown)() = nullptr;
 
 static void FCmd_quit() {
     zan::cSystem->Shutdown();
@@ -52,7 +54,10 @@ void zanSystemSDL::Main(int count, const char *const *arguments) {
         zan::cPakFiles->Init();
         LoadGameConfiguration();
         zan::cInput->Init();
-        // To come, in this order: the job manager, the audio back end, music.
+        // The job manager starts here once it exists.
+        if (zan::soundStartUp != nullptr) {
+            zan::soundStartUp();
+        }
         // The configuration has been read by now, so the video settings are the player's.
         video.InitVideo(!UserConfigExists("config.cfg"), zan::cvarBasePath.GetValue());
         zanRHI::Initialize();
@@ -174,7 +179,10 @@ void zanSystemSDL::Shutdown() {
     zan::cSession->Shutdown();
     // The game's Stop writes config.cfg once the game object exists.
     SaveGameConfiguration();
-    // To come, in this order: the job manager, music, the audio back end.
+    // The job manager stops here once it exists.
+    if (zan::soundShutdown != nullptr) {
+        zan::soundShutdown();
+    }
     zanRender::Shutdown();
     zan::cPakFiles->Shutdown();
     zan::cCvars->Shutdown();
