@@ -1,7 +1,8 @@
 // The GL back end's overhead on the 2-D path: N small textured, blended quads drawn one draw
 // each, as the virtual screen draws them, once through the render state (setters before every
-// draw, the immediate draw with its orphaned buffers) and once through raw GL calls that set
-// the state once and upload each quad with glBufferData, in the same process and window. Each
+// draw, the immediate draw with its stream buffers) and once through raw GL calls that set the
+// state once and upload each quad with glBufferData, or by orphaning the storage and mapping it
+// for every quad, in the same process and window. Each
 // iteration ends with glFinish, so llvmpipe's rasterising is inside both figures; the quads are
 // 4 x 4 pixels so that submission dominates. The last line printed is the ratio of the two real
 // times, the back end's cost over plain GL. Needs an X display (Xvfb with Mesa's llvmpipe);
@@ -11,6 +12,7 @@
 #include "rhi/rhi.h"
 #include "core/cvar.h"
 #include "rhi/opengl/contextGL.h"
+#include "rhi/opengl/shaderManagerGL.h"
 #include "rhi/opengl/stateGL.h"
 #include "rhi/rhiTexture.h"
 #include "system/sdl/systemSDL.h"
@@ -95,6 +97,12 @@ const char *const FRAGMENT_SOURCE =
     "uniform sampler2D uTex0; in vec2 uv; in vec4 colour; out vec4 fragColor;\n"
     "void main() { fragColor = texture(uTex0, uv) * colour; }\n";
 
+// glUseProgram, told to the shader manager, whose record the back end's draws trust.
+void UseProgram(GLuint program) {
+    glUseProgram(program);
+    zanRHI::ShadersGL().SetCurrent(nullptr, program);
+}
+
 GLuint BuildProgram() {
     const GLuint program = glCreateProgram();
     const GLenum stages[2] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER};
@@ -118,7 +126,7 @@ GLuint BuildProgram() {
         glDeleteProgram(program);
         return 0;
     }
-    glUseProgram(program);
+    UseProgram(program);
     glUniform1i(glGetUniformLocation(program, "uTex0"), 0);
     return program;
 }
@@ -175,7 +183,7 @@ struct glBench_s {
             texture = nullptr;
         }
         if (program != 0) {
-            glUseProgram(0);
+            UseProgram(0);
             glDeleteProgram(program);
             program = 0;
         }
@@ -197,7 +205,7 @@ glBench_s &Bench() {
 void BM_QuadsThroughTheBackEnd(benchmark::State &state) {
     glBench_s &bench = Bench();
     zanRHIStateGL &gl = zanRHI::StateGL();
-    glUseProgram(bench.program);
+    UseProgram(bench.program);
     gl.ResetVertexAttributeState();
     for (auto _ : state) {
         gl.SetClearColor(0, 0, 0, 1);
@@ -221,9 +229,9 @@ void BM_QuadsThroughTheBackEnd(benchmark::State &state) {
 }
 
 // Hand-written GL that knows its own state: set once, then upload and draw each quad. The
-// upload is either glBufferData with the data, the usual way in plain GL, or the back end's own
-// way, orphaning the storage and writing it through a map; comparing the back end with the
-// second isolates the cost of the layer itself from the choice of upload.
+// upload is either glBufferData with the data, the usual way in plain GL, or orphaning the
+// storage and writing it through a map, which the back end did before it streamed its
+// immediate data: the second shows what orphaning on every draw costs on this driver.
 void QuadsThroughRawGL(benchmark::State &state, bool mapped) {
     glBench_s &bench = Bench();
     zanRHI::StateGL().ResetVertexAttributeState();
@@ -240,7 +248,7 @@ void QuadsThroughRawGL(benchmark::State &state, bool mapped) {
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(vertex_s), reinterpret_cast<const void *>(12));
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(vertex_s),
                           reinterpret_cast<const void *>(20));
-    glUseProgram(bench.program);
+    UseProgram(bench.program);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ZERO);
     glDisable(GL_DEPTH_TEST);
@@ -322,8 +330,8 @@ int main(int argc, char **argv) {
                    ? a->second / b->second
                    : 0.0;
     };
-    printf("%d quads: back end / raw GL with glBufferData: %.2f; back end / raw GL with the same orphaning "
-           "maps: %.2f\n",
+    printf("%d quads: back end / raw GL with glBufferData: %.2f; back end / raw GL orphaning and mapping "
+           "every upload: %.2f\n",
            QUADS, ratio("BM_QuadsThroughTheBackEnd", "BM_QuadsThroughRawGL"),
            ratio("BM_QuadsThroughTheBackEnd", "BM_QuadsThroughRawGLMapped"));
     Bench().Stop();

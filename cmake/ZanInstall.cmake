@@ -1,4 +1,5 @@
-# Installing the game: the program into <prefix>/bin, the demo package into <prefix>/share/zan.
+# Installing the game: the program into <prefix>/bin, the demo package into <prefix>/share/zan
+# and the demo music, a loose file of the base folder, into <prefix>/share/zan/music.
 #
 # Started without -basepath, the program takes its own folder as the base folder when game.qar
 # lies beside it (the build tree), and otherwise <its folder>/../share/zan/ (this layout); see
@@ -16,3 +17,6 @@ if(TARGET zan)
   install(TARGETS zan RUNTIME DESTINATION bin)
 endif()
 install(FILES "${ZAN_GAME_PACKAGE}" DESTINATION share/zan)
+if(ZAN_DEMO_MUSIC)
+  install(FILES "${ZAN_DEMO_MUSIC}" DESTINATION share/zan/music)
+endif()

@@ -1,5 +1,7 @@
 #include "startup.h"
 
+#include "audio/audio.h"
+#include "audio/music.h"
 #include "core/console.h"
 #include "core/cvar.h"
 #include "core/input.h"
@@ -37,6 +39,12 @@ class zanStoreHook : public zanSessionHook, public zanInputFocusListener, public
     void OnResume() override { zanSocial::cManager->Resume(); }
     bool HoldsFocus() override { return zanSocial::cManager != nullptr && zanSocial::cManager->InOverlay(); }
     bool CheckUserValid() override { return zanSocial::cManager->CheckUserValid(); }
+};
+
+// The sound back end's update and the music volume, once a frame.
+class zanSoundHook : public zanSessionHook {
+  public:
+    void OnFrameEnd() override { zanAudio::UpdateFrame(); }
 };
 
 class zanVideoRestartHook : public zanSessionHook {
@@ -93,6 +101,7 @@ zanTimerTimeSource timerSource;
 zanStoreHook storeHook;
 zanStartupSequenceLocal startupSequence;
 zanVideoRestartHook videoRestartHook;
+zanSoundHook soundHook;
 zanRHIFocusListener rhiFocus;
 zanConsoleEnginePlatform consolePlatform;
 
@@ -110,7 +119,10 @@ void zanStartupSequenceLocal::StartUp() {
     zan::cPakFiles->Init();
     LoadGameConfiguration();
     zan::cInput->Init();
-    // To come, in this order: the job manager, the audio back end, music.
+    // The job manager starts here once it exists. Music needs the back end's context.
+    zanAudio::InitAPI();
+    zan::cMusic->Init();
+    zan::cSession->AddHook(soundHook);
     // The configuration has been read by now, so the video settings are the player's.
     zan::cSystem->InitVideo(!zan::cSystem->UserConfigExists("config.cfg"), zan::cvarBasePath.GetValue());
     zanRHI::Initialize();
@@ -124,7 +136,11 @@ void zanStartupSequenceLocal::ShutDown() {
     zan::cSession->Shutdown();
     // The game's Stop writes config.cfg once the game object exists.
     SaveGameConfiguration();
-    // To come, in this order: the job manager, music, the audio back end.
+    // The job manager stops here once it exists; then music, then the back end.
+    zan::cMusic->Shutdown();
+    if (zan::cAudio != nullptr) {
+        zan::cAudio->Shutdown();
+    }
     zanRender::Shutdown();
     zan::cPakFiles->Shutdown();
     zan::cCvars->Shutdown();

@@ -3,6 +3,7 @@
 #include "framework/binFile/binFile.h"
 #include "framework/bitMask.h"
 #include "framework/dict.h"
+#include "framework/diskFile.h"
 #include "framework/zstring.h"
 
 #include <climits>
@@ -650,13 +651,7 @@ bool zanArchiveDataSet::WriteToFile(const zanStr &name) const {
         return false;
     }
     const zanStr path = zanStr::FormatPath(name.c_str());
-    FILE *file = fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        return false;
-    }
-    const size_t size = size_t(GetSize());
-    const bool written = fwrite(m_pData, 1, size, file) == size;
-    return fclose(file) == 0 && written;
+    return zanDiskFile::WriteAtomically(path.c_str(), m_pData, size_t(GetSize()), false);
 }
 
 bool zanArchiveDataSet::SeekChunk(int index) {

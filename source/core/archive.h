@@ -175,7 +175,8 @@ class zanArchiveDataSet {
 
     // Reverses the byte order of the two header words.
     void EndianSwap();
-    // Writes the image to the file under the base folder; false when that fails.
+    // Writes the image to the file under the base folder, replacing it only once it is complete;
+    // false when that fails, and then the previous file is kept.
     bool WriteToFile(const zanStr &name) const;
 
     // Moves the read position to the start of record index.

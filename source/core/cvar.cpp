@@ -271,31 +271,31 @@ zanCvar *zanCvarManager::Get(const char *name) {
     return nullptr;
 }
 
-void zanCvarManager::Set(const char *name, const char *text) {
-    zanCvar *cvar = Get(name);
+// The cvar a Set by name changes; a name nobody registered warns.
+static zanCvar *CvarToSet(zanCvarManager &cvars, const char *name) {
+    zanCvar *cvar = cvars.Get(name);
     if (cvar == nullptr) {
         zan::cLog->Warning("Cvar_Set: variable %s not found\n", name != nullptr ? name : "");
-        return;
     }
-    cvar->Set(text);
+    return cvar;
+}
+
+void zanCvarManager::Set(const char *name, const char *text) {
+    if (zanCvar *cvar = CvarToSet(*this, name)) {
+        cvar->Set(text);
+    }
 }
 
 void zanCvarManager::Set(const char *name, float number) {
-    zanCvar *cvar = Get(name);
-    if (cvar == nullptr) {
-        zan::cLog->Warning("Cvar_Set: variable %s not found\n", name != nullptr ? name : "");
-        return;
+    if (zanCvar *cvar = CvarToSet(*this, name)) {
+        cvar->Set(number);
     }
-    cvar->Set(number);
 }
 
 void zanCvarManager::Set(const char *name, int number) {
-    zanCvar *cvar = Get(name);
-    if (cvar == nullptr) {
-        zan::cLog->Warning("Cvar_Set: variable %s not found\n", name != nullptr ? name : "");
-        return;
+    if (zanCvar *cvar = CvarToSet(*this, name)) {
+        cvar->Set(number);
     }
-    cvar->Set(number);
 }
 
 void zanCvarManager::AutoComplete(const char *prefix, zanArray<zanStr> &out) {
@@ -336,7 +336,10 @@ static int HexValue(char c) {
 
 void zanCvarManager::QuoteValue(const char *text, zanStr &out) {
     static const char digits[] = "0123456789abcdef";
-    for (const char *c = text != nullptr ? text : ""; *c != '\0'; c++) {
+    const char *value = text != nullptr ? text : "";
+    // Exact unless something needs escaping.
+    out.CheckSize(out.Length() + static_cast<int>(strlen(value)) + 1, true);
+    for (const char *c = value; *c != '\0'; c++) {
         const unsigned char byte = static_cast<unsigned char>(*c);
         if (byte == '\\') {
             out += "\\\\";
@@ -355,6 +358,8 @@ void zanCvarManager::QuoteValue(const char *text, zanStr &out) {
 
 void zanCvarManager::UnquoteValue(const char *text, zanStr &out) {
     const char *c = text != nullptr ? text : "";
+    // Unquoting never lengthens the text.
+    out.CheckSize(out.Length() + static_cast<int>(strlen(c)) + 1, true);
     while (*c != '\0') {
         if (c[0] == '\\' && c[1] == '\\') {
             out += '\\';
@@ -389,7 +394,9 @@ void zanCvarManager::WriteLines(void (*write)(const char *line, void *target), v
             zan::cLog->Warning("zanCvarManager::WriteToFile: value of %s is too long to save\n", cvar->name);
             continue;
         }
-        zanStr line("seta ");
+        zanStr line;
+        line.CheckSize(static_cast<int>(counted) + 8, false);
+        line = "seta ";
         line += cvar->name;
         line += " \"";
         line += quoted;
@@ -406,6 +413,15 @@ void zanCvarManager::WriteToFile(FILE *file) {
 }
 
 void zanCvarManager::WriteToString(zanStr &out) {
+    // Room for every line whose value needs no escaping: "seta ", the name, the quoted value,
+    // the quotes and the newline.
+    int needed = out.Length() + 1;
+    for (const zanCvar *cvar = first; cvar != nullptr; cvar = cvar->next) {
+        if ((cvar->flags & (CVF_CONFIG | CVF_HIDDEN)) == CVF_CONFIG) {
+            needed += static_cast<int>(strlen(cvar->name) + strlen(cvar->GetValue())) + 9;
+        }
+    }
+    out.CheckSize(needed, true);
     WriteLines([](const char *line, void *target) { *static_cast<zanStr *>(target) += line; }, &out);
 }
 

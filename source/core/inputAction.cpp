@@ -198,7 +198,13 @@ void FCmd_bind() {
         zan::cLog->Warning("\"%s\" isn't a valid key\n", cmd.GetArgv(1));
         return;
     }
-    zanStr joined(cmd.GetArgv(2));
+    zanStr joined;
+    int joinedLength = 1;
+    for (int i = 2; i < cmd.GetArgc(); i++) {
+        joinedLength += static_cast<int>(strlen(cmd.GetArgv(i))) + 1;
+    }
+    joined.CheckSize(joinedLength, false);
+    joined = cmd.GetArgv(2);
     for (int i = 3; i < cmd.GetArgc(); i++) {
         joined += ' ';
         joined += cmd.GetArgv(i);
@@ -565,6 +571,7 @@ bool zanInputAction::FormatBindLine(int code, const keybind_s &bind, zanStr &lin
         zan::cLog->Warning("zanInputAction::WriteBindings: binding of %s is too long to save\n", name);
         return false;
     }
+    line.CheckSize(static_cast<int>(counted) + 10, false);
     line = "bind ";
     // "left brack" unquoted would read back as the key "left".
     const bool quoteName = strchr(name, ' ') != nullptr;
@@ -591,6 +598,23 @@ void zanInputAction::WriteBindings(FILE *file) const {
 }
 
 void zanInputAction::WriteBindings(zanStr &out) const {
+    // Room for every line whose text needs no escaping: "bind ", the quoted name, the quoted
+    // text and the newline.
+    int needed = out.Length() + 1;
+    for (int code = 0; code < numKeyCodes; code++) {
+        const char *name = GetKeyName(code);
+        if (name == nullptr) {
+            continue;
+        }
+        const zanLinklist<keybind_s> &head = bindings[code];
+        for (const zanLinklist<keybind_s> *node = head.Next(); node != &head; node = node->Next()) {
+            const keybind_s &bind = *node->Owner();
+            const char *text =
+                bind.action >= 0 ? keyActions[static_cast<unsigned>(bind.action)].name.c_str() : bind.text;
+            needed += static_cast<int>(strlen(name) + strlen(text)) + 12;
+        }
+    }
+    out.CheckSize(needed, true);
     for (int code = 0; code < numKeyCodes; code++) {
         if (GetKeyName(code) == nullptr) {
             continue;

@@ -79,13 +79,17 @@ void zanSessionLocal::RunOneFrame() {
     DrawFrame();
     tics = clock.NextFrameTics(cvarClientMaxTics.GetInt());
     zanGarbageCollect();
-    // The sound back end's Update and the music volume follow here once they exist.
+    for (unsigned i = 0; i < hooks.Length(); i++) {
+        hooks[i]->OnFrameEnd();
+    }
     prev = now;
 }
 
 double zanSessionLocal::WaitForFrame() {
-    // A busy loop, not a sleep, so that frames start as close to the cap's period as the clock
-    // allows; everything called on each pass must cost next to nothing when idle.
+    // Short sleeps while the deadline is far, then a busy loop for the last stretch: a frame
+    // still starts as close to the cap's period as the clock allows, without a core spent
+    // reading the clock (and taken from the GL driver's threads) for most of every frame.
+    // Everything called on each pass must cost next to nothing when idle.
     double sum = 0.0;
     for (;;) {
         for (unsigned i = 0; i < hooks.Length(); i++) {
@@ -100,8 +104,12 @@ double zanSessionLocal::WaitForFrame() {
             prev = now;
             continue;
         }
-        if (sum < 1.0 / maxFPS) {
+        const double period = 1.0 / maxFPS;
+        if (sum < period) {
             prev = now;
+            if (period - sum > spinSeconds) {
+                time->Sleep(sleepStepMS);
+            }
             continue;
         }
         return sum;

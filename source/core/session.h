@@ -18,12 +18,14 @@
 //     zan::cSession->SetCursorShown( true );                // the menu stack
 //
 // The session drives what lies above it only through what those layers register: the clock
-// (SetTimeSource, the timer's), hooks run on every pass of the frame wait and on suspend and
-// resume (the store integration's callbacks, the video-restart check), and the frame renderer
+// (SetTimeSource, the timer's), hooks run on every pass of the frame wait, at the end of every
+// frame and on suspend and resume (the store integration's callbacks, the video-restart check,
+// the sound back end's update and the music volume), and the frame renderer
 // that draws each frame around the game's own drawing. The program's entry registers them:
 //
 //     zan::cSession->SetTimeSource( timerSource );
 //     zan::cSession->AddHook( storeHook );      // then the video-restart check, in this order
+//     zan::cSession->AddHook( soundHook );      // once audio and music run
 //     zan::cSession->SetFrameRenderer( zanRender::cSessionFrame );
 //
 // Real milliseconds are 64-bit: hold them in int64_t, since an int turns negative after
@@ -60,6 +62,8 @@ class zanSessionHook {
     virtual ~zanSessionHook() = default;
     // Every pass of the frame wait: it must cost next to nothing when idle.
     virtual void OnWaitPass() {}
+    // Once at the end of every drawn or skipped frame, after the per-frame zone is freed.
+    virtual void OnFrameEnd() {}
     virtual void OnSuspend() {}
     virtual void OnResume() {}
 };

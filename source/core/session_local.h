@@ -24,6 +24,12 @@ class zanSessionLocal : public zanSession {
     // How many tics a late frame may run to catch up.
     static zanCvar cvarClientMaxTics;
 
+    // The frame wait sleeps in steps of sleepStepMS while more than spinSeconds are left to
+    // the frame's deadline, and spins for the rest; the margin is several times what a short
+    // sleep oversleeps on a busy desktop, so the wake-up lands before the deadline.
+    static constexpr unsigned long sleepStepMS = 1;
+    static constexpr double spinSeconds = 0.002;
+
     // A session without a clock until SetTimeSource.
     zanSessionLocal();
     explicit zanSessionLocal(zanSessionTimeSource &time);

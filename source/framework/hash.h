@@ -71,7 +71,8 @@ class zanHashData {
     int GetNumDigest() const;
     uint32_t GetState(int index) const { return state[index]; }
 
-    // The algorithms' working state; only they write it.
+    // The algorithms' working state; only they write it (tests start bitCount where a long
+    // stream would leave it).
     uint32_t state[MAX_DIGEST_WORDS];
     uint64_t bitCount;               // message length in bits (MD5 and SHA-1)
     unsigned char block[BLOCK_SIZE]; // message bytes not yet processed (MD5 and SHA-1)

@@ -3,6 +3,7 @@
 #include "framework/array.h"
 #include "framework/assertion.h"
 #include "framework/dict.h"
+#include "framework/diskFile.h"
 
 #include <cctype>
 #include <cstdio>
@@ -612,7 +613,10 @@ const char *zanStr::GetBasePath() {
 zanStr zanStr::FormatPath(const char *name) {
     // Joined without Format's 1023-character limit: a cut path would name another file.
     zanStr path(BasePath());
-    path += '/';
+    // The platform's base directory ends with a separator, -basepath may not.
+    if (path.IsEmpty() || !IsSeparator(path[path.Length() - 1])) {
+        path += '/';
+    }
     path += name;
     return path.NormalizeSlashes();
 }
@@ -771,13 +775,7 @@ bool zanStr::WriteToFile(const char *path) const {
     if (m_length == 0 || path == nullptr) {
         return false;
     }
-    FILE *file = fopen(path, "w");
-    if (file == nullptr) {
-        return false;
-    }
-    const bool written =
-        fwrite(m_pBuffer, 1, static_cast<size_t>(m_length), file) == static_cast<size_t>(m_length);
-    return fclose(file) == 0 && written;
+    return zanDiskFile::WriteAtomically(path, m_pBuffer, static_cast<size_t>(m_length), true);
 }
 
 zanStr zanStr::UTF8CharToString(const char *text, char replacement) {

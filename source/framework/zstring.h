@@ -131,7 +131,8 @@ class zanStr {
     zanStr &StripPath();      // keeps what follows the last '/' or '\'
     zanStr &StripExtension(); // cuts at the last '.' anywhere: "dir.old/file" becomes "dir"
     zanStr &StripFile();      // with a '.' in the text: cuts after the last separator
-    // "<base folder>/<name>" with every '\' turned into '/'. For names the engine chooses.
+    // "<base folder>/<name>" with every '\' turned into '/', one separator between the two
+    // whether or not the base folder ends with one. For names the engine chooses.
     static zanStr FormatPath(const char *name);
     // The base folder FormatPath joins to; the package system keeps it equal to zf_basepath.
     static void SetBasePath(const char *folder);
@@ -170,7 +171,8 @@ class zanStr {
     static zanStr ToStringU(unsigned value, int radix);
     static zanStr ToString(bool value); // "1" or "0"
 
-    // Writes the text in text mode; false when the string is empty or the file cannot be
+    // Writes the text in text mode, replacing the file only once it is complete
+    // (zanDiskFile::WriteAtomically); false when the string is empty or the file cannot be
     // written.
     bool WriteToFile(const char *path) const;
 

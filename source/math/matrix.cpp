@@ -180,37 +180,29 @@ zanMatrix zanMatrix::Invert() const {
     return r;
 }
 
-void zanMatrix::RotateX(float angle) {
+// Turns every row in the plane of two of its components, from the first toward the second:
+// RotateX turns y toward z, RotateY z toward x, RotateZ x toward y.
+static void RotateRows(zanVec4 (&rows)[4], float zanVec4::*first, float zanVec4::*second, float angle) {
     const float c = std::cos(angle);
     const float s = std::sin(angle);
     for (zanVec4 &row : rows) {
-        const float y = row.y;
-        const float z = row.z;
-        row.y = y * c - z * s;
-        row.z = y * s + z * c;
+        const float a = row.*first;
+        const float b = row.*second;
+        row.*first = a * c - b * s;
+        row.*second = a * s + b * c;
     }
+}
+
+void zanMatrix::RotateX(float angle) {
+    RotateRows(rows, &zanVec4::y, &zanVec4::z, angle);
 }
 
 void zanMatrix::RotateY(float angle) {
-    const float c = std::cos(angle);
-    const float s = std::sin(angle);
-    for (zanVec4 &row : rows) {
-        const float x = row.x;
-        const float z = row.z;
-        row.x = x * c + z * s;
-        row.z = z * c - x * s;
-    }
+    RotateRows(rows, &zanVec4::z, &zanVec4::x, angle);
 }
 
 void zanMatrix::RotateZ(float angle) {
-    const float c = std::cos(angle);
-    const float s = std::sin(angle);
-    for (zanVec4 &row : rows) {
-        const float x = row.x;
-        const float y = row.y;
-        row.x = x * c - y * s;
-        row.y = x * s + y * c;
-    }
+    RotateRows(rows, &zanVec4::x, &zanVec4::y, angle);
 }
 
 void zanMatrix::GetAngles(float *a, float *b, float *c) const {
@@ -271,14 +263,7 @@ zanQuat zanMatrix::ToQuat() const {
         q.w = (m10 - m01) / s;
     }
 
-    const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-    if (length != 0.0f) {
-        q.x /= length;
-        q.y /= length;
-        q.z /= length;
-        q.w /= length;
-    }
-    return q;
+    return q.NormalizeExact();
 }
 
 void zanMatrix::SetViewProjectionInfinite(float aspect, float fov, float zNear, float zFar) {

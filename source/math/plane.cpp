@@ -58,14 +58,7 @@ zanQuat zanPlane::ToQuat() const {
     q.y = axis.y * s;
     q.z = axis.z * s;
     q.w = std::cos(halfTheta);
-    const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-    if (length != 0.0f) {
-        q.x /= length;
-        q.y /= length;
-        q.z /= length;
-        q.w /= length;
-    }
-    return q;
+    return q.NormalizeExact();
 }
 
 bool zanPlane::Intersect(const zanVec3 &start, const zanVec3 &end, float &fraction, float offset,

@@ -31,6 +31,10 @@ zanQuat::zanQuat(float rx, float ry, float rz) {
     const zanQuat qy(ry, 0.0f, 1.0f, 0.0f);
     const zanQuat qz(rz, 0.0f, 0.0f, 1.0f);
     *this = qz * qy * qx;
+    NormalizeExact();
+}
+
+zanQuat &zanQuat::NormalizeExact() {
     const float length = std::sqrt(x * x + y * y + z * z + w * w);
     if (length != 0.0f) {
         x /= length;
@@ -38,6 +42,7 @@ zanQuat::zanQuat(float rx, float ry, float rz) {
         z /= length;
         w /= length;
     }
+    return *this;
 }
 
 zanVec3 zanQuat::operator*(const zanVec3 &v) const {
@@ -61,14 +66,7 @@ zanQuat zanQuat::Slerp(const zanQuat &to, float t) const {
     if (d > 0.70710677f) {
         // Below 45 degrees apart a normalised straight blend is indistinguishable and cheaper.
         zanQuat r = *this + Scaled(target - *this, t);
-        const float length = std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z + r.w * r.w);
-        if (length != 0.0f) {
-            r.x /= length;
-            r.y /= length;
-            r.z /= length;
-            r.w /= length;
-        }
-        return r;
+        return r.NormalizeExact();
     }
 
     const float oneMinusDSq = 1.0f - d * d;

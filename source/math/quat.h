@@ -45,6 +45,10 @@ class zanQuat {
         w *= f;
         return *this;
     }
+    // Divided by the exact length (a zero quaternion stays zero): the Euler-angle and matrix
+    // conversions, the plane rotation and the close-range Slerp give unit quaternions to full
+    // float precision, which the fast Normalize does not.
+    zanQuat &NormalizeExact();
     zanQuat Slerp(const zanQuat &to, float t) const;
     // All four components negated: the SAME rotation, not its inverse. Kept because callers
     // use it to flip a quaternion onto the other hemisphere.

@@ -3,6 +3,7 @@
 #include "core/cmd.h"
 #include "core/gameLoop.h"
 #include "framework/binFile/binFile.h"
+#include "framework/diskFile.h"
 #include "framework/log.h"
 #include "renderer/image.h"
 #include "rhi/rhi.h"
@@ -42,7 +43,7 @@ bool IsTitleCharacter(char c) {
 zanScreenCaptureLocal *zanRender::cScreenCapture = &captureLocal;
 
 bool zanScreenCaptureLocal::IsValidTitle(const char *title) {
-    if (title == nullptr || title[0] == '\0' || strstr(title, "..") != nullptr) {
+    if (title == nullptr || title[0] == '\0' || !zanStr::IsPathInsideBase(title)) {
         return false;
     }
     for (const char *c = title; *c != '\0'; c++) {
@@ -86,16 +87,7 @@ bool zanScreenCaptureLocal::WritePNGFile(const zanImage &image, const zanStr &pa
     if (!image.WritePNG(encoded)) {
         return false;
     }
-    const zanStr temporary = path + ".tmp";
-    if (!encoded.WriteToFile(temporary.c_str(), false)) {
-        remove(temporary.c_str());
-        return false;
-    }
-    if (rename(temporary.c_str(), path.c_str()) != 0) {
-        remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    return encoded.WriteToFile(path.c_str(), false);
 }
 
 void zanScreenCaptureLocal::CaptureFinishedFrame() {
@@ -148,14 +140,13 @@ void zanScreenCaptureLocal::DoBugReport(const char *title, zanGameLoop *game) {
         return;
     }
     const zanStr textPath = zanStr::FormatPath(zanStr::Format("%s.txt", title));
-    const zanStr textTemporary = textPath + ".tmp";
-    FILE *text = fopen(textTemporary.c_str(), "w");
-    if (text == nullptr) {
+    zanAtomicFile text(textPath.c_str(), true);
+    if (text.File() == nullptr) {
         zan::cLog->Warning("Unable to open %s\n", textPath.c_str());
         return;
     }
     if (game != nullptr) {
-        game->PrintInfo(text);
+        game->PrintInfo(text.File());
     }
 
     // The game alone: the console, the cursor and the overlays are not part of the report.
@@ -170,10 +161,7 @@ void zanScreenCaptureLocal::DoBugReport(const char *title, zanGameLoop *game) {
     }
     WritePNGFile(picture, zanStr::FormatPath(zanStr::Format("%s.png", title)));
 
-    const bool textWritten = fflush(text) == 0 && ferror(text) == 0;
-    const bool closed = fclose(text) == 0;
-    if (!textWritten || !closed || rename(textTemporary.c_str(), textPath.c_str()) != 0) {
-        remove(textTemporary.c_str());
+    if (!text.Commit()) {
         zan::cLog->Warning("zanScreenCapture::DoBugReport: unable to write %s\n", textPath.c_str());
         return;
     }

@@ -62,7 +62,8 @@ class zanScreenCaptureLocal : public zanScreenCapture {
     // that cannot be written leaves the text file written.
     void DoBugReport(const char *title, zanGameLoop *game);
 
-    // A title made only of letters, digits, '_', '.' and '-', without "..".
+    // A title made only of letters, digits, '_', '.' and '-' that names a file inside the base
+    // folder (zanStr::IsPathInsideBase: not "..").
     static bool IsValidTitle(const char *title);
     // The path under the base folder of the first "shot%03d.png" not taken; false when all 1000
     // are.

@@ -15,25 +15,18 @@ static constexpr uint32_t TEXTURE_USAGE_SAMPLED = 2;
 // zanTexture
 // -----------------------------------------------------------------------------------------------
 
-zanTexture::zanTexture(const uint8_t *pixels, int width, int height, rhiPixelFormat_t format,
+zanTexture::zanTexture(const uint8_t *pixels, int width, int height, rhiPixelFormat_t pixelFormat,
                        rhiTexClampMode_t clampMode, rhiTexFilterMode_t filterMode, bucket_t &list,
                        zanStr textureName)
     : zanResource(list, textureName.c_str()), imageWidth(width), imageHeight(height), bufferWidth(width),
-      bufferHeight(height), clamp(clampMode), filter(filterMode) {
-    Allocate(pixels, format, width, height);
+      bufferHeight(height), clamp(clampMode), filter(filterMode), format(pixelFormat) {
+    Allocate(pixels);
 }
 
 zanTexture::zanTexture(const zanImage &image, rhiTexClampMode_t clampMode, rhiTexFilterMode_t filterMode,
-                       bucket_t &list, zanStr textureName)
-    : zanResource(list, textureName.c_str()), clamp(clampMode), filter(filterMode) {
+                       bucket_t &list, zanStr textureName, texturePixelSource_t pixelSource)
+    : zanResource(list, textureName.c_str()), clamp(clampMode), filter(filterMode), source(pixelSource) {
     Upload(image);
-}
-
-zanTexture::zanTexture(int width, int height, rhiPixelFormat_t format, rhiTexClampMode_t clampMode,
-                       rhiTexFilterMode_t filterMode, bucket_t &list, zanStr textureName)
-    : zanResource(list, textureName.c_str()), imageWidth(width), imageHeight(height), bufferWidth(width),
-      bufferHeight(height), clamp(clampMode), filter(filterMode) {
-    Allocate(nullptr, format, width, height);
 }
 
 zanTexture::~zanTexture() = default;
@@ -43,19 +36,46 @@ void zanTexture::Upload(const zanImage &image) {
     imageHeight = image.GetImageHeight();
     bufferWidth = image.GetBufferWidth();
     bufferHeight = image.GetBufferHeight();
-    Allocate(image.GetPixels(), image.GetColorMode() != TCM_RGB ? RPF_RGBA8 : RPF_RGB8, bufferWidth,
-             bufferHeight);
+    format = image.GetColorMode() != TCM_RGB ? RPF_RGBA8 : RPF_RGB8;
+    Allocate(image.GetPixels());
 }
 
-void zanTexture::Allocate(const uint8_t *pixels, rhiPixelFormat_t format, int width, int height) {
+void zanTexture::Upload(const uint8_t *pixels) {
+    Allocate(pixels);
+}
+
+bool zanTexture::Restore() {
+    if (source == TPS_FILE) {
+        zanImage image;
+        image.LoadFromFile(GetName().c_str());
+        if (image.GetPixels() == nullptr) {
+            return false;
+        }
+        Upload(image);
+        return true;
+    }
+    Allocate(keptPixels.get());
+    return true;
+}
+
+void zanTexture::Allocate(const uint8_t *pixels) {
+    if (source == TPS_KEPT && pixels != keptPixels.get()) {
+        keptPixels.reset();
+        if (pixels != nullptr) {
+            const size_t size = static_cast<size_t>(bufferWidth) * static_cast<size_t>(bufferHeight) *
+                                static_cast<size_t>(zanRHI::GetPixelFormatInfo(format).bytesPerPixel);
+            keptPixels.reset(new uint8_t[size]);
+            memcpy(keptPixels.get(), pixels, size);
+        }
+    }
     // Without a render state (a texture asked for before the RHI exists) the texture is listed
-    // without a GPU texture, and gets one when it is loaded again after start-up.
+    // without a GPU texture, and gets one when the renderer starts.
     if (zanRHI::cState == nullptr) {
         rhiTexture = nullptr;
         return;
     }
     rhiTexture = zanRHI::cState->Allocate2DTexture(pixels, clamp, filter, format, TEXTURE_USAGE_SAMPLED,
-                                                   width, height, 1, 1);
+                                                   bufferWidth, bufferHeight, 1, 1);
 }
 
 // -----------------------------------------------------------------------------------------------
@@ -97,14 +117,9 @@ zanTexture *zanTextureResources::LoadTextureFromFile(const zanStr &name, rhiTexC
         }
         // Released by a renderer shutdown or restart: the texture keeps its holders and gets
         // its pixels again, or a texture that can never be bound would be handed out.
-        if (texture->GetRHITexture() == nullptr && zanRHI::cState != nullptr) {
-            zanImage image;
-            image.LoadFromFile(name.c_str());
-            if (image.GetPixels() == nullptr) {
-                ReportMissingTexture(name);
-                return GetDefaultTexture();
-            }
-            texture->Upload(image);
+        if (texture->GetRHITexture() == nullptr && zanRHI::cState != nullptr && !texture->Restore()) {
+            ReportMissingTexture(name);
+            return GetDefaultTexture();
         }
         return texture;
     }
@@ -112,7 +127,7 @@ zanTexture *zanTextureResources::LoadTextureFromFile(const zanStr &name, rhiTexC
     zanImage image;
     image.LoadFromFile(name.c_str());
     if (image.GetPixels() != nullptr) {
-        return new zanTexture(image, clamp, filter, bucket, name);
+        return new zanTexture(image, clamp, filter, bucket, name, TPS_FILE);
     }
     ReportMissingTexture(name);
     return GetDefaultTexture();
@@ -130,9 +145,8 @@ zanTexture *zanTextureResources::AllocateTexture(const zanImage &image, const za
 }
 
 void zanTextureResources::OnRHIInit() {
-    // After a shutdown or restart every listed texture lost its GPU texture; those loaded from
-    // files get their pixels back, so no holder is left with a texture that cannot be bound.
-    // Textures made from pixels in memory (fonts) are made again by their owners.
+    // After a shutdown or restart every listed texture lost its GPU texture; each gets its
+    // pixels back, so no holder is left with a texture that cannot be bound.
     if (zanRHI::cState == nullptr) {
         return;
     }
@@ -140,13 +154,8 @@ void zanTextureResources::OnRHIInit() {
     for (int i = 0; i < BUCKET_COUNT; i++) {
         for (zanResource::bucket_t *node = buckets[i].Next(); node != &buckets[i]; node = node->Next()) {
             zanTexture *texture = static_cast<zanTexture *>(node->Owner());
-            if (texture->GetRHITexture() != nullptr) {
-                continue;
-            }
-            zanImage image;
-            image.LoadFromFile(texture->GetName().c_str());
-            if (image.GetPixels() != nullptr) {
-                texture->Upload(image);
+            if (texture->GetRHITexture() == nullptr) {
+                texture->Restore();
             }
         }
     }
@@ -177,7 +186,17 @@ void zanTextureResource::Hold(zanTexture *newTexture) {
     }
 }
 
-zanTexture *zanMakeColorTexture(const zanStr &name, uint8_t r, uint8_t g, uint8_t b) {
+void zanTextureResource::HoldBuiltIn(const zanStr &name, const uint8_t *pixels, int size,
+                                     rhiTexFilterMode_t filter) {
+    if (texture) {
+        texture->Upload(pixels);
+        return;
+    }
+    Hold(new zanTexture(pixels, size, size, RPF_RGBA8, RTC_CLAMP_TO_EDGE, filter,
+                        zanTextureResources::BucketOf(name), name));
+}
+
+void zanTextureResource::HoldSolidColor(const zanStr &name, uint8_t r, uint8_t g, uint8_t b) {
     constexpr int size = 4;
     uint8_t *pixels = static_cast<uint8_t *>(zanAlloca(size * size * 4));
     for (int i = 0; i < size * size; i++) {
@@ -186,8 +205,7 @@ zanTexture *zanMakeColorTexture(const zanStr &name, uint8_t r, uint8_t g, uint8_
         pixels[i * 4 + 2] = b;
         pixels[i * 4 + 3] = 255;
     }
-    return new zanTexture(pixels, size, size, RPF_RGBA8, RTC_CLAMP_TO_EDGE, RTF_NEAREST,
-                          zanTextureResources::BucketOf(name), name);
+    HoldBuiltIn(name, pixels, size, RTF_NEAREST);
 }
 
 void zanDefaultTexture::OnRHIInit() {
@@ -203,9 +221,7 @@ void zanDefaultTexture::OnRHIInit() {
             p[3] = 255;
         }
     }
-    const zanStr name("_default");
-    Hold(new zanTexture(pixels, SIZE, SIZE, RPF_RGBA8, RTC_CLAMP_TO_EDGE, RTF_NEAREST,
-                        zanTextureResources::BucketOf(name), name));
+    HoldBuiltIn("_default", pixels, SIZE, RTF_NEAREST);
 }
 
 // The alpha values, row 0 first.
@@ -241,7 +257,5 @@ void zanSimpleShadowTexture::OnRHIInit() {
         pixels[i * 4 + 2] = 0;
         pixels[i * 4 + 3] = alpha[i];
     }
-    const zanStr name("_simpleShadow");
-    Hold(new zanTexture(pixels, SIZE, SIZE, RPF_RGBA8, RTC_CLAMP_TO_EDGE, RTF_LINEAR,
-                        zanTextureResources::BucketOf(name), name));
+    HoldBuiltIn("_simpleShadow", pixels, SIZE, RTF_LINEAR);
 }

@@ -13,6 +13,11 @@
 // "_wireframeMeshSelected", "_simpleShadow") and the textures of static zanGlobalTexture
 // objects (the mouse cursor) are render resources: zanRender::Init gives them their GPU
 // textures, the built-ins first, and zanRender::Shutdown takes them away again.
+//
+// A shutdown or restart takes every GPU texture away but keeps the texture objects, so that no
+// holder is left with a dangling pointer; each texture then gets its pixels back into the same
+// object: from its file when it was loaded from one, otherwise from a copy of the pixels it was
+// made from (the font atlases, which are built in memory), or as empty storage of its size.
 #pragma once
 
 #include "renderer/renderResource.h"
@@ -24,21 +29,31 @@
 #include "framework/zstring.h"
 
 #include <cstdint>
+#include <memory>
+#include <utility>
 
 class zanImage;
 
+// Where a texture finds its pixels again after the renderer took its GPU texture away.
+enum texturePixelSource_t : int {
+    TPS_KEPT = 0, // a copy the texture keeps of the pixels it was made from (none when empty)
+    TPS_FILE = 1, // the package file of the texture's name; nothing is kept
+};
+
 class zanTexture : public zanResource, public zanRefCountObject {
   public:
-    // From raw pixels of the format; picture and GPU texture are width x height.
+    // From raw pixels of the format (null: empty); picture and GPU texture are width x height.
     zanTexture(const uint8_t *pixels, int width, int height, rhiPixelFormat_t format, rhiTexClampMode_t clamp,
                rhiTexFilterMode_t filter, bucket_t &list, zanStr name);
     // From an image's whole buffer (RGBA8, or RGB8 for an RGB image); the picture size is the
-    // image's own, the GPU texture its buffer size.
+    // image's own, the GPU texture its buffer size. The texture table passes TPS_FILE for a
+    // texture it loaded from the file of that name.
     zanTexture(const zanImage &image, rhiTexClampMode_t clamp, rhiTexFilterMode_t filter, bucket_t &list,
-               zanStr name);
+               zanStr name, texturePixelSource_t source = TPS_KEPT);
     // Without pixels.
     zanTexture(int width, int height, rhiPixelFormat_t format, rhiTexClampMode_t clamp,
-               rhiTexFilterMode_t filter, bucket_t &list, zanStr name);
+               rhiTexFilterMode_t filter, bucket_t &list, zanStr name)
+        : zanTexture(nullptr, width, height, format, clamp, filter, list, std::move(name)) {}
     // Releases the GPU texture and leaves the bucket.
     ~zanTexture() override;
 
@@ -54,11 +69,20 @@ class zanTexture : public zanResource, public zanRefCountObject {
     // Drops the GPU texture; the object stays listed.
     void ReleaseRHITexture() { rhiTexture = nullptr; }
     // Gives the texture a new GPU texture from the image, keeping the object (and so every
-    // holder's pointer); for a texture loaded from a file after the renderer was restarted.
+    // holder's pointer).
     void Upload(const zanImage &image);
+    // The same with pixels of the texture's own buffer size and format (the built-ins, which
+    // make their pixels again rather than keep them).
+    void Upload(const uint8_t *pixels);
+    // Gives a texture that lost its GPU texture a new one in the same object, from its file or
+    // from the pixels it kept; false when its file can no longer be read.
+    bool Restore();
+    texturePixelSource_t GetPixelSource() const { return source; }
 
   private:
-    void Allocate(const uint8_t *pixels, rhiPixelFormat_t format, int width, int height);
+    // Makes the GPU texture of the current buffer size and format, keeping a copy of the
+    // pixels first when the texture is to restore itself from them.
+    void Allocate(const uint8_t *pixels);
 
     int imageWidth = 0;
     int imageHeight = 0;
@@ -67,6 +91,9 @@ class zanTexture : public zanResource, public zanRefCountObject {
     zanRefCountPtr<zanRHITexture> rhiTexture;
     rhiTexClampMode_t clamp;
     rhiTexFilterMode_t filter;
+    rhiPixelFormat_t format = RPF_RGBA8;
+    texturePixelSource_t source = TPS_KEPT;
+    std::unique_ptr<uint8_t[]> keptPixels;
 };
 
 // The texture table.
@@ -83,8 +110,8 @@ class zanTextureResources : public zanRenderResource {
     virtual zanTexture *AllocateTexture(const zanImage &image, const zanStr &name, rhiTexClampMode_t clamp,
                                         rhiTexFilterMode_t filter);
 
-    // Gives every listed texture that has no GPU texture its pixels back from its file, so that
-    // textures loaded before a shutdown or restart can be bound again.
+    // Gives every listed texture that has no GPU texture its pixels back (zanTexture::Restore),
+    // so that textures made before a shutdown or restart can be bound again.
     void OnRHIInit() override;
     // Frees the GPU texture of every listed texture; the textures stay listed.
     void OnRHIRelease() override;
@@ -110,6 +137,13 @@ class zanTextureResource : public zanRenderResource {
   protected:
     // Holds the new texture and drops the old one.
     void Hold(zanTexture *newTexture);
+    // For the built-ins: puts the pixels (size x size RGBA8, clamped to the edge) into the
+    // texture held, or holds a new texture of the name when none is held yet. The object stays
+    // the same through restarts, so every holder of a built-in (every holder of "_default")
+    // keeps a texture that can be bound.
+    void HoldBuiltIn(const zanStr &name, const uint8_t *pixels, int size, rhiTexFilterMode_t filter);
+    // A solid 4 x 4 built-in of the colour, alpha 255.
+    void HoldSolidColor(const zanStr &name, uint8_t r, uint8_t g, uint8_t b);
 
     zanRefCountPtr<zanTexture> texture;
 };
@@ -154,9 +188,6 @@ class zanSimpleShadowTexture : public zanTextureResource {
     static constexpr int SIZE = 16;
 };
 
-// Builds a solid 4 x 4 RGBA texture under the name (the body of zanColorTexture::OnRHIInit).
-zanTexture *zanMakeColorTexture(const zanStr &name, uint8_t r, uint8_t g, uint8_t b);
-
 namespace zanRender {
 extern zanGlobalRenderResource<zanTextureResources> g_cTextureResources;
 extern zanGlobalRenderResource<zanDefaultTexture> g_cDefaultTexture;
@@ -173,5 +204,5 @@ void zanGlobalTexture<clamp, filter>::OnRHIInit() {
 }
 
 template <uint8_t r, uint8_t g, uint8_t b> void zanColorTexture<r, g, b>::OnRHIInit() {
-    Hold(zanMakeColorTexture(name, r, g, b));
+    HoldSolidColor(name, r, g, b);
 }

@@ -30,7 +30,7 @@ class zanRHIOcclusionQuery : public zanRefResource {
 
     // Set by the scene renderer when it decides not to re-issue the query this frame; the
     // query itself never reads it.
-    bool reissueSkipped = false;
+    bool m_reissueSkipped = false;
 
     // 3072 numbers in [0, 1) in steps of 1/32768, entries 0, 1024 and 2048 being 0, with which
     // the scene renderer spreads re-issued queries over frames; NextRandom takes them in turn.

@@ -5,6 +5,8 @@
 #include "framework/dict.h"
 #include "framework/zstring.h"
 
+#include "support/fullDisk.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -725,6 +727,26 @@ TEST(Archive, DataSetWritesItsImageUnderTheBaseFolder) {
     fclose(file);
     EXPECT_EQ(Hex(Words({4, 1, 42})), Hex(read));
     EXPECT_FALSE(dataSet.WriteToFile(zanStr("missing/folder/visibility.bin")));
+
+    // A larger image on a disk that fills up part-way: the write fails, and the file written
+    // before is still there, whole.
+    zanArchiveDataSet larger;
+    larger.Init();
+    for (int32_t i = 0; i < 64; i++) {
+        const bytes_t word = Words({i});
+        larger.AddChunk(word.data(), 4);
+    }
+    {
+        FullDisk full(32);
+        EXPECT_FALSE(larger.WriteToFile(zanStr("visibility.bin")));
+    }
+    file = fopen(path.c_str(), "rb");
+    ASSERT_NE(nullptr, file);
+    read.assign(64, 0);
+    read.resize(fread(read.data(), 1, read.size(), file));
+    fclose(file);
+    EXPECT_EQ(Hex(Words({4, 1, 42})), Hex(read)) << "the previous file is kept";
+    EXPECT_NE(0, access((path + ".tmp").c_str(), F_OK)) << "and nothing is left beside it";
     unlink(path.c_str());
     rmdir(folder);
     zan::cvarBasePath.Set("");

@@ -5,6 +5,7 @@
 #include "framework/array.h"
 #include "framework/zstring.h"
 #include "support/printCapture.h"
+#include "support/text.h"
 
 #include <gtest/gtest.h>
 
@@ -51,16 +52,7 @@ void SetVirtual(zanCvar &, const char *text) {
 }
 zanCvar cvar_t_virtual("t_virtual", CVF_INT | CVF_CONFIG, GetVirtual, SetVirtual, "Computed");
 
-std::vector<std::string> Lines(const std::string &text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        const size_t end = text.find('\n', start);
-        lines.push_back(text.substr(start, end - start));
-        start = end == std::string::npos ? text.size() : end + 1;
-    }
-    return lines;
-}
+using zanTest::Lines;
 
 // The seta lines of this file's cvars (t_ prefix), in the order written.
 std::vector<std::string> OwnSetaLines(const std::string &text) {

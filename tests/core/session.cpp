@@ -18,7 +18,8 @@ namespace {
 
 // A steady clock that moves only when read: every reading advances it by perRead, so a frame
 // whose perRead is at least the frame-rate cap's period takes exactly one pass of the wait and
-// lasts exactly perRead. Dyadic durations keep the readings exact.
+// lasts exactly perRead. Dyadic durations keep the readings exact. A sleep moves it by
+// secondsPerSleptMS for each millisecond asked (0 unless a test sets it).
 class testClock_c : public zanSessionTimeSource {
   public:
     double GetSeconds() override {
@@ -29,6 +30,7 @@ class testClock_c : public zanSessionTimeSource {
     void Sleep(unsigned long ms) override {
         sleeps++;
         sleptMS += ms;
+        now += static_cast<double>(ms) * secondsPerSleptMS;
         if (onSleep) {
             onSleep();
         }
@@ -36,6 +38,7 @@ class testClock_c : public zanSessionTimeSource {
 
     double now = 0.0;
     double perRead = 0.0;
+    double secondsPerSleptMS = 0.0;
     int reads = 0;
     int sleeps = 0;
     unsigned long sleptMS = 0;
@@ -124,7 +127,7 @@ TEST_F(SessionTest, FirstFrameRunsNoTicAndTheSecondExactlyOne) {
     EXPECT_EQ(1, h.Frame(0.0625));
     EXPECT_EQ((calls_t{"Start", "Draw", "Tick", "Draw"}), h.game.calls);
     EXPECT_EQ(2, h.session.GetFramesDrawn());
-    EXPECT_EQ(0, h.clock.sleeps) << "the wait is a busy loop";
+    EXPECT_EQ(0, h.clock.sleeps) << "a frame already past its period never sleeps";
 
     harness_s noGame(false);
     EXPECT_EQ(0, noGame.Frame(0.0625));
@@ -183,7 +186,38 @@ TEST_F(SessionTest, ClMaxFPSIsForcedIntoRangeAndThePeriodFollows) {
         const int passes = static_cast<int>(std::ceil(1024.0 / c.fps));
         EXPECT_EQ(passes, h.clock.reads) << c.set;
         EXPECT_EQ(passes / 1024.0, h.session.GetDeltaTime()) << c.set;
-        EXPECT_EQ(0, h.clock.sleeps) << c.set;
+    }
+}
+
+TEST_F(SessionTest, WaitSleepsWhileFarFromTheDeadlineAndNeverPastIt) {
+    // A millisecond's sleep that lasts exactly that, and one that oversleeps by 90 %.
+    static const double sleepLengths[] = {0.001, 0.0019};
+    static const int rates[] = {60, 30, 10};
+    for (const double sleepLength : sleepLengths) {
+        for (const int fps : rates) {
+            zanSessionLocal::cvarClientFPS.Set(fps);
+            harness_s h;
+            h.Frame(0.0625);
+            h.clock.secondsPerSleptMS = sleepLength;
+            const double period = 1.0 / fps;
+            const double deadline = h.clock.now + period;
+            int sleepsPastDeadline = 0;
+            h.clock.onSleep = [&] {
+                if (h.clock.now >= deadline) {
+                    sleepsPastDeadline++;
+                }
+            };
+            h.clock.sleeps = 0;
+            const double readStep = 1.0 / 65536.0;
+            h.Frame(readStep);
+
+            const double slept = h.clock.sleeps * sleepLength;
+            EXPECT_EQ(0, sleepsPastDeadline) << fps << " fps, sleeps of " << sleepLength;
+            EXPECT_GT(slept, period - zanSessionLocal::spinSeconds - sleepLength - 0.001)
+                << "only the last stretch before the deadline is spun; " << fps << " fps";
+            EXPECT_GE(h.session.GetDeltaTime(), period) << "the frame still lasts its period";
+            EXPECT_LT(h.session.GetDeltaTime(), period + readStep) << "and ends at the first reading past it";
+        }
     }
 }
 
@@ -312,6 +346,34 @@ TEST_F(SessionTest, PerFrameZoneLivesThroughTheFrameAndIsFreedAfterDrawing) {
     EXPECT_EQ(1, h.Frame(0.0625));
     EXPECT_EQ(256u, usageWhileDrawing);
     EXPECT_EQ(0u, zanHeap::Usage(zan::hb_auto));
+}
+
+// What a frame-end hook saw: how often it ran and what the per-frame zone held then.
+struct frameEndHook_s : zanSessionHook {
+    int calls = 0;
+    size_t autoUsage = 1;
+    void OnFrameEnd() override {
+        calls++;
+        autoUsage = zanHeap::Usage(zan::hb_auto);
+    }
+};
+
+TEST_F(SessionTest, FrameEndHookRunsOnceAFrameAfterThePerFrameZoneIsFreed) {
+    harness_s h;
+    h.Frame(0.0625);
+    frameEndHook_s frameEnd;
+    h.session.AddHook(frameEnd);
+    h.game.onTick = [](int) { zanAlloca(64); };
+    const std::vector<double> frames = {0.0625, 0.1, 0.0625};
+    for (double seconds : frames) {
+        h.Frame(seconds);
+    }
+    EXPECT_EQ(3, frameEnd.calls) << "once a frame, whatever the tics it ran";
+    EXPECT_EQ(0u, frameEnd.autoUsage);
+
+    h.session.RemoveHook(frameEnd);
+    h.Frame(0.0625);
+    EXPECT_EQ(3, frameEnd.calls);
 }
 
 TEST_F(SessionTest, SuspendedSessionOnlySleepsAndResumesWithOneTic) {

@@ -57,8 +57,10 @@ TEST(Process, StartsUpInOrderAndStopsOnSigterm) {
     const std::vector<std::string> lines = StampedTexts(game.Stdout(), &unstamped);
     EXPECT_TRUE(unstamped.empty()) << "every line carries the time stamp:\n" << game.Stdout();
     EXPECT_TRUE(InOrder(lines, {"SDL Initialized", "Cvar System Initialized", "Runtime Object Initialized",
-                                "File System Initialized", "Video Initialized",
-                                "Initializing Rendering Hardware Interface", "Running game session"}));
+                                "File System Initialized", "Input Initialized", "Sound System Initialized (",
+                                "Video Initialized", "Initializing Rendering Hardware Interface",
+                                "Running game session"}));
+    EXPECT_TRUE(InOrder(lines, {"Running game session", "Shutting down audio", "Shutting down renderer"}));
     std::vector<std::string> afterRunning = {"Running game session"};
     afterRunning.insert(afterRunning.end(), SHUTDOWN_LINES.begin(), SHUTDOWN_LINES.end());
     EXPECT_TRUE(InOrder(lines, afterRunning));
@@ -171,4 +173,18 @@ TEST(Process, FindsItsBaseFolderWithoutTheSwitch) {
         EXPECT_TRUE(
             OnlyBindAndSetaLines(zanE2E::ReadWholeFile((package.parent_path() / "config.cfg").string())));
     }
+}
+
+// A machine whose sound device cannot be opened: openal-soft's wave-file device with no file to
+// write refuses to open, as a machine without a sound card would.
+TEST(Process, NoSoundDeviceIsAFatalErrorWithAFailureStatus) {
+    zanGameBase base;
+    const std::string config = base.Write("alsoft.conf", "[general]\n");
+    zanGameProcess game(QUICK_START, base.Path(), {{"ALSOFT_DRIVERS", "wave"}, {"ALSOFT_CONF", config}});
+    EXPECT_EQ(2, game.Wait());
+    EXPECT_NE(std::string::npos,
+              game.Stderr().find("Error - zanAudioOAL::Init: Failed to create OpenAL device"))
+        << game.Stderr();
+    EXPECT_FALSE(InOrder(StampedTexts(game.Stdout()), {"Video Initialized"})) << "nothing starts after it";
+    EXPECT_FALSE(base.Exists("config.cfg"));
 }

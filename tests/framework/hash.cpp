@@ -116,27 +116,55 @@ TEST(Hash, PiecewiseInputEqualsOneCall) {
     }
 }
 
-// Large packages are hashed with SHA-1: an input past 512 MiB (2^32 bits) must still get its
-// true digest. The stream is 512 chunks of the 1 MiB pattern and 1000 bytes more; the expected
-// values are those of md5sum and sha1sum over the same stream.
-static std::string DigestOfStreamPast512MiB(hashtype_e type) {
-    const std::vector<unsigned char> chunk = Pattern(1 << 20);
-    zanHashData digest(type);
-    for (int k = 0; k < 512; k++) {
-        digest.AddData(chunk.data(), static_cast<unsigned>(chunk.size()));
+// Large packages are hashed with SHA-1: the length in the padding must carry past 2^32 bits
+// (512 MiB) and hold counts up to 2^64 bits. The counter starts, on a block boundary, where a
+// long stream would have left it, and 1000 bytes of the pattern follow. The expected values are
+// OpenSSL's MD5 and SHA-1 with their length counters set the same way; from 0 they are md5sum's
+// and sha1sum's of the 1000 bytes.
+TEST(Hash, LengthCountCarriesPast512MiBUpTo2To64Bits) {
+    struct Case {
+        uint64_t startBits;
+        const char *md5, *sha1;
+    };
+    const Case cases[] = {
+        {0, "b734d05775d6e6c54bcc784940b64443", "3b9a66613ac82154bf2cf76c33aebb72c7b9514a"},
+        {(uint64_t(1) << 32) - 512, "87ff42fce399050d193d4c025f245bf6",
+         "868afca8df90150612ce2e883f8e67d41e982254"},
+        {UINT64_MAX - 8191, "dd727137e32eee56731318e27e789fda", "29c40c480b37e3fef9abd58ffaf38b73dc23dcf3"},
+    };
+    const std::vector<unsigned char> bytes = Pattern(1000);
+    for (const Case &c : cases) {
+        for (const hashtype_e type : {HASH_MD5, HASH_SHA1}) {
+            zanHashData digest(type);
+            digest.bitCount = c.startBits;
+            digest.AddData(bytes.data(), static_cast<unsigned>(bytes.size()));
+            EXPECT_FALSE(digest.overflow);
+            digest.WrapUp();
+            EXPECT_EQ(type == HASH_MD5 ? c.md5 : c.sha1, DigestText(digest))
+                << "type " << type << ", from bit " << c.startBits;
+        }
     }
-    digest.AddData(chunk.data(), 1000);
-    EXPECT_FALSE(digest.overflow);
-    digest.WrapUp();
-    return DigestText(digest);
 }
 
-TEST(Hash, Md5OfAnInputPast512MiB) {
-    EXPECT_EQ("bb0f9570d53e740d28be133a81150a8d", DigestOfStreamPast512MiB(HASH_MD5));
-}
-
-TEST(Hash, Sha1OfAnInputPast512MiB) {
-    EXPECT_EQ("28adc4a4481cb5755c368af4088e2d5b99e29d4c", DigestOfStreamPast512MiB(HASH_SHA1));
+// Past 2^64 bits the count cannot be written: what fits is digested and the rest refused, now
+// and later. 63 of the 64 bytes fit behind a count of 2^64 - 512 bits.
+TEST(Hash, InputPastTheLengthCountIsRefused) {
+    const std::vector<unsigned char> bytes = Pattern(64);
+    struct Case {
+        hashtype_e type;
+        const char *expected;
+    };
+    const Case cases[] = {{HASH_MD5, "50262ea969d5cc451a06c5d82b1ea0b7"},
+                          {HASH_SHA1, "bfc1e3cbc50381822bae92c88433d788b664564e"}};
+    for (const Case &c : cases) {
+        zanHashData digest(c.type);
+        digest.bitCount = UINT64_MAX - 511;
+        digest.AddData(bytes.data(), 64);
+        EXPECT_TRUE(digest.overflow);
+        digest.AddData(bytes.data(), 10);
+        digest.WrapUp();
+        EXPECT_EQ(c.expected, DigestText(digest)) << "type " << c.type;
+    }
 }
 
 TEST(Hash, Mem32IsZlibsCrc32AndContinues) {

@@ -498,6 +498,8 @@ TEST(String, FormatPathJoinsTheBaseFolder) {
     EXPECT_STREQ("C:/games/zan/saves/save_01.sav", zanStr::FormatPath("saves\\save_01.sav").c_str());
     zanStr::SetBasePath("/games/zan");
     EXPECT_STREQ("/games/zan/config.cfg", zanStr::FormatPath("config.cfg").c_str());
+    zanStr::SetBasePath("/games/zan/");
+    EXPECT_STREQ("/games/zan/config.cfg", zanStr::FormatPath("config.cfg").c_str()) << "one separator";
 
     // Long names are joined whole: a path cut at a buffer limit would name another file.
     const std::string longName = std::string(1100, 'd') + "/file.txt";

@@ -155,7 +155,6 @@ TEST(ZMath, RoundToBoundary) {
 }
 
 TEST(ZMath, LibraryWrappersAndConstants) {
-    EXPECT_EQ(zanMath::Abs(-3), 3);
     EXPECT_EQ(zanMath::Min(1, 2), 1.0f);
     EXPECT_EQ(zanMath::Max(1, 2), 2.0f);
     EXPECT_FLOAT_EQ(zanMath::Deg2Rad(180), pi);

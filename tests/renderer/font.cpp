@@ -4,8 +4,8 @@
 //
 // Fixture fonts come from a package built at test time: a 64 x 16 picture of four glyph shapes
 // (written as a TGA) and .zfont files naming it; the TrueType font is DejaVu Sans from the
-// Debian package fonts-dejavu-core. Fonts stay listed for the process's lifetime, so every test
-// names fonts of its own.
+// Debian package fonts-dejavu-core. Fonts stay listed for the process's lifetime: the reading
+// tests name fonts of their own, the drawing tests share theirs across renderer restarts.
 #include "renderer/font.h"
 
 #include "core/parser/parser.h"
@@ -15,12 +15,14 @@
 #include "renderer/fontCodePage.h"
 #include "renderer/matrixStack.h"
 #include "renderer/render.h"
+#include "renderer/rendererRestarts.h"
 #include "renderer/vertexBatch.h"
 #include "rhi/rhi.h"
 
 #include "core/parser/parserFixture.h"
 #include "rhi/opengl/shaderFixture.h"
 #include "support/printCapture.h"
+#include "support/text.h"
 #include "support/zipWriter.h"
 
 #include <ft2build.h>
@@ -42,17 +44,7 @@ namespace {
 
 const char *const DEJAVU_SANS = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-// Death-test messages are extended regular expressions; this matches text literally.
-std::string Literal(const std::string &text) {
-    std::string pattern;
-    for (char c : text) {
-        if (strchr(".[]{}()*+?^$|\\", c) != nullptr) {
-            pattern += '\\';
-        }
-        pattern += c;
-    }
-    return pattern;
-}
+using zanTest::Literal;
 
 std::string ReadFile(const char *path) {
     std::ifstream in(path, std::ios::binary);
@@ -524,23 +516,18 @@ class FontDrawing : public zanShaderTest {
             return;
         }
         StartShaders();
+        // Mounted first, as the game's packages are: the drawing tests share their fonts, which
+        // stay listed for the process's lifetime, so every test after the first draws with fonts
+        // whose GPU textures the previous test's shutdown took away, and that this start gives
+        // back (the bitmap font's picture from the package, the TrueType atlas from memory).
+        MountSources({{"fonts/fixture.tga", FixturePicture()},
+                      {TRUETYPE_PATH, ReadFile(DEJAVU_SANS)},
+                      {"fonts/drawing.zfont", FixtureZFont("filter nearest")}},
+                     "fonts.qar");
         zanRender::Init();
         rendererStarted = true;
         zanRender::cMatrixStack->Init();
-        // Window pixels, y down, as zanRenderUtils::SetOrtho sets them.
-        zanMatrix ortho;
-        ortho.SetOrtho(0.0f, static_cast<float>(windowWidth), static_cast<float>(windowHeight), 0.0f, -1.0f,
-                       1.0f);
-        zanRender::cMatrixStack->LoadProjectionMatrix(zanMatrix());
-        zanRender::cMatrixStack->LoadModelViewMatrix(ortho);
-        // Fonts are listed for the process's lifetime and keep their textures, which lost their
-        // GPU textures when the previous test shut the renderer down: each test's fonts have
-        // names of their own.
-        testName = testing::UnitTest::GetInstance()->current_test_info()->name();
-        MountSources({{"fonts/fixture.tga", FixturePicture()},
-                      {TrueTypePath(), ReadFile(DEJAVU_SANS)},
-                      {"fonts/" + testName + ".zfont", FixtureZFont("filter nearest")}},
-                     "fonts.qar");
+        SetPixelOrtho();
         Clear();
     }
 
@@ -552,11 +539,22 @@ class FontDrawing : public zanShaderTest {
         zanShaderTest::TearDown();
     }
 
-    // The fixture font and DejaVu Sans under this test's names.
-    zanFont *FixtureFont() { return zanFont::Alloc(testName.c_str()); }
-    std::string TrueTypePath() const { return "fonts/" + testName + ".ttf"; }
+    // Window pixels, y down, as zanRenderUtils::SetOrtho sets them; a renderer start or restart
+    // resets the matrix stack.
+    void SetPixelOrtho() {
+        zanMatrix ortho;
+        ortho.SetOrtho(0.0f, static_cast<float>(windowWidth), static_cast<float>(windowHeight), 0.0f, -1.0f,
+                       1.0f);
+        zanRender::cMatrixStack->LoadProjectionMatrix(zanMatrix());
+        zanRender::cMatrixStack->LoadModelViewMatrix(ortho);
+    }
+
+    // The fixture font and DejaVu Sans, under names the reading tests do not use (they load
+    // DejaVu Sans with another filter).
+    static constexpr const char *TRUETYPE_PATH = "fonts/drawing.ttf";
+    zanFont *FixtureFont() { return zanFont::Alloc("drawing"); }
     zanFont *TrueTypeFont(float size) {
-        return zanFont::AllocTrueType(TrueTypePath().c_str(), size, true, RTF_NEAREST);
+        return zanFont::AllocTrueType(TRUETYPE_PATH, size, true, RTF_NEAREST);
     }
 
     void Clear() {
@@ -639,7 +637,6 @@ class FontDrawing : public zanShaderTest {
     }
 
     bool rendererStarted = false;
-    std::string testName;
 };
 
 TEST_F(FontDrawing, BitmapTextLandsWhereItsGlyphsAndMeasuresSay) {
@@ -837,6 +834,33 @@ TEST_F(FontDrawing, CentredTrueTypeLinesCentreEachLine) {
     const int bearing = font->GetMetrics('H').bearingX;
     EXPECT_EQ(static_cast<int>(std::floor(128 - 0.5f * 4 * h)) + bearing, wide.left);
     EXPECT_EQ(static_cast<int>(std::floor(128 - 0.5f * h)) + bearing, narrow.left);
+}
+
+TEST_F(FontDrawing, FontsDrawTheSameAfterTheRendererRestarts) {
+    // The TrueType atlas is built in memory, not loaded from a file: it must come back too.
+    zanFont *trueType = TrueTypeFont(20);
+    zanFont *bitmap = FixtureFont();
+    ASSERT_TRUE(trueType->IsLoaded());
+    ASSERT_TRUE(bitmap->IsLoaded());
+    const auto draw = [&](zanFont *font, const char *text) {
+        Clear();
+        font->DrawString(text, 8, 8, 1.0f, false);
+        return LitBox(ReadWindow()).count;
+    };
+    const int trueTypeLit = draw(trueType, "Hg");
+    const int bitmapLit = draw(bitmap, "AB");
+    ASSERT_GT(trueTypeLit, 20);
+    ASSERT_GT(bitmapLit, 20);
+    const zanTexture *atlas = trueType->GetTexture();
+
+    for (const rendererRestart_t &restart : rendererRestarts) {
+        restart.run();
+        SetPixelOrtho();
+        EXPECT_EQ(atlas, trueType->GetTexture()) << restart.name;
+        ASSERT_NE(nullptr, trueType->GetTexture()->GetRHITexture()) << restart.name;
+        EXPECT_EQ(trueTypeLit, draw(trueType, "Hg")) << restart.name;
+        EXPECT_EQ(bitmapLit, draw(bitmap, "AB")) << restart.name;
+    }
 }
 
 TEST_F(FontDrawing, PackagedFontsLoadByTheirNames) {

@@ -2,6 +2,7 @@
 
 #include "core/cvar.h"
 #include "renderer/render2DFixture.h"
+#include "renderer/rendererRestarts.h"
 #include "renderer/texture.h"
 
 #include "renderer/imageFixtures.h"
@@ -130,11 +131,6 @@ TEST_F(Render, ShutdownThenInitGivesEveryResourceItsTexturesBack) {
     ASSERT_NE(zanRender::g_cDefaultTexture.GetTexture(), loaded);
     EXPECT_EQ(RTF_NEAREST, loaded->GetRHITexture()->GetFilter());
 
-    // Held, so that the old objects outlive their replacement and can be compared.
-    std::vector<zanRefCountPtr<zanTexture>> before;
-    for (zanTextureResource *builtIn : builtIns) {
-        before.emplace_back(builtIn->GetTexture());
-    }
     zanRender::Shutdown();
     EXPECT_EQ(nullptr, loaded->GetRHITexture());
     zanRender::Init();
@@ -143,11 +139,6 @@ TEST_F(Render, ShutdownThenInitGivesEveryResourceItsTexturesBack) {
     EXPECT_EQ(3, loaded->GetRHITexture()->GetWidth());
     ASSERT_NE(nullptr, held->GetRHITexture());
     EXPECT_EQ(4, held->GetRHITexture()->GetWidth());
-    for (size_t i = 0; i < before.size(); i++) {
-        EXPECT_NE(before[i].Get(), builtIns[i]->GetTexture()) << "built-ins are made anew";
-        EXPECT_EQ(before[i]->GetName(), builtIns[i]->GetTexture()->GetName());
-        EXPECT_NE(nullptr, builtIns[i]->GetTexture()->GetRHITexture());
-    }
 
     PrintCapture printed;
     zanRender::Restart();
@@ -155,6 +146,32 @@ TEST_F(Render, ShutdownThenInitGivesEveryResourceItsTexturesBack) {
     EXPECT_EQ(loaded, cursor->GetTexture());
     EXPECT_NE(nullptr, loaded->GetRHITexture()) << "a restart reloads it too";
     EXPECT_NE(nullptr, held->GetRHITexture());
+}
+
+TEST_F(Render, HoldersOfTheBuiltInTexturesKeepThemThroughRestarts) {
+    // Every missing texture hands out "_default"; its holders keep the pointer they got.
+    zanRefCountPtr<zanTexture> fallback =
+        zanRender::g_cTextureResources.LoadTextureFromFile("gfx/missing.png", RTC_REPEAT, RTF_LINEAR);
+    ASSERT_EQ(zanRender::g_cDefaultTexture.GetTexture(), fallback.Get());
+    std::vector<zanTexture *> before;
+    for (zanTextureResource *builtIn : builtIns) {
+        before.push_back(builtIn->GetTexture());
+    }
+
+    for (const rendererRestart_t &restart : rendererRestarts) {
+        restart.run();
+        for (size_t i = 0; i < before.size(); i++) {
+            EXPECT_EQ(before[i], builtIns[i]->GetTexture()) << restart.name << ": the same object";
+            EXPECT_NE(nullptr, builtIns[i]->GetTexture()->GetRHITexture()) << restart.name;
+        }
+        ASSERT_NE(nullptr, fallback->GetRHITexture()) << restart.name << ": the holder can bind it";
+        EXPECT_EQ(fallback.Get(), zanRender::g_cTextureResources.LoadTextureFromFile("gfx/missing.png",
+                                                                                     RTC_REPEAT, RTF_LINEAR));
+        const std::vector<zanTexture *> listed = ListedTextures();
+        EXPECT_EQ(1, std::count_if(listed.begin(), listed.end(),
+                                   [](const zanTexture *t) { return t->GetName() == zanStr("_default"); }))
+            << restart.name << ": one \"_default\" listed";
+    }
 }
 
 TEST_F(Render, AGlobalTextureMadeWhileTheRHIIsUpWaitsForTheNextInit) {

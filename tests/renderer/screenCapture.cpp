@@ -63,7 +63,7 @@ TEST_F(ScreenCaptureTest, TitlesArePlainFileNames) {
     };
     const Case cases[] = {
         {"crash", true},   {"Level-2_boss.v1", true}, {".hidden", true},      {"", false},
-        {"..", false},     {"../x", false},           {"x..y", false},        {"sub/x", false},
+        {"..", false},     {"../x", false},           {"x..y", true},         {"sub/x", false},
         {"sub\\x", false}, {"/tmp/x", false},         {"c:x", false},         {"two words", false},
         {"%s%n", false},   {"tab\there", false},      {"caf\xc3\xa9", false},
     };

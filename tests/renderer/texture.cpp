@@ -3,6 +3,7 @@
 #include "core/cvar.h"
 #include "renderer/image.h"
 #include "renderer/render2DFixture.h"
+#include "renderer/rendererRestarts.h"
 
 #include "renderer/imageFixtures.h"
 #include "support/printCapture.h"
@@ -236,4 +237,37 @@ TEST_F(Texture, ATextureGoesWithItsLastHolder) {
     holder = nullptr;
     EXPECT_EQ(0, Registered("gfx/picture.png")) << "it left its bucket";
     EXPECT_EQ(GL_FALSE, glIsTexture(name)) << "and its GPU texture went with it";
+}
+
+TEST_F(Texture, TexturesMadeInMemoryGetTheirPixelsBackAfterARestart) {
+    // No file to read them from again: an atlas built from an image, raw pixels, and an
+    // empty texture, which comes back empty at its size.
+    zanImage image(4, 2, TCM_RGBA);
+    for (int i = 0; i < 8; i++) {
+        image.GetPixels()[i * 4 + 0] = uint8_t(i * 30);
+        image.GetPixels()[i * 4 + 1] = uint8_t(255 - i);
+        image.GetPixels()[i * 4 + 2] = uint8_t(i);
+        image.GetPixels()[i * 4 + 3] = 255;
+    }
+    const uint8_t raw[8] = {1, 2, 3, 4, 250, 251, 252, 253};
+    zanRefCountPtr<zanTexture> fromImage = Table().AllocateTexture(image, "atlas", RTC_REPEAT, RTF_NEAREST);
+    zanRefCountPtr<zanTexture> fromPixels = new zanTexture(raw, 2, 1, RPF_RGBA8, RTC_REPEAT, RTF_NEAREST,
+                                                           zanTextureResources::BucketOf("raw"), "raw");
+    zanRefCountPtr<zanTexture> empty =
+        Table().AllocateTexture("empty", 8, 4, RPF_RGBA8, RTC_REPEAT, RTF_LINEAR);
+    const std::vector<rgba_t> imagePixels = GPUPixels(fromImage.Get());
+    const std::vector<rgba_t> rawPixels = GPUPixels(fromPixels.Get());
+
+    for (const rendererRestart_t &restart : rendererRestarts) {
+        restart.run();
+        for (const zanTexture *texture : {fromImage.Get(), fromPixels.Get(), empty.Get()}) {
+            ASSERT_NE(nullptr, texture->GetRHITexture())
+                << restart.name << ": " << texture->GetName().c_str();
+        }
+        EXPECT_TRUE(imagePixels == GPUPixels(fromImage.Get())) << restart.name;
+        EXPECT_TRUE(rawPixels == GPUPixels(fromPixels.Get())) << restart.name;
+        EXPECT_EQ(8, empty->GetRHITexture()->GetWidth()) << restart.name;
+        EXPECT_EQ(4, empty->GetRHITexture()->GetHeight()) << restart.name;
+        EXPECT_EQ(RTF_LINEAR, empty->GetRHITexture()->GetFilter()) << restart.name;
+    }
 }

@@ -2,44 +2,59 @@
 
 #include "core/cvar.h"
 #include "framework/zstring.h"
-#include "rhi/glWindowFixture.h"
+#include "rhi/opengl/textureGL.h"
+#include "support/glTestWindow.h"
 #include "support/printCapture.h"
 
+#include <GL/glcorearb.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
-TEST(RHI, PixelFormatTableAndOutOfRangeFormatsAsRGBA8) {
-    struct Case {
-        int format;
-        const char *name;
-        int mipStep, size, bytesPerPixel, components;
+// Texture uploads step through the caller's data and pixel buffers are sized by a format's
+// bytes per pixel: it must be the size GL gives one pixel of the client format and type the
+// format uploads with. (Depth is neither uploaded nor read back through the table.)
+TEST(RHI, BytesPerPixelIsWhatGLTransfersAndOutOfRangeFormatsAreRGBA8) {
+    const auto channels = [](uint32_t clientFormat) {
+        switch (clientFormat) {
+        case GL_RED:
+            return 1;
+        case GL_RG:
+            return 2;
+        case GL_RGB:
+            return 3;
+        case GL_RGBA:
+            return 4;
+        }
+        ADD_FAILURE() << "client format 0x" << std::hex << clientFormat;
+        return 0;
     };
-    const Case cases[] = {
-        {RPF_RGB8, "RGB8", 3, 3, 3, 3},
-        {RPF_RGBA8, "RGBA8", 4, 4, 4, 4},
-        {RPF_R8, "R8", 4, 4, 1, 1},
-        {RPF_RG8, "RG8", 4, 4, 2, 2},
-        {RPF_RGBA16F, "RGBA16F", 8, 8, 8, 4},
-        {RPF_R16F, "R16F", 4, 4, 2, 1},
-        {RPF_RG16F, "RG16F", 4, 4, 4, 2},
-        {RPF_RGBA32F, "RGBA32F", 16, 16, 16, 4},
-        {RPF_R32F, "R32F", 4, 4, 4, 1},
-        {RPF_RG32F, "RG32F", 4, 4, 8, 2},
-        {RPF_DEPTH, "DEPTH", 4, 4, 4, 1},
-        // Outside the table: RGBA8, never a read past its end.
-        {11, "RGBA8", 4, 4, 4, 4},
-        {1000, "RGBA8", 4, 4, 4, 4},
-        {-1, "RGBA8", 4, 4, 4, 4},
+    const auto typeSize = [](uint32_t componentType) {
+        switch (componentType) {
+        case GL_UNSIGNED_BYTE:
+            return 1;
+        case GL_HALF_FLOAT:
+            return 2;
+        case GL_FLOAT:
+            return 4;
+        }
+        ADD_FAILURE() << "component type 0x" << std::hex << componentType;
+        return 0;
     };
-    for (const Case &c : cases) {
-        const rhiPixelFormatInfo_t &info = zanRHI::GetPixelFormatInfo(c.format);
-        EXPECT_STREQ(c.name, info.name) << c.format;
-        EXPECT_EQ(c.mipStep, info.mipStep) << c.format;
-        EXPECT_EQ(c.size, info.size) << c.format;
-        EXPECT_EQ(c.bytesPerPixel, info.bytesPerPixel) << c.format;
-        EXPECT_EQ(c.components, info.components) << c.format;
+    for (int format = 0; format < RPF_COUNT; format++) {
+        if (format == RPF_DEPTH) {
+            continue;
+        }
+        const zanRHI::glPixelFormat_t &gl = zanRHI::TranslatePixelFormat(format);
+        EXPECT_EQ(channels(gl.clientFormat) * typeSize(gl.componentType),
+                  zanRHI::GetPixelFormatInfo(format).bytesPerPixel)
+            << zanRHI::GetPixelFormatInfo(format).name;
+    }
+    // Outside the table: the RGBA8 row, never a read past its end.
+    for (const int format : {int(RPF_COUNT), 1000, -1}) {
+        EXPECT_EQ(&zanRHI::GetPixelFormatInfo(RPF_RGBA8), &zanRHI::GetPixelFormatInfo(format)) << format;
     }
 }
 
@@ -83,7 +98,7 @@ TEST(RHI, PointersAreNullBeforeInitialize) {
     EXPECT_EQ(nullptr, zanRHI::cCtx);
 }
 
-using RHIOnWindow = zanGLWindowTest;
+using RHIOnWindow = zanRHIWindowTest;
 
 TEST_F(RHIOnWindow, InitializeAnnouncesItselfThenStartsTheContext) {
     PrintCapture printed;

@@ -1,8 +1,17 @@
-// The fixture of the OpenGL back end's tests: a small window with an OpenGL 3.2 core-profile
-// context opened through the engine's own window code (zanWindowSDL, the attributes the game
-// asks for), the GL context object started on it (zanRHI::cCtx), and a check after every test
-// that GL reports no error. Tests run on the X display the test command starts (Xvfb with
-// Mesa's llvmpipe); without a display they are skipped.
+// The fixtures of the tests that need a real window with an OpenGL 3.2 core-profile context,
+// opened through the engine's own window code (zanWindowSDL, the attributes the game asks
+// for). Tests run on the X display the test command starts (Xvfb with Mesa's llvmpipe);
+// without a display they are skipped.
+//
+// zanGLWindowTest opens the window only. While a test runs, zan::cSystem is a system object
+// whose window is this one, so the window size, the pixel count, the title and SwapBuffers
+// that the engine asks the system for are this window's. A derived fixture may set
+// windowWidth and windowHeight in its constructor.
+//
+// zanGLTestWindow, the fixture of the OpenGL back end's tests, also starts the GL context
+// object on the window (zanRHI::cCtx) and installs the render state (zanRHI::cState) and
+// Resets it as zanRHI::Initialize does, so GL starts each test in the state the engine keeps
+// it in; after every test it checks that GL reports no error.
 //
 //     class StateGL : public zanGLTestWindow {};
 //     TEST_F(StateGL, ClearShowsTheClearColour) {
@@ -11,18 +20,20 @@
 //         EXPECT_EQ(zanGLTestWindow::pixel_t({255, 0, 0, 255}), ReadPixel(1, 1));
 //     }
 //
-// While a test runs, zan::cSystem is a system object whose window is this one, so the window
-// size, the pixel count and SwapBuffers that the back end asks the system for are this
-// window's. A derived fixture may set windowWidth and windowHeight in its constructor.
-//
-// The render state (zanRHI::cState) is installed and Reset as zanRHI::Initialize does it, so
-// GL starts each test in the state the engine keeps it in.
+// zanRHIWindowTest leaves the GPU interface to the test to start, as start-up does: the base
+// folder is a scratch folder of the test's own (no config.cfg in it unless the test writes
+// one), game.qar is mounted for the programs under progs/, and the command line is the one a
+// player gives for a window.
 #pragma once
 
+#include "core/commandLine.h"
 #include "core/cvar.h"
+#include "core/qar/pakFile.h"
 #include "rhi/opengl/contextGL.h"
+#include "rhi/opengl/shaderManagerGL.h"
 #include "rhi/opengl/stateGL.h"
 #include "rhi/rhi.h"
+#include "support/testFolder.h"
 #include "system/sdl/systemSDL.h"
 #include "system/sdl/windowSDL.h"
 #include "system/system.h"
@@ -57,7 +68,51 @@ class zanGLTestSystem : public zanSystemSDL {
     zanWindowSDL &window;
 };
 
-class zanGLTestWindow : public testing::Test {
+class zanGLWindowTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (getenv("DISPLAY") == nullptr) {
+            GTEST_SKIP() << "needs an X display (the test command runs Xvfb)";
+        }
+        ASSERT_EQ(0, SDL_InitSubSystem(SDL_INIT_VIDEO)) << SDL_GetError();
+        videoStarted = true;
+        previousSystem = zan::cSystem;
+        zan::cSystem = &testSystem;
+        BeforeWindow();
+        zanWindowSDL::cvarVidWidth.Set(windowWidth);
+        zanWindowSDL::cvarVidHeight.Set(windowHeight);
+        zanWindowSDL::cvarVidWindowed.Set(1);
+        zanWindowSDL::cvarVidBorderless.Set(0);
+        // Xvfb has no vertical retrace; a swap must never wait for one.
+        zanWindowSDL::cvarVidVSync.Set(0);
+        window.InitVideo(false, nullptr);
+        ASSERT_NE(nullptr, window.GLContext());
+    }
+
+    void TearDown() override {
+        window.ShutdownVideo();
+        if (previousSystem != nullptr) {
+            zan::cSystem = previousSystem;
+        }
+        if (videoStarted) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        }
+    }
+
+    // Runs with the test's system object in place, before the window opens.
+    virtual void BeforeWindow() {}
+
+    int windowWidth = 64;
+    int windowHeight = 64;
+    zanWindowSDL window;
+
+  private:
+    zanGLTestSystem testSystem{window};
+    zanSystem *previousSystem = nullptr;
+    bool videoStarted = false;
+};
+
+class zanGLTestWindow : public zanGLWindowTest {
   public:
     struct pixel_t {
         uint8_t r, g, b, a;
@@ -83,28 +138,16 @@ class zanGLTestWindow : public testing::Test {
 
   protected:
     void SetUp() override {
-        if (getenv("DISPLAY") == nullptr) {
-            GTEST_SKIP() << "needs an X display (the test command runs Xvfb)";
+        zanGLWindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
         }
-        // SDL's video stays up for the rest of the process: quitting it closes the X display,
-        // which unloads Mesa's driver with the memory its own globals still hold, and
-        // LeakSanitizer would report that as leaked by whichever test ran last.
-        ASSERT_EQ(0, SDL_InitSubSystem(SDL_INIT_VIDEO)) << SDL_GetError();
-        previousSystem = zan::cSystem;
-        zan::cSystem = &testSystem;
-        zanWindowSDL::cvarVidWidth.Set(windowWidth);
-        zanWindowSDL::cvarVidHeight.Set(windowHeight);
-        zanWindowSDL::cvarVidWindowed.Set(1);
-        zanWindowSDL::cvarVidBorderless.Set(0);
-        // Xvfb has no vertical retrace; a swap must never wait for one.
-        zanWindowSDL::cvarVidVSync.Set(0);
-        window.InitVideo(false, nullptr);
-        ASSERT_NE(nullptr, window.GLContext());
-
         zanRHI::SetRHIContextGL();
         zanRHI::cCtx->Init();
         zanRHI::SetRHIStateGL();
         zanRHI::cState->Reset();
+        // A new context has no program current, whatever the manager recorded in the last test.
+        zanRHI::ShadersGL().SetCurrent(nullptr, 0);
         contextReady = true;
     }
 
@@ -119,10 +162,7 @@ class zanGLTestWindow : public testing::Test {
         }
         zanRHI::cState = nullptr;
         zanRHI::cCtx = nullptr;
-        window.ShutdownVideo();
-        if (previousSystem != nullptr) {
-            zan::cSystem = previousSystem;
-        }
+        zanGLWindowTest::TearDown();
     }
 
     // The pixel at x, y of the current read buffer (y counts from the bottom, as in GL).
@@ -196,8 +236,15 @@ class zanGLTestWindow : public testing::Test {
                 "in vec4 colour; in vec2 uv; out vec4 fragColor;\n"
                 "void main() { fragColor = colour; }\n");
         }
-        glUseProgram(colorProgram);
+        UseProgram(colorProgram);
         return colorProgram;
+    }
+
+    // Makes a program built with raw GL current (0 for none) and tells the shader manager: the
+    // draws trust its record of the current program instead of asking GL.
+    static void UseProgram(GLuint program) {
+        glUseProgram(program);
+        zanRHI::ShadersGL().SetCurrent(nullptr, program);
     }
 
     // The four corners of a quad from (x0, y0) to (x1, y1) in clip space at depth z, counter-
@@ -222,13 +269,34 @@ class zanGLTestWindow : public testing::Test {
     }
     static void DrawFullQuad(pixel_t colour, float z = 0.0f) { DrawQuad(-1, -1, 1, 1, z, colour); }
 
-    int windowWidth = 64;
-    int windowHeight = 64;
-    zanWindowSDL window;
+  private:
+    GLuint colorProgram = 0;
+    bool contextReady = false;
+};
+
+class zanRHIWindowTest : public zanGLWindowTest {
+  protected:
+    void BeforeWindow() override {
+        zan::cCommandLine->SetCommandLine(static_cast<int>(sizeof(arguments) / sizeof(arguments[0])),
+                                          arguments);
+        zan::cvarBasePath.Set(base.Path().c_str());
+        // The RHI's start-up compiles the project's programs under progs/.
+        zan::cPakFiles->LoadZipFile(ZAN_BUILD_DIR "/game.qar", false, false);
+        mounted = true;
+    }
+    void TearDown() override {
+        if (mounted) {
+            zanRHI::Shutdown();
+            zan::cPakFiles->Shutdown();
+            zan::cCommandLine->SetCommandLine(0, nullptr);
+        }
+        zanGLWindowTest::TearDown();
+    }
+
+    static constexpr const char *arguments[] = {"zan", "-window", "-width", "640", "-height", "480"};
+
+    zanTestFolder base;
 
   private:
-    zanGLTestSystem testSystem{window};
-    GLuint colorProgram = 0;
-    zanSystem *previousSystem = nullptr;
-    bool contextReady = false;
+    bool mounted = false;
 };

@@ -1,5 +1,7 @@
 // Linked into every test program: leaks inside system libraries that the tests call but the
-// engine cannot free, so LeakSanitizer reports only the engine's own.
+// engine cannot free, so LeakSanitizer reports only the engine's own. The GL driver needs no
+// entry: framework/sanitizerModules.cpp keeps it loaded after SDL_Quit, so what its globals hold
+// is still reachable when the report is made.
 extern "C" const char *__lsan_default_suppressions() {
     // SDL's start-up keeps a D-Bus connection buffer for the life of the process; libmcpp
     // keeps a small block per preprocessor run; the undefined-behaviour checker's runtime keeps

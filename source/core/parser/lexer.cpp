@@ -465,34 +465,27 @@ void zanLexer::GetIdentifier() {
     }
 }
 
+// "{ x y ... }": a math value's float components in braces, in the order given.
+template <class T, class... Components>
+static T GetBracedComponents(zanLexer &lexer, Components... components) {
+    T value;
+    lexer.ExpectNextToken(zanLexer::TK_LBRACE);
+    // A comma fold reads left to right.
+    ((value.*components = lexer.GetFloat()), ...);
+    lexer.ExpectNextToken(zanLexer::TK_RBRACE);
+    return value;
+}
+
 zanVec2 zanLexer::GetVector2() {
-    zanVec2 v;
-    ExpectNextToken(TK_LBRACE);
-    v.x = GetFloat();
-    v.y = GetFloat();
-    ExpectNextToken(TK_RBRACE);
-    return v;
+    return GetBracedComponents<zanVec2>(*this, &zanVec2::x, &zanVec2::y);
 }
 
 zanVec3 zanLexer::GetVector3() {
-    zanVec3 v;
-    ExpectNextToken(TK_LBRACE);
-    v.x = GetFloat();
-    v.y = GetFloat();
-    v.z = GetFloat();
-    ExpectNextToken(TK_RBRACE);
-    return v;
+    return GetBracedComponents<zanVec3>(*this, &zanVec3::x, &zanVec3::y, &zanVec3::z);
 }
 
 zanVec4 zanLexer::GetVector4() {
-    zanVec4 v;
-    ExpectNextToken(TK_LBRACE);
-    v.x = GetFloat();
-    v.y = GetFloat();
-    v.z = GetFloat();
-    v.w = GetFloat();
-    ExpectNextToken(TK_RBRACE);
-    return v;
+    return GetBracedComponents<zanVec4>(*this, &zanVec4::x, &zanVec4::y, &zanVec4::z, &zanVec4::w);
 }
 
 zanVec2 zanLexer::GetVectorString2() {
@@ -518,6 +511,8 @@ zanVec4 zanLexer::GetVectorString4() {
 
 zanStr zanLexer::EscapedStringToken() const {
     zanStr text;
+    // Escapes only shorten the text.
+    text.CheckSize(static_cast<int>(strlen(stringToken)) + 1, false);
     for (const char *c = stringToken; *c != 0; c++) {
         if (*c != '\\') {
             text += *c;
@@ -621,24 +616,10 @@ void zanLexer::AssignFromTokenList(const sctokens_t *list, arraytype_t type, voi
     if (count < 1 || count > MAX_ARRAY_COUNT) {
         Error("Parsing \"%s\" array with count = %d", GetTokenListName(list, id), count);
     }
-    size_t elementSize = 0;
-    switch (type) {
-    case AT_SHORT:
-        elementSize = sizeof(int16_t);
-        break;
-    case AT_INT:
-        elementSize = sizeof(int32_t);
-        break;
-    case AT_FLOAT:
-        elementSize = sizeof(float);
-        break;
-    case AT_DOUBLE:
-        elementSize = sizeof(double);
-        break;
-    case AT_VECTOR:
-        elementSize = 3 * sizeof(float);
-        break;
-    }
+    // The bytes of one element, in the order of arraytype_t.
+    static constexpr size_t elementSizes[] = {sizeof(int16_t), sizeof(int32_t), sizeof(float), sizeof(double),
+                                              3 * sizeof(float)};
+    const size_t elementSize = type >= AT_SHORT && type <= AT_VECTOR ? elementSizes[type] : 0;
     if (!zanCheck(elementSize != 0)) {
         return;
     }

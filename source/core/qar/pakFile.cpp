@@ -3,12 +3,11 @@
 #include "core/commandLine.h"
 #include "framework/array.h"
 #include "framework/directory/directory.h"
+#include "framework/diskFile.h"
 #include "framework/hash.h"
 #include "framework/heap.h"
 #include "framework/log.h"
 #include "framework/zstring.h"
-
-#include <sys/stat.h>
 
 #include <cinttypes>
 #include <cstdio>
@@ -297,11 +296,10 @@ uint64_t zanPakFileLocal::ReadLooseFile(const char *name, unsigned char **data, 
     if (!LoosePath(name, path)) {
         return nosize;
     }
-    struct stat status = {};
-    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    uint64_t size = 0;
+    if (!zanDiskFile::IsRegularFile(path.c_str(), &size)) {
         return nosize;
     }
-    const uint64_t size = static_cast<uint64_t>(status.st_size);
     if (size > maxFileSize) {
         zan::cLog->Warning("zanPakFileLocal: %s is %" PRIu64 " bytes long; not read\n", path.c_str(), size);
         return nosize;
@@ -360,8 +358,7 @@ bool zanPakFileLocal::FileExists(const char *name) const {
     }
     if (LooseMode()) {
         zanStr path;
-        struct stat status = {};
-        if (LoosePath(name, path) && stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+        if (LoosePath(name, path) && zanDiskFile::IsRegularFile(path.c_str())) {
             return true;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "framework/array.h"
 #include "framework/directory/directory.h"
+#include "framework/diskFile.h"
 #include "framework/heap.h"
 #include "framework/log.h"
 #include "framework/zstring.h"
@@ -9,26 +10,11 @@
 #include "math/quat.h"
 #include "math/vector.h"
 
-#include <sys/stat.h>
-
 #include <bit>
 #include <cstring>
 
 // Memory streams that start without room grow to this before they double.
 static constexpr uint64_t FIRST_GROWTH = 64;
-
-// Only regular files are read: fopen of a folder succeeds on Linux, and its "size" can be
-// anything from 0 to near LLONG_MAX.
-static bool IsRegularFile(const char *path, uint64_t *size) {
-    struct stat status = {};
-    if (path == nullptr || stat(path, &status) != 0 || !S_ISREG(status.st_mode)) {
-        return false;
-    }
-    if (size != nullptr) {
-        *size = static_cast<uint64_t>(status.st_size);
-    }
-    return true;
-}
 
 constinit zanFileSource *zan::cFiles = nullptr;
 constinit zanUserDataSource *zan::cUserData = nullptr;
@@ -74,7 +60,7 @@ bool zanBinFile::OpenExternal(const char *path) {
 
 bool zanBinFile::OpenGeneric(const char *path) {
     uint64_t size = 0;
-    if (!IsRegularFile(path, &size) || size == 0 || size > maxFileSize) {
+    if (!zanDiskFile::IsRegularFile(path, &size) || size == 0 || size > maxFileSize) {
         return false;
     }
     FILE *file = fopen(path, "rb");
@@ -93,29 +79,20 @@ bool zanBinFile::OpenGeneric(const char *path) {
 }
 
 bool zanBinFile::OpenStream(const char *path) {
-    if (!IsRegularFile(path, nullptr)) {
+    if (!zanDiskFile::IsRegularFile(path)) {
         return false;
     }
-    FILE *file = fopen(path, "rb");
-    if (file == nullptr) {
-        return false;
-    }
-    handle = file;
-    buffer = nullptr;
-    position = 0;
-    length = 0;
-    capacity = 0;
-    fileBacked = true;
-    growable = false;
-    ownsBuffer = false;
-    return true;
+    return TakeHandle(fopen(path, "rb"));
 }
 
 bool zanBinFile::Create(const char *path) {
     if (path == nullptr) {
         return false;
     }
-    FILE *file = fopen(path, "wb");
+    return TakeHandle(fopen(path, "wb"));
+}
+
+bool zanBinFile::TakeHandle(FILE *file) {
     if (file == nullptr) {
         return false;
     }
@@ -238,7 +215,7 @@ size_t zanBinFile::ReadStream(long offset, unsigned char *dest, size_t count) {
 }
 
 bool zanBinFile::Exists(const char *path) {
-    return IsRegularFile(path, nullptr);
+    return zanDiskFile::IsRegularFile(path);
 }
 
 void zanBinFile::ListExternal(zanArray<zanStr> &list, const char *folder) {
@@ -266,13 +243,7 @@ bool zanBinFile::WriteToFile(const char *path, bool text) {
     if (buffer == nullptr || length == 0 || path == nullptr) {
         return false;
     }
-    FILE *file = fopen(path, text ? "w" : "wb");
-    if (file == nullptr) {
-        return false;
-    }
-    const size_t written = fwrite(buffer, 1, static_cast<size_t>(length), file);
-    const bool closed = fclose(file) == 0;
-    return written == length && closed;
+    return zanDiskFile::WriteAtomically(path, buffer, static_cast<size_t>(length), text);
 }
 
 uint8_t zanBinFile::ReadByte() {
@@ -309,37 +280,28 @@ float zanBinFile::ReadFloat() {
     return std::bit_cast<float>(Read32());
 }
 
+// A math value read as its float components, in the order given (x first in every file).
+template <class T, class... Components> static T ReadComponents(zanBinFile &file, Components... components) {
+    T value;
+    // A comma fold reads left to right.
+    ((value.*components = file.ReadFloat()), ...);
+    return value;
+}
+
 zanVec2 zanBinFile::ReadVector2() {
-    zanVec2 v;
-    v.x = ReadFloat();
-    v.y = ReadFloat();
-    return v;
+    return ReadComponents<zanVec2>(*this, &zanVec2::x, &zanVec2::y);
 }
 
 zanVec3 zanBinFile::ReadVector3() {
-    zanVec3 v;
-    v.x = ReadFloat();
-    v.y = ReadFloat();
-    v.z = ReadFloat();
-    return v;
+    return ReadComponents<zanVec3>(*this, &zanVec3::x, &zanVec3::y, &zanVec3::z);
 }
 
 zanVec4 zanBinFile::ReadVector4() {
-    zanVec4 v;
-    v.x = ReadFloat();
-    v.y = ReadFloat();
-    v.z = ReadFloat();
-    v.w = ReadFloat();
-    return v;
+    return ReadComponents<zanVec4>(*this, &zanVec4::x, &zanVec4::y, &zanVec4::z, &zanVec4::w);
 }
 
 zanQuat zanBinFile::ReadQuaternion() {
-    zanQuat q;
-    q.x = ReadFloat();
-    q.y = ReadFloat();
-    q.z = ReadFloat();
-    q.w = ReadFloat();
-    return q;
+    return ReadComponents<zanQuat>(*this, &zanQuat::x, &zanQuat::y, &zanQuat::z, &zanQuat::w);
 }
 
 zanMatrix zanBinFile::ReadMatrix() {

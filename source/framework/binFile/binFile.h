@@ -123,8 +123,9 @@ class zanBinFile {
     // Empties the list and fills it with the sorted entry names (without "." and "..") of a
     // folder under the base folder; nothing for a folder outside it or one that cannot be read.
     static void ListExternal(zanArray<zanStr> &list, const char *folder);
-    // Writes the data to the file (text mode "w" when text); false when there is no data, the
-    // file cannot be created, fewer bytes were written or closing fails.
+    // Writes the data to the file (text mode "w" when text), replacing it only once it is
+    // complete (zanDiskFile::WriteAtomically); false when there is no data or the write fails,
+    // and then the previous file is kept.
     bool WriteToFile(const char *path, bool text);
 
     uint8_t Read8();
@@ -158,6 +159,8 @@ class zanBinFile {
     void Store(const unsigned char *data, size_t count);
     bool Reserve(uint64_t needed);
     bool TakeWholeFile(unsigned char *data, uint64_t size);
+    // Streams through the open file (OpenStream, Create); false for a null one.
+    bool TakeHandle(FILE *file);
 
     FILE *handle = nullptr;
     unsigned char *buffer = nullptr;

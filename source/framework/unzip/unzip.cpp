@@ -1,10 +1,10 @@
 #include "framework/unzip/unzip.h"
 
+#include "framework/diskFile.h"
 #include "framework/heap.h"
 
 #include <climits>
 #include <cstring>
-#include <sys/stat.h>
 #include <zlib.h>
 
 namespace {
@@ -139,12 +139,10 @@ FILE *OpenRegularFile(const char *path, uint64_t *size) {
     if (file == nullptr) {
         return nullptr;
     }
-    struct stat status;
-    if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0) {
+    if (!zanDiskFile::IsRegularFile(file, size)) {
         fclose(file);
         return nullptr;
     }
-    *size = uint64_t(status.st_size);
     return file;
 }
 

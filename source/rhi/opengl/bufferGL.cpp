@@ -2,6 +2,7 @@
 
 #include "framework/assertion.h"
 #include "framework/log.h"
+#include "rhi/opengl/shaderManagerGL.h"
 #include "rhi/opengl/stateGL.h"
 #include "rhi/rhi.h"
 #include "rhi/rhiShader.h"
@@ -17,16 +18,16 @@
 
 zanOpenGLBufferBase::zanOpenGLBufferBase(zanRHIStateGL &state, uint32_t bufferTarget, uint32_t count,
                                          uint32_t bytesPerElement, rBufferUsage_t usage, const void *data)
-    : zanRHIBuffer(state.BufferList(bufferTarget)), owner(state), size(count * bytesPerElement),
-      elementSize(bytesPerElement), m_usageType(usage), target(bufferTarget) {
+    : zanRHIBuffer(state.BufferList(bufferTarget)), m_owner(state), m_size(count * bytesPerElement),
+      m_elementSize(bytesPerElement), m_usageType(usage), m_target(bufferTarget) {
     if (usage != RBOU_STATIC && usage != RBOU_DYNAMIC) {
         return;
     }
-    glUsage = usage == RBOU_STATIC ? GL_STATIC_DRAW : GL_DYNAMIC_DRAW;
-    mapped = false;
-    glGenBuffers(1, &name);
+    m_glUsage = usage == RBOU_STATIC ? GL_STATIC_DRAW : GL_DYNAMIC_DRAW;
+    m_mapped = false;
+    glGenBuffers(1, &m_name);
     Bind();
-    glBufferData(target, size, data, glUsage);
+    glBufferData(m_target, m_size, data, m_glUsage);
     if (glGetError() == GL_OUT_OF_MEMORY) {
         Delete();
     } else {
@@ -39,49 +40,64 @@ zanOpenGLBufferBase::~zanOpenGLBufferBase() {
 }
 
 void zanOpenGLBufferBase::Bind() {
-    glBindBuffer(target, name);
-    owner.BufferBound(target, name);
+    glBindBuffer(m_target, m_name);
+    m_owner.BufferBound(m_target, m_name);
 }
 
 void zanOpenGLBufferBase::UnBind() {
-    glBindBuffer(target, 0);
-    owner.BufferBound(target, 0);
+    glBindBuffer(m_target, 0);
+    m_owner.BufferBound(m_target, 0);
 }
 
 void zanOpenGLBufferBase::Delete() {
-    if (name == 0) {
+    if (m_name == 0) {
         return;
     }
-    owner.BufferDeleted(name);
-    glDeleteBuffers(1, &name);
-    name = 0;
+    m_owner.BufferDeleted(m_name);
+    glDeleteBuffers(1, &m_name);
+    m_name = 0;
     // Deleting a mapped buffer unmaps it.
-    mapped = false;
+    m_mapped = false;
 }
 
 void *zanOpenGLBufferBase::Map(rBufferAccessType_t access, bool orphan) {
     zanAssert(this->m_usageType != RBOU_STATIC);
-    if (access > RBA_READ_WRITE || access < RBA_READ_ONLY || name == 0) {
+    if (access > RBA_READ_WRITE || access < RBA_READ_ONLY || m_name == 0) {
         return nullptr;
     }
     Bind();
     if (orphan) {
-        glBufferData(target, size, nullptr, glUsage);
+        glBufferData(m_target, m_size, nullptr, m_glUsage);
     }
-    void *pointer = glMapBuffer(target, GL_READ_ONLY + static_cast<GLenum>(access));
-    mapped = pointer != nullptr;
+    void *pointer = glMapBuffer(m_target, GL_READ_ONLY + static_cast<GLenum>(access));
+    m_mapped = pointer != nullptr;
+    return pointer;
+}
+
+void *zanOpenGLBufferBase::MapRangeUnsynchronized(uint32_t offset, uint32_t length, bool orphan) {
+    zanAssert(this->m_usageType != RBOU_STATIC);
+    if (m_name == 0 || length == 0 || offset > m_size || length > m_size - offset) {
+        return nullptr;
+    }
+    Bind();
+    if (orphan) {
+        glBufferData(m_target, m_size, nullptr, m_glUsage);
+    }
+    void *pointer = glMapBufferRange(
+        m_target, offset, length, GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    m_mapped = pointer != nullptr;
     return pointer;
 }
 
 void zanOpenGLBufferBase::UnMap() {
-    if (!mapped) {
+    if (!m_mapped) {
         return;
     }
-    mapped = false;
+    m_mapped = false;
     // Map bound this buffer; the target may have been rebound since, and unmapping applies to
     // what is bound.
-    glBindBuffer(target, name);
-    glUnmapBuffer(target);
+    glBindBuffer(m_target, m_name);
+    glUnmapBuffer(m_target);
     UnBind();
 }
 
@@ -315,21 +331,19 @@ static GLenum TranslatePrimitive(rGeometryType_t type) {
 }
 
 // Whether a program is in use, falling back to the default program; false when there is none.
-// GL's own answer is asked rather than the shader manager's record: it is the program the draw
-// will run, also when a tool drew with a program of its own, and an indexed draw without one
-// is a GL error that draws nothing.
+// The shader manager's record is trusted rather than GL asked on every draw: the manager makes
+// every program current (nothing above the back end calls glUseProgram), and an indexed draw
+// without a program is a GL error that draws nothing.
 static bool EnsureProgram() {
-    GLint program = 0;
-    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-    if (program != 0) {
+    const zanRHIShaderManagerGL &shaders = zanRHI::ShadersGL();
+    if (shaders.GetCurrentProgramName() != 0) {
         return true;
     }
     if (zanRHI::cShaders == nullptr) {
         return false;
     }
     zanRHI::cShaders->SetDefaultShaders();
-    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-    return program != 0;
+    return shaders.GetCurrentProgramName() != 0;
 }
 
 void zanRHIStateGL::DrawGeometry(rGeometryType_t type, rhiVertexLayoutSet_t *sets, uint32_t setCount,
@@ -342,6 +356,12 @@ void zanRHIStateGL::DrawGeometry(rGeometryType_t type, rhiVertexLayoutSet_t *set
 
 void zanRHIStateGL::DrawIndexedGeometry(rGeometryType_t type, rhiVertexLayoutSet_t *sets, uint32_t setCount,
                                         zanRHIBuffer *indices, uint32_t indexCount, uint32_t firstIndex) {
+    DrawIndexedFromVertex(type, sets, setCount, indices, indexCount, firstIndex, 0);
+}
+
+void zanRHIStateGL::DrawIndexedFromVertex(rGeometryType_t type, rhiVertexLayoutSet_t *sets, uint32_t setCount,
+                                          zanRHIBuffer *indices, uint32_t indexCount, uint32_t firstIndex,
+                                          int32_t baseVertex) {
     if (indices == nullptr || !EnsureProgram()) {
         return;
     }
@@ -351,8 +371,8 @@ void zanRHIStateGL::DrawIndexedGeometry(rGeometryType_t type, rhiVertexLayoutSet
     const uint32_t count = indexCount != 0 ? indexCount : indexBuffer->GetElementCount();
     const GLenum indexType = elementSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
     const uintptr_t offset = static_cast<uintptr_t>(firstIndex) * elementSize;
-    glDrawElements(TranslatePrimitive(type), static_cast<GLsizei>(count), indexType,
-                   reinterpret_cast<const void *>(offset));
+    glDrawElementsBaseVertex(TranslatePrimitive(type), static_cast<GLsizei>(count), indexType,
+                             reinterpret_cast<const void *>(offset), baseVertex);
     counters.drawCalls++;
 }
 
@@ -386,23 +406,37 @@ void zanRHIStateGL::DrawInstancedGeometry(rGeometryType_t type, rhiVertexLayoutS
     counters.drawCalls++;
 }
 
-// Copies client data into the held dynamic buffer when it is big enough, else replaces it with
-// a new one made from the data. Buffers only grow.
-static void FillImmediateBuffer(zanRHIStateGL &state, zanRefCountPtr<zanOpenGLBufferBase> &held,
-                                uint32_t target, const void *data, uint32_t count, uint32_t elementSize) {
-    if (held && held->GetElementSize() == elementSize && held->GetElementCount() >= count) {
-        void *write = held->Map(RBA_WRITE_ONLY, true);
-        if (write != nullptr) {
-            memcpy(write, data, static_cast<size_t>(count) * elementSize);
-            held->UnMap();
-            return;
-        }
+// Copies the bytes into the stream at its offset rounded up to a whole element, so that the
+// offset counts in elements, and answers that offset. A batch that would run past the end goes
+// to the start of fresh storage: orphaning leaves the old storage to the draws queued from it,
+// and between wraps nothing written is read by a queued draw, so the maps need not wait. A
+// batch larger than the whole stream gets a new stream that holds it. UINT32_MAX when there is
+// nothing to write into (out of GPU memory).
+static uint32_t WriteImmediateStream(zanRHIStateGL &state, zanRHIStateGL::immediateStream_t &stream,
+                                     uint32_t target, const void *data, uint32_t bytes, uint32_t elementSize,
+                                     uint32_t streamBytes) {
+    uint64_t offset = (static_cast<uint64_t>(stream.offset) + elementSize - 1) / elementSize * elementSize;
+    bool orphan = false;
+    // A stream left without storage by a failed allocation is made again.
+    if (!stream.buffer || stream.buffer->GetName() == 0 || stream.buffer->GetSize() < bytes) {
+        const uint32_t size = bytes > streamBytes ? bytes : streamBytes;
+        zanRHIBuffer *made = target == zanOpenGLBufferBase::TARGET_INDEX
+                                 ? state.AllocateIndexBuffer(nullptr, size, 1, RBOU_DYNAMIC)
+                                 : state.AllocateVertexBuffer(nullptr, size, 1, RBOU_DYNAMIC);
+        stream.buffer = static_cast<zanOpenGLBufferBase *>(made);
+        offset = 0;
+    } else if (offset + bytes > stream.buffer->GetSize()) {
+        offset = 0;
+        orphan = true;
     }
-    void *source = const_cast<void *>(data);
-    zanRHIBuffer *made = target == zanOpenGLBufferBase::TARGET_INDEX
-                             ? state.AllocateIndexBuffer(source, count, elementSize, RBOU_DYNAMIC)
-                             : state.AllocateVertexBuffer(source, count, elementSize, RBOU_DYNAMIC);
-    held = static_cast<zanOpenGLBufferBase *>(made);
+    void *write = stream.buffer->MapRangeUnsynchronized(static_cast<uint32_t>(offset), bytes, orphan);
+    if (write == nullptr) {
+        return UINT32_MAX;
+    }
+    memcpy(write, data, bytes);
+    stream.buffer->UnMap();
+    stream.offset = static_cast<uint32_t>(offset) + bytes;
+    return static_cast<uint32_t>(offset);
 }
 
 void zanRHIStateGL::DrawIndexedGeometryImmediate(rGeometryType_t type, const void *vertices,
@@ -415,14 +449,30 @@ void zanRHIStateGL::DrawIndexedGeometryImmediate(rGeometryType_t type, const voi
     if (!zanCheck(indexSize != 2 || vertexCount <= 65536)) {
         return;
     }
-    if (vertexCount == 0 || indexCount == 0) {
+    if (vertexCount == 0 || indexCount == 0 || vertexSize == 0 || indexSize == 0) {
         return;
     }
-    FillImmediateBuffer(*this, immediateVertices, zanOpenGLBufferBase::TARGET_VERTEX, vertices, vertexCount,
-                        vertexSize);
-    FillImmediateBuffer(*this, immediateIndices, zanOpenGLBufferBase::TARGET_INDEX, indices, indexCount,
-                        indexSize);
-    DrawIndexedGeometry(type, immediateVertices.Get(), immediateIndices.Get(), layout, layoutCount,
-                        indexCount, 0);
+    // GL buffer sizes here are 32-bit.
+    if (static_cast<uint64_t>(vertexCount) * vertexSize > UINT32_MAX ||
+        static_cast<uint64_t>(indexCount) * indexSize > UINT32_MAX) {
+        return;
+    }
+    const uint32_t vertexOffset =
+        WriteImmediateStream(*this, immediateVertices, zanOpenGLBufferBase::TARGET_VERTEX, vertices,
+                             vertexCount * vertexSize, vertexSize, IMMEDIATE_VERTEX_STREAM_BYTES);
+    const uint32_t indexOffset =
+        WriteImmediateStream(*this, immediateIndices, zanOpenGLBufferBase::TARGET_INDEX, indices,
+                             indexCount * indexSize, indexSize, IMMEDIATE_INDEX_STREAM_BYTES);
+    if (vertexOffset == UINT32_MAX || indexOffset == UINT32_MAX) {
+        return;
+    }
+    // The stride and the index type are the buffers' element sizes; the attribute pointers stay
+    // where they were and the base vertex moves instead, so the cache keeps them.
+    immediateVertices.buffer->SetElementSize(vertexSize);
+    immediateIndices.buffer->SetElementSize(indexSize);
+    const zanRefCountPtr<zanRHIBuffer> stream(immediateVertices.buffer.Get());
+    rhiVertexLayoutSet_t set = {layout, &stream, layoutCount, 0};
+    DrawIndexedFromVertex(type, &set, 1, immediateIndices.buffer.Get(), indexCount, indexOffset / indexSize,
+                          static_cast<int32_t>(vertexOffset / vertexSize));
     counters.immediateDrawCalls++;
 }

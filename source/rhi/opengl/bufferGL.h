@@ -36,27 +36,31 @@ class zanOpenGLBufferBase : public zanRHIBuffer {
     void Delete() override;
     void *Map(rBufferAccessType_t access, bool orphan) override;
     void UnMap() override;
-    bool IsMapped() const override { return mapped; }
+    // Maps bytes offset to offset + length for writing without waiting for draws still reading
+    // other bytes of the buffer; with orphan, on fresh storage first. Null when the range does
+    // not lie inside the buffer or it has no storage. Ended by UnMap.
+    void *MapRangeUnsynchronized(uint32_t offset, uint32_t length, bool orphan);
+    bool IsMapped() const override { return m_mapped; }
 
-    uint32_t GetName() const { return name; }
-    uint32_t GetSize() const { return size; }
-    uint32_t GetElementSize() const { return elementSize; }
+    uint32_t GetName() const { return m_name; }
+    uint32_t GetSize() const { return m_size; }
+    uint32_t GetElementSize() const { return m_elementSize; }
     // A pixel buffer's element is one row, set after creation.
-    void SetElementSize(uint32_t bytes) { elementSize = bytes; }
+    void SetElementSize(uint32_t bytes) { m_elementSize = bytes; }
     // size / element size: the number of whole elements the buffer holds.
-    uint32_t GetElementCount() const { return elementSize != 0 ? size / elementSize : 0; }
+    uint32_t GetElementCount() const { return m_elementSize != 0 ? m_size / m_elementSize : 0; }
     rBufferUsage_t GetUsage() const { return m_usageType; }
-    uint32_t GetTarget() const { return target; }
+    uint32_t GetTarget() const { return m_target; }
 
   private:
-    zanRHIStateGL &owner;
-    uint32_t name = 0;
-    uint32_t size = 0;
-    uint32_t elementSize = 0;
+    zanRHIStateGL &m_owner;
+    uint32_t m_name = 0;
+    uint32_t m_size = 0;
+    uint32_t m_elementSize = 0;
     rBufferUsage_t m_usageType = RBOU_STATIC;
-    uint32_t target = 0;
-    bool mapped = false;
-    uint32_t glUsage = 0;
+    uint32_t m_target = 0;
+    bool m_mapped = false;
+    uint32_t m_glUsage = 0;
 };
 
 template <uint32_t TARGET> class zanOpenGLBuffer : public zanOpenGLBufferBase {

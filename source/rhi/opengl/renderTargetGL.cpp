@@ -89,8 +89,8 @@ zanRHIRenderTargetGL::zanRHIRenderTargetGL(list_t &list, int targetWidth, int ta
 
     if (flags & 6) {
         state.SetDepthMask(1);
-        glGenRenderbuffers(1, &depthRenderBuffer);
-        glBindRenderbuffer(GL_RENDERBUFFER, depthRenderBuffer);
+        glGenRenderbuffers(1, &m_depthRenderBuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_depthRenderBuffer);
         RenderBufferStorage(static_cast<GLenum>(zanRHI::g_compatibleDepthComponent), samples, width, height);
         glBindFramebuffer(GL_FRAMEBUFFER, m_frameBufferID);
         GLenum attachmentPoint = GL_DEPTH_ATTACHMENT;
@@ -99,7 +99,7 @@ zanRHIRenderTargetGL::zanRHIRenderTargetGL(list_t &list, int targetWidth, int ta
         } else if (flags & 4) {
             attachmentPoint = GL_STENCIL_ATTACHMENT;
         }
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, attachmentPoint, GL_RENDERBUFFER, depthRenderBuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, attachmentPoint, GL_RENDERBUFFER, m_depthRenderBuffer);
         glBindRenderbuffer(GL_RENDERBUFFER, 0);
     }
 
@@ -117,14 +117,14 @@ zanRHIRenderTargetGL::~zanRHIRenderTargetGL() {
         glDeleteFramebuffers(1, &m_frameBufferID);
         m_frameBufferID = 0;
     }
-    if (depthRenderBuffer != 0) {
-        glDeleteRenderbuffers(1, &depthRenderBuffer);
-        depthRenderBuffer = 0;
+    if (m_depthRenderBuffer != 0) {
+        glDeleteRenderbuffers(1, &m_depthRenderBuffer);
+        m_depthRenderBuffer = 0;
     }
     for (int index = 0; index < MAX_COLOR_ATTACHMENTS; index++) {
-        if (colorRenderBuffers[index] != 0) {
-            glDeleteRenderbuffers(1, &colorRenderBuffers[index]);
-            colorRenderBuffers[index] = 0;
+        if (m_colorRenderBuffers[index] != 0) {
+            glDeleteRenderbuffers(1, &m_colorRenderBuffers[index]);
+            m_colorRenderBuffers[index] = 0;
         }
         colorTextures[index].Release();
     }
@@ -132,7 +132,7 @@ zanRHIRenderTargetGL::~zanRHIRenderTargetGL() {
 }
 
 uint32_t zanRHIRenderTargetGL::GetColorRenderBuffer(int index) const {
-    return ValidAttachment(index) ? colorRenderBuffers[index] : 0;
+    return ValidAttachment(index) ? m_colorRenderBuffers[index] : 0;
 }
 
 void zanRHIRenderTargetGL::AddColorAttachment(int index, zanRHITexture *texture, rhiPixelFormat_t pixelFormat,
@@ -146,9 +146,9 @@ void zanRHIRenderTargetGL::AddColorAttachment(int index, zanRHITexture *texture,
     zanRHIStateGL &state = zanRHI::StateGL();
 
     bool madeRenderBuffer = false;
-    if (texture == nullptr && colorRenderBuffers[index] == 0) {
-        glGenRenderbuffers(1, &colorRenderBuffers[index]);
-        glBindRenderbuffer(GL_RENDERBUFFER, colorRenderBuffers[index]);
+    if (texture == nullptr && m_colorRenderBuffers[index] == 0) {
+        glGenRenderbuffers(1, &m_colorRenderBuffers[index]);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_colorRenderBuffers[index]);
         RenderBufferStorage(zanRHI::TranslatePixelFormat(pixelFormat).internalFormat, samples, width, height);
         glBindRenderbuffer(GL_RENDERBUFFER, 0);
         madeRenderBuffer = true;
@@ -167,7 +167,7 @@ void zanRHIRenderTargetGL::AddColorAttachment(int index, zanRHITexture *texture,
         colorTextures[index] = texture;
     } else if (madeRenderBuffer) {
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, attachmentPoint, GL_RENDERBUFFER,
-                                  colorRenderBuffers[index]);
+                                  m_colorRenderBuffers[index]);
     }
     CheckStatus();
     glBindFramebuffer(GL_FRAMEBUFFER, previousFrameBuffer);
@@ -219,10 +219,10 @@ void zanRHIRenderTargetGL::RemoveColorAttachment(int index) {
         glFramebufferTexture2D(GL_FRAMEBUFFER, attachmentPoint,
                                zanRHIStateGL::GetTextureDimentionalType(*colorTextures[index]), 0, 0);
         colorTextures[index].Release();
-    } else if (colorRenderBuffers[index] != 0) {
+    } else if (m_colorRenderBuffers[index] != 0) {
         // Deleting a render buffer detaches it from the bound frame buffer.
-        glDeleteRenderbuffers(1, &colorRenderBuffers[index]);
-        colorRenderBuffers[index] = 0;
+        glDeleteRenderbuffers(1, &m_colorRenderBuffers[index]);
+        m_colorRenderBuffers[index] = 0;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, previousFrameBuffer);
 }

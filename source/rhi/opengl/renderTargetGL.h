@@ -46,12 +46,12 @@ class zanRHIRenderTargetGL : public zanRHIRenderTarget {
     void CheckStatus();
 
     uint32_t GetFrameBuffer() const { return m_frameBufferID; }
-    uint32_t GetDepthRenderBuffer() const { return depthRenderBuffer; }
+    uint32_t GetDepthRenderBuffer() const { return m_depthRenderBuffer; }
     // The render buffer of colour attachment index; 0 when it is a texture, empty or out of range.
     uint32_t GetColorRenderBuffer(int index) const;
 
   private:
-    uint32_t depthRenderBuffer = 0;
+    uint32_t m_depthRenderBuffer = 0;
     uint32_t m_frameBufferID = 0;
-    uint32_t colorRenderBuffers[MAX_COLOR_ATTACHMENTS] = {0, 0, 0, 0};
+    uint32_t m_colorRenderBuffers[MAX_COLOR_ATTACHMENTS] = {0, 0, 0, 0};
 };

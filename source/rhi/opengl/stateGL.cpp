@@ -130,14 +130,14 @@ static void EnableCapability(GLenum capability, bool enable) {
 // ---------------------------------------------------------------------------------------------
 
 zanRHIStateGL::~zanRHIStateGL() {
-    immediateVertices.Release();
-    immediateIndices.Release();
+    immediateVertices.buffer.Release();
+    immediateIndices.buffer.Release();
     uniformBuffers.Empty();
 }
 
 void zanRHIStateGL::ReleaseGPUObjects() {
-    immediateVertices.Release();
-    immediateIndices.Release();
+    immediateVertices.buffer.Release();
+    immediateIndices.buffer.Release();
     uniformBuffers.Empty();
     boundVertexBuffer = 0;
     boundIndexBuffer = 0;

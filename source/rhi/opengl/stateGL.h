@@ -2,7 +2,7 @@
 // state that callers set through it, so a setter whose value is already in effect makes no GL
 // call: renderers call the setters before every draw without checking. It also owns the lists
 // of live GPU objects by kind, the vertex attribute cache and the bound-buffer names of the
-// draw set-up, the two reusable buffers of immediate draws, the list of uniform blocks, and
+// draw set-up, the two stream buffers of immediate draws, the list of uniform blocks, and
 // the per-frame counters that GetDebugInfo reports with the live-object counts.
 //
 //     zanRHI::SetRHIStateGL();     // by zanRHI::Initialize, after the context's Init
@@ -241,9 +241,25 @@ class zanRHIStateGL : public zanRHIState {
     int readBuffer = RBM_BACK;
     uint32_t boundAttachmentBits = 0;
 
+    // Where immediate draws put their data: one buffer per target, written at a moving offset
+    // and orphaned only when the next batch would run past its end.
+    struct immediateStream_t {
+        zanRefCountPtr<zanOpenGLBufferBase> buffer;
+        uint32_t offset = 0;
+    };
+    // The bytes a stream starts with; a larger batch gets a stream of its own size.
+    static constexpr uint32_t IMMEDIATE_VERTEX_STREAM_BYTES = 1u << 20;
+    static constexpr uint32_t IMMEDIATE_INDEX_STREAM_BYTES = 1u << 18;
+    const immediateStream_t &GetImmediateVertexStream() const { return immediateVertices; }
+    const immediateStream_t &GetImmediateIndexStream() const { return immediateIndices; }
+
   private:
     // Switches a slot's array off and forgets what it was specified as.
     void DisableAttributeSlot(int slot);
+    // An indexed draw whose index values count from baseVertex.
+    void DrawIndexedFromVertex(rGeometryType_t type, rhiVertexLayoutSet_t *sets, uint32_t setCount,
+                               zanRHIBuffer *indices, uint32_t indexCount, uint32_t firstIndex,
+                               int32_t baseVertex);
 
     bool blendOn = false;
     int blendFormula[4] = {0, 0, 0, 0};
@@ -274,8 +290,8 @@ class zanRHIStateGL : public zanRHIState {
     zanArray<zanSharedPtr<zanRHIUniformBuffer>> uniformBuffers;
     frameCounters_t counters = {0, 0, 0, 0, 0};
     bool clipDistanceOn[MAX_CLIP_PLANES] = {false, false, false, false};
-    zanRefCountPtr<zanOpenGLBufferBase> immediateVertices;
-    zanRefCountPtr<zanOpenGLBufferBase> immediateIndices;
+    immediateStream_t immediateVertices;
+    immediateStream_t immediateIndices;
 };
 
 namespace zanRHI {

@@ -9,12 +9,12 @@
 #include "core/qar/pakFile.h"
 #include "framework/assertion.h"
 #include "framework/binFile/binFile.h"
+#include "framework/diskFile.h"
 #include "framework/heap.h"
 #include "framework/log.h"
 #include "framework/zstring.h"
 
 #include <cstdio>
-#include <unistd.h>
 
 static void FCmd_exec() {
     if (zan::cCommands->GetArgc() < 2) {
@@ -24,29 +24,6 @@ static void FCmd_exec() {
     zan::cSystem->ReadConfigFile(zan::cCommands->GetArgv(1));
 }
 static zanCommandItem cmd_exec("exec", FCmd_exec);
-
-// Writes the file as "<path>.tmp" and renames it over path once the writer, the flush to the
-// disk and the close have all succeeded; otherwise the temporary file goes and path is as it
-// was. write(FILE *) answers whether everything it wrote went out.
-template <typename Writer> static bool ReplaceFile(const char *path, bool text, Writer &&write) {
-    zanStr temporary(path);
-    temporary += ".tmp";
-    FILE *file = fopen(temporary.c_str(), text ? "w" : "wb");
-    if (file == nullptr) {
-        return false;
-    }
-    bool complete = write(file);
-    complete = fflush(file) == 0 && complete;
-    complete = ferror(file) == 0 && complete;
-    // On the disk before the rename, or a crash right after it could leave an empty file.
-    complete = fsync(fileno(file)) == 0 && complete;
-    complete = fclose(file) == 0 && complete;
-    if (complete && rename(temporary.c_str(), path) == 0) {
-        return true;
-    }
-    remove(temporary.c_str());
-    return false;
-}
 
 bool zanSystemSDL::UserConfigExists(const char *name) {
     if (name == nullptr) {
@@ -90,12 +67,12 @@ bool zanSystemSDL::ReadConfigFile(const char *name) {
 
 void zanSystemSDL::WriteConfigFile(const char *name) {
     const zanStr path = zanStr::FormatPath(name != nullptr ? name : "");
-    const bool written = ReplaceFile(path.c_str(), true, [](FILE *file) {
-        zan::cActions->WriteBindings(file);
-        zan::cCvars->WriteToFile(file);
-        return true;
-    });
-    if (!written) {
+    zanAtomicFile file(path.c_str(), true);
+    if (file.File() != nullptr) {
+        zan::cActions->WriteBindings(file.File());
+        zan::cCvars->WriteToFile(file.File());
+    }
+    if (!file.Commit()) {
         zan::cLog->Warning("zanSystemSDL::WriteConfigFile: Unable to write %s; the previous file is kept\n",
                            path.c_str());
     }
@@ -132,8 +109,7 @@ bool zanSystemSDL::WriteUserData(int slot, zanStr &path, uint8_t *buffer, size_t
                            path.c_str());
         return false;
     }
-    const bool written = ReplaceFile(path.c_str(), false,
-                                     [&](FILE *file) { return fwrite(buffer, 1, length, file) == length; });
+    const bool written = zanDiskFile::WriteAtomically(path.c_str(), buffer, length, false);
     if (!written) {
         zan::cLog->Warning("zanSystemSDL::WriteUserData: Unable to write %s; the previous file is kept\n",
                            path.c_str());

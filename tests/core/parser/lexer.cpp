@@ -2,6 +2,7 @@
 
 #include "framework/heap.h"
 #include "framework/log.h"
+#include "support/text.h"
 
 #include <gtest/gtest.h>
 
@@ -51,17 +52,7 @@ std::vector<token_t> Tokenize(const std::string &text, unsigned int flags = 0) {
     return tokens;
 }
 
-// Death-test messages are extended regular expressions; this matches text literally.
-std::string Literal(const std::string &text) {
-    std::string pattern;
-    for (char c : text) {
-        if (strchr(".[]{}()*+?^$|\\", c) != nullptr) {
-            pattern += '\\';
-        }
-        pattern += c;
-    }
-    return pattern;
-}
+using zanTest::Literal;
 
 // The fatal error as the system prints it, for a lexer named test.txt.
 std::string FatalMessage(const std::string &message, int line, int column) {

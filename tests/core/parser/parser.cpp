@@ -6,6 +6,7 @@
 
 #include "core/parser/parserFixture.h"
 #include "support/printCapture.h"
+#include "support/text.h"
 
 #include <gtest/gtest.h>
 
@@ -33,17 +34,7 @@ zanLexer *OpenText(const char *name, const std::string &text, unsigned int flags
     return lexer;
 }
 
-// Death-test messages are extended regular expressions; this matches text literally.
-std::string Literal(const std::string &text) {
-    std::string pattern;
-    for (char c : text) {
-        if (strchr(".[]{}()*+?^$|\\", c) != nullptr) {
-            pattern += '\\';
-        }
-        pattern += c;
-    }
-    return pattern;
-}
+using zanTest::Literal;
 
 // The package the include tests read: a definition file whose header exists only inside it.
 zanTest::zipWriter IncludingPackage() {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -760,7 +762,8 @@ TEST(UnzipNameCompare, FoldsOnlyAsciiLettersUnlessCaseSensitive) {
 }
 
 // Every truncation and every single-byte change of a small archive is read through every
-// call without a crash or a read outside a buffer (the test build runs under ASan).
+// call without a crash or a read outside a buffer (the test build runs under ASan); every call
+// gives one of its documented results, and an archive cut short is refused.
 TEST_F(UnzipTest, TruncatedAndCorruptedArchivesNeverReadOutOfBounds) {
     zipWriter writer;
     writer.Add("s.txt", "stored text", zipWriter::STORED);
@@ -771,43 +774,72 @@ TEST_F(UnzipTest, TruncatedAndCorruptedArchivesNeverReadOutOfBounds) {
     writer.SetComment("zc");
     const std::string good = writer.Image();
 
+    const auto isDirectoryResult = [](int result) {
+        return result == UNZ_OK || result == UNZ_END_OF_LIST || result == UNZ_DAMAGED ||
+               result == UNZ_SOURCE_ERROR;
+    };
+    // A count no larger than asked for, or an error: the reader's own, or zlib's for bad data.
+    const auto isReadResult = [](int result, size_t asked) {
+        return (result >= 0 && size_t(result) <= asked) || result == UNZ_SOURCE_ERROR ||
+               result == UNZ_DAMAGED || result == Z_DATA_ERROR || result == Z_BUF_ERROR ||
+               result == Z_MEM_ERROR;
+    };
+    // True when the archive opened.
     auto exercise = [&](const std::string &image, bool loadToRAM) {
         const std::string path = Write(image, "mutant.zip");
         void *zip = unzOpen(path.c_str(), loadToRAM);
         if (zip == nullptr) {
-            return;
+            return false;
         }
         char comment[8];
-        unzGetGlobalComment(zip, comment, sizeof(comment));
+        EXPECT_LE(unzGetGlobalComment(zip, comment, sizeof(comment)), int(sizeof(comment)));
         std::vector<unsigned long> positions;
-        for (int err = unzGoToFirstFile(zip), guard = 0; err == UNZ_OK && guard < 10;
-             err = unzGoToNextFile(zip), ++guard) {
+        int err = unzGoToFirstFile(zip);
+        for (int guard = 0; err == UNZ_OK && guard < 10; err = unzGoToNextFile(zip), ++guard) {
             char name[16];
             unz_file_info_s info;
-            unzGetCurrentFileInfo(zip, &info, name, sizeof(name) - 1, comment, sizeof(comment), comment,
-                                  sizeof(comment));
+            EXPECT_EQ(UNZ_OK, unzGetCurrentFileInfo(zip, &info, name, sizeof(name) - 1, comment,
+                                                    sizeof(comment), comment, sizeof(comment)));
             unsigned long position;
-            unzGetCurrentFileInfoPosition(zip, &position);
+            EXPECT_EQ(UNZ_OK, unzGetCurrentFileInfoPosition(zip, &position));
             positions.push_back(position);
-            if (unzOpenCurrentFile(zip) == UNZ_OK) {
+            const int opened = unzOpenCurrentFile(zip);
+            EXPECT_TRUE(opened == UNZ_OK || opened == UNZ_DAMAGED || opened == UNZ_SOURCE_ERROR) << opened;
+            if (opened == UNZ_OK) {
                 char data[128];
-                for (int n = 0; n < 20 && unzReadCurrentFile(zip, data, sizeof(data)) > 0; ++n) {
+                int got = 0;
+                for (int n = 0; n < 20; ++n) {
+                    got = unzReadCurrentFile(zip, data, sizeof(data));
+                    EXPECT_TRUE(isReadResult(got, sizeof(data))) << got;
+                    if (got <= 0) {
+                        break;
+                    }
                 }
-                unzGetLocalExtrafield(zip, data, sizeof(data));
-                unzCloseCurrentFile(zip);
+                const int extra = unzGetLocalExtrafield(zip, data, sizeof(data));
+                EXPECT_TRUE(isReadResult(extra, sizeof(data))) << extra;
+                EXPECT_EQ(UNZ_OK, unzCloseCurrentFile(zip));
             }
         }
+        EXPECT_TRUE(isDirectoryResult(err)) << err;
+        // A position that named an entry once names it again.
         for (unsigned long position : positions) {
-            unzSetCurrentFileInfoPosition(zip, position);
+            EXPECT_EQ(UNZ_OK, unzSetCurrentFileInfoPosition(zip, position));
         }
-        unzLocateFile(zip, "DIR/D.TXT", 0);
-        unzClose(zip);
+        const int located = unzLocateFile(zip, "DIR/D.TXT", 0);
+        EXPECT_TRUE(isDirectoryResult(located)) << located;
+        EXPECT_EQ(UNZ_OK, unzClose(zip));
+        return true;
     };
+    // Cut before the end of the end record, the archive is refused; a cut in the archive comment
+    // behind it only shortens the comment.
+    const size_t commentStart = good.size() - strlen("zc");
     for (size_t length = 0; length < good.size(); ++length) {
-        exercise(good.substr(0, length), length % 2 == 0);
+        SCOPED_TRACE(testing::Message() << "cut to " << length << " bytes");
+        EXPECT_EQ(length >= commentStart, exercise(good.substr(0, length), length % 2 == 0));
     }
     for (size_t at = 0; at < good.size(); ++at) {
         for (unsigned char value : {0x00, 0xFF, 0x80}) {
+            SCOPED_TRACE(testing::Message() << "byte " << at << " set to " << int(value));
             std::string mutant = good;
             mutant[at] = char(value);
             exercise(mutant, at % 2 == 0);

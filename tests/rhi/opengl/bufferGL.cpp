@@ -1,6 +1,6 @@
 // GL buffers, the vertex attribute cache and the draws of the render state, on a real context
 // (Xvfb, Mesa's llvmpipe): pixels drawn through buffers, the index types, the cached bindings
-// kept honest across creation, mapping and deletion, and the immediate draw's reused buffers.
+// kept honest across creation, mapping and deletion, and the immediate draws' stream buffers.
 #include "rhi/opengl/bufferGL.h"
 
 #include "rhi/opengl/stateGL.h"
@@ -314,7 +314,7 @@ TEST_F(BufferGL, PixelBuffersAreSizedByTheFormatsBytesPerPixel) {
     }
 }
 
-TEST_F(BufferGL, ImmediateBuffersGrowForLargerBatchesAndAreReusedForSmallerOnes) {
+TEST_F(BufferGL, ImmediateDrawsShareOneStreamThatIsReplacedOnlyForABatchLargerThanItself) {
     UseColorProgram();
     const auto liveVertexBuffer = [] {
         zanRefResource::list_t &list = State().vertexBufferList;
@@ -324,8 +324,9 @@ TEST_F(BufferGL, ImmediateBuffersGrowForLargerBatchesAndAreReusedForSmallerOnes)
     DrawQuad(-1, -1, 1, 1, 0.0f, GREEN);
     EXPECT_EQ(GREEN, CenterPixel());
     const zanRefResource *first = liveVertexBuffer();
+    EXPECT_EQ(4 * sizeof(vertex_t), State().GetImmediateVertexStream().offset);
 
-    // Eight vertices: the held buffer of four is replaced.
+    // Eight vertices go on after the four in the same stream.
     std::vector<vertex_t> eight(8);
     QuadVertices(&eight[0], -1, -1, 0, 1, 0.0f, RED);
     QuadVertices(&eight[4], 0, -1, 1, 1, 0.0f, BLUE);
@@ -334,16 +335,92 @@ TEST_F(BufferGL, ImmediateBuffersGrowForLargerBatchesAndAreReusedForSmallerOnes)
                                          sizeof(vertex_t), 2);
     EXPECT_EQ(RED, ReadPixel(2, 2));
     EXPECT_EQ(BLUE, ReadPixel(windowWidth - 3, 2));
+    EXPECT_EQ(first, liveVertexBuffer());
+    EXPECT_EQ(12 * sizeof(vertex_t), State().GetImmediateVertexStream().offset);
+
+    // A batch larger than the whole stream: a stream of its size takes the old one's place.
+    const uint32_t bigCount = zanRHIStateGL::IMMEDIATE_VERTEX_STREAM_BYTES / sizeof(vertex_t) + 4;
+    std::vector<vertex_t> big(bigCount);
+    QuadVertices(&big[bigCount - 4], -1, -1, 1, 1, 0.0f, GREEN);
+    const uint32_t last[6] = {bigCount - 4, bigCount - 3, bigCount - 2,
+                              bigCount - 4, bigCount - 2, bigCount - 1};
+    State().DrawIndexedGeometryImmediate(RGT_TRIANGLES, big.data(), last, bigCount, 6, VERTEX_LAYOUT, 3,
+                                         sizeof(vertex_t), 4);
+    EXPECT_EQ(GREEN, CenterPixel());
     const zanRefResource *grown = liveVertexBuffer();
     EXPECT_NE(first, grown);
+    EXPECT_EQ(bigCount * sizeof(vertex_t), GL(State().GetImmediateVertexStream().buffer.Get())->GetSize());
 
-    // Four again: the grown buffer is reused, its contents replaced.
-    DrawQuad(-1, -1, 1, 1, 0.0f, GREEN);
+    // Four again: the grown stream is kept, and wraps to its start on fresh storage.
+    DrawQuad(-1, -1, 1, 1, 0.0f, BLUE);
     EXPECT_EQ(grown, liveVertexBuffer());
-    EXPECT_EQ(GREEN, ReadPixel(2, 2));
-    EXPECT_EQ(GREEN, ReadPixel(windowWidth - 3, 2));
-    EXPECT_EQ(3, State().GetCounters().immediateDrawCalls);
+    EXPECT_EQ(BLUE, ReadPixel(2, 2));
+    EXPECT_EQ(BLUE, ReadPixel(windowWidth - 3, 2));
+    EXPECT_EQ(4 * sizeof(vertex_t), State().GetImmediateVertexStream().offset);
+    EXPECT_EQ(4, State().GetCounters().immediateDrawCalls);
+    EXPECT_EQ(4, State().GetCounters().drawCalls);
     EXPECT_EQ(1, zanRefResource::CountList(State().indexBufferList));
+}
+
+TEST_F(BufferGL, ManyImmediateDrawsInOneFrameKeepTheirOwnDataAcrossWrapsOfTheStreams) {
+    UseColorProgram();
+    State().SetClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    State().ClearBuffer(1);
+    // One draw per pixel, each of its own colour. Each batch carries unused vertices and
+    // degenerate triangles, so that both streams wrap several times within the frame, and the
+    // index size alternates, so that batches start at offsets that need rounding up.
+    constexpr int padVertices = 60;
+    constexpr int padIndices = 63;
+    const int pixels = windowWidth * windowHeight;
+    const uint32_t vertexBytes = static_cast<uint32_t>(pixels) * (4 + padVertices) * sizeof(vertex_t);
+    const uint32_t indexBytes = static_cast<uint32_t>(pixels) * (6 + padIndices) * 3;
+    ASSERT_GT(vertexBytes, 3 * zanRHIStateGL::IMMEDIATE_VERTEX_STREAM_BYTES);
+    ASSERT_GT(indexBytes, 2 * zanRHIStateGL::IMMEDIATE_INDEX_STREAM_BYTES);
+    const auto colourOf = [](int i) {
+        return pixel_t{static_cast<uint8_t>(i & 255), static_cast<uint8_t>((i >> 8) * 16 + 5), 77, 255};
+    };
+    std::vector<vertex_t> vertices(4 + padVertices, vertex_t{{2.0f, 2.0f, 0.0f}, {0, 0}, {0, 0, 0, 255}});
+    std::vector<uint16_t> narrow(6 + padIndices, 0);
+    std::vector<uint32_t> wide(6 + padIndices, 0);
+    const uint16_t quad[6] = {0, 1, 2, 0, 2, 3};
+    for (int i = 0; i < 6; i++) {
+        narrow[i] = quad[i];
+        wide[i] = quad[i];
+    }
+    const zanRefResource *stream = nullptr;
+    for (int i = 0; i < pixels; i++) {
+        const float x0 = -1.0f + 2.0f * static_cast<float>(i % windowWidth) / static_cast<float>(windowWidth);
+        const float y0 =
+            -1.0f + 2.0f * static_cast<float>(i / windowWidth) / static_cast<float>(windowHeight);
+        QuadVertices(vertices.data(), x0, y0, x0 + 2.0f / static_cast<float>(windowWidth),
+                     y0 + 2.0f / static_cast<float>(windowHeight), 0.0f, colourOf(i));
+        const bool wideIndices = i % 2 == 1;
+        State().DrawIndexedGeometryImmediate(RGT_TRIANGLES, vertices.data(),
+                                             wideIndices ? static_cast<const void *>(wide.data())
+                                                         : narrow.data(),
+                                             static_cast<uint32_t>(vertices.size()), 6 + padIndices,
+                                             VERTEX_LAYOUT, 3, sizeof(vertex_t), wideIndices ? 4 : 2);
+        if (i == 0) {
+            stream = State().vertexBufferList.Next()->Owner();
+        }
+    }
+    EXPECT_EQ(pixels, State().GetCounters().immediateDrawCalls);
+    EXPECT_EQ(pixels, State().GetCounters().drawCalls);
+    EXPECT_EQ(1, zanRefResource::CountList(State().vertexBufferList));
+    EXPECT_EQ(stream, State().vertexBufferList.Next()->Owner()) << "wrapping keeps the stream";
+
+    std::vector<pixel_t> frame(static_cast<size_t>(pixels));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, windowWidth, windowHeight, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    int wrong = 0;
+    for (int i = 0; i < pixels; i++) {
+        if (!(frame[static_cast<size_t>(i)] == colourOf(i)) && wrong++ < 5) {
+            ADD_FAILURE() << "pixel " << i << " is " << frame[static_cast<size_t>(i)] << ", drawn as "
+                          << colourOf(i);
+        }
+    }
+    EXPECT_EQ(0, wrong);
 }
 
 TEST_F(BufferGL, AnImmediateBatchBeyondSixteenBitIndicesIsRefused) {
@@ -369,7 +446,7 @@ TEST_F(BufferGL, AnImmediateBatchBeyondSixteenBitIndicesIsRefused) {
 }
 
 TEST_F(BufferGL, IndexedDrawsWithoutAnyProgramDrawNothing) {
-    glUseProgram(0);
+    UseProgram(0);
     zanRHIShaderManager *manager = zanRHI::cShaders;
     zanRHI::cShaders = nullptr;
     zanRefCountPtr<zanRHIBuffer> vertices = QuadBuffer(-1, -1, 1, 1, GREEN);
@@ -389,7 +466,7 @@ TEST_F(BufferGL, InstancedDrawsAdvancePerInstanceAttributesAndIgnoreTheOffset) {
         "in vec4 colour; out vec4 fragColor;\n"
         "void main() { fragColor = colour; }\n");
     ASSERT_NE(0u, program);
-    glUseProgram(program);
+    UseProgram(program);
     zanRefCountPtr<zanRHIBuffer> quad = QuadBuffer(-0.2f, -0.2f, 0.2f, 0.2f, GREEN);
     const float offsets[2][2] = {{-0.5f, 0.0f}, {0.5f, 0.0f}};
     zanRefCountPtr<zanRHIBuffer> perInstance =
@@ -414,7 +491,7 @@ TEST_F(BufferGL, InstancedDrawsAdvancePerInstanceAttributesAndIgnoreTheOffset) {
     State().DrawIndexedGeometry(RGT_TRIANGLES, sets, 2, indices.Get(), 0, 0);
     EXPECT_EQ(0, AttributeInteger(3, GL_VERTEX_ATTRIB_ARRAY_DIVISOR));
     EXPECT_EQ(0u, State().GetVertexAttribute(3).divisor);
-    glUseProgram(0);
+    UseProgram(0);
     glDeleteProgram(program);
 }
 

@@ -3,9 +3,10 @@
 #include "core/cmd.h"
 #include "framework/array.h"
 #include "math/color.h"
-#include "rhi/glWindowFixture.h"
 #include "rhi/rhi.h"
+#include "support/glTestWindow.h"
 #include "support/printCapture.h"
+#include "support/text.h"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
@@ -39,16 +40,7 @@ bool Listed(const std::vector<std::string> &names, const char *name) {
     return false;
 }
 
-std::vector<std::string> Lines(const std::string &text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        const size_t end = text.find('\n', start);
-        lines.push_back(text.substr(start, end - start));
-        start = end == std::string::npos ? text.size() : end + 1;
-    }
-    return lines;
-}
+using zanTest::Lines;
 
 zanCvar cvarPresetRun("test_presetrun", CVF_STRING, "none", "Which GPU preset the test saw run");
 
@@ -123,7 +115,7 @@ TEST(ContextGLRules, WithoutInitEverythingIsOff) {
     EXPECT_FALSE(context.IsMesa());
 }
 
-using ContextGL = zanGLWindowTest;
+using ContextGL = zanRHIWindowTest;
 
 TEST_F(ContextGL, InitPrintsTheIdentityAndLimitsInOrder) {
     PrintCapture printed;

@@ -370,52 +370,92 @@ TEST_F(StateGL, CullingHidesTheFacesOfTheCulledSide) {
 }
 
 TEST_F(StateGL, StencilOperationReissuesOnlyTheFacesThatChanged) {
-    State().SetStencilOperation(RCF_EQUAL, RCF_EQUAL, 1, 0xff, RSO_KEEP, RSO_KEEP, RSO_REPLACE, RSO_KEEP,
-                                RSO_KEEP, RSO_REPLACE);
-    EXPECT_EQ(GL_EQUAL, Integer(GL_STENCIL_BACK_FUNC));
-    EXPECT_EQ(GL_EQUAL, Integer(GL_STENCIL_FUNC));
-    EXPECT_EQ(GL_REPLACE, Integer(GL_STENCIL_BACK_PASS_DEPTH_PASS));
-    EXPECT_EQ(GL_REPLACE, Integer(GL_STENCIL_PASS_DEPTH_PASS));
-
-    // Only the reference changed: it reaches both faces, or front faces would keep testing
-    // and replacing with the old one.
-    int before = StateChanges();
-    State().SetStencilOperation(RCF_EQUAL, RCF_EQUAL, 2, 0xff, RSO_KEEP, RSO_KEEP, RSO_REPLACE, RSO_KEEP,
-                                RSO_KEEP, RSO_REPLACE);
-    EXPECT_EQ(before + 2, StateChanges());
-    EXPECT_EQ(2, Integer(GL_STENCIL_BACK_REF));
-    EXPECT_EQ(2, Integer(GL_STENCIL_REF));
-
-    // Only the back compare changed: the back function alone.
-    before = StateChanges();
-    State().SetStencilOperation(RCF_GEQUAL, RCF_EQUAL, 2, 0xff, RSO_KEEP, RSO_KEEP, RSO_REPLACE, RSO_KEEP,
-                                RSO_KEEP, RSO_REPLACE);
-    EXPECT_EQ(before + 1, StateChanges());
-    EXPECT_EQ(GL_GEQUAL, Integer(GL_STENCIL_BACK_FUNC));
-    EXPECT_EQ(GL_EQUAL, Integer(GL_STENCIL_FUNC));
-
-    // Both compares changed: both functions.
-    before = StateChanges();
-    State().SetStencilOperation(RCF_NOTEQUAL, RCF_LESS, 2, 0xff, RSO_KEEP, RSO_KEEP, RSO_REPLACE, RSO_KEEP,
-                                RSO_KEEP, RSO_REPLACE);
-    EXPECT_EQ(before + 2, StateChanges());
-    EXPECT_EQ(GL_NOTEQUAL, Integer(GL_STENCIL_BACK_FUNC));
-    EXPECT_EQ(GL_LESS, Integer(GL_STENCIL_FUNC));
-
-    // Operations per face; unknown ones keep.
-    before = StateChanges();
-    State().SetStencilOperation(RCF_NOTEQUAL, RCF_LESS, 2, 0xff, RSO_INCR, RSO_DECR, RSO_ZERO, RSO_KEEP,
-                                RSO_KEEP, static_cast<rhiStencilOp_t>(17));
-    EXPECT_EQ(before + 2, StateChanges());
-    EXPECT_EQ(GL_INCR, Integer(GL_STENCIL_BACK_FAIL));
-    EXPECT_EQ(GL_DECR, Integer(GL_STENCIL_BACK_PASS_DEPTH_FAIL));
-    EXPECT_EQ(GL_ZERO, Integer(GL_STENCIL_BACK_PASS_DEPTH_PASS));
-    EXPECT_EQ(GL_KEEP, Integer(GL_STENCIL_PASS_DEPTH_PASS));
-
-    before = StateChanges();
-    State().SetStencilOperation(RCF_NOTEQUAL, RCF_LESS, 2, 0xff, RSO_INCR, RSO_DECR, RSO_ZERO, RSO_KEEP,
-                                RSO_KEEP, static_cast<rhiStencilOp_t>(17));
-    EXPECT_EQ(before, StateChanges());
+    // Operations in the order of SetStencilOperation: back fail, depth fail, pass, then front.
+    struct Step {
+        const char *what;
+        rhiCompareFunctions_t back, front;
+        int reference;
+        rhiStencilOp_t ops[6];
+        int changes; // GL calls issued; -1 when not checked
+        GLenum glBack, glFront, glOps[6];
+    };
+    const rhiStencilOp_t unknown = static_cast<rhiStencilOp_t>(17);
+    const Step steps[] = {
+        {"from the reset state",
+         RCF_EQUAL,
+         RCF_EQUAL,
+         1,
+         {RSO_KEEP, RSO_KEEP, RSO_REPLACE, RSO_KEEP, RSO_KEEP, RSO_REPLACE},
+         -1,
+         GL_EQUAL,
+         GL_EQUAL,
+         {GL_KEEP, GL_KEEP, GL_REPLACE, GL_KEEP, GL_KEEP, GL_REPLACE}},
+        // Or front faces would keep testing and replacing with the old reference.
+        {"only the reference: it reaches both faces",
+         RCF_EQUAL,
+         RCF_EQUAL,
+         2,
+         {RSO_KEEP, RSO_KEEP, RSO_REPLACE, RSO_KEEP, RSO_KEEP, RSO_REPLACE},
+         2,
+         GL_EQUAL,
+         GL_EQUAL,
+         {GL_KEEP, GL_KEEP, GL_REPLACE, GL_KEEP, GL_KEEP, GL_REPLACE}},
+        {"only the back compare: the back function alone",
+         RCF_GEQUAL,
+         RCF_EQUAL,
+         2,
+         {RSO_KEEP, RSO_KEEP, RSO_REPLACE, RSO_KEEP, RSO_KEEP, RSO_REPLACE},
+         1,
+         GL_GEQUAL,
+         GL_EQUAL,
+         {GL_KEEP, GL_KEEP, GL_REPLACE, GL_KEEP, GL_KEEP, GL_REPLACE}},
+        {"both compares: both functions",
+         RCF_NOTEQUAL,
+         RCF_LESS,
+         2,
+         {RSO_KEEP, RSO_KEEP, RSO_REPLACE, RSO_KEEP, RSO_KEEP, RSO_REPLACE},
+         2,
+         GL_NOTEQUAL,
+         GL_LESS,
+         {GL_KEEP, GL_KEEP, GL_REPLACE, GL_KEEP, GL_KEEP, GL_REPLACE}},
+        {"operations per face; an unknown one keeps",
+         RCF_NOTEQUAL,
+         RCF_LESS,
+         2,
+         {RSO_INCR, RSO_DECR, RSO_ZERO, RSO_KEEP, RSO_KEEP, unknown},
+         2,
+         GL_NOTEQUAL,
+         GL_LESS,
+         {GL_INCR, GL_DECR, GL_ZERO, GL_KEEP, GL_KEEP, GL_KEEP}},
+        {"nothing changed: nothing issued",
+         RCF_NOTEQUAL,
+         RCF_LESS,
+         2,
+         {RSO_INCR, RSO_DECR, RSO_ZERO, RSO_KEEP, RSO_KEEP, unknown},
+         0,
+         GL_NOTEQUAL,
+         GL_LESS,
+         {GL_INCR, GL_DECR, GL_ZERO, GL_KEEP, GL_KEEP, GL_KEEP}},
+    };
+    const GLenum opQueries[6] = {
+        GL_STENCIL_BACK_FAIL, GL_STENCIL_BACK_PASS_DEPTH_FAIL, GL_STENCIL_BACK_PASS_DEPTH_PASS,
+        GL_STENCIL_FAIL,      GL_STENCIL_PASS_DEPTH_FAIL,      GL_STENCIL_PASS_DEPTH_PASS};
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        const int before = StateChanges();
+        State().SetStencilOperation(step.back, step.front, step.reference, 0xff, step.ops[0], step.ops[1],
+                                    step.ops[2], step.ops[3], step.ops[4], step.ops[5]);
+        if (step.changes >= 0) {
+            EXPECT_EQ(before + step.changes, StateChanges());
+        }
+        EXPECT_EQ(GLint(step.glBack), Integer(GL_STENCIL_BACK_FUNC));
+        EXPECT_EQ(GLint(step.glFront), Integer(GL_STENCIL_FUNC));
+        EXPECT_EQ(step.reference, Integer(GL_STENCIL_BACK_REF));
+        EXPECT_EQ(step.reference, Integer(GL_STENCIL_REF));
+        for (int i = 0; i < 6; i++) {
+            EXPECT_EQ(GLint(step.glOps[i]), Integer(opQueries[i])) << "operation " << i;
+        }
+    }
 }
 
 TEST_F(StateGL, CountersAndLiveObjectsAreReportedAndTheCountersResetAtEachSwap) {

@@ -4,6 +4,7 @@
 #include "math/color.h"
 #include "social/socialManager.h"
 #include "support/printCapture.h"
+#include "support/storeTest.h"
 
 #include <gtest/gtest.h>
 
@@ -14,21 +15,14 @@
 namespace {
 
 // Signed in and online, developer prints on; each test starts with nothing queued.
-class SocialAchievementGOG : public testing::Test {
+class SocialAchievementGOG : public zanStoreTest {
   protected:
     void SetUp() override {
-        setenv("ZAN_STORE_STANDIN", "online", 1);
-        zan::cvarDeveloper.Set("1");
+        zanStoreTest::SetUp();
+        SelectCase("online");
         ASSERT_TRUE(zanSocial::cManager->Init());
         zanSocial::cManager->Update();
         printed.Clear();
-    }
-    void TearDown() override {
-        zanGalaxy::standIn::SelectCase("offline");
-        zanSocial::cManager->Shutdown();
-        zanSocial::cManager->SetFlags(0);
-        unsetenv("ZAN_STORE_STANDIN");
-        zan::cvarDeveloper.Set("0");
     }
 
     static zanGalaxy::standIn::counts_s Counts() { return zanGalaxy::standIn::Counts(); }
@@ -38,8 +32,6 @@ class SocialAchievementGOG : public testing::Test {
         return static_cast<int>(
             std::distance(std::sregex_iterator(text.begin(), text.end(), logged), std::sregex_iterator()));
     }
-
-    PrintCapture printed;
 };
 
 } // namespace

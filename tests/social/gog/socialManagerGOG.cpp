@@ -7,6 +7,7 @@
 #include "social/socialAchievements.h"
 #include "social/socialContent.h"
 #include "support/printCapture.h"
+#include "support/storeTest.h"
 
 #include <gtest/gtest.h>
 
@@ -17,24 +18,7 @@
 
 namespace {
 
-class SocialManagerGOG : public testing::Test {
-  protected:
-    void SetUp() override {
-        unsetenv("ZAN_STORE_STANDIN");
-        zan::cvarDeveloper.Set("1");
-    }
-    void TearDown() override {
-        zanGalaxy::standIn::SelectCase("offline");
-        zanSocial::cManager->Shutdown();
-        zanSocial::cManager->SetFlags(0);
-        unsetenv("ZAN_STORE_STANDIN");
-        zan::cvarDeveloper.Set("0");
-    }
-
-    static void SelectCase(const char *name) { setenv("ZAN_STORE_STANDIN", name, 1); }
-
-    PrintCapture printed;
-};
+class SocialManagerGOG : public zanStoreTest {};
 
 // A logged store error, with the place it was caught.
 const std::regex loggedError(

@@ -47,6 +47,31 @@ class ScriptedConditionThread : public zanThreadSDL {
     }
 };
 
+// The SDL service, counting the condition waits begun. A waiter begins one with the signal's
+// mutex held and releases it only inside the wait, so once the count is reached a Raise (which
+// takes that mutex) finds every one of them blocked.
+class CountingConditionThread : public zanThreadSDL {
+  public:
+    int ConditionWait(void *cond, void *mutex, unsigned timeoutMs, bool forever) override {
+        waitsBegun++;
+        return zanThreadSDL::ConditionWait(cond, mutex, timeoutMs, forever);
+    }
+    // True once count waits have begun; false after 10 s.
+    bool AwaitWaits(int count) const {
+        const auto start = clock_t_::now();
+        while (waitsBegun.load() < count) {
+            if (SecondsSince(start) > 10.0) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+  private:
+    std::atomic<int> waitsBegun{0};
+};
+
 } // namespace
 
 TEST(Atomic, OperationsReturnWhatTheyPromise) {
@@ -104,6 +129,8 @@ TEST(Signal, ZeroWaitOnAClearSignalFailsAtOnce) {
 }
 
 TEST(Signal, ManualResetStaysSetUntilClear) {
+    CountingConditionThread counting;
+    ThreadServiceSwap swap(&counting);
     zanSignal signal;
     signal.Init(true);
     std::atomic<int> passed{0};
@@ -115,7 +142,8 @@ TEST(Signal, ManualResetStaysSetUntilClear) {
             }
         });
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // One raise wakes all three blocked waiters.
+    EXPECT_TRUE(counting.AwaitWaits(3));
     signal.Raise();
     for (std::thread &t : waiters) {
         t.join();
@@ -129,6 +157,8 @@ TEST(Signal, ManualResetStaysSetUntilClear) {
 }
 
 TEST(Signal, AutomaticResetWakesOneWaiterPerRaiseAndStaysClear) {
+    CountingConditionThread counting;
+    ThreadServiceSwap swap(&counting);
     zanSignal signal;
     signal.Init(false);
     std::atomic<int> passed{0};
@@ -141,13 +171,17 @@ TEST(Signal, AutomaticResetWakesOneWaiterPerRaiseAndStaysClear) {
         });
     }
     // Both waiters are blocked before the first raise, so the raise goes to a waiter.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(counting.AwaitWaits(2));
     signal.Raise();
     const auto start = clock_t_::now();
     while (passed.load() < 1 && SecondsSince(start) < 10.0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // A second waiter let through by the same raise would show within 50 ms.
+    const auto firstPassed = clock_t_::now();
+    while (passed.load() < 2 && SecondsSince(firstPassed) < 0.05) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     EXPECT_EQ(1, passed.load());
     signal.Raise();
     for (std::thread &t : waiters) {

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The game's idle cost against a bare clear-and-swap loop: runs the game (idle at its console,
+# 1280 x 720 window, default cl_maxfps 60) and bench_clear_swap one after the other under the
+# same X display, each for SECONDS after a settling time, and prints the cores each used (user
+# plus system time of all its threads, from /proc/<pid>/stat) and their ratio. Uses a private
+# Xvfb unless ZAN_USE_DISPLAY names one; GL is Mesa's software renderer with its usual threads.
+#
+#     bash bench/idle-cpu.sh build/bench 20
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=$(cd "${1:-$root/build/bench}" && pwd)
+seconds="${2:-20}"
+settle="${ZAN_IDLE_SETTLE:-3}"
+
+source "$root/scripts/xvfb.sh"
+zan_start_xvfb
+
+export LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null ZAN_HEADLESS=1
+base=$(mktemp -d)
+trap 'rm -rf "$base"; kill "${ZAN_XVFB_PID:-}" 2>/dev/null || true' EXIT
+cp "$build/game.qar" "$base/"
+
+ticks_per_second=$(getconf CLK_TCK)
+# utime + stime of the whole process, in clock ticks: fields 14 and 15 after the command name.
+cpu_ticks() {
+  sed 's/^.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'
+}
+
+# Starts the command, lets it settle, measures SECONDS of it and stops it; prints the cores.
+measure() {
+  "$@" >"$base/out.txt" 2>&1 &
+  local pid=$!
+  sleep "$settle"
+  if ! kill -0 "$pid" 2>/dev/null; then
+    echo "idle-cpu: $1 ended early:" >&2
+    cat "$base/out.txt" >&2
+    exit 1
+  fi
+  local before after
+  before=$(cpu_ticks "$pid")
+  sleep "$seconds"
+  after=$(cpu_ticks "$pid")
+  kill -TERM "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  awk -v t="$((after - before))" -v hz="$ticks_per_second" -v s="$seconds" 'BEGIN { printf "%.3f", t / hz / s }'
+}
+
+game=$(measure "$build/zan" -nosplash -skipintromovies -window -width 1280 -height 720 -basepath "$base")
+bare=$(measure "$build/bench/bench_clear_swap" $((seconds + settle + 5)))
+awk -v g="$game" -v b="$bare" -v s="$seconds" 'BEGIN {
+  printf "idle over %d s: game %.3f cores, bare clear-and-swap loop %.3f cores, ratio %.2f\n", s, g, b, (b > 0 ? g / b : 0)
+}'

@@ -1,0 +1,73 @@
+// The OpenAL sound back end (audio/audio.h): the default device and its one context, 64
+// source records of which Init creates as many OpenAL sources as the device gives (at most
+// 64), the sound cache keyed by the path actually opened, and the voice ducking. Only the
+// back end and its tests include this header.
+#pragma once
+
+#include "audio/audio.h"
+#include "audio/openAL/audioSourceOAL.h"
+#include "audio/openAL/audioWaveOAL.h"
+#include "framework/tMap.h"
+#include "framework/zstring.h"
+
+#include <AL/alc.h>
+
+class zanAudioOAL : public zanAudio {
+  public:
+    static constexpr int MAX_SOURCES = 64;
+
+    void Init() override;
+    void Shutdown() override;
+    void Update() override;
+    void UpdateSource(int handle, float volume, const zanVec3 &position) override;
+    int Play(const char *path, const zanVec3 &origin, float volume, float rollOff, float maxDistance,
+             float refDistance, int flags) override;
+    int Play(zanAudioWave *wave, const zanVec3 &origin, float volume, float rollOff, float maxDistance,
+             float refDistance, int flags) override;
+    void Stop(int handle) override;
+    bool Playing(int handle) override;
+    bool Looping(int handle) override;
+    int NumSources() override { return numSources; }
+    void SetVolume(int handle, float volume) override;
+    float GetVolume(int handle) override;
+    void SetPitch(int handle, float pitch) override;
+    void SetPosition(int handle, const zanVec3 &position) override;
+    uint32_t GetIDForHandle(int handle) override;
+    void UpdateLowPassFilter() override {}
+    void SetGlobalEffect(const reverbEffectInfo_t *effect) override;
+    void SetEffect(const reverbEffectInfo_t *effect, int handle) override;
+
+    // The first generated source not in use, already Reset for a new sound; null when all are.
+    zanAudioSourceOAL *GetAvailableSource();
+    // The OpenAL device specifier; "" without a device.
+    const char *GetDeviceName() const;
+
+    // For tests and diagnostics.
+    zanAudioSourceOAL &GetSource(int handle) { return sources[handle]; }
+    const zanAudioWaveOAL *FindCachedWave(const char *path) const;
+    int NumCachedWaves() const { return static_cast<int>(waves.Count()); }
+    bool IsVoicePlaying() const { return voicePlaying; }
+
+  private:
+    bool ValidHandle(int handle) const { return handle >= 0 && handle < numSources; }
+    // The wave cached under path, loaded from the packages on first use; null when the file is
+    // missing or empty.
+    zanAudioWaveOAL *LoadWave(const char *path);
+    // Ducks every other sound while a voice plays, and restores them when the last one ends.
+    void UpdateVoicePlaying();
+
+    ALCdevice *device = nullptr;
+    ALCcontext *context = nullptr;
+    bool efxSupported = false;
+    zanAudioSourceOAL sources[MAX_SOURCES];
+    zanTMap<zanAudioWaveOAL, zanStr, const char *> waves;
+    // Paths of cached sounds that have no copy in the voice language's folder.
+    zanTMap<bool, zanStr, const char *> notLocalized;
+    int numSources = 0;
+    uint32_t effectSlot = 0;
+    uint32_t currentEffect = 0;
+    bool voicePlaying = false;
+};
+
+// Points zan::cAudio at the OpenAL back end.
+void SetAudioAPI_OAL();

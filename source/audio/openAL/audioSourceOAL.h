@@ -1,0 +1,44 @@
+// The OpenAL form of a sound source (audio/audioSource.h): one OpenAL source name, created at
+// back-end start and deleted at shutdown. A wave's buffer is queued on the source to play it
+// and unqueued when it stops. The effect calls exist for the interface; this back end has no
+// effects, so they do nothing.
+#pragma once
+
+#include "audio/audioSource.h"
+
+#include <cstdint>
+
+class zanAudioSourceOAL : public zanAudioSource {
+  public:
+    bool Generate() override;
+    void Play() override;
+    void Stop() override;
+    void Reset() override;
+    void Free() override;
+    void Delete() override;
+    void Update() override;
+    void ChangeVolume(float value) override;
+    void ChangeVolumeFactor(float factor) override;
+    void ChangeRollOff(float value) override;
+    void ChangeMaxDistance(float distance) override;
+    void ChangeRefDistance(float distance) override;
+
+    void SetEffect(uint32_t effect, uint32_t slot) {
+        (void)effect;
+        (void)slot;
+    }
+    void SetFilter(int index, uint32_t filter) {
+        (void)index;
+        (void)filter;
+    }
+    void ClearEffect() {}
+
+    uint32_t GetSourceName() const { return sourceName; }
+
+  private:
+    // Unqueues every buffer still queued, under the movie mutex when the source has one.
+    void UnqueueAll();
+
+    uint32_t sourceName = 0;
+    uint32_t effectSlot = 0;
+};

@@ -1,0 +1,54 @@
+// Files on the local disk, outside the package file system. Everything the engine writes to
+// the disk (config.cfg, save games, archives, screenshots, bug reports) replaces the old file
+// only once the new one is complete: the new contents go to "<path>.tmp" beside the target,
+// are flushed and synced to the disk, and only then renamed over the target. A full disk, a
+// kill or a crash in the middle of a write never costs the player the previous file; a failed
+// write removes the temporary file and leaves the target as it was.
+//
+//     zanAtomicFile config(path.c_str(), true);
+//     if (config.File() != nullptr) { WriteBindings(config.File()); }
+//     if (!config.Commit()) { ...the previous file is kept... }
+//
+//     zanDiskFile::WriteAtomically(path.c_str(), data, size, false);
+//
+// Readers ask IsRegularFile before they trust a path or its size: a folder opens for reading
+// on Linux, and its "size" can be anything from 0 to near LLONG_MAX.
+#pragma once
+
+#include "framework/zstring.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+class zanAtomicFile {
+  public:
+    // Opens "<path>.tmp" for writing, in text or binary mode; File() is null when it cannot.
+    zanAtomicFile(const char *path, bool text);
+    // Without a successful Commit the temporary file is closed and removed.
+    ~zanAtomicFile();
+    zanAtomicFile(const zanAtomicFile &) = delete;
+    zanAtomicFile &operator=(const zanAtomicFile &) = delete;
+
+    FILE *File() const { return file; }
+    // Flushes, syncs and closes the temporary file and renames it over the target. True only
+    // when every write to File() and every one of these steps succeeded; otherwise the
+    // temporary file goes and the target is as it was. Once only.
+    bool Commit();
+
+  private:
+    void Discard();
+
+    zanStr target;
+    zanStr temporary;
+    FILE *file = nullptr;
+};
+
+namespace zanDiskFile {
+// The size bytes of data as the whole new contents of path, through zanAtomicFile.
+bool WriteAtomically(const char *path, const void *data, size_t size, bool text);
+// True when path (or the open file) is a regular file, not a folder, a device or a missing
+// name; its size is stored when asked for.
+bool IsRegularFile(const char *path, uint64_t *size = nullptr);
+bool IsRegularFile(FILE *file, uint64_t *size = nullptr);
+} // namespace zanDiskFile

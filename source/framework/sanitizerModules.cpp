@@ -1,0 +1,36 @@
+// Sanitized builds only: every shared object a program closes stays loaded until the program
+// exits, so that LeakSanitizer's report at exit still sees the globals and the names of the
+// system libraries that held memory. Without this, SDL_Quit unloads the GL driver (Mesa's DRI
+// driver, loaded by the GLX vendor library), the blocks its globals still point to look leaked,
+// and the report names "<unknown module>", which no suppression can match.
+//
+// The game and every test program link this; nothing calls it. dlclose is interposed rather
+// than a list of driver libraries pinned, so no library name, path or version is assumed: a
+// module is marked RTLD_NODELETE just before its last close, and the close then goes on as usual.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZAN_KEEP_CLOSED_MODULES 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZAN_KEEP_CLOSED_MODULES 1
+#endif
+#endif
+
+#if defined(ZAN_KEEP_CLOSED_MODULES)
+
+#include <dlfcn.h>
+#include <link.h>
+
+extern "C" int dlclose(void *handle) {
+    // The next dlclose is the sanitizer's own, which forwards to the C library's.
+    using close_t = int (*)(void *);
+    static const close_t nextClose = reinterpret_cast<close_t>(dlsym(RTLD_NEXT, "dlclose"));
+    struct link_map *module = nullptr;
+    if (dlinfo(handle, RTLD_DI_LINKMAP, &module) == 0 && module != nullptr && module->l_name != nullptr &&
+        module->l_name[0] != '\0') {
+        // Taking a reference with RTLD_NODELETE keeps the module, and so everything it needs.
+        dlopen(module->l_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+    return nextClose(handle);
+}
+
+#endif

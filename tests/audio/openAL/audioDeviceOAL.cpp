@@ -1,0 +1,376 @@
+// The OpenAL back end on the real openal-soft: the null device for the pool, the gains, the
+// ducking, the listener and the sound cache; the wave-file device for proof that sounds and
+// music are really mixed; a device that cannot open for the fatal error.
+#include "audio/openAL/audioDeviceOAL.h"
+
+#include "audio/music.h"
+#include "audio/openAL/musicOAL.h"
+#include "audio/waveBytes.h"
+#include "core/cmd.h"
+#include "core/cvar.h"
+#include "core/qar/pakFile.h"
+#include "math/color.h"
+#include "support/printCapture.h"
+#include "support/testFolder.h"
+
+#include <AL/al.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+zanAudioOAL &Audio() {
+    return *static_cast<zanAudioOAL *>(zan::cAudio);
+}
+
+// Waits up to ten seconds for the condition.
+bool WaitFor(const std::function<bool()> &condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+float Gain(int handle) {
+    ALfloat gain = -1.0f;
+    alGetSourcef(Audio().GetSource(handle).GetSourceName(), AL_GAIN, &gain);
+    return gain;
+}
+
+class AudioDeviceOALTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        zanAudio::cvarVolume.Set("0.85");
+        zanAudio::cvarVoiceLanguage.Set("0");
+        zanAudio::InitAPI();
+        ASSERT_TRUE(zan::cAudio->IsInitialized());
+        const std::string loop = WaveBytes::Samples(2 * 22050); // a second of mono 16-bit
+        looped.AllocateRaw(loop.data(), 22050, 1, 16, loop.size());
+        const std::string blip = WaveBytes::Samples(2 * 1102); // 50 ms
+        shortVoice.AllocateRaw(blip.data(), 22050, 1, 16, blip.size());
+    }
+    void TearDown() override {
+        zan::cAudio->Shutdown();
+        looped.Delete();
+        shortVoice.Delete();
+        zanAudio::cvarVolume.Set("0.85");
+        zanAudio::cvarVoiceLanguage.Set("0");
+    }
+
+    int PlayLooped(float volume, int flags = 0) {
+        return zan::cAudio->Play(&looped, zanVec3(), volume, 2.0f, 4000.0f, 400.0f, SNDF_LOOP | flags);
+    }
+
+    zanAudioWaveOAL looped;
+    zanAudioWaveOAL shortVoice;
+};
+
+TEST_F(AudioDeviceOALTest, StartsOnTheDefaultDeviceAndPrintsItsInfo) {
+    EXPECT_EQ(zanAudioOAL::MAX_SOURCES, zan::cAudio->NumSources()) << "openal-soft offers more than 64";
+    ASSERT_STRNE("", Audio().GetDeviceName());
+    PrintCapture printed;
+    zan::cCommands->Execute("printsoundinfo");
+    ASSERT_EQ(3u, printed.Texts().size()) << printed.Text();
+    EXPECT_TRUE(printed.Has(zanColor::cyan, "------------- Sound Info -------------\n"));
+    EXPECT_TRUE(printed.Has(zanColor::green, std::string("Device: ") + Audio().GetDeviceName() + "\n"));
+    EXPECT_TRUE(printed.Has(zanColor::green, "Available Sources: 64\n"));
+
+    zan::cAudio->Shutdown();
+    printed.Clear();
+    zanAudio::InitAPI();
+    EXPECT_EQ("Sound System Initialized (" + std::string(Audio().GetDeviceName()) + ")\n", printed.Text());
+}
+
+TEST_F(AudioDeviceOALTest, SixtyFourSoundsTakeEveryHandleAndTheNextIsRefused) {
+    for (int i = 0; i < zanAudioOAL::MAX_SOURCES; i++) {
+        EXPECT_EQ(i, PlayLooped(1.0f));
+    }
+    EXPECT_EQ(-1, PlayLooped(1.0f)) << "nothing is stolen";
+    for (int i = 0; i < zanAudioOAL::MAX_SOURCES; i++) {
+        EXPECT_TRUE(zan::cAudio->Playing(i)) << i;
+        EXPECT_TRUE(zan::cAudio->Looping(i)) << i;
+    }
+    const uint32_t before = zan::cAudio->GetIDForHandle(10);
+    zan::cAudio->Stop(10);
+    EXPECT_EQ(0u, zan::cAudio->GetIDForHandle(10));
+    EXPECT_EQ(10, PlayLooped(1.0f)) << "the freed handle is reused";
+    EXPECT_NE(before, zan::cAudio->GetIDForHandle(10)) << "with an id of its own";
+
+    // Handles outside the pool do nothing.
+    for (int handle : {-1, 64, 1000}) {
+        EXPECT_FALSE(zan::cAudio->Playing(handle));
+        EXPECT_FALSE(zan::cAudio->Looping(handle));
+        EXPECT_EQ(0.0f, zan::cAudio->GetVolume(handle));
+        EXPECT_EQ(0u, zan::cAudio->GetIDForHandle(handle));
+        zan::cAudio->Stop(handle);
+        zan::cAudio->SetVolume(handle, 1.0f);
+        zan::cAudio->SetPitch(handle, 1.0f);
+        zan::cAudio->SetPosition(handle, zanVec3());
+    }
+}
+
+TEST_F(AudioDeviceOALTest, SoundIdsWrapPastTheTopToOne) {
+    zanAudioSource::CurUniqueSndID = 0xFFFFFFFEu;
+    const int first = PlayLooped(1.0f);
+    const int second = PlayLooped(1.0f);
+    EXPECT_EQ(0xFFFFFFFFu, zan::cAudio->GetIDForHandle(first));
+    EXPECT_EQ(1u, zan::cAudio->GetIDForHandle(second));
+}
+
+TEST_F(AudioDeviceOALTest, GainsFollowVolumeMasterVolumeAndVoiceDucking) {
+    zanAudio::cvarVolume.Set("0.5");
+    const int a = PlayLooped(0.8f);
+    const int b = PlayLooped(1.0f);
+    EXPECT_FLOAT_EQ(0.4f, Gain(a));
+    EXPECT_FLOAT_EQ(0.5f, Gain(b));
+
+    const int voice = zan::cAudio->Play(&shortVoice, zanVec3(), 0.6f, 2.0f, 4000.0f, 400.0f, SNDF_VOICE);
+    EXPECT_FLOAT_EQ(0.6f, Gain(voice)) << "a voice is not scaled by snd_volume";
+    EXPECT_FLOAT_EQ(0.4f * zanAudio::VOICE_DUCKING, Gain(a));
+    EXPECT_FLOAT_EQ(0.5f * zanAudio::VOICE_DUCKING, Gain(b));
+    const int c = PlayLooped(1.0f);
+    EXPECT_FLOAT_EQ(0.5f * zanAudio::VOICE_DUCKING, Gain(c)) << "started ducked";
+
+    // The voice ends by itself; its source is given back at the next Update, and the ducking
+    // with it.
+    ASSERT_TRUE(WaitFor([&] {
+        ALint state = AL_PLAYING;
+        alGetSourcei(Audio().GetSource(voice).GetSourceName(), AL_SOURCE_STATE, &state);
+        return state == AL_STOPPED;
+    }));
+    EXPECT_TRUE(zan::cAudio->Playing(voice)) << "until Update retires it";
+    EXPECT_TRUE(Audio().IsVoicePlaying());
+    zan::cAudio->Update();
+    EXPECT_FALSE(zan::cAudio->Playing(voice));
+    EXPECT_FALSE(Audio().IsVoicePlaying());
+    EXPECT_FLOAT_EQ(0.4f, Gain(a));
+    EXPECT_FLOAT_EQ(0.5f, Gain(b));
+    EXPECT_FLOAT_EQ(0.5f, Gain(c));
+
+    // Stopping a voice lifts the ducking at once; SetVolume scales a voice by snd_volume.
+    const int second =
+        zan::cAudio->Play(&looped, zanVec3(), 1.0f, 2.0f, 4000.0f, 400.0f, SNDF_VOICE | SNDF_LOOP);
+    EXPECT_FLOAT_EQ(0.4f * zanAudio::VOICE_DUCKING, Gain(a));
+    zan::cAudio->SetVolume(second, 0.5f);
+    EXPECT_FLOAT_EQ(0.25f, Gain(second));
+    zan::cAudio->Stop(second);
+    EXPECT_FLOAT_EQ(0.4f, Gain(a));
+}
+
+TEST_F(AudioDeviceOALTest, SetVolumeKeepsAFadedSoundSilentUntilRaised) {
+    zanAudio::cvarVolume.Set("1");
+    const int handle = PlayLooped(1.0f);
+    zan::cAudio->SetVolume(handle, 0.0005f);
+    EXPECT_FLOAT_EQ(0.0005f, zan::cAudio->GetVolume(handle));
+    zan::cAudio->SetVolume(handle, 0.0001f);
+    EXPECT_FLOAT_EQ(0.0005f, zan::cAudio->GetVolume(handle)) << "lower than nothing: ignored";
+    zan::cAudio->SetVolume(handle, 0.7f);
+    EXPECT_FLOAT_EQ(0.7f, zan::cAudio->GetVolume(handle));
+    EXPECT_FLOAT_EQ(0.7f, Gain(handle));
+
+    zan::cAudio->Stop(handle);
+    zan::cAudio->SetVolume(handle, 0.3f);
+    EXPECT_FLOAT_EQ(1.0f, zan::cAudio->GetVolume(handle)) << "a free source has no sound to change";
+
+    const int moved = PlayLooped(1.0f);
+    zan::cAudio->UpdateSource(moved, 0.5f, zanVec3(10.0f, 20.0f, 30.0f));
+    ALfloat position[3] = {};
+    alGetSourcefv(Audio().GetSource(moved).GetSourceName(), AL_POSITION, position);
+    EXPECT_FLOAT_EQ(20.0f, position[1]);
+    EXPECT_FLOAT_EQ(0.5f, Gain(moved));
+    zan::cAudio->SetPitch(moved, 1.5f);
+    ALfloat pitch = 0.0f;
+    alGetSourcef(Audio().GetSource(moved).GetSourceName(), AL_PITCH, &pitch);
+    EXPECT_FLOAT_EQ(1.5f, pitch);
+}
+
+TEST_F(AudioDeviceOALTest, UpdateGivesOpenALTheListenerFromTheMatrixColumns) {
+    zanMatrix &listener = zan::cAudio->Listener();
+    for (int i = 0; i < 16; i++) {
+        listener[i] = static_cast<float>(i + 1);
+    }
+    zan::cAudio->Update();
+    ALfloat orientation[6] = {};
+    alGetListenerfv(AL_ORIENTATION, orientation);
+    const float expected[6] = {-3.0f, -7.0f, -11.0f, 2.0f, 6.0f, 10.0f};
+    for (int i = 0; i < 6; i++) {
+        EXPECT_FLOAT_EQ(expected[i], orientation[i]) << i;
+    }
+    ALfloat position[3] = {};
+    alGetListenerfv(AL_POSITION, position);
+    EXPECT_FLOAT_EQ(13.0f, position[0]);
+    EXPECT_FLOAT_EQ(14.0f, position[1]);
+    EXPECT_FLOAT_EQ(15.0f, position[2]);
+    listener = zanMatrix();
+}
+
+TEST_F(AudioDeviceOALTest, SoundsComeFromThePackagesOnceWithTheVoiceLanguageFallingBack) {
+    zan::cPakFiles->Init();
+    zan::cPakFiles->LoadZipFile(ZAN_BUILD_DIR "/game.qar", false, false);
+    auto play = [](const char *path, int flags = 0) {
+        return zan::cAudio->Play(path, zanVec3(), 1.0f, 2.0f, 4000.0f, 400.0f, flags);
+    };
+
+    const int click = play("sounds/click.wav");
+    EXPECT_EQ(0, click);
+    EXPECT_EQ(1, Audio().NumCachedWaves());
+    const zanAudioWaveOAL *cached = Audio().FindCachedWave("sounds/click.wav");
+    ASSERT_NE(nullptr, cached);
+    EXPECT_EQ(8, cached->bitsPerSample);
+    EXPECT_EQ(1, play("sounds/click.wav"));
+    EXPECT_EQ(1, Audio().NumCachedWaves()) << "read once";
+    EXPECT_EQ(-1, play("sounds/missing.wav"));
+    EXPECT_EQ(-1, play(std::string(400, 'x').c_str()));
+
+    zanAudio::cvarVoiceLanguage.Set("1");
+    EXPECT_GE(play("sounds/voice.wav", SNDF_VOICE), 0);
+    EXPECT_NE(nullptr, Audio().FindCachedWave("localized/de/sounds/voice.wav")) << "the German recording";
+    EXPECT_EQ(nullptr, Audio().FindCachedWave("sounds/voice.wav"));
+    EXPECT_GE(play("sounds/tone.wav"), 0);
+    EXPECT_NE(nullptr, Audio().FindCachedWave("sounds/tone.wav")) << "no German copy: the sound itself";
+    EXPECT_EQ(nullptr, Audio().FindCachedWave("localized/de/sounds/tone.wav"));
+
+    zanAudio::cvarVoiceLanguage.Set("2");
+    EXPECT_GE(play("sounds/voice.wav", SNDF_VOICE), 0);
+    EXPECT_NE(nullptr, Audio().FindCachedWave("sounds/voice.wav")) << "language 2 leaves the path";
+    EXPECT_EQ(4, Audio().NumCachedWaves());
+    zan::cPakFiles->Shutdown();
+}
+
+TEST(AudioDeviceOAL, NothingPlaysBeforeInit) {
+    zanAudioOAL silent;
+    EXPECT_FALSE(silent.IsInitialized());
+    EXPECT_EQ(-1, silent.Play("sounds/click.wav", zanVec3(), 1.0f, 2.0f, 4000.0f, 400.0f, 0));
+    silent.Shutdown();
+}
+
+TEST(AudioDeviceOAL, NoDeviceIsAFatalError) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The wave-file device refuses to open without a file to write.
+    zanTestFolder folder;
+    const std::string config = folder.Write("alsoft.conf", "[general]\n");
+    setenv("ALSOFT_DRIVERS", "wave", 1);
+    setenv("ALSOFT_CONF", config.c_str(), 1);
+    EXPECT_EXIT(zanAudio::InitAPI(), testing::ExitedWithCode(2),
+                "Error - zanAudioOAL::Init: Failed to create OpenAL device");
+}
+
+// The 16-bit stereo samples of a WAVE file openal-soft wrote, as root-mean-square levels of
+// consecutive windows.
+struct recording_s {
+    int rate = 0;
+    std::vector<int16_t> samples; // interleaved left, right
+
+    // The level between two times, in seconds from the start.
+    double Level(double from, double to) const {
+        const size_t first = static_cast<size_t>(from * rate) * 2;
+        const size_t last = std::min(samples.size(), static_cast<size_t>(to * rate) * 2);
+        double sum = 0.0;
+        for (size_t i = first; i < last; i++) {
+            sum += static_cast<double>(samples[i]) * samples[i];
+        }
+        return last > first ? std::sqrt(sum / static_cast<double>(last - first)) : -1.0;
+    }
+    double Seconds() const { return rate > 0 ? static_cast<double>(samples.size()) / 2 / rate : 0.0; }
+};
+
+recording_s ReadRecording(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    recording_s recording;
+    auto word = [&bytes](size_t at) {
+        return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) |
+               static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 8 |
+               static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 2])) << 16 |
+               static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 3])) << 24;
+    };
+    for (size_t at = 12; at + 8 <= bytes.size();) {
+        const std::string tag = bytes.substr(at, 4);
+        const uint32_t size = word(at + 4);
+        if (tag == "fmt ") {
+            recording.rate = static_cast<int>(word(at + 12));
+        }
+        if (tag == "data") {
+            const size_t count = std::min<size_t>(size, bytes.size() - at - 8) / 2;
+            recording.samples.resize(count);
+            for (size_t i = 0; i < count; i++) {
+                recording.samples[i] = static_cast<int16_t>(word(at + 8 + i * 2) & 0xFFFF);
+            }
+            break;
+        }
+        at += 8 + size;
+    }
+    return recording;
+}
+
+TEST(AudioDeviceOAL, TheWaveFileDeviceRecordsASoundAndTheMusicWhileTheyPlayAndSilenceAfterStop) {
+    zanTestFolder folder;
+    const std::string output = folder / "mix.wav";
+    const std::string config =
+        folder.Write("alsoft.conf", "[general]\nchannels = stereo\nsample-type = int16\n"
+                                    "frequency = 22050\n[wave]\nfile = " +
+                                        output + "\n");
+    setenv("ALSOFT_DRIVERS", "wave", 1);
+    setenv("ALSOFT_CONF", config.c_str(), 1);
+    zan::cvarBasePath.Set(ZAN_BUILD_DIR "/fixtures");
+    zan::cPakFiles->Init();
+    zan::cPakFiles->LoadZipFile(ZAN_BUILD_DIR "/game.qar", false, false);
+    zanAudio::cvarVolume.Set("1");
+    zanAudio::cvarMusicVolume.Set("1");
+
+    zanAudio::InitAPI();
+    ASSERT_TRUE(zan::cAudio->IsInitialized());
+    zan::cMusic->Init();
+    const auto start = std::chrono::steady_clock::now();
+    auto now = [&start] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    auto wait = [](double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); };
+
+    wait(0.5);
+    const double soundOn = now();
+    const int tone = zan::cAudio->Play("sounds/tone.wav", zanVec3(), 1.0f, 2.0f, 4000.0f, 400.0f,
+                                       SNDF_LOOP | SNDF_RELATIVE);
+    ASSERT_GE(tone, 0);
+    wait(0.8);
+    const double soundOff = now();
+    zan::cAudio->Stop(tone);
+    wait(0.8);
+    const double musicOn = now();
+    ASSERT_TRUE(zan::cMusic->Play("music/tone_1s_mono.ogg", true));
+    wait(1.0);
+    const double musicOff = now();
+    zan::cMusic->Stop();
+    wait(0.8);
+    const double end = now();
+    zan::cMusic->Shutdown();
+    zan::cAudio->Shutdown();
+    zan::cPakFiles->Shutdown();
+
+    const recording_s recording = ReadRecording(output);
+    ASSERT_EQ(22050, recording.rate);
+    ASSERT_GT(recording.Seconds(), end - 0.3) << "the device writes as it mixes";
+    // Margins for the mixer's period and a loaded machine.
+    const double margin = 0.2;
+    const double loud = 1000.0;
+    const double quiet = 20.0;
+    EXPECT_LT(recording.Level(0.05, soundOn - margin), quiet) << "nothing plays before the sound";
+    EXPECT_GT(recording.Level(soundOn + margin, soundOff - margin), loud) << "the tone";
+    EXPECT_LT(recording.Level(soundOff + margin, musicOn - margin), quiet) << "silence after Stop";
+    EXPECT_GT(recording.Level(musicOn + margin, musicOff - margin), loud) << "the music";
+    EXPECT_LT(recording.Level(musicOff + margin, end - margin), quiet) << "silence after the music's Stop";
+}
+
+} // namespace

@@ -1,0 +1,240 @@
+// The music player on the real openal-soft (null device) with a one-second mono piece the build
+// encodes: the console command, the path it opens, the streaming thread, the ten buffers, the
+// volume on the next frame, stopping, looping and the end of a piece that does not loop.
+#include "audio/openAL/musicOAL.h"
+
+#include "audio/audio.h"
+#include "core/cmd.h"
+#include "core/cvar.h"
+#include "math/color.h"
+#include "support/printCapture.h"
+#include "support/testFolder.h"
+
+#include <AL/al.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace {
+
+const char *const FIXTURES = ZAN_BUILD_DIR "/fixtures";
+const char *const PIECE = "music/tone_1s_mono.ogg";
+
+zanMusicOAL &Music() {
+    return *static_cast<zanMusicOAL *>(zan::cMusic);
+}
+
+// How many threads of this process carry the name.
+int ThreadsNamed(const std::string &name) {
+    int count = 0;
+    std::error_code failed;
+    for (const auto &task : std::filesystem::directory_iterator("/proc/self/task", failed)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string text;
+        std::getline(comm, text);
+        count += text == name ? 1 : 0;
+    }
+    return count;
+}
+
+bool WaitFor(const std::function<bool()> &condition, double seconds = 10.0) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+ALint SourceInt(ALenum what) {
+    ALint value = -1;
+    alGetSourcei(Music().GetSourceName(), what, &value);
+    return value;
+}
+
+std::string ReadFile(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class MusicOALTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        zan::cvarBasePath.Set(FIXTURES);
+        zanAudio::cvarMusicVolume.Set("1.0");
+        zanAudio::InitAPI();
+        zan::cMusic->Init();
+    }
+    void TearDown() override {
+        zan::cMusic->Shutdown();
+        zan::cAudio->Shutdown();
+        zanAudio::cvarMusicVolume.Set("1.0");
+    }
+};
+
+TEST_F(MusicOALTest, TestmusicWantsOneFileAndNamesTheFullPathOfOneItCannotOpen) {
+    PrintCapture printed;
+    for (const char *line : {"testmusic", "testmusic a.ogg b.ogg"}) {
+        printed.Clear();
+        zan::cCommands->Execute(line);
+        EXPECT_EQ("testmusic <file>\n", printed.Text()) << line;
+    }
+    EXPECT_FALSE(Music().IsActive());
+
+    // A separator is added after a base folder without one, and not doubled after one with.
+    for (const std::string &base : {std::string(FIXTURES), std::string(FIXTURES) + "/"}) {
+        zan::cvarBasePath.Set(base.c_str());
+        printed.Clear();
+        zan::cCommands->Execute("testmusic music\\none.ogg");
+        EXPECT_TRUE(printed.Has(zanColor::yellow, std::string("File '") + FIXTURES +
+                                                      "/music/none.ogg' isn't ogg vorbis or is corrupt\n"))
+            << printed.Text();
+        EXPECT_FALSE(Music().IsActive());
+    }
+}
+
+TEST_F(MusicOALTest, NamesThatLeaveTheBaseFolderAreRefused) {
+    // A real Ogg Vorbis file one level above the base folder.
+    zanTestFolder folder;
+    folder.Write("outside.ogg", ReadFile(std::string(FIXTURES) + "/" + PIECE));
+    const std::string base = folder.MakeFolder("base");
+    zan::cvarBasePath.Set(base.c_str());
+    PrintCapture printed;
+    for (const std::string &name :
+         {std::string("../outside.ogg"), folder / "outside.ogg", std::string("music/..\\..\\outside.ogg")}) {
+        printed.Clear();
+        EXPECT_FALSE(zan::cMusic->Play(name.c_str(), false)) << name;
+        EXPECT_EQ("zanMusicOAL::Play: '" + name + "' is outside the base folder\n", printed.Text());
+    }
+    EXPECT_EQ(0, ThreadsNamed("vorbis_thread"));
+}
+
+TEST_F(MusicOALTest, TestmusicStreamsOnItsThreadWithTenBuffersAndStopJoinsIt) {
+    EXPECT_EQ(0, ThreadsNamed("vorbis_thread"));
+    zan::cCommands->Execute((std::string("testmusic ") + PIECE).c_str());
+    EXPECT_TRUE(Music().IsActive());
+    EXPECT_TRUE(WaitFor([] { return ThreadsNamed("vorbis_thread") == 1; }, 2.0)) << "the streaming thread";
+    ASSERT_TRUE(WaitFor([] { return SourceInt(AL_BUFFERS_QUEUED) == zanMusicOAL::NUM_BUFFERS; }))
+        << "a looping piece fills all ten by wrapping around";
+    ASSERT_TRUE(WaitFor([] { return zan::cMusic->Playing(); }));
+
+    // Longer than the piece: looping plays on.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_TRUE(zan::cMusic->Playing());
+    EXPECT_EQ(1, ThreadsNamed("vorbis_thread"));
+
+    const auto before = std::chrono::steady_clock::now();
+    zan::cMusic->Stop();
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+    EXPECT_LT(took, 1.0) << "a stop waits at most one decode and one idle sleep";
+    EXPECT_EQ(0, ThreadsNamed("vorbis_thread"));
+    EXPECT_FALSE(zan::cMusic->Playing());
+    EXPECT_FALSE(Music().IsActive());
+    EXPECT_EQ(0, SourceInt(AL_BUFFERS_QUEUED));
+}
+
+TEST_F(MusicOALTest, APieceWithoutLoopPlaysOnceAndItsThreadEndsByItself) {
+    ASSERT_TRUE(zan::cMusic->Play(PIECE, false));
+    ASSERT_TRUE(WaitFor([] { return zan::cMusic->Playing(); })) << "started after priming";
+    EXPECT_TRUE(WaitFor([] { return ThreadsNamed("vorbis_thread") == 0; }, 5.0)) << "and ended by itself";
+    EXPECT_EQ(1, SourceInt(AL_BUFFERS_QUEUED)) << "a second of mono fits one buffer";
+    EXPECT_TRUE(Music().IsActive()) << "until the next Stop or Play";
+    EXPECT_TRUE(WaitFor([] { return !zan::cMusic->Playing(); })) << "the queue plays out";
+    zan::cMusic->Stop();
+    EXPECT_FALSE(Music().IsActive());
+}
+
+TEST_F(MusicOALTest, MusicVolumeIsAppliedOnTheNextFrame) {
+    ASSERT_TRUE(zan::cMusic->Play(PIECE, true));
+    EXPECT_FLOAT_EQ(1.0f, zan::cMusic->GetCurrentVolume());
+    zan::cCommands->Execute("snd_musicvolume 0.25");
+    ALfloat gain = 0.0f;
+    alGetSourcef(Music().GetSourceName(), AL_GAIN, &gain);
+    EXPECT_FLOAT_EQ(1.0f, gain) << "not before the frame ends";
+    zanAudio::UpdateFrame();
+    alGetSourcef(Music().GetSourceName(), AL_GAIN, &gain);
+    EXPECT_FLOAT_EQ(0.25f, gain);
+    EXPECT_FLOAT_EQ(0.25f, zan::cMusic->GetCurrentVolume());
+}
+
+TEST_F(MusicOALTest, PauseAndResumeActOnTheSourceOnly) {
+    ASSERT_TRUE(zan::cMusic->Play(PIECE, true));
+    ASSERT_TRUE(WaitFor([] { return zan::cMusic->Playing(); }));
+    zan::cMusic->Resume();
+    EXPECT_TRUE(zan::cMusic->Playing()) << "Resume on a playing source does nothing";
+    zan::cMusic->Pause();
+    EXPECT_TRUE(zan::cMusic->Paused());
+    EXPECT_FALSE(zan::cMusic->Playing());
+    EXPECT_EQ(1, ThreadsNamed("vorbis_thread")) << "the thread idles meanwhile";
+    zan::cMusic->Resume();
+    EXPECT_TRUE(zan::cMusic->Playing());
+    EXPECT_FALSE(zan::cMusic->FadingOut());
+}
+
+TEST_F(MusicOALTest, PlayWhilePlayingStopsTheOldStreamFirst) {
+    ASSERT_TRUE(zan::cMusic->Play(PIECE, true));
+    ASSERT_TRUE(WaitFor([] { return zan::cMusic->Playing(); }));
+    PrintCapture printed;
+    EXPECT_FALSE(zan::cMusic->Play("music/none.ogg", true));
+    EXPECT_EQ(0, ThreadsNamed("vorbis_thread")) << "the old stream's thread was joined";
+    EXPECT_FALSE(zan::cMusic->Playing()) << "silence follows";
+    ASSERT_TRUE(zan::cMusic->Play(PIECE, true));
+    EXPECT_TRUE(WaitFor([] { return zan::cMusic->Playing(); }));
+}
+
+TEST_F(MusicOALTest, MusicHeldInMemoryStreamsAndIsOwnedByTheStream) {
+    const std::string file = ReadFile(std::string(FIXTURES) + "/" + PIECE);
+    ASSERT_FALSE(file.empty());
+    unsigned char *block = new unsigned char[file.size()];
+    std::copy(file.begin(), file.end(), block);
+    ASSERT_TRUE(zan::cMusic->Play(block, file.size(), false));
+    EXPECT_TRUE(WaitFor([] { return zan::cMusic->Playing(); }));
+    zan::cMusic->Stop(); // frees the block; the leak checker would see it otherwise
+
+    PrintCapture printed;
+    unsigned char *junk = new unsigned char[64]();
+    EXPECT_FALSE(zan::cMusic->Play(junk, 64, false));
+    EXPECT_EQ("Data isn't ogg vorbis or is corrupt\n", printed.Text());
+    delete[] junk; // still the caller's
+    EXPECT_FALSE(zan::cMusic->Play(nullptr, 0, false));
+}
+
+TEST(MusicOAL, MemoryStreamSeeksInsideTheBlockOnly) {
+    unsigned char bytes[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    zanMusicOAL::memoryStream_s stream{bytes, sizeof(bytes), 0};
+    struct Case {
+        ogg_int64_t offset;
+        int whence;
+        int answer;
+        long position;
+    };
+    const Case cases[] = {
+        {4, SEEK_SET, 4, 4},  {2, SEEK_CUR, 6, 6},   {0, SEEK_END, 10, 10}, {-3, SEEK_END, 7, 7},
+        {1, SEEK_END, -1, 7}, {-8, SEEK_CUR, -1, 7}, {0, 42, -1, 7},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(c.answer, zanMusicOAL::MemoryVorbisSeek(&stream, c.offset, c.whence)) << c.offset;
+        EXPECT_EQ(c.position, zanMusicOAL::MemoryVorbisTell(&stream)) << c.offset;
+    }
+    unsigned char out[8] = {};
+    EXPECT_EQ(3u, zanMusicOAL::MemoryVorbisRead(out, 1, 8, &stream)) << "what is left";
+    EXPECT_EQ(9, out[2]);
+    EXPECT_EQ(0u, zanMusicOAL::MemoryVorbisRead(out, 1, 8, &stream));
+}
+
+TEST(MusicOAL, NothingPlaysBeforeInit) {
+    zanMusicOAL music;
+    EXPECT_FALSE(music.Play(PIECE, false));
+    EXPECT_FALSE(music.Playing());
+    music.Stop();
+    music.Shutdown();
+}
+
+} // namespace

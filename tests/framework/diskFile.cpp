@@ -1,0 +1,139 @@
+// The one atomic replace of the engine's disk writes, and the regular-file check of its readers.
+#include "framework/diskFile.h"
+
+#include "support/fullDisk.h"
+#include "support/testFolder.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string Read(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+bool Exists(const std::string &path) {
+    std::error_code ignored;
+    return std::filesystem::symlink_status(path, ignored).type() != std::filesystem::file_type::not_found;
+}
+
+} // namespace
+
+TEST(DiskFile, AWriteReplacesTheFileOnlyOnceItIsComplete) {
+    zanTestFolder folder;
+    const std::string path = folder.Write("save.bin", "previous");
+    ASSERT_TRUE(zanDiskFile::WriteAtomically(path.c_str(), "new contents", 12, false));
+    EXPECT_EQ("new contents", Read(path));
+    EXPECT_FALSE(Exists(path + ".tmp"));
+
+    const std::string fresh = folder / "fresh.txt";
+    ASSERT_TRUE(zanDiskFile::WriteAtomically(fresh.c_str(), "", 0, true)) << "an empty file is a file";
+    EXPECT_TRUE(Exists(fresh));
+
+    // Written bit by bit, as the config writer does.
+    {
+        zanAtomicFile file(path.c_str(), true);
+        ASSERT_NE(nullptr, file.File());
+        fputs("bind x\n", file.File());
+        EXPECT_EQ("new contents", Read(path)) << "nothing replaced before the commit";
+        fputs("seta y 1\n", file.File());
+        EXPECT_TRUE(file.Commit());
+        EXPECT_FALSE(file.Commit()) << "once only";
+    }
+    EXPECT_EQ("bind x\nseta y 1\n", Read(path));
+
+    // Given up without a commit: the old file stays, the temporary file goes.
+    {
+        zanAtomicFile file(path.c_str(), true);
+        fputs("half", file.File());
+    }
+    EXPECT_EQ("bind x\nseta y 1\n", Read(path));
+    EXPECT_FALSE(Exists(path + ".tmp"));
+}
+
+TEST(DiskFile, AFailedWriteKeepsThePreviousFile) {
+    const std::string contents(4096, 'n');
+    struct failure_t {
+        const char *what;
+        // Prepares the failure for the target; true when a temporary file left behind would be
+        // the writer's own.
+        std::function<bool(const std::string &target)> prepare;
+    };
+    const failure_t failures[] = {
+        {"the disk fills up part-way", [](const std::string &) { return true; }},
+        {"every write goes to a full device",
+         [](const std::string &target) {
+             std::filesystem::create_symlink("/dev/full", target + ".tmp");
+             return true;
+         }},
+        {"the temporary file cannot be made",
+         [](const std::string &target) {
+             std::filesystem::create_directory(target + ".tmp");
+             return false;
+         }},
+    };
+    for (const failure_t &f : failures) {
+        zanTestFolder folder;
+        const std::string path = folder.Write("config.cfg", "previous");
+        const bool temporaryIsOurs = f.prepare(path);
+        {
+            // Room for a part of the new file only; the other cases fail before it matters.
+            FullDisk full(100);
+            EXPECT_FALSE(zanDiskFile::WriteAtomically(path.c_str(), contents.data(), contents.size(), true))
+                << f.what;
+        }
+        EXPECT_EQ("previous", Read(path)) << f.what;
+        if (temporaryIsOurs) {
+            EXPECT_FALSE(Exists(path + ".tmp")) << f.what;
+        }
+    }
+
+    // The file cannot be put in place: its name is a folder's.
+    zanTestFolder folder;
+    const std::string taken = folder.MakeFolder("taken");
+    EXPECT_FALSE(zanDiskFile::WriteAtomically(taken.c_str(), "x", 1, false));
+    EXPECT_TRUE(std::filesystem::is_directory(taken));
+    EXPECT_FALSE(Exists(taken + ".tmp"));
+    EXPECT_FALSE(zanDiskFile::WriteAtomically((folder / "missing/file").c_str(), "x", 1, false));
+    EXPECT_FALSE(zanDiskFile::WriteAtomically(nullptr, "x", 1, false));
+}
+
+TEST(DiskFile, OnlyRegularFilesAreRegular) {
+    zanTestFolder folder;
+    const std::string file = folder.Write("data.bin", "12345");
+    const std::string sub = folder.MakeFolder("sub");
+    const std::string missing = folder / "missing";
+    struct case_t {
+        const char *path;
+        bool regular;
+        uint64_t size;
+    };
+    const case_t cases[] = {
+        {file.c_str(), true, 5},
+        {sub.c_str(), false, 0},
+        {"/dev/null", false, 0},
+        {missing.c_str(), false, 0},
+    };
+    for (const case_t &c : cases) {
+        uint64_t size = 0;
+        EXPECT_EQ(c.regular, zanDiskFile::IsRegularFile(c.path, &size)) << c.path;
+        EXPECT_EQ(c.size, size) << c.path;
+        FILE *open = fopen(c.path, "rb");
+        EXPECT_EQ(c.regular, zanDiskFile::IsRegularFile(open)) << c.path << ", opened";
+        if (open != nullptr) {
+            fclose(open);
+        }
+    }
+    EXPECT_FALSE(zanDiskFile::IsRegularFile(static_cast<const char *>(nullptr)));
+    EXPECT_FALSE(zanDiskFile::IsRegularFile(static_cast<FILE *>(nullptr)));
+}
