@@ -33,25 +33,9 @@
 
 namespace {
 
-// The SDL system object with the benchmark's window as its window.
-class benchSystem_c : public zanSystemSDL {
-  public:
-    explicit benchSystem_c(zanWindowSDL &benchWindow) : window(benchWindow) {}
-    void SwapBuffers() override { window.SwapBuffers(); }
-    void *Window() override { return window.Window(); }
-    int GetVideoWidth() const override { return window.GetVideoWidth(); }
-    int GetVideoHeight() const override { return window.GetVideoHeight(); }
-    float GetAspect() const override { return window.GetAspect(); }
-    float GetInvPixelCount() const override { return window.GetInvPixelCount(); }
-    bool IsWindowed() const override { return true; }
-
-  private:
-    zanWindowSDL &window;
-};
-
 zanWindowSDL window;
 bool rendererStarted = false;
-zanSystem *previousSystem = nullptr;
+zanWindow *previousWindow = nullptr;
 
 // The window, the RHI, the renderer and the package, once for every benchmark; the message
 // says what is missing.
@@ -67,9 +51,8 @@ const char *StartRenderer() {
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {
             return "SDL does not start";
         }
-        static benchSystem_c benchSystem(window);
-        previousSystem = zan::cSystem;
-        zan::cSystem = &benchSystem;
+        previousWindow = zan::cWindow;
+        zan::cWindow = &window;
         zanWindowSDL::cvarVidWidth.Set(640);
         zanWindowSDL::cvarVidHeight.Set(480);
         zanWindowSDL::cvarVidWindowed.Set(1);
@@ -166,7 +149,7 @@ void StopRenderer() {
     zan::cPakFiles->Shutdown();
     SDL_Quit();
     // The benchmark's system object goes before the engine's own statics, which print at exit.
-    zan::cSystem = previousSystem;
+    zan::cWindow = previousWindow;
 }
 
 } // namespace

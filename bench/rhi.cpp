@@ -47,22 +47,6 @@ const rhiVertexLayoutInfo_t VERTEX_LAYOUT[3] = {{RVA_ATTRIB0 + 0, RVET_FLOAT3, 0
                                                 {RVA_ATTRIB0 + 2, RVET_UBYTE4_NORM, 20, 0}};
 const uint16_t QUAD_INDICES[6] = {0, 1, 2, 0, 2, 3};
 
-// The system object with the benchmark's window in place of the game's.
-class benchSystem_c : public zanSystemSDL {
-  public:
-    explicit benchSystem_c(zanWindowSDL &benchWindow) : window(benchWindow) {}
-    void SwapBuffers() override { window.SwapBuffers(); }
-    int GetVideoWidth() const override { return window.GetVideoWidth(); }
-    int GetVideoHeight() const override { return window.GetVideoHeight(); }
-    float GetAspect() const override { return window.GetAspect(); }
-    float GetInvPixelCount() const override { return window.GetInvPixelCount(); }
-    const char *GetWindowTitle() override { return window.GetWindowTitle(); }
-    void SetWindowTitle(const char *title) override { window.SetWindowTitle(title); }
-
-  private:
-    zanWindowSDL &window;
-};
-
 // An 8 x 8 texture made with raw GL; the render state only reads its kind and name.
 class benchTexture_c : public zanRHI2DTexture {
   public:
@@ -134,8 +118,7 @@ GLuint BuildProgram() {
 // The window, the GL context and the back end, up for the whole run.
 struct glBench_s {
     zanWindowSDL window;
-    benchSystem_c system{window};
-    zanSystem *gameSystem = nullptr;
+    zanWindow *gameWindow = nullptr;
     GLuint program = 0;
     benchTexture_c *texture = nullptr;
     std::vector<vertex_s> quads; // 4 vertices per quad
@@ -144,8 +127,8 @@ struct glBench_s {
         if (getenv("DISPLAY") == nullptr || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             return false;
         }
-        gameSystem = zan::cSystem;
-        zan::cSystem = &system;
+        gameWindow = zan::cWindow;
+        zan::cWindow = &window;
         zanWindowSDL::cvarVidWidth.Set(WINDOW_SIZE);
         zanWindowSDL::cvarVidHeight.Set(WINDOW_SIZE);
         zanWindowSDL::cvarVidWindowed.Set(1);
@@ -176,7 +159,7 @@ struct glBench_s {
         return program != 0;
     }
 
-    // Everything back as the game's start found it: later static destructors use zan::cSystem.
+    // Everything back as the game's start found it.
     void Stop() {
         if (texture != nullptr) {
             texture->ReleaseReference();
@@ -191,8 +174,8 @@ struct glBench_s {
         zanRHI::cState = nullptr;
         zanRHI::cCtx = nullptr;
         window.ShutdownVideo();
-        if (gameSystem != nullptr) {
-            zan::cSystem = gameSystem;
+        if (gameWindow != nullptr) {
+            zan::cWindow = gameWindow;
         }
     }
 };

@@ -21,6 +21,7 @@
 #include "system/sdl/windowSDL.h"
 #include "system/system.h"
 #include "system/timer.h"
+#include "system/window.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ class zanSoundHook : public zanSessionHook {
 
 class zanVideoRestartHook : public zanSessionHook {
   public:
-    void OnWaitPass() override { zan::cSystem->CheckVideoRestart(); }
+    void OnWaitPass() override { zan::cWindow->CheckVideoRestart(); }
 };
 
 // A full-screen window gives the desktop back while the game has no focus.
@@ -124,7 +125,7 @@ void zanStartupSequenceLocal::StartUp() {
     zan::cMusic->Init();
     zan::cSession->AddHook(soundHook);
     // The configuration has been read by now, so the video settings are the player's.
-    zan::cSystem->InitVideo(!zan::cSystem->UserConfigExists("config.cfg"), zan::cvarBasePath.GetValue());
+    zan::cWindow->InitVideo(!zan::cSystem->UserConfigExists("config.cfg"), zan::cvarBasePath.GetValue());
     zanRHI::Initialize();
     zan::cConsole->Init();
     zanRender::Init();
@@ -132,7 +133,7 @@ void zanStartupSequenceLocal::StartUp() {
 }
 
 void zanStartupSequenceLocal::ShutDown() {
-    zan::cSystem->SaveUpdatedVideoDisplay();
+    zan::cWindow->SaveUpdatedVideoDisplay();
     zan::cSession->Shutdown();
     // The game's Stop writes config.cfg once the game object exists.
     SaveGameConfiguration();
@@ -151,7 +152,7 @@ void zanStartupSequenceLocal::ShutDown() {
     zan::cTimer->Shutdown();
     // The GPU interface lets go of its GL objects while the context still exists.
     zanRHI::Shutdown();
-    zan::cSystem->ShutdownVideo();
+    zan::cWindow->ShutdownVideo();
     zan::cSystem->Quit();
     zanSocial::cManager->Shutdown();
 }

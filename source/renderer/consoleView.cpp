@@ -7,7 +7,7 @@
 #include "renderer/texture.h"
 #include "renderer/vertexBatch.h"
 #include "rhi/rhi.h"
-#include "system/system.h"
+#include "system/window.h"
 
 namespace {
 
@@ -68,8 +68,8 @@ void zanConsoleViewLocal::Draw(const zanConsole &console) {
     if (zanRHI::cState == nullptr || zanRHI::cShaders == nullptr || font == nullptr) {
         return;
     }
-    const float w = static_cast<float>(zan::cSystem->GetVideoWidth());
-    const float h = static_cast<float>(zan::cSystem->GetVideoHeight());
+    const float w = static_cast<float>(zan::cWindow->GetVideoWidth());
+    const float h = static_cast<float>(zan::cWindow->GetVideoHeight());
     const float height = h * CONSOLE_HEIGHT;
 
     zanRenderUtils::SetOrtho();

@@ -8,7 +8,7 @@
 #include "math/zmath.h"
 #include "rhi/rhi.h"
 #include "rhi/rhiRenderTarget.h"
-#include "system/system.h"
+#include "system/window.h"
 
 #include <png.h>
 
@@ -633,8 +633,8 @@ imageDecodeResult_t zanImage::DecodePNG(const uint8_t *data, size_t size, zanStr
 
 void zanImage::LoadFromScreenBuffer() {
     FreePixels();
-    const int width = zan::cSystem->GetVideoWidth();
-    const int height = zan::cSystem->GetVideoHeight();
+    const int width = zan::cWindow->GetVideoWidth();
+    const int height = zan::cWindow->GetVideoHeight();
     if (width <= 0 || height <= 0 || zanRHI::cState == nullptr) {
         return;
     }

@@ -4,7 +4,7 @@
 #include "renderer/texture.h"
 #include "renderer/vertexBatch.h"
 #include "rhi/rhi.h"
-#include "system/system.h"
+#include "system/window.h"
 
 #include <cstdint>
 
@@ -39,7 +39,7 @@ zanRenderScreen::margins_t zanRenderScreen::ComputeMargins(float W, float H, int
 }
 
 zanRenderScreen::margins_t zanRenderScreen::WindowMargins(float W, float H) {
-    return ComputeMargins(W, H, zan::cSystem->GetVideoWidth(), zan::cSystem->GetVideoHeight());
+    return ComputeMargins(W, H, zan::cWindow->GetVideoWidth(), zan::cWindow->GetVideoHeight());
 }
 
 void zanRenderScreen::SetOrtho(bool stretch, float w, float h) {
@@ -57,8 +57,8 @@ void zanRenderScreen::SetOrtho(bool stretch, float w, float h) {
 
 void zanRenderScreen::CoordsToRenderScreenCoords(float &x, float &y) const {
     const margins_t margins = WindowMargins(width, height);
-    x = (width + 2.0f * margins.x) * x / static_cast<float>(zan::cSystem->GetVideoWidth()) - margins.x;
-    y = (height + 2.0f * margins.y) * y / static_cast<float>(zan::cSystem->GetVideoHeight()) - margins.y;
+    x = (width + 2.0f * margins.x) * x / static_cast<float>(zan::cWindow->GetVideoWidth()) - margins.x;
+    y = (height + 2.0f * margins.y) * y / static_cast<float>(zan::cWindow->GetVideoHeight()) - margins.y;
 }
 
 void zanRenderScreen::SetAspectDimentions(float &x, float &y, float &w, float &h) const {

@@ -7,7 +7,7 @@
 #include "renderer/texture.h"
 #include "rhi/rhi.h"
 #include "rhi/rhiRenderTarget.h"
-#include "system/system.h"
+#include "system/window.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -43,11 +43,11 @@ static zanMatrix OrthoMatrix(float left, float top, float right, float bottom) {
 }
 
 static float WindowWidth() {
-    return static_cast<float>(zan::cSystem->GetVideoWidth());
+    return static_cast<float>(zan::cWindow->GetVideoWidth());
 }
 
 static float WindowHeight() {
-    return static_cast<float>(zan::cSystem->GetVideoHeight());
+    return static_cast<float>(zan::cWindow->GetVideoHeight());
 }
 
 // -------------------------------------------------------------------------------------------

@@ -12,7 +12,7 @@
 #include "renderer/texture.h"
 #include "renderer/vertexBatch.h"
 #include "rhi/rhi.h"
-#include "system/system.h"
+#include "system/window.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ void zanSessionFrameLocal::DrawOverlays(bool showCursor) {
 
 void zanSessionFrameLocal::Present() {
     if (!CanDraw()) {
-        zan::cSystem->SwapBuffers();
+        zan::cWindow->SwapBuffers();
         return;
     }
     zanRender::cScreenCapture->CaptureFinishedFrame();

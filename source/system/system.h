@@ -12,8 +12,8 @@
 //
 // The order itself belongs to the program's entry, the one place that knows every layer: Main
 // runs the registered sequence's StartUp and then the session, Shutdown its ShutDown; the
-// platform's own steps (SDL, the splash, the video) are operations of this object that the
-// sequence calls in their place.
+// platform's own steps (SDL, the splash) are operations of this object that the sequence calls
+// in their place. The window and its video modes are zanWindow's (system/window.h).
 //
 // Ways out of the process: Shutdown stops the services and ends with the exit status (0, or
 // the failure status an assertion set); zan::cLog->Error prints "Error - <text>" to standard
@@ -76,14 +76,6 @@ class zanSystem : public zanUserDataSource {
         zanStr text; // asctime's form, ending with a newline
     };
 
-    // One display mode.
-    struct videoDisplayInfo_t {
-        int width;
-        int height;
-        int refresh;  // Hz
-        float aspect; // width / height
-    };
-
     // The store's relaunch request makes main return 1 before anything runs (see zanLog for the
     // statuses of failures).
     static constexpr int EXIT_STORE_RESTART = 1;
@@ -112,43 +104,6 @@ class zanSystem : public zanUserDataSource {
     // for at least 100 ms; nothing at all with -nosplash or without a readable picture.
     virtual void InitializeSplash() = 0;
     virtual void DestroySplash() = 0;
-
-    // The video mode, the game window and its GL context, once config.cfg has been read (the
-    // first run chooses the mode itself); the display choice is saved as the first step of the
-    // orderly exit, and the window goes near its end.
-    virtual void InitVideo(bool firstRun, const char *iconFolder) = 0;
-    virtual void SaveUpdatedVideoDisplay() = 0;
-    virtual void ShutdownVideo() = 0;
-
-    // The game window (see system/sdl/windowSDL.h). Presents the GL back buffer.
-    virtual void SwapBuffers() = 0;
-    // Called every frame by the session; there is no live video restart on this platform.
-    virtual void CheckVideoRestart() = 0;
-    // Swap interval: -1 adaptive, 0 off, 1 on.
-    virtual void SetVSync(int mode) = 0;
-    // SDL's window flags (focus, minimised, ...); 0 without a window.
-    virtual uint32_t GetWindowFlags() = 0;
-    virtual const char *GetWindowTitle() = 0;
-    virtual void SetWindowTitle(const char *title) = 0;
-    virtual void SetWindowGrab(bool grab) = 0;
-    virtual void WarpMouseToCenter() = 0;
-    virtual void *GetGraphicsProcAddress(const char *name) = 0;
-    // Appends the modes of the display in use, smallest first; entries already in out stay.
-    virtual void GetAvailableDisplayModes(zanArray<videoDisplayInfo_t> &out) = 0;
-    // Null for an index outside the displays counted at video start.
-    virtual const char *GetDisplayName(int index) = 0;
-    // Null on this platform.
-    virtual void *GetWindowPtr() { return nullptr; }
-    // The native window handle (an SDL_Window); null before the window exists.
-    virtual void *Window() = 0;
-    // The window's state, which the renderer and the input read.
-    virtual int GetVideoWidth() const = 0;
-    virtual int GetVideoHeight() const = 0;
-    virtual float GetAspect() const = 0;
-    virtual float GetInvPixelCount() const = 0;
-    virtual bool IsWindowed() const = 0;
-    virtual int GetNumDisplays() const = 0;
-    virtual int GetDisplayIndex() const = 0;
 
     // The folder the game's files are looked for in when -basepath names none; it ends with
     // '/'. Worked out once and kept.

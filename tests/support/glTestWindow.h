@@ -3,9 +3,9 @@
 // for). Tests run on the X display the test command starts (Xvfb with Mesa's llvmpipe);
 // without a display they are skipped.
 //
-// zanGLWindowTest opens the window only. While a test runs, zan::cSystem is a system object
-// whose window is this one, so the window size, the pixel count, the title and SwapBuffers
-// that the engine asks the system for are this window's. A derived fixture may set
+// zanGLWindowTest opens the window only. While a test runs, zan::cWindow is this window, so the
+// window size, the pixel count, the title and SwapBuffers that the engine asks for are this
+// window's. A derived fixture may set
 // windowWidth and windowHeight in its constructor.
 //
 // zanGLTestWindow, the fixture of the OpenGL back end's tests, also starts the GL context
@@ -49,25 +49,6 @@
 #include <ostream>
 #include <string>
 
-// The system object of a GL test: the real SDL system, except that its window is the test's.
-class zanGLTestSystem : public zanSystemSDL {
-  public:
-    explicit zanGLTestSystem(zanWindowSDL &testWindow) : window(testWindow) {}
-
-    void SwapBuffers() override { window.SwapBuffers(); }
-    void *Window() override { return window.Window(); }
-    int GetVideoWidth() const override { return window.GetVideoWidth(); }
-    int GetVideoHeight() const override { return window.GetVideoHeight(); }
-    float GetAspect() const override { return window.GetAspect(); }
-    float GetInvPixelCount() const override { return window.GetInvPixelCount(); }
-    bool IsWindowed() const override { return true; }
-    const char *GetWindowTitle() override { return window.GetWindowTitle(); }
-    void SetWindowTitle(const char *title) override { window.SetWindowTitle(title); }
-
-  private:
-    zanWindowSDL &window;
-};
-
 class zanGLWindowTest : public testing::Test {
   protected:
     void SetUp() override {
@@ -76,8 +57,8 @@ class zanGLWindowTest : public testing::Test {
         }
         ASSERT_EQ(0, SDL_InitSubSystem(SDL_INIT_VIDEO)) << SDL_GetError();
         videoStarted = true;
-        previousSystem = zan::cSystem;
-        zan::cSystem = &testSystem;
+        previousWindow = zan::cWindow;
+        zan::cWindow = &window;
         BeforeWindow();
         zanWindowSDL::cvarVidWidth.Set(windowWidth);
         zanWindowSDL::cvarVidHeight.Set(windowHeight);
@@ -91,15 +72,15 @@ class zanGLWindowTest : public testing::Test {
 
     void TearDown() override {
         window.ShutdownVideo();
-        if (previousSystem != nullptr) {
-            zan::cSystem = previousSystem;
+        if (previousWindow != nullptr) {
+            zan::cWindow = previousWindow;
         }
         if (videoStarted) {
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
         }
     }
 
-    // Runs with the test's system object in place, before the window opens.
+    // Runs with the test's window in place, before the window opens.
     virtual void BeforeWindow() {}
 
     int windowWidth = 64;
@@ -107,8 +88,7 @@ class zanGLWindowTest : public testing::Test {
     zanWindowSDL window;
 
   private:
-    zanGLTestSystem testSystem{window};
-    zanSystem *previousSystem = nullptr;
+    zanWindow *previousWindow = nullptr;
     bool videoStarted = false;
 };
 

@@ -7,6 +7,7 @@
 #include "math/color.h"
 #include "rhi/rhi.h"
 #include "system/system.h"
+#include "system/window.h"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
@@ -225,9 +226,9 @@ void zanRHIContextGL::Init() {
 
     zan::cLog->Printf("OpenGL Initialized\n");
 
-    zanStr title(zan::cSystem->GetWindowTitle());
+    zanStr title(zan::cWindow->GetWindowTitle());
     title += " (OpenGL)";
-    zan::cSystem->SetWindowTitle(title.c_str());
+    zan::cWindow->SetWindowTitle(title.c_str());
 
     initialized = true;
 }

@@ -3,8 +3,8 @@
 #include "rhi/opengl/contextGL.h"
 #include "rhi/opengl/stateGL.h"
 #include "rhi/rhi.h"
-#include "system/system.h"
 #include "system/timer.h"
+#include "system/window.h"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
@@ -133,7 +133,7 @@ bool zanRHIOcclusionQueryGL::GetOcclusionResult(int sampleThreshold, bool bounde
     }
     occluded = sampleCount <= sampleThreshold;
     visibleFraction =
-        sampleCount == 0 ? 0.0f : static_cast<float>(sampleCount) * zan::cSystem->GetInvPixelCount();
+        sampleCount == 0 ? 0.0f : static_cast<float>(sampleCount) * zan::cWindow->GetInvPixelCount();
     awaitingResult = false;
     return occluded;
 }

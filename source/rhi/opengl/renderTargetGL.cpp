@@ -6,7 +6,7 @@
 #include "rhi/opengl/stateGL.h"
 #include "rhi/opengl/textureGL.h"
 #include "rhi/rhiBuffer.h"
-#include "system/system.h"
+#include "system/window.h"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
@@ -275,8 +275,8 @@ void zanRHIRenderTargetGL::Copy(zanRHIRenderTarget *source, int sourceAttachment
     }
     zanRHIStateGL &state = zanRHI::StateGL();
     GLuint sourceFrameBuffer = state.windowFrameBuffer;
-    int sourceWidth = zan::cSystem->GetVideoWidth();
-    int sourceHeight = zan::cSystem->GetVideoHeight();
+    int sourceWidth = zan::cWindow->GetVideoWidth();
+    int sourceHeight = zan::cWindow->GetVideoHeight();
     if (source != nullptr) {
         sourceFrameBuffer = static_cast<zanRHIRenderTargetGL *>(source)->GetFrameBuffer();
         sourceWidth = source->GetWidth();
@@ -350,7 +350,7 @@ void zanRHIStateGL::RestoreFrameBuffer() {
     SetReadBuffer(RBM_BACK);
     boundFrameBuffer = 0;
     boundAttachmentBits = 0;
-    SetTargetSize(zan::cSystem->GetVideoWidth(), zan::cSystem->GetVideoHeight());
+    SetTargetSize(zan::cWindow->GetVideoWidth(), zan::cWindow->GetVideoHeight());
 }
 
 void zanRHIStateGL::SetDrawBuffer(rhiBufferMode_t mode) {
@@ -401,10 +401,10 @@ void zanRHIStateGL::CopyRenderTargets(zanRHIRenderTarget *target, int attachment
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, windowFrameBuffer);
         SetDrawBuffer(RBM_BACK);
         if (srcX1 <= 0) {
-            srcX1 = zan::cSystem->GetVideoWidth();
+            srcX1 = zan::cWindow->GetVideoWidth();
         }
         if (srcY1 <= 0) {
-            srcY1 = zan::cSystem->GetVideoHeight();
+            srcY1 = zan::cWindow->GetVideoHeight();
         }
         if (dstX1 <= 0) {
             dstX1 = target->GetWidth();

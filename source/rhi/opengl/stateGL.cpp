@@ -6,7 +6,7 @@
 #include "rhi/opengl/bufferGL.h"
 #include "rhi/rhi.h"
 #include "rhi/rhiTexture.h"
-#include "system/system.h"
+#include "system/window.h"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
@@ -180,7 +180,7 @@ void zanRHIStateGL::Reset() {
     counters.immediateDrawCalls = 0;
     boundVertexBuffer = 0;
     boundIndexBuffer = 0;
-    SetTargetSize(zan::cSystem->GetVideoWidth(), zan::cSystem->GetVideoHeight());
+    SetTargetSize(zan::cWindow->GetVideoWidth(), zan::cWindow->GetVideoHeight());
     boundAttachmentBits = 0;
     for (bool &on : clipDistanceOn) {
         on = false;
@@ -418,7 +418,7 @@ void zanRHIStateGL::SetViewport(int x, int y, int width, int height) {
 }
 
 void zanRHIStateGL::ResetViewPort() {
-    SetViewport(0, 0, zan::cSystem->GetVideoWidth(), zan::cSystem->GetVideoHeight());
+    SetViewport(0, 0, zan::cWindow->GetVideoWidth(), zan::cWindow->GetVideoHeight());
 }
 
 void zanRHIStateGL::Flush() {
@@ -538,7 +538,7 @@ void zanRHIStateGL::ForcePipelineSync() {
 }
 
 void zanRHIStateGL::SwapBuffers() {
-    zan::cSystem->SwapBuffers();
+    zan::cWindow->SwapBuffers();
     counters = frameCounters_t{0, 0, 0, 0, 0};
 }
 

@@ -45,7 +45,7 @@ uint32_t WindowFlags() {
 
 SDL_Window *GameWindow() {
     const zanWindowSDL *window = zanWindowSDL::Current();
-    return window != nullptr ? window->Window() : nullptr;
+    return window != nullptr ? window->SDLWindow() : nullptr;
 }
 
 void SetWindowGrab(bool grab) {

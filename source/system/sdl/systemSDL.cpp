@@ -3,6 +3,7 @@
 #include "core/cvar.h"
 #include "framework/zstring.h"
 #include "math/color.h"
+#include "system/window.h"
 
 #include <SDL.h>
 
@@ -83,7 +84,7 @@ void zanSystemSDL::WriteToConsole(const char *text, size_t length) {
 
 void zanLogSDL::ShowErrorBox(const char *text) {
     zanSystemSDL &system = static_cast<zanSystemSDL &>(*zan::cSystem);
-    SDL_Window *window = system.video.Window();
+    SDL_Window *window = static_cast<SDL_Window *>(zan::cWindow->Window());
     if (window != nullptr) {
         SDL_SetWindowGrab(window, SDL_FALSE);
     }

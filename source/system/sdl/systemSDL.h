@@ -7,7 +7,6 @@
 // systemSDL_platform.cpp answers for the machine (base folder, clipboard, time, libraries).
 #pragma once
 
-#include "system/sdl/windowSDL.h"
 #include "system/system.h"
 
 #include <ctime>
@@ -49,31 +48,6 @@ class zanSystemSDL : public zanSystem {
     [[noreturn]] void Shutdown() override;
     void Restart() override;
     void Quit() override;
-
-    void InitVideo(bool firstRun, const char *iconFolder) override { video.InitVideo(firstRun, iconFolder); }
-    void SaveUpdatedVideoDisplay() override { video.SaveUpdatedVideoDisplay(); }
-    void ShutdownVideo() override { video.ShutdownVideo(); }
-    void SwapBuffers() override { video.SwapBuffers(); }
-    void CheckVideoRestart() override {}
-    void SetVSync(int mode) override { video.SetVSync(mode); }
-    uint32_t GetWindowFlags() override { return video.GetWindowFlags(); }
-    const char *GetWindowTitle() override { return video.GetWindowTitle(); }
-    void SetWindowTitle(const char *title) override { video.SetWindowTitle(title); }
-    void SetWindowGrab(bool grab) override { video.SetWindowGrab(grab); }
-    void WarpMouseToCenter() override { video.WarpMouseToCenter(); }
-    void *GetGraphicsProcAddress(const char *name) override { return video.GetGraphicsProcAddress(name); }
-    void GetAvailableDisplayModes(zanArray<videoDisplayInfo_t> &out) override {
-        video.GetAvailableDisplayModes(out);
-    }
-    const char *GetDisplayName(int index) override { return video.GetDisplayName(index); }
-    void *Window() override { return video.Window(); }
-    int GetVideoWidth() const override { return video.GetVideoWidth(); }
-    int GetVideoHeight() const override { return video.GetVideoHeight(); }
-    float GetAspect() const override { return video.GetAspect(); }
-    float GetInvPixelCount() const override { return video.GetInvPixelCount(); }
-    bool IsWindowed() const override { return video.IsWindowed(); }
-    int GetNumDisplays() const override { return video.GetNumDisplays(); }
-    int GetDisplayIndex() const override { return video.GetDisplayIndex(); }
 
     const char *GetBaseDirectory() override;
 
@@ -125,8 +99,6 @@ class zanSystemSDL : public zanSystem {
     friend class zanLogSDL;
 
     char *baseDirectory = nullptr; // SDL-allocated, kept after the first request
-    // The game window with its GL context and display modes.
-    zanWindowSDL video;
     SDL_Window *splashWindow = nullptr;
     SDL_Renderer *splashRenderer = nullptr;
     SDL_Texture *splashTexture = nullptr;

@@ -18,6 +18,9 @@
 
 zanWindowSDL *zanWindowSDL::current = nullptr;
 
+constinit static zanWindowSDL windowLocal;
+zanWindow *zan::cWindow = &windowLocal;
+
 static void VSyncChanged(zanCvar &cvar) {
     if (zanWindowSDL::Current() != nullptr) {
         zanWindowSDL::Current()->SetVSync(cvar.GetInt());

@@ -1,7 +1,7 @@
 // The game window: the one SDL window, its OpenGL 3.2 core-profile context and the display
 // modes, chosen at start-up from the v_* settings and the command line (-window, -fullscreen,
-// -width, -height). The system object holds one zanWindowSDL and forwards its window
-// operations to it; start-up calls InitVideo once config.cfg has been read, shutdown calls
+// -width, -height). It is the implementation of zanWindow (system/window.h), reached through
+// zan::cWindow; start-up calls InitVideo once config.cfg has been read, shutdown calls
 // SaveUpdatedVideoDisplay first and ShutdownVideo near the end.
 //
 //     window.InitVideo( !zan::cSystem->UserConfigExists( "config.cfg" ), zan::cvarBasePath.GetValue() );
@@ -19,7 +19,7 @@
 // the "listresolutions" command act on it. Main thread only.
 #pragma once
 
-#include "system/system.h"
+#include "system/window.h"
 
 #include <cstdint>
 
@@ -27,9 +27,9 @@ class zanCvar;
 template <class T> class zanArray;
 struct SDL_Window;
 
-class zanWindowSDL {
+class zanWindowSDL : public zanWindow {
   public:
-    using displayMode_t = zanSystem::videoDisplayInfo_t;
+    using displayMode_t = zanWindow::videoDisplayInfo_t;
 
     constexpr zanWindowSDL() = default;
     zanWindowSDL(const zanWindowSDL &) = delete;
@@ -38,9 +38,9 @@ class zanWindowSDL {
     // Display, GL attributes, window, display mode, GL context and swap interval; prints
     // "Video Initialized". firstRun: no config.cfg exists yet, so the desktop's mode becomes the
     // default. iconFolder holds icon.bmp (null or "": no icon). SDL's video must be up.
-    void InitVideo(bool firstRun, const char *iconFolder);
+    void InitVideo(bool firstRun, const char *iconFolder) override;
     // Deletes the GL context, then destroys the window; nothing when neither exists.
-    void ShutdownVideo();
+    void ShutdownVideo() override;
 
     // First run: display 0's desktop mode into v_width, v_height and v_refresh; with more than
     // one display a borderless desktop-sized window instead of a fullscreen mode.
@@ -51,38 +51,39 @@ class zanWindowSDL {
 
     // Swap interval: -1 adaptive, 0 off, 1 on; anything else is 0 and stores v_vsync 0. A
     // refused interval turns vertical sync off and stores v_vsync 0. Nothing without a context.
-    void SetVSync(int mode);
+    void SetVSync(int mode) override;
 
     // Appends the modes of the display in use, smallest first, one entry per width, height and
     // refresh; entries already in out stay in front.
-    void GetAvailableDisplayModes(zanArray<displayMode_t> &out) const;
+    void GetAvailableDisplayModes(zanArray<displayMode_t> &out) const override;
     // At shutdown: the mode v_displayrestart picks from GetAvailableDisplayModes goes into
     // v_width, v_height and v_refresh, so the configuration written next keeps it.
-    void SaveUpdatedVideoDisplay();
+    void SaveUpdatedVideoDisplay() override;
     // The display's name; null for an index outside the displays counted at video start.
-    const char *GetDisplayName(int index) const;
+    const char *GetDisplayName(int index) const override;
 
-    void SwapBuffers();
+    void SwapBuffers() override;
     // SDL's window flags (focus, minimised, ...); 0 without a window.
-    uint32_t GetWindowFlags() const;
+    uint32_t GetWindowFlags() const override;
     // "" without a window.
-    const char *GetWindowTitle() const;
-    void SetWindowTitle(const char *title);
+    const char *GetWindowTitle() const override;
+    void SetWindowTitle(const char *title) override;
     // Confines the pointer to the window or frees it; nothing before the window exists.
-    void SetWindowGrab(bool grab);
-    void WarpMouseToCenter();
-    void *GetGraphicsProcAddress(const char *name) const;
-    SDL_Window *Window() const { return window; }
+    void SetWindowGrab(bool grab) override;
+    void WarpMouseToCenter() override;
+    void *GetGraphicsProcAddress(const char *name) const override;
+    void *Window() const override { return window; }
+    SDL_Window *SDLWindow() const { return window; }
     void *GLContext() const { return glContext; }
 
     // The window state the renderer and the input read.
-    int GetVideoWidth() const { return videoWidth; }
-    int GetVideoHeight() const { return videoHeight; }
-    float GetAspect() const { return aspect; }
-    float GetInvPixelCount() const { return invPixelCount; }
-    int GetNumDisplays() const { return numDisplays; }
-    int GetDisplayIndex() const { return displayIndex; }
-    bool IsWindowed() const { return windowed; }
+    int GetVideoWidth() const override { return videoWidth; }
+    int GetVideoHeight() const override { return videoHeight; }
+    float GetAspect() const override { return aspect; }
+    float GetInvPixelCount() const override { return invPixelCount; }
+    int GetNumDisplays() const override { return numDisplays; }
+    int GetDisplayIndex() const override { return displayIndex; }
+    bool IsWindowed() const override { return windowed; }
     // Never set on this platform: there is no live video restart.
     bool VideoRestartPending() const { return videoRestart; }
 

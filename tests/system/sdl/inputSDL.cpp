@@ -206,7 +206,7 @@ class InputWindow : public InputPad {
         }
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
-        ASSERT_TRUE(SDL_GetWindowWMInfo(window.Window(), &info)) << SDL_GetError();
+        ASSERT_TRUE(SDL_GetWindowWMInfo(window.SDLWindow(), &info)) << SDL_GetError();
         windowID = std::to_string(info.info.x11.window);
         Xdo("windowfocus --sync " + windowID);
         Xdo("mousemove --sync --window " + windowID + " 30 40");
@@ -700,7 +700,7 @@ TEST_F(InputWindow, HeldKeyGivesOnePressAndOneRelease) {
     // The platform's repeats, whatever the server's repeat setting was, are dropped.
     SDL_Event repeat = {};
     repeat.type = SDL_KEYDOWN;
-    repeat.key.windowID = SDL_GetWindowID(window.Window());
+    repeat.key.windowID = SDL_GetWindowID(window.SDLWindow());
     repeat.key.repeat = 1;
     repeat.key.keysym.sym = SDLK_b;
     repeat.key.keysym.scancode = SDL_SCANCODE_B;
@@ -734,7 +734,7 @@ TEST_F(InputWindow, TypedTextCarriesOnlyItsOwnBytes) {
     for (const Case &c : cases) {
         SDL_Event text = {};
         text.type = SDL_TEXTINPUT;
-        text.text.windowID = SDL_GetWindowID(window.Window());
+        text.text.windowID = SDL_GetWindowID(window.SDLWindow());
         memset(text.text.text, 0x5A, sizeof(text.text.text));
         memcpy(text.text.text, c.text, c.length);
         text.text.text[sizeof(text.text.text) - 1] = '\0';
@@ -826,11 +826,11 @@ TEST_F(InputWindow, GrabDropsTheFirstMotionThenSendsRelativeMotion) {
 TEST_F(InputWindow, UnfocusedWindowQueuesOnlyText) {
     VirtualPad &pad = Attach("zan pad");
     InitQuietly();
-    SDL_HideWindow(window.Window());
+    SDL_HideWindow(window.SDLWindow());
     PollFor(100);
     ASSERT_FALSE(Input().IsFocused());
 
-    const Uint32 id = SDL_GetWindowID(window.Window());
+    const Uint32 id = SDL_GetWindowID(window.SDLWindow());
     SDL_Event events[6] = {};
     events[0].type = SDL_KEYDOWN;
     events[0].key.windowID = id;

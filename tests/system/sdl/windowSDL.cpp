@@ -275,11 +275,11 @@ TEST_F(WindowSDL, CommandLineSizeOpensThatWindowAndKeepsTheSettings) {
     PrintCapture printed;
     window.InitVideo(false, nullptr);
 
-    ASSERT_NE(nullptr, window.Window());
+    ASSERT_NE(nullptr, window.SDLWindow());
     EXPECT_EQ(&window, zanWindowSDL::Current());
     int width = 0;
     int height = 0;
-    SDL_GetWindowSize(window.Window(), &width, &height);
+    SDL_GetWindowSize(window.SDLWindow(), &width, &height);
     EXPECT_EQ(800, width);
     EXPECT_EQ(600, height);
     EXPECT_EQ(800, window.GetVideoWidth());
@@ -301,7 +301,7 @@ TEST_F(WindowSDL, CommandLineSizeOpensThatWindowAndKeepsTheSettings) {
     EXPECT_STREQ(zanWindowSDL::BaseTitle(), window.GetWindowTitle());
 
     // What the X server itself says about the window.
-    const unsigned long x11 = X11WindowOf(window.Window());
+    const unsigned long x11 = X11WindowOf(window.SDLWindow());
     ASSERT_NE(0u, x11);
     SDL_PumpEvents();
     const std::string geometry = RunCommand("xdotool getwindowgeometry " + std::to_string(x11) + " 2>&1");
@@ -326,7 +326,7 @@ TEST_F(WindowSDL, SizeBelowOnePixelOpensTheSmallestWindowSDLMakes) {
     window.InitVideo(false, nullptr);
     int width = 0;
     int height = 0;
-    SDL_GetWindowSize(window.Window(), &width, &height);
+    SDL_GetWindowSize(window.SDLWindow(), &width, &height);
     EXPECT_EQ(width, window.GetVideoWidth());
     EXPECT_EQ(height, window.GetVideoHeight());
     EXPECT_EQ(1, width);
@@ -349,7 +349,7 @@ TEST_F(WindowSDL, ContextIsCurrentGL32CoreWithTheCorrectedBuffers) {
 
     ASSERT_NE(nullptr, window.GLContext());
     EXPECT_EQ(window.GLContext(), SDL_GL_GetCurrentContext());
-    EXPECT_EQ(window.Window(), SDL_GL_GetCurrentWindow());
+    EXPECT_EQ(window.SDLWindow(), SDL_GL_GetCurrentWindow());
     GLint major = 0;
     GLint minor = 0;
     GLint profile = 0;
@@ -375,7 +375,7 @@ TEST_F(WindowSDL, ContextIsCurrentGL32CoreWithTheCorrectedBuffers) {
     window.SwapBuffers();
 
     window.ShutdownVideo();
-    EXPECT_EQ(nullptr, window.Window());
+    EXPECT_EQ(nullptr, window.SDLWindow());
     EXPECT_EQ(nullptr, window.GLContext());
     EXPECT_EQ(nullptr, zanWindowSDL::Current());
     window.ShutdownVideo();
@@ -454,7 +454,7 @@ TEST_F(WindowSDL, FullscreenOpensOnTheDisplayWithItsMode) {
     EXPECT_FALSE(window.IsWindowed());
     EXPECT_TRUE(window.GetWindowFlags() & SDL_WINDOW_FULLSCREEN);
     SDL_DisplayMode mode = {};
-    ASSERT_EQ(0, SDL_GetWindowDisplayMode(window.Window(), &mode));
+    ASSERT_EQ(0, SDL_GetWindowDisplayMode(window.SDLWindow(), &mode));
     EXPECT_GT(mode.w, 0);
     EXPECT_GT(mode.h, 0);
 }
@@ -478,11 +478,11 @@ TEST_F(WindowSDL, RefusedFullscreenFallsBackToAWindowAndSavesWindowed) {
     EXPECT_STREQ("1", zanWindowSDL::cvarVidWindowed.GetValue());
     // The requested style is what the rest of the run goes by.
     EXPECT_FALSE(window.IsWindowed());
-    ASSERT_NE(nullptr, window.Window());
+    ASSERT_NE(nullptr, window.SDLWindow());
     EXPECT_FALSE(window.GetWindowFlags() & SDL_WINDOW_FULLSCREEN);
     int width = 0;
     int height = 0;
-    SDL_GetWindowSize(window.Window(), &width, &height);
+    SDL_GetWindowSize(window.SDLWindow(), &width, &height);
     EXPECT_EQ(fallbackWidth, width);
     EXPECT_EQ(fallbackHeight, height);
     EXPECT_EQ(fallbackWidth, window.GetVideoWidth());
@@ -622,7 +622,7 @@ TEST_F(WindowSDL, TitleGrabAndPointer) {
     // the warp and the read; a warp to the wrong place misses on every try.
     int windowX = 0;
     int windowY = 0;
-    SDL_GetWindowPosition(window.Window(), &windowX, &windowY);
+    SDL_GetWindowPosition(window.SDLWindow(), &windowX, &windowY);
     bool centred = false;
     int pointerX = 0;
     int pointerY = 0;
@@ -650,7 +650,8 @@ TEST_F(WindowSDL, IconComesFromTheFolderUnlessStartedFromTheRoot) {
 
     const auto iconProperty = [&]() {
         SDL_PumpEvents();
-        return RunCommand("xprop -id " + std::to_string(X11WindowOf(window.Window())) + " _NET_WM_ICON 2>&1");
+        return RunCommand("xprop -id " + std::to_string(X11WindowOf(window.SDLWindow())) +
+                          " _NET_WM_ICON 2>&1");
     };
     struct Case {
         const char *workingFolder;
