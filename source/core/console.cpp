@@ -44,20 +44,7 @@ zanCommandItem cmd_help("help", FCmd_help);
 zanConsole *zan::cConsole = &consoleLocal;
 
 void zanConsolePlatform::MirrorLine(const char *line, size_t length) {
-    const time_t when = time(nullptr);
-    struct tm now = {};
-    localtime_r(&when, &now);
-    char stamped[64 + zanConsole::LINE_LENGTH + 1];
-    int used = zanStr::SNPrintf(stamped, 64, "[%02i/%02i/%i %02i:%02i:%02i] ", now.tm_mon + 1, now.tm_mday,
-                                now.tm_year + 1900, now.tm_hour, now.tm_min, now.tm_sec);
-    if (used < 0 || used >= 64) {
-        used = 0;
-    }
-    // The line is bytes, never a format: it goes out as it was printed.
-    memcpy(stamped + used, line, length);
-    stamped[static_cast<size_t>(used) + length] = '\n';
-    fwrite(stamped, 1, static_cast<size_t>(used) + length + 1, stdout);
-    fflush(stdout);
+    zanLog::WriteStampedLine(line, length);
 }
 
 zanCvar zanConsole::cvarDisplayConsole("con_alwaysShowConsole", CVF_BOOL | CVF_CONFIG, "0", "TODO");

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <unistd.h>
 
 // The sink is never destroyed: static destructors that run at a program's exit (cvars,
@@ -154,4 +155,26 @@ void zanLogLocal::Exit(int status) {
     fflush(stdout);
     fflush(stderr);
     _exit(status);
+}
+
+void zanLog::WriteStampedLine(const char *line, size_t length) {
+    if (line == nullptr) {
+        return;
+    }
+    if (length > STAMPED_LINE_LENGTH) {
+        length = STAMPED_LINE_LENGTH;
+    }
+    const time_t when = time(nullptr);
+    struct tm now = {};
+    localtime_r(&when, &now);
+    char stamped[64 + STAMPED_LINE_LENGTH + 1];
+    int used = zanStr::SNPrintf(stamped, 64, "[%02i/%02i/%i %02i:%02i:%02i] ", now.tm_mon + 1, now.tm_mday,
+                                now.tm_year + 1900, now.tm_hour, now.tm_min, now.tm_sec);
+    if (used < 0 || used >= 64) {
+        used = 0;
+    }
+    memcpy(stamped + used, line, length);
+    stamped[static_cast<size_t>(used) + length] = '\n';
+    fwrite(stamped, 1, static_cast<size_t>(used) + length + 1, stdout);
+    fflush(stdout);
 }

@@ -86,6 +86,13 @@ class zanLog {
     // default, else the first button; -1 for a box without buttons.
     static int HeadlessAnswer(const msgBoxData_s &data, const char *headless);
 
+    // The longest line a mirror writes: the console's lines hold 511 characters.
+    static constexpr size_t STAMPED_LINE_LENGTH = 511;
+    // One line (without its newline; longer than 511 characters it is cut) to standard output
+    // behind the local-time stamp "[month/day/year hour:minute:second] ", then a newline and a
+    // flush. The line is bytes, never a format: it goes out as it was printed.
+    static void WriteStampedLine(const char *line, size_t length);
+
   protected:
     printTarget_t printTarget = nullptr;
     bool developerMode = false;

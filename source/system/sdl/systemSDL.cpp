@@ -32,25 +32,6 @@ static const bool logInstalled = [] {
     return true;
 }();
 
-// The console keeps lines of at most 511 characters; the mirror cuts them the same way so the
-// standard output reads alike before and after the console takes over.
-static constexpr size_t MIRROR_LINE_LENGTH = 511;
-
-static void WriteStampedLine(const char *line, size_t length) {
-    char stamped[64 + MIRROR_LINE_LENGTH + 2];
-    const time_t now = time(nullptr);
-    struct tm local = {};
-    localtime_r(&now, &local);
-    int used = snprintf(stamped, 64, "[%02i/%02i/%i %02i:%02i:%02i] ", local.tm_mon + 1, local.tm_mday,
-                        local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec);
-    if (used < 0 || used >= 64) {
-        used = 0;
-    }
-    memcpy(stamped + used, line, length);
-    stamped[used + length] = '\n';
-    zan::cSystem->WriteToConsole(stamped, static_cast<size_t>(used) + length + 1);
-}
-
 void zanLogSDL::MirrorToStandardOutput(const zanColor &, const char *text) {
     if (text == nullptr || !zan::cSystem->CheckConsole()) {
         return;
@@ -60,12 +41,13 @@ void zanLogSDL::MirrorToStandardOutput(const zanColor &, const char *text) {
         const char *newline = strchr(segment, '\n');
         size_t length = newline != nullptr ? static_cast<size_t>(newline - segment) : strlen(segment);
         const char *resume = newline != nullptr ? newline + 1 : segment + length;
-        // An over-long line goes on as the next line; no character is lost at the cut.
-        if (length > MIRROR_LINE_LENGTH) {
-            length = MIRROR_LINE_LENGTH;
+        // An over-long line goes on as the next line, as the console's lines do; no character
+        // is lost at the cut.
+        if (length > zanLog::STAMPED_LINE_LENGTH) {
+            length = zanLog::STAMPED_LINE_LENGTH;
             resume = segment + length;
         }
-        WriteStampedLine(segment, length);
+        zanLog::WriteStampedLine(segment, length);
         segment = resume;
     }
 }
