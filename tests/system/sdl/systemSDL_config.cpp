@@ -210,6 +210,18 @@ TEST_F(SystemConfig, ExecRefusesNamesOutsideTheBaseFolder) {
         EXPECT_TRUE(printed.Has(zanColor::yellow, "Warning: ../outside.cfg not found\n")) << printed.Text();
         EXPECT_EQ(0, g_runs);
     }
+    // A link inside the base folder counts where it leads.
+    std::filesystem::create_symlink(outside, Path("link.cfg"));
+    std::filesystem::create_symlink(scratch.Path() + "/base/sub", Path("linkedFolder"));
+    {
+        PrintCapture printed;
+        EXPECT_FALSE(zan::cSystem->ReadConfigFile("link.cfg"));
+        EXPECT_TRUE(printed.Has(zanColor::yellow, "Warning: link.cfg not found\n")) << printed.Text();
+        EXPECT_EQ(0, g_runs);
+    }
+    EXPECT_TRUE(zan::cSystem->ReadConfigFile("linkedFolder/inside.cfg"));
+    EXPECT_STREQ("inside", cvarSource.GetValue());
+    cvarSource.Set("none");
     // A name that only passes through a folder and comes back stays inside and runs.
     zan::cCommands->Execute("exec sub/inside.cfg");
     EXPECT_STREQ("inside", cvarSource.GetValue());
