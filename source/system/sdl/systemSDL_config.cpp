@@ -170,10 +170,10 @@ bool zanSystemSDL::ReadConfigFile(const char *name) {
         return false;
     }
     unsigned char *text = nullptr;
-    uint64_t size = zan::cPakFiles->OpenExternalFile(fileName.c_str(), &text);
+    uint64_t size = zan::cPakFiles->OpenExternalFile(fileName.c_str(), &text, zanPakFile::maxTextFileSize);
     if (size == zanPakFile::nosize) {
         text = nullptr;
-        size = zan::cPakFiles->OpenFile(fileName.c_str(), &text, zan::hb_static);
+        size = zan::cPakFiles->OpenFile(fileName.c_str(), &text, zan::hb_static, zanPakFile::maxTextFileSize);
         if (text == nullptr || size == 0 || size == zanPakFile::nosize) {
             if (text != nullptr) {
                 zanFree(text);

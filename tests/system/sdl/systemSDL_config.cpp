@@ -192,6 +192,26 @@ TEST_F(SystemConfig, LooseFileWinsOverThePackagedOne) {
     zan::cPakFiles->Shutdown();
 }
 
+TEST_F(SystemConfig, ConfigurationLargerThanTheTextLimitIsRefusedNamingIt) {
+    const std::string huge = "test_entry_count\n" + std::string(size_t(zanPakFile::maxTextFileSize), ' ');
+    zanTest::zipWriter zip;
+    zip.Add("packaged.cfg", huge);
+    const std::string package = scratch.Write("pack.qar", zip.Image());
+    zan::cPakFiles->LoadZipFile(package.c_str(), false, false);
+    Loose("loose.cfg", huge);
+    const std::string refused = " is 16777233 bytes long, more than the 16777216 it may have; not read\n";
+    PrintCapture printed;
+    EXPECT_FALSE(zan::cSystem->ReadConfigFile("loose.cfg"));
+    EXPECT_FALSE(zan::cSystem->ReadConfigFile("packaged.cfg"));
+    zan::cPakFiles->Shutdown();
+    EXPECT_EQ(0, g_runs);
+    EXPECT_TRUE(printed.Has(zanColor::yellow, "zanPakFileLocal: " + Path("loose.cfg") + refused))
+        << printed.Text();
+    EXPECT_TRUE(
+        printed.Has(zanColor::yellow, "zanPakFileLocal::OpenFile: packaged.cfg in " + package + refused))
+        << printed.Text();
+}
+
 TEST_F(SystemConfig, ExecRefusesNamesOutsideTheBaseFolder) {
     const std::string outside = scratch.Write("outside.cfg", "test_entry_source outside\ntest_entry_count\n");
     Loose("sub/inside.cfg", "test_entry_source inside\n");
