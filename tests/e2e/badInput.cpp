@@ -68,3 +68,36 @@ TEST(BadInput, EveryScreenshotRequestOfAFrameWritesAFile) {
     }
     EXPECT_FALSE(base.Exists("shot003.png"));
 }
+
+TEST(BadInput, BasePathWithoutItsFolderPrintsTheUsageAndStops) {
+    zanGameProcess game({"-nosplash", "-skipintromovies", "-window", "-basepath"}, "");
+    EXPECT_EQ(2, game.Wait(zanE2E::START_SECONDS));
+    const std::string err = game.Stderr();
+    EXPECT_NE(std::string::npos,
+              err.find("Error - -basepath needs a folder\nUsage: zan [-basepath <folder>]"))
+        << err;
+    EXPECT_EQ(std::string::npos, game.Stdout().find("File System Initialized")) << "nothing has started";
+}
+
+TEST(BadInput, DamagedPackageIsCalledDamaged) {
+    zanGameBase base(false);
+    base.Write("game.qar", std::string(4096, 'x'));
+    zanGameProcess game(QUICK_START, base.Path());
+    EXPECT_EQ(2, game.Wait(zanE2E::START_SECONDS));
+    const std::string err = game.Stderr();
+    EXPECT_NE(std::string::npos, err.find("game.qar is damaged or not a package")) << err;
+    EXPECT_EQ(std::string::npos, err.find("Unable to find")) << err;
+    EXPECT_FALSE(base.Exists("config.cfg"));
+}
+
+TEST(BadInput, TemporaryConfigurationLeftByAKillIsRemovedAtTheNextStart) {
+    zanGameBase base;
+    base.Write("config.cfg", "seta developer \"1\"\n");
+    base.Write("config.cfg.tmp", "seta developer \"1\"\nseta cl_ma");
+    zanGameProcess game(QUICK_START, base.Path());
+    ASSERT_TRUE(game.WaitForOutput("Running game session")) << game.Stdout() << game.Stderr();
+    EXPECT_FALSE(base.Exists("config.cfg.tmp"));
+    EXPECT_EQ("seta developer \"1\"\n", base.Read("config.cfg")) << "the configuration itself is kept";
+    game.Signal(SIGTERM);
+    EXPECT_EQ(0, game.Wait()) << game.Stderr();
+}

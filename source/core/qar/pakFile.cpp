@@ -135,6 +135,10 @@ void zanPakFileLocal::LoadZipFile(const char *path, bool relativeToBase, bool us
 
     void *handle = full.Length() < MAX_PATH_LENGTH ? unzOpen(full.c_str(), false) : nullptr;
     if (handle == nullptr) {
+        struct stat status = {};
+        if (stat(full.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+            zan::cSystem->Error("zanPakFileLocal::LoadZipFile: %s is damaged or not a package", full.c_str());
+        }
         zan::cSystem->Error("zanPakFileLocal::LoadZipFile: Unable to find %s", full.c_str());
     }
     unz_global_info_s global = {};

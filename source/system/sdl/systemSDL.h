@@ -124,6 +124,8 @@ class zanSystemSDL : public zanSystem {
     int ShowBox(const msgBoxData_s &data, SDL_Window *parent);
     void CloseOutputFiles();
 
+    // Stops with the usage text, before anything starts, when a switch lacks its value.
+    void CheckCommandLine();
     // Stand-ins for the game object's Init and Stop, which own the configuration and the
     // game's packages; they go when the game object lands.
     void LoadGameConfiguration();

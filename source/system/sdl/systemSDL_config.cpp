@@ -246,6 +246,9 @@ bool zanSystemSDL::WriteUserData(int slot, zanStr &path, uint8_t *buffer, size_t
 }
 
 void zanSystemSDL::LoadGameConfiguration() {
+    // A kill while config.cfg was being written can leave its temporary file behind; nothing
+    // else would ever remove it.
+    remove(zanStr::FormatPath("config.cfg.tmp").c_str());
     // No package is mounted yet: only the loose config.cfg counts.
     const bool found = ReadConfigFile("config.cfg");
     configurationRead = true;

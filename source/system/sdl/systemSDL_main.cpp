@@ -40,9 +40,24 @@ static zanCommandItem cmd_testerror("testerror", FCmd_testerror);
 // The splash stays up at least this long, so that it is seen even on a fast start.
 static constexpr uint32_t SPLASH_MIN_MS = 100;
 
+static const char USAGE[] =
+    "Usage: zan [-basepath <folder>] [-file <package.qar> ...] [-setvar <name> <value> ...]"
+    " [-window | -fullscreen] [-width <pixels> -height <pixels>] [-nosplash]"
+    " [-skipintromovies] [-runmap <map>] [-uselocalmods] [-workshop]\n";
+
+void zanSystemSDL::CheckCommandLine() {
+    // Without its folder the switch would leave the program's own folder as the base folder,
+    // and the configuration would be written there.
+    const int basePath = CheckParam("-basepath");
+    if (basePath > 0 && GetArgv(basePath + 1) == nullptr) {
+        Error("-basepath needs a folder\n%s", USAGE);
+    }
+}
+
 void zanSystemSDL::Main(int count, const char *const *arguments) {
     SetCommandLine(count, arguments);
     consoleFile = nullptr;
+    CheckCommandLine();
     try {
         Init();
         InitializeSplash();
