@@ -23,6 +23,21 @@
 #include <exception>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZAN_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZAN_LEAK_CHECK 1
+#endif
+#endif
+#if defined(ZAN_LEAK_CHECK)
+#include "framework/array.h"
+
+#include <dlfcn.h>
+#include <link.h>
+#include <sanitizer/lsan_interface.h>
+#endif
+
 zanCvar zan::cvarDeveloper("developer", CVF_BOOL | CVF_CONFIG, "0", "Developer mode");
 zanCvar zan::cvarBasePath("zf_basepath", CVF_STRING, "", "Base file path to look for files");
 
@@ -84,6 +99,31 @@ void zanSystemSDL::Main(int count, const char *const *arguments) {
     // The session's loop never returns; should it ever, the process still ends in order.
     zanSystemSDL::Shutdown();
 }
+
+#if defined(ZAN_LEAK_CHECK)
+// SDL_Quit unloads the GL driver, and the leak check after it could name no library for the
+// blocks the driver keeps for the life of the process: such a report cannot be suppressed.
+// Every library loaded now stays loaded to the end, so the check names them (the program's
+// suppressions list the system libraries whose blocks are not the engine's to free).
+static void KeepLoadedLibrariesForTheLeakCheck() {
+    zanArray<zanStr> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *list) {
+            if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0') {
+                static_cast<zanArray<zanStr> *>(list)->Push(zanStr(info->dlpi_name));
+            }
+            return 0;
+        },
+        &names);
+    // Opened again only once the loader's list is no longer being walked.
+    for (unsigned i = 0; i < names.Length(); i++) {
+        void *library = dlopen(names[i].c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+        if (library != nullptr) {
+            dlclose(library);
+        }
+    }
+}
+#endif
 
 void zanSystemSDL::Init() {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -202,6 +242,9 @@ void zanSystemSDL::Shutdown() {
         SDL_free(baseDirectory);
         baseDirectory = nullptr;
     }
+#if defined(ZAN_LEAK_CHECK)
+    KeepLoadedLibrariesForTheLeakCheck();
+#endif
     // The GPU interface lets go of its GL objects while the context still exists.
     zanRHI::Shutdown();
     video.ShutdownVideo();
@@ -211,6 +254,11 @@ void zanSystemSDL::Shutdown() {
     CloseOutputFiles();
     fflush(stdout);
     fflush(stderr);
+#if defined(ZAN_LEAK_CHECK)
+    // _exit skips the leak checker's own run at exit; here every service has let go of what it
+    // held, so what is left is a leak. Found leaks end the process with the checker's status.
+    __lsan_do_leak_check();
+#endif
     // No static destructor or exit handler may run: every service has stopped in order here.
     _exit(exitStatus);
 }
