@@ -123,14 +123,23 @@ void zanCommand::Execute(const char *text, int executeOwner) {
         zan::cSystem->Error("zanCommand::Execute: failed on allocation of %zu bytes", length + 1);
     }
     memcpy(copy, text, length + 1);
+    // Given back however the text ends, also when a handler's error unwinds through here.
+    struct leave_t {
+        int &depth;
+        char *copy;
+        const char *localCopy;
+        ~leave_t() {
+            depth--;
+            if (copy != localCopy) {
+                free(copy);
+            }
+        }
+    };
     depth++;
+    const leave_t leave{depth, copy, localCopy};
     const textProblem_e problem = Scan(copy, length, executeOwner, true);
     if (problem != TEXT_COMPLETE) {
         zan::cSystem->Warning("%s", ProblemText(problem).c_str());
-    }
-    depth--;
-    if (copy != localCopy) {
-        free(copy);
     }
 }
 

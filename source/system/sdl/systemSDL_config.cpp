@@ -71,6 +71,25 @@ struct execRun_t {
 };
 execRun_t execRun;
 
+// One file of the exec run while its text runs; given back however the text ends, also when
+// a handler's error unwinds through it.
+struct execFile_t {
+    execFile_t(const zanStr &identity, unsigned char *fileText) : text(fileText) {
+        execRun.running.Push(identity);
+        execRun.filesRun++;
+    }
+    ~execFile_t() {
+        execRun.running.RemoveAt(execRun.running.Length() - 1, 1);
+        if (execRun.running.Length() == 0) {
+            execRun = execRun_t();
+        }
+        zanFree(text);
+    }
+    execFile_t(const execFile_t &) = delete;
+    execFile_t &operator=(const execFile_t &) = delete;
+    unsigned char *text;
+};
+
 bool Contains(const zanArray<zanStr> &list, const zanStr &text) {
     for (unsigned i = 0; i < list.Length(); i++) {
         if (list[i] == text) {
@@ -182,14 +201,8 @@ bool zanSystemSDL::ReadConfigFile(const char *name) {
             return false;
         }
     }
-    execRun.running.Push(identity);
-    execRun.filesRun++;
+    const execFile_t running(identity, text);
     RunConfigLines(fileName.c_str(), reinterpret_cast<char *>(text), static_cast<size_t>(size));
-    execRun.running.RemoveAt(execRun.running.Length() - 1, 1);
-    if (execRun.running.Length() == 0) {
-        execRun = execRun_t();
-    }
-    zanFree(text);
     return true;
 }
 
