@@ -511,7 +511,10 @@ TEST_F(WindowSDL, RefusedWindowIsFatal) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            CommandLine line({"-window", "-width", "70000", "-height", "600"});
+            // The command line refuses such a size; a configuration file does not.
+            CommandLine line({"-window"});
+            zanWindowSDL::cvarVidWidth.Set(70000);
+            zanWindowSDL::cvarVidHeight.Set(600);
             window.InitVideo(false, nullptr);
         },
         ExitedWithFailure,
