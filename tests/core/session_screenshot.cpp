@@ -150,8 +150,8 @@ TEST_F(ScreenCaptureTest, ScreenShotsTakeTheFirstFreeNumber) {
 
 TEST_F(ScreenCaptureTest, ScreenshotCommandWaitsForTheFinishedFrame) {
     PrintCapture printed;
-    zan::cCommands->Execute("screenshot");
-    EXPECT_TRUE(zan::cScreenCapture->IsScreenShotPending());
+    zan::cCommands->Execute("screenshot;screenshot;screenshot");
+    EXPECT_EQ(3, zan::cScreenCapture->GetScreenShotsPending()) << "each request is a file of its own";
     EXPECT_EQ(0u, FileCount()) << "nothing is read before the frame is drawn";
     zan::cScreenCapture->CaptureFinishedFrame();
     EXPECT_FALSE(zan::cScreenCapture->IsScreenShotPending());

@@ -112,6 +112,10 @@ class zanSystemSDL : public zanSystem {
     // Files exec'ing other files stop at this depth: a file that runs itself, or a cycle of
     // files, would otherwise recurse until the stack runs out.
     static constexpr int MAX_EXEC_DEPTH = 16;
+    // Files one exec from outside a configuration file runs in all, its own and those of every
+    // exec inside it: files that exec another twice each, without a cycle, double the work at
+    // every level the depth allows.
+    static constexpr int MAX_EXEC_FILES = 256;
 
   private:
     // Log, then the print target, for a text already formatted.
@@ -120,6 +124,8 @@ class zanSystemSDL : public zanSystem {
     int ShowBox(const msgBoxData_s &data, SDL_Window *parent);
     void CloseOutputFiles();
 
+    // Stops with the usage text, before anything starts, when a switch lacks its value.
+    void CheckCommandLine();
     // Stand-ins for the game object's Init and Stop, which own the configuration and the
     // game's packages; they go when the game object lands.
     void LoadGameConfiguration();
@@ -132,7 +138,6 @@ class zanSystemSDL : public zanSystem {
     SDL_Renderer *splashRenderer = nullptr;
     SDL_Texture *splashTexture = nullptr;
 
-    int execDepth = 0;
     // config.cfg is written only once start-up has looked for it: a shutdown before that (an
     // assertion answered "Exit" early in start-up) would otherwise replace the player's
     // settings with the defaults.

@@ -23,6 +23,19 @@
 #include <exception>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZAN_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZAN_LEAK_CHECK 1
+#endif
+#endif
+#if defined(ZAN_LEAK_CHECK)
+// Closed libraries stay loaded in sanitized builds (framework/sanitizerModules.cpp), so the
+// check after SDL_Quit still names the GL driver's blocks.
+#include <sanitizer/lsan_interface.h>
+#endif
+
 zanCvar zan::cvarDeveloper("developer", CVF_BOOL | CVF_CONFIG, "0", "Developer mode");
 zanCvar zan::cvarBasePath("zf_basepath", CVF_STRING, "", "Base file path to look for files");
 void (*zan::soundStartUp)() = nullptr;
@@ -42,9 +55,24 @@ static zanCommandItem cmd_testerror("testerror", FCmd_testerror);
 // The splash stays up at least this long, so that it is seen even on a fast start.
 static constexpr uint32_t SPLASH_MIN_MS = 100;
 
+static const char USAGE[] =
+    "Usage: zan [-basepath <folder>] [-file <package.qar> ...] [-setvar <name> <value> ...]"
+    " [-window | -fullscreen] [-width <pixels> -height <pixels>] [-nosplash]"
+    " [-skipintromovies] [-runmap <map>] [-uselocalmods] [-workshop]\n";
+
+void zanSystemSDL::CheckCommandLine() {
+    // Without its folder the switch would leave the program's own folder as the base folder,
+    // and the configuration would be written there.
+    const int basePath = CheckParam("-basepath");
+    if (basePath > 0 && GetArgv(basePath + 1) == nullptr) {
+        Error("-basepath needs a folder\n%s", USAGE);
+    }
+}
+
 void zanSystemSDL::Main(int count, const char *const *arguments) {
     SetCommandLine(count, arguments);
     consoleFile = nullptr;
+    CheckCommandLine();
     try {
         Init();
         InitializeSplash();
@@ -74,6 +102,7 @@ void zanSystemSDL::Main(int count, const char *const *arguments) {
     // The session's loop never returns; should it ever, the process still ends in order.
     zanSystemSDL::Shutdown();
 }
+
 
 void zanSystemSDL::Init() {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -204,6 +233,11 @@ void zanSystemSDL::Shutdown() {
     CloseOutputFiles();
     fflush(stdout);
     fflush(stderr);
+#if defined(ZAN_LEAK_CHECK)
+    // _exit skips the leak checker's own run at exit; here every service has let go of what it
+    // held, so what is left is a leak. Found leaks end the process with the checker's status.
+    __lsan_do_leak_check();
+#endif
     // No static destructor or exit handler may run: every service has stopped in order here.
     _exit(exitStatus);
 }
