@@ -2,7 +2,6 @@
 
 #include "core/cvar.h"
 #include "math/color.h"
-#include "renderer/font.h"
 #include "renderer/matrixStack.h"
 #include "renderer/renderResource.h"
 #include "renderer/renderUtils.h"
@@ -70,7 +69,6 @@ void Shutdown() {
     // The cached debug shapes hold GPU buffers outside the resource list; they go now, while
     // the GL context that made them is still there.
     zanRenderUtils::ReleaseDebugShapes();
-    zanFont::FreeAll();
 }
 
 void Restart() {

@@ -22,8 +22,9 @@ namespace zanRender {
 // other registered resource, newest registration first, then the default shaders and the
 // managers.
 void Init();
-// Prints "Shutting down renderer", frees the GPU objects of every resource, shuts the managers
-// down and destroys the fonts.
+// Prints "Shutting down renderer", frees the GPU objects of every resource and shuts the
+// managers down. Fonts survive it, as they survive a restart; the process's shutdown destroys
+// them with zanFont::FreeAll.
 void Shutdown();
 // Prints "Restarting renderer" and re-creates every resource's GPU objects. Nothing calls it.
 void Restart();

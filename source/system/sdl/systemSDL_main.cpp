@@ -11,6 +11,7 @@
 #include "core/qar/pakFile.h"
 #include "core/session.h"
 #include "framework/zstring.h"
+#include "renderer/font.h"
 #include "renderer/render.h"
 #include "rhi/rhi.h"
 #include "social/socialManager.h"
@@ -102,7 +103,6 @@ void zanSystemSDL::Main(int count, const char *const *arguments) {
     // The session's loop never returns; should it ever, the process still ends in order.
     zanSystemSDL::Shutdown();
 }
-
 
 void zanSystemSDL::Init() {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -213,6 +213,7 @@ void zanSystemSDL::Shutdown() {
         zan::soundShutdown();
     }
     zanRender::Shutdown();
+    zanFont::FreeAll();
     zan::cPakFiles->Shutdown();
     zan::cCvars->Shutdown();
     zan::cInput->Shutdown();

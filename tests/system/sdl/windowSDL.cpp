@@ -483,8 +483,11 @@ TEST_F(WindowSDL, RefusedFullscreenFallsBackToAWindowAndSavesWindowed) {
     int fallbackHeight = 0;
     zanWindowSDL::FallbackWindowSize(true, current.h, fallbackWidth, fallbackHeight);
 
-    // Wider than SDL allows, so the fullscreen window is refused.
-    CommandLine line({"-width", "70000", "-height", "600"});
+    // Wider than SDL allows, so the fullscreen window is refused. The command line refuses such
+    // a size; a configuration file does not.
+    zanWindowSDL::cvarVidWindowed.Set(0);
+    zanWindowSDL::cvarVidWidth.Set(70000);
+    zanWindowSDL::cvarVidHeight.Set(600);
     PrintCapture printed;
     window.InitVideo(false, nullptr);
 
