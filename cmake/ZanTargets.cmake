@@ -16,6 +16,11 @@ if(ZAN_WERROR)
   list(APPEND ZAN_WARNINGS -Werror)
 endif()
 
+# Source paths in the engine's messages (__FILE__ in the store's log lines) are relative to the
+# repository, not the build machine's folders. Only the macro changes: debug information keeps
+# the full paths that debuggers and sanitizer reports look the sources up by.
+set(ZAN_SOURCE_PATHS "-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=")
+
 if(ZAN_FUZZ)
   # Engine code gets the fuzzer's coverage hooks; only the fuzz programs link its main.
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
@@ -51,7 +56,7 @@ function(zan_add_subsystem)
   if(sources)
     add_library(${target} OBJECT ${sources})
     target_include_directories(${target} PUBLIC "${ZAN_SOURCE_ROOT}")
-    target_compile_options(${target} PRIVATE ${ZAN_WARNINGS})
+    target_compile_options(${target} PRIVATE ${ZAN_WARNINGS} ${ZAN_SOURCE_PATHS})
     if(ARG_LIBRARIES)
       target_link_libraries(${target} PUBLIC ${ARG_LIBRARIES})
     endif()

@@ -13,6 +13,7 @@
 #include "framework/log.h"
 #include "framework/zstring.h"
 #include "renderer/consoleView.h"
+#include "renderer/font.h"
 #include "renderer/render.h"
 #include "renderer/screenCapture.h"
 #include "renderer/sessionFrame.h"
@@ -21,7 +22,9 @@
 #include "system/sdl/windowSDL.h"
 #include "system/system.h"
 #include "system/timer.h"
+
 #include "system/window.h"
+#include <cstdio>
 
 namespace {
 
@@ -82,6 +85,9 @@ bool configurationRead = false;
 // Stand-ins for the game object's Init and Stop, which own the configuration and the game's
 // packages; they go when the game object lands.
 void LoadGameConfiguration() {
+    // A kill while config.cfg was being written can leave its temporary file behind; nothing
+    // else would ever remove it.
+    remove(zanStr::FormatPath("config.cfg.tmp").c_str());
     // No package is mounted yet: only the loose config.cfg counts.
     const bool found = zan::cSystem->ReadConfigFile("config.cfg");
     configurationRead = true;
@@ -143,6 +149,7 @@ void zanStartupSequenceLocal::ShutDown() {
         zan::cAudio->Shutdown();
     }
     zanRender::Shutdown();
+    zanFont::FreeAll();
     zan::cPakFiles->Shutdown();
     zan::cCvars->Shutdown();
     zan::cInput->Shutdown();

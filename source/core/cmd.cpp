@@ -123,30 +123,73 @@ void zanCommand::Execute(const char *text, int executeOwner) {
         zan::cLog->Error("zanCommand::Execute: failed on allocation of %zu bytes", length + 1);
     }
     memcpy(copy, text, length + 1);
+    // Given back however the text ends, also when a handler's error unwinds through here.
+    struct leave_t {
+        int &depth;
+        char *copy;
+        const char *localCopy;
+        ~leave_t() {
+            depth--;
+            if (copy != localCopy) {
+                free(copy);
+            }
+        }
+    };
     depth++;
+    const leave_t leave{depth, copy, localCopy};
+    const textProblem_e problem = Scan(copy, length, executeOwner, true);
+    if (problem != TEXT_COMPLETE) {
+        zan::cLog->Warning("%s", ProblemText(problem).c_str());
+    }
+}
 
-    ClearArgv();
-    owner = executeOwner;
+zanCommand::textProblem_e zanCommand::Check(const char *text) {
+    if (text == nullptr) {
+        return TEXT_COMPLETE;
+    }
+    return Scan(text, strlen(text), owner, false);
+}
+
+zanStr zanCommand::ProblemText(textProblem_e problem) {
+    switch (problem) {
+    case TEXT_INCOMPLETE_QUOTE:
+        return zanStr("Command contains incomplete quote\n");
+    case TEXT_TOO_LONG:
+        return zanStr::Format("Command string is too long (%i limit)\n", MAX_STRING);
+    case TEXT_COMPLETE:
+        break;
+    }
+    return zanStr();
+}
+
+zanCommand::textProblem_e zanCommand::Scan(const char *text, size_t length, int executeOwner, bool run) {
+    if (run) {
+        ClearArgv();
+        owner = executeOwner;
+    }
 
     bool quoted = false;
     bool inArgument = false;
     int storedInCommand = 0;
     int argumentLength = 0;
     const auto endCommand = [&]() {
-        // A handler may have run text of its own meanwhile; the owner is this text's again.
-        owner = executeOwner;
-        RunCommand();
-        ClearArgv();
+        if (run) {
+            // A handler may have run text of its own meanwhile; the owner is this text's again.
+            owner = executeOwner;
+            RunCommand();
+            ClearArgv();
+        }
         quoted = false;
         inArgument = false;
         storedInCommand = 0;
     };
 
+    textProblem_e problem = TEXT_COMPLETE;
     for (size_t i = 0;; i++) {
-        const char c = i < length ? copy[i] : '\0';
+        const char c = i < length ? text[i] : '\0';
         if (i >= length || c == '\n') {
             if (quoted) {
-                zan::cLog->Warning("Command contains incomplete quote\n");
+                problem = TEXT_INCOMPLETE_QUOTE;
                 break;
             }
             endCommand();
@@ -171,10 +214,13 @@ void zanCommand::Execute(const char *text, int executeOwner) {
             continue;
         }
         if (storedInCommand >= MAX_STRING - 1) {
-            zan::cLog->Warning("Command string is too long (%i limit)\n", MAX_STRING);
+            problem = TEXT_TOO_LONG;
             break;
         }
         storedInCommand++;
+        if (!run) {
+            continue;
+        }
         if (!inArgument) {
             inArgument = true;
             // Arguments past the table are dropped; their characters still count.
@@ -191,11 +237,10 @@ void zanCommand::Execute(const char *text, int executeOwner) {
         }
     }
 
-    ClearArgv();
-    depth--;
-    if (copy != localCopy) {
-        free(copy);
+    if (run) {
+        ClearArgv();
     }
+    return problem;
 }
 
 bool zanCommand::Verify(const char *name) {

@@ -17,6 +17,8 @@
 // command runs. Main thread only.
 #pragma once
 
+#include <cstddef>
+
 class zanStr;
 template <class T> class zanArray;
 
@@ -54,6 +56,14 @@ class zanCommand {
     // binding; every other caller passes 0.
     void Execute(const char *text, int owner = 0);
 
+    // What stops Execute part-way through a text: the rest of the text is dropped.
+    enum textProblem_e { TEXT_COMPLETE, TEXT_INCOMPLETE_QUOTE, TEXT_TOO_LONG };
+    // The problem Execute would meet in the text, found without running anything; a reader of
+    // configuration files refuses a bad line before any command of it runs.
+    textProblem_e Check(const char *text);
+    // The warning Execute prints for the problem, ending with a newline ("" when complete).
+    static zanStr ProblemText(textProblem_e problem);
+
     int GetArgc() const { return argc; }
     // "" outside [0, argc).
     const char *GetArgv(int index) const;
@@ -79,6 +89,9 @@ class zanCommand {
 
   private:
     void RunCommand();
+    // Execute's scan of the text; with run false it only looks for the problem, and the
+    // argument table stays as it is.
+    textProblem_e Scan(const char *text, size_t length, int executeOwner, bool run);
     zanCommandItem *Find(const char *name) const;
 
     int argc = 0;

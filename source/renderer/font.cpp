@@ -109,6 +109,10 @@ zanFont *zanFont::Get(const char *name) {
     return node != nullptr ? &node->data : nullptr;
 }
 
+void zanFont::FreeAll() {
+    fontList.DeleteAll();
+}
+
 zanFont *zanFont::Register(const char *name) {
     return fontList.Add(name, zan::hb_static);
 }

@@ -57,6 +57,10 @@ class zanFont {
     static zanFont *AllocTrueType(const char *fontFile, float size, bool unused, rhiTexFilterMode_t filter);
     // Lookup only: null when no font has that name or key.
     static zanFont *Get(const char *name);
+    // Destroys every registered font; at the process's shutdown, after the renderer's and before the "static"
+    // zone is purged: a purge frees the records but runs no destructor, and the strings a font holds live
+    // outside it.
+    static void FreeAll();
 
     // Parses a ".zfont" file into this font, replacing what it held.
     void LoadZFont(const char *path);

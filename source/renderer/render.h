@@ -23,7 +23,8 @@ namespace zanRender {
 // managers.
 void Init();
 // Prints "Shutting down renderer", frees the GPU objects of every resource and shuts the
-// managers down.
+// managers down. Fonts survive it, as they survive a restart; the process's shutdown destroys
+// them with zanFont::FreeAll.
 void Shutdown();
 // Prints "Restarting renderer" and re-creates every resource's GPU objects. Nothing calls it.
 void Restart();

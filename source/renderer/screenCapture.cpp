@@ -90,30 +90,49 @@ bool zanScreenCaptureLocal::WritePNGFile(const zanImage &image, const zanStr &pa
     return encoded.WriteToFile(path.c_str(), false);
 }
 
+void zanScreenCaptureLocal::RequestScreenShot() {
+    if (screenShotsPending < MAX_SCREENSHOTS) {
+        screenShotsPending++;
+    }
+}
+
 void zanScreenCaptureLocal::CaptureFinishedFrame() {
-    if (!screenShotPending) {
+    if (screenShotsPending == 0) {
         return;
     }
-    screenShotPending = false;
-    WriteScreenShot();
+    // "screenshot;screenshot" asks for two files: each request of the frame gets its own.
+    const int requested = screenShotsPending;
+    screenShotsPending = 0;
+    WriteScreenShots(requested, nullptr);
 }
 
 bool zanScreenCaptureLocal::WriteScreenShot(zanStr *written) {
+    return WriteScreenShots(1, written) == 1;
+}
+
+int zanScreenCaptureLocal::WriteScreenShots(int count, zanStr *lastWritten) {
     zanStr path;
     if (!NextScreenShotPath(path)) {
-        return false;
+        return 0;
     }
     zanImage image;
     ReadFinishedFrame(image);
     image.FillAlpha(255);
-    if (!WritePNGFile(image, path)) {
-        return false;
+    int done = 0;
+    while (done < count) {
+        if (done > 0 && !NextScreenShotPath(path)) {
+            break;
+        }
+        if (!WritePNGFile(image, path)) {
+            break;
+        }
+        zan::cLog->Printf("Saved Screenshot %s\n", path.c_str());
+        if (lastWritten != nullptr) {
+            *lastWritten = path;
+        }
+        done++;
     }
-    zan::cLog->Printf("Saved Screenshot %s\n", path.c_str());
-    if (written != nullptr) {
-        *written = path;
-    }
-    return true;
+    return done;
 }
 
 bool zanScreenCaptureLocal::RequestBugReport(const char *title) {

@@ -40,10 +40,12 @@ class zanScreenCaptureLocal : public zanScreenCapture {
     zanScreenCaptureLocal(const zanScreenCaptureLocal &) = delete;
     zanScreenCaptureLocal &operator=(const zanScreenCaptureLocal &) = delete;
 
-    // The next drawn frame is written as a screenshot.
-    void RequestScreenShot() override { screenShotPending = true; }
-    bool IsScreenShotPending() const override { return screenShotPending; }
-    // The end of every drawn frame, before the swap: writes the requested screenshot.
+    // The next drawn frame is written as a screenshot, once per request made before it.
+    void RequestScreenShot() override;
+    bool IsScreenShotPending() const override { return screenShotsPending > 0; }
+    int GetScreenShotsPending() const { return screenShotsPending; }
+    // The end of every drawn frame, before the swap: writes the requested screenshots, each
+    // to the next free name.
     void CaptureFinishedFrame() override;
     // Writes the frame in the back buffer, every alpha byte 255, as the first free
     // "shot%03d.png"; prints "Saved Screenshot <path>" once it is written. Nothing at all when
@@ -74,8 +76,10 @@ class zanScreenCaptureLocal : public zanScreenCapture {
     static void ReadFinishedFrame(zanImage &image);
     // Encodes the image as PNG into path through a temporary file; true once path holds it.
     static bool WritePNGFile(const zanImage &image, const zanStr &path);
+    // The frame once, written to count free names; the number written.
+    int WriteScreenShots(int count, zanStr *lastWritten);
 
-    bool screenShotPending = false;
+    int screenShotsPending = 0;
     bool bugReportPending = false;
     char pendingTitle[256] = {};
 };

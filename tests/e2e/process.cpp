@@ -122,6 +122,20 @@ TEST(Process, QuitWritesTheConfigurationAndAFatalErrorNever) {
     }
 }
 
+// The orderly exit ends with _exit, past the leak checker's own run at exit: a sanitized build
+// checks for leaks just before it, and a leak makes the exit status the checker's.
+TEST(Process, StartAndQuitLeakNothing) {
+#if !defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "only a sanitized build checks for leaks";
+#endif
+    zanGameBase base;
+    zanGameProcess game(QUICK_START, base.Path(), {{"ASAN_OPTIONS", "detect_leaks=1:print_suppressions=0"}});
+    ASSERT_TRUE(game.WaitForOutput("Running game session")) << game.Stdout() << game.Stderr();
+    game.Signal(SIGTERM);
+    EXPECT_EQ(0, game.Wait()) << game.Stderr();
+    EXPECT_EQ(std::string::npos, game.Stderr().find("LeakSanitizer")) << game.Stderr();
+}
+
 TEST(Process, StoreRelaunchEndsWithOneBeforeAnythingRuns) {
     zanGameBase base;
     zanGameProcess game(QUICK_START, base.Path(), {{"ZAN_STORE_STANDIN", "restart"}});

@@ -150,8 +150,8 @@ TEST_F(ScreenCaptureTest, ScreenShotsTakeTheFirstFreeNumber) {
 
 TEST_F(ScreenCaptureTest, ScreenshotCommandWaitsForTheFinishedFrame) {
     PrintCapture printed;
-    zan::cCommands->Execute("screenshot");
-    EXPECT_TRUE(zanRender::cScreenCapture->IsScreenShotPending());
+    zan::cCommands->Execute("screenshot;screenshot;screenshot");
+    EXPECT_EQ(3, zanRender::cScreenCapture->GetScreenShotsPending()) << "each request is a file of its own";
     EXPECT_EQ(0u, FileCount()) << "nothing is read before the frame is drawn";
     zanRender::cScreenCapture->CaptureFinishedFrame();
     EXPECT_FALSE(zanRender::cScreenCapture->IsScreenShotPending());

@@ -319,3 +319,35 @@ extern "C" char *zan_mcpp_getenv(const char *name) {
     }
     return nullptr;
 }
+
+// libmcpp looks an identifier up by comparing it, over its whole length and terminator, with
+// the name at the end of each macro record in its hash bucket, so a long name reads past the
+// block of a shorter macro. mcpp cuts identifiers to 1024 characters, so no compare reads more
+// than 1025 bytes past a block; every block it gets has twice that behind it, zeroed, inside
+// the same allocation. The padding is at the end of a plain malloc block: libc's free and
+// realloc take these blocks as they are, whoever calls them.
+static constexpr size_t MCPP_BLOCK_PADDING = 2048;
+
+extern "C" void *zan_mcpp_malloc(size_t size) {
+    if (size > SIZE_MAX - MCPP_BLOCK_PADDING) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    char *block = static_cast<char *>(malloc(size + MCPP_BLOCK_PADDING));
+    if (block != nullptr) {
+        memset(block + size, 0, MCPP_BLOCK_PADDING);
+    }
+    return block;
+}
+
+extern "C" void *zan_mcpp_realloc(void *previous, size_t size) {
+    if (size > SIZE_MAX - MCPP_BLOCK_PADDING) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    char *block = static_cast<char *>(realloc(previous, size + MCPP_BLOCK_PADDING));
+    if (block != nullptr) {
+        memset(block + size, 0, MCPP_BLOCK_PADDING);
+    }
+    return block;
+}

@@ -12,6 +12,10 @@
 // zan_mcpp_xstat, zan_mcpp_getcwd, zan_mcpp_readlink, zan_mcpp_getenv and zan_mcpp_fopen
 // (objcopy --redefine-sym at configure time, checked with nm; see source/CMakeLists.txt), so
 // only mcpp's own calls come here; the library itself is linked as it is, unchanged.
+// mcpp's malloc and realloc are renamed the same way (zan_mcpp_malloc, zan_mcpp_realloc): its
+// macro lookup compares past the end of its records, and every block it gets carries zeroed
+// padding that those reads stay inside. The configure step fails when the library allocates
+// through any other function.
 // This was chosen over:
 // - the linker's --wrap: it redirects every caller in the program, also the package file
 //   system's own stat and fopen of loose files, which run inside mcpp's open calls, and the

@@ -24,7 +24,7 @@ namespace {
 // shares the bytes another stream still reads.
 mcppStream_t *OpenThroughPackages(const char *path, const char *) {
     unsigned char *data = nullptr;
-    const uint64_t size = zan::cPakFiles->OpenFile(path, &data, zan::hb_static);
+    const uint64_t size = zan::cPakFiles->OpenFile(path, &data, zan::hb_static, zanPakFile::maxTextFileSize);
     if (size == zanPakFile::nosize) {
         zan::cLog->Warning("mcpp_setopencallback: %s not found\n", path);
         return nullptr;
@@ -293,7 +293,8 @@ zanLexer *zanParser::OpenNoPreprocessor(const char *fileName) {
     }
     CheckRoomForLexer();
     unsigned char *data = nullptr;
-    const uint64_t size = zan::cPakFiles->OpenFile(fileName, &data, zan::hb_static);
+    const uint64_t size =
+        zan::cPakFiles->OpenFile(fileName, &data, zan::hb_static, zanPakFile::maxTextFileSize);
     if (size == zanPakFile::nosize) {
         zan::cLog->Warning("zanParser::Open: %s not found\n", fileName);
         return nullptr;

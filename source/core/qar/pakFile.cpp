@@ -143,6 +143,9 @@ void zanPakFileLocal::LoadZipFile(const char *path, bool relativeToBase, bool us
 
     void *handle = full.Length() < MAX_PATH_LENGTH ? unzOpen(full.c_str(), false) : nullptr;
     if (handle == nullptr) {
+        if (zanDiskFile::IsRegularFile(full.c_str())) {
+            zan::cLog->Error("zanPakFileLocal::LoadZipFile: %s is damaged or not a package", full.c_str());
+        }
         zan::cLog->Error("zanPakFileLocal::LoadZipFile: Unable to find %s", full.c_str());
     }
     unz_global_info_s global = {};
@@ -257,11 +260,17 @@ const zanPakFileLocal::pakEntry_t *zanPakFileLocal::FindEntry(const char *name,
 }
 
 uint64_t zanPakFileLocal::ReadEntry(const file_t &package, const pakEntry_t &entry, unsigned char **data,
-                                    zanHeapBlock &zone) const {
+                                    zanHeapBlock &zone, uint64_t limit) const {
     const uint64_t size = entry.info.uncompressedSize;
     if (size > maxFileSize) {
         zan::cLog->Warning("zanPakFileLocal::OpenFile: %s in %s claims %" PRIu64 " bytes; not read\n",
                            entry.name, package.path, size);
+        return nosize;
+    }
+    if (size > limit) {
+        zan::cLog->Warning("zanPakFileLocal::OpenFile: %s in %s is %" PRIu64
+                           " bytes long, more than the %" PRIu64 " it may have; not read\n",
+                           entry.name, package.path, size, limit);
         return nosize;
     }
     unsigned char *buffer = static_cast<unsigned char *>(zanMalloc(static_cast<size_t>(size) + 1, zone));
@@ -291,7 +300,8 @@ uint64_t zanPakFileLocal::ReadEntry(const file_t &package, const pakEntry_t &ent
     return size;
 }
 
-uint64_t zanPakFileLocal::ReadLooseFile(const char *name, unsigned char **data, zanHeapBlock &zone) const {
+uint64_t zanPakFileLocal::ReadLooseFile(const char *name, unsigned char **data, zanHeapBlock &zone,
+                                        uint64_t limit) const {
     zanStr path;
     if (!LoosePath(name, path)) {
         return nosize;
@@ -302,6 +312,12 @@ uint64_t zanPakFileLocal::ReadLooseFile(const char *name, unsigned char **data, 
     }
     if (size > maxFileSize) {
         zan::cLog->Warning("zanPakFileLocal: %s is %" PRIu64 " bytes long; not read\n", path.c_str(), size);
+        return nosize;
+    }
+    if (size > limit) {
+        zan::cLog->Warning("zanPakFileLocal: %s is %" PRIu64 " bytes long, more than the %" PRIu64
+                           " it may have; not read\n",
+                           path.c_str(), size, limit);
         return nosize;
     }
     FILE *file = fopen(path.c_str(), "rb");
@@ -320,14 +336,15 @@ uint64_t zanPakFileLocal::ReadLooseFile(const char *name, unsigned char **data, 
     return size;
 }
 
-uint64_t zanPakFileLocal::OpenExternalFile(const char *name, unsigned char **data) const {
+uint64_t zanPakFileLocal::OpenExternalFile(const char *name, unsigned char **data, uint64_t limit) const {
     if (name == nullptr || data == nullptr) {
         return nosize;
     }
-    return ReadLooseFile(name, data, zan::hb_file);
+    return ReadLooseFile(name, data, zan::hb_file, limit);
 }
 
-uint64_t zanPakFileLocal::OpenFile(const char *name, unsigned char **data, zanHeapBlock &zone) const {
+uint64_t zanPakFileLocal::OpenFile(const char *name, unsigned char **data, zanHeapBlock &zone,
+                                   uint64_t limit) const {
     if (data == nullptr) {
         return nosize;
     }
@@ -338,7 +355,7 @@ uint64_t zanPakFileLocal::OpenFile(const char *name, unsigned char **data, zanHe
     // A loose file lands in the caller's zone too, so a zone purge releases it the same way
     // whether the file came loose or from a package.
     if (LooseMode()) {
-        const uint64_t size = ReadLooseFile(name, data, zone);
+        const uint64_t size = ReadLooseFile(name, data, zone, limit);
         if (size != nosize) {
             return size;
         }
@@ -349,7 +366,7 @@ uint64_t zanPakFileLocal::OpenFile(const char *name, unsigned char **data, zanHe
     if (entry == nullptr) {
         return nosize;
     }
-    return ReadEntry(*package, *entry, data, zone);
+    return ReadEntry(*package, *entry, data, zone, limit);
 }
 
 bool zanPakFileLocal::FileExists(const char *name) const {

@@ -44,6 +44,10 @@ class zanPakFile : public zanFileSource {
     // Larger files, loose or packaged, are refused: a size read from a damaged or hostile
     // archive must not turn into an allocation of gigabytes.
     static constexpr uint64_t maxFileSize = zanBinFile::maxFileSize;
+    // The limit for text read whole and then parsed (configuration, definitions, scripts): a
+    // small package can inflate a text entry to a gigabyte that would be read, copied and
+    // tokenised. Larger texts are refused with a warning naming the file.
+    static constexpr uint64_t maxTextFileSize = static_cast<uint64_t>(16) << 20;
 
     virtual ~zanPakFile() = default;
 
@@ -57,11 +61,13 @@ class zanPakFile : public zanFileSource {
     // With sys_qarram set, re-opens every package from a copy held in memory.
     virtual void LoadToRAM() = 0;
     // The whole file in a new block of the zone, NUL-terminated; its size, or nosize with
-    // data set to null when the file is missing, too large or damaged (damage is warned).
-    uint64_t OpenFile(const char *name, unsigned char **data, zanHeapBlock &zone) const override = 0;
+    // data set to null when the file is missing, larger than limit (warned) or damaged (warned).
+    uint64_t OpenFile(const char *name, unsigned char **data, zanHeapBlock &zone,
+                      uint64_t limit = maxFileSize) const override = 0;
     // The loose file only, in a new zero-filled block of the "file" zone; nosize when it cannot
-    // be opened (data untouched) or is read short (data null).
-    uint64_t OpenExternalFile(const char *name, unsigned char **data) const override = 0;
+    // be opened or is larger than limit (data untouched) or is read short (data null).
+    uint64_t OpenExternalFile(const char *name, unsigned char **data,
+                              uint64_t limit = maxFileSize) const override = 0;
     virtual bool FileExists(const char *name) const = 0;
     // Appends the matching names (compared case-sensitively); in loose mode the loose files
     // below the folder the pattern names come first, and names listed already are not repeated.

@@ -47,8 +47,10 @@ class zanPakFileLocal : public zanPakFile {
     void LoadUserFiles() override;
     void LoadZipFile(const char *path, bool relativeToBase, bool userContent) override;
     void LoadToRAM() override;
-    uint64_t OpenFile(const char *name, unsigned char **data, zanHeapBlock &zone) const override;
-    uint64_t OpenExternalFile(const char *name, unsigned char **data) const override;
+    uint64_t OpenFile(const char *name, unsigned char **data, zanHeapBlock &zone,
+                      uint64_t limit = maxFileSize) const override;
+    uint64_t OpenExternalFile(const char *name, unsigned char **data,
+                              uint64_t limit = maxFileSize) const override;
     bool FileExists(const char *name) const override;
     void GetMatchingFiles(zanArray<zanStr> &list, const char *pattern, filematch_e mode,
                           bool userOnly) override;
@@ -80,13 +82,13 @@ class zanPakFileLocal : public zanPakFile {
   private:
     // The newest package's entry of that name, ignoring case; null when none has it.
     const pakEntry_t *FindEntry(const char *name, const file_t **package) const;
-    // The whole entry in a new block of the zone; nosize (and a warning) when it is too large
-    // or cannot be read back whole.
+    // The whole entry in a new block of the zone; nosize (and a warning) when it is larger than
+    // limit or cannot be read back whole.
     uint64_t ReadEntry(const file_t &package, const pakEntry_t &entry, unsigned char **data,
-                       zanHeapBlock &zone) const;
+                       zanHeapBlock &zone, uint64_t limit) const;
     // The loose file under the base folder in a new zero-filled block of the zone; nosize when
     // the name leaves the base folder, names no regular file, or is read short.
-    uint64_t ReadLooseFile(const char *name, unsigned char **data, zanHeapBlock &zone) const;
+    uint64_t ReadLooseFile(const char *name, unsigned char **data, zanHeapBlock &zone, uint64_t limit) const;
     void ListLooseFolder(zanArray<zanStr> &list, const zanStr &folder, int depth);
     void BuildNameTable(file_t &package, uint32_t entriesRead);
 

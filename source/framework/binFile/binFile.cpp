@@ -45,7 +45,7 @@ bool zanBinFile::Open(const char *path, zanHeapBlock &zone) {
     if (zan::cFiles == nullptr) {
         return false;
     }
-    const uint64_t size = zan::cFiles->OpenFile(path, &data, zone);
+    const uint64_t size = zan::cFiles->OpenFile(path, &data, zone, maxFileSize);
     return TakeWholeFile(data, size);
 }
 
@@ -54,7 +54,7 @@ bool zanBinFile::OpenExternal(const char *path) {
     if (zan::cFiles == nullptr) {
         return false;
     }
-    const uint64_t size = zan::cFiles->OpenExternalFile(path, &data);
+    const uint64_t size = zan::cFiles->OpenExternalFile(path, &data, maxFileSize);
     return TakeWholeFile(size == nosize ? nullptr : data, size);
 }
 

@@ -46,11 +46,12 @@ class zanFileSource {
   public:
     virtual ~zanFileSource() = default;
     // The whole file in a new block of the zone, NUL-terminated; its size, or nosize with data
-    // set to null when the file is missing, too large or damaged.
-    virtual uint64_t OpenFile(const char *name, unsigned char **data, zanHeapBlock &zone) const = 0;
+    // set to null when the file is missing, larger than limit or damaged.
+    virtual uint64_t OpenFile(const char *name, unsigned char **data, zanHeapBlock &zone,
+                              uint64_t limit) const = 0;
     // The loose file only, in a new zero-filled block of the "file" zone; nosize when it cannot
-    // be opened.
-    virtual uint64_t OpenExternalFile(const char *name, unsigned char **data) const = 0;
+    // be opened or is larger than limit.
+    virtual uint64_t OpenExternalFile(const char *name, unsigned char **data, uint64_t limit) const = 0;
 };
 
 // The user's data (save games), which the platform keeps.

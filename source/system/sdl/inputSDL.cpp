@@ -271,7 +271,8 @@ void zanInputSDL::LoadControllerMappings() {
         return;
     }
     unsigned char *data = nullptr;
-    const uint64_t size = zan::cPakFiles->OpenFile("gameControllerDB.txt", &data, zan::hb_static);
+    const uint64_t size =
+        zan::cPakFiles->OpenFile("gameControllerDB.txt", &data, zan::hb_static, zanPakFile::maxTextFileSize);
     if (size == zanPakFile::nosize || data == nullptr) {
         return;
     }

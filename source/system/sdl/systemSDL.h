@@ -93,15 +93,20 @@ class zanSystemSDL : public zanSystem {
     // Files exec'ing other files stop at this depth: a file that runs itself, or a cycle of
     // files, would otherwise recurse until the stack runs out.
     static constexpr int MAX_EXEC_DEPTH = 16;
+    // Files one exec from outside a configuration file runs in all, its own and those of every
+    // exec inside it: files that exec another twice each, without a cycle, double the work at
+    // every level the depth allows.
+    static constexpr int MAX_EXEC_FILES = 256;
 
   private:
     void CloseOutputFiles();
     friend class zanLogSDL;
 
+    // Stops with the usage text, before anything starts, when a switch lacks its value.
+    void CheckCommandLine();
+
     char *baseDirectory = nullptr; // SDL-allocated, kept after the first request
     SDL_Window *splashWindow = nullptr;
     SDL_Renderer *splashRenderer = nullptr;
     SDL_Texture *splashTexture = nullptr;
-
-    int execDepth = 0;
 };

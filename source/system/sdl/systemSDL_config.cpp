@@ -7,6 +7,7 @@
 #include "core/cvar.h"
 #include "core/inputAction.h"
 #include "core/qar/pakFile.h"
+#include "framework/array.h"
 #include "framework/assertion.h"
 #include "framework/binFile/binFile.h"
 #include "framework/diskFile.h"
@@ -14,7 +15,11 @@
 #include "framework/log.h"
 #include "framework/zstring.h"
 
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
 
 static void FCmd_exec() {
     if (zan::cCommands->GetArgc() < 2) {
@@ -32,36 +37,151 @@ bool zanSystemSDL::UserConfigExists(const char *name) {
     return zanBinFile::Exists(zanStr::FormatPath(name).c_str());
 }
 
+namespace {
+
+// One exec from outside a configuration file and every exec its files run: the files running
+// now and what has been warned about, so that a cycle or the work limit costs one warning.
+struct execRun_t {
+    zanArray<zanStr> running; // by identity, outermost first
+    zanArray<zanStr> cyclesWarned;
+    int filesRun = 0;
+    bool limitWarned = false;
+};
+execRun_t execRun;
+
+// One file of the exec run while its text runs; given back however the text ends, also when
+// a handler's error unwinds through it.
+struct execFile_t {
+    execFile_t(const zanStr &identity, unsigned char *fileText) : text(fileText) {
+        execRun.running.Push(identity);
+        execRun.filesRun++;
+    }
+    ~execFile_t() {
+        execRun.running.RemoveAt(execRun.running.Length() - 1, 1);
+        if (execRun.running.Length() == 0) {
+            execRun = execRun_t();
+        }
+        zanFree(text);
+    }
+    execFile_t(const execFile_t &) = delete;
+    execFile_t &operator=(const execFile_t &) = delete;
+    unsigned char *text;
+};
+
+bool Contains(const zanArray<zanStr> &list, const zanStr &text) {
+    for (unsigned i = 0; i < list.Length(); i++) {
+        if (list[i] == text) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// What a configuration name stands for: the real path of the loose file, or the packaged
+// name. False when the loose file is a link to somewhere outside the base folder: the name
+// check alone would run it.
+bool ConfigFileIdentity(const char *name, zanStr &identity) {
+    const zanStr path = zanStr::FormatPath(name);
+    char real[PATH_MAX];
+    if (realpath(path.c_str(), real) == nullptr) {
+        identity = "package:";
+        zanStr packaged(name);
+        packaged.NormalizeSlashes();
+        packaged.ToLower();
+        identity += packaged;
+        return true;
+    }
+    char base[PATH_MAX];
+    if (realpath(zan::cvarBasePath.GetValue(), base) == nullptr) {
+        return false;
+    }
+    const size_t baseLength = strlen(base);
+    const bool inside = strncmp(real, base, baseLength) == 0 &&
+                        (real[baseLength] == '/' || (baseLength > 0 && base[baseLength - 1] == '/'));
+    identity = real;
+    return inside;
+}
+
+// Each line runs as a text of its own, so that a line the tokenizer stops at (an open quote, a
+// command too long, a NUL byte) costs that line only; such a line runs not at all, with a
+// warning. The text is the caller's: its line ends become terminators.
+void RunConfigLines(const char *fileName, char *text, size_t size) {
+    int lineNumber = 1;
+    for (size_t start = 0; start < size; lineNumber++) {
+        size_t end = start;
+        while (end < size && text[end] != '\n') {
+            end++;
+        }
+        text[end] = '\0';
+        const char *line = text + start;
+        start = end + 1;
+        zanStr problem;
+        if (strlen(line) != static_cast<size_t>(text + end - line)) {
+            problem = "Command contains a NUL byte\n";
+        } else {
+            problem = zanCommand::ProblemText(zan::cCommands->Check(line));
+        }
+        if (problem.Length() > 0) {
+            zan::cLog->Warning("zanSystemSDL::ReadConfigFile: %s line %i skipped: %s", fileName, lineNumber,
+                               problem.c_str());
+            continue;
+        }
+        zan::cCommands->Execute(line, 0);
+    }
+}
+
+} // namespace
+
 bool zanSystemSDL::ReadConfigFile(const char *name) {
     // A name from the console or a cfg could otherwise run any file of the machine as commands.
     if (name == nullptr || !zanStr::IsPathInsideBase(name)) {
         zan::cLog->Warning("Warning: %s not found\n", name != nullptr ? name : "");
         return false;
     }
-    if (execDepth >= MAX_EXEC_DEPTH) {
+    // name may be an argument of the exec running this file; the text's commands replace it.
+    const zanStr fileName(name);
+    zanStr identity;
+    if (!ConfigFileIdentity(fileName.c_str(), identity)) {
+        zan::cLog->Warning("Warning: %s not found\n", fileName.c_str());
+        return false;
+    }
+    if (Contains(execRun.running, identity)) {
+        if (!Contains(execRun.cyclesWarned, identity)) {
+            execRun.cyclesWarned.Push(identity);
+            zan::cLog->Warning("zanSystemSDL::ReadConfigFile: %s not run; it is running already\n",
+                               fileName.c_str());
+        }
+        return false;
+    }
+    if (execRun.running.Length() >= static_cast<unsigned>(MAX_EXEC_DEPTH)) {
         zan::cLog->Warning(
             "zanSystemSDL::ReadConfigFile: %s not run; configuration files exec each other deeper than %i\n",
-            name, MAX_EXEC_DEPTH);
+            fileName.c_str(), MAX_EXEC_DEPTH);
+        return false;
+    }
+    if (execRun.filesRun >= MAX_EXEC_FILES) {
+        if (!execRun.limitWarned) {
+            execRun.limitWarned = true;
+            zan::cLog->Warning("zanSystemSDL::ReadConfigFile: %s not run; one exec runs at most %i files\n",
+                               fileName.c_str(), MAX_EXEC_FILES);
+        }
         return false;
     }
     unsigned char *text = nullptr;
-    uint64_t size = zan::cPakFiles->OpenExternalFile(name, &text);
+    uint64_t size = zan::cPakFiles->OpenExternalFile(fileName.c_str(), &text, zanPakFile::maxTextFileSize);
     if (size == zanPakFile::nosize) {
         text = nullptr;
-        size = zan::cPakFiles->OpenFile(name, &text, zan::hb_static);
+        size = zan::cPakFiles->OpenFile(fileName.c_str(), &text, zan::hb_static, zanPakFile::maxTextFileSize);
         if (text == nullptr || size == 0 || size == zanPakFile::nosize) {
             if (text != nullptr) {
                 zanFree(text);
             }
-            zan::cLog->Warning("Warning: %s not found\n", name);
+            zan::cLog->Warning("Warning: %s not found\n", fileName.c_str());
             return false;
         }
     }
-    // name may be an argument of the exec running this file; the text's commands replace it.
-    execDepth++;
-    zan::cCommands->Execute(reinterpret_cast<const char *>(text), 0);
-    execDepth--;
-    zanFree(text);
+    const execFile_t running(identity, text);
+    RunConfigLines(fileName.c_str(), reinterpret_cast<char *>(text), static_cast<size_t>(size));
     return true;
 }
 

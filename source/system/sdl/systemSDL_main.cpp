@@ -16,6 +16,19 @@
 #include <exception>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZAN_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZAN_LEAK_CHECK 1
+#endif
+#endif
+#if defined(ZAN_LEAK_CHECK)
+// Closed libraries stay loaded in sanitized builds (framework/sanitizerModules.cpp), so the
+// check after SDL_Quit still names the GL driver's blocks.
+#include <sanitizer/lsan_interface.h>
+#endif
+
 static void FCmd_quit() {
     zan::cSystem->Shutdown();
 }
@@ -30,9 +43,24 @@ static zanCommandItem cmd_testerror("testerror", FCmd_testerror);
 // The splash stays up at least this long, so that it is seen even on a fast start.
 static constexpr uint32_t SPLASH_MIN_MS = 100;
 
+static const char USAGE[] =
+    "Usage: zan [-basepath <folder>] [-file <package.qar> ...] [-setvar <name> <value> ...]"
+    " [-window | -fullscreen] [-width <pixels> -height <pixels>] [-nosplash]"
+    " [-skipintromovies] [-runmap <map>] [-uselocalmods] [-workshop]\n";
+
+void zanSystemSDL::CheckCommandLine() {
+    // Without its folder the switch would leave the program's own folder as the base folder,
+    // and the configuration would be written there.
+    const int basePath = zan::cCommandLine->CheckParam("-basepath");
+    if (basePath > 0 && zan::cCommandLine->GetArgv(basePath + 1) == nullptr) {
+        zan::cLog->Error("-basepath needs a folder\n%s", USAGE);
+    }
+}
+
 void zanSystemSDL::Main(int count, const char *const *arguments) {
     zan::cCommandLine->SetCommandLine(count, arguments);
     consoleFile = nullptr;
+    CheckCommandLine();
     try {
         if (sequence != nullptr) {
             sequence->StartUp();
@@ -164,6 +192,11 @@ void zanSystemSDL::Shutdown() {
     CloseOutputFiles();
     fflush(stdout);
     fflush(stderr);
+#if defined(ZAN_LEAK_CHECK)
+    // _exit skips the leak checker's own run at exit; here every service has let go of what it
+    // held, so what is left is a leak. Found leaks end the process with the checker's status.
+    __lsan_do_leak_check();
+#endif
     // No static destructor or exit handler may run: every service has stopped in order here.
     _exit(exitStatus);
 }

@@ -11,6 +11,7 @@
 
 #include <SDL.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -128,21 +129,36 @@ const char *zanWindowSDL::ContextFailureReason(const char *sdlError) {
     return sdlError;
 }
 
+// The value of -width or -height, or 0 (with a warning) when it is missing or not a size.
+static int CommandLinePixels(const char *name, int at) {
+    const char *text = zan::cCommandLine->GetArgv(at + 1);
+    if (text == nullptr) {
+        zan::cLog->Warning("zanWindowSDL::CommandLineSize: %s needs a size in pixels; ignored\n", name);
+        return 0;
+    }
+    char *end = nullptr;
+    errno = 0;
+    const long value = strtol(text, &end, 10);
+    // A negative size would reach SDL and the aspect ratio; it is as meaningless as zero.
+    if (end == text || *end != '\0' || errno != 0 || value < 1 ||
+        value > zanWindowSDL::MAX_COMMAND_LINE_SIZE) {
+        zan::cLog->Warning(
+            "zanWindowSDL::CommandLineSize: %s %s is not a size from 1 to %i pixels; ignored\n", name, text,
+            zanWindowSDL::MAX_COMMAND_LINE_SIZE);
+        return 0;
+    }
+    return static_cast<int>(value);
+}
+
 bool zanWindowSDL::CommandLineSize(int &width, int &height) {
     const int widthAt = zan::cCommandLine->CheckParam("-width");
     const int heightAt = zan::cCommandLine->CheckParam("-height");
     if (widthAt <= 0 || heightAt <= 0) {
         return false;
     }
-    const char *widthText = zan::cCommandLine->GetArgv(widthAt + 1);
-    const char *heightText = zan::cCommandLine->GetArgv(heightAt + 1);
-    if (widthText == nullptr || heightText == nullptr) {
-        return false;
-    }
-    const int w = atoi(widthText);
-    const int h = atoi(heightText);
-    // A negative size would reach SDL and the aspect ratio; it is as meaningless as zero.
-    if (w <= 0 || h <= 0) {
+    const int w = CommandLinePixels("-width", widthAt);
+    const int h = CommandLinePixels("-height", heightAt);
+    if (w == 0 || h == 0) {
         return false;
     }
     width = w;

@@ -118,8 +118,11 @@ class zanWindowSDL : public zanWindow {
 
     // The reason a refused GL context is reported with: SDL's error, unless that claims success.
     static const char *ContextFailureReason(const char *sdlError);
-    // The size -width and -height give: both present, each with a value, both positive.
+    // The size -width and -height give: both present, each with a whole number from 1 to
+    // MAX_COMMAND_LINE_SIZE; a value that is not is warned about and the switches ignored.
     static bool CommandLineSize(int &width, int &height);
+    // Larger than any display or GL frame buffer.
+    static constexpr int MAX_COMMAND_LINE_SIZE = 16384;
 
   private:
     SDL_Window *window = nullptr;

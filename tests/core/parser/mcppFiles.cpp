@@ -140,4 +140,44 @@ TEST_F(McppFiles, TheMainInputIsTheCallersStream) {
     EXPECT_FALSE(zanMcppFiles::Running());
 }
 
+// Debian's libmcpp compares an identifier it looks up with the name of each macro in the same
+// hash bucket over the identifier's whole length, so a name that shares a bucket with a shorter
+// macro reads past that macro's heap block (up to the longest identifier mcpp keeps, 1023
+// characters). The reads must stay inside memory the preprocessor owns.
+TEST_F(McppFiles, IdentifiersSharingAMacrosBucketStayInsideOwnedMemory) {
+    std::string longNames;
+    uint32_t state = 2463534242u;
+    for (int i = 0; i < 400; i++) {
+        std::string name(1023, 'x');
+        for (size_t c = 1; c < name.size(); c++) {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            name[c] = static_cast<char>('a' + state % 26);
+        }
+        longNames += name + "\n";
+    }
+    zanTest::zipWriter zip;
+    zip.Add("fonts/confont.zfont", "font {\n  size 16\n}\nheaackDjisnition\n");
+    Mount(zip);
+    EXPECT_EQ(Words({"font", "{", "size", "16", "}", "heaackDjisnition"}),
+              Preprocessed("fonts/confont.zfont"));
+
+    // Too long for the lexer's tokens: straight through mcpp.
+    auto *bytes = static_cast<unsigned char *>(zanMalloc(longNames.size(), zan::hb_static));
+    memcpy(bytes, longNames.data(), longNames.size());
+    std::vector<std::string> arguments = {"mcpp.exe", "-P", "defs/long.txt", "-e", "utf8"};
+    std::vector<char *> argv;
+    for (std::string &argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    const zanMcppFiles::run_t run = zanMcppFiles::Run(static_cast<int>(arguments.size()), argv.data(),
+                                                      argv[2], zan::mcpp_openmemory(bytes, longNames.size()));
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ(nullptr, run.diagnostics);
+    ASSERT_NE(nullptr, run.output);
+    EXPECT_EQ(longNames, run.output);
+}
+
 } // namespace

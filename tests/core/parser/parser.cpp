@@ -172,6 +172,32 @@ TEST_F(ParserTest, MissingFilesWarnAndLaterOpensStillWork) {
     EXPECT_EQ(Words({"dash"}), Preprocessed("-dash.txt")) << "a name that looks like an option";
 }
 
+// A small package can inflate a text entry to a gigabyte; text past the text limit is refused,
+// with a warning naming it, before anything is inflated or preprocessed.
+TEST_F(ParserTest, TextLargerThanTheTextLimitIsRefusedNamingIt) {
+    const std::string huge(size_t(zanPakFile::maxTextFileSize) + 1, ' ');
+    zanTest::zipWriter zip;
+    zip.Add("defs/huge.txt", huge);
+    zip.Add("scripts/huge.txt", huge);
+    zip.Add("defs/includer.txt", "#include \"huge.txt\"\n");
+    Mount(zip);
+    const std::string package = base / "game.qar";
+    const std::string refused = "bytes long, more than the 16777216 it may have; not read\n";
+    {
+        PrintCapture printed;
+        EXPECT_EQ(nullptr, zan::cParser->Open("defs/huge.txt", nullptr));
+        EXPECT_EQ(nullptr, zan::cParser->OpenNoPreprocessor("scripts/huge.txt"));
+        EXPECT_TRUE(printed.Has(zanColor::yellow, "zanPakFileLocal::OpenFile: defs/huge.txt in " + package +
+                                                      " is 16777217 " + refused))
+            << printed.Text();
+        EXPECT_TRUE(printed.Has(zanColor::yellow, "zanPakFileLocal::OpenFile: scripts/huge.txt in " +
+                                                      package + " is 16777217 " + refused))
+            << printed.Text();
+    }
+    EXPECT_EQ(0, zan::cParser->GetNumLexers());
+    EXPECT_DEATH(zan::cParser->Open("defs/includer.txt", nullptr), "Can't open include file \"huge.txt\"");
+}
+
 // Any diagnostic is fatal and shown as mcpp wrote it, warnings and runs with output included.
 TEST_F(ParserTest, PreprocessorDiagnosticsAreFatal) {
     struct diagnosticCase_t {

@@ -431,12 +431,21 @@ TEST_F(PakFileTest, MountedTablesMatchTheArchive) {
 
 TEST_F(PakFileTest, PackagesThatCannotBeMountedAreFatal) {
     base.Write("notazip.qar", std::string(100, 'x'));
+    zanTest::zipWriter zip;
+    zip.Add("defs/x.txt", "hello");
+    const std::string image = zip.Image();
+    base.Write("truncated.qar", image.substr(0, image.size() / 2));
     base.MakeFolder("folder.qar");
     EXPECT_EXIT(pak->LoadZipFile("missing.qar", true, false),
                 ::testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR),
                 "zanPakFileLocal::LoadZipFile: Unable to find .*missing.qar");
-    EXPECT_EXIT(pak->LoadZipFile("notazip.qar", true, false),
-                ::testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR), "Unable to find");
+    // A file that is there is not "missing": the player is told it is damaged.
+    for (const char *damaged : {"notazip.qar", "truncated.qar"}) {
+        EXPECT_EXIT(
+            pak->LoadZipFile(damaged, true, false), ::testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR),
+            std::string("zanPakFileLocal::LoadZipFile: .*") + damaged + " is damaged or not a package")
+            << damaged;
+    }
     EXPECT_EXIT(pak->LoadZipFile("folder.qar", true, false),
                 ::testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR), "Unable to find");
     const std::string longPath(600, 'p');

@@ -20,9 +20,10 @@ namespace {
 
 class SocialManagerGOG : public zanStoreTest {};
 
-// A logged store error, with the place it was caught.
+// A logged store error, with the place it was caught: a path in the repository, not one of the
+// build machine's folders.
 const std::regex loggedError(
-    R"(GOG Galaxy exception caught at .*socialManagerGOG\.cpp:\d+: (\w+) \(([A-Za-z ]+)\): (.*)\n)");
+    R"(GOG Galaxy exception caught at source/social/gog/socialManagerGOG\.cpp:\d+: (\w+) \(([A-Za-z ]+)\): (.*)\n)");
 
 } // namespace
 
@@ -104,7 +105,8 @@ TEST_F(SocialManagerGOG, RefusedStartLeavesTheManagerUninitialisedAndTheGameGoes
         EXPECT_TRUE(PrintCapture::SameColor(zanColor::yellow, printed.Texts()[0].color)) << c.standIn;
         if (c.errorName == nullptr) {
             EXPECT_TRUE(std::regex_match(
-                text, std::regex(R"(Unknown exception caught at .*socialManagerGOG\.cpp:\d+\n)")))
+                text,
+                std::regex(R"(Unknown exception caught at source/social/gog/socialManagerGOG\.cpp:\d+\n)")))
                 << text;
         } else {
             std::smatch match;

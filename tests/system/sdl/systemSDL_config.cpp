@@ -192,6 +192,26 @@ TEST_F(SystemConfig, LooseFileWinsOverThePackagedOne) {
     zan::cPakFiles->Shutdown();
 }
 
+TEST_F(SystemConfig, ConfigurationLargerThanTheTextLimitIsRefusedNamingIt) {
+    const std::string huge = "test_entry_count\n" + std::string(size_t(zanPakFile::maxTextFileSize), ' ');
+    zanTest::zipWriter zip;
+    zip.Add("packaged.cfg", huge);
+    const std::string package = scratch.Write("pack.qar", zip.Image());
+    zan::cPakFiles->LoadZipFile(package.c_str(), false, false);
+    Loose("loose.cfg", huge);
+    const std::string refused = " is 16777233 bytes long, more than the 16777216 it may have; not read\n";
+    PrintCapture printed;
+    EXPECT_FALSE(zan::cSystem->ReadConfigFile("loose.cfg"));
+    EXPECT_FALSE(zan::cSystem->ReadConfigFile("packaged.cfg"));
+    zan::cPakFiles->Shutdown();
+    EXPECT_EQ(0, g_runs);
+    EXPECT_TRUE(printed.Has(zanColor::yellow, "zanPakFileLocal: " + Path("loose.cfg") + refused))
+        << printed.Text();
+    EXPECT_TRUE(
+        printed.Has(zanColor::yellow, "zanPakFileLocal::OpenFile: packaged.cfg in " + package + refused))
+        << printed.Text();
+}
+
 TEST_F(SystemConfig, ExecRefusesNamesOutsideTheBaseFolder) {
     const std::string outside = scratch.Write("outside.cfg", "test_entry_source outside\ntest_entry_count\n");
     Loose("sub/inside.cfg", "test_entry_source inside\n");
@@ -210,27 +230,126 @@ TEST_F(SystemConfig, ExecRefusesNamesOutsideTheBaseFolder) {
         EXPECT_TRUE(printed.Has(zanColor::yellow, "Warning: ../outside.cfg not found\n")) << printed.Text();
         EXPECT_EQ(0, g_runs);
     }
+    // A link inside the base folder counts where it leads.
+    std::filesystem::create_symlink(outside, Path("link.cfg"));
+    std::filesystem::create_symlink(scratch.Path() + "/base/sub", Path("linkedFolder"));
+    {
+        PrintCapture printed;
+        EXPECT_FALSE(zan::cSystem->ReadConfigFile("link.cfg"));
+        EXPECT_TRUE(printed.Has(zanColor::yellow, "Warning: link.cfg not found\n")) << printed.Text();
+        EXPECT_EQ(0, g_runs);
+    }
+    EXPECT_TRUE(zan::cSystem->ReadConfigFile("linkedFolder/inside.cfg"));
+    EXPECT_STREQ("inside", cvarSource.GetValue());
+    cvarSource.Set("none");
     // A name that only passes through a folder and comes back stays inside and runs.
     zan::cCommands->Execute("exec sub/inside.cfg");
     EXPECT_STREQ("inside", cvarSource.GetValue());
 }
 
-TEST_F(SystemConfig, ExecStopsFilesThatRunEachOther) {
+TEST_F(SystemConfig, ExecRefusesAFileThatIsRunningAlreadyWithOneWarning) {
+    struct Case {
+        const char *start;
+        int runs;
+        const char *refused; // the file the one warning names
+    };
     Loose("self.cfg", "test_entry_count\nexec self.cfg\n");
-    Loose("a.cfg", "test_entry_count\nexec b.cfg\n");
-    Loose("b.cfg", "test_entry_count\nexec a.cfg\n");
-    for (const char *start : {"self.cfg", "a.cfg"}) {
+    Loose("thrice.cfg", "test_entry_count\nexec thrice.cfg\nexec thrice.cfg\nexec thrice.cfg\n");
+    Loose("a.cfg", "test_entry_count\nexec b.cfg\nexec b.cfg\n");
+    Loose("b.cfg", "test_entry_count\nexec a.cfg\nexec ./a.cfg\n");
+    const Case cases[] = {
+        {"self.cfg", 1, "self.cfg"}, {"thrice.cfg", 1, "thrice.cfg"}, {"a.cfg", 3, "a.cfg"}};
+    for (const Case &c : cases) {
         g_runs = 0;
         PrintCapture printed;
-        EXPECT_TRUE(zan::cSystem->ReadConfigFile(start));
-        EXPECT_EQ(zanSystemSDL::MAX_EXEC_DEPTH, g_runs) << start;
+        EXPECT_TRUE(zan::cSystem->ReadConfigFile(c.start));
+        EXPECT_EQ(c.runs, g_runs) << c.start;
+        ASSERT_EQ(1u, printed.Texts().size()) << printed.Text();
+        EXPECT_TRUE(printed.Has(zanColor::yellow, std::string("zanSystemSDL::ReadConfigFile: ") + c.refused +
+                                                      " not run; it is running already\n"))
+            << printed.Text();
+    }
+    // Once the outer exec is over, every file runs again.
+    g_runs = 0;
+    EXPECT_TRUE(zan::cSystem->ReadConfigFile("self.cfg"));
+    EXPECT_EQ(1, g_runs);
+}
+
+TEST_F(SystemConfig, ExecBoundsTheDepthAndTheWorkOfOneRun) {
+    // A chain of distinct files stops at the depth limit.
+    const int chain = zanSystemSDL::MAX_EXEC_DEPTH + 4;
+    for (int i = 0; i < chain; i++) {
+        Loose("chain" + std::to_string(i) + ".cfg",
+              "test_entry_count\nexec chain" + std::to_string(i + 1) + ".cfg\n");
+    }
+    {
+        g_runs = 0;
+        PrintCapture printed;
+        EXPECT_TRUE(zan::cSystem->ReadConfigFile("chain0.cfg"));
+        EXPECT_EQ(zanSystemSDL::MAX_EXEC_DEPTH, g_runs);
+        ASSERT_EQ(1u, printed.Texts().size()) << printed.Text();
         EXPECT_NE(std::string::npos, printed.Text().find("exec each other deeper than 16")) << printed.Text();
     }
-    // The depth is given back: a later exec runs again.
+    // Files that each run the next one twice, without a cycle: 2^11 - 1 runs.
+    for (int i = 0; i < 10; i++) {
+        const std::string next = "exec fan" + std::to_string(i + 1) + ".cfg\n";
+        Loose("fan" + std::to_string(i) + ".cfg", "test_entry_count\n" + next + next);
+    }
+    Loose("fan10.cfg", "test_entry_count\n");
+    {
+        g_runs = 0;
+        PrintCapture printed;
+        EXPECT_TRUE(zan::cSystem->ReadConfigFile("fan0.cfg"));
+        EXPECT_EQ(zanSystemSDL::MAX_EXEC_FILES, g_runs);
+        ASSERT_EQ(1u, printed.Texts().size()) << printed.Text();
+        EXPECT_NE(std::string::npos, printed.Text().find("one exec runs at most 256 files"))
+            << printed.Text();
+    }
     Loose("once.cfg", "test_entry_count\n");
     g_runs = 0;
     EXPECT_TRUE(zan::cSystem->ReadConfigFile("once.cfg"));
     EXPECT_EQ(1, g_runs);
+}
+
+// Each line of a configuration file is a text of its own: a line the tokenizer would stop at
+// is skipped whole, with a warning naming the file and the line, and every other line runs.
+TEST_F(SystemConfig, ABadLineCostsOnlyThatLine) {
+    const std::string tooLong = "seta test_entry_saved \"" + std::string(1100, 'x') + "\"";
+    std::string text = "bind f1 \"exec other.cfg\"\n";
+    text += "test_entry_count; seta test_entry_saved \"broken\n";
+    const char withNul[] = "seta test_entry_saved \"nul\0here\"\n";
+    text += std::string(withNul, sizeof(withNul) - 1);
+    text += tooLong + "\r\n";
+    text += "test_entry_source after\n";
+    text += "test_entry_count";
+    Loose("config.cfg", text);
+
+    PrintCapture printed;
+    EXPECT_TRUE(zan::cSystem->ReadConfigFile("config.cfg"));
+    EXPECT_STREQ("after", cvarSource.GetValue());
+    EXPECT_STREQ("default", cvarSaved.GetValue());
+    EXPECT_EQ(1, g_runs) << "nothing of the bad line runs, the last line does";
+    EXPECT_TRUE(zan::cActions->IsKeyBoundToAction(zanInputAction::GetKeyCode("f1"), "exec other.cfg"));
+    const char *const expected[] = {
+        "zanSystemSDL::ReadConfigFile: config.cfg line 2 skipped: Command contains incomplete quote\n",
+        "zanSystemSDL::ReadConfigFile: config.cfg line 3 skipped: Command contains a NUL byte\n",
+        "zanSystemSDL::ReadConfigFile: config.cfg line 4 skipped: Command string is too long (1024 limit)\n",
+    };
+    ASSERT_EQ(3u, printed.Texts().size()) << printed.Text();
+    for (const char *warning : expected) {
+        EXPECT_TRUE(printed.Has(zanColor::yellow, warning)) << printed.Text();
+    }
+
+    // What is written back reads back whole: no NUL, no line with an open quote.
+    cvarSaved.Set("ends with a quote\"");
+    zan::cSystem->WriteConfigFile("config.cfg");
+    const std::string written = ReadFile(Path("config.cfg"));
+    EXPECT_EQ(std::string::npos, written.find('\0'));
+    std::istringstream lines(written);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_EQ(zanCommand::TEXT_COMPLETE, zan::cCommands->Check(line.c_str())) << line;
+    }
+    EXPECT_NE(std::string::npos, written.find("bind f1 \"exec other.cfg\"\n")) << written;
 }
 
 TEST_F(SystemConfig, ExecCommandUsageAndMissingFile) {

@@ -141,27 +141,46 @@ TEST(WindowSDLRules, CommandLineSizeNeedsBothSwitchesWithPositiveValues) {
         bool taken;
         int width;
         int height;
+        const char *warning; // the one warning printed, "" for none
     };
+    const std::string range = " is not a size from 1 to 16384 pixels; ignored\n";
     const Case cases[] = {
-        {{"-width", "800", "-height", "600"}, true, 800, 600},
-        {{"-HEIGHT", "480", "-Width", "640"}, true, 640, 480},
-        {{"-width", "800"}, false, 0, 0},
-        {{"-height", "600"}, false, 0, 0},
-        {{"-width", "0", "-height", "600"}, false, 0, 0},
-        {{"-width", "800", "-height", "abc"}, false, 0, 0},
-        {{"-width", "-800", "-height", "600"}, false, 0, 0},
+        {{"-width", "800", "-height", "600"}, true, 800, 600, ""},
+        {{"-HEIGHT", "480", "-Width", "640"}, true, 640, 480, ""},
+        {{"-width", "16384", "-height", "1"}, true, 16384, 1, ""},
+        {{"-width", "800"}, false, 0, 0, ""},
+        {{"-height", "600"}, false, 0, 0, ""},
+        {{"-width", "0", "-height", "600"}, false, 0, 0, "-width 0"},
+        {{"-width", "800", "-height", "abc"}, false, 0, 0, "-height abc"},
+        {{"-width", "-800", "-height", "600"}, false, 0, 0, "-width -800"},
+        {{"-width", "-5", "-height", "600"}, false, 0, 0, "-width -5"},
+        {{"-width", "100000", "-height", "600"}, false, 0, 0, "-width 100000"},
+        {{"-width", "800px", "-height", "600"}, false, 0, 0, "-width 800px"},
+        {{"-width", "99999999999", "-height", "600"}, false, 0, 0, "-width 99999999999"},
         // A switch without a value after it.
-        {{"-height", "600", "-width"}, false, 0, 0},
-        {{}, false, 0, 0},
+        {{"-height", "600", "-width"}, false, 0, 0, "needs"},
+        {{}, false, 0, 0, ""},
     };
     for (const Case &c : cases) {
         CommandLine line(c.arguments);
         int width = 0;
         int height = 0;
+        PrintCapture printed;
         EXPECT_EQ(c.taken, zanWindowSDL::CommandLineSize(width, height))
             << testing::PrintToString(c.arguments);
         EXPECT_EQ(c.width, width) << testing::PrintToString(c.arguments);
         EXPECT_EQ(c.height, height) << testing::PrintToString(c.arguments);
+        const std::string warning = c.warning;
+        if (warning.empty()) {
+            EXPECT_EQ("", printed.Text()) << testing::PrintToString(c.arguments);
+        } else if (warning == "needs") {
+            EXPECT_TRUE(printed.Has(
+                zanColor::yellow, "zanWindowSDL::CommandLineSize: -width needs a size in pixels; ignored\n"))
+                << printed.Text();
+        } else {
+            EXPECT_TRUE(printed.Has(zanColor::yellow, "zanWindowSDL::CommandLineSize: " + warning + range))
+                << printed.Text();
+        }
     }
 }
 
@@ -466,8 +485,11 @@ TEST_F(WindowSDL, RefusedFullscreenFallsBackToAWindowAndSavesWindowed) {
     int fallbackHeight = 0;
     zanWindowSDL::FallbackWindowSize(true, current.h, fallbackWidth, fallbackHeight);
 
-    // Wider than SDL allows, so the fullscreen window is refused.
-    CommandLine line({"-width", "70000", "-height", "600"});
+    // Wider than SDL allows, so the fullscreen window is refused. The command line refuses such
+    // a size; a configuration file does not.
+    zanWindowSDL::cvarVidWindowed.Set(0);
+    zanWindowSDL::cvarVidWidth.Set(70000);
+    zanWindowSDL::cvarVidHeight.Set(600);
     PrintCapture printed;
     window.InitVideo(false, nullptr);
 
@@ -494,7 +516,10 @@ TEST_F(WindowSDL, RefusedWindowIsFatal) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            CommandLine line({"-window", "-width", "70000", "-height", "600"});
+            // The command line refuses such a size; a configuration file does not.
+            CommandLine line({"-window"});
+            zanWindowSDL::cvarVidWidth.Set(70000);
+            zanWindowSDL::cvarVidHeight.Set(600);
             window.InitVideo(false, nullptr);
         },
         ExitedWithFailure,

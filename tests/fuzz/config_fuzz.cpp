@@ -1,0 +1,74 @@
+// libFuzzer entry for the command tokenizer and exec: the input is a config.cfg in a scratch
+// base folder, executed as start-up executes it. Then the round trip: what the settings and
+// bindings write as config.cfg must read back to the same file, so a second write equals the
+// first. A quit or a fatal error refuses the input; a difference, a read outside a buffer, a
+// leak or a hang (configuration files that exec each other) is a finding.
+#include "core/cvar.h"
+#include "core/inputAction.h"
+#include "fuzz/fuzzSystem.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::string MakeBaseFolder() {
+    char pattern[] = "/tmp/zan_config_fuzz_XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+        abort();
+    }
+    return pattern;
+}
+
+std::string ReadFile(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The text may set zf_basepath, which is not a saved setting: the files are written to the
+// scratch folder whatever it says.
+void Write(const std::string &base) {
+    zan::cvarBasePath.Set(base.c_str());
+    zan::cSystem->WriteConfigFile("config.cfg");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    static const bool installed = (zanFuzzSystem::Install(), true);
+    (void)installed;
+    static const std::string base = MakeBaseFolder();
+    const std::string path = base + "/config.cfg";
+    FILE *file = fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        return 0;
+    }
+    fwrite(data, 1, size, file);
+    fclose(file);
+
+    zan::cvarBasePath.Set(base.c_str());
+    zan::cCvars->ResetToDefaults();
+    zan::cActions->ClearAllBinds();
+    try {
+        zan::cSystem->ReadConfigFile("config.cfg");
+        Write(base);
+        const std::string first = ReadFile(path);
+        zan::cCvars->ResetToDefaults();
+        zan::cActions->ClearAllBinds();
+        zan::cSystem->ReadConfigFile("config.cfg");
+        Write(base);
+        if (ReadFile(path) != first) {
+            __builtin_trap();
+        }
+    } catch (const zanFuzzRefusal &) {
+    }
+    zan::cvarBasePath.Set(base.c_str());
+    return 0;
+}
