@@ -72,6 +72,22 @@ function(zan_add_subsystem)
   set_property(GLOBAL PROPERTY ZAN_DEPENDS_${ARG_NAME} ${ARG_DEPENDS})
 endfunction()
 
+# zan_write_link_manifest(<file>): writes, once the build is generated, one line per subsystem
+# with object files: its name, its dependencies and its objects (tab-separated, lists
+# ;-separated), for the link check (scripts/check-links.py).
+function(zan_write_link_manifest file)
+  get_property(all GLOBAL PROPERTY ZAN_SUBSYSTEMS)
+  set(content "")
+  foreach(name IN LISTS all)
+    get_target_property(type zan_${name} TYPE)
+    if(type STREQUAL "OBJECT_LIBRARY")
+      get_property(deps GLOBAL PROPERTY ZAN_DEPENDS_${name})
+      string(APPEND content "${name}\t${deps}\t$<TARGET_OBJECTS:zan_${name}>\n")
+    endif()
+  endforeach()
+  file(GENERATE OUTPUT "${file}" CONTENT "${content}")
+endfunction()
+
 # The subsystems a program needs: the ones named and everything they depend on,
 # in declaration order.
 function(zan_resolve_subsystems out)

@@ -2,6 +2,11 @@
 
 #include <chrono>
 
+// Until the platform's implementation installs itself (when its layer's statics are
+// constructed), and in a program without one, everything runs on the calling thread.
+constinit static zanThread threadNone;
+constinit zanThread *zan::cThread = &threadNone;
+
 void zanSignal::Init(bool manualResetIn) {
     condition = zan::cThread->AllocCondition();
     mutex = zan::cThread->AllocMutex();

@@ -2,6 +2,11 @@
 
 #include <chrono>
 
+// The clocks alone until the platform's implementation installs itself (when its layer's
+// statics are constructed), and in a program without one.
+constinit static zanTimer timerNone;
+constinit zanTimer *zan::cTimer = &timerNone;
+
 // Each clock's start point is fixed by its first call. A function-local static makes that first
 // call safe even when it races with another thread; the loser of that race may have read the
 // clock before the start point and answers 0.

@@ -21,12 +21,13 @@ union systemStorage_u {
     ~systemStorage_u() {}
 };
 constinit static systemStorage_u systemLocal;
-zanSystem *zan::cSystem = &systemLocal.system;
 
-// The system's sink replaces the foundation's own as soon as the system layer's statics are
-// constructed, before start-up prints its first line.
+// The system object and its sink replace the lower layers' defaults as soon as this layer's
+// statics are constructed, before those of the layers above (which link after it) and before
+// start-up prints its first line. The sink mirrors through the system object, so that goes first.
 constinit static zanLogSDL logSDL;
 static const bool logInstalled = [] {
+    zan::cSystem = &systemLocal.system;
     zan::cLog = &logSDL;
     zan::cUserData = &systemLocal.system;
     return true;

@@ -3,7 +3,11 @@
 #include <SDL.h>
 
 static zanThreadSDL threadLocal;
-zanThread *zan::cThread = &threadLocal;
+// Installed before any static object of the layers above is constructed: they link after this one.
+static const bool threadInstalled = [] {
+    zan::cThread = &threadLocal;
+    return true;
+}();
 
 void *zanThreadSDL::CreateThread(const char *name, void *data, threadEntry_t entry) {
     if (entry == nullptr) {

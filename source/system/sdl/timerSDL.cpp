@@ -5,7 +5,11 @@
 #include <cstdint>
 
 static zanTimerSDL timerLocal;
-zanTimer *zan::cTimer = &timerLocal;
+// Installed before any static object of the layers above is constructed: they link after this one.
+static const bool timerInstalled = [] {
+    zan::cTimer = &timerLocal;
+    return true;
+}();
 
 void zanTimerSDL::Init() {
     SDL_Init(SDL_INIT_TIMER);

@@ -20,7 +20,11 @@
 zanWindowSDL *zanWindowSDL::current = nullptr;
 
 constinit static zanWindowSDL windowLocal;
-zanWindow *zan::cWindow = &windowLocal;
+// Installed before any static object of the layers above is constructed: they link after this one.
+static const bool windowInstalled = [] {
+    zan::cWindow = &windowLocal;
+    return true;
+}();
 
 static void VSyncChanged(zanCvar &cvar) {
     if (zanWindowSDL::Current() != nullptr) {
