@@ -11,128 +11,25 @@
 //     zanRenderUtils::SetOrtho();                                // window pixels, y down
 //     zanRenderUtils::DrawBoundingBox( actorBounds, zanColor::green );
 //
-// Everything is static. The boxes, cylinders and spheres drawn often are built once per colour
-// as unit-sized static GPU buffers and kept (until zanRender::Shutdown calls
-// ReleaseDebugShapes); a draw pushes a scale-and-translate matrix and draws the cached buffer.
-// The cached shapes must be asked for only while the RHI is up (during drawing); asked for
-// otherwise they draw nothing. Quads, lines and text go through the shared vertex batch and
-// are drawn by the call that added them. Main thread only.
+// Everything is static; each concern has its own file: renderOrtho.cpp (the set-ups),
+// renderQuads.cpp (the window quad and the quads), renderTargetPrepare.cpp, debugShapes.h
+// (the cached shapes and the batched ones), text3D.cpp and statsText.h (the rows and the
+// console's font). Quads, lines and text go through the shared vertex batch and are drawn by
+// the call that added them. Main thread only.
 #pragma once
 
-class zanFont;
-
-#include "framework/stack.h"
-#include "framework/tMap.h"
-#include "framework/zstring.h"
 #include "math/bounds.h"
 #include "math/color.h"
 #include "math/matrix.h"
 #include "math/vector.h"
-#include "renderer/renderResource.h"
-#include "renderer/vertexBatch.h"
-#include "rhi/rhiBuffer.h"
-#include "rhi/rhiResource.h"
 
+#include <cstddef>
 #include <cstdint>
 
+class zanBatchedVertices;
 class zanBox;
+class zanFont;
 class zanRHIRenderTarget;
-
-// A render resource holding one GPU vertex buffer.
-class zanVertexBuffer : public zanRenderResource {
-  public:
-    // Drops the buffer; the GPU buffer goes with its last reference.
-    void OnRHIRelease() override { buffer = nullptr; }
-    zanRHIBuffer *GetBuffer() const { return buffer.Get(); }
-    // The draw reads the buffer through the counted reference itself.
-    const zanRefCountPtr<zanRHIBuffer> &GetBufferReference() const { return buffer; }
-
-  protected:
-    zanRefCountPtr<zanRHIBuffer> buffer;
-};
-
-// The same for a GPU index buffer.
-class zanIndexBuffer : public zanVertexBuffer {};
-
-// A unit-sized debug shape with one colour baked into every vertex (texture coordinate 0, 0).
-class zanColoredVertexBuffer : public zanVertexBuffer {
-  public:
-    explicit zanColoredVertexBuffer(const zanColor &shapeColor) : color(shapeColor) {}
-    // Only a linked resource has anything to release here; the cached shapes are not linked.
-    ~zanColoredVertexBuffer() override { OnRelease(); }
-
-    const zanColor &GetColor() const { return color; }
-    uint32_t GetVertexCount() const { return vertexCount; }
-
-  protected:
-    // Replaces the GPU buffer with a static one holding the vertices.
-    void Upload(zanStack<vtx_t> &vertices);
-
-    zanColor color;
-    uint32_t vertexCount = 0;
-};
-
-// The 12 edges of the cube from (-1, -1, -1) to (1, 1, 1): 24 vertices, drawn as lines.
-class zanBoundingBoxLineVertexBuffer : public zanColoredVertexBuffer {
-  public:
-    using zanColoredVertexBuffer::zanColoredVertexBuffer;
-    void OnRHIInit() override;
-    static void Build(zanStack<vtx_t> &out, const zanColor &color);
-};
-
-// The 8 corners of that cube in zanBound::ToPoints order, drawn as triangles with
-// zanRender::g_cBoundingBoxIndexBuffer.
-class zanBoundingBoxVertexBuffer : public zanColoredVertexBuffer {
-  public:
-    using zanColoredVertexBuffer::zanColoredVertexBuffer;
-    void OnRHIInit() override;
-    static void Build(zanStack<vtx_t> &out, const zanColor &color);
-};
-
-// A ring cylinder of radius 1 from z 0 to z 1: 32 uprights and the two rings, 192 vertices,
-// drawn as lines.
-class zanCylinderLineVertexBuffer : public zanColoredVertexBuffer {
-  public:
-    using zanColoredVertexBuffer::zanColoredVertexBuffer;
-    void OnRHIInit() override;
-    static void Build(zanStack<vtx_t> &out, const zanColor &color);
-};
-
-// A line sphere of radius 1 about the origin: 2304 vertices, drawn as lines.
-class zanSphereLineVertexBuffer : public zanColoredVertexBuffer {
-  public:
-    using zanColoredVertexBuffer::zanColoredVertexBuffer;
-    void OnRHIInit() override;
-    static void Build(zanStack<vtx_t> &out, const zanColor &color);
-};
-
-// The 36 indices of the filled box's 12 triangles over zanBoundingBoxVertexBuffer's corners.
-class zanBoundingBoxIndexBuffer : public zanIndexBuffer {
-  public:
-    void OnRHIInit() override;
-    static const uint16_t INDICES[36];
-};
-
-// The per-colour cache of one debug shape: the colour packed into a key (red in the low byte,
-// then green, blue and alpha) to the shape's buffer, built on the first request.
-template <class T> class zanVertexBufferUtilMap {
-  public:
-    // The colour's buffer, built at once when it is new; null while the RHI is down.
-    zanSharedPtr<T> *GetBuffer(const zanColor &color);
-    // Frees every buffer (their GPU buffers with them).
-    void Empty() { buffers.Empty(); }
-    size_t Count() const { return buffers.Count(); }
-
-  private:
-    zanTMap<zanSharedPtr<T>, uint32_t> buffers;
-};
-
-// One statistics row; a spacing row draws nothing and only moves the next row down.
-struct queuedStatsText_t {
-    zanStr label;
-    zanStr value;
-    bool bLineSpacing = false;
-};
 
 class zanRenderUtils {
   public:
@@ -163,7 +60,7 @@ class zanRenderUtils {
     static void DrawQuad(const zanVec3 &p0, const zanVec3 &p1, const zanVec3 &p2, const zanVec3 &p3,
                          const zanColor &color);
 
-    // Debug shapes. The cached ones change no depth, blend or program state.
+    // Debug shapes (debugShapes.h). The cached ones change no depth, blend or program state.
     static void DrawBoundingBox(const zanBound &bound, const zanColor &color);
     static void DrawBoundingBoxQuads(const zanBound &bound, const zanColor &color);
     static void DrawFilledBoundingBox(const zanBound &bound, const zanColor &color);
@@ -189,7 +86,7 @@ class zanRenderUtils {
                          const zanColor &color);
     static void AddBox(zanBatchedVertices &batch, const zanBox &box, const zanColor &color);
 
-    // Statistics rows.
+    // Statistics rows (statsText.h).
     static void ClearStatTexts();
     // The font the console loads at start-up, which every overlay row is drawn with; null until
     // it is loaded.
@@ -225,29 +122,4 @@ class zanRenderUtils {
 namespace zanRender {
 // Points to an instance nothing reads; everything in zanRenderUtils is static.
 extern zanRenderUtils *cUtils;
-
-extern zanGlobalRenderResource<zanBoundingBoxIndexBuffer> g_cBoundingBoxIndexBuffer;
-extern zanVertexBufferUtilMap<zanBoundingBoxLineVertexBuffer> g_cBoundingBoxLineVertexBufferMap;
-extern zanVertexBufferUtilMap<zanBoundingBoxVertexBuffer> g_cBoundingBoxVertexBufferMap;
-extern zanVertexBufferUtilMap<zanCylinderLineVertexBuffer> g_cCylinderVertexBufferMap;
-extern zanVertexBufferUtilMap<zanSphereLineVertexBuffer> g_cSphereVertexBufferMap;
-// Emptied at the start of every frame, filled during it, drawn at its end.
-extern zanStack<queuedStatsText_t> g_cQueuedStatsText;
 } // namespace zanRender
-
-template <class T> zanSharedPtr<T> *zanVertexBufferUtilMap<T>::GetBuffer(const zanColor &color) {
-    const uint32_t key = zanRenderUtils::PackColor(color);
-    auto *node = buffers.Find(key);
-    if (node != nullptr) {
-        return &node->value;
-    }
-    // Built outside the render-resource list, so a renderer reload neither frees nor rebuilds it.
-    if (!zanRenderResource::IsRHIUp()) {
-        return nullptr;
-    }
-    T *shape = new T(color);
-    shape->OnRHIInit();
-    buffers.Add(key, zanSharedPtr<T>(shape));
-    node = buffers.Find(key);
-    return node != nullptr ? &node->value : nullptr;
-}

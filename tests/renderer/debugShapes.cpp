@@ -1,16 +1,11 @@
-#include "renderer/renderUtils.h"
+#include "renderer/debugShapes.h"
 
-#include "core/cvar.h"
 #include "math/shapes.h"
-#include "renderer/font.h"
-#include "renderer/render2DFixture.h"
-#include "rhi/rhiRenderTarget.h"
+#include "renderUtilsFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <string>
-#include <vector>
 
 namespace {
 
@@ -30,80 +25,6 @@ zanVec3 At(const zanBatchedVertices &batch, unsigned i) {
                << actual.x << ", " << actual.y << ", " << actual.z << ")";
     }
     return ::testing::AssertionSuccess();
-}
-
-// ---------------------------------------------------------------------------------------------
-// Statistics rows, without drawing
-// ---------------------------------------------------------------------------------------------
-
-class StatsRows : public ::testing::Test {
-  protected:
-    void SetUp() override { zanRenderUtils::ClearStatTexts(); }
-    void TearDown() override { zanRenderUtils::ClearStatTexts(); }
-    static zanStack<queuedStatsText_t> &Queue() { return zanRender::g_cQueuedStatsText; }
-};
-
-TEST_F(StatsRows, RowsQueueInOrderAndAClearEmptiesTheQueue) {
-    zanRenderUtils::PrintStatsText("Visible Cells", "%i", 42);
-    zanRenderUtils::AddDebugLineSpacing();
-    zanRenderUtils::PrintStatsText(nullptr, "%s ms", "1.5");
-    zanRenderUtils::PrintStatsText("Label only", nullptr);
-    ASSERT_EQ(4u, Queue().Count());
-    struct Row {
-        const char *label;
-        const char *value;
-        bool spacing;
-    };
-    const Row expected[] = {
-        {"Visible Cells", "42", false}, {"", "", true}, {"", "1.5 ms", false}, {"Label only", "", false}};
-    for (unsigned i = 0; i < 4; i++) {
-        EXPECT_STREQ(expected[i].label, Queue()[i].label.c_str()) << i;
-        EXPECT_STREQ(expected[i].value, Queue()[i].value.c_str()) << i;
-        EXPECT_EQ(expected[i].spacing, Queue()[i].bLineSpacing) << i;
-    }
-    zanRenderUtils::ClearStatTexts();
-    EXPECT_EQ(0u, Queue().Count());
-    // A reused row forgets what it held.
-    zanRenderUtils::PrintStatsText("X", nullptr);
-    zanRenderUtils::PrintStatsText("Y", "%d", 1);
-    EXPECT_STREQ("", Queue()[0].value.c_str());
-    EXPECT_FALSE(Queue()[1].bLineSpacing);
-}
-
-TEST_F(StatsRows, ValuesAreCutAt1023CharactersAndRowsSurviveGrowth) {
-    const std::string longValue(3000, 'v');
-    zanRenderUtils::PrintStatsText("long", "%s", longValue.c_str());
-    EXPECT_EQ(1023, Queue()[0].value.Length());
-    for (int i = 1; i < 300; i++) {
-        zanRenderUtils::PrintStatsText("row", "%d", i);
-    }
-    ASSERT_EQ(300u, Queue().Count());
-    EXPECT_EQ(1023, Queue()[0].value.Length());
-    EXPECT_STREQ("299", Queue()[299].value.c_str());
-    EXPECT_STREQ("128", Queue()[128].value.c_str());
-}
-
-TEST_F(StatsRows, LongLabelsPushTheValueRightIn160PixelSteps) {
-    struct Case {
-        size_t labelLength;
-        float x;
-    };
-    const Case cases[] = {{0, 192}, {19, 192}, {20, 352}, {35, 352}, {36, 512}, {52, 672}};
-    for (const Case &c : cases) {
-        EXPECT_EQ(c.x, zanRenderUtils::StatsValueX(c.labelLength)) << c.labelLength;
-    }
-}
-
-TEST_F(StatsRows, AnEmptyQueueDrawsNothingAndTouchesNoMatrix) {
-    // Without a render state any drawing would crash.
-    ASSERT_EQ(nullptr, zanRHI::cState);
-    zanMatrixStackLocal &stack = zanRender::MatrixStackLocal();
-    stack.Init();
-    stack.SetMatrixMode(zanMatrixStack::NORMAL);
-    zanRenderUtils::ProcessStatsText();
-    EXPECT_EQ(zanMatrixStack::NORMAL, stack.GetMatrixMode());
-    EXPECT_EQ(1u, stack.Depth(zanMatrixStack::PROJECTION));
-    EXPECT_EQ(1u, stack.Depth(zanMatrixStack::MODELVIEW));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -264,75 +185,7 @@ TEST(DebugShapes, BoundsBecomeHalfExtentsAndCentre) {
 // Drawing
 // ---------------------------------------------------------------------------------------------
 
-class RenderUtils : public zan2DTest {
-  public:
-    RenderUtils() {
-        windowWidth = 128;
-        windowHeight = 64;
-    }
-
-  protected:
-    static void UseDefaultProgram() { zanRHI::cShaders->SetDefaultShaders(); }
-};
-
-TEST_F(RenderUtils, ScreenQuadCoversTheWindowFlipsTextureRowsAndLeavesItsState) {
-    // Texture row 0 red, row 1 green: GL's frame-buffer textures start at the bottom row.
-    const uint8_t pixels[8] = {255, 0, 0, 255, 0, 255, 0, 255};
-    zanRefCountPtr<zanTexture> rows = new zanTexture(pixels, 1, 2, RPF_RGBA8, RTC_CLAMP_TO_EDGE, RTF_NEAREST,
-                                                     zanTextureResources::BucketOf("test/rows"), "test/rows");
-    Clear(Blue);
-    zanRHI::cState->SetDepth(true);
-    zanRHI::cState->SetCull(true);
-    zanRHI::cState->SetScissorRectState(true);
-    zanRHI::cState->SetScissorRect(0, 0, 4, 4);
-    zanRender::cMatrixStack->LoadModelViewMatrix(zanMatrix(0.5f, 2));
-    zanRHI::cState->BindTexture(rows->GetRHITexture());
-    UseDefaultProgram();
-    zanRenderUtils::DrawScreenQuad(zanColor::white);
-
-    EXPECT_EQ(std::make_pair(0, 127), Span(Row(0), Green));
-    EXPECT_EQ(std::make_pair(0, 127), Span(Row(63), Red));
-    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
-    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
-    EXPECT_TRUE(State().GetScissorTestEnabled());
-    const int *scissor = State().GetScissorRect();
-    EXPECT_EQ(windowWidth, scissor[2]);
-    EXPECT_EQ(windowHeight, scissor[3]);
-    EXPECT_EQ(1, State().GetDepthMaskSetting());
-    // The matrices are as they were.
-    EXPECT_EQ(1u, zanRender::MatrixStackLocal().Depth(zanMatrixStack::MODELVIEW));
-    EXPECT_EQ(zanMatrix(0.5f, 2)[1], zanRender::cMatrixStack->CurrentMatrix(zanMatrixStack::MODELVIEW)[1]);
-    EXPECT_EQ(0u, zanRender::cVertexBatch->VertexCount());
-}
-
-// The brightness pass over a known frame: each pass turns a colour d into d + d x q.
-TEST_F(RenderUtils, BrightnessScalesAKnownFrame) {
-    struct Case {
-        const char *brightness;
-        float factor;
-    };
-    const Case cases[] = {
-        {"-1", 1.0f},
-        {"0", 1.0f},
-        {"0.5", 1.0f + 127.0f / 255.0f},
-        {"1", 2.0f},
-        {"1.5", 2.0f * (1.0f + 127.0f / 255.0f)},
-        {"2", 4.0f},
-        {"3", 4.0f},
-    };
-    const rgb_t frame = {40, 60, 20};
-    for (const Case &c : cases) {
-        zanRender::g_cvarBrightness.Set(c.brightness);
-        Clear(frame);
-        zanRender::ApplyDisplayBrightness();
-        const rgb_t p = PixelFromTop(windowWidth / 2, windowHeight / 2);
-        EXPECT_NEAR(frame.r * c.factor, p.r, 2.0f) << "r_brightness " << c.brightness;
-        EXPECT_NEAR(frame.g * c.factor, p.g, 2.0f) << "r_brightness " << c.brightness;
-        EXPECT_NEAR(frame.b * c.factor, p.b, 2.0f) << "r_brightness " << c.brightness;
-        EXPECT_EQ(PixelFromTop(0, 0), p) << "r_brightness " << c.brightness;
-    }
-    zanRender::g_cvarBrightness.Set("0.0");
-}
+using RenderUtils = zanRenderUtilsTest;
 
 TEST_F(RenderUtils, CachedBoxesDrawFromOneBufferPerColour) {
     zanRenderUtils::SetOrtho();
@@ -383,120 +236,6 @@ TEST_F(RenderUtils, CachedShapesAreNotMadeWhileTheRendererIsDown) {
     EXPECT_EQ(nullptr, zanRender::g_cSphereVertexBufferMap.GetBuffer(zanColor::red));
     zanRHI::cCtx = context;
     EXPECT_EQ(0u, zanRender::g_cSphereVertexBufferMap.Count());
-}
-
-TEST_F(RenderUtils, RenderTargetsAreBoundClearedAndFitTheViewport) {
-    zanRefCountPtr<zanRHITexture> colour = zanRHI::cState->Allocate2DTexture(
-        nullptr, RTC_CLAMP_TO_EDGE, RTF_NEAREST, RPF_RGBA8, 0, 32, 16, 1, 1);
-    zanRefCountPtr<zanRHIRenderTarget> target = zanRHI::cState->AllocateRenderTarget(32, 16, 0, 1);
-    target->AddColorAttachment(0, colour.Get(), RPF_RGBA8, 0);
-    zanRenderUtils::BindAndPrepareRenderTarget(target.Get(), 0.0f, 1.0f, 0.0f, 1.0f, 1);
-    const int *viewport = zanRHI::cState->GetViewPortRect();
-    EXPECT_EQ(0, viewport[0]);
-    EXPECT_EQ(0, viewport[1]);
-    EXPECT_EQ(32, viewport[2]);
-    EXPECT_EQ(16, viewport[3]);
-    EXPECT_EQ(pixel_t({0, 255, 0, 255}), ReadPixel(31, 15));
-    zanRHI::cState->UnBindRenderTarget();
-    zanRHI::cState->ResetViewPort();
-}
-
-// A bitmap font whose every glyph is a solid 6 x 12 block, so a drawn string's extent tells
-// exactly where it was put.
-std::string SolidGlyphFont() {
-    std::string font = "filter nearest\ntexture \"fonts/solid.tga\"\nmapchar\n{\n";
-    for (int c = 32; c < 127; c++) {
-        font += "    " + std::to_string(c) + " 0 0 6 12 0\n";
-    }
-    return font + "}\n";
-}
-std::string WhiteTGA() {
-    // Uncompressed true-colour, 8 x 8, 32 bits, top-left origin with 8 alpha bits.
-    std::string tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0, 8, 0, 32, 0x28};
-    tga += std::string(8 * 8 * 4, static_cast<char>(0xFF));
-    return tga;
-}
-
-class StatsText : public RenderUtils {
-  public:
-    StatsText() {
-        windowWidth = 480;
-        windowHeight = 112;
-    }
-
-  protected:
-    void SetUp() override {
-        RenderUtils::SetUp();
-        if (IsSkipped() || HasFatalFailure()) {
-            return;
-        }
-        MountSources({{"fonts/confont.zfont", SolidGlyphFont()}, {"fonts/solid.tga", WhiteTGA()}},
-                     "font.qar");
-        // The console's start-up takes its font by this name.
-        ASSERT_TRUE(zanFont::Alloc("confont")->IsLoaded());
-    }
-    static bool IsLabel(rgb_t p) { return p.r == 0 && p.g == 255 && p.b == 0; }
-    static bool IsValue(rgb_t p) { return p.r == 255 && p.g == 255 && p.b == 0; }
-    // The first and last column whose pixel passes the test in a row (from the top).
-    std::pair<int, int> Extent(int y, bool (*test)(rgb_t)) const {
-        const std::vector<rgb_t> row = Row(y);
-        int first = -1;
-        int last = -1;
-        for (int x = 0; x < windowWidth; x++) {
-            if (test(row[static_cast<size_t>(x)])) {
-                first = first < 0 ? x : first;
-                last = x;
-            }
-        }
-        return {first, last};
-    }
-    bool RowIsEmpty(int y) const {
-        for (const rgb_t &p : Row(y)) {
-            if (!(p == Black)) {
-                return false;
-            }
-        }
-        return true;
-    }
-};
-
-TEST_F(StatsText, RowsQueuedDuringAFrameAreDrawnAtItsEnd) {
-    zanRenderUtils::ClearStatTexts();
-    Clear(Black);
-    zanRenderUtils::PrintStatsText("Frame", "%d", 60);
-    zanRenderUtils::AddDebugLineSpacing();
-    zanRenderUtils::PrintStatsText("Twenty characters!!!", "%s", "v");
-    zanRenderUtils::PrintStatsText(nullptr, "only");
-    // Nothing shows until the frame's end.
-    EXPECT_TRUE(RowIsEmpty(36));
-    zanRender::cMatrixStack->LoadProjectionMatrix(zanMatrix(0.3f, 1));
-    zanRender::PostFrame();
-
-    struct Line {
-        int top;
-        std::pair<int, int> label, value;
-    };
-    const Line lines[] = {
-        {32, {32, 61}, {192, 203}},
-        {64, {32, 151}, {352, 357}},
-        {80, {-1, -1}, {192, 215}},
-    };
-    for (const Line &line : lines) {
-        for (int y : {line.top, line.top + 11}) {
-            EXPECT_EQ(line.label, Extent(y, IsLabel)) << "row at " << line.top << ", y " << y;
-            EXPECT_EQ(line.value, Extent(y, IsValue)) << "row at " << line.top << ", y " << y;
-        }
-        EXPECT_TRUE(RowIsEmpty(line.top + 12)) << line.top;
-    }
-    // The spacing row draws nothing but moves the rows below down 16 pixels.
-    for (int y = 44; y < 64; y++) {
-        EXPECT_TRUE(RowIsEmpty(y)) << y;
-    }
-    EXPECT_TRUE(RowIsEmpty(31));
-    // The queue stays for the frame; the matrices are as they were.
-    EXPECT_EQ(4u, zanRender::g_cQueuedStatsText.Count());
-    EXPECT_EQ(zanMatrix(0.3f, 1)[2], zanRender::cMatrixStack->CurrentMatrix(zanMatrixStack::PROJECTION)[2]);
-    EXPECT_EQ(1u, zanRender::MatrixStackLocal().Depth(zanMatrixStack::PROJECTION));
 }
 
 } // namespace

@@ -1,54 +1,21 @@
-#include "renderer/renderUtils.h"
+#include "renderer/debugShapes.h"
 
 #include "math/shapes.h"
 #include "math/zmath.h"
-#include "renderer/font.h"
 #include "renderer/matrixStack.h"
+#include "renderer/renderUtils_local.h"
 #include "renderer/texture.h"
 #include "rhi/rhi.h"
-#include "rhi/rhiRenderTarget.h"
-#include "system/window.h"
 
 #include <cmath>
-#include <cstdarg>
-
-static zanRenderUtils renderUtilsLocal;
 
 namespace zanRender {
-zanRenderUtils *cUtils = &renderUtilsLocal;
-
 zanGlobalRenderResource<zanBoundingBoxIndexBuffer> g_cBoundingBoxIndexBuffer;
 zanVertexBufferUtilMap<zanBoundingBoxLineVertexBuffer> g_cBoundingBoxLineVertexBufferMap;
 zanVertexBufferUtilMap<zanBoundingBoxVertexBuffer> g_cBoundingBoxVertexBufferMap;
 zanVertexBufferUtilMap<zanCylinderLineVertexBuffer> g_cCylinderVertexBufferMap;
 zanVertexBufferUtilMap<zanSphereLineVertexBuffer> g_cSphereVertexBufferMap;
-zanStack<queuedStatsText_t> g_cQueuedStatsText(128);
 } // namespace zanRender
-
-zanFont *zanRenderUtils::ConsoleFont() {
-    return zanFont::Get("confont");
-}
-
-static void BindWhiteTexture() {
-    zanTexture *white = zanRender::g_cWhiteTexture.GetTexture();
-    if (white != nullptr) {
-        zanRHI::cState->BindTexture(white->GetRHITexture());
-    }
-}
-
-static zanMatrix OrthoMatrix(float left, float top, float right, float bottom) {
-    zanMatrix ortho;
-    ortho.SetOrtho(left, right, bottom, top, -1.0f, 1.0f);
-    return ortho;
-}
-
-static float WindowWidth() {
-    return static_cast<float>(zan::cWindow->GetVideoWidth());
-}
-
-static float WindowHeight() {
-    return static_cast<float>(zan::cWindow->GetVideoHeight());
-}
 
 // -------------------------------------------------------------------------------------------
 // Cached debug shapes
@@ -198,7 +165,7 @@ static void DrawCachedLines(zanVertexBufferUtilMap<T> &cache, const zanColor &co
     T &shape = **entry;
     zanRender::cMatrixStack->PushMatrix(zanMatrixStack::MODELVIEW);
     zanRender::cMatrixStack->MultMatrix(placement);
-    BindWhiteTexture();
+    zanRenderUtilsLocal::BindWhiteTexture();
     rhiVertexLayoutSet_t set = {zanRender::vtxLayout, &shape.GetBufferReference(), 3, 0};
     zanRHI::cState->DrawGeometry(RGT_LINES, &set, 1, shape.GetVertexCount(), 0);
     zanRender::cMatrixStack->PopMatrix(zanMatrixStack::MODELVIEW);
@@ -216,7 +183,7 @@ void zanRenderUtils::DrawBoundingBoxQuads(const zanBound &bound, const zanColor 
     }
     zanRender::cMatrixStack->PushMatrix(zanMatrixStack::MODELVIEW);
     zanRender::cMatrixStack->MultMatrix(BoundMatrix(bound));
-    BindWhiteTexture();
+    zanRenderUtilsLocal::BindWhiteTexture();
     zanRHIBuffer *indices = zanRender::g_cBoundingBoxIndexBuffer.GetBuffer();
     if (indices != nullptr) {
         zanRHI::cState->DrawIndexedGeometry(RGT_TRIANGLES, (*entry)->GetBuffer(), indices,
@@ -258,7 +225,7 @@ void zanRenderUtils::AddRadius(zanBatchedVertices &batch, float radius, float he
 }
 
 void zanRenderUtils::DrawRadiusImmediate(float radius, float height, const zanColor &color) {
-    BindWhiteTexture();
+    zanRenderUtilsLocal::BindWhiteTexture();
     AddRadius(*zanRender::cVertexBatch, radius, height, color);
     zanRender::cVertexBatch->DrawLineElements();
 }
@@ -266,7 +233,7 @@ void zanRenderUtils::DrawRadiusImmediate(float radius, float height, const zanCo
 void zanRenderUtils::DrawOrigin(float x, float y, float z, float size) {
     zanRHIState *state = zanRHI::cState;
     zanBatchedVertices &batch = *zanRender::cVertexBatch;
-    BindWhiteTexture();
+    zanRenderUtilsLocal::BindWhiteTexture();
     // Depth 0 for every fragment passes the less-or-equal test in front of everything.
     state->SetDepthRange(0.0f, 0.0f);
     state->SetLineWidth(2.0f);
@@ -279,7 +246,7 @@ void zanRenderUtils::DrawOrigin(float x, float y, float z, float size) {
 }
 
 void zanRenderUtils::DrawLine(const zanVec3 &start, const zanVec3 &end, const zanColor &color) {
-    BindWhiteTexture();
+    zanRenderUtilsLocal::BindWhiteTexture();
     zanRender::cVertexBatch->AddLine(start.x, start.y, start.z, end.x, end.y, end.z, color);
     zanRender::cVertexBatch->DrawLineElements();
 }
@@ -324,7 +291,7 @@ void zanRenderUtils::AddArrow(zanBatchedVertices &batch, const zanVec3 &start, c
 }
 
 void zanRenderUtils::DrawArrow(const zanVec3 &start, const zanVec3 &end, int size, const zanColor &color) {
-    BindWhiteTexture();
+    zanRenderUtilsLocal::BindWhiteTexture();
     AddArrow(*zanRender::cVertexBatch, start, end, size, color);
     zanRender::cVertexBatch->DrawLineElements();
 }
@@ -352,208 +319,4 @@ void zanRenderUtils::DrawBox(const zanBox &box, const zanColor &color, bool wire
     if (wireframe) {
         zanRHI::cState->SetPolyMode(RPM_FILL);
     }
-}
-
-void zanRenderUtils::Draw3DText(const zanMatrix &rotation, float scale, const zanVec3 &origin,
-                                const zanColor &color, const char *format, ...) {
-    static char vastr[TEXT_BUFFER_SIZE];
-    va_list args;
-    va_start(args, format);
-    zanStr::VSNPrintf(vastr, sizeof(vastr), format, args);
-    va_end(args);
-
-    zanRender::cMatrixStack->PushMatrix(zanMatrixStack::MODELVIEW);
-    zanMatrix turn = zanMatrix(zanMath::pi, 2) * zanMatrix(90.0f * zanMath::rad, 0);
-    zanMatrix placement = turn * rotation;
-    placement[12] = origin.x;
-    placement[13] = origin.y;
-    placement[14] = origin.z;
-    zanRender::cMatrixStack->MultMatrix(placement);
-    zanFont *font = ConsoleFont();
-    if (font != nullptr) {
-        font->DrawString(vastr, 0.0f, 0.0f, scale, false, PackColor(color));
-    }
-    zanRender::cMatrixStack->PopMatrix();
-}
-
-// -------------------------------------------------------------------------------------------
-// 2-D set-ups, window quads and quads
-// -------------------------------------------------------------------------------------------
-
-void zanRenderUtils::SetOrtho(float left, float top, float right, float bottom) {
-    zanMatrixStack *stack = zanRender::cMatrixStack;
-    stack->ClearMatrix(zanMatrixStack::PROJECTION);
-    stack->ClearMatrix(zanMatrixStack::MODELVIEW);
-    stack->LoadMatrix(zanMatrixStack::MODELVIEW, OrthoMatrix(left, top, right, bottom));
-}
-
-void zanRenderUtils::SetOrtho() {
-    SetOrtho(0.0f, 0.0f, WindowWidth(), WindowHeight());
-}
-
-void zanRenderUtils::PushOrtho() {
-    zanMatrixStack *stack = zanRender::cMatrixStack;
-    stack->PushMatrix(zanMatrixStack::PROJECTION);
-    stack->PushMatrix(zanMatrixStack::MODELVIEW);
-    stack->LoadMatrix(zanMatrixStack::MODELVIEW, OrthoMatrix(0.0f, 0.0f, WindowWidth(), WindowHeight()));
-    stack->LoadMatrix(zanMatrixStack::PROJECTION, zanMatrix());
-}
-
-void zanRenderUtils::PopOrtho() {
-    zanRender::cMatrixStack->PopMatrix(zanMatrixStack::PROJECTION);
-    zanRender::cMatrixStack->PopMatrix(zanMatrixStack::MODELVIEW);
-}
-
-void zanRenderUtils::DrawScreenQuad(const zanColor &color) {
-    zanRHIState *state = zanRHI::cState;
-    zanMatrixStack *stack = zanRender::cMatrixStack;
-    const float w = WindowWidth();
-    const float h = WindowHeight();
-    state->SetScissorRectState(true);
-    state->ClearScissorRect();
-    stack->PushMatrix(zanMatrixStack::PROJECTION);
-    stack->PushMatrix(zanMatrixStack::MODELVIEW);
-    stack->LoadMatrix(zanMatrixStack::MODELVIEW, OrthoMatrix(0.0f, 0.0f, w, h));
-    stack->LoadMatrix(zanMatrixStack::PROJECTION, zanMatrix());
-    // Render-target textures start at the bottom row, as GL windows do: flipped, they show upright.
-    const bool flip = zanRHI::cCtx->ReversedDC();
-    const float t0 = flip ? 1.0f : 0.0f;
-    const float t1 = flip ? 0.0f : 1.0f;
-    zanRender::cVertexBatch->AddQuad(0.0f, 0.0f, 0.0f, w, h, 0.0f, t0, 1.0f, t1, color);
-    state->SetDepth(false);
-    state->SetDepthMask(0);
-    state->SetCull(false);
-    zanRender::cVertexBatch->DrawElements(true);
-    stack->PopMatrix(zanMatrixStack::PROJECTION);
-    stack->PopMatrix(zanMatrixStack::MODELVIEW);
-    state->SetDepthMask(1);
-}
-
-void zanRenderUtils::BindAndPrepareRenderTarget(zanRHIRenderTarget *target, float r, float g, float b,
-                                                float a, uint8_t clear) {
-    zanRHIState *state = zanRHI::cState;
-    state->BindRenderTarget(target, 15);
-    if (clear != 0) {
-        state->SetClearColor(r, g, b, a);
-        state->ClearBuffer(clear);
-    }
-    state->SetViewport(0, 0, target->GetWidth(), target->GetHeight());
-}
-
-void zanRenderUtils::DrawBlackOverlay(float alpha) {
-    BindWhiteTexture();
-    zanColor color = zanColor::black;
-    // Outside 0..1 the byte conversion would be undefined.
-    const float opacity = alpha < 0.0f ? 0.0f : (alpha > 1.0f ? 1.0f : alpha);
-    color.a = static_cast<uint8_t>(opacity * 255.0f);
-    DrawScreenQuad(color);
-}
-
-void zanRenderUtils::DrawTexturedQuad(const zanVec2 &a, const zanVec2 &b, float z0, float z1,
-                                      const zanColor &color) {
-    zanBatchedVertices &batch = *zanRender::cVertexBatch;
-    const unsigned n = static_cast<unsigned>(batch.VertexCounter());
-    batch.AddVertex(a.x, a.y, z0, 0.0f, 0.0f, color);
-    batch.AddVertex(b.x, b.y, z0, 1.0f, 0.0f, color);
-    batch.AddVertex(a.x, a.y, z1, 0.0f, 1.0f, color);
-    batch.AddVertex(b.x, b.y, z1, 1.0f, 1.0f, color);
-    batch.AddTriangle(n, n + 1, n + 2);
-    batch.AddTriangle(n + 2, n + 1, n + 3);
-    batch.DrawElements(true);
-}
-
-void zanRenderUtils::DrawQuad(const zanVec2 &a, const zanVec2 &b, float z0, float z1, const zanColor &color) {
-    BindWhiteTexture();
-    DrawTexturedQuad(a, b, z0, z1, color);
-}
-
-void zanRenderUtils::DrawQuad(const zanVec3 &p0, const zanVec3 &p1, const zanVec3 &p2, const zanVec3 &p3,
-                              const zanColor &color) {
-    BindWhiteTexture();
-    zanBatchedVertices &batch = *zanRender::cVertexBatch;
-    const unsigned n = static_cast<unsigned>(batch.VertexCounter());
-    batch.AddVertex(p0, 0.0f, 0.0f, color);
-    batch.AddVertex(p1, 1.0f, 0.0f, color);
-    batch.AddVertex(p2, 0.0f, 1.0f, color);
-    batch.AddVertex(p3, 1.0f, 1.0f, color);
-    batch.AddTriangle(n, n + 2, n + 1);
-    batch.AddTriangle(n + 1, n + 2, n + 3);
-    batch.DrawElements(true);
-}
-
-// -------------------------------------------------------------------------------------------
-// Statistics rows
-// -------------------------------------------------------------------------------------------
-
-void zanRenderUtils::ClearStatTexts() {
-    zanRender::g_cQueuedStatsText.Reset();
-}
-
-void zanRenderUtils::PrintStatsText(const char *label, const char *format, ...) {
-    static char vastr[TEXT_BUFFER_SIZE];
-    queuedStatsText_t *row = zanRender::g_cQueuedStatsText.Get();
-    row->bLineSpacing = false;
-    if (label != nullptr) {
-        row->label = label;
-    } else {
-        row->label.Clear();
-    }
-    if (format != nullptr) {
-        va_list args;
-        va_start(args, format);
-        zanStr::VSNPrintf(vastr, sizeof(vastr), format, args);
-        va_end(args);
-        row->value = vastr;
-    } else {
-        row->value.Clear();
-    }
-}
-
-void zanRenderUtils::AddDebugLineSpacing() {
-    queuedStatsText_t *row = zanRender::g_cQueuedStatsText.Get();
-    row->label.Clear();
-    row->value.Clear();
-    row->bLineSpacing = true;
-}
-
-float zanRenderUtils::StatsValueX(size_t labelLength) {
-    float x = 192.0f;
-    while (static_cast<float>(labelLength) * 10.0f > x) {
-        x += 160.0f;
-    }
-    return x;
-}
-
-void zanRenderUtils::ProcessStatsText() {
-    zanStack<queuedStatsText_t> &queue = zanRender::g_cQueuedStatsText;
-    if (queue.Count() == 0) {
-        return;
-    }
-    zanMatrixStack *stack = zanRender::cMatrixStack;
-    const int *viewport = zanRHI::cState->GetViewPortRect();
-    stack->PushMatrix(zanMatrixStack::PROJECTION);
-    stack->PushMatrix(zanMatrixStack::MODELVIEW);
-    stack->ClearMatrix(zanMatrixStack::PROJECTION);
-    stack->ClearMatrix(zanMatrixStack::MODELVIEW);
-    stack->LoadMatrix(zanMatrixStack::MODELVIEW, OrthoMatrix(0.0f, 0.0f, static_cast<float>(viewport[2]),
-                                                             static_cast<float>(viewport[3])));
-    zanFont *font = ConsoleFont();
-    const uint32_t green = PackColor(zanColor::green);
-    const uint32_t yellow = PackColor(zanColor::yellow);
-    float y = 32.0f;
-    for (unsigned i = 0; i < queue.Count(); i++) {
-        const queuedStatsText_t &row = queue[i];
-        if (font != nullptr) {
-            if (row.label.Length() > 0) {
-                font->DrawString(row.label.c_str(), 32.0f, y, 1.0f, false, green);
-            }
-            if (row.value.Length() > 0) {
-                font->DrawString(row.value.c_str(), StatsValueX(static_cast<size_t>(row.label.Length())), y,
-                                 1.0f, false, yellow);
-            }
-        }
-        y += 16.0f;
-    }
-    stack->PopMatrix(zanMatrixStack::PROJECTION);
-    stack->PopMatrix(zanMatrixStack::MODELVIEW);
 }
