@@ -10,8 +10,43 @@
 #include <cstdlib>
 #include <cstring>
 
+class zanCommandLocal final : public zanCommand {
+  public:
+    constexpr zanCommandLocal() = default;
+
+    void Execute(const char *text, int owner = 0) override;
+    textProblem_e Check(const char *text) override;
+    int GetArgc() const override { return argc; }
+    const char *GetArgv(int index) const override;
+    int GetOwner() const override { return owner; }
+    void Add(const char *name, commandFunction_t function) override;
+    bool Verify(const char *name) override;
+    bool Run() override;
+    void ClearArgv() override;
+    bool AutoComplete(const char *prefix, zanArray<zanStr> &out) override;
+    zanCommandItem *GetFunctions() const override { return first; }
+    void RegisterCommand(zanCommandItem &item) override;
+
+    // Frees the items Add created; registered with atexit below.
+    static void FreeAllocated();
+
+  private:
+    void RunCommand();
+    // Execute's scan of the text; with run false it only looks for the problem, and the
+    // argument table stays as it is.
+    textProblem_e Scan(const char *text, size_t length, int executeOwner, bool run);
+    zanCommandItem *Find(const char *name) const;
+
+    int argc = 0;
+    char argv[MAX_ARGS][MAX_STRING] = {};
+    int owner = 0;
+    int depth = 0;
+    zanCommandItem *first = nullptr;
+    zanCommandItem *last = nullptr;
+};
+
 // Constant-initialised: command items in files constructed before this one register safely.
-constinit static zanCommand commandLocal;
+constinit static zanCommandLocal commandLocal;
 zanCommand *zan::cCommands = &commandLocal;
 
 //
@@ -31,10 +66,10 @@ void zanCommandItem::Setup(const char *itemName, commandFunction_t itemFunction)
 }
 
 //
-// zanCommand
+// zanCommandLocal
 //
 
-void zanCommand::RegisterCommand(zanCommandItem &item) {
+void zanCommandLocal::RegisterCommand(zanCommandItem &item) {
     item.next = nullptr;
     if (last != nullptr) {
         last->next = &item;
@@ -44,14 +79,14 @@ void zanCommand::RegisterCommand(zanCommandItem &item) {
     last = &item;
 }
 
-const char *zanCommand::GetArgv(int index) const {
+const char *zanCommandLocal::GetArgv(int index) const {
     if (index < 0 || index >= argc) {
         return "";
     }
     return argv[index];
 }
 
-void zanCommand::ClearArgv() {
+void zanCommandLocal::ClearArgv() {
     // Only the slots in use hold text: a slot reads empty once its first byte is 0, and
     // clearing all 64 KiB for every command would cost every key binding and config line.
     for (int i = 0; i < argc; i++) {
@@ -60,7 +95,7 @@ void zanCommand::ClearArgv() {
     argc = 0;
 }
 
-zanCommandItem *zanCommand::Find(const char *name) const {
+zanCommandItem *zanCommandLocal::Find(const char *name) const {
     for (zanCommandItem *item = first; item != nullptr; item = item->next) {
         if (!zanStr::Compare(item->name, name)) {
             return item;
@@ -69,7 +104,7 @@ zanCommandItem *zanCommand::Find(const char *name) const {
     return nullptr;
 }
 
-bool zanCommand::Run() {
+bool zanCommandLocal::Run() {
     if (argc == 0) {
         return false;
     }
@@ -83,7 +118,7 @@ bool zanCommand::Run() {
     return true;
 }
 
-void zanCommand::RunCommand() {
+void zanCommandLocal::RunCommand() {
     if (argc == 0) {
         return;
     }
@@ -104,7 +139,7 @@ void zanCommand::RunCommand() {
     zan::cLog->Warning("Unknown command: %s\n", argv[0]);
 }
 
-void zanCommand::Execute(const char *text, int executeOwner) {
+void zanCommandLocal::Execute(const char *text, int executeOwner) {
     if (text == nullptr) {
         return;
     }
@@ -143,7 +178,7 @@ void zanCommand::Execute(const char *text, int executeOwner) {
     }
 }
 
-zanCommand::textProblem_e zanCommand::Check(const char *text) {
+zanCommand::textProblem_e zanCommandLocal::Check(const char *text) {
     if (text == nullptr) {
         return TEXT_COMPLETE;
     }
@@ -162,7 +197,7 @@ zanStr zanCommand::ProblemText(textProblem_e problem) {
     return zanStr();
 }
 
-zanCommand::textProblem_e zanCommand::Scan(const char *text, size_t length, int executeOwner, bool run) {
+zanCommand::textProblem_e zanCommandLocal::Scan(const char *text, size_t length, int executeOwner, bool run) {
     if (run) {
         ClearArgv();
         owner = executeOwner;
@@ -243,7 +278,7 @@ zanCommand::textProblem_e zanCommand::Scan(const char *text, size_t length, int 
     return problem;
 }
 
-bool zanCommand::Verify(const char *name) {
+bool zanCommandLocal::Verify(const char *name) {
     if (zan::cCvars->Get(name) != nullptr) {
         zan::cLog->Warning("Cmd_AddCommand: %s already defined as a var\n", name);
         return false;
@@ -261,7 +296,7 @@ bool zanCommand::Verify(const char *name) {
     return true;
 }
 
-void zanCommand::Add(const char *name, commandFunction_t function) {
+void zanCommandLocal::Add(const char *name, commandFunction_t function) {
     if (name == nullptr || !Verify(name)) {
         return;
     }
@@ -272,8 +307,8 @@ void zanCommand::Add(const char *name, commandFunction_t function) {
     RegisterCommand(*item);
 }
 
-void zanCommand::FreeAllocated() {
-    zanCommand &processor = *zan::cCommands;
+void zanCommandLocal::FreeAllocated() {
+    zanCommandLocal &processor = commandLocal;
     zanCommandItem *previous = nullptr;
     zanCommandItem *item = processor.first;
     while (item != nullptr) {
@@ -295,7 +330,7 @@ void zanCommand::FreeAllocated() {
     }
 }
 
-bool zanCommand::AutoComplete(const char *prefix, zanArray<zanStr> &out) {
+bool zanCommandLocal::AutoComplete(const char *prefix, zanArray<zanStr> &out) {
     if (prefix == nullptr || *prefix == '\0') {
         return false;
     }
@@ -333,4 +368,4 @@ static zanCommandItem cmd_listcmds("listcmds", FCmd_listcmds);
 
 // The processor has no destructor of its own: it must outlive every static item. The items
 // created at run time are freed at exit instead.
-static const int freeAllocatedAtExit = atexit(zanCommand::FreeAllocated);
+static const int freeAllocatedAtExit = atexit(zanCommandLocal::FreeAllocated);

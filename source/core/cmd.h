@@ -35,7 +35,7 @@ class zanCommandItem {
     zanCommandItem *GetNext() const { return next; }
 
   private:
-    friend class zanCommand;
+    friend class zanCommandLocal;
     zanCommandItem() = default;
 
     const char *name = nullptr;
@@ -44,6 +44,8 @@ class zanCommandItem {
     bool allocated = false;
 };
 
+// The processor's interface; its one implementation, zanCommandLocal, is cmd.cpp's and is
+// constant-initialised, so a command item registers safely whichever file constructs it first.
 class zanCommand {
   public:
     static constexpr int MAX_ARGS = 64;
@@ -54,52 +56,38 @@ class zanCommand {
 
     // Runs every command of the text. owner is the player set (0 to 3) whose key fired a
     // binding; every other caller passes 0.
-    void Execute(const char *text, int owner = 0);
+    virtual void Execute(const char *text, int owner = 0) = 0;
 
     // What stops Execute part-way through a text: the rest of the text is dropped.
     enum textProblem_e { TEXT_COMPLETE, TEXT_INCOMPLETE_QUOTE, TEXT_TOO_LONG };
     // The problem Execute would meet in the text, found without running anything; a reader of
     // configuration files refuses a bad line before any command of it runs.
-    textProblem_e Check(const char *text);
+    virtual textProblem_e Check(const char *text) = 0;
     // The warning Execute prints for the problem, ending with a newline ("" when complete).
     static zanStr ProblemText(textProblem_e problem);
 
-    int GetArgc() const { return argc; }
+    virtual int GetArgc() const = 0;
     // "" outside [0, argc).
-    const char *GetArgv(int index) const;
-    int GetOwner() const { return owner; }
+    virtual const char *GetArgv(int index) const = 0;
+    virtual int GetOwner() const = 0;
 
     // Run-time registration; refuses (with a warning) a name a cvar, a command or an input
     // action already has.
-    void Add(const char *name, commandFunction_t function);
+    virtual void Add(const char *name, commandFunction_t function) = 0;
     // True when a cvar or a command does not have the name yet; warns otherwise.
-    bool Verify(const char *name);
+    virtual bool Verify(const char *name) = 0;
     // Runs the command named by argument 0, without the cvar fallback; true when it exists.
-    bool Run();
-    void ClearArgv();
+    virtual bool Run() = 0;
+    virtual void ClearArgv() = 0;
     // Prints and collects the commands that begin with the prefix, compared as typed.
-    bool AutoComplete(const char *prefix, zanArray<zanStr> &out);
-    zanCommandItem *GetFunctions() const { return first; }
-    void RegisterCommand(zanCommandItem &item);
+    virtual bool AutoComplete(const char *prefix, zanArray<zanStr> &out) = 0;
+    virtual zanCommandItem *GetFunctions() const = 0;
+    virtual void RegisterCommand(zanCommandItem &item) = 0;
 
-    // Frees the items Add created; registered with atexit by the command file.
-    static void FreeAllocated();
-
+  protected:
     constexpr zanCommand() = default;
-
-  private:
-    void RunCommand();
-    // Execute's scan of the text; with run false it only looks for the problem, and the
-    // argument table stays as it is.
-    textProblem_e Scan(const char *text, size_t length, int executeOwner, bool run);
-    zanCommandItem *Find(const char *name) const;
-
-    int argc = 0;
-    char argv[MAX_ARGS][MAX_STRING] = {};
-    int owner = 0;
-    int depth = 0;
-    zanCommandItem *first = nullptr;
-    zanCommandItem *last = nullptr;
+    // Never destroyed through the interface: the processor outlives every static item.
+    ~zanCommand() = default;
 };
 
 namespace zan {

@@ -1,4 +1,4 @@
-#include "core/console.h"
+#include "core/console_local.h"
 
 #include "core/cmd.h"
 #include "core/cvar.h"
@@ -24,7 +24,7 @@ class zanConsoleCorePlatform : public zanConsolePlatform {
 };
 
 constinit zanConsoleCorePlatform corePlatform;
-zanConsole consoleLocal;
+zanConsoleLocal consoleLocal;
 
 void FCmd_clear() {
     zan::cConsole->Clear();
@@ -51,16 +51,16 @@ zanCvar zanConsole::cvarDisplayConsole("con_alwaysShowConsole", CVF_BOOL | CVF_C
 zanCvar zanConsole::cvarShowFPS("con_showfps", CVF_BOOL | CVF_CONFIG, "0", "Displays current FPS");
 zanCvar zanConsole::cvarStickyKeySpeed("con_stickySpeed", CVF_BOOL | CVF_CONFIG, "500", "TODO");
 
-zanConsole::zanConsole() : zanConsole(corePlatform) {
+zanConsoleLocal::zanConsoleLocal() : zanConsoleLocal(corePlatform) {
 }
 
-zanConsole::zanConsole(zanConsolePlatform &source) : platform(&source) {
+zanConsoleLocal::zanConsoleLocal(zanConsolePlatform &source) : platform(&source) {
     for (zanColor &color : lineColors) {
         color = zanColor::white;
     }
 }
 
-void zanConsole::Init() {
+void zanConsoleLocal::Init() {
     // The target first, so that what loading the font reports is kept in the scroll-back too.
     zan::cLog->SetPrintTarget(PrintTarget);
     if (view != nullptr) {
@@ -68,7 +68,7 @@ void zanConsole::Init() {
     }
 }
 
-void zanConsole::Draw() {
+void zanConsoleLocal::Draw() {
     if (view != nullptr) {
         view->Draw(*this);
     }
@@ -82,7 +82,7 @@ void zanConsole::PrintTarget(const zanColor &color, const char *text) {
 // The scroll-back
 //
 
-void zanConsole::Print(const zanColor &color, const char *text) {
+void zanConsoleLocal::Print(const zanColor &color, const char *text) {
     if (text == nullptr) {
         return;
     }
@@ -105,7 +105,7 @@ void zanConsole::Print(const zanColor &color, const char *text) {
     }
 }
 
-void zanConsole::OutputTextLine(const zanColor &color, const char *line) {
+void zanConsoleLocal::OutputTextLine(const zanColor &color, const char *line) {
     if (line == nullptr) {
         return;
     }
@@ -127,13 +127,13 @@ void zanConsole::OutputTextLine(const zanColor &color, const char *line) {
     platform->MirrorLine(line, length);
 }
 
-unsigned zanConsole::SlotBefore(unsigned back) const {
+unsigned zanConsoleLocal::SlotBefore(unsigned back) const {
     // writeLine is one past the newest; it is 1024 right after the slot 1023 was written.
     const unsigned newest = writeLine == 0 ? MAX_LINES - 1 : writeLine - 1;
     return (newest + MAX_LINES - (back % MAX_LINES)) % MAX_LINES;
 }
 
-const char *zanConsole::GetLine(unsigned back, zanColor *color) const {
+const char *zanConsoleLocal::GetLine(unsigned back, zanColor *color) const {
     if (back >= linesUsed) {
         return nullptr;
     }
@@ -144,14 +144,14 @@ const char *zanConsole::GetLine(unsigned back, zanColor *color) const {
     return lines[slot];
 }
 
-void zanConsole::Clear() {
+void zanConsoleLocal::Clear() {
     ClearOutput();
     scrollOffset = 0;
     typePos = 0;
     typeStr.Clear();
 }
 
-void zanConsole::ClearOutput() {
+void zanConsoleLocal::ClearOutput() {
     memset(lines, 0, sizeof(lines));
     for (zanColor &color : lineColors) {
         color = zanColor::white;
@@ -160,7 +160,7 @@ void zanConsole::ClearOutput() {
     writeLine = 0;
 }
 
-void zanConsole::LineScroll(bool up) {
+void zanConsoleLocal::LineScroll(bool up) {
     if (up) {
         if (scrollOffset < static_cast<int>(linesUsed)) {
             scrollOffset++;
@@ -174,34 +174,34 @@ void zanConsole::LineScroll(bool up) {
 // The input line
 //
 
-void zanConsole::Open() {
+void zanConsoleLocal::Open() {
     state = STATE_OPEN;
     historyPos = 0;
 }
 
-void zanConsole::SetTypeString(const char *text) {
+void zanConsoleLocal::SetTypeString(const char *text) {
     typeStr = text;
     typePos = typeStr.Length();
 }
 
-void zanConsole::InsertText(const char *text) {
+void zanConsoleLocal::InsertText(const char *text) {
     typeStr.Insert(text, typePos);
 }
 
-void zanConsole::BackSpace() {
+void zanConsoleLocal::BackSpace() {
     if (typeStr.Length() > 0 && typePos > 0) {
         typePos--;
         typeStr.Erase(static_cast<size_t>(typePos), 1);
     }
 }
 
-void zanConsole::DeleteChar() {
+void zanConsoleLocal::DeleteChar() {
     if (typePos < typeStr.Length()) {
         typeStr.Erase(static_cast<size_t>(typePos), 1);
     }
 }
 
-void zanConsole::MoveTypePos(bool right) {
+void zanConsoleLocal::MoveTypePos(bool right) {
     if (right) {
         if (typePos < typeStr.Length()) {
             typePos++;
@@ -211,13 +211,13 @@ void zanConsole::MoveTypePos(bool right) {
     }
 }
 
-void zanConsole::HandlePaste() {
+void zanConsoleLocal::HandlePaste() {
     const zanStr pasted = platform->GetClipboardText();
     InsertText(pasted.c_str());
     typePos = typeStr.Length();
 }
 
-void zanConsole::AddToHistory() {
+void zanConsoleLocal::AddToHistory() {
     if (historyCount >= MAX_HISTORY) {
         memmove(history[0], history[1], sizeof(history[0]) * (MAX_HISTORY - 1));
         historyCount = MAX_HISTORY - 1;
@@ -226,14 +226,14 @@ void zanConsole::AddToHistory() {
     historyCount++;
 }
 
-const char *zanConsole::GetHistoryEntry(int index) const {
+const char *zanConsoleLocal::GetHistoryEntry(int index) const {
     if (index < 0 || index >= historyCount) {
         return nullptr;
     }
     return history[index];
 }
 
-void zanConsole::GetHistory(bool next) {
+void zanConsoleLocal::GetHistory(bool next) {
     // With nothing typed yet there is no entry to show, and stepping would walk past the table.
     if (historyCount <= 0) {
         return;
@@ -257,7 +257,7 @@ void zanConsole::GetHistory(bool next) {
     SetTypeString(history[historyPos]);
 }
 
-void zanConsole::ParseInput() {
+void zanConsoleLocal::ParseInput() {
     if (typePos <= 0 || typeStr.Length() == 0) {
         return;
     }
@@ -273,7 +273,7 @@ void zanConsole::ParseInput() {
     historyPos = 0;
 }
 
-void zanConsole::AutoComplete() {
+void zanConsoleLocal::AutoComplete() {
     if (typeStr != lastCompletion) {
         completions.Empty();
         completionIndex = 0;
@@ -290,7 +290,7 @@ void zanConsole::AutoComplete() {
     lastCompletion = typeStr;
 }
 
-void zanConsole::ParseKey(int key) {
+void zanConsoleLocal::ParseKey(int key) {
     switch (key) {
     case KEY_BACKSPACE:
         BackSpace();
@@ -330,7 +330,7 @@ void zanConsole::ParseKey(int key) {
 // Events and ticks
 //
 
-void zanConsole::CheckStickyKeys(const inputEvent_t *event) {
+void zanConsoleLocal::CheckStickyKeys(const inputEvent_t *event) {
     if (!platform->IsShiftDown() && !platform->IsCtrlDown() && event->data1 != KEY_TAB &&
         event->data1 != KEY_ENTER) {
         heldKey = static_cast<unsigned>(event->data1);
@@ -345,12 +345,12 @@ void zanConsole::CheckStickyKeys(const inputEvent_t *event) {
     }
 }
 
-void zanConsole::CheckShift(const inputEvent_t *event) {
+void zanConsoleLocal::CheckShift(const inputEvent_t *event) {
     (void)event;
     bWaitInput = true;
 }
 
-bool zanConsole::ProcessInput(const inputEvent_t *event) {
+bool zanConsoleLocal::ProcessInput(const inputEvent_t *event) {
     if (event == nullptr) {
         return false;
     }
@@ -421,7 +421,7 @@ bool zanConsole::ProcessInput(const inputEvent_t *event) {
     return false;
 }
 
-void zanConsole::StickyKeyTick() {
+void zanConsoleLocal::StickyKeyTick() {
     if (bRepeating) {
         ParseKey(static_cast<int>(heldKey));
         return;
@@ -438,7 +438,7 @@ void zanConsole::StickyKeyTick() {
     }
 }
 
-void zanConsole::UpdateBlink() {
+void zanConsoleLocal::UpdateBlink() {
     const int64_t now = platform->SessionMS();
     if (now > blinkTime) {
         bShowCursor = !bShowCursor;
@@ -446,7 +446,7 @@ void zanConsole::UpdateBlink() {
     }
 }
 
-void zanConsole::Tick() {
+void zanConsoleLocal::Tick() {
     if (state != STATE_OPEN) {
         return;
     }

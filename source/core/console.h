@@ -65,6 +65,8 @@ class zanConsolePlatform {
     virtual void MirrorLine(const char *line, size_t length);
 };
 
+// The console's interface; its one implementation, zanConsoleLocal (core/console_local.h, for
+// core and the tests), is console.cpp's.
 class zanConsole {
   public:
     static constexpr int MAX_LINES = 1024;
@@ -106,114 +108,80 @@ class zanConsole {
     // Milliseconds before a held editing key repeats.
     static zanCvar cvarStickyKeySpeed;
 
-    // A console on core's platform until SetPlatform.
-    zanConsole();
-    explicit zanConsole(zanConsolePlatform &platform);
-    zanConsole(const zanConsole &) = delete;
-    zanConsole &operator=(const zanConsole &) = delete;
+    virtual ~zanConsole() = default;
 
-    void SetPlatform(zanConsolePlatform &source) { platform = &source; }
+    virtual void SetPlatform(zanConsolePlatform &source) = 0;
     // The view (kept, not owned); null draws nothing.
-    void SetView(zanConsoleView *newView) { view = newView; }
+    virtual void SetView(zanConsoleView *newView) = 0;
 
     // Start-up, once the RHI exists: becomes the print target, then the view takes the console
     // font.
-    void Init();
+    virtual void Init() = 0;
 
     // Splits the text into lines and stores each with the colour. A line longer than 511
     // characters goes on as the next line; a newline at the very end adds no empty line.
-    void Print(const zanColor &color, const char *text);
+    virtual void Print(const zanColor &color, const char *text) = 0;
     // Stores one line (at most 511 characters) and mirrors it to standard output.
-    void OutputTextLine(const zanColor &color, const char *line);
+    virtual void OutputTextLine(const zanColor &color, const char *line) = 0;
 
     // True when the console took the event; the game does not see it then.
-    bool ProcessInput(const inputEvent_t *event);
+    virtual bool ProcessInput(const inputEvent_t *event) = 0;
     // Key repeat and cursor blink, once per game tic while open.
-    void Tick();
+    virtual void Tick() = 0;
     // Draws the console in window pixels through the view (renderer/consoleView.cpp).
-    void Draw();
+    virtual void Draw() = 0;
 
     // Empties the scroll-back (scrolled back to the newest) and the input line.
-    void Clear();
+    virtual void Clear() = 0;
     // Empties the scroll-back text and colours only.
-    void ClearOutput();
+    virtual void ClearOutput() = 0;
     // Stores the input line as the newest of the last 16 typed lines.
-    void AddToHistory();
+    virtual void AddToHistory() = 0;
 
     // The single steps of the key handling.
-    void GetHistory(bool next);
-    void LineScroll(bool up);
-    void BackSpace();
-    void DeleteChar();
-    void MoveTypePos(bool right);
-    void HandlePaste();
+    virtual void GetHistory(bool next) = 0;
+    virtual void LineScroll(bool up) = 0;
+    virtual void BackSpace() = 0;
+    virtual void DeleteChar() = 0;
+    virtual void MoveTypePos(bool right) = 0;
+    virtual void HandlePaste() = 0;
     // Enter: echoes, stores and runs the input line.
-    void ParseInput();
+    virtual void ParseInput() = 0;
     // The editing keys (also driven by key repeat).
-    void ParseKey(int key);
+    virtual void ParseKey(int key) = 0;
     // Tab: completes the line, or shows the next match when tab is pressed again.
-    void AutoComplete();
-    void CheckStickyKeys(const inputEvent_t *event);
-    void StickyKeyTick();
-    void UpdateBlink();
+    virtual void AutoComplete() = 0;
+    virtual void CheckStickyKeys(const inputEvent_t *event) = 0;
+    virtual void StickyKeyTick() = 0;
+    virtual void UpdateBlink() = 0;
     // The first key release or controller event after opening lets typed characters in: the
     // character of the console key itself must not land in the line.
-    void CheckShift(const inputEvent_t *event);
+    virtual void CheckShift(const inputEvent_t *event) = 0;
 
-    bool IsOpen() const { return state == STATE_OPEN; }
-    void Open();
-    void Close() { state = STATE_CLOSED; }
+    virtual bool IsOpen() const = 0;
+    virtual void Open() = 0;
+    virtual void Close() = 0;
 
-    const zanStr &GetTypeString() const { return typeStr; }
-    int GetTypePos() const { return typePos; }
+    virtual const zanStr &GetTypeString() const = 0;
+    virtual int GetTypePos() const = 0;
     // Replaces the input line, cursor at its end.
-    void SetTypeString(const char *text);
-    unsigned GetLinesUsed() const { return linesUsed; }
-    int GetScrollOffset() const { return scrollOffset; }
+    virtual void SetTypeString(const char *text) = 0;
+    virtual unsigned GetLinesUsed() const = 0;
+    virtual int GetScrollOffset() const = 0;
     // The stored line that many lines before the newest (0 the newest), with its colour; null
     // past the stored lines.
-    const char *GetLine(unsigned back, zanColor *color = nullptr) const;
-    int GetHistoryCount() const { return historyCount; }
-    int GetHistoryPos() const { return historyPos; }
+    virtual const char *GetLine(unsigned back, zanColor *color = nullptr) const = 0;
+    virtual int GetHistoryCount() const = 0;
+    virtual int GetHistoryPos() const = 0;
     // Oldest first.
-    const char *GetHistoryEntry(int index) const;
-    const zanArray<zanStr> &GetCompletions() const { return completions; }
-    bool IsCursorShown() const { return bShowCursor; }
-    bool IsRepeating() const { return bRepeating; }
-    int64_t GetBlinkTime() const { return blinkTime; }
+    virtual const char *GetHistoryEntry(int index) const = 0;
+    virtual const zanArray<zanStr> &GetCompletions() const = 0;
+    virtual bool IsCursorShown() const = 0;
+    virtual bool IsRepeating() const = 0;
+    virtual int64_t GetBlinkTime() const = 0;
 
     // The system object's print target: hands the text to zan::cConsole.
     static void PrintTarget(const zanColor &color, const char *text);
-
-  private:
-    // The ring slot that many lines before the newest.
-    unsigned SlotBefore(unsigned back) const;
-    void InsertText(const char *text);
-
-    zanConsolePlatform *platform;
-    zanConsoleView *view = nullptr;
-
-    char lines[MAX_LINES][LINE_LENGTH] = {};
-    int scrollOffset = 0;
-    unsigned linesUsed = 0;
-    unsigned writeLine = 0;
-    zanColor lineColors[MAX_LINES];
-    int historyCount = 0;
-    int historyPos = -1;
-    char history[MAX_HISTORY][LINE_LENGTH] = {};
-    zanStr typeStr;
-    int typePos = 0;
-    zanArray<zanStr> completions;
-    unsigned completionIndex = 0;
-    zanStr lastCompletion;
-    int state = STATE_CLOSED;
-    int64_t blinkTime = 0;
-    bool bKeyHeld = false;
-    bool bRepeating = false;
-    bool bWaitInput = false;
-    unsigned heldKey = 0;
-    int64_t pressTime = 0;
-    bool bShowCursor = true;
 };
 
 namespace zan {

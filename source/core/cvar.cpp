@@ -12,8 +12,40 @@
 #include <cstdlib>
 #include <cstring>
 
+class zanCvarManagerLocal final : public zanCvarManager {
+  public:
+    constexpr zanCvarManagerLocal() = default;
+
+    zanCvar *Get(const char *name) override;
+    void Set(const char *name, const char *text) override;
+    void Set(const char *name, float value) override;
+    void Set(const char *name, int value) override;
+    void AutoComplete(const char *prefix, zanArray<zanStr> &out) override;
+    void Register(zanCvar &cvar) override;
+    void Unregister(zanCvar &cvar) override;
+    void WriteToFile(FILE *file) override;
+    void WriteToString(zanStr &out) override;
+    void Init() override;
+    void InitParams() override;
+    void Shutdown() override;
+    void ResetToDefaults() override;
+    zanCvar *GetFirst() const override { return first; }
+    int GetCount() const override { return count; }
+
+  private:
+    void BuildTable();
+    void Link(zanCvar &cvar);
+    void WriteLines(void (*write)(const char *line, void *target), void *target);
+
+    zanCvar *first = nullptr;
+    zanCvar *last = nullptr;
+    int count = 0;
+    zanCvar **table = nullptr;
+    int tableSize = 0;
+};
+
 // Constant-initialised: cvars in files constructed before this one register into it safely.
-constinit static zanCvarManager cvarManagerLocal;
+constinit static zanCvarManagerLocal cvarManagerLocal;
 zanCvarManager *zan::cCvars = &cvarManagerLocal;
 
 // The log sink prints DPrintf lines only while this is on.
@@ -179,10 +211,10 @@ void zanCvar::Set(int number) {
 }
 
 //
-// zanCvarManager
+// zanCvarManagerLocal
 //
 
-void zanCvarManager::Register(zanCvar &cvar) {
+void zanCvarManagerLocal::Register(zanCvar &cvar) {
     cvar.next = nullptr;
     if (last != nullptr) {
         last->next = &cvar;
@@ -201,7 +233,7 @@ void zanCvarManager::Register(zanCvar &cvar) {
     }
 }
 
-void zanCvarManager::Unregister(zanCvar &cvar) {
+void zanCvarManagerLocal::Unregister(zanCvar &cvar) {
     zanCvar *previous = nullptr;
     for (zanCvar *walk = first; walk != nullptr; previous = walk, walk = walk->next) {
         if (walk != &cvar) {
@@ -231,13 +263,13 @@ void zanCvarManager::Unregister(zanCvar &cvar) {
     cvar.hashNext = nullptr;
 }
 
-void zanCvarManager::Link(zanCvar &cvar) {
+void zanCvarManagerLocal::Link(zanCvar &cvar) {
     zanCvar *&head = table[cvar.hash % static_cast<uint32_t>(tableSize)];
     cvar.hashNext = head;
     head = &cvar;
 }
 
-void zanCvarManager::BuildTable() {
+void zanCvarManagerLocal::BuildTable() {
     if (table != nullptr) {
         zanFree(table);
         table = nullptr;
@@ -254,7 +286,7 @@ void zanCvarManager::BuildTable() {
     }
 }
 
-zanCvar *zanCvarManager::Get(const char *name) {
+zanCvar *zanCvarManagerLocal::Get(const char *name) {
     if (name == nullptr) {
         return nullptr;
     }
@@ -280,25 +312,25 @@ static zanCvar *CvarToSet(zanCvarManager &cvars, const char *name) {
     return cvar;
 }
 
-void zanCvarManager::Set(const char *name, const char *text) {
+void zanCvarManagerLocal::Set(const char *name, const char *text) {
     if (zanCvar *cvar = CvarToSet(*this, name)) {
         cvar->Set(text);
     }
 }
 
-void zanCvarManager::Set(const char *name, float number) {
+void zanCvarManagerLocal::Set(const char *name, float number) {
     if (zanCvar *cvar = CvarToSet(*this, name)) {
         cvar->Set(number);
     }
 }
 
-void zanCvarManager::Set(const char *name, int number) {
+void zanCvarManagerLocal::Set(const char *name, int number) {
     if (zanCvar *cvar = CvarToSet(*this, name)) {
         cvar->Set(number);
     }
 }
 
-void zanCvarManager::AutoComplete(const char *prefix, zanArray<zanStr> &out) {
+void zanCvarManagerLocal::AutoComplete(const char *prefix, zanArray<zanStr> &out) {
     if (prefix == nullptr || *prefix == '\0') {
         return;
     }
@@ -380,7 +412,7 @@ void zanCvarManager::UnquoteValue(const char *text, zanStr &out) {
     }
 }
 
-void zanCvarManager::WriteLines(void (*write)(const char *line, void *target), void *target) {
+void zanCvarManagerLocal::WriteLines(void (*write)(const char *line, void *target), void *target) {
     for (zanCvar *cvar = first; cvar != nullptr; cvar = cvar->next) {
         if ((cvar->flags & (CVF_CONFIG | CVF_HIDDEN)) != CVF_CONFIG) {
             continue;
@@ -405,14 +437,14 @@ void zanCvarManager::WriteLines(void (*write)(const char *line, void *target), v
     }
 }
 
-void zanCvarManager::WriteToFile(FILE *file) {
+void zanCvarManagerLocal::WriteToFile(FILE *file) {
     if (file == nullptr) {
         return;
     }
     WriteLines([](const char *line, void *target) { fputs(line, static_cast<FILE *>(target)); }, file);
 }
 
-void zanCvarManager::WriteToString(zanStr &out) {
+void zanCvarManagerLocal::WriteToString(zanStr &out) {
     // Room for every line whose value needs no escaping: "seta ", the name, the quoted value,
     // the quotes and the newline.
     int needed = out.Length() + 1;
@@ -425,7 +457,7 @@ void zanCvarManager::WriteToString(zanStr &out) {
     WriteLines([](const char *line, void *target) { *static_cast<zanStr *>(target) += line; }, &out);
 }
 
-void zanCvarManager::Init() {
+void zanCvarManagerLocal::Init() {
     const int position = zan::cCommandLine->CheckParam("-setvar");
     if (position != 0) {
         const int argc = zan::cCommandLine->GetArgc();
@@ -445,7 +477,7 @@ void zanCvarManager::Init() {
     zan::cLog->Printf("Cvar System Initialized\n");
 }
 
-void zanCvarManager::InitParams() {
+void zanCvarManagerLocal::InitParams() {
     for (zanCvar *cvar = first; cvar != nullptr; cvar = cvar->next) {
         if (cvar->flags & CVF_HIDDEN) {
             continue;
@@ -465,7 +497,7 @@ void zanCvarManager::InitParams() {
     }
 }
 
-void zanCvarManager::Shutdown() {
+void zanCvarManagerLocal::Shutdown() {
     zan::cLog->Printf("Shutting down cvar system\n");
     zanCvar *cvar = first;
     while (cvar != nullptr) {
@@ -477,7 +509,7 @@ void zanCvarManager::Shutdown() {
     }
 }
 
-void zanCvarManager::ResetToDefaults() {
+void zanCvarManagerLocal::ResetToDefaults() {
     // Only what config.cfg stores is user configuration; run-time state (zf_basepath above all,
     // the folder config, saves and screenshots go to) and computed settings keep their values.
     for (zanCvar *cvar = first; cvar != nullptr; cvar = cvar->next) {

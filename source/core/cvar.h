@@ -70,7 +70,7 @@ class zanCvar {
     void Set(int value);   // "%i"
 
   private:
-    friend class zanCvarManager;
+    friend class zanCvarManagerLocal;
 
     enum cacheType_e : int { CACHE_NONE = 0, CACHE_BOOL = 1, CACHE_INT = 2, CACHE_FLOAT = 4 };
 
@@ -102,38 +102,40 @@ class zanCvar {
     } cache = {};
 };
 
+// The manager's interface; its one implementation, zanCvarManagerLocal, is cvar.cpp's and is
+// constant-initialised, so a cvar registers safely whichever file constructs it first.
 class zanCvarManager {
   public:
     // Found ignoring case; of two cvars with one name the later registered is found.
-    zanCvar *Get(const char *name);
+    virtual zanCvar *Get(const char *name) = 0;
 
     // A missing name warns "Cvar_Set: variable %s not found".
-    void Set(const char *name, const char *text);
-    void Set(const char *name, float value);
-    void Set(const char *name, int value);
+    virtual void Set(const char *name, const char *text) = 0;
+    virtual void Set(const char *name, float value) = 0;
+    virtual void Set(const char *name, int value) = 0;
 
     // Prints and collects the non-hidden names that begin with the lower-cased prefix.
-    void AutoComplete(const char *prefix, zanArray<zanStr> &out);
+    virtual void AutoComplete(const char *prefix, zanArray<zanStr> &out) = 0;
 
-    void Register(zanCvar &cvar);
-    void Unregister(zanCvar &cvar);
+    virtual void Register(zanCvar &cvar) = 0;
+    virtual void Unregister(zanCvar &cvar) = 0;
 
     // One `seta name "value"` line per saved, non-hidden cvar, in registration order.
-    void WriteToFile(FILE *file);
-    void WriteToString(zanStr &out);
+    virtual void WriteToFile(FILE *file) = 0;
+    virtual void WriteToString(zanStr &out) = 0;
 
     // Applies the "-setvar name value ..." pairs of the command line; start-up runs it before
     // config.cfg, so the file wins for the cvars it names.
-    void Init();
+    virtual void Init() = 0;
     // Sets each non-hidden cvar named by a "+name value" pair of the command line.
-    void InitParams();
+    virtual void InitParams() = 0;
     // Deletes the cvars created at run time.
-    void Shutdown();
+    virtual void Shutdown() = 0;
     // Puts the saved settings back to their defaults; run-time state such as zf_basepath stays.
-    void ResetToDefaults();
+    virtual void ResetToDefaults() = 0;
 
-    zanCvar *GetFirst() const { return first; }
-    int GetCount() const { return count; }
+    virtual zanCvar *GetFirst() const = 0;
+    virtual int GetCount() const = 0;
 
     // The text a seta line carries for a value, and its inverse. Quotes, backslashes and
     // control characters become \\ and \xHH escapes, so every value reads back unchanged and
@@ -141,19 +143,10 @@ class zanCvarManager {
     static void QuoteValue(const char *value, zanStr &out);
     static void UnquoteValue(const char *text, zanStr &out);
 
-    // Registration needs no constructor to have run: the manager is constant-initialised.
+  protected:
     constexpr zanCvarManager() = default;
-
-  private:
-    void BuildTable();
-    void Link(zanCvar &cvar);
-    void WriteLines(void (*write)(const char *line, void *target), void *target);
-
-    zanCvar *first = nullptr;
-    zanCvar *last = nullptr;
-    int count = 0;
-    zanCvar **table = nullptr;
-    int tableSize = 0;
+    // Never destroyed through the interface: the manager outlives every static cvar.
+    ~zanCvarManager() = default;
 };
 
 namespace zan {

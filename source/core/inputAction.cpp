@@ -3,12 +3,68 @@
 #include "core/cmd.h"
 #include "core/cvar.h"
 #include "framework/assertion.h"
+#include "framework/heap.h"
+#include "framework/linklist.h"
 #include "framework/log.h"
 #include "math/color.h"
 
 #include <array>
 #include <cstring>
 #include <span>
+
+struct keyaction_s {
+    uint8_t id; // the action's number, equal to its position in the table
+    zanStr name;
+};
+
+// One bound text; lives in the static heap zone with its text. The action is kept by its
+// position in the table, which stays valid when the table grows (an element pointer would not).
+struct keybind_s : public zanHeapObject {
+    char *text = nullptr;
+    int action = -1; // position of the registered action of exactly this name, or -1
+    zanLinklist<keybind_s> link{this};
+};
+
+class zanInputActionLocal final : public zanInputAction {
+  public:
+    zanInputActionLocal() = default;
+    ~zanInputActionLocal() override;
+    zanInputActionLocal(const zanInputActionLocal &) = delete;
+    zanInputActionLocal &operator=(const zanInputActionLocal &) = delete;
+
+    void AddAction(uint8_t id, const char *name) override;
+    bool ActionExists(const char *name) const override;
+    int FindAction(const char *name) const override;
+    void BindCommand(int code, const char *text) override;
+    void UnBindCommand(int code, const char *text) override;
+    void ClearAllBinds() override;
+    bool IsKeyBoundToAction(int code, const char *text) const override;
+    void ExecuteCommand(int code, bool released, int eventType, int playerSet) override;
+    int GetAction(int id, int playerSet) override;
+    void ZeroActions() override;
+    void GetActionBinds(zanArray<zanStr> &out, int actionIndex, bool pretty) const override;
+    void GetCommandBinds(zanArray<zanStr> &out, const char *text, bool pretty) const override;
+    const char *GetFirstBoundActionKey(int actionIndex, bool gamepadOnly) const override;
+    const char *GetFirstBoundCommandKey(const char *text, bool gamepadOnly) const override;
+    void ListBindings() const override;
+    void WriteBindings(FILE *file) const override;
+    void WriteBindings(zanStr &out) const override;
+    unsigned GetNumActions() const override { return keyActions.Length(); }
+
+  private:
+    // The line that saves a binding, or false when it is too long to be read back.
+    bool FormatBindLine(int code, const keybind_s &bind, zanStr &line) const;
+    // A binding matches an action position (>= 0) or, with action -1, a text ignoring case.
+    bool CodeHasBinding(int code, int action, const char *text) const;
+    int FirstBoundCode(int action, const char *text, bool gamepadOnly) const;
+    void CollectBinds(zanArray<zanStr> &out, int action, const char *text, bool pretty) const;
+    void FreeBinding(keybind_s *bind);
+
+    zanLinklist<keybind_s> bindings[numKeyCodes];
+    zanArray<keyaction_s> keyActions;
+    zanArray<int> actionStates[MAX_SETS];
+    uint32_t bindingsFreed = 0;
+};
 
 namespace {
 
@@ -185,7 +241,7 @@ const keyName_s *RowOf(int code) {
     return codeIndex[code];
 }
 
-zanInputAction actions;
+zanInputActionLocal actions;
 
 void FCmd_bind() {
     zanCommand &cmd = *zan::cCommands;
@@ -254,7 +310,7 @@ zanCommandItem cmd_listbinds("listbinds", FCmd_listbinds);
 
 zanInputAction *zan::cActions = &actions;
 
-zanInputAction::~zanInputAction() {
+zanInputActionLocal::~zanInputActionLocal() {
     // The list heads unlink themselves when destroyed; emptied first, they touch no binding.
     ClearAllBinds();
 }
@@ -263,7 +319,7 @@ zanInputAction::~zanInputAction() {
 // Actions
 //
 
-void zanInputAction::AddAction(uint8_t id, const char *name) {
+void zanInputActionLocal::AddAction(uint8_t id, const char *name) {
     keyaction_s action;
     action.id = id;
     action.name = name;
@@ -273,11 +329,11 @@ void zanInputAction::AddAction(uint8_t id, const char *name) {
     }
 }
 
-bool zanInputAction::ActionExists(const char *name) const {
+bool zanInputActionLocal::ActionExists(const char *name) const {
     return FindAction(name) != -1;
 }
 
-int zanInputAction::FindAction(const char *name) const {
+int zanInputActionLocal::FindAction(const char *name) const {
     if (name == nullptr) {
         return -1;
     }
@@ -289,7 +345,7 @@ int zanInputAction::FindAction(const char *name) const {
     return -1;
 }
 
-int zanInputAction::GetAction(int id, int playerSet) {
+int zanInputActionLocal::GetAction(int id, int playerSet) {
     if (playerSet < 0 || playerSet >= MAX_SETS || id < 0 ||
         static_cast<unsigned>(id) >= keyActions.Length()) {
         return 0;
@@ -302,7 +358,7 @@ int zanInputAction::GetAction(int id, int playerSet) {
     return state;
 }
 
-void zanInputAction::ZeroActions() {
+void zanInputActionLocal::ZeroActions() {
     for (zanArray<int> &states : actionStates) {
         for (unsigned i = 0; i < states.Length(); i++) {
             states[i] = 0;
@@ -314,7 +370,7 @@ void zanInputAction::ZeroActions() {
 // Bindings
 //
 
-void zanInputAction::BindCommand(int code, const char *text) {
+void zanInputActionLocal::BindCommand(int code, const char *text) {
     if (code < 0 || code >= numKeyCodes || text == nullptr) {
         return;
     }
@@ -332,14 +388,14 @@ void zanInputAction::BindCommand(int code, const char *text) {
     bind->link.Add(*bindings[code].Prev());
 }
 
-void zanInputAction::FreeBinding(keybind_s *bind) {
+void zanInputActionLocal::FreeBinding(keybind_s *bind) {
     bindingsFreed++;
     bind->link.Remove();
     zanFree(bind->text);
     delete bind;
 }
 
-void zanInputAction::UnBindCommand(int code, const char *text) {
+void zanInputActionLocal::UnBindCommand(int code, const char *text) {
     if (code < 0 || code >= numKeyCodes || text == nullptr) {
         return;
     }
@@ -353,7 +409,7 @@ void zanInputAction::UnBindCommand(int code, const char *text) {
     }
 }
 
-void zanInputAction::ClearAllBinds() {
+void zanInputActionLocal::ClearAllBinds() {
     for (zanLinklist<keybind_s> &head : bindings) {
         while (head.Next() != &head) {
             FreeBinding(head.Next()->Owner());
@@ -361,7 +417,7 @@ void zanInputAction::ClearAllBinds() {
     }
 }
 
-bool zanInputAction::IsKeyBoundToAction(int code, const char *text) const {
+bool zanInputActionLocal::IsKeyBoundToAction(int code, const char *text) const {
     if (code < 0 || code >= numKeyCodes || text == nullptr) {
         return false;
     }
@@ -374,7 +430,7 @@ bool zanInputAction::IsKeyBoundToAction(int code, const char *text) const {
     return false;
 }
 
-void zanInputAction::ExecuteCommand(int code, bool released, int eventType, int device) {
+void zanInputActionLocal::ExecuteCommand(int code, bool released, int eventType, int device) {
     if (!zanCheck(device >= 0 && device < MAX_SETS)) {
         return;
     }
@@ -484,7 +540,7 @@ int zanInputAction::GetJoystickCode(int button) {
 // Queries of the bound keys
 //
 
-bool zanInputAction::CodeHasBinding(int code, int action, const char *text) const {
+bool zanInputActionLocal::CodeHasBinding(int code, int action, const char *text) const {
     const zanLinklist<keybind_s> &head = bindings[code];
     for (const zanLinklist<keybind_s> *node = head.Next(); node != &head; node = node->Next()) {
         const keybind_s &bind = *node->Owner();
@@ -495,7 +551,8 @@ bool zanInputAction::CodeHasBinding(int code, int action, const char *text) cons
     return false;
 }
 
-void zanInputAction::CollectBinds(zanArray<zanStr> &out, int action, const char *text, bool pretty) const {
+void zanInputActionLocal::CollectBinds(zanArray<zanStr> &out, int action, const char *text,
+                                       bool pretty) const {
     for (int code = 0; code < numKeyCodes; code++) {
         if (RowOf(code) != nullptr && CodeHasBinding(code, action, text)) {
             out.Push(zanStr(pretty ? GetPrettyKeyName(code) : GetKeyName(code)));
@@ -503,7 +560,7 @@ void zanInputAction::CollectBinds(zanArray<zanStr> &out, int action, const char 
     }
 }
 
-int zanInputAction::FirstBoundCode(int action, const char *text, bool gamepadOnly) const {
+int zanInputActionLocal::FirstBoundCode(int action, const char *text, bool gamepadOnly) const {
     for (int code = gamepadOnly ? joystickCodeBase : 0; code < numKeyCodes; code++) {
         if (RowOf(code) != nullptr && CodeHasBinding(code, action, text)) {
             return code;
@@ -512,28 +569,28 @@ int zanInputAction::FirstBoundCode(int action, const char *text, bool gamepadOnl
     return -1;
 }
 
-void zanInputAction::GetActionBinds(zanArray<zanStr> &out, int actionIndex, bool pretty) const {
+void zanInputActionLocal::GetActionBinds(zanArray<zanStr> &out, int actionIndex, bool pretty) const {
     if (actionIndex < 0 || static_cast<unsigned>(actionIndex) >= keyActions.Length()) {
         return;
     }
     CollectBinds(out, actionIndex, nullptr, pretty);
 }
 
-void zanInputAction::GetCommandBinds(zanArray<zanStr> &out, const char *text, bool pretty) const {
+void zanInputActionLocal::GetCommandBinds(zanArray<zanStr> &out, const char *text, bool pretty) const {
     if (text == nullptr) {
         return;
     }
     CollectBinds(out, -1, text, pretty);
 }
 
-const char *zanInputAction::GetFirstBoundActionKey(int actionIndex, bool gamepadOnly) const {
+const char *zanInputActionLocal::GetFirstBoundActionKey(int actionIndex, bool gamepadOnly) const {
     if (actionIndex < 0 || static_cast<unsigned>(actionIndex) >= keyActions.Length()) {
         return nullptr;
     }
     return GetPrettyKeyName(FirstBoundCode(actionIndex, nullptr, gamepadOnly));
 }
 
-const char *zanInputAction::GetFirstBoundCommandKey(const char *text, bool gamepadOnly) const {
+const char *zanInputActionLocal::GetFirstBoundCommandKey(const char *text, bool gamepadOnly) const {
     if (text == nullptr) {
         return nullptr;
     }
@@ -544,7 +601,7 @@ const char *zanInputAction::GetFirstBoundCommandKey(const char *text, bool gamep
 // Listing and saving
 //
 
-void zanInputAction::ListBindings() const {
+void zanInputActionLocal::ListBindings() const {
     zan::cLog->Printf("\n");
     for (int code = 0; code < numKeyCodes; code++) {
         const char *name = GetKeyName(code);
@@ -558,7 +615,7 @@ void zanInputAction::ListBindings() const {
     }
 }
 
-bool zanInputAction::FormatBindLine(int code, const keybind_s &bind, zanStr &line) const {
+bool zanInputActionLocal::FormatBindLine(int code, const keybind_s &bind, zanStr &line) const {
     const char *name = GetKeyName(code);
     const char *text =
         bind.action >= 0 ? keyActions[static_cast<unsigned>(bind.action)].name.c_str() : bind.text;
@@ -588,7 +645,7 @@ bool zanInputAction::FormatBindLine(int code, const keybind_s &bind, zanStr &lin
     return true;
 }
 
-void zanInputAction::WriteBindings(FILE *file) const {
+void zanInputActionLocal::WriteBindings(FILE *file) const {
     if (file == nullptr) {
         return;
     }
@@ -597,7 +654,7 @@ void zanInputAction::WriteBindings(FILE *file) const {
     fputs(lines.c_str(), file);
 }
 
-void zanInputAction::WriteBindings(zanStr &out) const {
+void zanInputActionLocal::WriteBindings(zanStr &out) const {
     // Room for every line whose text needs no escaping: "bind ", the quoted name, the quoted
     // text and the newline.
     int needed = out.Length() + 1;

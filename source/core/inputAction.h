@@ -21,26 +21,12 @@
 #pragma once
 
 #include "framework/array.h"
-#include "framework/heap.h"
-#include "framework/linklist.h"
 #include "framework/zstring.h"
 
 #include <cstdint>
 #include <cstdio>
 
-struct keyaction_s {
-    uint8_t id; // the action's number, equal to its position in the table
-    zanStr name;
-};
-
-// One bound text; lives in the static heap zone with its text. The action is kept by its
-// position in the table, which stays valid when the table grows (an element pointer would not).
-struct keybind_s : public zanHeapObject {
-    char *text = nullptr;
-    int action = -1; // position of the registered action of exactly this name, or -1
-    zanLinklist<keybind_s> link{this};
-};
-
+// The bindings' interface; its one implementation, zanInputActionLocal, is inputAction.cpp's.
 class zanInputAction {
   public:
     static constexpr int MAX_SETS = 4;
@@ -53,30 +39,27 @@ class zanInputAction {
     // The longest command text "bind" accepts: the command processor's argument length.
     static constexpr int maxBindLength = 1023;
 
-    zanInputAction() = default;
-    ~zanInputAction();
-    zanInputAction(const zanInputAction &) = delete;
-    zanInputAction &operator=(const zanInputAction &) = delete;
+    virtual ~zanInputAction() = default;
 
     // Actions are registered once, before the configuration's bind lines are read, so that
     // those bindings refer to them.
-    void AddAction(uint8_t id, const char *name);
-    bool ActionExists(const char *name) const; // case-sensitive
-    int FindAction(const char *name) const;    // the id, or -1
+    virtual void AddAction(uint8_t id, const char *name) = 0;
+    virtual bool ActionExists(const char *name) const = 0; // case-sensitive
+    virtual int FindAction(const char *name) const = 0;    // the id, or -1
 
-    void BindCommand(int code, const char *text);
+    virtual void BindCommand(int code, const char *text) = 0;
     // Removes every binding of the code whose text equals text ignoring case.
-    void UnBindCommand(int code, const char *text);
-    void ClearAllBinds();
-    bool IsKeyBoundToAction(int code, const char *text) const; // exact text
+    virtual void UnBindCommand(int code, const char *text) = 0;
+    virtual void ClearAllBinds() = 0;
+    virtual bool IsKeyBoundToAction(int code, const char *text) const = 0; // exact text
 
     // Fires one key transition. code is a key code for keyboard events and the button number
     // for mouse (IE_MOUSEDOWN, IE_MOUSEUP) and controller (IE_PADDOWN, IE_PADUP) events.
-    void ExecuteCommand(int code, bool released, int eventType, int playerSet);
+    virtual void ExecuteCommand(int code, bool released, int eventType, int playerSet) = 0;
     // The state of the action: 1 held or pressed since the last read, 0 up. A pending pulse
     // reads as 1 once.
-    int GetAction(int id, int playerSet);
-    void ZeroActions();
+    virtual int GetAction(int id, int playerSet) = 0;
+    virtual void ZeroActions() = 0;
 
     // Key names: GetKeyCode matches the lower-cased text against the keyboard, mouse and
     // controller names, in that order; -1 when none matches.
@@ -92,34 +75,23 @@ class zanInputAction {
 
     // The names (display names when pretty) of the codes bound to the action at that position
     // of the table, or to the text (ignoring case), each once, in code order.
-    void GetActionBinds(zanArray<zanStr> &out, int actionIndex, bool pretty) const;
-    void GetCommandBinds(zanArray<zanStr> &out, const char *text, bool pretty) const;
+    virtual void GetActionBinds(zanArray<zanStr> &out, int actionIndex, bool pretty) const = 0;
+    virtual void GetCommandBinds(zanArray<zanStr> &out, const char *text, bool pretty) const = 0;
     // The display name of the first code (from the controller buttons on when gamepadOnly) bound
     // to the action or the text, or null.
-    const char *GetFirstBoundActionKey(int actionIndex, bool gamepadOnly) const;
-    const char *GetFirstBoundCommandKey(const char *text, bool gamepadOnly) const;
+    virtual const char *GetFirstBoundActionKey(int actionIndex, bool gamepadOnly) const = 0;
+    virtual const char *GetFirstBoundCommandKey(const char *text, bool gamepadOnly) const = 0;
 
-    void ListBindings() const;
+    virtual void ListBindings() const = 0;
     // One `bind` line per binding of a named code, in code order; config.cfg holds them ahead
     // of the seta lines.
-    void WriteBindings(FILE *file) const;
-    void WriteBindings(zanStr &out) const;
+    virtual void WriteBindings(FILE *file) const = 0;
+    virtual void WriteBindings(zanStr &out) const = 0;
 
-    unsigned GetNumActions() const { return keyActions.Length(); }
+    virtual unsigned GetNumActions() const = 0;
 
-  private:
-    // The line that saves a binding, or false when it is too long to be read back.
-    bool FormatBindLine(int code, const keybind_s &bind, zanStr &line) const;
-    // A binding matches an action position (>= 0) or, with action -1, a text ignoring case.
-    bool CodeHasBinding(int code, int action, const char *text) const;
-    int FirstBoundCode(int action, const char *text, bool gamepadOnly) const;
-    void CollectBinds(zanArray<zanStr> &out, int action, const char *text, bool pretty) const;
-    void FreeBinding(keybind_s *bind);
-
-    zanLinklist<keybind_s> bindings[numKeyCodes];
-    zanArray<keyaction_s> keyActions;
-    zanArray<int> actionStates[MAX_SETS];
-    uint32_t bindingsFreed = 0;
+  protected:
+    zanInputAction() = default;
 };
 
 namespace zan {

@@ -1,4 +1,4 @@
-#include "core/console.h"
+#include "core/console_local.h"
 
 #include "core/cmd.h"
 #include "core/cvar.h"
@@ -65,7 +65,7 @@ const inputEvent_t Mouse(int type, int button) {
 class ConsoleTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        console = std::make_unique<zanConsole>(platform);
+        console = std::make_unique<zanConsoleLocal>(platform);
         saved = zan::cConsole;
         zan::cConsole = console.get();
         zan::cLog->SetPrintTarget(zanConsole::PrintTarget);

@@ -4,7 +4,7 @@
 #include "renderer/sessionFrame.h"
 
 #include "core/cmd.h"
-#include "core/console.h"
+#include "core/console_local.h"
 #include "core/cvar.h"
 #include "core/gameLoop.h"
 #include "core/input.h"
@@ -90,7 +90,7 @@ class SessionFrameTest : public ::testing::Test {
 
     stepClock_c clock;
     quietPlatform_c platform;
-    zanConsole console{platform};
+    zanConsoleLocal console{platform};
     recordingGame_c game;
     zanSessionLocal session{clock};
 
