@@ -241,7 +241,7 @@ const keyName_s *RowOf(int code) {
     return codeIndex[code];
 }
 
-zanInputActionLocal actions;
+zanInputActionLocal inputActionLocal;
 
 void FCmd_bind() {
     zanCommand &cmd = *zan::cCommands;
@@ -308,7 +308,7 @@ zanCommandItem cmd_listbinds("listbinds", FCmd_listbinds);
 
 } // namespace
 
-zanInputAction *zan::cActions = &actions;
+zanInputAction *zan::cActions = &inputActionLocal;
 
 zanInputActionLocal::~zanInputActionLocal() {
     // The list heads unlink themselves when destroyed; emptied first, they touch no binding.

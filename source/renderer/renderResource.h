@@ -10,7 +10,7 @@
 //         void OnRHIRelease() override { vertices = nullptr; }
 //         zanRefCountPtr<zanRHIBuffer> vertices;
 //     };
-//     static zanGlobalRenderResource<zanDebugBuffers> g_debugBuffers; // registers itself
+//     static zanGlobalRenderResource<zanDebugBuffers> g_cDebugBuffers; // registers itself
 //
 // A resource built while the RHI is already up gets its GPU objects at once when it registers.
 // Registering from a base-class constructor runs the base's creation hook, not the derived
