@@ -154,11 +154,17 @@ function(zan_add_test_folder)
     endforeach()
     zan_link_subsystems(${target} ${ARG_SUBSYSTEMS})
     target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gtest_main GTest::gmock)
-    set(labels ${prefix} ${ARG_LABELS})
     gtest_discover_tests(${target}
       TEST_PREFIX "${prefix}/${stem}."
       DISCOVERY_TIMEOUT 120
-      PROPERTIES LABELS "${labels}"
-        ENVIRONMENT "ZAN_HEADLESS=1")
+      PROPERTIES ENVIRONMENT "ZAN_HEADLESS=1")
+    # The labels are set once the tests are known, by a file CTest reads after the discovered
+    # list: handed to the discovery as a property, a list is written out flat and every label
+    # after the first turns into a property name.
+    set(labels ${prefix} ${ARG_LABELS})
+    set(labels_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake")
+    file(WRITE "${labels_file}"
+      "if(${target}_TESTS)\n  set_tests_properties(\${${target}_TESTS} PROPERTIES LABELS \"${labels}\")\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labels_file}")
   endforeach()
 endfunction()
