@@ -6,6 +6,7 @@
 #include "core/qar/pakFile.h"
 #include "math/color.h"
 #include "system/system.h"
+#include "system/thread.h"
 
 #include <AL/al.h>
 
@@ -67,6 +68,8 @@ void zanAudioOAL::Shutdown() {
         return;
     }
     zan::cSystem->Printf("Shutting down audio\n");
+    // Nothing may call OpenAL from the movie thread once the device is gone.
+    UnHookMovieAudioStream();
     for (int i = 0; i < numSources; i++) {
         sources[i].Delete();
     }
@@ -83,6 +86,10 @@ void zanAudioOAL::Shutdown() {
     alcCloseDevice(device);
     device = nullptr;
     zanPurge(zan::hb_sound);
+    if (movieAudioMutex != nullptr) {
+        zan::cThread->DestroyMutex(movieAudioMutex);
+        movieAudioMutex = nullptr;
+    }
     numSources = 0;
     initialized = false;
 }
@@ -101,7 +108,10 @@ void zanAudioOAL::Update() {
     alListenerfv(AL_ORIENTATION, orientation);
     alListener3f(AL_POSITION, m[12], m[13], m[14]);
     for (int i = 0; i < numSources; i++) {
-        sources[i].Update();
+        // The movie thread alone retires the movie source.
+        if (&sources[i] != movieAudioSource) {
+            sources[i].Update();
+        }
     }
     UpdateVoicePlaying();
 }
