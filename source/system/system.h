@@ -213,6 +213,20 @@ class zanSystem {
     // Set as the first step of Shutdown; the heap skips clean-up the exit makes useless.
     bool IsShuttingDown() const { return shuttingDown; }
 
+    // Quit requests from the platform (the window's close button, SIGTERM) arrive through the
+    // input poll. While a caller holds them, RequestQuit only remembers the request, and the
+    // holder shuts down once it has finished its own cleanup: the movie player, whose threads
+    // use the sound back end that the shutdown would tear down under them.
+    void HoldQuitRequests(bool hold) { quitHeld = hold; }
+    bool QuitRequested() const { return quitRequested; }
+    void RequestQuit() {
+        if (quitHeld) {
+            quitRequested = true;
+            return;
+        }
+        Shutdown();
+    }
+
     // The status the orderly exit ends the process with. A failure that ends the process sets a
     // non-zero one, so scripts and CI never read a failure as success.
     void SetExitStatus(int status) { exitStatus = status; }
@@ -221,6 +235,8 @@ class zanSystem {
   protected:
     int exitStatus = 0;
     bool shuttingDown = false;
+    bool quitHeld = false;
+    bool quitRequested = false;
     // Never opened on this platform; Error and Shutdown close whichever is open.
     FILE *consoleFile = nullptr;
     FILE *logFile = nullptr;
@@ -236,4 +252,7 @@ extern zanSystem *cSystem;
 // program without it starts no sound. Null until then.
 extern void (*soundStartUp)();
 extern void (*soundShutdown)();
+// The intro movie, played where the game's Start asks for it: the movie layer fills this in;
+// null in a program without it.
+extern void (*playIntroMovie)();
 } // namespace zan

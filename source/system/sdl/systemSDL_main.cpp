@@ -27,6 +27,7 @@ zanCvar zan::cvarDeveloper("developer", CVF_BOOL | CVF_CONFIG, "0", "Developer m
 zanCvar zan::cvarBasePath("zf_basepath", CVF_STRING, "", "Base file path to look for files");
 void (*zan::soundStartUp)() = nullptr;
 void (*zan::soundShutdown)() = nullptr;
+void (*zan::playIntroMovie)() = nullptr;
 
 static void FCmd_quit() {
     zan::cSystem->Shutdown();
@@ -65,6 +66,10 @@ void zanSystemSDL::Main(int count, const char *const *arguments) {
         zanRender::Init();
         DestroySplash();
         Printf("Running game session\n");
+        // The game's Start plays the intro movie first once the game object exists.
+        if (zan::playIntroMovie != nullptr) {
+            zan::playIntroMovie();
+        }
         zan::cSession->RunGame();
     } catch (const std::exception &caught) {
         Error("Standard exception caught in zanSystem::Main: %s\n", caught.what());
