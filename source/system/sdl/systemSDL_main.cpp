@@ -15,6 +15,7 @@
 #include "rhi/rhi.h"
 #include "social/socialManager.h"
 #include "system/input.h"
+#include "system/parallelJobList.h"
 #include "system/timer.h"
 
 #include <SDL.h>
@@ -55,7 +56,7 @@ void zanSystemSDL::Main(int count, const char *const *arguments) {
         zan::cPakFiles->Init();
         LoadGameConfiguration();
         zan::cInput->Init();
-        // The job manager starts here once it exists.
+        zan::cJobManager->Init();
         if (zan::soundStartUp != nullptr) {
             zan::soundStartUp();
         }
@@ -184,7 +185,7 @@ void zanSystemSDL::Shutdown() {
     zan::cSession->Shutdown();
     // The game's Stop writes config.cfg once the game object exists.
     SaveGameConfiguration();
-    // The job manager stops here once it exists.
+    zan::cJobManager->Shutdown();
     if (zan::soundShutdown != nullptr) {
         zan::soundShutdown();
     }
