@@ -12,6 +12,10 @@ namespace {
 
 zanParallelJobManagerLocal jobManagerLocal;
 
+// jobs_prioritize as the last submission read it: console variables belong to the main thread,
+// and the workers only look at this copy.
+std::atomic<bool> prioritizeJobs{true};
+
 uint64_t Now() {
     return zan::cTimer->GetMS();
 }
@@ -274,7 +278,8 @@ bool zanParallelJobListThreads::TryWait() {
 }
 
 bool zanParallelJobListThreads::WaitForOtherJobList() {
-    return waitFor != nullptr && waitFor->Get() > 0;
+    const zanAtomic *guard = waitFor.load();
+    return guard != nullptr && guard->Get() > 0;
 }
 
 int zanParallelJobListThreads::RunJobs(uint32_t threadIndex, threadJobListState_t &state, bool singleJob) {
@@ -536,7 +541,7 @@ int zanJobThread::Run() {
         zanParallelJobListThreads *list = states[current].jobList;
         const bool singleJob = list->GetPriority() == JOBLIST_PRIORITY_HIGH
                                    ? false
-                                   : zanParallelJobManager::cvarJobsPrioritize.GetBool();
+                                   : prioritizeJobs.load(std::memory_order_relaxed);
         list->threadsRunning.Increment();
         const int result = list->RunJobs(threadIndex, states[current], singleJob);
         list->threadsRunning.Decrement();
@@ -607,6 +612,7 @@ void zanParallelJobManagerLocal::Shutdown() {
 }
 
 void zanParallelJobManagerLocal::Submit(zanParallelJobListThreads *list, int parallelism) {
+    prioritizeJobs.store(cvarJobsPrioritize.GetBool(), std::memory_order_relaxed);
     uint32_t workers = 0;
     if (parallelism == -2) {
         workers = numThreads;

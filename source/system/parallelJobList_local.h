@@ -145,7 +145,8 @@ class zanParallelJobListThreads {
     uint32_t maxSyncs;
     int numSyncs = 0;
     int lastSignalJob = 0;
-    zanAtomic *waitFor = nullptr;
+    // Read by workers that may still hold the list from its last run while it is submitted again.
+    std::atomic<zanAtomic *> waitFor{nullptr};
     zanAtomic doneGuards[4];
     int doneGuardIndex = 0;
     zanAtomic version;

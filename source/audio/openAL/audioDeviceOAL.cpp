@@ -109,7 +109,7 @@ void zanAudioOAL::Update() {
     alListener3f(AL_POSITION, m[12], m[13], m[14]);
     for (int i = 0; i < numSources; i++) {
         // The movie thread alone retires the movie source.
-        if (&sources[i] != movieAudioSource) {
+        if (!IsMovieSource(sources[i])) {
             sources[i].Update();
         }
     }
@@ -170,7 +170,7 @@ int zanAudioOAL::Play(const char *path, const zanVec3 &origin, float volume, flo
 
 zanAudioSourceOAL *zanAudioOAL::GetAvailableSource() {
     for (int i = 0; i < numSources; i++) {
-        if (!sources[i].InUse()) {
+        if (!IsMovieSource(sources[i]) && !sources[i].InUse()) {
             sources[i].Reset();
             return &sources[i];
         }
@@ -211,7 +211,7 @@ int zanAudioOAL::Play(zanAudioWave *wave, const zanVec3 &origin, float volume, f
 void zanAudioOAL::UpdateVoicePlaying() {
     bool voiceNow = false;
     for (int i = 0; i < numSources; i++) {
-        if (sources[i].InUse() && sources[i].voice) {
+        if (!IsMovieSource(sources[i]) && sources[i].InUse() && sources[i].voice) {
             voiceNow = true;
             break;
         }
@@ -222,7 +222,7 @@ void zanAudioOAL::UpdateVoicePlaying() {
     const float factor = voiceNow ? VOICE_DUCKING : 1.0f;
     for (int i = 0; i < numSources; i++) {
         zanAudioSourceOAL &source = sources[i];
-        if (source.InUse() && !source.voice && source.volumeFactor != factor) {
+        if (!IsMovieSource(source) && source.InUse() && !source.voice && source.volumeFactor != factor) {
             source.ChangeVolumeFactor(factor);
         }
     }

@@ -56,6 +56,9 @@ class zanAudioOAL : public zanAudio {
 
   private:
     bool ValidHandle(int handle) const { return handle >= 0 && handle < numSources; }
+    // While a movie plays, its source belongs to the movie thread: the main thread's scans pass
+    // over it.
+    bool IsMovieSource(const zanAudioSourceOAL &source) const { return &source == movieAudioSource; }
     // The wave cached under path, loaded from the packages on first use; null when the file is
     // missing or empty.
     zanAudioWaveOAL *LoadWave(const char *path);

@@ -109,7 +109,7 @@ bool zanAudioOAL::QueueMovieAudioBlock(uint32_t buffer, bool &finished) {
 
 void zanAudioOAL::MovieAudioThread() {
     // The platform sets the priority of the calling thread.
-    zan::cThread->SetThreadPriority(movieAudioThread, zanThread::PRIORITY_NORMAL);
+    zan::cThread->SetThreadPriority(nullptr, zanThread::PRIORITY_NORMAL);
     for (;;) {
         zan::cTimer->Sleep(MOVIE_THREAD_STEP_MS);
         zan::cThread->LockMutex(movieAudioMutex, false);

@@ -4,6 +4,7 @@
 #include "audio/openAL/audioDeviceOAL.h"
 
 #include "core/cvar.h"
+#include "system/thread.h"
 
 #include <AL/al.h>
 #include <gtest/gtest.h>
@@ -77,6 +78,20 @@ class ToneStream : public zanMovieAudioStream {
     int16_t block[BLOCK_BYTES / 2] = {};
 };
 
+// Source 0's state as the movie thread leaves it: read under the movie mutex it shares.
+bool MovieSourceInUse() {
+    zanAudioSourceOAL &source = Audio().GetSource(0);
+    void *mutex = source.mutex;
+    if (mutex != nullptr) {
+        zan::cThread->LockMutex(mutex, false);
+    }
+    const bool inUse = source.InUse();
+    if (mutex != nullptr) {
+        zan::cThread->UnlockMutex(mutex);
+    }
+    return inUse;
+}
+
 class AudioMovieOALTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -99,11 +114,12 @@ TEST_F(AudioMovieOALTest, HookPlaysTheStreamOnSourceZeroUntilUnhooked) {
 
     ToneStream stream(1000);
     ASSERT_TRUE(zan::cAudio->HookToMovieAudioStream(&stream, 22050, 2));
-    EXPECT_TRUE(ThreadNamed("zthread_movie_audio"));
+    // The new thread names itself as it starts.
+    EXPECT_TRUE(WaitFor([] { return ThreadNamed("zthread_movie_audio"); }));
     // The device plays the blocks, and the thread refills the buffers it has finished with.
     EXPECT_TRUE(WaitFor([&] { return stream.blocks.load() >= 12; })) << stream.blocks.load();
     zanAudioSourceOAL &source = Audio().GetSource(0);
-    EXPECT_TRUE(source.InUse());
+    EXPECT_TRUE(MovieSourceInUse());
     ALfloat gain = 0.0f;
     alGetSourcef(source.GetSourceName(), AL_GAIN, &gain);
     EXPECT_FLOAT_EQ(0.5f, gain);
@@ -113,7 +129,7 @@ TEST_F(AudioMovieOALTest, HookPlaysTheStreamOnSourceZeroUntilUnhooked) {
     // Sounds go to the other sources meanwhile, and Update leaves the movie source alone.
     EXPECT_EQ(1, zan::cAudio->Play(&wave, zanVec3(), 1.0f, 2.0f, 4000.0f, 400.0f, 0));
     zan::cAudio->Update();
-    EXPECT_TRUE(source.InUse());
+    EXPECT_TRUE(MovieSourceInUse());
 
     stream.finish = true;
     zan::cAudio->UnHookMovieAudioStream();
@@ -133,9 +149,9 @@ TEST_F(AudioMovieOALTest, AFinishedStreamStopsAndFreesTheSource) {
     ASSERT_TRUE(zan::cAudio->HookToMovieAudioStream(&stream, 44100, 1));
     // The thread waits inside the stream for sound that does not come, as with a slow decoder.
     ASSERT_TRUE(WaitFor([&] { return stream.blocks.load() >= 7; }));
-    EXPECT_TRUE(Audio().GetSource(0).InUse());
+    // (It holds the movie mutex meanwhile, so the source can be looked at only afterwards.)
     stream.finish = true;
-    EXPECT_TRUE(WaitFor([&] { return !Audio().GetSource(0).InUse(); }));
+    EXPECT_TRUE(WaitFor([&] { return !MovieSourceInUse(); }));
     // Still hooked: the thread runs until the unhook, and primes nothing more.
     EXPECT_TRUE(Audio().IsMovieAudioHooked());
     const int asked = stream.blocks.load();
