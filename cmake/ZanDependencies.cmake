@@ -10,9 +10,10 @@ pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 pkg_check_modules(OGG REQUIRED IMPORTED_TARGET ogg)
 pkg_check_modules(VORBIS REQUIRED IMPORTED_TARGET vorbis vorbisfile)
-# The content generators encode the demo music.
-pkg_check_modules(VORBISENC REQUIRED IMPORTED_TARGET vorbisenc)
 pkg_check_modules(THEORA REQUIRED IMPORTED_TARGET theoradec)
+# The content generators encode the demo music and movies.
+pkg_check_modules(VORBISENC REQUIRED IMPORTED_TARGET vorbisenc)
+pkg_check_modules(THEORAENC REQUIRED IMPORTED_TARGET theoraenc)
 
 if(ZAN_BUILD_TESTS)
   find_package(GTest REQUIRED)

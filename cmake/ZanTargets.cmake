@@ -25,6 +25,9 @@ if(ZAN_FUZZ)
   # Engine code gets the fuzzer's coverage hooks; only the fuzz programs link its main.
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+elseif(ZAN_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -O1)
+  add_link_options(-fsanitize=thread)
 elseif(ZAN_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
@@ -124,13 +127,16 @@ function(zan_link_subsystems target)
   endforeach()
 endfunction()
 
-# zan_add_test_folder(FOLDER <path under tests/> SUBSYSTEMS <subsystems> [LIBRARIES <libs>] [LABELS <labels>])
+# zan_add_test_folder(FOLDER <path under tests/> SUBSYSTEMS <subsystems> [LIBRARIES <libs>] [LABELS <labels>]
+#                     [ONLY <stems>])
 # FOLDER . is the top of tests/ (the program's entry), named "entry" in the tests' names.
 # Shared test helpers live in tests/support and are included, not linked.
-# One GoogleTest program per test file, each test case a CTest test of its own.
-# Tests labelled "display" need an X server; the test command starts Xvfb for them.
+# One GoogleTest program per test file, each test case a CTest test of its own; ONLY keeps the
+# test files of those names. Tests labelled "display" need an X server; the test command starts
+# Xvfb for them. The programs need the built game and its content, except in a ThreadSanitizer
+# build, which makes only the test movies beside its programs.
 function(zan_add_test_folder)
-  cmake_parse_arguments(ARG "" "FOLDER" "SUBSYSTEMS;LIBRARIES;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "FOLDER" "SUBSYSTEMS;LIBRARIES;LABELS;ONLY" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${ARG_FOLDER}/*.cpp")
   list(SORT tests)
   if(ARG_FOLDER STREQUAL ".")
@@ -140,6 +146,9 @@ function(zan_add_test_folder)
   endif()
   foreach(test_source IN LISTS tests)
     get_filename_component(stem "${test_source}" NAME_WE)
+    if(ARG_ONLY AND NOT stem IN_LIST ARG_ONLY)
+      continue()
+    endif()
     set(target test_${prefix}_${stem})
     add_executable(${target} "${test_source}" "${PROJECT_SOURCE_DIR}/tests/support/sanitizerDefaults.cpp")
     target_compile_options(${target} PRIVATE ${ZAN_WARNINGS})
@@ -147,7 +156,11 @@ function(zan_add_test_folder)
     # Where tests find the built program, game.qar and the repository's content sources.
     target_compile_definitions(${target} PRIVATE
       "ZAN_BUILD_DIR=\"${CMAKE_BINARY_DIR}\"" "ZAN_SOURCE_DIR=\"${PROJECT_SOURCE_DIR}\"")
-    foreach(needed zan content)
+    set(needs zan content)
+    if(ZAN_TSAN)
+      set(needs movie_fixtures)
+    endif()
+    foreach(needed IN LISTS needs)
       if(TARGET ${needed})
         add_dependencies(${target} ${needed})
       endif()

@@ -3,7 +3,7 @@
 
 Every folder of source/ belongs to one layer; a file may include its own layer and the layers
 below. Two layers of the same rank are siblings and may not include each other (system/sdl and
-social; audio and rhi; renderer and movie). tests/<folder> follows the rank of source/<folder>
+social; audio and rhi). The movie player draws through the renderer, so movie sits above it. tests/<folder> follows the rank of source/<folder>
 and may also include tests/support. Prints "file:line: #include "x" reaches <layer> from
 <layer>" for each offence and exits 1.
 
@@ -24,11 +24,11 @@ LAYERS = {
     "audio": 4,
     "rhi": 4,
     "renderer": 5,
-    "movie": 5,
-    "script": 6,
-    "game": 7,
-    "tools": 8,
-    "entry": 9,  # main.cpp and the start-up beside it, the end-to-end tests
+    "movie": 6,
+    "script": 7,
+    "game": 8,
+    "tools": 9,
+    "entry": 10,  # main.cpp and the start-up beside it, the end-to-end tests
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

@@ -24,6 +24,13 @@ cmake -S "$root" -B "$build" -G Ninja "${fuzz_args[@]}" \
   -DCMAKE_BUILD_TYPE=Debug -DZAN_SANITIZE=ON -DZAN_WERROR=ON -DZAN_BUILD_TESTS=ON -DZAN_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" -j"$jobs"
 
+# ThreadSanitizer cannot share a build with AddressSanitizer: a second build holds only the tests
+# of the code that runs threads of its own (movie decoder, movie sound, job system, signals).
+tsan="$build-tsan"
+cmake -S "$root" -B "$tsan" -G Ninja \
+  -DCMAKE_BUILD_TYPE=Debug -DZAN_TSAN=ON -DZAN_WERROR=ON -DZAN_BUILD_TESTS=ON -DZAN_BUILD_BENCH=OFF >/dev/null
+cmake --build "$tsan" -j"$jobs" --target tsan_tests
+
 source "$root/scripts/xvfb.sh"
 zan_start_xvfb
 
@@ -36,4 +43,9 @@ export ALSOFT_DRIVERS=null
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
-ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 300 "$@"
+export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
+
+status=0
+ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 300 "$@" || status=$?
+ctest --test-dir "$tsan" --output-on-failure -j"$jobs" --timeout 300 "$@" || status=$?
+exit $status

@@ -2,6 +2,7 @@
 
 #include "audio/audio.h"
 #include "audio/music.h"
+#include "core/commandLine.h"
 #include "core/console.h"
 #include "core/cvar.h"
 #include "core/input.h"
@@ -12,6 +13,7 @@
 #include "framework/heap.h"
 #include "framework/log.h"
 #include "framework/zstring.h"
+#include "movie/moviePlayer.h"
 #include "renderer/consoleView.h"
 #include "renderer/font.h"
 #include "renderer/render.h"
@@ -19,6 +21,7 @@
 #include "renderer/sessionFrame.h"
 #include "rhi/rhi.h"
 #include "social/socialManager.h"
+#include "system/parallelJobList.h"
 #include "system/sdl/windowSDL.h"
 #include "system/system.h"
 #include "system/timer.h"
@@ -49,6 +52,18 @@ class zanStoreHook : public zanSessionHook, public zanInputFocusListener, public
 class zanSoundHook : public zanSessionHook {
   public:
     void OnFrameEnd() override { zanAudio::UpdateFrame(); }
+};
+
+// The game's Start plays the intro movie first; until the game object exists, the loop's start
+// plays it in that place.
+class zanIntroMovieHook : public zanSessionHook {
+  public:
+    void OnLoopStart() override {
+        if (zan::cCommandLine->CheckParam("-skipintromovies") > 0) {
+            return;
+        }
+        zan::cMoviePlayer->StartVideoStream(zanStr::FormatPath("movies/Duskward.avi").c_str());
+    }
 };
 
 class zanVideoRestartHook : public zanSessionHook {
@@ -109,6 +124,7 @@ zanStoreHook storeHook;
 zanStartupSequenceLocal startupSequence;
 zanVideoRestartHook videoRestartHook;
 zanSoundHook soundHook;
+zanIntroMovieHook introMovieHook;
 zanRHIFocusListener rhiFocus;
 zanConsoleEnginePlatform consolePlatform;
 
@@ -126,7 +142,8 @@ void zanStartupSequenceLocal::StartUp() {
     zan::cPakFiles->Init();
     LoadGameConfiguration();
     zan::cInput->Init();
-    // The job manager starts here once it exists. Music needs the back end's context.
+    zan::cJobManager->Init();
+    // Music needs the back end's context.
     zanAudio::InitAPI();
     zan::cMusic->Init();
     zan::cSession->AddHook(soundHook);
@@ -143,7 +160,8 @@ void zanStartupSequenceLocal::ShutDown() {
     zan::cSession->Shutdown();
     // The game's Stop writes config.cfg once the game object exists.
     SaveGameConfiguration();
-    // The job manager stops here once it exists; then music, then the back end.
+    zan::cJobManager->Shutdown();
+    // Music before the back end, whose context it uses.
     zan::cMusic->Shutdown();
     if (zan::cAudio != nullptr) {
         zan::cAudio->Shutdown();
@@ -171,6 +189,7 @@ void zanStartup::Wire() {
     // The store's callbacks first, then the video-restart check, as the loop has always run them.
     zan::cSession->AddHook(storeHook);
     zan::cSession->AddHook(videoRestartHook);
+    zan::cSession->AddHook(introMovieHook);
     zan::cInput->AddFocusListener(storeHook);
     zan::cInput->AddFocusListener(rhiFocus);
     zan::cSession->SetFrameRenderer(zanRender::cSessionFrame);

@@ -35,6 +35,21 @@ enum soundFlags_e : int {
     SNDF_VOICE = 0x4,
 };
 
+// Movie sound as the back end pulls it: the movie player hands itself to
+// HookToMovieAudioStream, and the back end's movie sound thread asks it for one block at a time
+// and plays the blocks on source 0 through four queued buffers.
+class zanMovieAudioStream {
+  public:
+    static constexpr int BLOCK_BYTES = 4096;
+    // The next BLOCK_BYTES of signed 16-bit samples, interleaved, at the rate and channel count
+    // given to the hook; finished is set once the movie's sound is over. Called on the movie
+    // sound thread only; it may wait there for decoded sound.
+    virtual const int16_t *GetAudioBufferInQueue(bool &finished) = 0;
+
+  protected:
+    ~zanMovieAudioStream() = default;
+};
+
 class zanAudio {
   public:
     // The longest sound path Play takes, with its voice-language folder.
@@ -87,6 +102,12 @@ class zanAudio {
     virtual void UpdateLowPassFilter() = 0;
     virtual void SetGlobalEffect(const reverbEffectInfo_t *effect) = 0;
     virtual void SetEffect(const reverbEffectInfo_t *effect, int handle) = 0;
+    // Movie sound on source 0, cutting off whatever it played, fed by the thread
+    // "zthread_movie_audio" from stream until the stream reports it finished. False (and the
+    // movie plays silent) before Init or when the thread cannot start: the caller then takes
+    // the movie's sound itself. Unhook stops the thread and gives source 0 back.
+    virtual bool HookToMovieAudioStream(zanMovieAudioStream *stream, int sampleRate, int channels) = 0;
+    virtual void UnHookMovieAudioStream() = 0;
 
     // Puts the voice-language folder of snd_voicelanguage in front of the path held in a buffer
     // of size bytes; false (path unchanged) when the result would not fit.

@@ -58,6 +58,9 @@ void zanSessionLocal::RunGame() {
 
 void zanSessionLocal::BeginLoop() {
     InitCursor();
+    for (unsigned i = 0; i < hooks.Length(); i++) {
+        hooks[i]->OnLoopStart();
+    }
     if (game != nullptr) {
         game->Start();
     }

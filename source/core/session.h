@@ -60,6 +60,8 @@ class zanSessionFrame {
 class zanSessionHook {
   public:
     virtual ~zanSessionHook() = default;
+    // Once, as the loop starts, just before the game's Start.
+    virtual void OnLoopStart() {}
     // Every pass of the frame wait: it must cost next to nothing when idle.
     virtual void OnWaitPass() {}
     // Once at the end of every drawn or skipped frame, after the per-frame zone is freed.

@@ -158,6 +158,20 @@ class zanSystem : public zanUserDataSource {
     // Set as the first step of Shutdown; the heap skips clean-up the exit makes useless.
     bool IsShuttingDown() const { return shuttingDown; }
 
+    // Quit requests from the platform (the window's close button, SIGTERM) arrive through the
+    // input poll. While a caller holds them, RequestQuit only remembers the request, and the
+    // holder shuts down once it has finished its own cleanup: the movie player, whose threads
+    // use the sound back end that the shutdown would tear down under them.
+    void HoldQuitRequests(bool hold) { quitHeld = hold; }
+    bool QuitRequested() const { return quitRequested; }
+    void RequestQuit() {
+        if (quitHeld) {
+            quitRequested = true;
+            return;
+        }
+        Shutdown();
+    }
+
     // The status the orderly exit ends the process with. A failure that ends the process sets a
     // non-zero one, so scripts and CI never read a failure as success.
     void SetExitStatus(int status) { exitStatus = status; }
@@ -168,6 +182,8 @@ class zanSystem : public zanUserDataSource {
     zanUserCheck *userCheck = nullptr;
     int exitStatus = 0;
     bool shuttingDown = false;
+    bool quitHeld = false;
+    bool quitRequested = false;
     // Never opened on this platform; Error and Shutdown close whichever is open.
     FILE *consoleFile = nullptr;
     FILE *logFile = nullptr;

@@ -10,3 +10,10 @@ extern "C" const char *__lsan_default_suppressions() {
            "leak:xmalloc\n"
            "leak:libubsan.so\n";
 }
+
+// ThreadSanitizer does not see the atomics inside libraries built without it: openal-soft's
+// mixer thread and its callers hand buffers over through such atomics, which would read as races.
+extern "C" const char *__tsan_default_suppressions() {
+    return "race:libopenal.so\n"
+           "called_from_lib:libopenal.so\n";
+}

@@ -6,6 +6,7 @@
 #include "framework/heap.h"
 #include "framework/log.h"
 #include "math/color.h"
+#include "system/thread.h"
 
 #include <AL/al.h>
 
@@ -67,6 +68,8 @@ void zanAudioOAL::Shutdown() {
         return;
     }
     zan::cLog->Printf("Shutting down audio\n");
+    // Nothing may call OpenAL from the movie thread once the device is gone.
+    UnHookMovieAudioStream();
     for (int i = 0; i < numSources; i++) {
         sources[i].Delete();
     }
@@ -83,6 +86,10 @@ void zanAudioOAL::Shutdown() {
     alcCloseDevice(device);
     device = nullptr;
     zanPurge(zan::hb_sound);
+    if (movieAudioMutex != nullptr) {
+        zan::cThread->DestroyMutex(movieAudioMutex);
+        movieAudioMutex = nullptr;
+    }
     numSources = 0;
     initialized = false;
 }
@@ -101,7 +108,10 @@ void zanAudioOAL::Update() {
     alListenerfv(AL_ORIENTATION, orientation);
     alListener3f(AL_POSITION, m[12], m[13], m[14]);
     for (int i = 0; i < numSources; i++) {
-        sources[i].Update();
+        // The movie thread alone retires the movie source.
+        if (!IsMovieSource(sources[i])) {
+            sources[i].Update();
+        }
     }
     UpdateVoicePlaying();
 }
@@ -160,7 +170,7 @@ int zanAudioOAL::Play(const char *path, const zanVec3 &origin, float volume, flo
 
 zanAudioSourceOAL *zanAudioOAL::GetAvailableSource() {
     for (int i = 0; i < numSources; i++) {
-        if (!sources[i].InUse()) {
+        if (!IsMovieSource(sources[i]) && !sources[i].InUse()) {
             sources[i].Reset();
             return &sources[i];
         }
@@ -201,7 +211,7 @@ int zanAudioOAL::Play(zanAudioWave *wave, const zanVec3 &origin, float volume, f
 void zanAudioOAL::UpdateVoicePlaying() {
     bool voiceNow = false;
     for (int i = 0; i < numSources; i++) {
-        if (sources[i].InUse() && sources[i].voice) {
+        if (!IsMovieSource(sources[i]) && sources[i].InUse() && sources[i].voice) {
             voiceNow = true;
             break;
         }
@@ -212,7 +222,7 @@ void zanAudioOAL::UpdateVoicePlaying() {
     const float factor = voiceNow ? VOICE_DUCKING : 1.0f;
     for (int i = 0; i < numSources; i++) {
         zanAudioSourceOAL &source = sources[i];
-        if (source.InUse() && !source.voice && source.volumeFactor != factor) {
+        if (!IsMovieSource(source) && source.InUse() && !source.voice && source.volumeFactor != factor) {
             source.ChangeVolumeFactor(factor);
         }
     }

@@ -12,6 +12,9 @@
 
 #include <AL/alc.h>
 
+#include <atomic>
+#include <cstdint>
+
 class zanAudioOAL : public zanAudio {
   public:
     static constexpr int MAX_SOURCES = 64;
@@ -36,6 +39,8 @@ class zanAudioOAL : public zanAudio {
     void UpdateLowPassFilter() override {}
     void SetGlobalEffect(const reverbEffectInfo_t *effect) override;
     void SetEffect(const reverbEffectInfo_t *effect, int handle) override;
+    bool HookToMovieAudioStream(zanMovieAudioStream *stream, int sampleRate, int channels) override;
+    void UnHookMovieAudioStream() override;
 
     // The first generated source not in use, already Reset for a new sound; null when all are.
     zanAudioSourceOAL *GetAvailableSource();
@@ -47,9 +52,13 @@ class zanAudioOAL : public zanAudio {
     const zanAudioWaveOAL *FindCachedWave(const char *path) const;
     int NumCachedWaves() const { return static_cast<int>(waves.Count()); }
     bool IsVoicePlaying() const { return voicePlaying; }
+    bool IsMovieAudioHooked() const { return movieAudioThread != nullptr; }
 
   private:
     bool ValidHandle(int handle) const { return handle >= 0 && handle < numSources; }
+    // While a movie plays, its source belongs to the movie thread: the main thread's scans pass
+    // over it.
+    bool IsMovieSource(const zanAudioSourceOAL &source) const { return &source == movieAudioSource; }
     // The wave cached under path, loaded from the packages on first use; null when the file is
     // missing or empty.
     zanAudioWaveOAL *LoadWave(const char *path);
@@ -67,6 +76,23 @@ class zanAudioOAL : public zanAudio {
     uint32_t effectSlot = 0;
     uint32_t currentEffect = 0;
     bool voicePlaying = false;
+
+    // Movie sound (audioMovieOAL.cpp). The thread and UnHookMovieAudioStream share the source
+    // under movieAudioMutex, which is recursive: the source's Stop takes it again.
+    static constexpr int MOVIE_AUDIO_BUFFERS = 4;
+    static int MovieAudioThreadEntry(void *backEnd);
+    void MovieAudioThread();
+    // Fills the buffer with the stream's next block and queues it; false when the stream gave
+    // none.
+    bool QueueMovieAudioBlock(uint32_t buffer, bool &finished);
+    uint32_t movieAudioBuffers[MOVIE_AUDIO_BUFFERS] = {};
+    int movieAudioSampleRate = 0;
+    int movieAudioFormat = 0; // the OpenAL format: 16-bit mono or stereo
+    std::atomic<bool> shutdownMovieThread{false};
+    void *movieAudioThread = nullptr;
+    void *movieAudioMutex = nullptr;
+    zanAudioSourceOAL *movieAudioSource = nullptr;
+    zanMovieAudioStream *movieAudioStream = nullptr;
 };
 
 // Points zan::cAudio at the OpenAL back end.

@@ -548,7 +548,7 @@ void zanInputSDL::PollInput() {
 void zanInputSDL::GetEvent(const SDL_Event &event) {
     switch (event.type) {
     case SDL_QUIT:
-        zan::cSystem->Shutdown();
+        zan::cSystem->RequestQuit();
         break;
 
     case SDL_WINDOWEVENT:

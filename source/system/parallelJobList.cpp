@@ -1,0 +1,670 @@
+#include "system/parallelJobList_local.h"
+
+#include "core/cvar.h"
+#include "framework/log.h"
+#include "framework/zstring.h"
+#include "system/system.h"
+#include "system/timer.h"
+
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+zanParallelJobManagerLocal jobManagerLocal;
+
+// jobs_prioritize as the last submission read it: console variables belong to the main thread,
+// and the workers only look at this copy.
+std::atomic<bool> prioritizeJobs{true};
+
+uint64_t Now() {
+    return zan::cTimer->GetMS();
+}
+
+} // namespace
+
+zanParallelJobManager *zan::cJobManager = &jobManagerLocal;
+
+zanCvar zanParallelJobManager::cvarJobsPrioritize("jobs_prioritize", CVF_BOOL | CVF_CONFIG, "1",
+                                                  "Prioritizes job lists");
+zanCvar zanParallelJobManager::cvarConcurrentThreads(
+    "jobs_concurrentThreads", CVF_INT | CVF_CONFIG, "-1",
+    "Specifies number of concurrent threads to process jobs. if none specified then all jobs are executed "
+    "immediately. (Requires restart)");
+
+//
+// zanWorkThread
+//
+
+zanWorkThread::~zanWorkThread() {
+    if (started) {
+        Stop(true);
+    }
+    if (thread != nullptr) {
+        zan::cThread->WaitThread(thread, nullptr);
+        thread = nullptr;
+    }
+    if (mutex != nullptr) {
+        zan::cThread->DestroyMutex(mutex);
+        mutex = nullptr;
+    }
+    if (signalsMade) {
+        doneSignal.Destroy();
+        workSignal.Destroy();
+    }
+}
+
+bool zanWorkThread::Start(const char *name, int priority) {
+    (void)priority;
+    if (started) {
+        return false;
+    }
+    if (thread != nullptr) {
+        zan::cThread->WaitThread(thread, nullptr);
+        thread = nullptr;
+    }
+    if (mutex == nullptr) {
+        mutex = zan::cThread->AllocMutex();
+    }
+    if (!signalsMade) {
+        doneSignal.Init(true);
+        workSignal.Init(false);
+        signalsMade = true;
+    }
+    doneSignal.Clear();
+    stopping = false;
+    workPending = false;
+    // Set before the thread exists: it clears the flag as its last step.
+    started = true;
+    thread = zan::cThread->CreateThread(name, this, ThreadProc);
+    if (thread == nullptr) {
+        started = false;
+        return false;
+    }
+    doneSignal.Wait(-1);
+    return true;
+}
+
+int zanWorkThread::ThreadProc(void *data) {
+    zanWorkThread *worker = static_cast<zanWorkThread *>(data);
+    int result = 0;
+    for (;;) {
+        zan::cThread->LockMutex(worker->mutex, false);
+        if (worker->workPending) {
+            worker->workPending = false;
+            worker->workSignal.Clear();
+            zan::cThread->UnlockMutex(worker->mutex);
+            if (worker->stopping) {
+                break;
+            }
+            result = worker->Run();
+        } else {
+            worker->doneSignal.Raise();
+            zan::cThread->UnlockMutex(worker->mutex);
+            worker->workSignal.Wait(-1);
+        }
+    }
+    // Cleared before the raise: whoever waited for it may then find the worker stopped at once.
+    worker->started = false;
+    worker->doneSignal.Raise();
+    return result;
+}
+
+void zanWorkThread::SignalWork() {
+    zan::cThread->LockMutex(mutex, false);
+    workPending = true;
+    doneSignal.Clear();
+    workSignal.Raise();
+    zan::cThread->UnlockMutex(mutex);
+}
+
+void zanWorkThread::Wait() {
+    doneSignal.Wait(-1);
+}
+
+bool zanWorkThread::WorkDone() {
+    return doneSignal.Wait(0);
+}
+
+void zanWorkThread::Stop(bool wait) {
+    if (!started) {
+        return;
+    }
+    zan::cThread->LockMutex(mutex, false);
+    workPending = true;
+    stopping = true;
+    doneSignal.Clear();
+    workSignal.Raise();
+    zan::cThread->UnlockMutex(mutex);
+    if (wait) {
+        doneSignal.Wait(-1);
+    }
+}
+
+//
+// Statistics
+//
+
+void zanJobListStats::Clear() {
+    numExecutedJobs = 0;
+    numSyncs = 0;
+    submitTime = 0;
+    startTime = 0;
+    endTime = 0;
+    waitTime = 0;
+    for (unit_s &unit : units) {
+        unit.jobTime = 0;
+        unit.totalTime = 0;
+    }
+}
+
+void zanJobListStats::CopyFrom(const zanJobListStats &other) {
+    numExecutedJobs = other.numExecutedJobs;
+    numSyncs = other.numSyncs;
+    submitTime = other.submitTime;
+    startTime = other.startTime.load();
+    endTime = other.endTime.load();
+    waitTime = other.waitTime;
+    for (int i = 0; i < zanParallelJobList::MAX_STAT_THREADS; i++) {
+        units[i].jobTime = other.units[i].jobTime.load(std::memory_order_relaxed);
+        units[i].totalTime = other.units[i].totalTime.load(std::memory_order_relaxed);
+    }
+}
+
+//
+// zanParallelJobListThreads
+//
+
+int zanParallelJobListThreads::JOB_SIGNAL;
+int zanParallelJobListThreads::JOB_SYNCHRONIZE;
+int zanParallelJobListThreads::JOB_LIST_DONE;
+
+void zanParallelJobListThreads::Nop(void *) {
+}
+
+zanParallelJobListThreads::zanParallelJobListThreads(jobListType_t listType, jobListPriority_t listPriority,
+                                                     uint32_t maxJobsIn, uint32_t maxSyncsIn)
+    : type(listType), priority(listPriority), maxJobs(maxJobsIn), maxSyncs(maxSyncsIn) {
+    (void)maxJobs;
+    (void)maxSyncs;
+}
+
+job_t *zanParallelJobListThreads::AddJob(jobRun_t function, void *data) {
+    job_t *job = jobs.Get();
+    job->function = function;
+    job->data = data;
+    job->executed = 0;
+    return job;
+}
+
+void zanParallelJobListThreads::PushCounter(int value) {
+    signalCounts.Get()->value.Set(value);
+}
+
+void zanParallelJobListThreads::InsertSyncPoint(jobSyncType_t syncType) {
+    const int count = static_cast<int>(jobs.Count());
+    if (syncType == SYNC_SIGNAL) {
+        if (count == 0) {
+            return;
+        }
+        PushCounter(count - lastSignalJob);
+        lastSignalJob = count;
+        AddJob(Nop, &JOB_SIGNAL);
+        signalPending = true;
+    } else if (syncType == SYNC_SYNCHRONIZE) {
+        if (!signalPending) {
+            return;
+        }
+        AddJob(Nop, &JOB_SYNCHRONIZE);
+        signalPending = false;
+        numSyncs++;
+    }
+}
+
+void zanParallelJobListThreads::Submit(zanParallelJobListThreads *waitForList, int parallelism) {
+    done = false;
+    claimedJobs.Set(0);
+    stats.Clear();
+    stats.numExecutedJobs = static_cast<int>(jobs.Count()) - numSyncs * 2;
+    stats.numSyncs = numSyncs;
+    stats.submitTime = Now();
+    if (jobs.Count() == 0) {
+        return;
+    }
+    waitFor = waitForList != nullptr ? &waitForList->doneGuards[waitForList->doneGuardIndex] : nullptr;
+    doneGuardIndex = (doneGuardIndex + 1) & 3;
+    doneGuards[doneGuardIndex].Set(1);
+    PushCounter(static_cast<int>(jobs.Count()) - lastSignalJob);
+    AddJob(Nop, &JOB_LIST_DONE);
+    SubmitJobList(this, parallelism);
+}
+
+void zanParallelJobListThreads::Wait() {
+    if (jobs.Count() == 0) {
+        lastStats.CopyFrom(stats);
+        done = true;
+        return;
+    }
+    if (done || signalCounts.Count() == 0) {
+        return;
+    }
+    const uint64_t waitStart = Now();
+    bool slept = false;
+    while (FinalCounter() > 0) {
+        zan::cTimer->Sleep(1);
+        slept = true;
+    }
+    // A worker still holding this run sees the new version and leaves the list.
+    version.Increment();
+    while (threadsRunning.Get() > 0) {
+        zan::cTimer->Sleep(1);
+        slept = true;
+    }
+    jobs.Reset();
+    signalCounts.Reset();
+    numSyncs = 0;
+    lastSignalJob = 0;
+    signalPending = false;
+    stats.waitTime = slept ? Now() - waitStart : 0;
+    lastStats.CopyFrom(stats);
+    done = true;
+}
+
+bool zanParallelJobListThreads::TryWait() {
+    if (jobs.Count() > 0 && signalCounts.Count() > 0 && FinalCounter() > 0) {
+        return false;
+    }
+    Wait();
+    return true;
+}
+
+bool zanParallelJobListThreads::WaitForOtherJobList() {
+    const zanAtomic *guard = waitFor.load();
+    return guard != nullptr && guard->Get() > 0;
+}
+
+int zanParallelJobListThreads::RunJobs(uint32_t threadIndex, threadJobListState_t &state, bool singleJob) {
+    const uint64_t start = Now();
+    const int result = RunJobsInternal(threadIndex, state, singleJob);
+    stats.units[threadIndex].totalTime.fetch_add(Now() - start, std::memory_order_relaxed);
+    return result;
+}
+
+int zanParallelJobListThreads::RunJobsInternal(uint32_t threadIndex, threadJobListState_t &state,
+                                               bool singleJob) {
+    if (state.version != version.Get()) {
+        return RUN_DONE;
+    }
+    uint64_t unset = 0;
+    stats.startTime.compare_exchange_strong(unset, Now());
+
+    const int numJobs = static_cast<int>(jobs.Count());
+    const int lastCounter = static_cast<int>(signalCounts.Count()) - 1;
+    int result = RUN_OK;
+    do {
+        // Catch up with the jobs other workers have claimed.
+        for (; state.nextJobIndex < claimedJobs.Get() && state.nextJobIndex < numJobs; state.nextJobIndex++) {
+            const void *marker = jobs[static_cast<unsigned>(state.nextJobIndex)].data;
+            if (marker == &JOB_SIGNAL) {
+                state.signalIndex++;
+            } else if (marker == &JOB_SYNCHRONIZE) {
+                if (signalCounts[static_cast<unsigned>(state.signalIndex - 1)].value.Get() > 0) {
+                    return result | RUN_STALLED;
+                }
+            } else if (marker == &JOB_LIST_DONE) {
+                if (signalCounts[static_cast<unsigned>(lastCounter)].value.Get() > 0) {
+                    return result | RUN_STALLED;
+                }
+            }
+        }
+
+        // Claim the next job; one thread at a time, the others find the list stalled.
+        if (claimLock.Increment() != 1) {
+            claimLock.Decrement();
+            return result | RUN_STALLED;
+        }
+        state.lastJobIndex = claimedJobs.Increment() - 1;
+        for (; state.nextJobIndex <= state.lastJobIndex && state.nextJobIndex < numJobs;
+             state.nextJobIndex++) {
+            const void *marker = jobs[static_cast<unsigned>(state.nextJobIndex)].data;
+            if (marker == &JOB_SIGNAL) {
+                state.signalIndex++;
+            } else if (marker == &JOB_SYNCHRONIZE) {
+                if (signalCounts[static_cast<unsigned>(state.signalIndex - 1)].value.Get() > 0) {
+                    claimedJobs.Decrement();
+                    claimLock.Decrement();
+                    return result | RUN_STALLED;
+                }
+            } else if (marker == &JOB_LIST_DONE) {
+                if (signalCounts[static_cast<unsigned>(lastCounter)].value.Get() > 0) {
+                    claimedJobs.Decrement();
+                    claimLock.Decrement();
+                    return result | RUN_STALLED;
+                }
+                doneGuards[doneGuardIndex].Decrement();
+            }
+        }
+        state.nextJobIndex = state.lastJobIndex + 1;
+        claimLock.Decrement();
+
+        if (state.lastJobIndex >= numJobs) {
+            return result | RUN_DONE;
+        }
+        job_t &job = jobs[static_cast<unsigned>(state.lastJobIndex)];
+        const uint64_t jobStart = Now();
+        job.function(job.data);
+        job.executed = 1;
+        stats.units[threadIndex].jobTime.fetch_add(Now() - jobStart, std::memory_order_relaxed);
+
+        if (signalCounts[static_cast<unsigned>(state.signalIndex)].value.Decrement() == 0 &&
+            state.signalIndex == lastCounter) {
+            stats.endTime = Now();
+            return result | RUN_DONE | RUN_PROGRESS;
+        }
+        result |= RUN_PROGRESS;
+    } while (!singleJob);
+    return result;
+}
+
+//
+// zanParallelJobList
+//
+
+zanParallelJobList::zanParallelJobList(jobListType_t type, jobListPriority_t priority, uint32_t maxJobs,
+                                       uint32_t maxSyncs)
+    : jobListThreads(new zanParallelJobListThreads(type, priority, maxJobs, maxSyncs)) {
+}
+
+zanParallelJobList::~zanParallelJobList() {
+    delete jobListThreads;
+}
+
+job_t *zanParallelJobList::AddJob(jobRun_t function, void *data) {
+    return jobListThreads->AddJob(function, data);
+}
+
+void zanParallelJobList::InsertSyncPoint(jobSyncType_t type) {
+    jobListThreads->InsertSyncPoint(type);
+}
+
+void zanParallelJobList::Submit(zanParallelJobList *waitFor, int parallelism) {
+    jobListThreads->Submit(waitFor != nullptr ? waitFor->jobListThreads : nullptr, parallelism);
+}
+
+void zanParallelJobList::Wait() {
+    jobListThreads->Wait();
+}
+
+bool zanParallelJobList::TryWait() {
+    return jobListThreads->TryWait();
+}
+
+bool zanParallelJobList::IsSubmitted() const {
+    return jobListThreads->IsSubmitted();
+}
+
+unsigned zanParallelJobList::GetNumExecutedJobs() const {
+    return static_cast<unsigned>(jobListThreads->LastStats().numExecutedJobs);
+}
+
+unsigned zanParallelJobList::GetNumSyncPoints() const {
+    return static_cast<unsigned>(jobListThreads->LastStats().numSyncs);
+}
+
+uint64_t zanParallelJobList::GetSubmitTimeMicroSec() const {
+    return jobListThreads->LastStats().submitTime;
+}
+
+uint64_t zanParallelJobList::GetStartTimeMicroSec() const {
+    return jobListThreads->LastStats().startTime.load();
+}
+
+uint64_t zanParallelJobList::GetFinishTimeMicroSec() const {
+    return jobListThreads->LastStats().endTime.load();
+}
+
+uint64_t zanParallelJobList::GetWaitTimeMicroSec() const {
+    return jobListThreads->LastStats().waitTime;
+}
+
+uint64_t zanParallelJobList::GetTotalProcessingTimeMicroSec() const {
+    uint64_t total = 0;
+    for (int i = 0; i < MAX_STAT_THREADS; i++) {
+        total += GetUnitProcessingTimeMicroSec(i);
+    }
+    return total;
+}
+
+uint64_t zanParallelJobList::GetTotalWastedTimeMicroSec() const {
+    uint64_t total = 0;
+    for (int i = 0; i < MAX_STAT_THREADS; i++) {
+        total += GetUnitWastedTimeMicroSec(i);
+    }
+    return total;
+}
+
+uint64_t zanParallelJobList::GetUnitProcessingTimeMicroSec(int unit) const {
+    if (unit < 0 || unit >= MAX_STAT_THREADS) {
+        return 0;
+    }
+    return jobListThreads->LastStats().units[unit].jobTime.load(std::memory_order_relaxed);
+}
+
+uint64_t zanParallelJobList::GetUnitWastedTimeMicroSec(int unit) const {
+    if (unit < 0 || unit >= MAX_STAT_THREADS) {
+        return 0;
+    }
+    const zanJobListStats::unit_s &slot = jobListThreads->LastStats().units[unit];
+    return slot.totalTime.load(std::memory_order_relaxed) - slot.jobTime.load(std::memory_order_relaxed);
+}
+
+jobListType_t zanParallelJobList::GetType() const {
+    return jobListThreads->GetType();
+}
+
+//
+// zanJobThread
+//
+
+zanJobThread::~zanJobThread() {
+    // The worker must have ended before its ring mutex goes.
+    if (IsStarted()) {
+        Stop(true);
+    }
+    if (ringMutex != nullptr) {
+        zan::cThread->DestroyMutex(ringMutex);
+        ringMutex = nullptr;
+    }
+}
+
+bool zanJobThread::Start(uint32_t index) {
+    threadIndex = index;
+    if (ringMutex == nullptr) {
+        ringMutex = zan::cThread->AllocMutex();
+    }
+    char name[16];
+    snprintf(name, sizeof(name), "zthread_job_%u", index);
+    return zanWorkThread::Start(name, zanThread::PRIORITY_NORMAL);
+}
+
+void zanJobThread::AddJobList(zanParallelJobListThreads *list) {
+    zan::cThread->LockMutex(ringMutex, false);
+    while (ringWrite.load(std::memory_order_acquire) - ringRead.load(std::memory_order_acquire) >=
+           RING_SIZE) {
+        zan::cTimer->Sleep(1);
+    }
+    const uint32_t slot = ringWrite.load(std::memory_order_relaxed);
+    ring[slot % RING_SIZE] = {list, list->GetVersion()};
+    ringWrite.store(slot + 1, std::memory_order_release);
+    zan::cThread->UnlockMutex(ringMutex);
+}
+
+int zanJobThread::Run() {
+    if (IsStopping()) {
+        return 0;
+    }
+    threadJobListState_t states[MAX_STATES];
+    int numStates = 0;
+    int lastStalled = -1;
+    while (!IsStopping()) {
+        const uint32_t read = ringRead.load(std::memory_order_relaxed);
+        if (numStates < static_cast<int>(MAX_STATES) && read != ringWrite.load(std::memory_order_acquire)) {
+            const ringEntry_s &entry = ring[read % RING_SIZE];
+            states[numStates++] = {entry.jobList, entry.version, 0, 0, 0};
+            ringRead.store(read + 1, std::memory_order_release);
+        }
+        if (numStates == 0) {
+            break;
+        }
+
+        int current = 0;
+        if (lastStalled < 0) {
+            int best = 0;
+            for (int i = 0; i < numStates; i++) {
+                zanParallelJobListThreads *list = states[i].jobList;
+                if (!list->WaitForOtherJobList() && list->GetPriority() > best) {
+                    best = list->GetPriority();
+                    current = i;
+                }
+            }
+        } else {
+            current = lastStalled;
+            int best = states[lastStalled].jobList->GetPriority();
+            for (int i = 0; i < numStates; i++) {
+                zanParallelJobListThreads *list = states[i].jobList;
+                if (i != lastStalled && list->GetPriority() >= best && !list->WaitForOtherJobList()) {
+                    best = list->GetPriority();
+                    current = i;
+                }
+            }
+        }
+
+        zanParallelJobListThreads *list = states[current].jobList;
+        const bool singleJob = list->GetPriority() == JOBLIST_PRIORITY_HIGH
+                                   ? false
+                                   : prioritizeJobs.load(std::memory_order_relaxed);
+        list->threadsRunning.Increment();
+        const int result = list->RunJobs(threadIndex, states[current], singleJob);
+        list->threadsRunning.Decrement();
+
+        if ((result & zanParallelJobListThreads::RUN_DONE) != 0) {
+            for (int i = current; i < numStates - 1; i++) {
+                states[i] = states[i + 1];
+            }
+            numStates--;
+            lastStalled = -1;
+        } else if ((result & zanParallelJobListThreads::RUN_STALLED) != 0) {
+            // Stalled again where nothing moved: give the other workers the processor.
+            if (current == lastStalled && (result & zanParallelJobListThreads::RUN_PROGRESS) == 0) {
+                zan::cTimer->Sleep(1);
+            }
+            lastStalled = current;
+        } else {
+            lastStalled = -1;
+        }
+    }
+    return 0;
+}
+
+//
+// zanParallelJobManagerLocal
+//
+
+void SubmitJobList(zanParallelJobListThreads *list, int parallelism) {
+    jobManagerLocal.Submit(list, parallelism);
+}
+
+void zanParallelJobManagerLocal::Init() {
+    InitWithThreads(std::thread::hardware_concurrency());
+}
+
+void zanParallelJobManagerLocal::InitWithThreads(uint32_t hardwareThreads) {
+    numThreads = hardwareThreads < 1 ? 1 : hardwareThreads;
+    if (numThreads > static_cast<uint32_t>(zanParallelJobList::MAX_STAT_THREADS)) {
+        numThreads = zanParallelJobList::MAX_STAT_THREADS;
+    }
+    threads = new zanJobThread[numThreads];
+    for (uint32_t i = 0; i < numThreads; i++) {
+        threads[i].Start(i);
+    }
+    const int configured = cvarConcurrentThreads.GetInt();
+    numProcessingUnits = configured >= 0 ? static_cast<uint32_t>(configured) : numThreads / 2;
+    if (numProcessingUnits > numThreads) {
+        numProcessingUnits = numThreads;
+    }
+    numLogicalCores = static_cast<uint32_t>(zan::cSystem->GetLogicalCPUCores());
+    zan::cLog->Printf("Max Worker Threads: %i\n", static_cast<int>(numProcessingUnits));
+    zan::cLog->Printf("Max Logical CPU Cores: %i\n", static_cast<int>(numLogicalCores));
+    zan::cLog->Printf("Parallel Job Manager Initialized\n");
+}
+
+void zanParallelJobManagerLocal::Shutdown() {
+    zan::cLog->Printf("Shutting down job manager system\n");
+    if (threads == nullptr) {
+        return;
+    }
+    for (uint32_t i = 0; i < numProcessingUnits; i++) {
+        threads[i].Stop(true);
+    }
+    delete[] threads;
+    threads = nullptr;
+    numThreads = 0;
+    numProcessingUnits = 0;
+}
+
+void zanParallelJobManagerLocal::Submit(zanParallelJobListThreads *list, int parallelism) {
+    prioritizeJobs.store(cvarJobsPrioritize.GetBool(), std::memory_order_relaxed);
+    uint32_t workers = 0;
+    if (parallelism == -2) {
+        workers = numThreads;
+    } else if (parallelism == -1) {
+        workers = numProcessingUnits;
+    } else if (parallelism > 0) {
+        workers =
+            static_cast<uint32_t>(parallelism) < numThreads ? static_cast<uint32_t>(parallelism) : numThreads;
+    }
+    if (workers == 0 || threads == nullptr) {
+        threadJobListState_t state = {nullptr, list->GetVersion(), 0, 0, -1};
+        list->RunJobs(0, state, false);
+        return;
+    }
+    for (uint32_t i = 0; i < workers; i++) {
+        threads[i].AddJobList(list);
+        threads[i].SignalWork();
+    }
+}
+
+zanParallelJobList *zanParallelJobManagerLocal::AllocateJobList(jobListType_t type,
+                                                                jobListPriority_t priority, uint32_t maxJobs,
+                                                                uint32_t maxSyncs) {
+    zanParallelJobList *list = new zanParallelJobList(type, priority, maxJobs, maxSyncs);
+    jobLists.Push(list);
+    return list;
+}
+
+void zanParallelJobManagerLocal::FreeJobList(zanParallelJobList *list) {
+    if (list == nullptr) {
+        return;
+    }
+    // Every worker, not only the processing units: a list submitted to all of them may still
+    // sit in the ring or the state table of any, and would be read after the delete.
+    for (uint32_t i = 0; i < numThreads && threads != nullptr; i++) {
+        if (threads[i].IsStarted()) {
+            threads[i].Wait();
+        }
+    }
+    list->Wait();
+    for (unsigned i = 0; i < jobLists.Length(); i++) {
+        if (jobLists[i] == list) {
+            jobLists.RemoveAt(i, 1);
+            break;
+        }
+    }
+    delete list;
+}
+
+void zanParallelJobManagerLocal::WaitForAllJobLists() {
+    for (unsigned i = 0; i < jobLists.Length(); i++) {
+        jobLists[i]->Wait();
+    }
+}

@@ -1,0 +1,216 @@
+// The job system's workers, lists and manager (system/parallelJobList.h). Only the job system
+// and its tests include this header.
+//
+// Sharing: a list's coordination lives in atomics (claimLock, claimedJobs, the segment
+// counters, the done guards, version, threadsRunning); its jobs and counters are written only
+// while it is built, before any worker sees it. A worker's ring is written under ringMutex and
+// read by the worker without it: the entry is stored before ringWrite advances (release) and
+// read after ringWrite is seen (acquire). The handshake flags of zanWorkThread are kept under
+// its mutex; stopping is atomic too, since Run reads it without the mutex. Timing slots are
+// atomic and one cache line per worker, since each worker writes its own.
+#pragma once
+
+#include "framework/array.h"
+#include "framework/stack.h"
+#include "system/parallelJobList.h"
+#include "system/thread.h"
+
+#include <atomic>
+#include <cstdint>
+
+// A worker thread with a start, work and stop handshake; Run is the work.
+class zanWorkThread {
+  public:
+    zanWorkThread() = default;
+    virtual ~zanWorkThread();
+    zanWorkThread(const zanWorkThread &) = delete;
+    zanWorkThread &operator=(const zanWorkThread &) = delete;
+
+    // False when already started or the thread cannot be made; otherwise waits until the new
+    // worker reports idle. The priority is not applied.
+    bool Start(const char *name, int priority);
+    // One more Run, after the current one if it is running.
+    void SignalWork();
+    // Waits until the worker is idle.
+    void Wait();
+    // Whether the worker is idle, without waiting.
+    bool WorkDone();
+    void Stop(bool wait);
+    bool IsStarted() const { return started.load(); }
+
+  protected:
+    virtual int Run() { return 0; }
+    bool IsStopping() const { return stopping.load(); }
+
+  private:
+    static int ThreadProc(void *worker);
+
+    void *thread = nullptr;
+    void *mutex = nullptr;
+    zanSignal doneSignal; // manual reset: raised while idle
+    zanSignal workSignal; // automatic reset: wakes the worker
+    bool signalsMade = false;
+    std::atomic<bool> started{false};
+    std::atomic<bool> stopping{false};
+    bool workPending = false; // under mutex
+};
+
+// A worker's progress through one list.
+struct threadJobListState_t {
+    zanParallelJobListThreads *jobList;
+    int version;
+    int signalIndex;
+    int nextJobIndex;
+    int lastJobIndex;
+};
+
+// Timing of one run of a list.
+class zanJobListStats {
+  public:
+    struct alignas(64) unit_s {
+        std::atomic<uint64_t> jobTime{0};   // in jobs
+        std::atomic<uint64_t> totalTime{0}; // in the run step
+    };
+
+    void Clear();
+    void CopyFrom(const zanJobListStats &other);
+
+    int numExecutedJobs = 0;
+    int numSyncs = 0;
+    uint64_t submitTime = 0;
+    std::atomic<uint64_t> startTime{0};
+    std::atomic<uint64_t> endTime{0};
+    uint64_t waitTime = 0;
+    unit_s units[zanParallelJobList::MAX_STAT_THREADS];
+};
+
+class zanParallelJobListThreads {
+  public:
+    // Bits of the run step's answer.
+    enum runResult_e : int {
+        RUN_OK = 0,
+        RUN_PROGRESS = 1, // ran a job
+        RUN_DONE = 2,     // nothing left for this worker
+        RUN_STALLED = 4,  // must wait for other jobs
+    };
+
+    zanParallelJobListThreads(jobListType_t type, jobListPriority_t priority, uint32_t maxJobs,
+                              uint32_t maxSyncs);
+    zanParallelJobListThreads(const zanParallelJobListThreads &) = delete;
+    zanParallelJobListThreads &operator=(const zanParallelJobListThreads &) = delete;
+
+    job_t *AddJob(jobRun_t function, void *data);
+    void InsertSyncPoint(jobSyncType_t type);
+    void Submit(zanParallelJobListThreads *waitForList, int parallelism);
+    void Wait();
+    bool TryWait();
+    bool IsSubmitted() const { return !done; }
+
+    // The run step with its time added to the worker's run-step time.
+    int RunJobs(uint32_t threadIndex, threadJobListState_t &state, bool singleJob);
+    // The list waits for another one that has not finished.
+    bool WaitForOtherJobList();
+
+    jobListType_t GetType() const { return type; }
+    jobListPriority_t GetPriority() const { return priority; }
+    int GetVersion() const { return version.Get(); }
+    const zanJobListStats &LastStats() const { return lastStats; }
+
+    zanAtomic threadsRunning;
+
+    static void Nop(void *data);
+    static int JOB_SIGNAL;
+    static int JOB_SYNCHRONIZE;
+    static int JOB_LIST_DONE;
+
+  private:
+    // A segment counter; copyable so that the stack can grow (only while the list is built).
+    struct counter_s {
+        zanAtomic value;
+        counter_s &operator=(const counter_s &other) {
+            value.Set(other.value.Get());
+            return *this;
+        }
+    };
+
+    int RunJobsInternal(uint32_t threadIndex, threadJobListState_t &state, bool singleJob);
+    int FinalCounter() const { return signalCounts[signalCounts.Count() - 1].value.Get(); }
+    void PushCounter(int value);
+
+    bool done = true;
+    bool signalPending = false;
+    jobListType_t type;
+    jobListPriority_t priority;
+    uint32_t maxJobs;
+    uint32_t maxSyncs;
+    int numSyncs = 0;
+    int lastSignalJob = 0;
+    // Read by workers that may still hold the list from its last run while it is submitted again.
+    std::atomic<zanAtomic *> waitFor{nullptr};
+    zanAtomic doneGuards[4];
+    int doneGuardIndex = 0;
+    zanAtomic version;
+    zanStack<job_t> jobs{128};
+    zanStack<counter_s> signalCounts{128};
+    zanAtomic claimedJobs;
+    zanAtomic claimLock;
+    zanJobListStats stats;
+    zanJobListStats lastStats;
+};
+
+// A job worker: lists reach it through a ring of four.
+class zanJobThread : public zanWorkThread {
+  public:
+    static constexpr uint32_t RING_SIZE = 4;
+    static constexpr uint32_t MAX_STATES = 4;
+
+    ~zanJobThread() override;
+    // Names the thread "zthread_job_<index>" and starts it.
+    bool Start(uint32_t index);
+    // Hands one list in, waiting in 1 ms steps while four are pending.
+    void AddJobList(zanParallelJobListThreads *list);
+
+  protected:
+    int Run() override;
+
+  private:
+    struct ringEntry_s {
+        zanParallelJobListThreads *jobList;
+        int version;
+    };
+    ringEntry_s ring[RING_SIZE] = {};
+    std::atomic<uint32_t> ringRead{0};
+    std::atomic<uint32_t> ringWrite{0};
+    void *ringMutex = nullptr;
+    uint32_t threadIndex = 0;
+};
+
+class zanParallelJobManagerLocal : public zanParallelJobManager {
+  public:
+    void Init() override;
+    void Shutdown() override;
+    zanParallelJobList *AllocateJobList(jobListType_t type, jobListPriority_t priority, uint32_t maxJobs,
+                                        uint32_t maxSyncs) override;
+    void FreeJobList(zanParallelJobList *list) override;
+    int GetNumJobLists() const override { return static_cast<int>(jobLists.Length()); }
+    int GetNumFreeJobLists() const override { return 4 - GetNumJobLists(); }
+    zanParallelJobList *GetJobList(int index) override { return jobLists[static_cast<unsigned>(index)]; }
+    int GetNumProcessingUnits() override { return static_cast<int>(numProcessingUnits); }
+    void WaitForAllJobLists() override;
+
+    // Init for a machine of that many hardware threads (at least 1, at most 32: the timing
+    // slots number 32).
+    void InitWithThreads(uint32_t hardwareThreads);
+    void Submit(zanParallelJobListThreads *list, int parallelism);
+    uint32_t GetNumThreads() const { return numThreads; }
+
+  private:
+    zanJobThread *threads = nullptr;
+    uint32_t numProcessingUnits = 0;
+    uint32_t numThreads = 0;
+    uint32_t numLogicalCores = 0;
+    zanArray<zanParallelJobList *> jobLists;
+};
+
+// The manager's Submit, for the lists.
+void SubmitJobList(zanParallelJobListThreads *list, int parallelism);

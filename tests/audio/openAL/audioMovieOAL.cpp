@@ -1,0 +1,198 @@
+// Movie sound on openal-soft's null device: the hook takes source 0 and starts
+// "zthread_movie_audio", which pulls blocks from the stream as the device plays them; the
+// unhook (also from Shutdown) stops it and gives the source back. Runs under ThreadSanitizer too.
+#include "audio/openAL/audioDeviceOAL.h"
+
+#include "core/cvar.h"
+#include "system/thread.h"
+
+#include <AL/al.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <dirent.h>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace {
+
+zanAudioOAL &Audio() {
+    return *static_cast<zanAudioOAL *>(zan::cAudio);
+}
+
+bool WaitFor(const std::function<bool()> &condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// True while a thread of this process carries the name (the kernel keeps 15 characters).
+bool ThreadNamed(const std::string &name) {
+    const std::string wanted = name.substr(0, 15);
+    DIR *tasks = opendir("/proc/self/task");
+    bool found = false;
+    while (dirent *entry = tasks != nullptr ? readdir(tasks) : nullptr) {
+        std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
+        std::string text;
+        std::getline(comm, text);
+        found = found || text == wanted;
+    }
+    if (tasks != nullptr) {
+        closedir(tasks);
+    }
+    return found;
+}
+
+// A stream as the movie player is one: a tone, block by block, for the given number of blocks;
+// then it waits (as the player does while no sound is decoded) until finish is set.
+class ToneStream : public zanMovieAudioStream {
+  public:
+    explicit ToneStream(int blocksWithSound) : soundBlocks(blocksWithSound) {}
+
+    const int16_t *GetAudioBufferInQueue(bool &finished) override {
+        const int index = blocks.fetch_add(1);
+        while (index >= soundBlocks && !finish.load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        finished = finish.load();
+        for (int i = 0; i < BLOCK_BYTES / 2; i++) {
+            block[i] = static_cast<int16_t>(8000.0 * sin(0.06 * (index * BLOCK_BYTES / 2 + i)));
+        }
+        return block;
+    }
+
+    std::atomic<int> blocks{0};
+    std::atomic<bool> finish{false};
+
+  private:
+    const int soundBlocks;
+    int16_t block[BLOCK_BYTES / 2] = {};
+};
+
+// Source 0's state as the movie thread leaves it: read under the movie mutex it shares.
+bool MovieSourceInUse() {
+    zanAudioSourceOAL &source = Audio().GetSource(0);
+    void *mutex = source.mutex;
+    if (mutex != nullptr) {
+        zan::cThread->LockMutex(mutex, false);
+    }
+    const bool inUse = source.InUse();
+    if (mutex != nullptr) {
+        zan::cThread->UnlockMutex(mutex);
+    }
+    return inUse;
+}
+
+class AudioMovieOALTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        zanAudio::InitAPI();
+        ASSERT_TRUE(zan::cAudio->IsInitialized());
+    }
+    void TearDown() override {
+        zan::cAudio->UnHookMovieAudioStream();
+        zan::cAudio->Shutdown();
+    }
+};
+
+TEST_F(AudioMovieOALTest, HookPlaysTheStreamOnSourceZeroUntilUnhooked) {
+    zanAudio::cvarMusicVolume.Set("0.5");
+    // A sound on source 0 is cut off by the hook.
+    const std::string samples(4410 * 2, '\0');
+    zanAudioWaveOAL wave;
+    wave.AllocateRaw(samples.data(), 22050, 1, 16, samples.size());
+    ASSERT_EQ(0, zan::cAudio->Play(&wave, zanVec3(), 1.0f, 2.0f, 4000.0f, 400.0f, SNDF_LOOP));
+
+    ToneStream stream(1000);
+    ASSERT_TRUE(zan::cAudio->HookToMovieAudioStream(&stream, 22050, 2));
+    // The new thread names itself as it starts.
+    EXPECT_TRUE(WaitFor([] { return ThreadNamed("zthread_movie_audio"); }));
+    // The device plays the blocks, and the thread refills the buffers it has finished with.
+    EXPECT_TRUE(WaitFor([&] { return stream.blocks.load() >= 12; })) << stream.blocks.load();
+    zanAudioSourceOAL &source = Audio().GetSource(0);
+    EXPECT_TRUE(MovieSourceInUse());
+    ALfloat gain = 0.0f;
+    alGetSourcef(source.GetSourceName(), AL_GAIN, &gain);
+    EXPECT_FLOAT_EQ(0.5f, gain);
+    ALint relative = AL_FALSE;
+    alGetSourcei(source.GetSourceName(), AL_SOURCE_RELATIVE, &relative);
+    EXPECT_EQ(AL_TRUE, relative);
+    // Sounds go to the other sources meanwhile, and Update leaves the movie source alone.
+    EXPECT_EQ(1, zan::cAudio->Play(&wave, zanVec3(), 1.0f, 2.0f, 4000.0f, 400.0f, 0));
+    zan::cAudio->Update();
+    EXPECT_TRUE(MovieSourceInUse());
+
+    stream.finish = true;
+    zan::cAudio->UnHookMovieAudioStream();
+    EXPECT_FALSE(ThreadNamed("zthread_movie_audio"));
+    EXPECT_FALSE(Audio().IsMovieAudioHooked());
+    EXPECT_FALSE(source.InUse());
+    EXPECT_EQ(nullptr, source.mutex);
+    EXPECT_EQ(0, zan::cAudio->Play(&wave, zanVec3(), 1.0f, 2.0f, 4000.0f, 400.0f, 0));
+    zan::cAudio->Stop(0);
+    zan::cAudio->Stop(1);
+    wave.Delete();
+    zanAudio::cvarMusicVolume.Set("1.0");
+}
+
+TEST_F(AudioMovieOALTest, AFinishedStreamStopsAndFreesTheSource) {
+    ToneStream stream(6);
+    ASSERT_TRUE(zan::cAudio->HookToMovieAudioStream(&stream, 44100, 1));
+    // The thread waits inside the stream for sound that does not come, as with a slow decoder.
+    ASSERT_TRUE(WaitFor([&] { return stream.blocks.load() >= 7; }));
+    // (It holds the movie mutex meanwhile, so the source can be looked at only afterwards.)
+    stream.finish = true;
+    EXPECT_TRUE(WaitFor([&] { return !MovieSourceInUse(); }));
+    // Still hooked: the thread runs until the unhook, and primes nothing more.
+    EXPECT_TRUE(Audio().IsMovieAudioHooked());
+    const int asked = stream.blocks.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(asked, stream.blocks.load());
+    zan::cAudio->UnHookMovieAudioStream();
+    EXPECT_FALSE(ThreadNamed("zthread_movie_audio"));
+}
+
+TEST_F(AudioMovieOALTest, UnhookWhileTheThreadWaitsForSoundReturnsOnceTheStreamFinishes) {
+    ToneStream stream(0);
+    ASSERT_TRUE(zan::cAudio->HookToMovieAudioStream(&stream, 22050, 2));
+    ASSERT_TRUE(WaitFor([&] { return stream.blocks.load() >= 1; }));
+    // The player sets its finished flag before it unhooks; the unhook then gets the lock.
+    std::thread finisher([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        stream.finish = true;
+    });
+    zan::cAudio->UnHookMovieAudioStream();
+    finisher.join();
+    EXPECT_FALSE(Audio().IsMovieAudioHooked());
+}
+
+TEST_F(AudioMovieOALTest, ShutdownUnhooksARunningMovieFirst) {
+    ToneStream stream(1000);
+    ASSERT_TRUE(zan::cAudio->HookToMovieAudioStream(&stream, 22050, 2));
+    ASSERT_TRUE(WaitFor([&] { return stream.blocks.load() >= 4; }));
+    stream.finish = true;
+    zan::cAudio->Shutdown();
+    EXPECT_FALSE(ThreadNamed("zthread_movie_audio"));
+    EXPECT_FALSE(Audio().IsMovieAudioHooked());
+}
+
+TEST_F(AudioMovieOALTest, NothingIsHookedBeforeInitOrWithoutAStream) {
+    ToneStream stream(1000);
+    EXPECT_FALSE(zan::cAudio->HookToMovieAudioStream(nullptr, 22050, 2));
+    zan::cAudio->Shutdown();
+    EXPECT_FALSE(zan::cAudio->HookToMovieAudioStream(&stream, 22050, 2));
+    EXPECT_FALSE(ThreadNamed("zthread_movie_audio"));
+    EXPECT_EQ(0, stream.blocks.load());
+    zan::cAudio->UnHookMovieAudioStream(); // nothing to undo
+}
+
+} // namespace

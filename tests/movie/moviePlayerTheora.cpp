@@ -1,0 +1,236 @@
+// The movie player in a 1280 x 720 window under Xvfb: the letterbox read back from the frame,
+// whole movies played with and without sound (and without a sound back end), the skip keys,
+// the file names it opens and the warnings of a missing movie.
+#include "movie/moviePlayerTheora.h"
+
+#include "audio/audio.h"
+#include "renderer/render2DFixture.h"
+#include "support/printCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <dirent.h>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+std::string Fixture(const std::string &name) {
+    return ZAN_BUILD_DIR "/fixtures/movies/" + name + ".ogv";
+}
+
+bool ThreadNamed(const std::string &name) {
+    const std::string wanted = name.substr(0, 15);
+    DIR *tasks = opendir("/proc/self/task");
+    bool found = false;
+    while (dirent *entry = tasks != nullptr ? readdir(tasks) : nullptr) {
+        std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
+        std::string text;
+        std::getline(comm, text);
+        found = found || text == wanted;
+    }
+    if (tasks != nullptr) {
+        closedir(tasks);
+    }
+    return found;
+}
+
+// Watches for the movie sound thread while a movie plays on the main thread.
+class ThreadWatch {
+  public:
+    ThreadWatch()
+        : watcher([this] {
+              while (!stop) {
+                  seen = seen || ThreadNamed("zthread_movie_audio");
+                  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+              }
+          }) {}
+    ~ThreadWatch() { Stop(); }
+    bool Seen() {
+        Stop();
+        return seen;
+    }
+
+  private:
+    void Stop() {
+        stop = true;
+        if (watcher.joinable()) {
+            watcher.join();
+        }
+    }
+    std::atomic<bool> stop{false};
+    std::atomic<bool> seen{false};
+    std::thread watcher;
+};
+
+class MoviePlayer : public zan2DTest {
+  protected:
+    MoviePlayer() {
+        windowWidth = 1280;
+        windowHeight = 720;
+    }
+    void TearDown() override {
+        player.ReleaseTexture();
+        zan2DTest::TearDown();
+    }
+
+    // The first picture of the piece, drawn as the player draws a screen.
+    void DrawFirstPicture(const std::string &name) {
+        movieDecoder_t *decoder = THEORAPLAY_startDecodeFile(Fixture(name).c_str(), 3, MOVIE_FORMAT_RGB);
+        ASSERT_NE(nullptr, decoder);
+        const movieFrame_t *frame = nullptr;
+        while (frame == nullptr && THEORAPLAY_isDecoding(decoder)) {
+            frame = THEORAPLAY_getVideo(decoder);
+        }
+        ASSERT_NE(nullptr, frame);
+        player.UploadFrame(*frame);
+        THEORAPLAY_freeVideo(frame);
+        THEORAPLAY_stopDecode(decoder);
+        player.DrawVideoStream(1, 0, 0, 0, 0, 0, 0);
+    }
+
+    static bool IsRed(const rgb_t &p) { return p.r > 230 && p.g < 25 && p.b < 25; }
+
+    // The time a whole play took, in seconds.
+    double Play(const std::string &path) {
+        const auto start = std::chrono::steady_clock::now();
+        player.StartVideoStream(path.c_str());
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+
+    zanMoviePlayerTheora player;
+};
+
+TEST_F(MoviePlayer, ShowsANarrowerMovieBetweenBlackBars) {
+    DrawFirstPicture("redblue_160x120");
+    // 4:3 in 16:9: 960 x 720 from x 160 to 1120.
+    EXPECT_TRUE(IsRed(PixelFromTop(640, 360))) << PixelFromTop(640, 360);
+    EXPECT_TRUE(IsRed(PixelFromTop(170, 360))) << PixelFromTop(170, 360);
+    EXPECT_TRUE(IsRed(PixelFromTop(1110, 360))) << PixelFromTop(1110, 360);
+    EXPECT_TRUE(IsRed(PixelFromTop(640, 2))) << PixelFromTop(640, 2);
+    for (const int x : {0, 80, 150, 1130, 1200, 1279}) {
+        EXPECT_EQ(Black, PixelFromTop(x, 360)) << x;
+    }
+}
+
+TEST_F(MoviePlayer, AMovieOfTheWindowsShapeFillsIt) {
+    DrawFirstPicture("redblue_160x90");
+    for (const auto &[x, y] :
+         {std::pair{1, 360}, std::pair{1278, 360}, std::pair{640, 1}, std::pair{640, 360}}) {
+        EXPECT_TRUE(IsRed(PixelFromTop(x, y))) << x << ", " << y << ": " << PixelFromTop(x, y);
+    }
+}
+
+TEST(MoviePlayerLayout, LetterBoxesEitherWay) {
+    struct Case {
+        int W, H, w, h;
+        float x, y, width, height;
+    };
+    static const Case cases[] = {
+        {1280, 720, 160, 120, 160, 0, 960, 720}, // bars left and right
+        {640, 480, 160, 90, 0, 60, 640, 360},    // bars above and below
+        {1280, 720, 160, 90, 0, 0, 1280, 720},   // the same shape fills
+        {100, 100, 0, 0, 0, 0, 100, 100},        // no picture: the window
+    };
+    for (const Case &c : cases) {
+        const zanMoviePlayerTheora::rect_s r = zanMoviePlayerTheora::LetterBox(c.W, c.H, c.w, c.h);
+        EXPECT_FLOAT_EQ(c.x, r.x) << c.w << "x" << c.h << " in " << c.W << "x" << c.H;
+        EXPECT_FLOAT_EQ(c.y, r.y) << c.w << "x" << c.h << " in " << c.W << "x" << c.H;
+        EXPECT_FLOAT_EQ(c.width, r.width) << c.w << "x" << c.h << " in " << c.W << "x" << c.H;
+        EXPECT_FLOAT_EQ(c.height, r.height) << c.w << "x" << c.h << " in " << c.W << "x" << c.H;
+    }
+}
+
+TEST(MoviePlayerLayout, OpensTheOgvOfTheNameGiven) {
+    struct Case {
+        const char *path, *opened;
+    };
+    static const Case cases[] = {
+        {"/base/movies/Duskward.avi", "/base/movies/Duskward.ogv"},
+        {"movies/intro", "movies/intro.ogv"},
+        {"movies/intro.final.avi", "movies/intro.final.ogv"},
+        {"/home/me/.game/movies/intro", "/home/me/.game/movies/intro.ogv"},
+        {"C:\\a.b\\intro", "C:\\a.b\\intro.ogv"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_STREQ(c.opened, zanMoviePlayerTheora::MoviePath(c.path).c_str()) << c.path;
+    }
+}
+
+TEST(MoviePlayerLayout, EnterEscapeSpaceAndPadButtonsSkip) {
+    struct Case {
+        inputEvent_t event;
+        bool skips;
+    };
+    static const Case cases[] = {
+        {{IE_KEYDOWN, 13, 0, 0, 0, -1}, true},   {{IE_KEYDOWN, 27, 0, 0, 0, -1}, true},
+        {{IE_KEYDOWN, 32, 0, 0, 0, -1}, true},   {{IE_PADDOWN, 0, 0, 0, 0, 0}, true},
+        {{IE_PADDOWN, 16, 0, 0, 0, 1}, true},    {{IE_KEYUP, 27, 0, 0, 0, -1}, false},
+        {{IE_KEYDOWN, 'a', 0, 0, 0, -1}, false}, {{IE_MOUSEDOWN, 1, 0, 0, 0, -1}, false},
+        {{IE_PADUP, 0, 0, 0, 0, 0}, false},      {{IE_CHAR, ' ', 0, 0, 0, -1}, false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(c.skips, zanMoviePlayerTheora::SkipsMovie(c.event)) << c.event.type << " " << c.event.data1;
+    }
+}
+
+TEST_F(MoviePlayer, AMissingMovieWarnsTwiceAndReturnsAtOnce) {
+    PrintCapture printed;
+    const double seconds = Play("/no/such/folder/Duskward.avi");
+    EXPECT_LT(seconds, 1.0);
+    EXPECT_EQ("zanMoviePlayerTheora::StartVideoStream: An error occured while playing "
+              "/no/such/folder/Duskward.ogv.\n"
+              "Either file couldn't be found or there was an internal error during video streaming\n",
+              printed.Text());
+    EXPECT_EQ(nullptr, player.GetTexture());
+}
+
+TEST_F(MoviePlayer, PlaysAMovieWithItsSoundToTheEnd) {
+    zanAudio::InitAPI();
+    ASSERT_TRUE(zan::cAudio->IsInitialized());
+    PrintCapture printed;
+    ThreadWatch watch;
+    const double seconds = Play(Fixture("redblue_160x120"));
+    EXPECT_TRUE(watch.Seen());
+    EXPECT_FALSE(ThreadNamed("zthread_movie_audio"));
+    // Two seconds of movie, timed by the wall clock (late pictures are dropped, not waited for).
+    EXPECT_GT(seconds, 1.8);
+    EXPECT_LT(seconds, 20.0);
+    EXPECT_EQ("", printed.Text());
+    EXPECT_EQ(nullptr, player.GetTexture());
+    // The movie source is free again.
+    EXPECT_FALSE(zan::cAudio->Playing(0));
+    zan::cAudio->Shutdown();
+}
+
+TEST_F(MoviePlayer, AMovieWithoutSoundNeverStartsTheSoundThread) {
+    zanAudio::InitAPI();
+    ThreadWatch watch;
+    Play(Fixture("video_only"));
+    EXPECT_FALSE(watch.Seen());
+    zan::cAudio->Shutdown();
+}
+
+TEST_F(MoviePlayer, EndsWhenNothingTakesItsSound) {
+    // No sound back end has started: the player drops the sound itself, so the movie still ends.
+    for (const char *name : {"audio_only", "redblue_160x90"}) {
+        ThreadWatch watch;
+        const double seconds = Play(Fixture(name));
+        EXPECT_LT(seconds, 20.0) << name;
+        EXPECT_FALSE(watch.Seen()) << name;
+    }
+}
+
+TEST_F(MoviePlayer, ABrokenMovieWarnsAfterPlaying) {
+    PrintCapture printed;
+    Play(Fixture("yuv444"));
+    EXPECT_NE(std::string::npos, printed.Text().find("An error occured while playing")) << printed.Text();
+    printed.Clear();
+    Play(Fixture("truncated"));
+    EXPECT_EQ("", printed.Text());
+}
+
+} // namespace

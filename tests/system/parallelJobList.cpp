@@ -1,0 +1,295 @@
+// The job system on real worker threads: every job runs once whatever the parallelism, no job
+// of a later segment starts before the earlier segment has ended, lists run inline without
+// processing units, and lists can be freed right after a run on every worker. Runs under
+// ThreadSanitizer too.
+#include "system/parallelJobList_local.h"
+
+#include "core/cvar.h"
+#include "support/printCapture.h"
+#include "system/system.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <dirent.h>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+zanParallelJobManagerLocal &Manager() {
+    return *static_cast<zanParallelJobManagerLocal *>(zan::cJobManager);
+}
+
+bool ThreadNamed(const std::string &name) {
+    DIR *tasks = opendir("/proc/self/task");
+    bool found = false;
+    while (dirent *entry = tasks != nullptr ? readdir(tasks) : nullptr) {
+        std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
+        std::string text;
+        std::getline(comm, text);
+        found = found || text == name;
+    }
+    if (tasks != nullptr) {
+        closedir(tasks);
+    }
+    return found;
+}
+
+struct counted_s {
+    std::atomic<int> runs{0};
+};
+
+void CountRun(void *data) {
+    static_cast<counted_s *>(data)->runs.fetch_add(1);
+}
+
+class JobSystem : public ::testing::Test {
+  protected:
+    void Start(uint32_t hardwareThreads, const char *concurrentThreads = "-1") {
+        zanParallelJobManager::cvarConcurrentThreads.Set(concurrentThreads);
+        PrintCapture quiet;
+        Manager().InitWithThreads(hardwareThreads);
+        printed = quiet.Text();
+    }
+    void TearDown() override {
+        while (zan::cJobManager->GetNumJobLists() > 0) {
+            zan::cJobManager->FreeJobList(zan::cJobManager->GetJobList(0));
+        }
+        PrintCapture quiet;
+        zan::cJobManager->Shutdown();
+        zanParallelJobManager::cvarConcurrentThreads.Set("-1");
+        zanParallelJobManager::cvarJobsPrioritize.Set("1");
+    }
+    std::string printed;
+};
+
+TEST_F(JobSystem, ProcessingUnitsFollowTheThreadCountAndTheSetting) {
+    struct Case {
+        uint32_t hardware;
+        const char *setting;
+        int units;
+        uint32_t threads;
+    };
+    static const Case cases[] = {
+        {15, "-1", 7, 15}, {1, "-1", 0, 1}, {4, "0", 0, 4},
+        {4, "9", 4, 4},    {4, "2", 2, 4},  {40, "-1", 16, 32},
+    };
+    for (const Case &c : cases) {
+        Start(c.hardware, c.setting);
+        EXPECT_EQ(c.units, zan::cJobManager->GetNumProcessingUnits()) << c.hardware << " " << c.setting;
+        EXPECT_EQ(c.threads, Manager().GetNumThreads()) << c.hardware << " " << c.setting;
+        const std::string expected =
+            "Max Worker Threads: " + std::to_string(c.units) +
+            "\nMax Logical CPU Cores: " + std::to_string(zan::cSystem->GetLogicalCPUCores()) +
+            "\nParallel Job Manager Initialized\n";
+        EXPECT_EQ(expected, printed);
+        PrintCapture stopped;
+        zan::cJobManager->Shutdown();
+        EXPECT_EQ("Shutting down job manager system\n", stopped.Text());
+    }
+}
+
+TEST_F(JobSystem, WorkersAreNamedAndGoAtShutdown) {
+    Start(3);
+    for (const char *name : {"zthread_job_0", "zthread_job_1", "zthread_job_2"}) {
+        EXPECT_TRUE(ThreadNamed(name)) << name;
+    }
+    EXPECT_FALSE(ThreadNamed("zthread_job_3"));
+    PrintCapture quiet;
+    zan::cJobManager->Shutdown();
+    EXPECT_FALSE(ThreadNamed("zthread_job_0"));
+}
+
+TEST_F(JobSystem, EveryJobRunsOnceWhateverTheParallelism) {
+    Start(6);
+    for (const char *prioritize : {"1", "0"}) {
+        zanParallelJobManager::cvarJobsPrioritize.Set(prioritize);
+        for (const int parallelism : {-2, -1, 0, 1, 4, 100, -7}) {
+            for (const jobListPriority_t priority : {JOBLIST_PRIORITY_LOW, JOBLIST_PRIORITY_HIGH}) {
+                std::vector<counted_s> counters(700);
+                zanParallelJobList *list = zan::cJobManager->AllocateJobList(0, priority, 700, 0);
+                for (counted_s &counter : counters) {
+                    list->AddJob(CountRun, &counter);
+                }
+                list->Submit(nullptr, parallelism);
+                list->Wait();
+                int wrong = 0;
+                for (size_t i = 0; i < counters.size(); i++) {
+                    wrong += counters[i].runs.load() != 1 ? 1 : 0;
+                }
+                EXPECT_EQ(0, wrong) << "parallelism " << parallelism << ", prioritize " << prioritize;
+                EXPECT_EQ(700u, list->GetNumExecutedJobs());
+                EXPECT_FALSE(list->IsSubmitted());
+                zan::cJobManager->FreeJobList(list);
+            }
+        }
+    }
+}
+
+// A job of a segment: it notes whether the segment before had ended when it started.
+struct segmentJob_s {
+    std::atomic<int> *finishedBefore; // jobs of the previous segment that have finished, or null
+    int previousSize;
+    std::atomic<int> *finished; // this segment's
+    std::atomic<int> *violations;
+};
+
+void SegmentJob(void *data) {
+    segmentJob_s *job = static_cast<segmentJob_s *>(data);
+    if (job->finishedBefore != nullptr && job->finishedBefore->load() != job->previousSize) {
+        job->violations->fetch_add(1);
+    }
+    std::this_thread::yield();
+    job->finished->fetch_add(1);
+}
+
+TEST_F(JobSystem, NoJobOfALaterSegmentStartsBeforeTheEarlierSegmentEnds) {
+    Start(8);
+    constexpr int SEGMENTS = 4;
+    constexpr int SIZE = 150;
+    for (int run = 0; run < 5; run++) {
+        std::atomic<int> finished[SEGMENTS] = {};
+        std::atomic<int> violations{0};
+        std::vector<segmentJob_s> jobs;
+        jobs.reserve(SEGMENTS * SIZE);
+        zanParallelJobList *list = zan::cJobManager->AllocateJobList(0, JOBLIST_PRIORITY_MEDIUM, 600, 8);
+        for (int s = 0; s < SEGMENTS; s++) {
+            if (s > 0) {
+                list->InsertSyncPoint(SYNC_SIGNAL);
+                list->InsertSyncPoint(SYNC_SYNCHRONIZE);
+            }
+            for (int j = 0; j < SIZE; j++) {
+                jobs.push_back({s > 0 ? &finished[s - 1] : nullptr, SIZE, &finished[s], &violations});
+                list->AddJob(SegmentJob, &jobs.back());
+            }
+        }
+        list->Submit(nullptr, -2);
+        list->Wait();
+        EXPECT_EQ(0, violations.load()) << "run " << run;
+        for (int s = 0; s < SEGMENTS; s++) {
+            EXPECT_EQ(SIZE, finished[s].load()) << "segment " << s;
+        }
+        EXPECT_EQ(600u, list->GetNumExecutedJobs());
+        EXPECT_EQ(3u, list->GetNumSyncPoints());
+        zan::cJobManager->FreeJobList(list);
+    }
+}
+
+TEST_F(JobSystem, CountsExecutedJobsAndIgnoresSyncPointsOutOfPlace) {
+    struct Case {
+        const char *points; // s: signal, y: synchronize, j: a job
+        unsigned executed;
+        unsigned syncs;
+    };
+    static const Case cases[] = {
+        {"jjj", 3, 0},    {"sjjj", 3, 0},  {"yjjj", 3, 0}, // nothing to signal, nothing to wait for
+        {"jjsyjj", 4, 1}, {"jjsjj", 5, 0}, {"jjyjj", 4, 0}, {"jsysyj", 2, 2}, {"jsyyj", 2, 1},
+    };
+    Start(4);
+    for (const Case &c : cases) {
+        counted_s counter;
+        zanParallelJobList *list = zan::cJobManager->AllocateJobList(0, JOBLIST_PRIORITY_LOW, 8, 8);
+        int jobs = 0;
+        for (const char *p = c.points; *p != '\0'; p++) {
+            if (*p == 'j') {
+                list->AddJob(CountRun, &counter);
+                jobs++;
+            } else {
+                list->InsertSyncPoint(*p == 's' ? SYNC_SIGNAL : SYNC_SYNCHRONIZE);
+            }
+        }
+        list->Submit(nullptr, -1);
+        list->Wait();
+        EXPECT_EQ(jobs, counter.runs.load()) << c.points;
+        EXPECT_EQ(c.executed, list->GetNumExecutedJobs()) << c.points;
+        EXPECT_EQ(c.syncs, list->GetNumSyncPoints()) << c.points;
+        zan::cJobManager->FreeJobList(list);
+    }
+}
+
+void NoteThread(void *data) {
+    *static_cast<std::thread::id *>(data) = std::this_thread::get_id();
+}
+
+TEST_F(JobSystem, ListsRunOnTheSubmittingThreadWithoutProcessingUnits) {
+    for (const auto &[hardware, setting] : {std::pair{4u, "0"}, std::pair{1u, "-1"}}) {
+        Start(hardware, setting);
+        std::thread::id ranOn;
+        zanParallelJobList *list = zan::cJobManager->AllocateJobList(0, JOBLIST_PRIORITY_LOW, 1, 0);
+        const job_t *job = list->AddJob(NoteThread, &ranOn);
+        EXPECT_EQ(0, job->executed);
+        list->Submit(nullptr, -1);
+        // Already done when Submit returns.
+        EXPECT_EQ(std::this_thread::get_id(), ranOn) << hardware << " " << setting;
+        EXPECT_EQ(1, job->executed);
+        EXPECT_TRUE(list->TryWait());
+        EXPECT_EQ(1u, list->GetNumExecutedJobs());
+        zan::cJobManager->FreeJobList(list);
+        PrintCapture quiet;
+        zan::cJobManager->Shutdown();
+    }
+}
+
+TEST_F(JobSystem, AnEmptyListIsFinishedAtOnce) {
+    Start(4);
+    zanParallelJobList *list = zan::cJobManager->AllocateJobList(7, JOBLIST_PRIORITY_LOW, 0, 0);
+    list->Submit(nullptr, -2);
+    EXPECT_TRUE(list->IsSubmitted());
+    list->Wait();
+    EXPECT_FALSE(list->IsSubmitted());
+    EXPECT_EQ(0u, list->GetNumExecutedJobs());
+    EXPECT_EQ(0u, list->GetWaitTimeMicroSec());
+    EXPECT_EQ(7, list->GetType());
+    EXPECT_EQ(3, zan::cJobManager->GetNumFreeJobLists());
+}
+
+std::atomic<bool> releaseBlockedJob{false};
+void BlockedJob(void *) {
+    while (!releaseBlockedJob.load()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+TEST_F(JobSystem, TryWaitAnswersFalseWhileJobsRun) {
+    Start(4);
+    releaseBlockedJob = false;
+    zanParallelJobList *list = zan::cJobManager->AllocateJobList(0, JOBLIST_PRIORITY_LOW, 1, 0);
+    list->AddJob(BlockedJob, nullptr);
+    list->Submit(nullptr, -1);
+    EXPECT_FALSE(list->TryWait());
+    EXPECT_TRUE(list->IsSubmitted());
+    releaseBlockedJob = true;
+    list->Wait();
+    EXPECT_FALSE(list->IsSubmitted());
+    EXPECT_GE(list->GetFinishTimeMicroSec(), list->GetStartTimeMicroSec());
+    EXPECT_GE(list->GetStartTimeMicroSec(), list->GetSubmitTimeMicroSec());
+}
+
+TEST_F(JobSystem, AListRunOnEveryWorkerCanBeFreedAtOnceAndListsAreReused) {
+    Start(8, "2");
+    for (int run = 0; run < 40; run++) {
+        std::vector<counted_s> counters(64);
+        zanParallelJobList *list = zan::cJobManager->AllocateJobList(0, JOBLIST_PRIORITY_MEDIUM, 64, 0);
+        for (int again = 0; again < 2; again++) {
+            for (counted_s &counter : counters) {
+                list->AddJob(CountRun, &counter);
+            }
+            list->Submit(nullptr, -2);
+            list->Wait();
+        }
+        int wrong = 0;
+        for (counted_s &counter : counters) {
+            wrong += counter.runs.load() != 2 ? 1 : 0;
+        }
+        EXPECT_EQ(0, wrong) << "run " << run;
+        // Workers beyond the two processing units may still hold the list.
+        zan::cJobManager->FreeJobList(list);
+    }
+    EXPECT_EQ(0, zan::cJobManager->GetNumJobLists());
+}
+
+} // namespace
