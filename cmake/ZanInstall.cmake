@@ -1,5 +1,6 @@
-# Installing the game: the program into <prefix>/bin, the demo package into <prefix>/share/zan
-# and the demo music, a loose file of the base folder, into <prefix>/share/zan/music.
+# Installing the game: the program into <prefix>/bin, the demo package into <prefix>/share/zan,
+# and the demo music and the intro movie, loose files of the base folder, into
+# <prefix>/share/zan/music and <prefix>/share/zan/movies.
 #
 # Started without -basepath, the program takes its own folder as the base folder when game.qar
 # lies beside it (the build tree), and otherwise <its folder>/../share/zan/ (this layout); see
@@ -19,4 +20,7 @@ endif()
 install(FILES "${ZAN_GAME_PACKAGE}" DESTINATION share/zan)
 if(ZAN_DEMO_MUSIC)
   install(FILES "${ZAN_DEMO_MUSIC}" DESTINATION share/zan/music)
+endif()
+if(ZAN_INTRO_MOVIE)
+  install(FILES "${ZAN_INTRO_MOVIE}" DESTINATION share/zan/movies)
 endif()

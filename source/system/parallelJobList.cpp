@@ -149,6 +149,7 @@ void zanJobListStats::Clear() {
     numExecutedJobs = 0;
     numSyncs = 0;
     submitTime = 0;
+    started = false;
     startTime = 0;
     endTime = 0;
     waitTime = 0;
@@ -162,6 +163,7 @@ void zanJobListStats::CopyFrom(const zanJobListStats &other) {
     numExecutedJobs = other.numExecutedJobs;
     numSyncs = other.numSyncs;
     submitTime = other.submitTime;
+    started = other.started.load();
     startTime = other.startTime.load();
     endTime = other.endTime.load();
     waitTime = other.waitTime;
@@ -295,8 +297,10 @@ int zanParallelJobListThreads::RunJobsInternal(uint32_t threadIndex, threadJobLi
     if (state.version != version.Get()) {
         return RUN_DONE;
     }
-    uint64_t unset = 0;
-    stats.startTime.compare_exchange_strong(unset, Now());
+    // A flag of its own: a start at millisecond 0 of the clock must not read as "not started".
+    if (!stats.started.exchange(true)) {
+        stats.startTime = Now();
+    }
 
     const int numJobs = static_cast<int>(jobs.Count());
     const int lastCounter = static_cast<int>(signalCounts.Count()) - 1;
@@ -482,7 +486,8 @@ bool zanJobThread::Start(uint32_t index) {
     if (ringMutex == nullptr) {
         ringMutex = zan::cThread->AllocMutex();
     }
-    char name[16];
+    // At most 32 workers, so the name keeps to the 15 characters a thread name may have.
+    char name[32];
     snprintf(name, sizeof(name), "zthread_job_%u", index);
     return zanWorkThread::Start(name, zanThread::PRIORITY_NORMAL);
 }

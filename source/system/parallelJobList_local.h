@@ -78,6 +78,7 @@ class zanJobListStats {
     int numExecutedJobs = 0;
     int numSyncs = 0;
     uint64_t submitTime = 0;
+    std::atomic<bool> started{false}; // a worker has taken the start time
     std::atomic<uint64_t> startTime{0};
     std::atomic<uint64_t> endTime{0};
     uint64_t waitTime = 0;

@@ -1,4 +1,4 @@
-// The SDL implementation of the input system (system/input.h). Each poll it follows the
+// The SDL implementation of the input system (core/input.h). Each poll it follows the
 // window's focus and the game's wish for a grabbed mouse, turns SDL's keyboard, text, mouse,
 // window and game-controller events into ring events, then samples the mouse and the sticks
 // of up to four game controllers, one per player slot. Keys are translated to the engine's key
