@@ -1,6 +1,7 @@
 // The job manager through the game program: one idle worker per hardware thread, started after
 // input and stopped right after the session, with the processing units of jobs_concurrentThreads.
 #include "e2e/support.h"
+#include "support/threadNames.h"
 
 #include <gtest/gtest.h>
 
@@ -19,23 +20,6 @@ using zanE2E::zanGameProcess;
 
 const std::vector<std::string> QUICK_START = {"-nosplash", "-skipintromovies", "-window"};
 
-std::vector<std::string> ThreadNames(pid_t pid) {
-    std::vector<std::string> names;
-    const std::string folder = "/proc/" + std::to_string(pid) + "/task";
-    DIR *tasks = opendir(folder.c_str());
-    while (dirent *entry = tasks != nullptr ? readdir(tasks) : nullptr) {
-        std::ifstream comm(folder + "/" + entry->d_name + "/comm");
-        std::string text;
-        if (std::getline(comm, text)) {
-            names.push_back(text);
-        }
-    }
-    if (tasks != nullptr) {
-        closedir(tasks);
-    }
-    return names;
-}
-
 int Count(const std::vector<std::string> &names, const std::string &prefix) {
     int count = 0;
     for (const std::string &name : names) {
@@ -53,7 +37,7 @@ TEST(Jobs, StartUpStartsAWorkerPerHardwareThreadAndShutdownStopsThemAfterTheSess
     zanGameBase base;
     zanGameProcess game(QUICK_START, base.Path());
     ASSERT_TRUE(game.WaitForOutput("Running game session")) << game.Stdout() << game.Stderr();
-    const std::vector<std::string> names = ThreadNames(game.Pid());
+    const std::vector<std::string> names = zanTest::ThreadNames(game.Pid());
     const unsigned threads = HardwareThreads();
     EXPECT_EQ(static_cast<int>(threads), Count(names, "zthread_job_"));
     EXPECT_EQ(1, Count(names, "zthread_job_0"));

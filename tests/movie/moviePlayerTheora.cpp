@@ -6,6 +6,7 @@
 #include "audio/audio.h"
 #include "renderer/render2DFixture.h"
 #include "support/printCapture.h"
+#include "support/threadNames.h"
 
 #include <gtest/gtest.h>
 
@@ -22,29 +23,13 @@ std::string Fixture(const std::string &name) {
     return ZAN_BUILD_DIR "/fixtures/movies/" + name + ".ogv";
 }
 
-bool ThreadNamed(const std::string &name) {
-    const std::string wanted = name.substr(0, 15);
-    DIR *tasks = opendir("/proc/self/task");
-    bool found = false;
-    while (dirent *entry = tasks != nullptr ? readdir(tasks) : nullptr) {
-        std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
-        std::string text;
-        std::getline(comm, text);
-        found = found || text == wanted;
-    }
-    if (tasks != nullptr) {
-        closedir(tasks);
-    }
-    return found;
-}
-
 // Watches for the movie sound thread while a movie plays on the main thread.
 class ThreadWatch {
   public:
     ThreadWatch()
         : watcher([this] {
               while (!stop) {
-                  seen = seen || ThreadNamed("zthread_movie_audio");
+                  seen = seen || zanTest::ThreadNamed("zthread_movie_audio");
                   std::this_thread::sleep_for(std::chrono::milliseconds(5));
               }
           }) {}
@@ -195,7 +180,7 @@ TEST_F(MoviePlayer, PlaysAMovieWithItsSoundToTheEnd) {
     ThreadWatch watch;
     const double seconds = Play(Fixture("redblue_160x120"));
     EXPECT_TRUE(watch.Seen());
-    EXPECT_FALSE(ThreadNamed("zthread_movie_audio"));
+    EXPECT_FALSE(zanTest::ThreadNamed("zthread_movie_audio"));
     // Two seconds of movie, timed by the wall clock (late pictures are dropped, not waited for).
     EXPECT_GT(seconds, 1.8);
     EXPECT_LT(seconds, 20.0);

@@ -6,6 +6,7 @@
 
 #include "core/cvar.h"
 #include "support/printCapture.h"
+#include "support/threadNames.h"
 #include "system/system.h"
 
 #include <gtest/gtest.h>
@@ -22,21 +23,6 @@ namespace {
 
 zanParallelJobManagerLocal &Manager() {
     return *static_cast<zanParallelJobManagerLocal *>(zan::cJobManager);
-}
-
-bool ThreadNamed(const std::string &name) {
-    DIR *tasks = opendir("/proc/self/task");
-    bool found = false;
-    while (dirent *entry = tasks != nullptr ? readdir(tasks) : nullptr) {
-        std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
-        std::string text;
-        std::getline(comm, text);
-        found = found || text == name;
-    }
-    if (tasks != nullptr) {
-        closedir(tasks);
-    }
-    return found;
 }
 
 struct counted_s {
@@ -96,12 +82,12 @@ TEST_F(JobSystem, ProcessingUnitsFollowTheThreadCountAndTheSetting) {
 TEST_F(JobSystem, WorkersAreNamedAndGoAtShutdown) {
     Start(3);
     for (const char *name : {"zthread_job_0", "zthread_job_1", "zthread_job_2"}) {
-        EXPECT_TRUE(ThreadNamed(name)) << name;
+        EXPECT_TRUE(zanTest::ThreadNamed(name)) << name;
     }
-    EXPECT_FALSE(ThreadNamed("zthread_job_3"));
+    EXPECT_FALSE(zanTest::ThreadNamed("zthread_job_3"));
     PrintCapture quiet;
     zan::cJobManager->Shutdown();
-    EXPECT_FALSE(ThreadNamed("zthread_job_0"));
+    EXPECT_FALSE(zanTest::ThreadNamed("zthread_job_0"));
 }
 
 TEST_F(JobSystem, EveryJobRunsOnceWhateverTheParallelism) {

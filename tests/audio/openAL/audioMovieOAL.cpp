@@ -4,6 +4,7 @@
 #include "audio/openAL/audioDeviceOAL.h"
 
 #include "core/cvar.h"
+#include "support/threadNames.h"
 #include "system/thread.h"
 
 #include <AL/al.h>
@@ -33,23 +34,6 @@ bool WaitFor(const std::function<bool()> &condition) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
-}
-
-// True while a thread of this process carries the name (the kernel keeps 15 characters).
-bool ThreadNamed(const std::string &name) {
-    const std::string wanted = name.substr(0, 15);
-    DIR *tasks = opendir("/proc/self/task");
-    bool found = false;
-    while (dirent *entry = tasks != nullptr ? readdir(tasks) : nullptr) {
-        std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
-        std::string text;
-        std::getline(comm, text);
-        found = found || text == wanted;
-    }
-    if (tasks != nullptr) {
-        closedir(tasks);
-    }
-    return found;
 }
 
 // A stream as the movie player is one: a tone, block by block, for the given number of blocks;
@@ -115,7 +99,7 @@ TEST_F(AudioMovieOALTest, HookPlaysTheStreamOnSourceZeroUntilUnhooked) {
     ToneStream stream(1000);
     ASSERT_TRUE(zan::cAudio->HookToMovieAudioStream(&stream, 22050, 2));
     // The new thread names itself as it starts.
-    EXPECT_TRUE(WaitFor([] { return ThreadNamed("zthread_movie_audio"); }));
+    EXPECT_TRUE(WaitFor([] { return zanTest::ThreadNamed("zthread_movie_audio"); }));
     // The device plays the blocks, and the thread refills the buffers it has finished with.
     EXPECT_TRUE(WaitFor([&] { return stream.blocks.load() >= 12; })) << stream.blocks.load();
     zanAudioSourceOAL &source = Audio().GetSource(0);
@@ -133,7 +117,7 @@ TEST_F(AudioMovieOALTest, HookPlaysTheStreamOnSourceZeroUntilUnhooked) {
 
     stream.finish = true;
     zan::cAudio->UnHookMovieAudioStream();
-    EXPECT_FALSE(ThreadNamed("zthread_movie_audio"));
+    EXPECT_FALSE(zanTest::ThreadNamed("zthread_movie_audio"));
     EXPECT_FALSE(Audio().IsMovieAudioHooked());
     EXPECT_FALSE(source.InUse());
     EXPECT_EQ(nullptr, source.mutex);
@@ -158,7 +142,7 @@ TEST_F(AudioMovieOALTest, AFinishedStreamStopsAndFreesTheSource) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(asked, stream.blocks.load());
     zan::cAudio->UnHookMovieAudioStream();
-    EXPECT_FALSE(ThreadNamed("zthread_movie_audio"));
+    EXPECT_FALSE(zanTest::ThreadNamed("zthread_movie_audio"));
 }
 
 TEST_F(AudioMovieOALTest, UnhookWhileTheThreadWaitsForSoundReturnsOnceTheStreamFinishes) {
@@ -181,7 +165,7 @@ TEST_F(AudioMovieOALTest, ShutdownUnhooksARunningMovieFirst) {
     ASSERT_TRUE(WaitFor([&] { return stream.blocks.load() >= 4; }));
     stream.finish = true;
     zan::cAudio->Shutdown();
-    EXPECT_FALSE(ThreadNamed("zthread_movie_audio"));
+    EXPECT_FALSE(zanTest::ThreadNamed("zthread_movie_audio"));
     EXPECT_FALSE(Audio().IsMovieAudioHooked());
 }
 
@@ -190,7 +174,7 @@ TEST_F(AudioMovieOALTest, NothingIsHookedBeforeInitOrWithoutAStream) {
     EXPECT_FALSE(zan::cAudio->HookToMovieAudioStream(nullptr, 22050, 2));
     zan::cAudio->Shutdown();
     EXPECT_FALSE(zan::cAudio->HookToMovieAudioStream(&stream, 22050, 2));
-    EXPECT_FALSE(ThreadNamed("zthread_movie_audio"));
+    EXPECT_FALSE(zanTest::ThreadNamed("zthread_movie_audio"));
     EXPECT_EQ(0, stream.blocks.load());
     zan::cAudio->UnHookMovieAudioStream(); // nothing to undo
 }

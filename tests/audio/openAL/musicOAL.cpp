@@ -9,6 +9,7 @@
 #include "math/color.h"
 #include "support/printCapture.h"
 #include "support/testFolder.h"
+#include "support/threadNames.h"
 
 #include <AL/al.h>
 #include <gtest/gtest.h>
@@ -27,19 +28,6 @@ const char *const PIECE = "music/tone_1s_mono.ogg";
 
 zanMusicOAL &Music() {
     return *static_cast<zanMusicOAL *>(zan::cMusic);
-}
-
-// How many threads of this process carry the name.
-int ThreadsNamed(const std::string &name) {
-    int count = 0;
-    std::error_code failed;
-    for (const auto &task : std::filesystem::directory_iterator("/proc/self/task", failed)) {
-        std::ifstream comm(task.path() / "comm");
-        std::string text;
-        std::getline(comm, text);
-        count += text == name ? 1 : 0;
-    }
-    return count;
 }
 
 bool WaitFor(const std::function<bool()> &condition, double seconds = 10.0) {
@@ -113,14 +101,15 @@ TEST_F(MusicOALTest, NamesThatLeaveTheBaseFolderAreRefused) {
         EXPECT_FALSE(zan::cMusic->Play(name.c_str(), false)) << name;
         EXPECT_EQ("zanMusicOAL::Play: '" + name + "' is outside the base folder\n", printed.Text());
     }
-    EXPECT_EQ(0, ThreadsNamed("vorbis_thread"));
+    EXPECT_EQ(0, zanTest::ThreadsNamed("vorbis_thread"));
 }
 
 TEST_F(MusicOALTest, TestmusicStreamsOnItsThreadWithTenBuffersAndStopJoinsIt) {
-    EXPECT_EQ(0, ThreadsNamed("vorbis_thread"));
+    EXPECT_EQ(0, zanTest::ThreadsNamed("vorbis_thread"));
     zan::cCommands->Execute((std::string("testmusic ") + PIECE).c_str());
     EXPECT_TRUE(Music().IsActive());
-    EXPECT_TRUE(WaitFor([] { return ThreadsNamed("vorbis_thread") == 1; }, 2.0)) << "the streaming thread";
+    EXPECT_TRUE(WaitFor([] { return zanTest::ThreadsNamed("vorbis_thread") == 1; }, 2.0))
+        << "the streaming thread";
     ASSERT_TRUE(WaitFor([] { return SourceInt(AL_BUFFERS_QUEUED) == zanMusicOAL::NUM_BUFFERS; }))
         << "a looping piece fills all ten by wrapping around";
     ASSERT_TRUE(WaitFor([] { return zan::cMusic->Playing(); }));
@@ -128,13 +117,13 @@ TEST_F(MusicOALTest, TestmusicStreamsOnItsThreadWithTenBuffersAndStopJoinsIt) {
     // Longer than the piece: looping plays on.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     EXPECT_TRUE(zan::cMusic->Playing());
-    EXPECT_EQ(1, ThreadsNamed("vorbis_thread"));
+    EXPECT_EQ(1, zanTest::ThreadsNamed("vorbis_thread"));
 
     const auto before = std::chrono::steady_clock::now();
     zan::cMusic->Stop();
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
     EXPECT_LT(took, 1.0) << "a stop waits at most one decode and one idle sleep";
-    EXPECT_EQ(0, ThreadsNamed("vorbis_thread"));
+    EXPECT_EQ(0, zanTest::ThreadsNamed("vorbis_thread"));
     EXPECT_FALSE(zan::cMusic->Playing());
     EXPECT_FALSE(Music().IsActive());
     EXPECT_EQ(0, SourceInt(AL_BUFFERS_QUEUED));
@@ -143,7 +132,8 @@ TEST_F(MusicOALTest, TestmusicStreamsOnItsThreadWithTenBuffersAndStopJoinsIt) {
 TEST_F(MusicOALTest, APieceWithoutLoopPlaysOnceAndItsThreadEndsByItself) {
     ASSERT_TRUE(zan::cMusic->Play(PIECE, false));
     ASSERT_TRUE(WaitFor([] { return zan::cMusic->Playing(); })) << "started after priming";
-    EXPECT_TRUE(WaitFor([] { return ThreadsNamed("vorbis_thread") == 0; }, 5.0)) << "and ended by itself";
+    EXPECT_TRUE(WaitFor([] { return zanTest::ThreadsNamed("vorbis_thread") == 0; }, 5.0))
+        << "and ended by itself";
     EXPECT_EQ(1, SourceInt(AL_BUFFERS_QUEUED)) << "a second of mono fits one buffer";
     EXPECT_TRUE(Music().IsActive()) << "until the next Stop or Play";
     EXPECT_TRUE(WaitFor([] { return !zan::cMusic->Playing(); })) << "the queue plays out";
@@ -172,7 +162,7 @@ TEST_F(MusicOALTest, PauseAndResumeActOnTheSourceOnly) {
     zan::cMusic->Pause();
     EXPECT_TRUE(zan::cMusic->Paused());
     EXPECT_FALSE(zan::cMusic->Playing());
-    EXPECT_EQ(1, ThreadsNamed("vorbis_thread")) << "the thread idles meanwhile";
+    EXPECT_EQ(1, zanTest::ThreadsNamed("vorbis_thread")) << "the thread idles meanwhile";
     zan::cMusic->Resume();
     EXPECT_TRUE(zan::cMusic->Playing());
     EXPECT_FALSE(zan::cMusic->FadingOut());
@@ -183,7 +173,7 @@ TEST_F(MusicOALTest, PlayWhilePlayingStopsTheOldStreamFirst) {
     ASSERT_TRUE(WaitFor([] { return zan::cMusic->Playing(); }));
     PrintCapture printed;
     EXPECT_FALSE(zan::cMusic->Play("music/none.ogg", true));
-    EXPECT_EQ(0, ThreadsNamed("vorbis_thread")) << "the old stream's thread was joined";
+    EXPECT_EQ(0, zanTest::ThreadsNamed("vorbis_thread")) << "the old stream's thread was joined";
     EXPECT_FALSE(zan::cMusic->Playing()) << "silence follows";
     ASSERT_TRUE(zan::cMusic->Play(PIECE, true));
     EXPECT_TRUE(WaitFor([] { return zan::cMusic->Playing(); }));

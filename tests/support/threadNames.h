@@ -1,0 +1,50 @@
+// The names of a process's threads as the kernel keeps them (/proc/<pid>/task/*/comm, at most
+// 15 characters), for tests that check which named threads run.
+//
+//     EXPECT_EQ(1, zanTest::ThreadsNamed("vorbis_thread"));
+//     const std::vector<std::string> names = zanTest::ThreadNames(game.Pid());
+#pragma once
+
+#include <dirent.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace zanTest {
+
+inline std::vector<std::string> ThreadNames(pid_t pid = getpid()) {
+    std::vector<std::string> names;
+    const std::string folder = "/proc/" + std::to_string(pid) + "/task";
+    DIR *tasks = opendir(folder.c_str());
+    while (dirent *entry = tasks != nullptr ? readdir(tasks) : nullptr) {
+        std::ifstream comm(folder + "/" + entry->d_name + "/comm");
+        std::string text;
+        if (std::getline(comm, text)) {
+            names.push_back(text);
+        }
+    }
+    if (tasks != nullptr) {
+        closedir(tasks);
+    }
+    return names;
+}
+
+// How many threads of this process carry the name; a longer name is compared as the kernel
+// cut it.
+inline int ThreadsNamed(const std::string &name) {
+    const std::string wanted = name.substr(0, 15);
+    int count = 0;
+    for (const std::string &text : ThreadNames()) {
+        count += text == wanted ? 1 : 0;
+    }
+    return count;
+}
+
+inline bool ThreadNamed(const std::string &name) {
+    return ThreadsNamed(name) > 0;
+}
+
+} // namespace zanTest
