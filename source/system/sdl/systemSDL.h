@@ -2,7 +2,8 @@
 // this header; everything else goes through zanSystem and zan::cSystem.
 //
 // The implementation is split by concern: systemSDL.cpp prints, asks and fails;
-// systemSDL_main.cpp runs the start-up and shutdown sequences, shows the splash and quits SDL;
+// systemSDL_main.cpp runs the sequences the entry registers (source/startup.cpp), shows the
+// splash and quits SDL;
 // systemSDL_config.cpp holds the configuration files and the user's data;
 // systemSDL_platform.cpp answers for the machine (base folder, clipboard, time, libraries).
 #pragma once
