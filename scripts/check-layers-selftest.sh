@@ -8,10 +8,11 @@ check="$root/scripts/check-layers.py"
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
 
-mkdir -p "$tree/source/framework" "$tree/source/core" "$tree/source/system/sdl" "$tree/source/social" \
+mkdir -p "$tree/source/math" "$tree/source/framework" "$tree/source/core" "$tree/source/system/sdl" "$tree/source/social" \
   "$tree/tests/framework" "$tree/tests/support"
 printf '#pragma once\n#include "math/vector.h"\n' >"$tree/source/framework/array.h"
 printf '#include "framework/array.h"\n' >"$tree/source/core/cvar.cpp"
+printf '#pragma once\n#include "math/zmath.h"\n' >"$tree/source/math/vector.h"
 printf '#include "core/cvar.h"\n#include "system/system.h"\n' >"$tree/source/system/sdl/inputSDL.cpp"
 printf '#include "framework/array.h"\n#include "support/printCapture.h"\n' >"$tree/tests/framework/array.cpp"
 
@@ -30,9 +31,14 @@ expect_fail() {
 
 python3 "$check" --root "$tree"
 
-# Upward: the foundation reaching the core.
+# Upward inside the foundation: the math types reaching the strings.
+printf '#include "framework/zstring.h"\n' >>"$tree/source/math/vector.h"
+expect_fail "a math include of the framework" 'source/math/vector.h:3: #include "framework/zstring.h" reaches framework from math'
+printf '#pragma once\n#include "math/zmath.h"\n' >"$tree/source/math/vector.h"
+
+# Upward: the framework reaching the core.
 printf '#include "core/heap.h"\n' >>"$tree/source/framework/array.h"
-expect_fail "an upward include" 'source/framework/array.h:3: #include "core/heap.h" reaches core from foundation'
+expect_fail "an upward include" 'source/framework/array.h:3: #include "core/heap.h" reaches core from framework'
 printf '#pragma once\n#include "math/vector.h"\n' >"$tree/source/framework/array.h"
 
 # Siblings: system/sdl and social.
@@ -42,7 +48,7 @@ printf '#include "core/cvar.h"\n#include "system/system.h"\n' >"$tree/source/sys
 
 # A test folder reaching above its own layer.
 printf '#include "core/cvar.h"\n' >>"$tree/tests/framework/array.cpp"
-expect_fail "a test's upward include" 'tests/framework/array.cpp:3: #include "core/cvar.h" reaches core from foundation'
+expect_fail "a test's upward include" 'tests/framework/array.cpp:3: #include "core/cvar.h" reaches core from framework'
 printf '#include "framework/array.h"\n#include "support/printCapture.h"\n' >"$tree/tests/framework/array.cpp"
 
 python3 "$check" --root "$tree"

@@ -3,8 +3,9 @@
 
 Every folder of source/ belongs to one layer; a file may include its own layer and the layers
 below. Two layers of the same rank are siblings and may not include each other (system/sdl and
-social; audio and rhi). The movie player draws through the renderer, so movie sits above it. tests/<folder> follows the rank of source/<folder>
-and may also include tests/support. Prints "file:line: #include "x" reaches <layer> from
+social; audio and rhi). The math types sit below the framework, which reads and writes them;
+the movie player draws through the renderer, so movie sits above it. tests/<folder> follows the
+rank of source/<folder> and may also include tests/support. Prints "file:line: #include "x" reaches <layer> from
 <layer>" for each offence and exits 1.
 
     python3 scripts/check-layers.py [--root DIR]
@@ -16,19 +17,20 @@ import sys
 
 # The chain, lowest first: (layer, rank).
 LAYERS = {
-    "foundation": 0,  # framework, math
-    "core": 1,
-    "system": 2,  # the interfaces at the top of system/
-    "system/sdl": 3,
-    "social": 3,
-    "audio": 4,
-    "rhi": 4,
-    "renderer": 5,
-    "movie": 6,
-    "script": 7,
-    "game": 8,
-    "tools": 9,
-    "entry": 10,  # main.cpp and the start-up beside it, the end-to-end tests
+    "math": 0,
+    "framework": 1,  # strings, containers, files: they read and write the math types
+    "core": 2,
+    "system": 3,  # the interfaces at the top of system/
+    "system/sdl": 4,
+    "social": 4,
+    "audio": 5,
+    "rhi": 5,
+    "renderer": 6,
+    "movie": 7,
+    "script": 8,
+    "game": 9,
+    "tools": 10,
+    "entry": 11,  # main.cpp and the start-up beside it, the end-to-end tests
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
@@ -40,8 +42,6 @@ def layer_of(path):
     if len(parts) == 1:
         return "entry"
     top = parts[0]
-    if top in ("framework", "math"):
-        return "foundation"
     if top == "system":
         return "system/sdl" if len(parts) > 2 and parts[1] == "sdl" else "system"
     if top in ("e2e", "fuzz"):

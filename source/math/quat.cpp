@@ -1,7 +1,5 @@
 #include "math/quat.h"
 
-#include "framework/zstring.h"
-
 #include <cmath>
 
 namespace {
@@ -79,10 +77,4 @@ zanQuat zanQuat::Slerp(const zanQuat &to, float t) const {
         target = to.Inverse();
     }
     return Scaled(*this, w0) + Scaled(target, w1);
-}
-
-zanStr zanQuat::ToString() const {
-    char text[256];
-    zanStr::SNPrintf(text, sizeof(text), "%f %f %f %f", x, y, z, w);
-    return zanStr(text);
 }

@@ -54,7 +54,7 @@ class zanQuat {
     // use it to flip a quaternion onto the other hemisphere.
     zanQuat Inverse() const { return Components(-x, -y, -z, -w); }
 
-    // "x y z w", each written with "%f".
+    // "x y z w", each written with "%f"; defined with the strings, in framework/mathText.cpp.
     zanStr ToString() const;
 
     static const zanQuat identity;

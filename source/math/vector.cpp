@@ -1,25 +1,10 @@
 #include "math/vector.h"
 
-#include "framework/zstring.h"
 #include "math/matrix.h"
 #include "math/quat.h"
 #include "math/random.h"
 
 #include <cmath>
-
-// A local buffer rather than the Format ring, so a ToString inside a printed argument list does
-// not overwrite another argument's text. 256 bytes hold four components of the widest "%f".
-zanStr zanVec2::ToString() const {
-    char text[256];
-    zanStr::SNPrintf(text, sizeof(text), "%f %f", x, y);
-    return zanStr(text);
-}
-
-zanStr zanVec3::ToString() const {
-    char text[256];
-    zanStr::SNPrintf(text, sizeof(text), "%f %f %f", x, y, z);
-    return zanStr(text);
-}
 
 zanVec3 &zanVec3::Randomize(float f) {
     zanVec3 r;

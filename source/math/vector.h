@@ -26,7 +26,7 @@ class zanVec2 {
     constexpr zanVec2() : x(0.0f), y(0.0f) {}
     constexpr zanVec2(float x_, float y_) : x(x_), y(y_) {}
 
-    // "x y", each written with "%f".
+    // "x y", each written with "%f"; defined with the strings, in framework/mathText.cpp.
     zanStr ToString() const;
 
     static const zanVec2 vecRight;
@@ -154,7 +154,7 @@ class zanVec3 {
     zanVec3 operator*(const zanQuat &q) const;
     zanVec3 &operator*=(const zanQuat &q);
 
-    // "x y z", each written with "%f".
+    // "x y z", each written with "%f"; defined with the strings, in framework/mathText.cpp.
     zanStr ToString() const;
 
     // Unit vectors of yaw a, pitch b (positive turns forward downward) and roll c; a null

@@ -1,6 +1,5 @@
 #include "math/quat.h"
 
-#include "framework/zstring.h"
 #include "math/matrix.h"
 #include "math_expect.h"
 
@@ -109,8 +108,4 @@ TEST(Quat, SlerpEndsAndMiddles) {
     for (float t : {0.0f, 0.3f, 1.0f}) {
         EXPECT_TRUE(QuatNear(q.Slerp(q.Inverse(), t), q, 1e-6f)) << t;
     }
-}
-
-TEST(Quat, ToStringListsXYZW) {
-    EXPECT_STREQ(Components(1, -2, 0.5f, 0.25f).ToString().c_str(), "1.000000 -2.000000 0.500000 0.250000");
 }

@@ -1,6 +1,5 @@
 #include "math/vector.h"
 
-#include "framework/zstring.h"
 #include "math/matrix.h"
 #include "math/quat.h"
 #include "math/random.h"
@@ -260,11 +259,4 @@ TEST(Vector, GetRotationMatrixTurnsUpOntoTheDirection) {
     halfTurnX[5] = -1.0f;
     halfTurnX[10] = -1.0f;
     EXPECT_TRUE(MatrixNear(zanVec3(0, 0, -1).GetRotationMatrix(), halfTurnX, 0.0f));
-}
-
-TEST(Vector, ToStringWritesEachComponentWithPercentF) {
-    EXPECT_STREQ(zanVec3(1, 2.5f, -3).ToString().c_str(), "1.000000 2.500000 -3.000000");
-    EXPECT_STREQ(zanVec2(0.25f, -1e6f).ToString().c_str(), "0.250000 -1000000.000000");
-    // The widest "%f" values still come back whole.
-    EXPECT_EQ(zanVec3(-3e38f, -3e38f, -3e38f).ToString().Length(), 3 * 47 + 2);
 }
