@@ -12,6 +12,7 @@
 #include "math/color.h"
 #include "support/printCapture.h"
 #include "support/testFolder.h"
+#include "support/waitFor.h"
 
 #include <AL/al.h>
 #include <gtest/gtest.h>
@@ -29,18 +30,6 @@ namespace {
 
 zanAudioOAL &Audio() {
     return *static_cast<zanAudioOAL *>(zan::cAudio);
-}
-
-// Waits up to ten seconds for the condition.
-bool WaitFor(const std::function<bool()> &condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
 }
 
 float Gain(int handle) {
@@ -145,7 +134,7 @@ TEST_F(AudioDeviceOALTest, GainsFollowVolumeMasterVolumeAndVoiceDucking) {
 
     // The voice ends by itself; its source is given back at the next Update, and the ducking
     // with it.
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(zanTest::WaitFor([&] {
         ALint state = AL_PLAYING;
         alGetSourcei(Audio().GetSource(voice).GetSourceName(), AL_SOURCE_STATE, &state);
         return state == AL_STOPPED;

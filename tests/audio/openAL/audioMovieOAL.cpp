@@ -5,6 +5,7 @@
 
 #include "core/cvar.h"
 #include "support/threadNames.h"
+#include "support/waitFor.h"
 #include "system/thread.h"
 
 #include <AL/al.h>
@@ -23,17 +24,6 @@ namespace {
 
 zanAudioOAL &Audio() {
     return *static_cast<zanAudioOAL *>(zan::cAudio);
-}
-
-bool WaitFor(const std::function<bool()> &condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
 }
 
 // A stream as the movie player is one: a tone, block by block, for the given number of blocks;
@@ -99,9 +89,9 @@ TEST_F(AudioMovieOALTest, HookPlaysTheStreamOnSourceZeroUntilUnhooked) {
     ToneStream stream(1000);
     ASSERT_TRUE(zan::cAudio->HookToMovieAudioStream(&stream, 22050, 2));
     // The new thread names itself as it starts.
-    EXPECT_TRUE(WaitFor([] { return zanTest::ThreadNamed("zthread_movie_audio"); }));
+    EXPECT_TRUE(zanTest::WaitFor([] { return zanTest::ThreadNamed("zthread_movie_audio"); }));
     // The device plays the blocks, and the thread refills the buffers it has finished with.
-    EXPECT_TRUE(WaitFor([&] { return stream.blocks.load() >= 12; })) << stream.blocks.load();
+    EXPECT_TRUE(zanTest::WaitFor([&] { return stream.blocks.load() >= 12; })) << stream.blocks.load();
     zanAudioSourceOAL &source = Audio().GetSource(0);
     EXPECT_TRUE(MovieSourceInUse());
     ALfloat gain = 0.0f;
@@ -132,10 +122,10 @@ TEST_F(AudioMovieOALTest, AFinishedStreamStopsAndFreesTheSource) {
     ToneStream stream(6);
     ASSERT_TRUE(zan::cAudio->HookToMovieAudioStream(&stream, 44100, 1));
     // The thread waits inside the stream for sound that does not come, as with a slow decoder.
-    ASSERT_TRUE(WaitFor([&] { return stream.blocks.load() >= 7; }));
+    ASSERT_TRUE(zanTest::WaitFor([&] { return stream.blocks.load() >= 7; }));
     // (It holds the movie mutex meanwhile, so the source can be looked at only afterwards.)
     stream.finish = true;
-    EXPECT_TRUE(WaitFor([&] { return !MovieSourceInUse(); }));
+    EXPECT_TRUE(zanTest::WaitFor([&] { return !MovieSourceInUse(); }));
     // Still hooked: the thread runs until the unhook, and primes nothing more.
     EXPECT_TRUE(Audio().IsMovieAudioHooked());
     const int asked = stream.blocks.load();
@@ -148,7 +138,7 @@ TEST_F(AudioMovieOALTest, AFinishedStreamStopsAndFreesTheSource) {
 TEST_F(AudioMovieOALTest, UnhookWhileTheThreadWaitsForSoundReturnsOnceTheStreamFinishes) {
     ToneStream stream(0);
     ASSERT_TRUE(zan::cAudio->HookToMovieAudioStream(&stream, 22050, 2));
-    ASSERT_TRUE(WaitFor([&] { return stream.blocks.load() >= 1; }));
+    ASSERT_TRUE(zanTest::WaitFor([&] { return stream.blocks.load() >= 1; }));
     // The player sets its finished flag before it unhooks; the unhook then gets the lock.
     std::thread finisher([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
@@ -162,7 +152,7 @@ TEST_F(AudioMovieOALTest, UnhookWhileTheThreadWaitsForSoundReturnsOnceTheStreamF
 TEST_F(AudioMovieOALTest, ShutdownUnhooksARunningMovieFirst) {
     ToneStream stream(1000);
     ASSERT_TRUE(zan::cAudio->HookToMovieAudioStream(&stream, 22050, 2));
-    ASSERT_TRUE(WaitFor([&] { return stream.blocks.load() >= 4; }));
+    ASSERT_TRUE(zanTest::WaitFor([&] { return stream.blocks.load() >= 4; }));
     stream.finish = true;
     zan::cAudio->Shutdown();
     EXPECT_FALSE(zanTest::ThreadNamed("zthread_movie_audio"));

@@ -10,6 +10,7 @@
 #include "support/printCapture.h"
 #include "support/testFolder.h"
 #include "support/threadNames.h"
+#include "support/waitFor.h"
 
 #include <AL/al.h>
 #include <gtest/gtest.h>
@@ -28,17 +29,6 @@ const char *const PIECE = "music/tone_1s_mono.ogg";
 
 zanMusicOAL &Music() {
     return *static_cast<zanMusicOAL *>(zan::cMusic);
-}
-
-bool WaitFor(const std::function<bool()> &condition, double seconds = 10.0) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
 }
 
 ALint SourceInt(ALenum what) {
@@ -108,11 +98,11 @@ TEST_F(MusicOALTest, TestmusicStreamsOnItsThreadWithTenBuffersAndStopJoinsIt) {
     EXPECT_EQ(0, zanTest::ThreadsNamed("vorbis_thread"));
     zan::cCommands->Execute((std::string("testmusic ") + PIECE).c_str());
     EXPECT_TRUE(Music().IsActive());
-    EXPECT_TRUE(WaitFor([] { return zanTest::ThreadsNamed("vorbis_thread") == 1; }, 2.0))
+    EXPECT_TRUE(zanTest::WaitFor([] { return zanTest::ThreadsNamed("vorbis_thread") == 1; }, 2.0))
         << "the streaming thread";
-    ASSERT_TRUE(WaitFor([] { return SourceInt(AL_BUFFERS_QUEUED) == zanMusicOAL::NUM_BUFFERS; }))
+    ASSERT_TRUE(zanTest::WaitFor([] { return SourceInt(AL_BUFFERS_QUEUED) == zanMusicOAL::NUM_BUFFERS; }))
         << "a looping piece fills all ten by wrapping around";
-    ASSERT_TRUE(WaitFor([] { return zan::cMusic->Playing(); }));
+    ASSERT_TRUE(zanTest::WaitFor([] { return zan::cMusic->Playing(); }));
 
     // Longer than the piece: looping plays on.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
@@ -131,12 +121,12 @@ TEST_F(MusicOALTest, TestmusicStreamsOnItsThreadWithTenBuffersAndStopJoinsIt) {
 
 TEST_F(MusicOALTest, APieceWithoutLoopPlaysOnceAndItsThreadEndsByItself) {
     ASSERT_TRUE(zan::cMusic->Play(PIECE, false));
-    ASSERT_TRUE(WaitFor([] { return zan::cMusic->Playing(); })) << "started after priming";
-    EXPECT_TRUE(WaitFor([] { return zanTest::ThreadsNamed("vorbis_thread") == 0; }, 5.0))
+    ASSERT_TRUE(zanTest::WaitFor([] { return zan::cMusic->Playing(); })) << "started after priming";
+    EXPECT_TRUE(zanTest::WaitFor([] { return zanTest::ThreadsNamed("vorbis_thread") == 0; }, 5.0))
         << "and ended by itself";
     EXPECT_EQ(1, SourceInt(AL_BUFFERS_QUEUED)) << "a second of mono fits one buffer";
     EXPECT_TRUE(Music().IsActive()) << "until the next Stop or Play";
-    EXPECT_TRUE(WaitFor([] { return !zan::cMusic->Playing(); })) << "the queue plays out";
+    EXPECT_TRUE(zanTest::WaitFor([] { return !zan::cMusic->Playing(); })) << "the queue plays out";
     zan::cMusic->Stop();
     EXPECT_FALSE(Music().IsActive());
 }
@@ -156,7 +146,7 @@ TEST_F(MusicOALTest, MusicVolumeIsAppliedOnTheNextFrame) {
 
 TEST_F(MusicOALTest, PauseAndResumeActOnTheSourceOnly) {
     ASSERT_TRUE(zan::cMusic->Play(PIECE, true));
-    ASSERT_TRUE(WaitFor([] { return zan::cMusic->Playing(); }));
+    ASSERT_TRUE(zanTest::WaitFor([] { return zan::cMusic->Playing(); }));
     zan::cMusic->Resume();
     EXPECT_TRUE(zan::cMusic->Playing()) << "Resume on a playing source does nothing";
     zan::cMusic->Pause();
@@ -170,13 +160,13 @@ TEST_F(MusicOALTest, PauseAndResumeActOnTheSourceOnly) {
 
 TEST_F(MusicOALTest, PlayWhilePlayingStopsTheOldStreamFirst) {
     ASSERT_TRUE(zan::cMusic->Play(PIECE, true));
-    ASSERT_TRUE(WaitFor([] { return zan::cMusic->Playing(); }));
+    ASSERT_TRUE(zanTest::WaitFor([] { return zan::cMusic->Playing(); }));
     PrintCapture printed;
     EXPECT_FALSE(zan::cMusic->Play("music/none.ogg", true));
     EXPECT_EQ(0, zanTest::ThreadsNamed("vorbis_thread")) << "the old stream's thread was joined";
     EXPECT_FALSE(zan::cMusic->Playing()) << "silence follows";
     ASSERT_TRUE(zan::cMusic->Play(PIECE, true));
-    EXPECT_TRUE(WaitFor([] { return zan::cMusic->Playing(); }));
+    EXPECT_TRUE(zanTest::WaitFor([] { return zan::cMusic->Playing(); }));
 }
 
 TEST_F(MusicOALTest, MusicHeldInMemoryStreamsAndIsOwnedByTheStream) {
@@ -185,7 +175,7 @@ TEST_F(MusicOALTest, MusicHeldInMemoryStreamsAndIsOwnedByTheStream) {
     unsigned char *block = new unsigned char[file.size()];
     std::copy(file.begin(), file.end(), block);
     ASSERT_TRUE(zan::cMusic->Play(block, file.size(), false));
-    EXPECT_TRUE(WaitFor([] { return zan::cMusic->Playing(); }));
+    EXPECT_TRUE(zanTest::WaitFor([] { return zan::cMusic->Playing(); }));
     zan::cMusic->Stop(); // frees the block; the leak checker would see it otherwise
 
     PrintCapture printed;
