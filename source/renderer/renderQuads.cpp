@@ -14,15 +14,11 @@ void zanRenderUtilsLocal::BindWhiteTexture() {
 
 void zanRenderUtils::DrawScreenQuad(const zanColor &color) {
     zanRHIState *state = zanRHI::cState;
-    zanMatrixStack *stack = zanRender::cMatrixStack;
     const float w = zanRenderUtilsLocal::WindowWidth();
     const float h = zanRenderUtilsLocal::WindowHeight();
     state->SetScissorRectState(true);
     state->ClearScissorRect();
-    stack->PushMatrix(zanMatrixStack::PROJECTION);
-    stack->PushMatrix(zanMatrixStack::MODELVIEW);
-    stack->LoadMatrix(zanMatrixStack::MODELVIEW, zanRenderUtilsLocal::OrthoMatrix(0.0f, 0.0f, w, h));
-    stack->LoadMatrix(zanMatrixStack::PROJECTION, zanMatrix());
+    PushOrtho();
     // Render-target textures start at the bottom row, as GL windows do: flipped, they show upright.
     const bool flip = zanRHI::cCtx->ReversedDC();
     const float t0 = flip ? 1.0f : 0.0f;
@@ -32,8 +28,7 @@ void zanRenderUtils::DrawScreenQuad(const zanColor &color) {
     state->SetDepthMask(0);
     state->SetCull(false);
     zanRender::cVertexBatch->DrawElements(true);
-    stack->PopMatrix(zanMatrixStack::PROJECTION);
-    stack->PopMatrix(zanMatrixStack::MODELVIEW);
+    PopOrtho();
     state->SetDepthMask(1);
 }
 

@@ -77,7 +77,6 @@ class zanTexture : public zanResource, public zanRefCountObject {
     // Gives a texture that lost its GPU texture a new one in the same object, from its file or
     // from the pixels it kept; false when its file can no longer be read.
     bool Restore();
-    texturePixelSource_t GetPixelSource() const { return source; }
 
   private:
     // Makes the GPU texture of the current buffer size and format, keeping a copy of the
