@@ -412,9 +412,14 @@ void zanCvarManager::UnquoteValue(const char *text, zanStr &out) {
     }
 }
 
+// The settings config.cfg keeps: saved ones that are not hidden.
+static bool SavedToConfig(int flags) {
+    return (flags & (CVF_CONFIG | CVF_HIDDEN)) == CVF_CONFIG;
+}
+
 void zanCvarManagerLocal::WriteLines(void (*write)(const char *line, void *target), void *target) {
     for (zanCvar *cvar = first; cvar != nullptr; cvar = cvar->next) {
-        if ((cvar->flags & (CVF_CONFIG | CVF_HIDDEN)) != CVF_CONFIG) {
+        if (!SavedToConfig(cvar->flags)) {
             continue;
         }
         zanStr quoted;
@@ -449,7 +454,7 @@ void zanCvarManagerLocal::WriteToString(zanStr &out) {
     // the quotes and the newline.
     int needed = out.Length() + 1;
     for (const zanCvar *cvar = first; cvar != nullptr; cvar = cvar->next) {
-        if ((cvar->flags & (CVF_CONFIG | CVF_HIDDEN)) == CVF_CONFIG) {
+        if (SavedToConfig(cvar->flags)) {
             needed += static_cast<int>(strlen(cvar->name) + strlen(cvar->GetValue())) + 9;
         }
     }

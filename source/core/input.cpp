@@ -92,16 +92,6 @@ void zanInput::AddFocusListener(zanInputFocusListener &listener) {
     focusListeners[numFocusListeners++] = &listener;
 }
 
-void zanInput::RemoveFocusListener(zanInputFocusListener &listener) {
-    for (int i = 0; i < numFocusListeners; i++) {
-        if (focusListeners[i] == &listener) {
-            focusListeners[i] = focusListeners[--numFocusListeners];
-            focusListeners[numFocusListeners] = nullptr;
-            return;
-        }
-    }
-}
-
 bool zanInput::FocusHeldElsewhere() {
     for (int i = 0; i < numFocusListeners; i++) {
         if (focusListeners[i]->HoldsFocus()) {

@@ -100,9 +100,9 @@ class zanInput {
     virtual bool IsJoystickConnected([[maybe_unused]] int player) { return true; }
     virtual void CloseJoystickDevice() {}
 
-    // Subscribers to focus changes (kept, not owned); one added twice is told once.
+    // Subscribers to focus changes (kept, not owned, for the life of the process); one added
+    // twice is told once.
     void AddFocusListener(zanInputFocusListener &listener);
-    void RemoveFocusListener(zanInputFocusListener &listener);
 
     // Stores an event at the write index. A full ring keeps what it holds and drops the new
     // event: overwriting would lose every unread event at once. Returns false when dropped.

@@ -52,6 +52,8 @@ class zanInputActionLocal final : public zanInputAction {
     unsigned GetNumActions() const override { return keyActions.Length(); }
 
   private:
+    // The text a binding runs: its action's name, or the command text it was bound to.
+    const char *BoundText(const keybind_s &bind) const;
     // The line that saves a binding, or false when it is too long to be read back.
     bool FormatBindLine(int code, const keybind_s &bind, zanStr &line) const;
     // A binding matches an action position (>= 0) or, with action -1, a text ignoring case.
@@ -615,10 +617,13 @@ void zanInputActionLocal::ListBindings() const {
     }
 }
 
+const char *zanInputActionLocal::BoundText(const keybind_s &bind) const {
+    return bind.action >= 0 ? keyActions[static_cast<unsigned>(bind.action)].name.c_str() : bind.text;
+}
+
 bool zanInputActionLocal::FormatBindLine(int code, const keybind_s &bind, zanStr &line) const {
     const char *name = GetKeyName(code);
-    const char *text =
-        bind.action >= 0 ? keyActions[static_cast<unsigned>(bind.action)].name.c_str() : bind.text;
+    const char *text = BoundText(bind);
     zanStr quoted;
     zanCvarManager::QuoteValue(text, quoted);
     // The command processor stops reading config.cfg at a command longer than it takes, which
@@ -665,10 +670,7 @@ void zanInputActionLocal::WriteBindings(zanStr &out) const {
         }
         const zanLinklist<keybind_s> &head = bindings[code];
         for (const zanLinklist<keybind_s> *node = head.Next(); node != &head; node = node->Next()) {
-            const keybind_s &bind = *node->Owner();
-            const char *text =
-                bind.action >= 0 ? keyActions[static_cast<unsigned>(bind.action)].name.c_str() : bind.text;
-            needed += static_cast<int>(strlen(name) + strlen(text)) + 12;
+            needed += static_cast<int>(strlen(name) + strlen(BoundText(*node->Owner()))) + 12;
         }
     }
     out.CheckSize(needed, true);

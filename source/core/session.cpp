@@ -28,6 +28,12 @@ zanSessionLocal::zanSessionLocal() {
 zanSessionLocal::zanSessionLocal(zanSessionTimeSource &source) : time(&source) {
 }
 
+void zanSessionLocal::RunHooks(void (zanSessionHook::*event)()) {
+    for (unsigned i = 0; i < hooks.Length(); i++) {
+        (hooks[i]->*event)();
+    }
+}
+
 void zanSessionLocal::AddHook(zanSessionHook &hook) {
     for (unsigned i = 0; i < hooks.Length(); i++) {
         if (hooks[i] == &hook) {
@@ -58,9 +64,7 @@ void zanSessionLocal::RunGame() {
 
 void zanSessionLocal::BeginLoop() {
     InitCursor();
-    for (unsigned i = 0; i < hooks.Length(); i++) {
-        hooks[i]->OnLoopStart();
-    }
+    RunHooks(&zanSessionHook::OnLoopStart);
     if (game != nullptr) {
         game->Start();
     }
@@ -82,9 +86,7 @@ void zanSessionLocal::RunOneFrame() {
     DrawFrame();
     tics = clock.NextFrameTics(cvarClientMaxTics.GetInt());
     zanGarbageCollect();
-    for (unsigned i = 0; i < hooks.Length(); i++) {
-        hooks[i]->OnFrameEnd();
-    }
+    RunHooks(&zanSessionHook::OnFrameEnd);
     prev = now;
 }
 
@@ -95,9 +97,7 @@ double zanSessionLocal::WaitForFrame() {
     // Everything called on each pass must cost next to nothing when idle.
     double sum = 0.0;
     for (;;) {
-        for (unsigned i = 0; i < hooks.Length(); i++) {
-            hooks[i]->OnWaitPass();
-        }
+        RunHooks(&zanSessionHook::OnWaitPass);
         now = time->GetSeconds();
         const double delta = now - prev;
         const int maxFPS = ClampedMaxFPS();
@@ -192,16 +192,12 @@ void zanSessionLocal::Shutdown() {
 }
 
 void zanSessionLocal::Suspend() {
-    for (unsigned i = 0; i < hooks.Length(); i++) {
-        hooks[i]->OnSuspend();
-    }
+    RunHooks(&zanSessionHook::OnSuspend);
     suspended = true;
 }
 
 void zanSessionLocal::Resume() {
-    for (unsigned i = 0; i < hooks.Length(); i++) {
-        hooks[i]->OnResume();
-    }
+    RunHooks(&zanSessionHook::OnResume);
     suspended = false;
     clock.ForceOneTic();
 }

@@ -77,6 +77,8 @@ class zanSessionLocal : public zanSession {
     void ProcessEvents();
     void RunFrame();
     void DrawFrame();
+    // Tells every registered hook of one event, in the order they were added.
+    void RunHooks(void (zanSessionHook::*event)());
 
     zanSessionTimeSource *time = nullptr;
     zanArray<zanSessionHook *> hooks;

@@ -77,10 +77,8 @@ class zanLog {
 
     // Null restores the sink's own standard output mirror.
     void SetPrintTarget(printTarget_t target) { printTarget = target; }
-    printTarget_t GetPrintTarget() const { return printTarget; }
     // DPrintf prints only in developer mode; the "developer" cvar switches it.
     void SetDeveloperMode(bool on) { developerMode = on; }
-    bool IsDeveloperMode() const { return developerMode; }
 
     // The headless answer to a box: the button whose text headless names, else the Return-key
     // default, else the first button; -1 for a box without buttons.

@@ -606,10 +606,6 @@ void zanStr::SetBasePath(const char *folder) {
     BasePath() = folder != nullptr ? folder : "";
 }
 
-const char *zanStr::GetBasePath() {
-    return BasePath().c_str();
-}
-
 zanStr zanStr::FormatPath(const char *name) {
     // Joined without Format's 1023-character limit: a cut path would name another file.
     zanStr path(BasePath());

@@ -136,7 +136,6 @@ class zanStr {
     static zanStr FormatPath(const char *name);
     // The base folder FormatPath joins to; the package system keeps it equal to zf_basepath.
     static void SetBasePath(const char *folder);
-    static const char *GetBasePath();
     // True when name is a relative path that cannot leave the folder it is joined to: no ".."
     // component (between '/' or '\'), no leading '/' or '\', no ':' (a drive or a stream).
     static bool IsPathInsideBase(const char *name);

@@ -32,7 +32,6 @@ class zanMath {
     static float Log(float x) { return std::log(x); }
     static float Pow(float b, float e) { return std::pow(b, e); }
     static float ACos(float x) { return FastACos(x); }
-    static int Abs(int x) { return x < 0 ? -x : x; }
 
     // One Newton step after the bit-level first guess: about 0.2% relative error. For 0 it gives a
     // large finite value, so x * InvSqrt(x) is 0 and a zero vector stays zero when normalised.

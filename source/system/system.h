@@ -155,9 +155,6 @@ class zanSystem : public zanUserDataSource {
     void SetUserCheck(zanUserCheck &check) { userCheck = &check; }
     bool CheckUserValid() { return userCheck == nullptr || userCheck->CheckUserValid(); }
 
-    // Set as the first step of Shutdown; the heap skips clean-up the exit makes useless.
-    bool IsShuttingDown() const { return shuttingDown; }
-
     // Quit requests from the platform (the window's close button, SIGTERM) arrive through the
     // input poll. While a caller holds them, RequestQuit only remembers the request, and the
     // holder shuts down once it has finished its own cleanup: the movie player, whose threads

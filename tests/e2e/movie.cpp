@@ -3,15 +3,14 @@
 // Space skip it and other keys do not (pressed with xdotool on an X server of the test's own);
 // SIGTERM while it plays ends the program in order with status 0; a missing movie only warns.
 #include "e2e/support.h"
+#include "support/threadNames.h"
 #include "system/sdl/privateDisplay.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
-#include <dirent.h>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,33 +30,16 @@ void PutIntroMovie(const zanGameBase &base, const std::string &piece) {
                                base / "movies/Duskward.ogv");
 }
 
-// True while a thread of the process carries the name (the kernel keeps 15 characters).
-bool HasThread(pid_t pid, const std::string &name) {
-    const std::string folder = "/proc/" + std::to_string(pid) + "/task";
-    DIR *tasks = opendir(folder.c_str());
-    bool found = false;
-    while (dirent *entry = tasks != nullptr ? readdir(tasks) : nullptr) {
-        std::ifstream comm(folder + "/" + entry->d_name + "/comm");
-        std::string text;
-        std::getline(comm, text);
-        found = found || text == name.substr(0, 15);
-    }
-    if (tasks != nullptr) {
-        closedir(tasks);
-    }
-    return found;
-}
-
 // Waits until the movie sound thread is there (wanted true) or gone (false).
 bool WaitForMovieThread(zanGameProcess &game, bool wanted, double seconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < deadline && game.Running()) {
-        if (HasThread(game.Pid(), "zthread_movie_audio") == wanted) {
+        if (zanTest::ThreadNamed("zthread_movie_audio", game.Pid()) == wanted) {
             return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return game.Running() && HasThread(game.Pid(), "zthread_movie_audio") == wanted;
+    return game.Running() && zanTest::ThreadNamed("zthread_movie_audio", game.Pid()) == wanted;
 }
 
 bool Mentions(const std::string &output, const std::string &text) {
@@ -85,7 +67,7 @@ void ExpectKeysSkip(const std::vector<std::string> &keysThatDoNot, const std::st
     }
     if (!keysThatDoNot.empty()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
-        EXPECT_TRUE(HasThread(game.Pid(), "zthread_movie_audio"))
+        EXPECT_TRUE(zanTest::ThreadNamed("zthread_movie_audio", game.Pid()))
             << "a key that does not skip ended the movie";
     }
     ASSERT_EQ(0, display.Run("xdotool key " + key));

@@ -2,6 +2,8 @@
 // finds, what it queues, the colours it converts, and its errors. Runs under ThreadSanitizer too.
 #include "movie/movieDecoder.h"
 
+#include "support/waitFor.h"
+
 #include <gtest/gtest.h>
 #include <ogg/ogg.h>
 
@@ -232,10 +234,7 @@ TEST(MovieDecoder, StaysDecodingAfterTheEndUntilBothQueuesAreEmpty) {
         THEORAPLAY_startDecodeFile(Fixture("redblue_160x90").c_str(), 1000, MOVIE_FORMAT_RGB);
     ASSERT_NE(nullptr, decoder);
     // With room for every picture the worker reaches the end of the file and finishes.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (THEORAPLAY_availableVideo(decoder) < 60 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    zanTest::WaitFor([decoder] { return THEORAPLAY_availableVideo(decoder) >= 60; }, 30.0);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(60u, THEORAPLAY_availableVideo(decoder));
     EXPECT_GT(THEORAPLAY_availableAudio(decoder), 0u);
@@ -362,9 +361,8 @@ TEST(MovieDecoder, PlanarFormatsOrderTheirChromaPlanes) {
 TEST(MovieDecoder, StopsWhileWaitingForRoomWithoutAnError) {
     movieDecoder_t *decoder = THEORAPLAY_startDecodeFile(Fixture("red_long").c_str(), 2, MOVIE_FORMAT_RGB);
     ASSERT_NE(nullptr, decoder);
-    while (THEORAPLAY_availableVideo(decoder) < 2) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    ASSERT_TRUE(zanTest::WaitFor([decoder] { return THEORAPLAY_availableVideo(decoder) >= 2; }))
+        << "the worker fills the queue and waits for room";
     EXPECT_EQ(0, THEORAPLAY_decodingError(decoder));
     THEORAPLAY_stopDecode(decoder); // joins the worker and frees what is queued
 }

@@ -12,8 +12,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <dirent.h>
-#include <fstream>
 #include <string>
 #include <thread>
 

@@ -32,19 +32,19 @@ inline std::vector<std::string> ThreadNames(pid_t pid = getpid()) {
     return names;
 }
 
-// How many threads of this process carry the name; a longer name is compared as the kernel
+// How many threads of the process carry the name; a longer name is compared as the kernel
 // cut it.
-inline int ThreadsNamed(const std::string &name) {
+inline int ThreadsNamed(const std::string &name, pid_t pid = getpid()) {
     const std::string wanted = name.substr(0, 15);
     int count = 0;
-    for (const std::string &text : ThreadNames()) {
+    for (const std::string &text : ThreadNames(pid)) {
         count += text == wanted ? 1 : 0;
     }
     return count;
 }
 
-inline bool ThreadNamed(const std::string &name) {
-    return ThreadsNamed(name) > 0;
+inline bool ThreadNamed(const std::string &name, pid_t pid = getpid()) {
+    return ThreadsNamed(name, pid) > 0;
 }
 
 } // namespace zanTest

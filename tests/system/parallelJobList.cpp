@@ -13,8 +13,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <dirent.h>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>

@@ -328,26 +328,24 @@ extern "C" char *zan_mcpp_getenv(const char *name) {
 // realloc take these blocks as they are, whoever calls them.
 static constexpr size_t MCPP_BLOCK_PADDING = 2048;
 
-extern "C" void *zan_mcpp_malloc(size_t size) {
+// Null (ENOMEM) for a size the padding would overflow; otherwise the answer of allocate, which
+// gets the padded size, with the padding zeroed.
+template <class allocate_t> static void *PaddedBlock(size_t size, allocate_t allocate) {
     if (size > SIZE_MAX - MCPP_BLOCK_PADDING) {
         errno = ENOMEM;
         return nullptr;
     }
-    char *block = static_cast<char *>(malloc(size + MCPP_BLOCK_PADDING));
+    char *block = static_cast<char *>(allocate(size + MCPP_BLOCK_PADDING));
     if (block != nullptr) {
         memset(block + size, 0, MCPP_BLOCK_PADDING);
     }
     return block;
 }
 
+extern "C" void *zan_mcpp_malloc(size_t size) {
+    return PaddedBlock(size, [](size_t padded) { return malloc(padded); });
+}
+
 extern "C" void *zan_mcpp_realloc(void *previous, size_t size) {
-    if (size > SIZE_MAX - MCPP_BLOCK_PADDING) {
-        errno = ENOMEM;
-        return nullptr;
-    }
-    char *block = static_cast<char *>(realloc(previous, size + MCPP_BLOCK_PADDING));
-    if (block != nullptr) {
-        memset(block + size, 0, MCPP_BLOCK_PADDING);
-    }
-    return block;
+    return PaddedBlock(size, [previous](size_t padded) { return realloc(previous, padded); });
 }

@@ -9,6 +9,7 @@
 #include "framework/log.h"
 #include "framework/zstring.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -262,11 +263,7 @@ const zanPakFileLocal::pakEntry_t *zanPakFileLocal::FindEntry(const char *name,
 uint64_t zanPakFileLocal::ReadEntry(const file_t &package, const pakEntry_t &entry, unsigned char **data,
                                     zanHeapBlock &zone, uint64_t limit) const {
     const uint64_t size = entry.info.uncompressedSize;
-    if (size > maxFileSize) {
-        zan::cLog->Warning("zanPakFileLocal::OpenFile: %s in %s claims %" PRIu64 " bytes; not read\n",
-                           entry.name, package.path, size);
-        return nosize;
-    }
+    limit = std::min(limit, maxFileSize);
     if (size > limit) {
         zan::cLog->Warning("zanPakFileLocal::OpenFile: %s in %s is %" PRIu64
                            " bytes long, more than the %" PRIu64 " it may have; not read\n",
@@ -310,10 +307,7 @@ uint64_t zanPakFileLocal::ReadLooseFile(const char *name, unsigned char **data, 
     if (!zanDiskFile::IsRegularFile(path.c_str(), &size)) {
         return nosize;
     }
-    if (size > maxFileSize) {
-        zan::cLog->Warning("zanPakFileLocal: %s is %" PRIu64 " bytes long; not read\n", path.c_str(), size);
-        return nosize;
-    }
+    limit = std::min(limit, maxFileSize);
     if (size > limit) {
         zan::cLog->Warning("zanPakFileLocal: %s is %" PRIu64 " bytes long, more than the %" PRIu64
                            " it may have; not read\n",

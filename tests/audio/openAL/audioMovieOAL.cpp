@@ -14,8 +14,6 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <dirent.h>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
