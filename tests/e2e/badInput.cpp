@@ -15,7 +15,7 @@ namespace {
 using zanE2E::zanGameBase;
 using zanE2E::zanGameProcess;
 
-const std::vector<std::string> QUICK_START = {"-nosplash", "-skipintromovies", "-window"};
+using zanE2E::QUICK_START;
 
 size_t Occurrences(const std::string &text, const std::string &part) {
     size_t count = 0;

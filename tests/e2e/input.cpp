@@ -34,14 +34,7 @@ std::string BindSection(const std::string &config) {
     return section;
 }
 
-bool Mentions(const std::vector<std::string> &lines, const std::string &text) {
-    for (const std::string &line : lines) {
-        if (line.find(text) != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
-}
+using zanE2E::Mentions;
 
 // Runs the program until it is up, then stops it with SIGTERM; its exit status.
 int RunOnce(const zanGameBase &base, const zanPrivateDisplay &display, std::string &output) {

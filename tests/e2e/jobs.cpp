@@ -16,7 +16,7 @@ using zanE2E::StampedTexts;
 using zanE2E::zanGameBase;
 using zanE2E::zanGameProcess;
 
-const std::vector<std::string> QUICK_START = {"-nosplash", "-skipintromovies", "-window"};
+using zanE2E::QUICK_START;
 
 int Count(const std::vector<std::string> &names, const std::string &prefix) {
     int count = 0;

@@ -42,15 +42,6 @@ bool WaitForMovieThread(zanGameProcess &game, bool wanted, double seconds) {
     return game.Running() && zanTest::ThreadNamed("zthread_movie_audio", game.Pid()) == wanted;
 }
 
-bool Mentions(const std::string &output, const std::string &text) {
-    for (const std::string &line : StampedTexts(output)) {
-        if (line.find(text) != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // Plays the ten-second piece, presses the keys in turn and answers whether the movie was over
 // a few seconds after the last one.
 void ExpectKeysSkip(const std::vector<std::string> &keysThatDoNot, const std::string &key) {
@@ -127,7 +118,7 @@ TEST(Movie, SkipIntroMoviesPlaysNone) {
     EXPECT_FALSE(WaitForMovieThread(game, true, 1.5));
     game.Signal(SIGTERM);
     EXPECT_EQ(0, game.Wait());
-    EXPECT_FALSE(Mentions(game.Stdout(), "An error occured while playing"));
+    EXPECT_FALSE(zanE2E::Mentions(StampedTexts(game.Stdout()), "An error occured while playing"));
 }
 
 } // namespace

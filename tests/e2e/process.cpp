@@ -17,7 +17,7 @@ using zanE2E::StampedTexts;
 using zanE2E::zanGameBase;
 using zanE2E::zanGameProcess;
 
-const std::vector<std::string> QUICK_START = {"-nosplash", "-skipintromovies", "-window"};
+using zanE2E::QUICK_START;
 
 const std::vector<std::string> SHUTDOWN_LINES = {"Shutting down file system", "Shutting down cvar system",
                                                  "Shutting down SDL"};

@@ -45,6 +45,9 @@ namespace zanE2E {
 constexpr double START_SECONDS = 120.0;
 constexpr double EXIT_SECONDS = 60.0;
 
+// The fastest way into the session: no splash, no intro movie, a window.
+inline const std::vector<std::string> QUICK_START = {"-nosplash", "-skipintromovies", "-window"};
+
 inline std::string ReadWholeFile(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -69,6 +72,16 @@ inline std::vector<std::string> StampedTexts(const std::string &output,
         }
     }
     return texts;
+}
+
+// True when one of the lines holds the text.
+inline bool Mentions(const std::vector<std::string> &lines, const std::string &text) {
+    for (const std::string &line : lines) {
+        if (line.find(text) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // Where each expected text appears, in order, each after the one before; -1 from the first
