@@ -15,7 +15,6 @@
 #include "rhi/opengl/shaderManagerGL.h"
 #include "rhi/opengl/stateGL.h"
 #include "rhi/rhiTexture.h"
-#include "system/sdl/systemSDL.h"
 #include "system/sdl/windowSDL.h"
 
 #define GL_GLEXT_PROTOTYPES 1
