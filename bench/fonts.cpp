@@ -18,9 +18,7 @@
 #include "rhi/opengl/shaderManagerGL.h"
 #include "rhi/opengl/stateGL.h"
 #include "rhi/rhi.h"
-#include "system/sdl/systemSDL.h"
 #include "system/sdl/windowSDL.h"
-#include "system/system.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -148,7 +146,7 @@ void StopRenderer() {
     window.ShutdownVideo();
     zan::cPakFiles->Shutdown();
     SDL_Quit();
-    // The benchmark's system object goes before the engine's own statics, which print at exit.
+    // The engine's window pointer goes back to the one it had before the benchmark's window.
     zan::cWindow = previousWindow;
 }
 

@@ -15,7 +15,6 @@
 #include "rhi/opengl/shaderManagerGL.h"
 #include "rhi/opengl/stateGL.h"
 #include "rhi/rhiTexture.h"
-#include "system/sdl/systemSDL.h"
 #include "system/sdl/windowSDL.h"
 
 #define GL_GLEXT_PROTOTYPES 1
@@ -81,12 +80,6 @@ const char *const FRAGMENT_SOURCE =
     "uniform sampler2D uTex0; in vec2 uv; in vec4 colour; out vec4 fragColor;\n"
     "void main() { fragColor = texture(uTex0, uv) * colour; }\n";
 
-// glUseProgram, told to the shader manager, whose record the back end's draws trust.
-void UseProgram(GLuint program) {
-    glUseProgram(program);
-    zanRHI::ShadersGL().SetCurrent(nullptr, program);
-}
-
 GLuint BuildProgram() {
     const GLuint program = glCreateProgram();
     const GLenum stages[2] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER};
@@ -110,7 +103,7 @@ GLuint BuildProgram() {
         glDeleteProgram(program);
         return 0;
     }
-    UseProgram(program);
+    zanRHI::ShadersGL().UseProgram(nullptr, program);
     glUniform1i(glGetUniformLocation(program, "uTex0"), 0);
     return program;
 }
@@ -166,7 +159,7 @@ struct glBench_s {
             texture = nullptr;
         }
         if (program != 0) {
-            UseProgram(0);
+            zanRHI::ShadersGL().UseProgram(nullptr, 0);
             glDeleteProgram(program);
             program = 0;
         }
@@ -188,7 +181,7 @@ glBench_s &Bench() {
 void BM_QuadsThroughTheBackEnd(benchmark::State &state) {
     glBench_s &bench = Bench();
     zanRHIStateGL &gl = zanRHI::StateGL();
-    UseProgram(bench.program);
+    zanRHI::ShadersGL().UseProgram(nullptr, bench.program);
     gl.ResetVertexAttributeState();
     for (auto _ : state) {
         gl.SetClearColor(0, 0, 0, 1);
@@ -231,7 +224,7 @@ void QuadsThroughRawGL(benchmark::State &state, bool mapped) {
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(vertex_s), reinterpret_cast<const void *>(12));
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(vertex_s),
                           reinterpret_cast<const void *>(20));
-    UseProgram(bench.program);
+    zanRHI::ShadersGL().UseProgram(nullptr, bench.program);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ZERO);
     glDisable(GL_DEPTH_TEST);

@@ -70,8 +70,6 @@ int main(int argc, char **argv) {
         if (left > 0.0) {
             SDL_Delay(static_cast<Uint32>(left * 1000.0));
         }
-        while (now() < deadline) {
-        }
         deadline += period;
         const double reading = now();
         frameMS.push_back((reading - previous) * 1000.0);

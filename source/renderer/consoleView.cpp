@@ -4,8 +4,8 @@
 #include "core/session.h"
 #include "renderer/font.h"
 #include "renderer/renderUtils.h"
+#include "renderer/renderUtils_local.h"
 #include "renderer/texture.h"
-#include "renderer/vertexBatch.h"
 #include "rhi/rhi.h"
 #include "system/window.h"
 
@@ -38,13 +38,7 @@ constexpr float INPUT_X = 16.0f;
 constexpr float BANNER_MARGIN = 8.0f;
 
 void DrawWhiteQuad(float x, float y, float w, float h, const zanColor &color) {
-    zanTexture *white = zanRender::g_cWhiteTexture.GetTexture();
-    if (white == nullptr) {
-        return;
-    }
-    zanRender::cVertexBatch->AddQuad(x, y, w, h, color);
-    zanRHI::cState->BindTexture(white->GetRHITexture());
-    zanRender::cVertexBatch->DrawElements(true);
+    zanRenderUtilsLocal::DrawTexturedRect(x, y, w, h, color, zanRender::g_cWhiteTexture.GetTexture());
 }
 
 } // namespace

@@ -12,6 +12,16 @@ void zanRenderUtilsLocal::BindWhiteTexture() {
     }
 }
 
+void zanRenderUtilsLocal::DrawTexturedRect(float x, float y, float w, float h, const zanColor &color,
+                                           const zanTexture *texture) {
+    if (texture == nullptr || texture->GetRHITexture() == nullptr) {
+        return;
+    }
+    zanRender::cVertexBatch->AddQuad(x, y, w, h, color);
+    zanRHI::cState->BindTexture(texture->GetRHITexture());
+    zanRender::cVertexBatch->DrawElements(true);
+}
+
 void zanRenderUtils::DrawScreenQuad(const zanColor &color) {
     zanRHIState *state = zanRHI::cState;
     const float w = zanRenderUtilsLocal::WindowWidth();

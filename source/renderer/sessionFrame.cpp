@@ -8,9 +8,9 @@
 #include "renderer/heapOverlay.h"
 #include "renderer/render.h"
 #include "renderer/renderUtils.h"
+#include "renderer/renderUtils_local.h"
 #include "renderer/screenCapture.h"
 #include "renderer/texture.h"
-#include "renderer/vertexBatch.h"
 #include "rhi/rhi.h"
 #include "system/window.h"
 
@@ -98,10 +98,8 @@ void zanSessionFrameLocal::DrawCursor() {
     zanRHI::cShaders->SetDefaultShaders();
     zanRHI::cState->SetBlend(true);
     zanRHI::cState->SetBlendFormula(RSB_SRC_ALPHA, RDB_ONE_MINUS_SRC_ALPHA, RSB_ZERO, RDB_ZERO);
-    zanRender::cVertexBatch->AddQuad(static_cast<float>(zan::cInput->mouseX),
-                                     static_cast<float>(zan::cInput->mouseY),
-                                     static_cast<float>(cursor->GetImageWidth()),
-                                     static_cast<float>(cursor->GetImageHeight()), zanColor::white);
-    zanRHI::cState->BindTexture(cursor->GetRHITexture());
-    zanRender::cVertexBatch->DrawElements(true);
+    zanRenderUtilsLocal::DrawTexturedRect(
+        static_cast<float>(zan::cInput->mouseX), static_cast<float>(zan::cInput->mouseY),
+        static_cast<float>(cursor->GetImageWidth()), static_cast<float>(cursor->GetImageHeight()),
+        zanColor::white, cursor);
 }

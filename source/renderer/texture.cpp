@@ -40,10 +40,6 @@ void zanTexture::Upload(const zanImage &image) {
     Allocate(image.GetPixels());
 }
 
-void zanTexture::Upload(const uint8_t *pixels) {
-    Allocate(pixels);
-}
-
 bool zanTexture::Restore() {
     if (source == TPS_FILE) {
         zanImage image;
@@ -189,7 +185,7 @@ void zanTextureResource::Hold(zanTexture *newTexture) {
 void zanTextureResource::HoldBuiltIn(const zanStr &name, const uint8_t *pixels, int size,
                                      rhiTexFilterMode_t filter) {
     if (texture) {
-        texture->Upload(pixels);
+        texture->Restore();
         return;
     }
     Hold(new zanTexture(pixels, size, size, RPF_RGBA8, RTC_CLAMP_TO_EDGE, filter,

@@ -71,9 +71,6 @@ class zanTexture : public zanResource, public zanRefCountObject {
     // Gives the texture a new GPU texture from the image, keeping the object (and so every
     // holder's pointer).
     void Upload(const zanImage &image);
-    // The same with pixels of the texture's own buffer size and format (the built-ins, which
-    // make their pixels again rather than keep them).
-    void Upload(const uint8_t *pixels);
     // Gives a texture that lost its GPU texture a new one in the same object, from its file or
     // from the pixels it kept; false when its file can no longer be read.
     bool Restore();
@@ -136,10 +133,11 @@ class zanTextureResource : public zanRenderResource {
   protected:
     // Holds the new texture and drops the old one.
     void Hold(zanTexture *newTexture);
-    // For the built-ins: puts the pixels (size x size RGBA8, clamped to the edge) into the
-    // texture held, or holds a new texture of the name when none is held yet. The object stays
-    // the same through restarts, so every holder of a built-in (every holder of "_default")
-    // keeps a texture that can be bound.
+    // For the built-ins: holds a new texture of the name from the pixels (size x size RGBA8,
+    // clamped to the edge), which it keeps; a texture already held restores itself from the
+    // pixels it kept, and the pixels given are not read. The object stays the same through
+    // restarts, so every holder of a built-in (every holder of "_default") keeps a texture that
+    // can be bound.
     void HoldBuiltIn(const zanStr &name, const uint8_t *pixels, int size, rhiTexFilterMode_t filter);
     // A solid 4 x 4 built-in of the colour, alpha 255.
     void HoldSolidColor(const zanStr &name, uint8_t r, uint8_t g, uint8_t b);

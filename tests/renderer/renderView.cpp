@@ -98,7 +98,7 @@ TEST_F(RenderViewBlockGL, TheShadersBlockHasTheseOffsetsInGL) {
         glGetActiveUniformsiv(program, 1, &index, GL_UNIFORM_OFFSET, &offset);
         EXPECT_EQ(static_cast<GLint>(member.offset), offset) << member.name;
     }
-    glUseProgram(0);
+    zanRHI::ShadersGL().UseProgram(nullptr, 0);
     glDeleteProgram(program);
 }
 

@@ -127,7 +127,7 @@ class zanGLTestWindow : public zanGLWindowTest {
         zanRHI::SetRHIStateGL();
         zanRHI::cState->Reset();
         // A new context has no program current, whatever the manager recorded in the last test.
-        zanRHI::ShadersGL().SetCurrent(nullptr, 0);
+        zanRHI::ShadersGL().UseProgram(nullptr, 0);
         contextReady = true;
     }
 
@@ -216,15 +216,8 @@ class zanGLTestWindow : public zanGLWindowTest {
                 "in vec4 colour; in vec2 uv; out vec4 fragColor;\n"
                 "void main() { fragColor = colour; }\n");
         }
-        UseProgram(colorProgram);
+        zanRHI::ShadersGL().UseProgram(nullptr, colorProgram);
         return colorProgram;
-    }
-
-    // Makes a program built with raw GL current (0 for none) and tells the shader manager: the
-    // draws trust its record of the current program instead of asking GL.
-    static void UseProgram(GLuint program) {
-        glUseProgram(program);
-        zanRHI::ShadersGL().SetCurrent(nullptr, program);
     }
 
     // The four corners of a quad from (x0, y0) to (x1, y1) in clip space at depth z, counter-

@@ -70,8 +70,7 @@ bool zanRHIShaderGL::Bind() {
 
     const bool wasCurrent = program == manager.GetCurrentProgramName();
     if (!wasCurrent) {
-        glUseProgram(program);
-        manager.SetCurrent(this, program);
+        manager.UseProgram(this, program);
         BindUniformBuffers();
     }
 
@@ -88,7 +87,9 @@ bool zanRHIShaderGL::Bind() {
     for (int slot = 0; slot < NUM_ATTRIBUTES; slot++) {
         state.EnableVertexAttribute(static_cast<rVertexAttributes_t>(slot), false);
     }
-    manager.SetCurrent(this, program);
+    if (wasCurrent) {
+        manager.RecordCurrentObject(this);
+    }
     return wasCurrent;
 }
 
@@ -97,8 +98,7 @@ void zanRHIShaderGL::Delete() {
     const bool recordedCurrent = manager.GetCurrentProgram() == this ||
                                  (!alias && program != 0 && manager.GetCurrentProgramName() == program);
     if (recordedCurrent) {
-        glUseProgram(0);
-        manager.SetCurrent(nullptr, 0);
+        manager.UseProgram(nullptr, 0);
     }
     ClearParameterLocations();
     if (alias) {
@@ -494,8 +494,7 @@ bool zanRHIShaderGL::Link() {
     glGetProgramiv(program, GL_LINK_STATUS, &status);
 
     if (status == GL_TRUE) {
-        glUseProgram(program);
-        manager.SetCurrent(this, program);
+        manager.UseProgram(this, program);
         for (int i = 0; i < NUM_PARAMETERS; i++) {
             parameterLocations[i] = glGetUniformLocation(program, parameterNames[i]);
             uniformLocations.Add(parameterNames[i], parameterLocations[i]);
@@ -520,8 +519,7 @@ bool zanRHIShaderGL::Link() {
     PrintLog(fragmentShader, pixelSourceName.c_str());
     zan::cLog->Warning("zanShaderObj::Link: see log for shader compiler error\n");
     ReleaseStages();
-    glUseProgram(0);
-    manager.SetCurrent(nullptr, 0);
+    manager.UseProgram(nullptr, 0);
     return false;
 }
 

@@ -73,9 +73,13 @@ void zanRHIShaderManagerGL::Init() {
     InitDefaultShader();
     SetDefaultShaders();
     // Nothing is current: the emulated blocks are only sent to a program once one is bound.
-    currentProgram = nullptr;
-    currentProgramName = 0;
-    glUseProgram(0);
+    UseProgram(nullptr, 0);
+}
+
+void zanRHIShaderManagerGL::UseProgram(zanRHIShaderGL *shader, uint32_t programName) {
+    glUseProgram(programName);
+    currentProgram = shader;
+    currentProgramName = programName;
 }
 
 void zanRHIShaderManagerGL::DestroyProgram(zanRHIShaderGL *shader) {

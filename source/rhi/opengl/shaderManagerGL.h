@@ -58,10 +58,12 @@ class zanRHIShaderManagerGL : public zanRHIShaderManager {
     // What the programs and the render state read and record.
     zanRHIShaderGL *GetCurrentProgram() const { return currentProgram; }
     uint32_t GetCurrentProgramName() const { return currentProgramName; }
-    void SetCurrent(zanRHIShaderGL *shader, uint32_t programName) {
-        currentProgram = shader;
-        currentProgramName = programName;
-    }
+    // Makes the GL program current (0 for none) and records it with the object it belongs to
+    // (null for a program built with raw GL): the draws trust this record instead of asking GL.
+    void UseProgram(zanRHIShaderGL *shader, uint32_t programName);
+    // The program name already current in GL now stands for this object: an alias shares its
+    // default's program.
+    void RecordCurrentObject(zanRHIShaderGL *shader) { currentProgram = shader; }
     zanRHIShaderGL *GetDefaultProgram() const { return defaultProgram; }
     const zanStr &GetGLSLVersionString() const { return glslVersionString; }
     int GetGLSLVersion() const { return glslVersion; }

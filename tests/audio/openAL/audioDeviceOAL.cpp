@@ -9,6 +9,7 @@
 #include "core/cmd.h"
 #include "core/cvar.h"
 #include "core/qar/pakFile.h"
+#include "framework/heap.h"
 #include "math/color.h"
 #include "support/printCapture.h"
 #include "support/testFolder.h"
@@ -22,11 +23,24 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace {
+
+// Allocations through operator new on this thread (strings and containers use it); OpenAL's own
+// threads allocate as they please and are not the engine's.
+thread_local uint64_t newCalls = 0;
+
+uint64_t EngineAllocations() {
+    uint64_t total = newCalls;
+    for (zanHeapBlock *zone = zanHeap::blockList; zone != nullptr; zone = zone->next) {
+        total += static_cast<uint64_t>(zone->serial);
+    }
+    return total;
+}
 
 zanAudioOAL &Audio() {
     return *static_cast<zanAudioOAL *>(zan::cAudio);
@@ -238,6 +252,35 @@ TEST_F(AudioDeviceOALTest, SoundsComeFromThePackagesOnceWithTheVoiceLanguageFall
     zan::cPakFiles->Shutdown();
 }
 
+// The path of every shot and footstep: a cached sound played and stopped allocates nothing,
+// also when the German voices are asked for and the sound has no German copy.
+TEST_F(AudioDeviceOALTest, CachedPlayAndStopAllocateNothing) {
+    zan::cPakFiles->Init();
+    zan::cPakFiles->LoadZipFile(ZAN_BUILD_DIR "/game.qar", false, false);
+    const struct {
+        const char *voiceLanguage;
+        const char *path;
+    } cases[] = {{"0", "sounds/click.wav"}, {"1", "sounds/tone.wav"}};
+    for (const auto &c : cases) {
+        zanAudio::cvarVoiceLanguage.Set(c.voiceLanguage);
+        auto playAndStop = [&c] {
+            const int handle =
+                zan::cAudio->Play(c.path, zanVec3(100.0f, 200.0f, 0.0f), 1.0f, 2.0f, 4000.0f, 400.0f, 0);
+            EXPECT_GE(handle, 0) << c.path;
+            zan::cAudio->Stop(handle);
+        };
+        playAndStop(); // reads the sound into the cache
+        const uint64_t before = EngineAllocations();
+        for (int i = 0; i < 200; i++) {
+            playAndStop();
+        }
+        EXPECT_EQ(0u, EngineAllocations() - before)
+            << c.path << " with snd_voicelanguage " << c.voiceLanguage;
+    }
+    EXPECT_EQ(nullptr, Audio().FindCachedWave("localized/de/sounds/tone.wav"));
+    zan::cPakFiles->Shutdown();
+}
+
 TEST(AudioDeviceOAL, NothingPlaysBeforeInit) {
     zanAudioOAL silent;
     EXPECT_FALSE(silent.IsInitialized());
@@ -363,3 +406,40 @@ TEST(AudioDeviceOAL, TheWaveFileDeviceRecordsASoundAndTheMusicWhileTheyPlayAndSi
 }
 
 } // namespace
+
+void *operator new(size_t size) {
+    newCalls++;
+    void *block = malloc(size > 0 ? size : 1);
+    if (block == nullptr) {
+        throw std::bad_alloc();
+    }
+    return block;
+}
+void *operator new[](size_t size) {
+    return operator new(size);
+}
+void *operator new(size_t size, const std::nothrow_t &) noexcept {
+    newCalls++;
+    return malloc(size > 0 ? size : 1);
+}
+void *operator new[](size_t size, const std::nothrow_t &) noexcept {
+    return operator new(size, std::nothrow);
+}
+void operator delete(void *block) noexcept {
+    free(block);
+}
+void operator delete[](void *block) noexcept {
+    free(block);
+}
+void operator delete(void *block, size_t) noexcept {
+    free(block);
+}
+void operator delete[](void *block, size_t) noexcept {
+    free(block);
+}
+void operator delete(void *block, const std::nothrow_t &) noexcept {
+    free(block);
+}
+void operator delete[](void *block, const std::nothrow_t &) noexcept {
+    free(block);
+}

@@ -446,7 +446,7 @@ TEST_F(BufferGL, AnImmediateBatchBeyondSixteenBitIndicesIsRefused) {
 }
 
 TEST_F(BufferGL, IndexedDrawsWithoutAnyProgramDrawNothing) {
-    UseProgram(0);
+    zanRHI::ShadersGL().UseProgram(nullptr, 0);
     zanRHIShaderManager *manager = zanRHI::cShaders;
     zanRHI::cShaders = nullptr;
     zanRefCountPtr<zanRHIBuffer> vertices = QuadBuffer(-1, -1, 1, 1, GREEN);
@@ -466,7 +466,7 @@ TEST_F(BufferGL, InstancedDrawsAdvancePerInstanceAttributesAndIgnoreTheOffset) {
         "in vec4 colour; out vec4 fragColor;\n"
         "void main() { fragColor = colour; }\n");
     ASSERT_NE(0u, program);
-    UseProgram(program);
+    zanRHI::ShadersGL().UseProgram(nullptr, program);
     zanRefCountPtr<zanRHIBuffer> quad = QuadBuffer(-0.2f, -0.2f, 0.2f, 0.2f, GREEN);
     const float offsets[2][2] = {{-0.5f, 0.0f}, {0.5f, 0.0f}};
     zanRefCountPtr<zanRHIBuffer> perInstance =
@@ -491,7 +491,7 @@ TEST_F(BufferGL, InstancedDrawsAdvancePerInstanceAttributesAndIgnoreTheOffset) {
     State().DrawIndexedGeometry(RGT_TRIANGLES, sets, 2, indices.Get(), 0, 0);
     EXPECT_EQ(0, AttributeInteger(3, GL_VERTEX_ATTRIB_ARRAY_DIVISOR));
     EXPECT_EQ(0u, State().GetVertexAttribute(3).divisor);
-    UseProgram(0);
+    zanRHI::ShadersGL().UseProgram(nullptr, 0);
     glDeleteProgram(program);
 }
 
