@@ -18,6 +18,8 @@
 
 #include "support/testFolder.h"
 
+#include "support/text.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -49,10 +51,7 @@ constexpr double EXIT_SECONDS = 60.0;
 inline const std::vector<std::string> QUICK_START = {"-nosplash", "-skipintromovies", "-window"};
 
 inline std::string ReadWholeFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return zanTest::ReadFile(path);
 }
 
 // The texts of the stamped lines of standard output, stamps removed, in order. Lines without

@@ -3,6 +3,7 @@
 
 #include "support/fullDisk.h"
 #include "support/testFolder.h"
+#include "support/text.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -15,12 +16,7 @@
 
 namespace {
 
-std::string Read(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
+using zanTest::ReadFile;
 
 bool Exists(const std::string &path) {
     std::error_code ignored;
@@ -33,7 +29,7 @@ TEST(DiskFile, AWriteReplacesTheFileOnlyOnceItIsComplete) {
     zanTestFolder folder;
     const std::string path = folder.Write("save.bin", "previous");
     ASSERT_TRUE(zanDiskFile::WriteAtomically(path.c_str(), "new contents", 12, false));
-    EXPECT_EQ("new contents", Read(path));
+    EXPECT_EQ("new contents", ReadFile(path));
     EXPECT_FALSE(Exists(path + ".tmp"));
 
     const std::string fresh = folder / "fresh.txt";
@@ -45,19 +41,19 @@ TEST(DiskFile, AWriteReplacesTheFileOnlyOnceItIsComplete) {
         zanAtomicFile file(path.c_str(), true);
         ASSERT_NE(nullptr, file.File());
         fputs("bind x\n", file.File());
-        EXPECT_EQ("new contents", Read(path)) << "nothing replaced before the commit";
+        EXPECT_EQ("new contents", ReadFile(path)) << "nothing replaced before the commit";
         fputs("seta y 1\n", file.File());
         EXPECT_TRUE(file.Commit());
         EXPECT_FALSE(file.Commit()) << "once only";
     }
-    EXPECT_EQ("bind x\nseta y 1\n", Read(path));
+    EXPECT_EQ("bind x\nseta y 1\n", ReadFile(path));
 
     // Given up without a commit: the old file stays, the temporary file goes.
     {
         zanAtomicFile file(path.c_str(), true);
         fputs("half", file.File());
     }
-    EXPECT_EQ("bind x\nseta y 1\n", Read(path));
+    EXPECT_EQ("bind x\nseta y 1\n", ReadFile(path));
     EXPECT_FALSE(Exists(path + ".tmp"));
 }
 
@@ -92,7 +88,7 @@ TEST(DiskFile, AFailedWriteKeepsThePreviousFile) {
             EXPECT_FALSE(zanDiskFile::WriteAtomically(path.c_str(), contents.data(), contents.size(), true))
                 << f.what;
         }
-        EXPECT_EQ("previous", Read(path)) << f.what;
+        EXPECT_EQ("previous", ReadFile(path)) << f.what;
         if (temporaryIsOurs) {
             EXPECT_FALSE(Exists(path + ".tmp")) << f.what;
         }

@@ -7,6 +7,8 @@
 #include "core/inputAction.h"
 #include "fuzz/fuzzSystem.h"
 
+#include "support/text.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,12 +27,7 @@ std::string MakeBaseFolder() {
     return pattern;
 }
 
-std::string ReadFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using zanTest::ReadFile;
 
 // The text may set zf_basepath, which is not a saved setting: the files are written to the
 // scratch folder whatever it says.

@@ -2,6 +2,7 @@
 // finds, what it queues, the colours it converts, and its errors. Runs under ThreadSanitizer too.
 #include "movie/movieDecoder.h"
 
+#include "support/text.h"
 #include "support/waitFor.h"
 
 #include <gtest/gtest.h>
@@ -25,12 +26,7 @@ std::string Fixture(const std::string &name) {
     return ZAN_BUILD_DIR "/fixtures/movies/" + name + ".ogv";
 }
 
-std::string ReadFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
+using zanTest::ReadFile;
 
 // An input over bytes in memory that counts its closes; optionally fails every read after the
 // first failAfter bytes.

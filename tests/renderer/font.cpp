@@ -46,12 +46,7 @@ const char *const DEJAVU_SANS = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
 
 using zanTest::Literal;
 
-std::string ReadFile(const char *path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
+using zanTest::ReadFile;
 
 // The fixture picture, 64 x 16: where each glyph shape sits and what it looks like. A frame is
 // lit on its outer pixels only, so a glyph drawn from the wrong texels shows.

@@ -6,6 +6,7 @@
 #include "rhi/rhi.h"
 #include "support/printCapture.h"
 #include "support/testFolder.h"
+#include "support/text.h"
 
 #include <gtest/gtest.h>
 
@@ -31,12 +32,7 @@ class VendorContext : public zanRHIContext {
 
 zanCvar cvarPresetRun("test_presetrun", CVF_STRING, "none", "Which GPU preset the test saw run");
 
-std::string ReadFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using zanTest::ReadFile;
 
 } // namespace
 

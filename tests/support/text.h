@@ -1,11 +1,13 @@
-// Text helpers of the tests: a literal pattern for death-test messages, and the lines of a
-// printed text.
+// Text helpers of the tests: a literal pattern for death-test messages, the lines of a printed
+// text, and a whole file's bytes.
 //
 //     EXPECT_EXIT(..., ExitedWithFailure, zanTest::Literal("Error (x.def): bad [token]"));
 //     const std::vector<std::string> lines = zanTest::Lines(printed.Text());
 #pragma once
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,14 @@ inline std::vector<std::string> Lines(const std::string &text) {
         start = end == std::string::npos ? text.size() : end + 1;
     }
     return lines;
+}
+
+// Every byte of the file; empty when it cannot be read.
+inline std::string ReadFile(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
 }
 
 } // namespace zanTest

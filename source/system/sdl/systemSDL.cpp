@@ -85,11 +85,13 @@ void zanLogSDL::Exit(int status) {
 }
 
 int zanSystemSDL::MessageYesNo(const char *format, ...) {
-    char question[4096];
-    va_list args;
-    va_start(args, format);
-    zanStr::VSNPrintf(question, sizeof(question), format != nullptr ? format : "", args);
-    va_end(args);
+    char question[4096] = "";
+    if (format != nullptr) {
+        va_list args;
+        va_start(args, format);
+        zanStr::VSNPrintf(question, sizeof(question), format, args);
+        va_end(args);
+    }
     fprintf(stderr, "Info - %s\n", question);
     fflush(stderr);
     zan::cLog->Log("%s", question);

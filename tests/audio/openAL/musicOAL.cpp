@@ -9,6 +9,7 @@
 #include "math/color.h"
 #include "support/printCapture.h"
 #include "support/testFolder.h"
+#include "support/text.h"
 #include "support/threadNames.h"
 #include "support/waitFor.h"
 
@@ -36,10 +37,7 @@ ALint SourceInt(ALenum what) {
     return value;
 }
 
-std::string ReadFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using zanTest::ReadFile;
 
 class MusicOALTest : public ::testing::Test {
   protected:

@@ -8,6 +8,7 @@
 #include "math/vector.h"
 
 #include "support/testFolder.h"
+#include "support/text.h"
 
 #include <gtest/gtest.h>
 
@@ -31,18 +32,7 @@ bytes_t Contents(zanBinFile &file) {
     return out;
 }
 
-std::string ReadWhole(const std::string &path) {
-    FILE *f = fopen(path.c_str(), "rb");
-    std::string out;
-    if (f == nullptr) {
-        return out;
-    }
-    for (int c = fgetc(f); c != EOF; c = fgetc(f)) {
-        out += static_cast<char>(c);
-    }
-    fclose(f);
-    return out;
-}
+using zanTest::ReadFile;
 
 // A heap block holding the bytes, for streams that take ownership.
 unsigned char *HeapCopy(const bytes_t &bytes) {
@@ -238,7 +228,7 @@ TEST(BinFile, CloseIsIdempotentForEveryBacking) {
         stream.Close();
         stream.Write8('y'); // the closed handle is not written through
         stream.Close();
-        EXPECT_EQ("x", ReadWhole(folder / "out.bin"));
+        EXPECT_EQ("x", ReadFile(folder / "out.bin"));
     }
     {
         // A buffer the caller keeps is never freed by the stream.
@@ -332,6 +322,6 @@ TEST(BinFile, WriteToFile) {
     file.WriteString(zanStr("line\n"), false);
     file.Write8(0);
     EXPECT_TRUE(file.WriteToFile((folder / "out.bin").c_str(), false));
-    EXPECT_EQ(std::string("line\n\0", 6), ReadWhole(folder / "out.bin"));
+    EXPECT_EQ(std::string("line\n\0", 6), ReadFile(folder / "out.bin"));
     EXPECT_FALSE(file.WriteToFile((folder / "missing/out.bin").c_str(), true));
 }

@@ -10,6 +10,7 @@
 #include "math/color.h"
 #include "support/printCapture.h"
 #include "support/testFolder.h"
+#include "support/text.h"
 #include "support/zipWriter.h"
 
 #include <gtest/gtest.h>
@@ -36,12 +37,7 @@ void FCmd_count() {
 }
 zanCommandItem cmdCount("test_entry_count", FCmd_count);
 
-std::string ReadFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using zanTest::ReadFile;
 
 // The base folder is a folder inside the scratch folder, so that "../" names a real file that
 // must stay out of reach.
