@@ -17,8 +17,9 @@ zanParallelJobManagerLocal jobManagerLocal;
 // and the workers only look at this copy.
 std::atomic<bool> prioritizeJobs{true};
 
+// Microseconds: the list statistics are read in them, and small jobs take less than a millisecond.
 uint64_t Now() {
-    return zan::cTimer->GetMS();
+    return static_cast<uint64_t>(zan::cTimer->GetSeconds() * 1e6);
 }
 
 } // namespace
