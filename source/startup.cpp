@@ -22,11 +22,10 @@
 #include "rhi/rhi.h"
 #include "social/socialManager.h"
 #include "system/parallelJobList.h"
-#include "system/sdl/windowSDL.h"
 #include "system/system.h"
 #include "system/timer.h"
-
 #include "system/window.h"
+
 #include <cstdio>
 
 namespace {
@@ -75,8 +74,7 @@ class zanVideoRestartHook : public zanSessionHook {
 class zanRHIFocusListener : public zanInputFocusListener {
   public:
     void OnFocusChanged(bool focused) override {
-        const zanWindowSDL *window = zanWindowSDL::Current();
-        if (window != nullptr && !window->IsWindowed() && zanRHI::cCtx != nullptr) {
+        if (zan::cWindow != nullptr && !zan::cWindow->IsWindowed() && zanRHI::cCtx != nullptr) {
             zanRHI::cCtx->SetWindowed(!focused);
         }
     }
