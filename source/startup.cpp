@@ -10,6 +10,7 @@
 #include "core/qar/pakFile.h"
 #include "core/screenCapture.h"
 #include "core/session.h"
+#include "framework/diskFile.h"
 #include "framework/heap.h"
 #include "framework/log.h"
 #include "framework/zstring.h"
@@ -25,8 +26,6 @@
 #include "system/system.h"
 #include "system/timer.h"
 #include "system/window.h"
-
-#include <cstdio>
 
 namespace {
 
@@ -98,9 +97,7 @@ bool configurationRead = false;
 // Stand-ins for the game object's Init and Stop, which own the configuration and the game's
 // packages; they go when the game object lands.
 void LoadGameConfiguration() {
-    // A kill while config.cfg was being written can leave its temporary file behind; nothing
-    // else would ever remove it.
-    remove(zanStr::FormatPath("config.cfg.tmp").c_str());
+    zanDiskFile::RemoveStaleTemporary(zanStr::FormatPath("config.cfg").c_str());
     // No package is mounted yet: only the loose config.cfg counts.
     const bool found = zan::cSystem->ReadConfigFile("config.cfg");
     configurationRead = true;
