@@ -9,24 +9,6 @@
 
 #include <exception>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ZAN_SANITIZED_PROGRAM 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZAN_SANITIZED_PROGRAM 1
-#endif
-#endif
-
-#if defined(ZAN_SANITIZED_PROGRAM)
-// Blocks that system libraries keep for the life of the process, which the leak check at the
-// end of the orderly shutdown would otherwise report: SDL's D-Bus connection buffer and the
-// one block Debian's libmcpp keeps per preprocessor run.
-extern "C" const char *__lsan_default_suppressions() {
-    return "leak:libdbus-1.so\n"
-           "leak:xmalloc\n";
-}
-#endif
-
 int main(int argc, char **argv) {
     if (zanSocial::cManager->CheckForRestart()) {
         return zanSystem::EXIT_STORE_RESTART;

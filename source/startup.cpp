@@ -10,6 +10,7 @@
 #include "core/qar/pakFile.h"
 #include "core/screenCapture.h"
 #include "core/session.h"
+#include "framework/diskFile.h"
 #include "framework/heap.h"
 #include "framework/log.h"
 #include "framework/zstring.h"
@@ -22,12 +23,9 @@
 #include "rhi/rhi.h"
 #include "social/socialManager.h"
 #include "system/parallelJobList.h"
-#include "system/sdl/windowSDL.h"
 #include "system/system.h"
 #include "system/timer.h"
-
 #include "system/window.h"
-#include <cstdio>
 
 namespace {
 
@@ -75,8 +73,7 @@ class zanVideoRestartHook : public zanSessionHook {
 class zanRHIFocusListener : public zanInputFocusListener {
   public:
     void OnFocusChanged(bool focused) override {
-        const zanWindowSDL *window = zanWindowSDL::Current();
-        if (window != nullptr && !window->IsWindowed() && zanRHI::cCtx != nullptr) {
+        if (zan::cWindow != nullptr && !zan::cWindow->IsWindowed() && zanRHI::cCtx != nullptr) {
             zanRHI::cCtx->SetWindowed(!focused);
         }
     }
@@ -100,9 +97,7 @@ bool configurationRead = false;
 // Stand-ins for the game object's Init and Stop, which own the configuration and the game's
 // packages; they go when the game object lands.
 void LoadGameConfiguration() {
-    // A kill while config.cfg was being written can leave its temporary file behind; nothing
-    // else would ever remove it.
-    remove(zanStr::FormatPath("config.cfg.tmp").c_str());
+    zanDiskFile::RemoveStaleTemporary(zanStr::FormatPath("config.cfg").c_str());
     // No package is mounted yet: only the loose config.cfg counts.
     const bool found = zan::cSystem->ReadConfigFile("config.cfg");
     configurationRead = true;

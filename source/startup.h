@@ -12,10 +12,10 @@
 #include "system/system.h"
 
 // Start-up: SDL, the splash, the timer, cvars, runtime classes, packages, the configuration,
-// input, sound and music, the video, the RHI, the console, the renderer, and the splash's removal. Shutdown:
-// the display choice, the session (the game's Stop), the configuration, music and sound, the renderer,
-// packages, cvars, input, runtime classes, the static and object zones, the timer, the RHI, the window, SDL,
-// the store.
+// input, the job manager, sound and music, the video, the RHI, the console, the renderer, and the
+// splash's removal. Shutdown: the display choice, the session (the game's Stop), the
+// configuration, the job manager, music and sound, the renderer, packages, cvars, input, runtime
+// classes, the static and object zones, the timer, the RHI, the window, SDL, the store.
 class zanStartupSequenceLocal : public zanStartupSequence {
   public:
     void StartUp() override;

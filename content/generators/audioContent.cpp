@@ -9,45 +9,21 @@
 // (8-bit stereo). "music" writes one piece whose end joins its start, so that it loops without
 // a click: tune 0 is the demo's melody, tune 1 a plain 440 Hz tone. The build runs it; nothing
 // it writes is committed. The same arguments always give the same bytes.
+#include "generatedFile.h"
+
 #include <vorbis/vorbisenc.h>
 
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
 
 constexpr double PI = 3.14159265358979323846;
-
-bool MakeFolders(const std::string &path) {
-    for (size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1)) {
-        const std::string folder = path.substr(0, at);
-        if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
-            fprintf(stderr, "audioContent: cannot create %s\n", folder.c_str());
-            return false;
-        }
-    }
-    return true;
-}
-
-bool WriteFile(const std::string &path, const std::vector<uint8_t> &bytes) {
-    if (!MakeFolders(path)) {
-        return false;
-    }
-    FILE *out = fopen(path.c_str(), "wb");
-    if (out == nullptr) {
-        fprintf(stderr, "audioContent: cannot write %s\n", path.c_str());
-        return false;
-    }
-    const bool written = fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    return fclose(out) == 0 && written;
-}
 
 void Put(std::vector<uint8_t> &bytes, uint32_t value, int count) {
     for (int i = 0; i < count; i++) {
@@ -138,10 +114,12 @@ bool WriteSounds(const std::string &staging) {
         voiceRight[i] = 0.8f * voice[i];
     }
     const std::vector<float> german = Voice(rate, 1.5, 120.0, 500.0, 1700.0);
-    return WriteFile(staging + "/sounds/click.wav", Wave({click}, rate, 8)) &&
-           WriteFile(staging + "/sounds/tone.wav", Wave({tone}, rate, 16)) &&
-           WriteFile(staging + "/sounds/voice.wav", Wave({voiceLeft, voiceRight}, rate, 16)) &&
-           WriteFile(staging + "/localized/de/sounds/voice.wav", Wave({german, german}, rate, 8));
+    return WriteGeneratedFile("audioContent", staging + "/sounds/click.wav", Wave({click}, rate, 8)) &&
+           WriteGeneratedFile("audioContent", staging + "/sounds/tone.wav", Wave({tone}, rate, 16)) &&
+           WriteGeneratedFile("audioContent", staging + "/sounds/voice.wav",
+                              Wave({voiceLeft, voiceRight}, rate, 16)) &&
+           WriteGeneratedFile("audioContent", staging + "/localized/de/sounds/voice.wav",
+                              Wave({german, german}, rate, 8));
 }
 
 // One sample of the demo melody at time t of a piece of the given length: four bars of plucked
@@ -239,7 +217,7 @@ bool WriteMusic(const std::string &path, double seconds, int rate, int channels,
     vorbis_dsp_clear(&dsp);
     vorbis_comment_clear(&comment);
     vorbis_info_clear(&info);
-    return WriteFile(path, bytes);
+    return WriteGeneratedFile("audioContent", path, bytes);
 }
 
 } // namespace

@@ -11,19 +11,19 @@
 // stereo at 44.1 kHz (a soft chord for "intro"). keep% below 100 writes only that share of the
 // bytes, which makes a truncated file. The build runs it; nothing it writes is committed, and
 // the same arguments always give the same bytes.
+#include "generatedFile.h"
+
 #include <ogg/ogg.h>
 #include <theora/theoraenc.h>
 #include <vorbis/vorbisenc.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -53,17 +53,6 @@ struct settings_s {
     std::string picture;
     int keepPercent = 100;
 };
-
-bool MakeFolders(const std::string &path) {
-    for (size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1)) {
-        const std::string folder = path.substr(0, at);
-        if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
-            fprintf(stderr, "movieContent: cannot create %s\n", folder.c_str());
-            return false;
-        }
-    }
-    return true;
-}
 
 page_s Page(const ogg_page &page, double time) {
     page_s out;
@@ -343,18 +332,5 @@ int main(int argc, char **argv) {
         bytes.insert(bytes.end(), page.bytes.begin(), page.bytes.end());
     }
     bytes.resize(bytes.size() * static_cast<size_t>(s.keepPercent) / 100);
-    if (!MakeFolders(s.path)) {
-        return 1;
-    }
-    FILE *out = fopen(s.path.c_str(), "wb");
-    if (out == nullptr) {
-        fprintf(stderr, "movieContent: cannot write %s\n", s.path.c_str());
-        return 1;
-    }
-    const bool written = fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    if (fclose(out) != 0 || !written) {
-        fprintf(stderr, "movieContent: cannot write %s\n", s.path.c_str());
-        return 1;
-    }
-    return 0;
+    return WriteGeneratedFile("movieContent", s.path, bytes) ? 0 : 1;
 }

@@ -23,6 +23,7 @@
 // Main thread only; nothing is locked.
 #pragma once
 
+#include "core/input.h"
 #include "framework/array.h"
 #include "framework/zstring.h"
 #include "math/color.h"
@@ -78,10 +79,7 @@ class zanConsole {
     static constexpr int MAX_TYPE_POS = 510;
     static constexpr int BLINK_MS = 350;
 
-    // Key codes the console handles.
-    static constexpr int KEY_BACKSPACE = 8;
-    static constexpr int KEY_TAB = 9;
-    static constexpr int KEY_ENTER = 13;
+    // Key codes the console handles besides the shared ones (core/input.h).
     static constexpr int KEY_CONSOLE = 96;
     static constexpr int KEY_PASTE = 'v';
     static constexpr int KEY_HOME = 273;

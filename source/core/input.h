@@ -37,6 +37,16 @@ enum inputEventType_e : int {
     IE_CHAR = 8,        // data1 up to four bytes of typed UTF-8 text, little-endian, zero-padded
 };
 
+// Key codes (data1 of IE_KEYDOWN and IE_KEYUP) that more than one reader handles; a printable
+// key's code is its character.
+enum inputKey_e : int {
+    KEY_BACKSPACE = 8,
+    KEY_TAB = 9,
+    KEY_ENTER = 13,
+    KEY_ESCAPE = 27,
+    KEY_SPACE = 32,
+};
+
 struct inputEvent_t {
     int type;
     int data1;

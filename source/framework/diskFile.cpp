@@ -3,12 +3,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+zanStr TemporaryPath(const char *target) {
+    return zanStr(target) + ".tmp";
+}
+
+} // namespace
+
 zanAtomicFile::zanAtomicFile(const char *path, bool text) {
     if (path == nullptr) {
         return;
     }
     target = path;
-    temporary = target + ".tmp";
+    temporary = TemporaryPath(path);
     file = fopen(temporary.c_str(), text ? "w" : "wb");
 }
 
@@ -53,6 +61,12 @@ bool WriteAtomically(const char *path, const void *data, size_t size, bool text)
         return false;
     }
     return replacement.Commit();
+}
+
+void RemoveStaleTemporary(const char *path) {
+    if (path != nullptr) {
+        remove(TemporaryPath(path).c_str());
+    }
 }
 
 static bool IsRegular(const struct stat &status, uint64_t *size) {

@@ -47,6 +47,9 @@ class zanAtomicFile {
 namespace zanDiskFile {
 // The size bytes of data as the whole new contents of path, through zanAtomicFile.
 bool WriteAtomically(const char *path, const void *data, size_t size, bool text);
+// Removes the temporary file a kill in the middle of a write to path left behind; nothing else
+// would ever remove it.
+void RemoveStaleTemporary(const char *path);
 // True when path (or the open file) is a regular file, not a folder, a device or a missing
 // name; its size is stored when asked for.
 bool IsRegularFile(const char *path, uint64_t *size = nullptr);

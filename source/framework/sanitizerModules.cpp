@@ -7,15 +7,9 @@
 // The game and every test program link this; nothing calls it. dlclose is interposed rather
 // than a list of driver libraries pinned, so no library name, path or version is assumed: a
 // module is marked RTLD_NODELETE just before its last close, and the close then goes on as usual.
-#if defined(__SANITIZE_ADDRESS__)
-#define ZAN_KEEP_CLOSED_MODULES 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZAN_KEEP_CLOSED_MODULES 1
-#endif
-#endif
+#include "framework/sanitizer.h"
 
-#if defined(ZAN_KEEP_CLOSED_MODULES)
+#if ZAN_ASAN
 
 #include <dlfcn.h>
 #include <link.h>
@@ -31,6 +25,17 @@ extern "C" int dlclose(void *handle) {
         dlopen(module->l_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
     }
     return nextClose(handle);
+}
+
+// Blocks that system libraries keep for the life of the process, which the leak check would
+// otherwise report as the engine's: SDL's start-up keeps a D-Bus connection buffer, Debian's
+// libmcpp a small block per preprocessor run, and the undefined-behaviour checker's runtime its
+// own bookkeeping for the GL driver's objects. The GL driver itself needs no entry: it stays
+// loaded (above), so what its globals hold is still reachable when the report is made.
+extern "C" const char *__lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n"
+           "leak:xmalloc\n"
+           "leak:libubsan.so\n";
 }
 
 #endif

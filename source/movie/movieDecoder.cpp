@@ -344,6 +344,15 @@ void AppendFrame(movieDecoder_t *ctx, movieFrame_t *frame) {
     pthread_mutex_unlock(&ctx->lock);
 }
 
+// How long the packet plays, in milliseconds; what the sound queue's length counts.
+uint32_t PacketLengthMs(const movieSoundPacket_t *packet) {
+    if (packet->rate <= 0 || packet->frames <= 0) {
+        return 0;
+    }
+    return static_cast<uint32_t>(static_cast<uint64_t>(packet->frames) * 1000u /
+                                 static_cast<uint64_t>(packet->rate));
+}
+
 void AppendSound(movieDecoder_t *ctx, movieSoundPacket_t *packet) {
     pthread_mutex_lock(&ctx->lock);
     if (ctx->audioTail != nullptr) {
@@ -352,7 +361,7 @@ void AppendSound(movieDecoder_t *ctx, movieSoundPacket_t *packet) {
         ctx->audioHead = packet;
     }
     ctx->audioTail = packet;
-    ctx->audioMsQueued += packet->playMs;
+    ctx->audioMsQueued += PacketLengthMs(packet);
     pthread_mutex_unlock(&ctx->lock);
 }
 
@@ -731,7 +740,7 @@ const movieSoundPacket_t *THEORAPLAY_getAudio(movieDecoder_t *ctx) {
         if (ctx->audioHead == nullptr) {
             ctx->audioTail = nullptr;
         }
-        ctx->audioMsQueued -= packet->playMs;
+        ctx->audioMsQueued -= PacketLengthMs(packet);
         packet->next = nullptr;
     }
     pthread_mutex_unlock(&ctx->lock);

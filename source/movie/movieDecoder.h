@@ -77,7 +77,7 @@ int THEORAPLAY_isInitialized(movieDecoder_t *decoder);
 int THEORAPLAY_hasVideoStream(movieDecoder_t *decoder);
 int THEORAPLAY_hasAudioStream(movieDecoder_t *decoder);
 unsigned int THEORAPLAY_availableVideo(movieDecoder_t *decoder);
-// The sum of the start times of the queued sound packets, in milliseconds.
+// How long the queued sound packets play, in milliseconds (each packet's length truncated).
 unsigned int THEORAPLAY_availableAudio(movieDecoder_t *decoder);
 
 // The oldest queued item, unlinked; null when none is queued. The decoder must be valid.

@@ -201,8 +201,8 @@ void zanMoviePlayerTheora::StartVideoStream(const char *path) {
             if (skipped) {
                 break;
             }
-            if (!THEORAPLAY_isDecoding(decoder) && held == nullptr && bufferedVideo == 0 &&
-                bufferedAudio == 0) {
+            // Decoding lasts until both queues are empty.
+            if (!THEORAPLAY_isDecoding(decoder) && held == nullptr) {
                 break;
             }
         }

@@ -20,10 +20,6 @@
 
 class zanMoviePlayerTheora : public zanMoviePlayer {
   public:
-    // Keys that skip a movie.
-    static constexpr int KEY_ENTER = 13;
-    static constexpr int KEY_ESCAPE = 27;
-    static constexpr int KEY_SPACE = 32;
     static constexpr unsigned MAX_BUFFERED_FRAMES = 3;
     static constexpr unsigned NO_SOUND_SLEEP_MS = 50;
 

@@ -17,8 +17,9 @@ zanParallelJobManagerLocal jobManagerLocal;
 // and the workers only look at this copy.
 std::atomic<bool> prioritizeJobs{true};
 
+// Microseconds: the list statistics are read in them, and small jobs take less than a millisecond.
 uint64_t Now() {
-    return zan::cTimer->GetMS();
+    return static_cast<uint64_t>(zan::cTimer->GetSeconds() * 1e6);
 }
 
 } // namespace
@@ -54,8 +55,7 @@ zanWorkThread::~zanWorkThread() {
     }
 }
 
-bool zanWorkThread::Start(const char *name, int priority) {
-    (void)priority;
+bool zanWorkThread::Start(const char *name) {
     if (started) {
         return false;
     }
@@ -122,10 +122,6 @@ void zanWorkThread::Wait() {
     doneSignal.Wait(-1);
 }
 
-bool zanWorkThread::WorkDone() {
-    return doneSignal.Wait(0);
-}
-
 void zanWorkThread::Stop(bool wait) {
     if (!started) {
         return;
@@ -184,11 +180,8 @@ int zanParallelJobListThreads::JOB_LIST_DONE;
 void zanParallelJobListThreads::Nop(void *) {
 }
 
-zanParallelJobListThreads::zanParallelJobListThreads(jobListType_t listType, jobListPriority_t listPriority,
-                                                     uint32_t maxJobsIn, uint32_t maxSyncsIn)
-    : type(listType), priority(listPriority), maxJobs(maxJobsIn), maxSyncs(maxSyncsIn) {
-    (void)maxJobs;
-    (void)maxSyncs;
+zanParallelJobListThreads::zanParallelJobListThreads(jobListType_t listType, jobListPriority_t listPriority)
+    : type(listType), priority(listPriority) {
 }
 
 job_t *zanParallelJobListThreads::AddJob(jobRun_t function, void *data) {
@@ -374,9 +367,10 @@ int zanParallelJobListThreads::RunJobsInternal(uint32_t threadIndex, threadJobLi
 // zanParallelJobList
 //
 
-zanParallelJobList::zanParallelJobList(jobListType_t type, jobListPriority_t priority, uint32_t maxJobs,
-                                       uint32_t maxSyncs)
-    : jobListThreads(new zanParallelJobListThreads(type, priority, maxJobs, maxSyncs)) {
+// The job and sync counts are only hints: the lists grow as jobs are added.
+zanParallelJobList::zanParallelJobList(jobListType_t type, jobListPriority_t priority, uint32_t /*maxJobs*/,
+                                       uint32_t /*maxSyncs*/)
+    : jobListThreads(new zanParallelJobListThreads(type, priority)) {
 }
 
 zanParallelJobList::~zanParallelJobList() {
@@ -489,7 +483,7 @@ bool zanJobThread::Start(uint32_t index) {
     // At most 32 workers, so the name keeps to the 15 characters a thread name may have.
     char name[32];
     snprintf(name, sizeof(name), "zthread_job_%u", index);
-    return zanWorkThread::Start(name, zanThread::PRIORITY_NORMAL);
+    return zanWorkThread::Start(name);
 }
 
 void zanJobThread::AddJobList(zanParallelJobListThreads *list) {
@@ -608,7 +602,7 @@ void zanParallelJobManagerLocal::Shutdown() {
     if (threads == nullptr) {
         return;
     }
-    for (uint32_t i = 0; i < numProcessingUnits; i++) {
+    for (uint32_t i = 0; i < numThreads; i++) {
         threads[i].Stop(true);
     }
     delete[] threads;

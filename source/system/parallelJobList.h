@@ -67,7 +67,7 @@ class zanParallelJobList {
     bool TryWait();
     bool IsSubmitted() const;
 
-    // Statistics of the run last waited for; all times are milliseconds of the timer's clock.
+    // Statistics of the run last waited for; all times are microseconds of the timer's clock.
     unsigned GetNumExecutedJobs() const;
     unsigned GetNumSyncPoints() const;
     uint64_t GetSubmitTimeMicroSec() const;

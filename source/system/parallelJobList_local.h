@@ -27,14 +27,12 @@ class zanWorkThread {
     zanWorkThread &operator=(const zanWorkThread &) = delete;
 
     // False when already started or the thread cannot be made; otherwise waits until the new
-    // worker reports idle. The priority is not applied.
-    bool Start(const char *name, int priority);
+    // worker reports idle.
+    bool Start(const char *name);
     // One more Run, after the current one if it is running.
     void SignalWork();
     // Waits until the worker is idle.
     void Wait();
-    // Whether the worker is idle, without waiting.
-    bool WorkDone();
     void Stop(bool wait);
     bool IsStarted() const { return started.load(); }
 
@@ -95,8 +93,7 @@ class zanParallelJobListThreads {
         RUN_STALLED = 4,  // must wait for other jobs
     };
 
-    zanParallelJobListThreads(jobListType_t type, jobListPriority_t priority, uint32_t maxJobs,
-                              uint32_t maxSyncs);
+    zanParallelJobListThreads(jobListType_t type, jobListPriority_t priority);
     zanParallelJobListThreads(const zanParallelJobListThreads &) = delete;
     zanParallelJobListThreads &operator=(const zanParallelJobListThreads &) = delete;
 
@@ -142,8 +139,6 @@ class zanParallelJobListThreads {
     bool signalPending = false;
     jobListType_t type;
     jobListPriority_t priority;
-    uint32_t maxJobs;
-    uint32_t maxSyncs;
     int numSyncs = 0;
     int lastSignalJob = 0;
     // Read by workers that may still hold the list from its last run while it is submitted again.

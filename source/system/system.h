@@ -1,13 +1,14 @@
 // The system object: the spine of the process and the one place through which the engine
-// talks to the platform. It brings every service up in a fixed order and hands control to the
-// session (Main), ends the process in order (Shutdown), asks the user Yes/No questions, reads and writes the
-// configuration and the user's files, reads the command line and answers questions about the machine. Callers
-// use the abstract zanSystem through zan::cSystem; zanSystemSDL is the only implementation.
+// talks to the platform. It runs the start-up sequence the program's entry registered and hands
+// control to the session (Main), ends the process in order (Shutdown), asks the user Yes/No
+// questions, reads and writes the configuration and the user's files and answers questions about
+// the machine; the command line is zan::cCommandLine's (core/commandLine.h). Callers use the
+// abstract zanSystem through zan::cSystem; zanSystemSDL is the only implementation.
 //
 //     int main( int argc, char **argv ) {
 //         ...store checks...
-//         zan::cSystem->SetStartupSequence( sequence ); // the entry's (source/startup.cpp)
-//         zan::cSystem->Main( argc, argv );        // never returns
+//         zanStartup::Wire();                 // registers the entry's sequence (source/startup.cpp)
+//         zan::cSystem->Main( argc, argv );   // never returns
 //     }
 //
 // The order itself belongs to the program's entry, the one place that knows every layer: Main
@@ -30,7 +31,8 @@
 // temporary file first and is renamed over the old one only once it is complete, so a failed
 // write keeps the previous file and says so.
 //
-// Main thread only: the print buffer and every service it starts are used without locks.
+// Main thread only: this object and every service the start-up sequence starts are used without
+// locks.
 #pragma once
 
 #include "framework/binFile/binFile.h"
@@ -181,7 +183,7 @@ class zanSystem : public zanUserDataSource {
     bool shuttingDown = false;
     bool quitHeld = false;
     bool quitRequested = false;
-    // Never opened on this platform; Error and Shutdown close whichever is open.
+    // Never opened on this platform; Shutdown and the log's fatal error box close whichever is open.
     FILE *consoleFile = nullptr;
     FILE *logFile = nullptr;
 };

@@ -93,8 +93,8 @@ class ConsoleTest : public ::testing::Test {
         }
     }
     void Enter() {
-        Send(KeyDown(zanConsole::KEY_ENTER));
-        Send(KeyUp(zanConsole::KEY_ENTER));
+        Send(KeyDown(KEY_ENTER));
+        Send(KeyUp(KEY_ENTER));
     }
     void Line(const std::string &text) {
         Type(text);
@@ -303,39 +303,39 @@ TEST_F(ConsoleTest, EnterEchoesRunsAndStoresTheLine) {
 TEST_F(ConsoleTest, TabCompletesCvarsFirstAndCyclesThroughTheMatches) {
     OpenConsole();
     Type("contest_");
-    Send(KeyDown(zanConsole::KEY_TAB));
+    Send(KeyDown(KEY_TAB));
     ASSERT_EQ(3u, console->GetCompletions().Length());
     EXPECT_EQ("contest_gamma", Typed()) << "cvars come first";
     EXPECT_EQ(13, console->GetTypePos());
 
     const lines_t cycle = {"contest_alpha", "contest_beta", "contest_gamma", "contest_alpha"};
     for (const std::string &expected : cycle) {
-        Send(KeyDown(zanConsole::KEY_TAB));
+        Send(KeyDown(KEY_TAB));
         EXPECT_EQ(expected, Typed());
         EXPECT_EQ(static_cast<int>(expected.size()), console->GetTypePos());
     }
 
     // Editing the line starts a new completion.
     for (int i = 0; i < 5; i++) {
-        Send(KeyDown(zanConsole::KEY_BACKSPACE));
-        Send(KeyUp(zanConsole::KEY_BACKSPACE));
+        Send(KeyDown(KEY_BACKSPACE));
+        Send(KeyUp(KEY_BACKSPACE));
     }
     Type("b");
-    Send(KeyDown(zanConsole::KEY_TAB));
+    Send(KeyDown(KEY_TAB));
     EXPECT_EQ("contest_beta", Typed());
     EXPECT_EQ(1u, console->GetCompletions().Length());
-    Send(KeyDown(zanConsole::KEY_TAB));
+    Send(KeyDown(KEY_TAB));
     EXPECT_EQ("contest_beta", Typed()) << "one match cycles to itself";
 
     // A line nothing matches, pressed twice, and an empty line: nothing to cycle through.
     console->SetTypeString("contest_zzz");
-    Send(KeyDown(zanConsole::KEY_TAB));
-    Send(KeyDown(zanConsole::KEY_TAB));
+    Send(KeyDown(KEY_TAB));
+    Send(KeyDown(KEY_TAB));
     EXPECT_EQ("contest_zzz", Typed());
     EXPECT_EQ(0u, console->GetCompletions().Length());
     console->SetTypeString("");
-    Send(KeyDown(zanConsole::KEY_TAB));
-    Send(KeyDown(zanConsole::KEY_TAB));
+    Send(KeyDown(KEY_TAB));
+    Send(KeyDown(KEY_TAB));
     EXPECT_EQ("", Typed());
 }
 
@@ -397,10 +397,10 @@ TEST_F(ConsoleTest, EditingKeys) {
         int expectedCursor;
     };
     const Case cases[] = {
-        {"abc", 3, zanConsole::KEY_BACKSPACE, "ab", 2},
-        {"abc", 1, zanConsole::KEY_BACKSPACE, "bc", 0},
-        {"abc", 0, zanConsole::KEY_BACKSPACE, "abc", 0},
-        {"", 0, zanConsole::KEY_BACKSPACE, "", 0},
+        {"abc", 3, KEY_BACKSPACE, "ab", 2},
+        {"abc", 1, KEY_BACKSPACE, "bc", 0},
+        {"abc", 0, KEY_BACKSPACE, "abc", 0},
+        {"", 0, KEY_BACKSPACE, "", 0},
         {"abc", 1, zanConsole::KEY_DELETE, "ac", 1},
         {"abc", 3, zanConsole::KEY_DELETE, "abc", 3},
         {"abc", 1, zanConsole::KEY_LEFT, "abc", 0},
@@ -454,7 +454,7 @@ TEST_F(ConsoleTest, HeldBackspaceRepeatsOncePerTicAfterTheStickyDelay) {
     OpenConsole();
     Type("abcdefghij");
     platform.timerMS = 1000;
-    Send(KeyDown(zanConsole::KEY_BACKSPACE));
+    Send(KeyDown(KEY_BACKSPACE));
     EXPECT_EQ("abcdefghi", Typed());
 
     for (int tic = 1; tic <= 29; tic++) {
@@ -471,7 +471,7 @@ TEST_F(ConsoleTest, HeldBackspaceRepeatsOncePerTicAfterTheStickyDelay) {
     console->Tick();
     EXPECT_EQ("abcdef", Typed());
 
-    Send(KeyUp(zanConsole::KEY_BACKSPACE));
+    Send(KeyUp(KEY_BACKSPACE));
     EXPECT_FALSE(console->IsRepeating());
     console->Tick();
     EXPECT_EQ("abcdef", Typed());

@@ -1,6 +1,7 @@
 // The game program as a whole: start-up order, the ways out of the process and what each of
 // them leaves in config.cfg, and where the program finds its base folder.
 #include "e2e/support.h"
+#include "framework/sanitizer.h"
 
 #include <gtest/gtest.h>
 
@@ -125,7 +126,7 @@ TEST(Process, QuitWritesTheConfigurationAndAFatalErrorNever) {
 // The orderly exit ends with _exit, past the leak checker's own run at exit: a sanitized build
 // checks for leaks just before it, and a leak makes the exit status the checker's.
 TEST(Process, StartAndQuitLeakNothing) {
-#if !defined(__SANITIZE_ADDRESS__)
+#if !ZAN_ASAN
     GTEST_SKIP() << "only a sanitized build checks for leaks";
 #endif
     zanGameBase base;

@@ -55,6 +55,12 @@ TEST(DiskFile, AWriteReplacesTheFileOnlyOnceItIsComplete) {
     }
     EXPECT_EQ("bind x\nseta y 1\n", ReadFile(path));
     EXPECT_FALSE(Exists(path + ".tmp"));
+
+    // Left behind by a kill in the middle of a write: removed at the next start, the target kept.
+    folder.Write("save.bin.tmp", "half");
+    zanDiskFile::RemoveStaleTemporary(path.c_str());
+    EXPECT_FALSE(Exists(path + ".tmp"));
+    EXPECT_EQ("bind x\nseta y 1\n", Read(path));
 }
 
 TEST(DiskFile, AFailedWriteKeepsThePreviousFile) {

@@ -1,5 +1,7 @@
 // Sanitized programs keep every shared object they close loaded, so the leak report at exit
 // still sees what the GL driver holds after SDL_Quit.
+#include "framework/sanitizer.h"
+
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -13,7 +15,7 @@ const char *const UNUSED_LIBRARY = "libanl.so.1";
 } // namespace
 
 TEST(SanitizerModules, AClosedModuleStaysLoaded) {
-#if defined(__SANITIZE_ADDRESS__)
+#if ZAN_ASAN
     if (dlopen(UNUSED_LIBRARY, RTLD_LAZY | RTLD_NOLOAD) != nullptr) {
         GTEST_SKIP() << UNUSED_LIBRARY << " is loaded already";
     }

@@ -233,10 +233,14 @@ TEST(MovieDecoder, StaysDecodingAfterTheEndUntilBothQueuesAreEmpty) {
     zanTest::WaitFor([decoder] { return THEORAPLAY_availableVideo(decoder) >= 60; }, 30.0);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(60u, THEORAPLAY_availableVideo(decoder));
-    EXPECT_GT(THEORAPLAY_availableAudio(decoder), 0u);
+    const unsigned queuedMs = THEORAPLAY_availableAudio(decoder);
+    EXPECT_GT(queuedMs, 0u);
     EXPECT_TRUE(THEORAPLAY_isDecoding(decoder));
     const drained_s got = Drain(decoder);
     EXPECT_EQ(60, got.frames);
+    // The queue's length is the whole sound's, within a millisecond per packet of truncation.
+    ASSERT_GT(got.rate, 0);
+    EXPECT_NEAR(static_cast<double>(got.soundFrames) * 1000.0 / got.rate, queuedMs, got.soundPackets);
     EXPECT_FALSE(THEORAPLAY_isDecoding(decoder));
     EXPECT_EQ(0u, THEORAPLAY_availableAudio(decoder));
     THEORAPLAY_stopDecode(decoder);

@@ -129,7 +129,7 @@ TEST_F(SessionFrameTest, TheConsoleTicksOncePerGameTic) {
     Post(IE_KEYUP, zanConsole::KEY_CONSOLE);
     session.RunFrames(1);
     console.SetTypeString(std::string(40, 'x').c_str());
-    Post(IE_KEYDOWN, zanConsole::KEY_BACKSPACE);
+    Post(IE_KEYDOWN, KEY_BACKSPACE);
     const int before = session.GetTicCount();
     session.RunFrames(4);
     const int tics = session.GetTicCount() - before;

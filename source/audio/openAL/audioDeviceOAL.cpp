@@ -35,7 +35,6 @@ void zanAudio::InitAPI() {
 }
 
 void zanAudioOAL::Init() {
-    currentEffect = 0;
     device = alcOpenDevice(nullptr);
     if (device == nullptr) {
         zan::cLog->Error("zanAudioOAL::Init: Failed to create OpenAL device");
@@ -47,8 +46,6 @@ void zanAudioOAL::Init() {
     if (alcMakeContextCurrent(context) != ALC_TRUE) {
         zan::cLog->Error("zanAudioOAL::Init: Failed to set current context");
     }
-    efxSupported = false;
-    effectSlot = 0;
     numSources = 0;
     while (numSources < MAX_SOURCES && sources[numSources].Generate()) {
         numSources++;
@@ -198,11 +195,8 @@ int zanAudioOAL::Play(zanAudioWave *wave, const zanVec3 &origin, float volume, f
     source->rollOff = rollOff;
     source->maxDistance = maxDistance;
     source->refDistance = refDistance;
-    if (!voice && currentEffect != 0) {
-        source->SetEffect(currentEffect, effectSlot);
-    } else {
-        source->ClearEffect();
-    }
+    // No effect objects exist in this back end, so no sound is ever given one.
+    source->ClearEffect();
     source->Play();
     UpdateVoicePlaying();
     return static_cast<int>(source - sources);
@@ -298,7 +292,6 @@ uint32_t zanAudioOAL::GetIDForHandle(int handle) {
 void zanAudioOAL::SetGlobalEffect(const reverbEffectInfo_t *effect) {
     // No effect objects exist in this back end, so no reverb is ever selected.
     (void)effect;
-    currentEffect = 0;
 }
 
 void zanAudioOAL::SetEffect(const reverbEffectInfo_t *effect, int handle) {

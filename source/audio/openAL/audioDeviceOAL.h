@@ -67,14 +67,11 @@ class zanAudioOAL : public zanAudio {
 
     ALCdevice *device = nullptr;
     ALCcontext *context = nullptr;
-    bool efxSupported = false;
     zanAudioSourceOAL sources[MAX_SOURCES];
     zanTMap<zanAudioWaveOAL, zanStr, const char *> waves;
     // Paths of cached sounds that have no copy in the voice language's folder.
     zanTMap<bool, zanStr, const char *> notLocalized;
     int numSources = 0;
-    uint32_t effectSlot = 0;
-    uint32_t currentEffect = 0;
     bool voicePlaying = false;
 
     // Movie sound (audioMovieOAL.cpp). The thread and UnHookMovieAudioStream share the source

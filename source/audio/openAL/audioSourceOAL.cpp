@@ -22,7 +22,6 @@ bool zanAudioSourceOAL::Generate() {
     volume = 1.0f;
     volumeFactor = 1.0f;
     mutex = nullptr;
-    effectSlot = 0;
     uniqueID = 0;
     rollOff = 2.0f;
     maxDistance = 4000.0f;
@@ -42,7 +41,6 @@ void zanAudioSourceOAL::Reset() {
     playing = false;
     volume = 1.0f;
     volumeFactor = 1.0f;
-    effectSlot = 0;
     uniqueID = NextUniqueID();
 }
 
@@ -70,7 +68,6 @@ void zanAudioSourceOAL::Stop() {
     playing = false;
     relative = false;
     voice = false;
-    effectSlot = 0;
     uniqueID = 0;
     UnqueueAll();
 }

@@ -1,7 +1,6 @@
 // The OpenAL form of a sound source (audio/audioSource.h): one OpenAL source name, created at
 // back-end start and deleted at shutdown. A wave's buffer is queued on the source to play it
-// and unqueued when it stops. The effect calls exist for the interface; this back end has no
-// effects, so they do nothing.
+// and unqueued when it stops. This back end has no effects, so ClearEffect does nothing.
 #pragma once
 
 #include "audio/audioSource.h"
@@ -23,14 +22,6 @@ class zanAudioSourceOAL : public zanAudioSource {
     void ChangeMaxDistance(float distance) override;
     void ChangeRefDistance(float distance) override;
 
-    void SetEffect(uint32_t effect, uint32_t slot) {
-        (void)effect;
-        (void)slot;
-    }
-    void SetFilter(int index, uint32_t filter) {
-        (void)index;
-        (void)filter;
-    }
     void ClearEffect() {}
 
     uint32_t GetSourceName() const { return sourceName; }
@@ -40,5 +31,4 @@ class zanAudioSourceOAL : public zanAudioSource {
     void UnqueueAll();
 
     uint32_t sourceName = 0;
-    uint32_t effectSlot = 0;
 };

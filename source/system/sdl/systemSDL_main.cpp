@@ -8,6 +8,7 @@
 #include "core/session.h"
 #include "framework/heap.h"
 #include "framework/log.h"
+#include "framework/sanitizer.h"
 #include "framework/zstring.h"
 
 #include <SDL.h>
@@ -16,14 +17,7 @@
 #include <exception>
 #include <unistd.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ZAN_LEAK_CHECK 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZAN_LEAK_CHECK 1
-#endif
-#endif
-#if defined(ZAN_LEAK_CHECK)
+#if ZAN_ASAN
 // Closed libraries stay loaded in sanitized builds (framework/sanitizerModules.cpp), so the
 // check after SDL_Quit still names the GL driver's blocks.
 #include <sanitizer/lsan_interface.h>
@@ -192,7 +186,7 @@ void zanSystemSDL::Shutdown() {
     CloseOutputFiles();
     fflush(stdout);
     fflush(stderr);
-#if defined(ZAN_LEAK_CHECK)
+#if ZAN_ASAN
     // _exit skips the leak checker's own run at exit; here every service has let go of what it
     // held, so what is left is a leak. Found leaks end the process with the checker's status.
     __lsan_do_leak_check();
