@@ -60,7 +60,7 @@ TEST(DiskFile, AWriteReplacesTheFileOnlyOnceItIsComplete) {
     folder.Write("save.bin.tmp", "half");
     zanDiskFile::RemoveStaleTemporary(path.c_str());
     EXPECT_FALSE(Exists(path + ".tmp"));
-    EXPECT_EQ("bind x\nseta y 1\n", Read(path));
+    EXPECT_EQ("bind x\nseta y 1\n", ReadFile(path));
 }
 
 TEST(DiskFile, AFailedWriteKeepsThePreviousFile) {
