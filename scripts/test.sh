@@ -39,6 +39,9 @@ export LIBGL_ALWAYS_SOFTWARE=1
 # llvmpipe without its worker threads: the leak checker stops every thread of a program at exit,
 # and threads of the GL driver that are still winding down can crash it.
 export LP_NUM_THREADS=0
+# Nor the driver's shader cache: its writer thread runs at exit too, and the tests would read and
+# write a cache in the user's home that makes a fresh machine behave unlike a used one.
+export MESA_SHADER_CACHE_DISABLE=true
 export ALSOFT_DRIVERS=null
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
