@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# The retry wrapper's own test: a program whose leak checker crashes once passes on the second
+# run; a leak report, a failing program and a checker that crashes twice still fail.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+wrap="$root/scripts/sanitizer-retry.sh"
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+
+# A fake program: each run takes the next line of its script file as what to print and return.
+cat >"$dir/fake" <<'FAKE'
+#!/usr/bin/env bash
+plan="$1"; count="$plan.count"
+n=$(( $(cat "$count" 2>/dev/null || echo 0) + 1 )); echo "$n" >"$count"
+line=$(sed -n "${n}p" "$plan")
+echo "${line#* }"
+exit "${line%% *}"
+FAKE
+chmod +x "$dir/fake"
+
+crash='1 ==1==LeakSanitizer has encountered a fatal error.'
+check() {
+  local what=$1 expected=$2 runs=$3; shift 3
+  printf '%s\n' "$@" >"$dir/plan"; rm -f "$dir/plan.count"
+  local status=0
+  "$wrap" "$dir/fake" "$dir/plan" >/dev/null 2>&1 || status=$?
+  if [ "$status" -ne "$expected" ] || [ "$(cat "$dir/plan.count")" -ne "$runs" ]; then
+    echo "sanitizer-retry-selftest: $what: status $status after $(cat "$dir/plan.count") runs" >&2
+    exit 1
+  fi
+}
+check "a passing program" 0 1 "0 [  PASSED  ] 1 test."
+check "one crash of the checker" 0 2 "$crash" "0 [  PASSED  ] 1 test."
+check "two crashes of the checker" 1 2 "$crash" "$crash" "0 unused"
+check "a failing program" 1 1 "1 [  FAILED  ] 1 test." "0 unused"
+check "a leak report" 1 1 "1 ERROR: LeakSanitizer: detected memory leaks LeakSanitizer has encountered a fatal error" "0 unused"
+echo "sanitizer-retry-selftest: ok"
