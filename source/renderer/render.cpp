@@ -5,6 +5,7 @@
 #include "math/color.h"
 #include "renderer/matrixStack.h"
 #include "renderer/renderResource.h"
+#include "renderer/renderTargetCache.h"
 #include "renderer/renderUtils.h"
 #include "renderer/texture.h"
 #include "rhi/rhi.h"
@@ -60,6 +61,9 @@ void Init() {
 
 void Shutdown() {
     zan::cLog->Printf("Shutting down renderer\n");
+    // The pooled targets and textures are GPU objects too: they go while the context is here,
+    // not in the pools' static destructors after it.
+    zanRenderTargetCache::EmptyCache();
     zanRenderResource::list_t &resources = zanRenderResource::GetResourceList();
     for (zanRenderResource::list_t *node = resources.Next(); node != &resources;) {
         zanRenderResource *resource = node->Owner();
@@ -83,6 +87,7 @@ void Restart() {
 }
 
 void PostFrame() {
+    zanRenderTargetCache::UpdateCache();
     zanRenderUtils::ProcessStatsText();
 }
 
