@@ -3,6 +3,7 @@
 #include "core/cvar.h"
 #include "framework/log.h"
 #include "math/color.h"
+#include "renderer/material.h"
 #include "renderer/matrixStack.h"
 #include "renderer/renderResource.h"
 #include "renderer/renderTargetCache.h"
@@ -57,6 +58,7 @@ void Init() {
         zanRHI::cShaders->SetDefaultShaders();
     }
     cMatrixStack->Init();
+    cMaterials->Init();
 }
 
 void Shutdown() {
@@ -64,6 +66,7 @@ void Shutdown() {
     // The pooled targets and textures are GPU objects too: they go while the context is here,
     // not in the pools' static destructors after it.
     zanRenderTargetCache::EmptyCache();
+    cMaterials->Shutdown();
     zanRenderResource::list_t &resources = zanRenderResource::GetResourceList();
     for (zanRenderResource::list_t *node = resources.Next(); node != &resources;) {
         zanRenderResource *resource = node->Owner();
