@@ -5,6 +5,7 @@
 #include "math/color.h"
 #include "renderer/material.h"
 #include "renderer/matrixStack.h"
+#include "renderer/model.h"
 #include "renderer/renderResource.h"
 #include "renderer/renderTargetCache.h"
 #include "renderer/renderUtils.h"
@@ -59,6 +60,7 @@ void Init() {
     }
     cMatrixStack->Init();
     cMaterials->Init();
+    cModels->Init();
 }
 
 void Shutdown() {
@@ -66,6 +68,7 @@ void Shutdown() {
     // The pooled targets and textures are GPU objects too: they go while the context is here,
     // not in the pools' static destructors after it.
     zanRenderTargetCache::EmptyCache();
+    cModels->Shutdown();
     cMaterials->Shutdown();
     zanRenderResource::list_t &resources = zanRenderResource::GetResourceList();
     for (zanRenderResource::list_t *node = resources.Next(); node != &resources;) {
