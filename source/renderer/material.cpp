@@ -461,10 +461,9 @@ static const char *const whiteAlphaMaterialText = "material _whiteAlpha { "
                                                   "}";
 
 void zanMaterialManager::Init() {
-    // Once: the definitions never leave the manager, and a second load would only repeat them.
-    if (!textureSetsLoaded) {
-        textureSets.LoadFile("defs/textureSetInfo.txt");
-        textureSetsLoaded = true;
+    if (textureSets == nullptr) {
+        textureSets = new zanDefManager();
+        textureSets->LoadFile("defs/textureSetInfo.txt");
     }
     defaultMaterial = InitDefaultMaterialBuffer(defaultMaterialText, "_default");
     whiteMaterial = InitDefaultMaterialBuffer(whiteMaterialText, "_white");
@@ -475,10 +474,12 @@ void zanMaterialManager::Shutdown() {
     defaultMaterial.Release();
     whiteMaterial.Release();
     whiteAlphaMaterial.Release();
+    delete textureSets;
+    textureSets = nullptr;
 }
 
 const zanDict *zanMaterialManager::GetTextureSet(const char *textureName) const {
-    return textureSets.GetEntry(textureName);
+    return textureSets != nullptr ? textureSets->GetEntry(textureName) : nullptr;
 }
 
 zanMaterial *zanMaterialManager::FindMaterial(const char *name) {

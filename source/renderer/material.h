@@ -183,6 +183,7 @@ class zanMaterialManager {
     static constexpr int BUCKET_COUNT = 2048;
 
     zanMaterialManager() = default;
+    ~zanMaterialManager() { delete textureSets; }
     zanMaterialManager(const zanMaterialManager &) = delete;
     zanMaterialManager &operator=(const zanMaterialManager &) = delete;
 
@@ -214,8 +215,9 @@ class zanMaterialManager {
     zanRefCountPtr<zanMaterial> defaultMaterial;
     zanRefCountPtr<zanMaterial> whiteMaterial;
     zanRefCountPtr<zanMaterial> whiteAlphaMaterial;
-    zanDefManager textureSets;
-    bool textureSetsLoaded = false;
+    // Made by Init and deleted by Shutdown: a definition manager still alive at exit would
+    // leave its blocks to the heap's shutdown, which does not free them.
+    zanDefManager *textureSets = nullptr;
     zanResource::bucket_t buckets[BUCKET_COUNT];
 };
 

@@ -60,7 +60,8 @@ class modelReader_t {
     modelReader_t(const uint8_t *data, size_t size) : total(size) {
         file.OpenBuffer(const_cast<unsigned char *>(data), size, false);
     }
-    uint64_t Left() const { return total - file.GetPosition(); }
+    // The stream reads zeros past the end and still advances, so the position may pass the end.
+    uint64_t Left() const { return file.GetPosition() < total ? total - file.GetPosition() : 0; }
     bool Has(uint64_t bytes) const { return bytes <= Left(); }
     // A count of items of at least itemBytes each that the rest of the file can hold.
     bool Count(int32_t count, uint64_t itemBytes) const {
@@ -128,6 +129,10 @@ bool zanVantorModel::ParseFile(const uint8_t *data, size_t size, zanStr &reason)
     for (int32_t n = 0; n < nodeCount; n++) {
         nodes.Push(modelNode_t());
         modelNode_t &node = nodes.Last();
+        if (!in.Has(NODE_BYTES)) {
+            Clear();
+            return Fail(reason, "a node runs past the end of the file");
+        }
         const int32_t childCount = in.Read32();
         const int32_t variationCount = in.Read32();
         const int32_t meshCount = in.Read32();
@@ -153,6 +158,10 @@ bool zanVantorModel::ParseFile(const uint8_t *data, size_t size, zanStr &reason)
         for (int32_t m = 0; m < meshCount; m++) {
             node.meshObjects.Push(meshObject_t());
             zanArray<meshSurface_t> &surfaces = node.meshObjects.Last().surfaces;
+            if (!in.Has(MESH_BYTES)) {
+                Clear();
+                return Fail(reason, "a mesh object runs past the end of the file");
+            }
             const int32_t surfaceCount = in.Read32();
             if (!in.Count(surfaceCount, SURFACE_BYTES)) {
                 Clear();

@@ -87,6 +87,15 @@ TEST(ModelFile, EveryMalformedFileIsRefusedWhole) {
         EXPECT_FALSE(Parses(bad, &reason)) << patch.what;
         EXPECT_GT(reason.Length(), 0) << patch.what;
     }
+    // Cut inside a later node or mesh object: the stream's zeros past the end are no counts.
+    genModel_t twoNodes = Nodes({{1}, {}});
+    twoNodes.nodes[0].meshObjects = cube.nodes[0].meshObjects;
+    twoNodes.nodes[1].meshObjects = {genMeshObject_t(), genMeshObject_t()};
+    const std::string longer = Bytes(twoNodes);
+    ASSERT_TRUE(Parses(longer));
+    for (size_t length = 0; length < longer.size(); length++) {
+        EXPECT_FALSE(Parses(longer.substr(0, length))) << length;
+    }
     // The name runs to the end of the file without its 0.
     std::string unterminated = good.substr(0, 60);
     EXPECT_FALSE(Parses(unterminated));
