@@ -462,7 +462,7 @@ static const char *const whiteAlphaMaterialText = "material _whiteAlpha { "
 
 void zanMaterialManager::Init() {
     if (textureSets == nullptr) {
-        textureSets = new zanDefManager();
+        textureSets = new zanTextureSetDefs();
         textureSets->LoadFile("defs/textureSetInfo.txt");
     }
     defaultMaterial = InitDefaultMaterialBuffer(defaultMaterialText, "_default");
@@ -474,8 +474,15 @@ void zanMaterialManager::Shutdown() {
     defaultMaterial.Release();
     whiteMaterial.Release();
     whiteAlphaMaterial.Release();
+    if (textureSets != nullptr) {
+        textureSets->FreeBlocks();
+        delete textureSets;
+        textureSets = nullptr;
+    }
+}
+
+zanMaterialManager::~zanMaterialManager() {
     delete textureSets;
-    textureSets = nullptr;
 }
 
 const zanDict *zanMaterialManager::GetTextureSet(const char *textureName) const {

@@ -38,6 +38,15 @@
 class zanLexer;
 class zanRHITexture;
 
+// The texture sets, which the manager empties itself when the renderer shuts down.
+class zanTextureSetDefs : public zanDefManager {
+  public:
+    void FreeBlocks() {
+        entries.DeleteAll();
+        names.Empty();
+    }
+};
+
 // One texture unit of a material.
 struct materialSampler_t {
     enum source_e : int {
@@ -183,7 +192,7 @@ class zanMaterialManager {
     static constexpr int BUCKET_COUNT = 2048;
 
     zanMaterialManager() = default;
-    ~zanMaterialManager() { delete textureSets; }
+    ~zanMaterialManager();
     zanMaterialManager(const zanMaterialManager &) = delete;
     zanMaterialManager &operator=(const zanMaterialManager &) = delete;
 
@@ -215,9 +224,9 @@ class zanMaterialManager {
     zanRefCountPtr<zanMaterial> defaultMaterial;
     zanRefCountPtr<zanMaterial> whiteMaterial;
     zanRefCountPtr<zanMaterial> whiteAlphaMaterial;
-    // Made by Init and deleted by Shutdown: a definition manager still alive at exit would
-    // leave its blocks to the heap's shutdown, which does not free them.
-    zanDefManager *textureSets = nullptr;
+    // Made by Init and emptied and deleted by Shutdown: the orderly exit has begun by then, and
+    // a definition manager then leaves its blocks to the zones' purge, which runs no destructors.
+    zanTextureSetDefs *textureSets = nullptr;
     zanResource::bucket_t buckets[BUCKET_COUNT];
 };
 
