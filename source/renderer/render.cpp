@@ -3,8 +3,11 @@
 #include "core/cvar.h"
 #include "framework/log.h"
 #include "math/color.h"
+#include "renderer/material.h"
 #include "renderer/matrixStack.h"
+#include "renderer/model.h"
 #include "renderer/renderResource.h"
+#include "renderer/renderTargetCache.h"
 #include "renderer/renderUtils.h"
 #include "renderer/texture.h"
 #include "rhi/rhi.h"
@@ -56,10 +59,17 @@ void Init() {
         zanRHI::cShaders->SetDefaultShaders();
     }
     cMatrixStack->Init();
+    cMaterials->Init();
+    cModels->Init();
 }
 
 void Shutdown() {
     zan::cLog->Printf("Shutting down renderer\n");
+    // The pooled targets and textures are GPU objects too: they go while the context is here,
+    // not in the pools' static destructors after it.
+    zanRenderTargetCache::EmptyCache();
+    cModels->Shutdown();
+    cMaterials->Shutdown();
     zanRenderResource::list_t &resources = zanRenderResource::GetResourceList();
     for (zanRenderResource::list_t *node = resources.Next(); node != &resources;) {
         zanRenderResource *resource = node->Owner();
@@ -83,6 +93,7 @@ void Restart() {
 }
 
 void PostFrame() {
+    zanRenderTargetCache::UpdateCache();
     zanRenderUtils::ProcessStatsText();
 }
 

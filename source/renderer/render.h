@@ -28,7 +28,7 @@ void Init();
 void Shutdown();
 // Prints "Restarting renderer" and re-creates every resource's GPU objects. Nothing calls it.
 void Restart();
-// End of frame: the statistics rows.
+// End of frame: the render-target cache ages, then the statistics rows.
 void PostFrame();
 // Brightens the finished frame by r_brightness (0 to 2; 1 doubles every colour).
 void ApplyDisplayBrightness();

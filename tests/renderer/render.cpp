@@ -2,6 +2,7 @@
 
 #include "core/cvar.h"
 #include "renderer/render2DFixture.h"
+#include "renderer/renderTargetCache.h"
 #include "renderer/rendererRestarts.h"
 #include "renderer/texture.h"
 
@@ -114,6 +115,25 @@ TEST_F(Render, ShutdownFreesEveryGPUTextureBeforeTheContextGoes) {
     for (zanTextureResource *builtIn : builtIns) {
         EXPECT_NE(nullptr, builtIn->GetTexture()) << "the texture objects stay";
     }
+    zanRender::Init();
+}
+
+TEST_F(Render, TheFrameEndAgesTheTargetCacheAndShutdownEmptiesIt) {
+    zanRHIRenderTarget *target = zanRenderTargetCache::FetchRenderTargetCache(8, 8, 0);
+    zanRHITexture *texture =
+        zanRenderTargetCache::FetchTextureCache(target, RPF_RGBA8, RTF_LINEAR, RTC_CLAMP_TO_EDGE, 1);
+    ASSERT_NE(nullptr, texture);
+    const GLuint name = texture->GetName();
+    for (int frame = 0; frame < 10; frame++) {
+        zanRender::PostFrame();
+    }
+    EXPECT_EQ(0u, zanRender::g_rtTextureCache.Count());
+    EXPECT_EQ(1u, zanRender::g_renderTargetCache.Count());
+    EXPECT_EQ(GL_FALSE, glIsTexture(name));
+
+    zanRender::Shutdown();
+    EXPECT_EQ(0u, zanRender::g_renderTargetCache.Count());
+    EXPECT_EQ(0, zanRefResource::CountList(State().renderTargetList));
     zanRender::Init();
 }
 

@@ -1,0 +1,249 @@
+// The renderer's world resources: loading a 50,000-triangle model (reading and checking the
+// file, making its vertex and index buffers) against only reading the same file into memory,
+// and binding materials (render state, textures, program and its uniforms through the render
+// state's caches) against the raw GL calls one bind makes. Two materials take turns, so every
+// bind changes program, texture and state. Needs an X display (Xvfb with llvmpipe will do) and
+// the game's package. Run from the build folder:
+//
+//     ./bench/bench_worldResources            # reads ./game.qar
+#include "../content/generators/modelFile.h"
+#include "core/cvar.h"
+#include "core/qar/pakFile.h"
+#include "framework/binFile/binFile.h"
+#include "renderer/material.h"
+#include "renderer/model.h"
+#include "renderer/render.h"
+#include "rhi/opengl/contextGL.h"
+#include "rhi/opengl/shaderGL.h"
+#include "rhi/opengl/shaderManagerGL.h"
+#include "rhi/opengl/stateGL.h"
+#include "rhi/rhi.h"
+#include "system/sdl/windowSDL.h"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/glcorearb.h>
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+zanWindowSDL window;
+bool rendererStarted = false;
+zanWindow *previousWindow = nullptr;
+std::string modelPath;
+
+// Five surfaces of a 100 x 50 quad grid: 50,000 triangles, 25,755 vertices.
+genModel_t BigModel() {
+    genModel_t model;
+    model.nodes.resize(1);
+    model.nodes[0].meshObjects.resize(1);
+    for (int s = 0; s < 5; s++) {
+        genSurface_t surface;
+        surface.material = "materials/demo/floor";
+        for (int y = 0; y <= 50; y++) {
+            for (int x = 0; x <= 100; x++) {
+                surface.vertices.push_back(
+                    {{float(x), float(y), float(s)}, {x / 100.0f, y / 50.0f}, {0, 0, 1}});
+            }
+        }
+        for (int y = 0; y < 50; y++) {
+            for (int x = 0; x < 100; x++) {
+                const auto i = static_cast<int16_t>(y * 101 + x);
+                for (int16_t d : {0, 1, 102, 0, 102, 101}) {
+                    surface.indices.push_back(static_cast<int16_t>(i + d));
+                }
+            }
+        }
+        model.nodes[0].meshObjects[0].surfaces.push_back(surface);
+    }
+    return model;
+}
+
+const char *StartRenderer() {
+    static const char *failure = []() -> const char * {
+        if (getenv("DISPLAY") == nullptr) {
+            return "needs an X display";
+        }
+        char package[PATH_MAX];
+        if (realpath("game.qar", package) == nullptr) {
+            return "needs game.qar in the current folder (run from the build folder)";
+        }
+        modelPath = std::string(P_tmpdir) + "/zan_bench_model_" + std::to_string(getpid()) + ".bin";
+        if (!WriteModelFile("bench_worldResources", modelPath, BigModel())) {
+            return "cannot write the model file";
+        }
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+            return "SDL does not start";
+        }
+        previousWindow = zan::cWindow;
+        zan::cWindow = &window;
+        zanWindowSDL::cvarVidWidth.Set(256);
+        zanWindowSDL::cvarVidHeight.Set(256);
+        zanWindowSDL::cvarVidWindowed.Set(1);
+        zanWindowSDL::cvarVidVSync.Set(0);
+        window.InitVideo(false, nullptr);
+        if (window.GLContext() == nullptr) {
+            return "no GL context";
+        }
+        zan::cPakFiles->LoadZipFile(package, false, false);
+        zanRHI::SetRHIContextGL();
+        zanRHI::cCtx->Init();
+        zanRHI::SetRHIStateGL();
+        zanRHI::cState->Reset();
+        zanRHI::SetRHIShadersGL();
+        zanRHI::cShaders->Init();
+        zanRender::Init();
+        rendererStarted = true;
+        return nullptr;
+    }();
+    return failure;
+}
+
+void BM_ReadModelFile(benchmark::State &state) {
+    if (const char *failure = StartRenderer()) {
+        state.SkipWithError(failure);
+        return;
+    }
+    for (auto _ : state) {
+        zanBinFile file;
+        file.OpenGeneric(modelPath.c_str());
+        benchmark::DoNotOptimize(file.Length());
+    }
+}
+BENCHMARK(BM_ReadModelFile)->Unit(benchmark::kMillisecond);
+
+// What LoadBinaryModel does with the bytes, materials aside: the checked read and the buffers.
+void BM_LoadModel(benchmark::State &state) {
+    if (const char *failure = StartRenderer()) {
+        state.SkipWithError(failure);
+        return;
+    }
+    for (auto _ : state) {
+        zanBinFile file;
+        file.OpenGeneric(modelPath.c_str());
+        const uint64_t size = file.Length();
+        unsigned char *data = file.ReleaseBuffer();
+        zanVantorModel model;
+        zanStr reason;
+        if (!model.ParseFile(data, static_cast<size_t>(size), reason)) {
+            state.SkipWithError(reason.c_str());
+        }
+        zanFree(data);
+        zanArray<meshSurface_t> &surfaces = model.nodes[0].meshObjects[0].surfaces;
+        for (unsigned s = 0; s < surfaces.Length(); s++) {
+            surfaces[s].vertexBuffer = zanRHI::cState->AllocateVertexBuffer(
+                surfaces[s].vertices, static_cast<uint32_t>(surfaces[s].vertexCount), sizeof(modelVertex_t),
+                RBOU_STATIC);
+            surfaces[s].indexBuffer = zanRHI::cState->AllocateIndexBuffer(
+                surfaces[s].indices, static_cast<uint32_t>(surfaces[s].indexCount), 4, RBOU_STATIC);
+        }
+        glFinish();
+    }
+    state.counters["triangles"] = 50000;
+}
+BENCHMARK(BM_LoadModel)->Unit(benchmark::kMillisecond);
+
+void BM_MaterialBind(benchmark::State &state) {
+    if (const char *failure = StartRenderer()) {
+        state.SkipWithError(failure);
+        return;
+    }
+    zanRefCountPtr<zanMaterial> materials[2];
+    zanRender::cMaterials->LoadMaterial(materials[0], "materials/demo/floor");
+    zanRender::cMaterials->LoadMaterial(materials[1], "materials/demo/glass");
+    int i = 0;
+    for (auto _ : state) {
+        materials[i & 1]->Bind(-1);
+        i++;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MaterialBind);
+
+// The GL calls a bind of the same two materials makes when nothing is cached.
+void BM_RawGLBind(benchmark::State &state) {
+    if (const char *failure = StartRenderer()) {
+        state.SkipWithError(failure);
+        return;
+    }
+    zanRefCountPtr<zanMaterial> materials[2];
+    zanRender::cMaterials->LoadMaterial(materials[0], "materials/demo/floor");
+    zanRender::cMaterials->LoadMaterial(materials[1], "materials/demo/glass");
+    GLuint textures[2];
+    GLint locations[2][10];
+    static const char *const uniforms[10] = {"uDiffuseColor", "uEnvironmentColor", "uFullBright",
+                                             "uFogColor",     "uFogNear",          "uSkyMaxHeight",
+                                             "uFogFar",       "uLightDirection",   "uLightDirectionColor",
+                                             "uLightAmbience"};
+    const GLuint program = static_cast<zanRHIShaderGL *>(materials[0]->GetProgram())->GetProgramName();
+    for (int m = 0; m < 2; m++) {
+        textures[m] = materials[m]->Sampler(0).texture->GetRHITexture()->GetName();
+        for (int u = 0; u < 10; u++) {
+            locations[m][u] = glGetUniformLocation(program, uniforms[u]);
+        }
+    }
+    const float v[4] = {1, 1, 1, 1};
+    int i = 0;
+    for (auto _ : state) {
+        const int m = i & 1;
+        (m ? glDisable : glEnable)(GL_CULL_FACE);
+        (m ? glEnable : glDisable)(GL_BLEND);
+        glEnable(GL_DEPTH_TEST);
+        glCullFace(GL_FRONT);
+        glDepthMask(m ? GL_FALSE : GL_TRUE);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, textures[m]);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, m ? GL_CLAMP_TO_EDGE : GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, m ? GL_CLAMP_TO_EDGE : GL_REPEAT);
+        glUseProgram(program);
+        glUniform4fv(locations[m][0], 1, v);
+        glUniform4fv(locations[m][1], 1, v);
+        glUniform1i(locations[m][2], 0);
+        glUniform3fv(locations[m][3], 1, v);
+        glUniform1f(locations[m][4], 0.1f);
+        glUniform1f(locations[m][5], 0.0f);
+        glUniform1f(locations[m][6], 1.0f);
+        glUniform3fv(locations[m][7], 1, v);
+        glUniform4fv(locations[m][8], 1, v);
+        glUniform4fv(locations[m][9], 1, v);
+        i++;
+    }
+    zanRHI::cState->Reset();
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RawGLBind);
+
+void StopRenderer() {
+    if (!modelPath.empty()) {
+        unlink(modelPath.c_str());
+    }
+    if (!rendererStarted) {
+        return;
+    }
+    zanRender::Shutdown();
+    zanRHI::Shutdown();
+    window.ShutdownVideo();
+    zan::cPakFiles->Shutdown();
+    SDL_Quit();
+    zan::cWindow = previousWindow;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    StopRenderer();
+    return 0;
+}

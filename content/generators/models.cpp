@@ -1,0 +1,87 @@
+// Writes the package's ".bin" models into the staging folder: the demo level's cube and the
+// models the renderer's tests load (one triangle, a two-node tree, a morph model of five mesh
+// objects, a surface without triangles and one without vertices).
+//
+//     models <staging folder>
+#include "modelFile.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+const char *const tool = "models";
+
+genSurface_t Triangle(const std::string &material, float x, float y) {
+    genSurface_t surface;
+    surface.material = material;
+    // v of 0.25 is 0.75 once loaded: the reader flips v.
+    surface.vertices = {{{x, y, 0}, {0.0f, 0.25f}, {0, 0, 1}},
+                        {{x + 10, y, 0}, {1.0f, 0.25f}, {0, 0, 1}},
+                        {{x, y + 10, 0}, {0.0f, 1.0f}, {0, 0, 1}}};
+    surface.indices = {0, 1, 2};
+    return surface;
+}
+
+genModel_t OneMesh(const genSurface_t &surface) {
+    genModel_t model;
+    model.nodes.resize(1);
+    model.nodes[0].meshObjects.resize(1);
+    model.nodes[0].meshObjects[0].surfaces.push_back(surface);
+    return model;
+}
+
+// Node 0 holds the drawn mesh and four key frames: frame k is the triangle moved 10 x k along x.
+genModel_t Morph() {
+    genModel_t model;
+    model.nodes.resize(1);
+    for (int k = 0; k < 5; k++) {
+        genMeshObject_t mesh;
+        mesh.surfaces.push_back(Triangle("materials/demo/floor", 10.0f * static_cast<float>(k), 0));
+        model.nodes[0].meshObjects.push_back(mesh);
+    }
+    return model;
+}
+
+genModel_t Tree() {
+    genModel_t model;
+    model.nodes.resize(2);
+    model.nodes[0].children = {1};
+    model.nodes[0].variations = {0};
+    model.nodes[0].meshObjects.resize(1);
+    model.nodes[0].meshObjects[0].surfaces.push_back(MakeCubeSurface(8.0f, "materials/demo/floor"));
+    model.nodes[1].meshObjects.resize(1);
+    model.nodes[1].meshObjects[0].surfaces.push_back(Triangle("materials/demo/grate", 0, 16));
+    return model;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (argc != 2) {
+        fprintf(stderr, "usage: %s <staging folder>\n", tool);
+        return 2;
+    }
+    const std::string staging = argv[1];
+    genSurface_t noTriangles = Triangle("materials/demo/floor", 0, 0);
+    noTriangles.indices.clear();
+    genSurface_t noVertices = Triangle("materials/demo/floor", 0, 0);
+    noVertices.vertices.clear();
+    const struct {
+        const char *path;
+        genModel_t model;
+    } models[] = {
+        {"models/demo/cube.bin", MakeCubeModel(32.0f, "materials/demo/floor")},
+        {"models/test/triangle.bin", OneMesh(Triangle("materials/demo/floor", 0, 0))},
+        {"models/test/tree.bin", Tree()},
+        {"models/test/morph.bin", Morph()},
+        {"models/test/notriangles.bin", OneMesh(noTriangles)},
+        {"models/test/novertices.bin", OneMesh(noVertices)},
+    };
+    for (const auto &entry : models) {
+        if (!WriteModelFile(tool, staging + "/" + entry.path, entry.model)) {
+            return 1;
+        }
+    }
+    return 0;
+}

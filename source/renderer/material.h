@@ -1,0 +1,235 @@
+// Materials: how a surface is drawn. A material names its shader program, the textures on
+// units 0 to 3 with their wrap and filter modes, the fixed-function state (blending, culling,
+// depth test and writes), a diffuse colour, extra shader parameters and the sort class that
+// picks the scene's surface list. Materials are written by hand in ".zmat" files of blocks
+//
+//     material red {
+//         shader "progs/world"
+//         sort masked
+//         sampler "diffuse" 0 "textures/red.tga" { filter linear wrap repeat }
+//     }
+//
+// and named folder/file/block: "materials/test/red" is the block red of materials/test.zmat.
+// The manager (zanRender::cMaterials) loads a material on its first request and shares it by
+// name; the name cache holds no counts, so a material goes with its last holder:
+//
+//     zanRefCountPtr<zanMaterial> material;
+//     zanRender::cMaterials->LoadMaterial(material, "materials/test/red");
+//     material->Bind(-1);
+//     ...draw...
+//     material->UpdateAnim();
+//
+// A path without a folder or a block, a missing file or a block the file does not hold gives
+// the built-in "_default" material with a warning; a syntax error in a file is the parser's
+// fatal error with file, line and column. The texture sets of "defs/textureSetInfo.txt" give
+// a material textures that swap in turn, or that a model picks by index. Main thread only.
+#pragma once
+
+#include "core/defManager.h"
+#include "framework/array.h"
+#include "framework/zstring.h"
+#include "renderer/texture.h"
+#include "rhi/rhiResource.h"
+#include "rhi/rhiShader.h"
+#include "rhi/rhiTypes.h"
+
+#include <cstdint>
+
+class zanLexer;
+class zanRHITexture;
+
+// The texture sets, which the manager empties itself when the renderer shuts down.
+class zanTextureSetDefs : public zanDefManager {
+  public:
+    void FreeBlocks() {
+        entries.DeleteAll();
+        names.Empty();
+    }
+};
+
+// One texture unit of a material.
+struct materialSampler_t {
+    enum source_e : int {
+        SOURCE_TEXTURE = 0, // its own texture
+        SOURCE_DEPTH = 1,   // the scene's depth texture
+    };
+    zanStr uniformName;
+    int unit = 0;
+    zanRefCountPtr<zanTexture> texture;
+    rhiTexClampMode_t wrap = RTC_CLAMP_TO_EDGE;
+    rhiTexFilterMode_t filter = RTF_LINEAR;
+    int source = SOURCE_TEXTURE;
+};
+
+// One "param" line: a uniform set from text on every Bind.
+struct shaderParams_t {
+    zanStr name;
+    zanStr value;
+    int type = 0; // 0 integer, 1 float
+};
+
+class zanMaterial : public zanResource, public zanRefCountObject {
+  public:
+    static constexpr int MAX_SAMPLERS = 4;
+
+    enum renderState_e : uint32_t {
+        RS_BLEND = 0x01,
+        RS_CULL = 0x02,
+        RS_SAMPLER0 = 0x04, // shifted left by the unit
+        RS_DEPTHTEST = 0x40,
+        RS_ALPHATEST = 0x80,
+    };
+    enum materialFlags_e : uint32_t {
+        MF_FULLBRIGHT = 0x1,
+        MF_NODRAW = 0x2,
+        MF_ANIMATED = 0x4,
+    };
+    enum sortClass_e : int {
+        SORT_DEFAULT = 0,
+        SORT_MASKED = 1,
+        SORT_TRANSLUCENT = 2,
+        SORT_WATER = 3,
+        SORT_CUSTOM1 = 4,
+        SORT_CUSTOM2 = 5,
+        SORT_CUSTOM3 = 6,
+    };
+    // The game flag of the "rainbow colors" cheat.
+    static constexpr int GAME_FLAG_RAINBOW = 0x8;
+
+    // Linked into the bucket, with count 0 and the defaults of Init.
+    zanMaterial(bucket_t &bucket, const char *materialName);
+    ~zanMaterial() override;
+
+    // Every field to its default.
+    void Init();
+    // The block after its name: '{', keywords, '}'.
+    void Parse(zanLexer *lexer);
+    void ParseSampler(zanLexer *lexer);
+    void ParseShader(zanLexer *lexer);
+    // The alpha function the next word names.
+    int ParseFunction(zanLexer *lexer);
+
+    // Render state, textures, then the program and its uniforms. textureIndex picks a texture
+    // set entry for sampler 0 (-1 for none).
+    void Bind(int textureIndex);
+    void SetRenderState();
+    void BindImages(int textureIndex);
+    // One frame step of an animated texture set once its period has passed.
+    void UpdateAnim();
+    void GenerateHash();
+    // Frees the texture set and the parameters.
+    void Delete();
+
+    const materialSampler_t &Sampler(int i) const { return samplers[i]; }
+    // Packed RGBA, red in the lowest byte.
+    void SetDiffuseColor(uint32_t rgba);
+
+    zanRHIShader *GetProgram() const { return program; }
+    zanRHIShader *GetAlternativeProgram() const { return alternativeProgram; }
+    bool ProgramFailed() const { return programFailed != 0; }
+    uint32_t GetRenderState() const { return renderState; }
+    uint32_t GetFlags() const { return flags; }
+    int GetSortClass() const { return sortClass; }
+    int GetCullSide() const { return cullSide; }
+    int GetAlphaFunction() const { return alphaFunction; }
+    int GetDepthMask() const { return depthMask; }
+    float GetAlphaMask() const { return alphaMask; }
+    const float *GetDiffuseColor() const { return diffuseColor; }
+    float *EnvironmentColor() { return environmentColor; }
+    unsigned GetSamplerCount() const { return samplerCount; }
+    int GetLoadNumber() const { return loadNumber; }
+    int GetCurrentFrame() const { return currentFrame; }
+    const zanArray<zanRefCountPtr<zanTexture>> &GetTextureSet() const { return textureSet; }
+    const zanArray<shaderParams_t> &GetParameters() const { return parameters; }
+    uint32_t GetSortHash() const { return sortHash; }
+
+    // What every Bind sends, written by the scene when it prepares a view and the sun.
+    static float fogColor[3];
+    static float fogNear;
+    static float fogFar;
+    static float skyMaxHeight;
+    static float sunDirectionTransform[3];
+    static float sunLightColor[4];
+    static float sunAmbientColor[4];
+    // The scene's depth texture, for "_depthbuffer" samplers; null binds the default texture.
+    static zanRHITexture *sceneDepthTexture;
+    // The game registers its flag word here; null reads as no flags.
+    static const int *gameFlags;
+
+  private:
+    // The program Bind uses: the rainbow one while the cheat is on, when it linked.
+    zanRHIShader *ChooseProgram() const;
+    // The texture set of the sampler's texture name, when it has one.
+    void ApplyTextureSet(const zanStr &textureName, const materialSampler_t &sampler);
+
+    zanRHIShader *program = nullptr;
+    zanRHIShader *alternativeProgram = nullptr;
+    materialSampler_t samplers[MAX_SAMPLERS];
+    uint32_t renderState = 0;
+    int cullSide = RCT_FRONT;
+    int alphaFunction = 1;
+    int depthMask = 1;
+    int sortClass = SORT_DEFAULT;
+    float alphaMask = 0.01f;
+    float diffuseColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float environmentColor[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    uint32_t flags = 0;
+    unsigned samplerCount = 0;
+    int loadNumber = 0;
+    uint8_t programFailed = 0;
+    int64_t animationPeriod = 0;
+    int64_t nextFrameTime = 0;
+    int currentFrame = 0;
+    zanArray<zanRefCountPtr<zanTexture>> textureSet;
+    zanArray<shaderParams_t> parameters;
+    uint32_t sortHash = 0;
+
+    static int materialGenID;
+};
+
+class zanMaterialManager {
+  public:
+    static constexpr int BUCKET_COUNT = 2048;
+
+    zanMaterialManager() = default;
+    ~zanMaterialManager();
+    zanMaterialManager(const zanMaterialManager &) = delete;
+    zanMaterialManager &operator=(const zanMaterialManager &) = delete;
+
+    // Loads the texture sets, then builds "_default", "_white" and "_whiteAlpha".
+    void Init();
+    // Lets go of the built-in materials.
+    void Shutdown();
+    // out becomes the material of the path: true when it was found or loaded, false when out
+    // got "_default" instead.
+    bool LoadMaterial(zanRefCountPtr<zanMaterial> &out, const zanStr &path);
+    // A new material of that name from text in memory, named "materials/<name>.zmat" in errors.
+    zanMaterial *InitDefaultMaterialBuffer(const zanStr &text, const char *name);
+
+    // The texture set of a texture name; null when it has none.
+    const zanDict *GetTextureSet(const char *textureName) const;
+    zanMaterial *GetDefaultMaterial() const { return defaultMaterial.Get(); }
+    zanMaterial *GetWhiteMaterial() const { return whiteMaterial.Get(); }
+    zanMaterial *GetWhiteAlphaMaterial() const { return whiteAlphaMaterial.Get(); }
+    // The cached material of exactly that name; null when there is none.
+    zanMaterial *FindMaterial(const char *name);
+
+  private:
+    zanResource::bucket_t &BucketOf(const char *name) { return buckets[zanResource::BucketOf(name)]; }
+    // "_default", after a warning naming the path and why.
+    bool FallBack(zanRefCountPtr<zanMaterial> &out, const zanStr &path, const char *reason);
+    // Scans the lexer for "material <block>" and parses it; false when no such block came.
+    static bool ParseBlock(zanMaterial *material, zanLexer *lexer, const char *block);
+
+    zanRefCountPtr<zanMaterial> defaultMaterial;
+    zanRefCountPtr<zanMaterial> whiteMaterial;
+    zanRefCountPtr<zanMaterial> whiteAlphaMaterial;
+    // Made by Init and emptied and deleted by Shutdown: the orderly exit has begun by then, and
+    // a definition manager then leaves its blocks to the zones' purge, which runs no destructors.
+    zanTextureSetDefs *textureSets = nullptr;
+    zanResource::bucket_t buckets[BUCKET_COUNT];
+};
+
+namespace zanRender {
+extern zanMaterialManager *cMaterials;
+} // namespace zanRender

@@ -1,0 +1,339 @@
+#include "renderer/material.h"
+
+#include "core/session.h"
+#include "renderer/render2DFixture.h"
+#include "support/printCapture.h"
+#include "support/text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using zanTest::Literal;
+
+// The session's clock, set by the test; nothing else of the session is used.
+class clockSession_t : public zanSession {
+  public:
+    [[noreturn]] void RunGame() override { abort(); }
+    void Shutdown() override {}
+    void Suspend() override {}
+    void Resume() override {}
+    void SetGame(zanGameLoop *) override {}
+    void SetTimeSource(zanSessionTimeSource &) override {}
+    void AddHook(zanSessionHook &) override {}
+    void RemoveHook(zanSessionHook &) override {}
+    void SetFrameRenderer(zanSessionFrame *) override {}
+    int GetFPS() const override { return 60; }
+    int64_t GetElapsedMS() const override { return now; }
+    double GetDeltaTime() const override { return 0.0; }
+    int GetTicCount() const override { return 0; }
+    void ForceOneTic() override {}
+    bool IsCursorShown() const override { return false; }
+    void SetCursorShown(bool) override {}
+
+    int64_t now = 5000;
+};
+
+const char *const testMaterials = R"(
+material red {
+    shader "progs/world"
+    fullbright
+    color_diffuse "1 0 0 1"
+    sampler "diffuse" 0 "_white" { }
+}
+material unitTwo {
+    sampler "diffuse" 2 "_white" { wrap clamp filter nearest }
+}
+material badUnit {
+    shader "progs/world"
+    sampler "diffuse" 5 "_white" { }
+    sampler "diffuse" -1 "_white" { }
+}
+material waterThenHalf {
+    sort water
+    color_diffuse "1 1 1 0.5"
+}
+material maskedThenHalf {
+    sort masked
+    color_diffuse "1 1 1 0.5"
+}
+material keywords {
+    alphafunc lequal alphafunc sometimes
+    cull front cull sideways
+    sort custom2 sort nowhere
+    unknownword
+    nodraw nodepthmask alphamask 0.25
+    param "uScale" 1 "2.5"
+}
+material missingProgram {
+    shader "progs/nosuchprogram"
+}
+)";
+
+class Materials : public zan2DTest {
+  protected:
+    void SetUp() override {
+        zan2DTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        MountSources({{"materials/test.zmat", testMaterials},
+                      {"materials/broken.zmat", "material open {\n    blend\n"},
+                      {"materials/stray.zmat", "material stray {\n    blend\n    42\n}\n"}});
+        previousSession = zan::cSession;
+        zan::cSession = &clock;
+    }
+    void TearDown() override {
+        if (previousSession != nullptr) {
+            zan::cSession = previousSession;
+        }
+        zanMaterial::gameFlags = nullptr;
+        for (float &c : zanMaterial::sunAmbientColor) {
+            c = 0.0f;
+        }
+        zan2DTest::TearDown();
+    }
+
+    static zanRefCountPtr<zanMaterial> Load(const char *path, bool expected = true) {
+        zanRefCountPtr<zanMaterial> material;
+        EXPECT_EQ(expected, zanRender::cMaterials->LoadMaterial(material, path)) << path;
+        return material;
+    }
+    // A window-filling quad through the material, in the vertex layout of 2-D drawing.
+    static void DrawWith(zanMaterial *material) {
+        material->Bind(-1);
+        DrawFullQuad({255, 255, 255, 255});
+        zanRHI::cShaders->SetDefaultShaders();
+    }
+    static GLuint BoundTexture() {
+        GLint name = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &name);
+        return static_cast<GLuint>(name);
+    }
+    static GLuint NameOf(const char *texture) {
+        return zanRender::g_cTextureResources.LoadTextureFromFile(texture, RTC_REPEAT, RTF_LINEAR)
+            ->GetRHITexture()
+            ->GetName();
+    }
+
+    clockSession_t clock;
+    zanSession *previousSession = nullptr;
+};
+
+TEST_F(Materials, ARedMaterialDrawsRedAndIsSharedByName) {
+    zanRefCountPtr<zanMaterial> red = Load("materials/test/red");
+    ASSERT_NE(nullptr, red.Get());
+    EXPECT_FALSE(red->ProgramFailed());
+    EXPECT_EQ(zanRHI::cShaders->LoadShaderProgram("progs/world"), red->GetProgram());
+    EXPECT_EQ(zanRHI::cShaders->LoadShaderProgram("progs/world_rainbowcolors"), red->GetAlternativeProgram());
+    EXPECT_EQ(red.Get(), Load("materials/test/red").Get());
+    Clear(Blue);
+    DrawWith(red.Get());
+    EXPECT_EQ(Red, PixelFromTop(32, 32));
+    EXPECT_EQ(Red, PixelFromTop(1, 62));
+}
+
+TEST_F(Materials, TheRainbowFlagSwitchesTheProgram) {
+    zanRefCountPtr<zanMaterial> red = Load("materials/test/red");
+    int flags = zanMaterial::GAME_FLAG_RAINBOW;
+    zanMaterial::gameFlags = &flags;
+    Clear(Blue);
+    red->Bind(-1);
+    EXPECT_EQ(red->GetAlternativeProgram(), Shaders().GetCurrentProgram());
+    DrawFullQuad({255, 255, 255, 255});
+    const rgb_t rainbow = PixelFromTop(32, 32);
+    EXPECT_NE(Red, rainbow);
+    EXPECT_NE(Blue, rainbow);
+    flags = 0;
+    red->Bind(-1);
+    EXPECT_EQ(red->GetProgram(), Shaders().GetCurrentProgram());
+    DrawFullQuad({255, 255, 255, 255});
+    EXPECT_EQ(Red, PixelFromTop(32, 32));
+}
+
+TEST_F(Materials, MaskedMaterialsDropTheHolesAndTranslucentOnesBlend) {
+    // Lit by ambient light alone, so the texture shows as it is.
+    for (float &c : zanMaterial::sunAmbientColor) {
+        c = 1.0f;
+    }
+    zanRefCountPtr<zanMaterial> grate = Load("materials/demo/grate");
+    EXPECT_EQ(zanMaterial::SORT_MASKED, grate->GetSortClass());
+    EXPECT_NE(0u, grate->GetRenderState() & zanMaterial::RS_ALPHATEST);
+    Clear(Blue);
+    DrawWith(grate.Get());
+    int holes = 0;
+    int bars = 0;
+    for (int y = 0; y < windowHeight; y++) {
+        for (const rgb_t &p : Row(y)) {
+            if (p == Blue) {
+                holes++;
+            } else if (p == rgb_t{60, 60, 64}) {
+                bars++;
+            } else {
+                ADD_FAILURE() << p;
+            }
+        }
+    }
+    // Bars two texels wide every four, both ways: three quarters bar, a quarter hole.
+    EXPECT_EQ(windowWidth * windowHeight / 4, holes);
+    EXPECT_EQ(windowWidth * windowHeight * 3 / 4, bars);
+
+    zanRefCountPtr<zanMaterial> glass = Load("materials/demo/glass");
+    EXPECT_EQ(zanMaterial::SORT_TRANSLUCENT, glass->GetSortClass());
+    EXPECT_EQ(0, glass->GetDepthMask());
+    Clear(Red);
+    DrawWith(glass.Get());
+    // (180, 220, 255) at alpha 128 over red.
+    const pixel_t p = ReadPixel(32, 32);
+    EXPECT_TRUE(pixel_t({218, 110, 128, 0}).Near({p.r, p.g, p.b, 0}, 3)) << p;
+}
+
+TEST_F(Materials, TheWaterSetAnimatesEveryPeriodOneFrameAPass) {
+    zanRefCountPtr<zanMaterial> water = Load("materials/demo/water");
+    ASSERT_NE(0u, water->GetFlags() & zanMaterial::MF_ANIMATED);
+    ASSERT_EQ(4u, water->GetTextureSet().Length());
+    const GLuint frames[4] = {NameOf("textures/demo/water_0.png"), NameOf("textures/demo/water_1.png"),
+                              NameOf("textures/demo/water_2.png"), NameOf("textures/demo/water_3.png")};
+    water->BindImages(-1);
+    EXPECT_EQ(frames[0], BoundTexture());
+    // Loaded at 5000 with a period of 100: the first step comes after 5100.
+    clock.now = 5100;
+    water->UpdateAnim();
+    EXPECT_EQ(0, water->GetCurrentFrame());
+    clock.now = 5101;
+    water->UpdateAnim();
+    EXPECT_EQ(1, water->GetCurrentFrame());
+    water->UpdateAnim();
+    EXPECT_EQ(1, water->GetCurrentFrame()) << "the next step is due at 5201";
+    water->BindImages(-1);
+    EXPECT_EQ(frames[1], BoundTexture());
+    // Late by a whole second: still one step only.
+    clock.now = 6200;
+    water->UpdateAnim();
+    EXPECT_EQ(2, water->GetCurrentFrame());
+    clock.now = 6301;
+    water->UpdateAnim();
+    water->BindImages(-1);
+    EXPECT_EQ(frames[3], BoundTexture());
+    clock.now = 6402;
+    water->UpdateAnim();
+    EXPECT_EQ(0, water->GetCurrentFrame());
+    water->BindImages(-1);
+    EXPECT_EQ(frames[0], BoundTexture());
+    // An index picks a set entry for sampler 0 whatever the frame.
+    water->BindImages(2);
+    EXPECT_EQ(frames[2], BoundTexture());
+}
+
+TEST_F(Materials, BadPathsGiveTheDefaultMaterialWithAWarning) {
+    const char *const paths[] = {
+        "", "a", "nofolder", "materials/test/", "materials/missing/red", "materials/test/nosuchblock"};
+    for (const char *path : paths) {
+        PrintCapture printed;
+        zanRefCountPtr<zanMaterial> material = Load(path, false);
+        EXPECT_EQ(zanRender::cMaterials->GetDefaultMaterial(), material.Get()) << path;
+        EXPECT_NE(std::string::npos, printed.Text().find("zanMaterialManager::LoadMaterial")) << path;
+    }
+    // The missing block left nothing behind in the cache.
+    EXPECT_EQ(nullptr, zanRender::cMaterials->FindMaterial("materials/test/nosuchblock"));
+}
+
+TEST_F(Materials, TheBuiltInMaterials) {
+    zanMaterial *builtIn = zanRender::cMaterials->GetDefaultMaterial();
+    ASSERT_NE(nullptr, builtIn);
+    EXPECT_STREQ("_default", builtIn->GetName().c_str());
+    EXPECT_EQ(zanMaterial::RS_CULL | zanMaterial::RS_DEPTHTEST | zanMaterial::RS_SAMPLER0,
+              builtIn->GetRenderState());
+    EXPECT_EQ(RCT_BACK, builtIn->GetCullSide());
+    EXPECT_EQ(RTF_ANISOTROPIC, builtIn->Sampler(0).filter);
+    EXPECT_EQ(zanRender::g_cDefaultTexture.GetTexture(), builtIn->Sampler(0).texture.Get());
+    zanMaterial *whiteAlpha = zanRender::cMaterials->GetWhiteAlphaMaterial();
+    EXPECT_EQ(zanMaterial::SORT_TRANSLUCENT, whiteAlpha->GetSortClass());
+    EXPECT_EQ(0, whiteAlpha->GetDepthMask());
+    EXPECT_EQ(RCF_GEQUAL, whiteAlpha->GetAlphaFunction());
+    EXPECT_NE(0u, whiteAlpha->GetRenderState() & zanMaterial::RS_BLEND);
+    // Equal state and textures, equal sort hashes; another texture, another hash.
+    zanMaterial *white = zanRender::cMaterials->GetWhiteMaterial();
+    EXPECT_NE(builtIn->GetSortHash(), white->GetSortHash());
+    EXPECT_LT(builtIn->GetLoadNumber(), white->GetLoadNumber());
+}
+
+TEST_F(Materials, KeywordsAndSamplers) {
+    zanRefCountPtr<zanMaterial> keywords = Load("materials/test/keywords");
+    EXPECT_EQ(RCF_NEVER, keywords->GetAlphaFunction());
+    EXPECT_EQ(RCT_FRONT, keywords->GetCullSide());
+    EXPECT_EQ(zanMaterial::SORT_CUSTOM2, keywords->GetSortClass());
+    EXPECT_EQ(zanMaterial::RS_CULL, keywords->GetRenderState());
+    EXPECT_EQ(zanMaterial::MF_NODRAW, keywords->GetFlags());
+    EXPECT_EQ(0, keywords->GetDepthMask());
+    EXPECT_FLOAT_EQ(0.25f, keywords->GetAlphaMask());
+    ASSERT_EQ(1u, keywords->GetParameters().Length());
+    EXPECT_STREQ("uScale", keywords->GetParameters()[0].name.c_str());
+    EXPECT_EQ(1, keywords->GetParameters()[0].type);
+
+    // Half alpha makes a material translucent without depth writes, but water stays water.
+    EXPECT_EQ(zanMaterial::SORT_WATER, Load("materials/test/waterThenHalf")->GetSortClass());
+    EXPECT_EQ(0, Load("materials/test/waterThenHalf")->GetDepthMask());
+    EXPECT_EQ(zanMaterial::SORT_TRANSLUCENT, Load("materials/test/maskedThenHalf")->GetSortClass());
+
+    // A sampler on unit 2 alone: three units bound, the first two with the default texture.
+    zanRefCountPtr<zanMaterial> unitTwo = Load("materials/test/unitTwo");
+    EXPECT_EQ(3u, unitTwo->GetSamplerCount());
+    EXPECT_EQ(zanMaterial::RS_SAMPLER0 << 2, unitTwo->GetRenderState());
+    EXPECT_EQ(RTC_CLAMP_TO_EDGE, unitTwo->Sampler(2).wrap);
+    EXPECT_EQ(RTF_NEAREST, unitTwo->Sampler(2).filter);
+    unitTwo->BindImages(-1);
+    const GLuint defaultName = zanRender::g_cDefaultTexture.GetTexture()->GetRHITexture()->GetName();
+    for (GLenum unit : {GL_TEXTURE0, GL_TEXTURE1}) {
+        glActiveTexture(unit);
+        EXPECT_EQ(defaultName, BoundTexture()) << unit;
+    }
+    glActiveTexture(GL_TEXTURE2);
+    EXPECT_EQ(NameOf("_white"), BoundTexture());
+    glActiveTexture(GL_TEXTURE0);
+    State().SetActiveTexture(0);
+}
+
+TEST_F(Materials, SamplerUnitsOutsideTheFourAreRefused) {
+    PrintCapture printed;
+    zanRefCountPtr<zanMaterial> bad = Load("materials/test/badUnit");
+    // Neither the depth test bit (0x04 << 4) nor the alpha test bit (0x04 << 5) came on.
+    EXPECT_EQ(0u, bad->GetRenderState());
+    EXPECT_EQ(0u, bad->GetSamplerCount());
+    EXPECT_NE(std::string::npos, printed.Text().find("has unit 5, not 0 to 3")) << printed.Text();
+    EXPECT_NE(std::string::npos, printed.Text().find("has unit -1, not 0 to 3")) << printed.Text();
+}
+
+TEST_F(Materials, AMissingProgramDrawsWithTheDefaultOne) {
+    zanRefCountPtr<zanMaterial> missing = Load("materials/test/missingProgram");
+    // The shader manager stands in the default program for a program without a source.
+    zanRHI::cShaders->SetDefaultShaders();
+    const uint32_t defaultProgram = Shaders().GetCurrentProgramName();
+    UseColorProgram();
+    missing->Bind(-1);
+    EXPECT_FALSE(missing->ProgramFailed());
+    EXPECT_EQ(defaultProgram, Shaders().GetCurrentProgramName());
+}
+
+TEST_F(Materials, SyntaxErrorsAreFatalWithFileAndLine) {
+    EXPECT_EXIT(
+        {
+            zanRefCountPtr<zanMaterial> material;
+            zanRender::cMaterials->LoadMaterial(material, "materials/broken/open");
+        },
+        testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR),
+        Literal("materials/broken.zmat : zanMaterial::Parse - Unknown token"));
+    EXPECT_EXIT(
+        {
+            zanRefCountPtr<zanMaterial> material;
+            zanRender::cMaterials->LoadMaterial(material, "materials/stray/stray");
+        },
+        testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR),
+        Literal("materials/stray.zmat : zanMaterial::Parse - Unknown token: 42") + ".*" +
+            Literal("(line = 3"));
+}
+
+} // namespace
