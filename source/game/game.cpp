@@ -436,7 +436,10 @@ void zanGameLocal::LoadNewMap() {
                            "games will not work\n");
     }
     bool loaded = false;
-    if (maps != nullptr) {
+    // Map names come from the console, -runmap and data: none may reach outside the base folder.
+    if (!zanStr::IsPathInsideBase(mapName.c_str())) {
+        zan::cLog->Warning("zanGameLocal::LoadNewMap: %s is outside the base folder\n", mapName.c_str());
+    } else if (maps != nullptr) {
         loaded = maps->LoadMap(mapName.c_str());
     } else {
         static bool told = false;

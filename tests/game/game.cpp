@@ -99,6 +99,13 @@ TEST_F(Game, AMapChangeLoadsInTheNextTicAndStartsTheLoopInTheOneAfter) {
     EXPECT_EQ(1, play.stops);
     EXPECT_EQ(GS_IDLE, game.state);
     EXPECT_EQ(&game.idleLoop, game.currentLoop);
+
+    // A name that leaves the base folder is never handed to the world.
+    maps.succeed = true;
+    game.ChangeMap("../../etc/passwd");
+    game.Tick();
+    EXPECT_EQ(2u, maps.loaded.size());
+    EXPECT_EQ(GS_IDLE, game.pendingState);
 }
 
 TEST_F(Game, TheMenuStackKeepsTheCursorStateOfItsFirstMenu) {
