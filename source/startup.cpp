@@ -2,7 +2,6 @@
 
 #include "audio/audio.h"
 #include "audio/music.h"
-#include "core/commandLine.h"
 #include "core/console.h"
 #include "core/cvar.h"
 #include "core/input.h"
@@ -10,11 +9,10 @@
 #include "core/qar/pakFile.h"
 #include "core/screenCapture.h"
 #include "core/session.h"
-#include "framework/diskFile.h"
 #include "framework/heap.h"
 #include "framework/log.h"
 #include "framework/zstring.h"
-#include "movie/moviePlayer.h"
+#include "game/game.h"
 #include "renderer/consoleView.h"
 #include "renderer/font.h"
 #include "renderer/render.h"
@@ -52,18 +50,6 @@ class zanSoundHook : public zanSessionHook {
     void OnFrameEnd() override { zanAudio::UpdateFrame(); }
 };
 
-// The game's Start plays the intro movie first; until the game object exists, the loop's start
-// plays it in that place.
-class zanIntroMovieHook : public zanSessionHook {
-  public:
-    void OnLoopStart() override {
-        if (zan::cCommandLine->CheckParam("-skipintromovies") > 0) {
-            return;
-        }
-        zan::cMoviePlayer->StartVideoStream(zanStr::FormatPath("movies/Duskward.avi").c_str());
-    }
-};
-
 class zanVideoRestartHook : public zanSessionHook {
   public:
     void OnWaitPass() override { zan::cWindow->CheckVideoRestart(); }
@@ -89,37 +75,11 @@ class zanConsoleEnginePlatform : public zanConsolePlatform {
     zanStr GetClipboardText() override { return zan::cSystem->GetClipboardText(); }
 };
 
-// config.cfg is written only once start-up has looked for it: a shutdown before that (an
-// assertion answered "Exit" early in start-up) would otherwise replace the player's settings
-// with the defaults.
-bool configurationRead = false;
-
-// Stand-ins for the game object's Init and Stop, which own the configuration and the game's
-// packages; they go when the game object lands.
-void LoadGameConfiguration() {
-    zanDiskFile::RemoveStaleTemporary(zanStr::FormatPath("config.cfg").c_str());
-    // No package is mounted yet: only the loose config.cfg counts.
-    const bool found = zan::cSystem->ReadConfigFile("config.cfg");
-    configurationRead = true;
-    zan::cPakFiles->LoadZipFile("game.qar", true, false);
-    zan::cPakFiles->LoadUserFiles();
-    if (!found) {
-        zan::cSystem->ReadConfigFile("default.cfg");
-    }
-}
-
-void SaveGameConfiguration() {
-    if (configurationRead) {
-        zan::cSystem->WriteConfigFile("config.cfg");
-    }
-}
-
 zanTimerTimeSource timerSource;
 zanStoreHook storeHook;
 zanStartupSequenceLocal startupSequence;
 zanVideoRestartHook videoRestartHook;
 zanSoundHook soundHook;
-zanIntroMovieHook introMovieHook;
 zanRHIFocusListener rhiFocus;
 zanConsoleEnginePlatform consolePlatform;
 
@@ -135,7 +95,8 @@ void zanStartupSequenceLocal::StartUp() {
     zan::cCvars->Init();
     zanObject::Init();
     zan::cPakFiles->Init();
-    LoadGameConfiguration();
+    // The game's configuration, packages and definition tables, before input reads bindings.
+    zanGame::cLocal->Init();
     zan::cInput->Init();
     zan::cJobManager->Init();
     // Music needs the back end's context.
@@ -153,8 +114,6 @@ void zanStartupSequenceLocal::StartUp() {
 void zanStartupSequenceLocal::ShutDown() {
     zan::cWindow->SaveUpdatedVideoDisplay();
     zan::cSession->Shutdown();
-    // The game's Stop writes config.cfg once the game object exists.
-    SaveGameConfiguration();
     zan::cJobManager->Shutdown();
     // Music before the back end, whose context it uses.
     zan::cMusic->Shutdown();
@@ -184,10 +143,10 @@ void zanStartup::Wire() {
     // The store's callbacks first, then the video-restart check, as the loop has always run them.
     zan::cSession->AddHook(storeHook);
     zan::cSession->AddHook(videoRestartHook);
-    zan::cSession->AddHook(introMovieHook);
     zan::cInput->AddFocusListener(storeHook);
     zan::cInput->AddFocusListener(rhiFocus);
     zan::cSession->SetFrameRenderer(zanRender::cSessionFrame);
+    zan::cSession->SetGame(zanGame::cLocal);
     zan::cScreenCapture = zanRender::cScreenCapture;
     zan::cConsole->SetPlatform(consolePlatform);
     zan::cConsole->SetView(zanRender::cConsoleView);

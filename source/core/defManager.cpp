@@ -15,6 +15,11 @@ zanDefManager::~zanDefManager() {
     names.Empty();
 }
 
+void zanDefManager::Clear() {
+    entries.DeleteAll();
+    names.Empty();
+}
+
 zanDict *zanDefManager::AddBlock(const char *name) {
     zanDict *block = entries.Add(name, zan::hb_static);
     names.Push(zanStr(name));

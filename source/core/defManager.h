@@ -32,6 +32,10 @@ class zanDefManager {
     zanDefManager(const zanDefManager &) = delete;
     zanDefManager &operator=(const zanDefManager &) = delete;
 
+    // Deletes every block now, also at shutdown: a table that lives for the whole process lets
+    // go of its blocks before the zones are purged under them.
+    void Clear();
+
     // Reads blocks from the lexer's text until Process reports its end.
     virtual void Parse(zanLexer *lexer);
 

@@ -120,13 +120,16 @@ TEST_F(DemoDefinitions, TablesNameEachOthersBlocks) {
         }
     }
 
-    // Hubs: more than one, so the hub table is built; every map with its script and ID.
+    // Hubs numbered from 1 (a number without a block is an empty hub); every map with its
+    // script and ID.
     const int highestHub = maps.FindHighestIndex();
     EXPECT_GT(highestHub, 0);
     std::map<int, int> mapsPerHub;
     for (int hub = 0; hub <= highestHub; hub++) {
         const zanDict *info = maps.GetEntry(hub);
-        ASSERT_NE(nullptr, info) << "hub " << hub;
+        if (info == nullptr) {
+            continue;
+        }
         EXPECT_NE("", Value(info, "title"));
         const std::vector<std::string> mapFiles = List(info, "map");
         EXPECT_FALSE(mapFiles.empty()) << "hub " << hub;
@@ -134,6 +137,7 @@ TEST_F(DemoDefinitions, TablesNameEachOthersBlocks) {
         EXPECT_EQ(mapFiles.size(), List(info, "mapid").size()) << "hub " << hub;
         mapsPerHub[hub] = static_cast<int>(mapFiles.size());
     }
+    EXPECT_FALSE(mapsPerHub.empty());
     for (unsigned i = 0; i < bossWarps.GetNames().Length(); i++) {
         const zanDict *warp = bossWarps.GetEntry(bossWarps.GetNames()[i]);
         int hub = -1;

@@ -79,9 +79,9 @@ TEST(Input, BindingsSurviveRestarts) {
     }
 }
 
-// The game object hands key, mouse-button and controller-button events to the bindings; until
-// it runs inside the program, a key reaches the input ring and goes no further.
-TEST(Input, DISABLED_KeyPressedInTheWindowRunsItsBinding) {
+// The game object hands key, mouse-button and controller-button events to the bindings, and
+// its Stop writes the binding back.
+TEST(Input, KeyPressedInTheWindowRunsItsBinding) {
     zanPrivateDisplay display;
     ASSERT_TRUE(display.Started()) << display.Error();
     zanGameBase base;
@@ -93,4 +93,5 @@ TEST(Input, DISABLED_KeyPressedInTheWindowRunsItsBinding) {
     EXPECT_EQ(0, game.Wait(30.0)) << game.Stdout() << game.Stderr();
     EXPECT_FALSE(game.WasKilled()) << "F1 did not quit:\n" << game.Stdout();
     EXPECT_TRUE(Mentions(StampedTexts(game.Stdout()), "Shutting down SDL")) << game.Stdout();
+    EXPECT_EQ("bind f1 \"quit\"\n", BindSection(base.Read("config.cfg")));
 }

@@ -1,0 +1,3 @@
+#include "script/scriptSystem.h"
+
+zanScriptManager *zanGame::cScriptManager = nullptr;
