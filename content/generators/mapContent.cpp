@@ -1,12 +1,12 @@
 // Makes the demo package's maps and the map test fixtures, written through the engine's own
 // archive writer so that the files have exactly the layout the loader reads.
 //
-//     mapContent <staging folder> <fixture folder>
+//     mapContent <staging folder> <fixture folder> <benchmark folder>
 //
 // The staging folder gets maps/room.map (a two-triangle room with a player start) and
 // maps/demo.map (several areas: water, a ceiling, a bridge over the floor, static meshes in
-// grid cells, placed actors and a visibility set). The fixture folder gets the test maps and
-// large.map, a map of 20,000 sectors for the benchmark. The build runs it; nothing it writes is
+// grid cells, placed actors and a visibility set). The fixture folder gets the test maps, the
+// benchmark folder large.map, a map of 20,000 sectors. The build runs it; nothing it writes is
 // committed. The same arguments always give the same bytes.
 #include "core/archive.h"
 
@@ -525,12 +525,13 @@ bool SaveMap(const map_t &map, const std::string &path) {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc != 3) {
-        fprintf(stderr, "usage: %s <staging folder> <fixture folder>\n", TOOL);
+    if (argc != 4) {
+        fprintf(stderr, "usage: %s <staging folder> <fixture folder> <benchmark folder>\n", TOOL);
         return 2;
     }
     const std::string staging = argv[1];
     const std::string fixtures = argv[2];
+    const std::string bench = argv[3];
 
     std::vector<std::pair<std::string, map_t>> maps;
     maps.push_back({staging + "/maps/room.map", Room()});
@@ -555,7 +556,7 @@ int main(int argc, char **argv) {
     map_t shortVisibility = Demo();
     shortVisibility.visibility = VIS_SHORT;
     maps.push_back({fixtures + "/visshort.map", shortVisibility});
-    maps.push_back({fixtures + "/large.map", Large()});
+    maps.push_back({bench + "/large.map", Large()});
 
     for (const auto &[path, map] : maps) {
         if (!SaveMap(map, path)) {
