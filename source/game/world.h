@@ -119,6 +119,10 @@ struct sector_t {
 
     // Whether p (x, y) lies inside the triangle, on its edges included.
     bool Contains(float x, float y) const;
+    // The floor and ceiling height at x, y, from the plane through the first corner (the
+    // corners' average when the plane is vertical).
+    float FloorHeightAt(float x, float y) const;
+    float CeilingHeightAt(float x, float y) const;
 };
 
 struct staticMesh_t {

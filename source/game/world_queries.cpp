@@ -10,22 +10,25 @@
 
 namespace {
 
-// The floor (or ceiling) height of a sector's plane at x, y, through its first corner.
 float PlaneHeight(const zanPlane &plane, const mapVertex_t &c0, float z0, float x, float y) {
-    if (plane.c == 0.0f) {
-        return z0;
-    }
     return (z0 * plane.c + (c0.x - x) * plane.a + (c0.y - y) * plane.b) / plane.c;
 }
 
-float FloorHeight(const sector_t &s, float x, float y) {
-    if (s.floorPlane.c == 0.0f) {
-        return (s.vertex[0]->z + s.vertex[1]->z + s.vertex[2]->z) / 3.0f;
+} // namespace
+
+float sector_t::FloorHeightAt(float x, float y) const {
+    if (floorPlane.c == 0.0f) {
+        return (vertex[0]->z + vertex[1]->z + vertex[2]->z) / 3.0f;
     }
-    return PlaneHeight(s.floorPlane, *s.vertex[0], s.vertex[0]->z, x, y);
+    return PlaneHeight(floorPlane, *vertex[0], vertex[0]->z, x, y);
 }
 
-} // namespace
+float sector_t::CeilingHeightAt(float x, float y) const {
+    if (ceilingPlane.c == 0.0f) {
+        return (vertex[0]->ceilingZ + vertex[1]->ceilingZ + vertex[2]->ceilingZ) / 3.0f;
+    }
+    return PlaneHeight(ceilingPlane, *vertex[0], vertex[0]->ceilingZ, x, y);
+}
 
 sector_t *zanWorldLocal::FindNextClosestSector(sector_t *excluded, const zanVec3 &p) {
     sector_t *best = nullptr;
@@ -40,7 +43,7 @@ sector_t *zanWorldLocal::FindNextClosestSector(sector_t *excluded, const zanVec3
                 s->wallPlane[2].Distance(p) < 0.0f) {
                 continue;
             }
-            const float floor = FloorHeight(*s, p.x, p.y);
+            const float floor = s->FloorHeightAt(p.x, p.y);
             if (!(p.z > floor - 0.001f)) {
                 continue;
             }
