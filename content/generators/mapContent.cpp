@@ -12,6 +12,7 @@
 
 #include "generatedFile.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -104,7 +105,14 @@ struct actor_t {
     int16_t tid;
     std::string model;
     std::string skin;
+    std::array<float, 6> bound; // min x, y, z, max x, y, z relative to the origin
+    int16_t health;
 };
+
+// The box and health of the placed guards and lamps; a player start leaves both 0, as its own
+// definition supplies them.
+constexpr std::array<float, 6> PLACED_BOUND = {-16.0f, -16.0f, 0.0f, 16.0f, 16.0f, 64.0f};
+constexpr int16_t PLACED_HEALTH = 100;
 
 enum visibility_e { VIS_NONE, VIS_FULL, VIS_SHORT };
 
@@ -202,15 +210,19 @@ Record ActorRecord(const actor_t &a) {
     r.F32(1.0f).F32(1.0f).F32(1.0f);
     r.F32(a.yaw);
     r.I32(a.sector);
-    r.F32(-16.0f).F32(-16.0f).F32(0.0f).F32(16.0f).F32(16.0f).F32(64.0f); // local bound
+    for (float f : a.bound) {
+        r.F32(f);
+    }
     r.Zero(24);
     r.F32(16.0f).F32(30.72f).F32(64.0f).F32(16.0f); // radius, wall radius, height, step height
     r.Zero(8);
-    r.I32(-1); // trigger animation: none
+    // 0, not -1, for no trigger animation: the actors read this word as their trigger delay, a
+    // float, which -1 would make NaN.
+    r.I32(0);
     r.Zero(4);
     r.I32(0).I32(0).I16(0); // spawn flags
-    r.I16(100);             // health
-    r.I16(a.tid).I16(0);    // TID, target TID
+    r.I16(a.health);
+    r.I16(a.tid).I16(0); // TID, target TID
     r.I16(0).U8(0).U8(0).U8(0).U8(0).U8(0).U8(0);
     return r;
 }
@@ -399,17 +411,23 @@ void OneCell(map_t &map, float x0, float y0, float x1, float y1) {
 }
 
 actor_t PlayerStart(float x, float y, int32_t sector) {
-    return {0, {x, y, 0.0f}, 0.0f, sector, 0, "", ""};
+    return {0, {x, y, 0.0f}, 0.0f, sector, 0, "", "", {}, 0};
 }
 
-// The smallest complete map: one dry area, two triangles, one empty grid cell, a player start.
+// The smallest complete map, the reference the tests check field by field: one dry area, a
+// 1024-unit square split along its diagonal from vertex 0 to vertex 2, one grid cell without
+// meshes and a player start in sector 0.
 map_t Room() {
     map_t map;
     map.areas.push_back({});
-    AddFloor(map, 0.0f, 0.0f, 1, 1, 512.0f, 0.0f, 256.0f, [](int, int) { return 0; });
+    map.vertices = {{0.0f, 0.0f, 0.0f, 512.0f},
+                    {1024.0f, 0.0f, 0.0f, 512.0f},
+                    {1024.0f, 1024.0f, 0.0f, 512.0f},
+                    {0.0f, 1024.0f, 0.0f, 512.0f}};
+    map.sectors = {{0, 0, {0, 1, 2}, {-1, -1, -1}, 0}, {0, 0, {0, 2, 3}, {-1, -1, -1}, 0}};
     LinkNeighbours(map);
-    OneCell(map, 0.0f, 0.0f, 512.0f, 512.0f);
-    map.actors.push_back(PlayerStart(128.0f, 384.0f, 1));
+    OneCell(map, 0.0f, 0.0f, 1024.0f, 1024.0f);
+    map.actors.push_back(PlayerStart(512.0f, 300.0f, 0));
     return map;
 }
 
@@ -482,10 +500,21 @@ map_t Demo() {
         }
     }
 
-    map.actors.push_back(PlayerStart(256.0f, 256.0f, 0));
-    map.actors.push_back({1, {900.0f, 300.0f, 0.0f}, 1.5708f, -1, 7, "models/guard.bin", "skins/guard.png"});
-    map.actors.push_back({1, {1500.0f, 1500.0f, 0.0f}, 3.1416f, -1, 7, "models/guard.bin", ""});
-    map.actors.push_back({2, {200.0f, 1700.0f, 0.0f}, 0.0f, -1, 12, "models/lamp.bin", ""});
+    // Square (2, 2) of the floor, in its triangle below the diagonal.
+    map.actors.push_back(PlayerStart(300.0f, 260.0f, 2 * (2 * 16 + 2)));
+    map.actors.push_back({1,
+                          {900.0f, 300.0f, 0.0f},
+                          1.5708f,
+                          -1,
+                          7,
+                          "models/guard.bin",
+                          "skins/guard.png",
+                          PLACED_BOUND,
+                          PLACED_HEALTH});
+    map.actors.push_back(
+        {1, {1500.0f, 1500.0f, 0.0f}, 3.1416f, -1, 7, "models/guard.bin", "", PLACED_BOUND, PLACED_HEALTH});
+    map.actors.push_back(
+        {2, {200.0f, 1700.0f, 0.0f}, 0.0f, -1, 12, "models/lamp.bin", "", PLACED_BOUND, PLACED_HEALTH});
     map.visibility = VIS_FULL;
     return map;
 }

@@ -71,15 +71,105 @@ class WorldTest : public ::testing::Test {
     zanWorldLocal world;
 };
 
-TEST_F(WorldTest, TheRoomIsTheMinimalMapAndThePackageHoldsTheDemoMaps) {
+// Reads a map image on its own, without the loader: archives (a block count, then the offsets
+// of the blocks from the archive's start) and data sets (record size, count, then the records).
+struct imageReader_t {
+    const std::string &bytes;
+
+    template <typename T> T Get(size_t at) const {
+        T value{};
+        if (at + sizeof(T) <= bytes.size()) {
+            memcpy(&value, &bytes[at], sizeof(T));
+        } else {
+            ADD_FAILURE() << "reading past the image at " << at;
+        }
+        return value;
+    }
+
+    // Where block i of the archive at `archive` starts, after checking the archive's count.
+    size_t Block(size_t archive, int count, int i) const {
+        EXPECT_EQ(count, Get<int32_t>(archive)) << "blocks of the archive at " << archive;
+        return archive + size_t(Get<int32_t>(archive + 4 + 4 * size_t(i)));
+    }
+
+    // The first record of the data set at `set`, after checking its record size and count.
+    size_t Records(size_t set, int32_t size, int32_t count) const {
+        EXPECT_EQ(size, Get<int32_t>(set)) << "record size of the data set at " << set;
+        EXPECT_EQ(count, Get<int32_t>(set + 4)) << "record count of the data set at " << set;
+        return set + 8;
+    }
+};
+
+TEST_F(WorldTest, TheRoomIsTheReferenceMapAndThePackageHoldsTheDemoMaps) {
     const std::string room = ReadFile(fixtures + "room.map");
     ASSERT_EQ(656u, room.size());
     EXPECT_EQ(room, ReadFile(ZAN_BUILD_DIR "/content/staging/maps/room.map"));
+    const imageReader_t image{room};
     const int32_t offsets[] = {7, 40, 48, 120, 128, 336, 408, 432, 656};
     for (size_t i = 0; i < 9; i++) {
-        int32_t value = 0;
-        memcpy(&value, &room[4 * i], 4);
-        EXPECT_EQ(offsets[i], value) << "header word " << i;
+        EXPECT_EQ(offsets[i], image.Get<int32_t>(4 * i)) << "header word " << i;
+    }
+
+    const size_t geometry = image.Block(0, 7, 3);
+    const mapVertex_t vertices[] = {
+        {0, 0, 0, 512}, {1024, 0, 0, 512}, {1024, 1024, 0, 512}, {0, 1024, 0, 512}};
+    size_t at = image.Records(image.Block(geometry, 3, 0), 16, 4);
+    for (const mapVertex_t &v : vertices) {
+        EXPECT_EQ(v.x, image.Get<float>(at)) << "vertex at " << at;
+        EXPECT_EQ(v.y, image.Get<float>(at + 4)) << "vertex at " << at;
+        EXPECT_EQ(v.z, image.Get<float>(at + 8)) << "vertex at " << at;
+        EXPECT_EQ(v.ceilingZ, image.Get<float>(at + 12)) << "vertex at " << at;
+        at += 16;
+    }
+
+    const size_t area = image.Records(image.Block(geometry, 3, 1), 62, 1);
+    EXPECT_EQ(0u, image.Get<uint32_t>(area)) << "area flags";
+    EXPECT_EQ(4096.0f, image.Get<float>(area + 12)) << "fog far";
+    EXPECT_EQ(255, image.Get<uint8_t>(area + 60)) << "music";
+    EXPECT_EQ(0xFF, image.Get<uint8_t>(area + 61)) << "static-mesh draw mask";
+
+    // Area, flags, corners, neighbours across edges 0, 1 and 2: the diagonal is sector 0's edge
+    // 0 and sector 1's edge 1.
+    const int16_t sectors[2][8] = {{0, 0, 0, 1, 2, 1, -1, -1}, {0, 0, 0, 2, 3, -1, 0, -1}};
+    at = image.Records(image.Block(geometry, 3, 2), 16, 2);
+    for (const auto &sector : sectors) {
+        for (size_t k = 0; k < 8; k++) {
+            EXPECT_EQ(sector[k], image.Get<int16_t>(at + 2 * k)) << "sector at " << at << ", word " << k;
+        }
+        at += 16;
+    }
+
+    const size_t grid = image.Block(0, 7, 4);
+    const size_t size = image.Records(image.Block(grid, 3, 0), 4, 1);
+    EXPECT_EQ(1, image.Get<int16_t>(size)) << "columns";
+    EXPECT_EQ(1, image.Get<int16_t>(size + 2)) << "rows";
+    const size_t cellMin = image.Records(image.Block(grid, 3, 1), 8, 1);
+    const size_t cellMax = image.Records(image.Block(grid, 3, 2), 8, 1);
+    EXPECT_EQ(0.0f, image.Get<float>(cellMin));
+    EXPECT_EQ(0.0f, image.Get<float>(cellMin + 4));
+    EXPECT_EQ(1024.0f, image.Get<float>(cellMax));
+    EXPECT_EQ(1024.0f, image.Get<float>(cellMax + 4));
+    const size_t cell = image.Block(image.Block(0, 7, 5), 1, 0);
+    EXPECT_EQ(0, image.Get<int32_t>(cell)) << "the cell's archive is empty";
+    EXPECT_EQ(8, image.Get<int32_t>(cell + 4));
+
+    // The placement: a player start at (512, 300, 0) in sector 0 with scale 1, zero elsewhere
+    // but for its radius, wall radius, height and step height.
+    const size_t actors = image.Block(0, 7, 6);
+    const size_t actor = image.Records(image.Block(actors, 3, 0), 140, 1);
+    std::string expected(140, '\0');
+    const float origin[] = {512.0f, 300.0f, 0.0f, 1.0f, 1.0f, 1.0f};
+    memcpy(&expected[4], origin, sizeof(origin));
+    for (size_t k = 0; k < 4; k++) {
+        const float extent = image.Get<float>(actor + 84 + 4 * k);
+        EXPECT_TRUE(extent > 0.0f && extent <= 64.0f) << "extent " << k << " is " << extent;
+        memcpy(&expected[84 + 4 * k], &extent, 4);
+    }
+    for (size_t k = 0; k < 140; k++) {
+        EXPECT_EQ(uint8_t(expected[k]), image.Get<uint8_t>(actor + k)) << "actor byte " << k;
+    }
+    for (int list = 1; list <= 2; list++) {
+        image.Records(image.Block(image.Block(actors, 3, list), 1, 0), 0, 0); // no model, no skin
     }
 
     zan::cvarDeveloper.Set("0");
@@ -116,15 +206,15 @@ TEST_F(WorldTest, TheRoomLoadsItsGeometryAndKeepsThePlacement) {
     EXPECT_EQ(&s1, s0.neighbor[0]);
     EXPECT_EQ(0, s1.neighborIndex[1]);
     EXPECT_EQ(nullptr, s1.neighbor[0]);
-    EXPECT_FLOAT_EQ(512.0f, s0.edge[0].b.x);
-    EXPECT_FLOAT_EQ(512.0f, s0.edge[0].b.y);
-    EXPECT_FLOAT_EQ(512.0f, s0.edge[1].a.x);
+    EXPECT_FLOAT_EQ(1024.0f, s0.edge[0].b.x);
+    EXPECT_FLOAT_EQ(1024.0f, s0.edge[0].b.y);
+    EXPECT_FLOAT_EQ(1024.0f, s0.edge[1].a.x);
     EXPECT_FLOAT_EQ(0.0f, s0.edge[1].b.x);
     EXPECT_FLOAT_EQ(1.0f, s0.floorPlane.c);
     EXPECT_FLOAT_EQ(0.0f, s0.floorPlane.d);
     // The ceiling's normal points down into the room; its height rule is unchanged.
     EXPECT_FLOAT_EQ(-1.0f, s0.ceilingPlane.c);
-    EXPECT_FLOAT_EQ(-256.0f, s0.ceilingPlane.d);
+    EXPECT_FLOAT_EQ(-512.0f, s0.ceilingPlane.d);
     EXPECT_GT(s0.ceilingPlane.Distance(zanVec3(400, 100, 100)), 0.0f);
     // Wall planes face into the triangle.
     for (const zanPlane &wall : s0.wallPlane) {
@@ -135,11 +225,28 @@ TEST_F(WorldTest, TheRoomLoadsItsGeometryAndKeepsThePlacement) {
 
     const mapActor_t &start = world.mapActors[0];
     EXPECT_EQ(0, start.type);
-    EXPECT_FLOAT_EQ(128.0f, start.origin[0]);
-    EXPECT_FLOAT_EQ(384.0f, start.origin[1]);
-    EXPECT_EQ(1, start.sector);
-    EXPECT_EQ(100, start.health);
+    EXPECT_FLOAT_EQ(512.0f, start.origin[0]);
+    EXPECT_FLOAT_EQ(300.0f, start.origin[1]);
+    EXPECT_EQ(0, start.sector);
+    EXPECT_FLOAT_EQ(16.0f, start.radius);
     EXPECT_NE(std::string::npos, printed.Text().find("1 actor placements kept unspawned"));
+}
+
+TEST_F(WorldTest, EveryGeneratedPlacementStandsInItsSectorWithABody) {
+    for (const char *name : {"room.map", "bridge.map", "sectors18.map", "novis.map"}) {
+        Install(name);
+        ASSERT_TRUE(Load(name)) << name;
+        for (uint32_t i = 0; i < world.numMapActors; i++) {
+            const mapActor_t &a = world.mapActors[i];
+            if (a.sector >= 0) {
+                EXPECT_TRUE(world.sectors[a.sector].Contains(a.origin[0], a.origin[1]))
+                    << name << ": placement " << i << " is outside sector " << a.sector;
+            }
+            EXPECT_TRUE(a.radius > 0.0f && a.wallRadius > 0.0f && a.height > 0.0f && a.stepHeight > 0.0f)
+                << name << ": placement " << i;
+        }
+        world.UnloadMap();
+    }
 }
 
 struct brokenCase_t {
@@ -316,8 +423,8 @@ TEST_F(WorldTest, AMapWithoutMeshesTakesItsGridBoxFromTheCells) {
     Install("room.map");
     ASSERT_TRUE(Load("room.map"));
     EXPECT_FLOAT_EQ(0.0f, world.gridMin.x);
-    EXPECT_FLOAT_EQ(512.0f, world.gridMax.y);
-    EXPECT_FLOAT_EQ(1.0f / 512.0f, world.gridInvSize.x);
+    EXPECT_FLOAT_EQ(1024.0f, world.gridMax.y);
+    EXPECT_FLOAT_EQ(1.0f / 1024.0f, world.gridInvSize.x);
     for (float x : {-100000.0f, 0.0f, 300.0f, 1e20f}) {
         int column = -1;
         int row = -1;

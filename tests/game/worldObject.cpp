@@ -17,7 +17,7 @@ class testObject : public zanWorldObject {
     int outOfBounds = 0;
 };
 
-// The world objects stand in the generated two-triangle room (floor 0, ceiling 256).
+// The world objects stand in the generated two-triangle room (floor 0, ceiling 512).
 class WorldObjectTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -68,7 +68,7 @@ TEST_F(WorldObjectTest, WaterLevelsAndTheGround) {
     ASSERT_EQ(0, object.SectorIndex());
     EXPECT_EQ(0, object.AreaID());
     EXPECT_FLOAT_EQ(0.0f, object.floorHeight);
-    EXPECT_FLOAT_EQ(256.0f, object.ceilingHeight);
+    EXPECT_FLOAT_EQ(512.0f, object.ceilingHeight);
     EXPECT_NE(nullptr, object.areaNode);
     EXPECT_EQ(&object.sectorLink, zanGame::cWorld->sectors[0].objects.Next());
     EXPECT_EQ(WLT_INVALID, object.GetWaterLevel()) << "a dry area";
