@@ -1,0 +1,596 @@
+// Makes the demo package's maps and the map test fixtures, written through the engine's own
+// archive writer so that the files have exactly the layout the loader reads.
+//
+//     mapContent <staging folder> <fixture folder> <benchmark folder>
+//
+// The staging folder gets maps/room.map (a two-triangle room with a player start) and
+// maps/demo.map (several areas: water, a ceiling, a bridge over the floor, static meshes in
+// grid cells, placed actors and a visibility set). The fixture folder gets the test maps, the
+// benchmark folder large.map, a map of 20,000 sectors. The build runs it; nothing it writes is
+// committed. The same arguments always give the same bytes.
+#include "core/archive.h"
+
+#include "generatedFile.h"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr const char *TOOL = "mapContent";
+
+// Little-endian record bytes.
+struct Record {
+    std::vector<uint8_t> bytes;
+
+    Record &U8(uint8_t v) {
+        bytes.push_back(v);
+        return *this;
+    }
+    Record &I16(int16_t v) {
+        const uint16_t bits = static_cast<uint16_t>(v);
+        bytes.push_back(static_cast<uint8_t>(bits));
+        bytes.push_back(static_cast<uint8_t>(bits >> 8));
+        return *this;
+    }
+    Record &U32(uint32_t v) {
+        for (int i = 0; i < 4; i++) {
+            bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        }
+        return *this;
+    }
+    Record &I32(int32_t v) { return U32(static_cast<uint32_t>(v)); }
+    Record &F32(float v) {
+        uint32_t bits = 0;
+        memcpy(&bits, &v, 4);
+        return U32(bits);
+    }
+    Record &Zero(size_t count) {
+        bytes.insert(bytes.end(), count, 0);
+        return *this;
+    }
+    Record &Text(const std::string &text) {
+        bytes.insert(bytes.end(), text.begin(), text.end());
+        bytes.push_back(0);
+        return *this;
+    }
+};
+
+struct vertex_t {
+    float x, y, floorZ, ceilingZ;
+};
+
+struct area_t {
+    uint32_t flags = 0;
+    float waterHeight = 0.0f;
+    int16_t arg5 = 0;
+    uint8_t music = 255;
+};
+
+struct sector_t {
+    int16_t area;
+    int16_t flags;
+    int16_t v[3];
+    int16_t n[3];
+    int16_t group;
+};
+
+struct mesh_t {
+    float origin[3];
+    float boundMin[3];
+    float boundMax[3];
+    uint32_t flags;
+    std::string model;
+};
+
+struct cell_t {
+    float min[2];
+    float max[2];
+    std::vector<mesh_t> meshes;
+};
+
+struct actor_t {
+    int32_t type;
+    float origin[3];
+    float yaw;
+    int32_t sector;
+    int16_t tid;
+    std::string model;
+    std::string skin;
+    std::array<float, 6> bound; // min x, y, z, max x, y, z relative to the origin
+    int16_t health;
+};
+
+// The box and health of the placed guards and lamps; a player start leaves both 0, as its own
+// definition supplies them.
+constexpr std::array<float, 6> PLACED_BOUND = {-16.0f, -16.0f, 0.0f, 16.0f, 16.0f, 64.0f};
+constexpr int16_t PLACED_HEALTH = 100;
+
+enum visibility_e { VIS_NONE, VIS_FULL, VIS_SHORT };
+
+struct map_t {
+    std::string text;
+    std::vector<vertex_t> vertices;
+    std::vector<area_t> areas;
+    std::vector<sector_t> sectors;
+    int sectorRecordSize = 16;
+    int16_t columns = 1;
+    int16_t rows = 1;
+    std::vector<cell_t> cells;
+    size_t cellArchives = SIZE_MAX; // fewer than the cells makes a broken map
+    std::vector<actor_t> actors;
+    visibility_e visibility = VIS_NONE;
+};
+
+// --- Building blocks ----------------------------------------------------------------------------
+
+zanArchiveDataSet *DataSet(int recordSize, const std::vector<Record> &records) {
+    zanArchiveDataSet *set = new zanArchiveDataSet();
+    set->Init();
+    for (const Record &r : records) {
+        set->AddChunk(r.bytes.data(), recordSize);
+    }
+    return set;
+}
+
+void AddDataSet(zanArchive &archive, int recordSize, const std::vector<Record> &records) {
+    zanArchiveDataSet *set = DataSet(recordSize, records);
+    archive <<= *set;
+    delete set;
+}
+
+void AddArchive(zanArchive &archive, const zanArchive &nested) {
+    unsigned char *image = nullptr;
+    int size = 0;
+    nested.ToRawData(&image, &size);
+    archive.AddChunk(image, size);
+}
+
+void AddRaw(zanArchive &archive, const Record &raw) {
+    archive.AddChunk(raw.bytes.data(), static_cast<int>(raw.bytes.size()));
+}
+
+// One data set per text: {length + 1, 1, text} or the empty {0, 0}.
+void AddTexts(zanArchive &archive, const std::vector<std::string> &texts) {
+    zanArchive nested;
+    nested.Init();
+    for (const std::string &text : texts) {
+        if (text.empty()) {
+            AddDataSet(nested, 0, {});
+        } else {
+            Record r;
+            r.Text(text);
+            AddDataSet(nested, static_cast<int>(r.bytes.size()), {r});
+        }
+    }
+    AddArchive(archive, nested);
+}
+
+Record AreaRecord(const area_t &a) {
+    Record r;
+    r.U32(a.flags);
+    r.U8(128).U8(128).U8(144).U8(255); // fog colour
+    r.U8(16).U8(48).U8(96).U8(255);    // under-water fog colour
+    r.F32(4096.0f).F32(1024.0f);       // fog far (the draw distance), under-water fog far
+    r.F32(1024.0f).F32(64.0f);         // fog near, under-water fog near
+    r.F32(a.waterHeight).F32(0.0f);    // water height, sky height
+    r.U32(0).U32(0);                   // unused; fog transition time (immediate)
+    r.I16(0).I16(0).I16(0).I16(0).I16(0).I16(a.arg5);
+    r.U8(0).U8(0).U8(0).U8(0); // footstep, wall impact, ambience set, automap colour
+    r.U8(a.music);
+    r.U8(0xFF); // static-mesh draw mask: every mesh drawn
+    return r;
+}
+
+Record MeshRecord(const mesh_t &m) {
+    Record r;
+    r.F32(m.origin[0]).F32(m.origin[1]).F32(m.origin[2]);
+    r.F32(1.0f).F32(1.0f).F32(1.0f);
+    r.F32(0.0f).F32(0.0f).F32(0.0f).F32(1.0f);
+    r.F32(m.boundMin[0]).F32(m.boundMin[1]).F32(m.boundMin[2]);
+    r.F32(m.boundMax[0]).F32(m.boundMax[1]).F32(m.boundMax[2]);
+    r.U32(0).U32(m.flags).U32(0);
+    r.F32(m.flags & 1 ? m.boundMax[0] : 0.0f).F32(m.flags & 1 ? m.boundMax[2] : 0.0f);
+    r.U32(0xFFFFFFFFu);
+    return r;
+}
+
+Record ActorRecord(const actor_t &a) {
+    Record r;
+    r.I32(a.type);
+    r.F32(a.origin[0]).F32(a.origin[1]).F32(a.origin[2]);
+    r.F32(1.0f).F32(1.0f).F32(1.0f);
+    r.F32(a.yaw);
+    r.I32(a.sector);
+    for (float f : a.bound) {
+        r.F32(f);
+    }
+    r.Zero(24);
+    r.F32(16.0f).F32(30.72f).F32(64.0f).F32(16.0f); // radius, wall radius, height, step height
+    r.Zero(8);
+    // 0, not -1, for no trigger animation: the actors read this word as their trigger delay, a
+    // float, which -1 would make NaN.
+    r.I32(0);
+    r.Zero(4);
+    r.I32(0).I32(0).I16(0); // spawn flags
+    r.I16(a.health);
+    r.I16(a.tid).I16(0); // TID, target TID
+    r.I16(0).U8(0).U8(0).U8(0).U8(0).U8(0).U8(0);
+    return r;
+}
+
+size_t MeshCount(const map_t &map) {
+    size_t count = 0;
+    for (const cell_t &c : map.cells) {
+        count += c.meshes.size();
+    }
+    return count;
+}
+
+zanArchive *Write(const map_t &map) {
+    zanArchive *file = new zanArchive();
+    file->Init();
+    AddDataSet(*file, 0, {}); // block 0: not read
+
+    zanArchive sun;
+    sun.Init();
+    AddRaw(sun, Record().F32(0.0f).F32(0.0f).F32(-1.0f));
+    AddRaw(sun, Record().F32(1.0f).F32(1.0f).F32(1.0f).F32(1.0f));
+    AddRaw(sun, Record().F32(0.3f).F32(0.3f).F32(0.3f).F32(1.0f));
+    AddArchive(*file, sun);
+
+    if (map.text.empty()) {
+        AddDataSet(*file, 0, {});
+    } else {
+        Record r;
+        r.Text(map.text);
+        AddDataSet(*file, static_cast<int>(r.bytes.size()), {r});
+    }
+
+    zanArchive geometry;
+    geometry.Init();
+    std::vector<Record> records;
+    for (const vertex_t &v : map.vertices) {
+        records.push_back(Record().F32(v.x).F32(v.y).F32(v.floorZ).F32(v.ceilingZ));
+    }
+    AddDataSet(geometry, 16, records);
+    records.clear();
+    for (const area_t &a : map.areas) {
+        records.push_back(AreaRecord(a));
+    }
+    AddDataSet(geometry, 62, records);
+    records.clear();
+    for (const sector_t &s : map.sectors) {
+        Record r;
+        r.I16(s.area).I16(s.flags).I16(s.v[0]).I16(s.v[1]).I16(s.v[2]).I16(s.n[0]).I16(s.n[1]).I16(s.n[2]);
+        if (map.sectorRecordSize == 18) {
+            r.I16(s.group);
+        }
+        records.push_back(r);
+    }
+    AddDataSet(geometry, map.sectorRecordSize, records);
+    AddArchive(*file, geometry);
+
+    zanArchive grid;
+    grid.Init();
+    AddDataSet(grid, 4, {Record().I16(map.columns).I16(map.rows)});
+    std::vector<Record> mins;
+    std::vector<Record> maxs;
+    for (const cell_t &c : map.cells) {
+        mins.push_back(Record().F32(c.min[0]).F32(c.min[1]));
+        maxs.push_back(Record().F32(c.max[0]).F32(c.max[1]));
+    }
+    AddDataSet(grid, 8, mins);
+    AddDataSet(grid, 8, maxs);
+    AddArchive(*file, grid);
+
+    zanArchive cells;
+    cells.Init();
+    for (size_t i = 0; i < map.cells.size() && i < map.cellArchives; i++) {
+        const cell_t &c = map.cells[i];
+        zanArchive cell;
+        cell.Init();
+        if (!c.meshes.empty()) {
+            std::vector<Record> meshes;
+            std::vector<std::string> models;
+            for (const mesh_t &m : c.meshes) {
+                meshes.push_back(MeshRecord(m));
+                models.push_back(m.model);
+            }
+            AddDataSet(cell, 88, meshes);
+            AddTexts(cell, models);
+        }
+        AddArchive(cells, cell);
+    }
+    AddArchive(*file, cells);
+
+    zanArchive actors;
+    actors.Init();
+    records.clear();
+    std::vector<std::string> models;
+    std::vector<std::string> skins;
+    for (const actor_t &a : map.actors) {
+        records.push_back(ActorRecord(a));
+        models.push_back(a.model);
+        skins.push_back(a.skin);
+    }
+    AddDataSet(actors, 140, records);
+    AddTexts(actors, models);
+    AddTexts(actors, skins);
+    AddArchive(*file, actors);
+
+    if (map.visibility != VIS_NONE) {
+        // Sector s sees mesh i unless (s + i) is a multiple of 3, so the set has some holes.
+        const size_t meshes = MeshCount(map);
+        const int recordSize = static_cast<int>((meshes + 7) / 8);
+        const size_t count = map.sectors.size() - (map.visibility == VIS_SHORT ? 1 : 0);
+        records.clear();
+        for (size_t s = 0; s < count; s++) {
+            Record r;
+            r.Zero(size_t(recordSize));
+            for (size_t i = 0; i < meshes; i++) {
+                if ((s + i) % 3 != 0) {
+                    r.bytes[i / 8] |= static_cast<uint8_t>(1u << (i % 8));
+                }
+            }
+            records.push_back(r);
+        }
+        AddDataSet(*file, recordSize, records);
+    }
+    return file;
+}
+
+bool Save(const zanArchive &archive, const std::string &path) {
+    unsigned char *image = nullptr;
+    int size = 0;
+    archive.ToRawData(&image, &size);
+    return WriteGeneratedFile(TOOL, path, std::vector<uint8_t>(image, image + size));
+}
+
+// --- Geometry -----------------------------------------------------------------------------------
+
+// Neighbour k of a sector lies across edge k: edge 0 joins corners 0 and 2, edge 1 corners 1 and
+// 0, edge 2 corners 2 and 1. Sectors that share the edge's two vertex records are neighbours.
+void LinkNeighbours(map_t &map) {
+    static const int ends[3][2] = {{0, 2}, {1, 0}, {2, 1}};
+    std::map<std::pair<int, int>, std::vector<std::pair<size_t, int>>> edges;
+    for (size_t s = 0; s < map.sectors.size(); s++) {
+        for (int k = 0; k < 3; k++) {
+            int a = map.sectors[s].v[ends[k][0]];
+            int b = map.sectors[s].v[ends[k][1]];
+            edges[{std::min(a, b), std::max(a, b)}].push_back({s, k});
+            map.sectors[s].n[k] = -1;
+        }
+    }
+    for (const auto &[key, users] : edges) {
+        if (users.size() == 2) {
+            map.sectors[users[0].first].n[users[0].second] = static_cast<int16_t>(users[1].first);
+            map.sectors[users[1].first].n[users[1].second] = static_cast<int16_t>(users[0].first);
+        }
+    }
+}
+
+// A floor of cols x rows squares of the given size from (x0, y0), two counter-clockwise
+// triangles per square; areaOf picks each square's area. Returns the first sector's index.
+size_t AddFloor(map_t &map, float x0, float y0, int cols, int rows, float size, float floorZ, float ceilingZ,
+                const std::function<int(int, int)> &areaOf) {
+    const size_t first = map.vertices.size();
+    for (int j = 0; j <= rows; j++) {
+        for (int i = 0; i <= cols; i++) {
+            map.vertices.push_back({x0 + i * size, y0 + j * size, floorZ, ceilingZ});
+        }
+    }
+    const size_t firstSector = map.sectors.size();
+    for (int j = 0; j < rows; j++) {
+        for (int i = 0; i < cols; i++) {
+            const int16_t a = static_cast<int16_t>(first + j * (cols + 1) + i);
+            const int16_t b = static_cast<int16_t>(a + 1);
+            const int16_t c = static_cast<int16_t>(a + cols + 2);
+            const int16_t d = static_cast<int16_t>(a + cols + 1);
+            const int16_t area = static_cast<int16_t>(areaOf(i, j));
+            const int16_t flags = static_cast<int16_t>(map.areas[size_t(area)].flags & 0x7FFF);
+            map.sectors.push_back({area, flags, {a, b, c}, {-1, -1, -1}, area});
+            map.sectors.push_back({area, flags, {a, c, d}, {-1, -1, -1}, area});
+        }
+    }
+    return firstSector;
+}
+
+void OneCell(map_t &map, float x0, float y0, float x1, float y1) {
+    map.columns = 1;
+    map.rows = 1;
+    map.cells = {{{x0, y0}, {x1, y1}, {}}};
+}
+
+actor_t PlayerStart(float x, float y, int32_t sector) {
+    return {0, {x, y, 0.0f}, 0.0f, sector, 0, "", "", {}, 0};
+}
+
+// The smallest complete map, the reference the tests check field by field: one dry area, a
+// 1024-unit square split along its diagonal from vertex 0 to vertex 2, one grid cell without
+// meshes and a player start in sector 0.
+map_t Room() {
+    map_t map;
+    map.areas.push_back({});
+    map.vertices = {{0.0f, 0.0f, 0.0f, 512.0f},
+                    {1024.0f, 0.0f, 0.0f, 512.0f},
+                    {1024.0f, 1024.0f, 0.0f, 512.0f},
+                    {0.0f, 1024.0f, 0.0f, 512.0f}};
+    map.sectors = {{0, 0, {0, 1, 2}, {-1, -1, -1}, 0}, {0, 0, {0, 2, 3}, {-1, -1, -1}, 0}};
+    LinkNeighbours(map);
+    OneCell(map, 0.0f, 0.0f, 1024.0f, 1024.0f);
+    map.actors.push_back(PlayerStart(512.0f, 300.0f, 0));
+    return map;
+}
+
+// A floor of 4 x 4 squares of 128 at z 0 and, above its middle, a one-sided bridge of two
+// triangles at z 64 with vertex records of its own.
+map_t Bridge() {
+    map_t map;
+    map.areas.push_back({});
+    map.areas.push_back({0x20, 0.0f, 0, 255}); // one-sided: bridge candidates
+    AddFloor(map, 0.0f, 0.0f, 4, 4, 128.0f, 0.0f, 512.0f, [](int, int) { return 0; });
+    AddFloor(map, 160.0f, 160.0f, 1, 1, 192.0f, 64.0f, 512.0f, [](int, int) { return 1; });
+    LinkNeighbours(map);
+    OneCell(map, 0.0f, 0.0f, 512.0f, 512.0f);
+    map.actors.push_back(PlayerStart(64.0f, 64.0f, 0));
+    return map;
+}
+
+// The demo level: a 16 x 16 floor of 128-unit squares in five areas (a dry hall, a pool of
+// water, a low room under a ceiling, two numbered areas with music), a bridge over the hall,
+// a 4 x 4 grid with crates and pillars, a player start and a few placed actors.
+map_t Demo() {
+    map_t map;
+    map.text = "sky_dusk";
+    map.areas.push_back({0, 0.0f, 0, 1});                 // 0 the hall
+    map.areas.push_back({0x1 | 0x800, 48.0f, 7, 2});      // 1 the pool (water, numbered)
+    map.areas.push_back({0x40, 0.0f, 0, 255});            // 2 the low room (ceiling)
+    map.areas.push_back({0x800 | 0x10000, 0.0f, 9, 255}); // 3 an event area (numbered)
+    map.areas.push_back({0x20, 0.0f, 0, 1});              // 4 the bridge (one-sided)
+    const float size = 128.0f;
+    AddFloor(map, 0.0f, 0.0f, 16, 16, size, 0.0f, 1024.0f, [](int i, int j) {
+        if (i >= 10 && j >= 10) {
+            return 1;
+        }
+        if (i < 4 && j >= 12) {
+            return 2;
+        }
+        if (i >= 12 && j < 2) {
+            return 3;
+        }
+        return 0;
+    });
+    // The low room's ceiling sits at 192.
+    for (vertex_t &v : map.vertices) {
+        if (v.x <= 4 * size && v.y >= 12 * size) {
+            v.ceilingZ = 192.0f;
+        }
+    }
+    AddFloor(map, 4.5f * size, 6.5f * size, 3, 1, size, 128.0f, 1024.0f, [](int, int) { return 4; });
+    LinkNeighbours(map);
+
+    map.columns = 4;
+    map.rows = 4;
+    const float cell = 4 * size;
+    for (int j = 0; j < 4; j++) {
+        for (int i = 0; i < 4; i++) {
+            cell_t c{{i * cell, j * cell}, {(i + 1) * cell, (j + 1) * cell}, {}};
+            if ((i + j) % 2 == 0) {
+                const float x = i * cell + 96.0f;
+                const float y = j * cell + 96.0f;
+                c.meshes.push_back({{x, y, 0.0f}, {-32, -32, 0}, {32, 32, 64}, 0, "models/crate.bin"});
+                if (i == j) {
+                    c.meshes.push_back({{x + 256.0f, y + 256.0f, 0.0f},
+                                        {-24, -24, 0},
+                                        {24, 24, 256},
+                                        1,
+                                        "models/pillar.bin"});
+                }
+            }
+            map.cells.push_back(c);
+        }
+    }
+
+    // Square (2, 2) of the floor, in its triangle below the diagonal.
+    map.actors.push_back(PlayerStart(300.0f, 260.0f, 2 * (2 * 16 + 2)));
+    map.actors.push_back({1,
+                          {900.0f, 300.0f, 0.0f},
+                          1.5708f,
+                          -1,
+                          7,
+                          "models/guard.bin",
+                          "skins/guard.png",
+                          PLACED_BOUND,
+                          PLACED_HEALTH});
+    map.actors.push_back(
+        {1, {1500.0f, 1500.0f, 0.0f}, 3.1416f, -1, 7, "models/guard.bin", "", PLACED_BOUND, PLACED_HEALTH});
+    map.actors.push_back(
+        {2, {200.0f, 1700.0f, 0.0f}, 0.0f, -1, 12, "models/lamp.bin", "", PLACED_BOUND, PLACED_HEALTH});
+    map.visibility = VIS_FULL;
+    return map;
+}
+
+// 100 x 100 squares: 20,000 sectors, for the loading benchmark.
+map_t Large() {
+    map_t map;
+    map.areas.push_back({});
+    map.areas.push_back({0x1, 16.0f, 0, 255});
+    AddFloor(map, -6400.0f, -6400.0f, 100, 100, 128.0f, 0.0f, 512.0f,
+             [](int i, int j) { return (i / 10 + j / 10) % 2; });
+    LinkNeighbours(map);
+    map.columns = 10;
+    map.rows = 10;
+    for (int j = 0; j < 10; j++) {
+        for (int i = 0; i < 10; i++) {
+            const float x = -6400.0f + i * 1280.0f;
+            const float y = -6400.0f + j * 1280.0f;
+            cell_t c{{x, y}, {x + 1280.0f, y + 1280.0f}, {}};
+            c.meshes.push_back(
+                {{x + 640.0f, y + 640.0f, 0.0f}, {-32, -32, 0}, {32, 32, 64}, 0, "models/crate.bin"});
+            map.cells.push_back(c);
+        }
+    }
+    map.actors.push_back(PlayerStart(0.0f, 0.0f, -1));
+    map.visibility = VIS_FULL;
+    return map;
+}
+
+bool SaveMap(const map_t &map, const std::string &path) {
+    zanArchive *archive = Write(map);
+    const bool saved = Save(*archive, path);
+    delete archive;
+    return saved;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (argc != 4) {
+        fprintf(stderr, "usage: %s <staging folder> <fixture folder> <benchmark folder>\n", TOOL);
+        return 2;
+    }
+    const std::string staging = argv[1];
+    const std::string fixtures = argv[2];
+    const std::string bench = argv[3];
+
+    std::vector<std::pair<std::string, map_t>> maps;
+    maps.push_back({staging + "/maps/room.map", Room()});
+    maps.push_back({staging + "/maps/demo.map", Demo()});
+    maps.push_back({fixtures + "/room.map", Room()});
+    maps.push_back({fixtures + "/bridge.map", Bridge()});
+    map_t sectors18 = Bridge();
+    sectors18.sectorRecordSize = 18;
+    for (size_t i = 0; i < sectors18.sectors.size(); i++) {
+        sectors18.sectors[i].group = static_cast<int16_t>(100 + i);
+    }
+    maps.push_back({fixtures + "/sectors18.map", sectors18});
+    map_t noActors = Room();
+    noActors.actors.clear();
+    maps.push_back({fixtures + "/noactors.map", noActors});
+    map_t cellShort = Demo();
+    cellShort.cellArchives = cellShort.cells.size() - 1;
+    maps.push_back({fixtures + "/cellshort.map", cellShort});
+    map_t noVisibility = Demo();
+    noVisibility.visibility = VIS_NONE;
+    maps.push_back({fixtures + "/novis.map", noVisibility});
+    map_t shortVisibility = Demo();
+    shortVisibility.visibility = VIS_SHORT;
+    maps.push_back({fixtures + "/visshort.map", shortVisibility});
+    maps.push_back({bench + "/large.map", Large()});
+
+    for (const auto &[path, map] : maps) {
+        if (!SaveMap(map, path)) {
+            return 1;
+        }
+    }
+    return 0;
+}
