@@ -14,6 +14,7 @@
 #include "game/player.h"
 #include "game/soundShader.h"
 #include "game/translation.h"
+#include "game/world.h"
 #include "math/color.h"
 #include "math/random.h"
 #include "movie/moviePlayer.h"
@@ -82,7 +83,7 @@ zanGameLocal::zanGameLocal()
       currentMenu(nullptr), fadingMenu(nullptr), numObjects(0), currentHub(nullptr),
       currentPersistData(nullptr), currentMapID(-1), saveBuffer(nullptr), loadingSave(false), player(nullptr),
       gameFlags(0), loopBlocked(false), userReady(true), storageChecked(true), inputHoldTics(0),
-      playLoop(nullptr), maps(nullptr), configurationRead(false) {
+      playLoop(nullptr), configurationRead(false) {
 }
 
 void zanGameLocal::Init() {
@@ -256,11 +257,7 @@ void zanGameLocal::Stop() {
     if (configurationRead) {
         zan::cSystem->WriteConfigFile("config.cfg");
     }
-    if (maps != nullptr) {
-        maps->UnloadMap();
-    } else {
-        RemoveAllGameObjects();
-    }
+    zanGame::cWorld->UnloadMap();
     soundLookup.Empty();
     musicLookup.Empty();
     // The blocks live in the static zone, which shutdown purges next.
@@ -439,11 +436,8 @@ void zanGameLocal::LoadNewMap() {
     // Map names come from the console, -runmap and data: none may reach outside the base folder.
     if (!zanStr::IsPathInsideBase(mapName.c_str())) {
         zan::cLog->Warning("zanGameLocal::LoadNewMap: %s is outside the base folder\n", mapName.c_str());
-    } else if (maps != nullptr) {
-        loaded = maps->LoadMap(mapName.c_str());
     } else {
-        static bool told = false;
-        Skipped(told, "zanGameLocal::LoadNewMap: world");
+        loaded = zanGame::cWorld->LoadMap(mapName.c_str());
     }
     if (loaded) {
         pendingState = GS_PLAY;

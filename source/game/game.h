@@ -30,15 +30,6 @@ class zanGameObject;
 class zanFont;
 class zanPlayer;
 
-// What the game asks of the level: the world registers itself here when it exists. Without
-// one, a map change fails as a map that cannot be loaded does.
-class zanGameMaps {
-  public:
-    virtual ~zanGameMaps() = default;
-    virtual bool LoadMap(const char *path) = 0;
-    virtual void UnloadMap() = 0;
-};
-
 // Persistent state of one map: the map actor records used up and the sectors seen.
 struct mapPersistData_t {
     zanBitMask actors;
@@ -217,7 +208,6 @@ class zanGameLocal : public zanGameLoop {
 
     // The play loop, once it exists; until then a map that loads runs in the idle loop.
     zanGameLoop *playLoop;
-    zanGameMaps *maps;
 
     static zanMenu *menus[NUM_MENUS];
     static constexpr int NUM_CHEATS = 26;

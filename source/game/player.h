@@ -36,6 +36,8 @@ class zanPlayer {
     virtual zanPlayerCmd &Command() = 0;
     // The player's body, null when the level has no player start.
     virtual zanGameObject *Body() = 0;
+    // The level is going: the body goes with the level's objects.
+    virtual void ForgetBody() = 0;
     // The body's sector index, -1 without a body or sector; SetBodyPlacement moves the body to
     // a point and sector with these angles and sets its fly flag so that it stays there.
     virtual int BodySectorIndex() = 0;

@@ -7,6 +7,8 @@
 #include "core/qar/pakFile.h"
 #include "framework/heap.h"
 #include "framework/log.h"
+#include "game/game.h"
+#include "game/player.h"
 
 #include <bit>
 #include <cstring>
@@ -147,7 +149,8 @@ void zanWorldLocal::BuildSectorPlanes(sector_t &s) {
 }
 
 bool zanWorldLocal::LoadMap(const char *path) {
-    ReleaseLevel();
+    // Objects of a level still loaded point into its trees and sectors.
+    UnloadMap();
     bLoaded = false;
     if (path == nullptr) {
         path = "";
@@ -162,7 +165,7 @@ bool zanWorldLocal::LoadMap(const char *path) {
 }
 
 bool zanWorldLocal::LoadMapFromMemory(const char *name, const unsigned char *data, size_t size) {
-    ReleaseLevel();
+    UnloadMap();
     if (data == nullptr || size == 0) {
         zan::cLog->Warning("zanWorld::LoadMap - %s not found\n", name);
         return false;
@@ -616,6 +619,13 @@ bool zanWorldLocal::LoadActors() {
 }
 
 void zanWorldLocal::UnloadMap() {
+    if (bLoaded) {
+        // The objects are linked into the sectors and trees about to be freed.
+        zanGame::cLocal->RemoveAllGameObjects();
+        if (zanGame::cPlayer != nullptr) {
+            zanGame::cPlayer->ForgetBody();
+        }
+    }
     ReleaseLevel();
 }
 

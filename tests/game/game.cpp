@@ -3,6 +3,7 @@
 #include "audio/music.h"
 #include "core/input.h"
 #include "core/session.h"
+#include "game/world_local.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,8 @@
 
 namespace {
 
-class RecordingMaps : public zanGameMaps {
+// The level as the game sees it: map loads and unloads are recorded, nothing is read.
+class RecordingMaps : public zanWorldLocal {
   public:
     bool LoadMap(const char *path) override {
         loaded.push_back(path);
@@ -55,11 +57,13 @@ class Game : public ::testing::Test {
         music = zan::cMusic;
         zan::cMusic = nullptr;
         game.userReady = false;
-        game.maps = &maps;
+        world = zanGame::cWorld;
+        zanGame::cWorld = &maps;
         game.playLoop = &play;
     }
     void TearDown() override {
         zan::cMusic = music;
+        zanGame::cWorld = world;
         for (zanMenu *&menu : zanGameLocal::menus) {
             menu = nullptr;
         }
@@ -71,6 +75,7 @@ class Game : public ::testing::Test {
     RecordingMaps maps;
     RecordingLoop play;
     zanMusic *music = nullptr;
+    zanWorld *world = nullptr;
 };
 
 TEST_F(Game, AMapChangeLoadsInTheNextTicAndStartsTheLoopInTheOneAfter) {
