@@ -9,70 +9,34 @@
 //
 //     ./bench/bench_fonts            # reads ./game.qar
 #include "core/cvar.h"
-#include "core/qar/pakFile.h"
 #include "math/matrix.h"
 #include "renderer/font.h"
 #include "renderer/matrixStack.h"
 #include "renderer/render.h"
-#include "rhi/opengl/contextGL.h"
-#include "rhi/opengl/shaderManagerGL.h"
-#include "rhi/opengl/stateGL.h"
-#include "rhi/rhi.h"
-#include "system/sdl/windowSDL.h"
+#include "support/benchRenderer.h"
 
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
-zanWindowSDL window;
-bool rendererStarted = false;
-zanWindow *previousWindow = nullptr;
+zanBench::zanBenchRenderer renderer;
 
-// The window, the RHI, the renderer and the package, once for every benchmark; the message
-// says what is missing.
+// The renderer once for every benchmark, drawing in window pixels; the message says what is
+// missing.
 const char *StartRenderer() {
     static const char *failure = []() -> const char * {
-        if (getenv("DISPLAY") == nullptr) {
-            return "needs an X display";
+        if (const char *missing = renderer.Start(640, 480)) {
+            return missing;
         }
-        char package[PATH_MAX];
-        if (realpath("game.qar", package) == nullptr) {
-            return "needs game.qar in the current folder (run from the build folder)";
-        }
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-            return "SDL does not start";
-        }
-        previousWindow = zan::cWindow;
-        zan::cWindow = &window;
-        zanWindowSDL::cvarVidWidth.Set(640);
-        zanWindowSDL::cvarVidHeight.Set(480);
-        zanWindowSDL::cvarVidWindowed.Set(1);
-        zanWindowSDL::cvarVidVSync.Set(0);
-        window.InitVideo(false, nullptr);
-        if (window.GLContext() == nullptr) {
-            return "no GL context";
-        }
-        zan::cPakFiles->LoadZipFile(package, false, false);
-        zanRHI::SetRHIContextGL();
-        zanRHI::cCtx->Init();
-        zanRHI::SetRHIStateGL();
-        zanRHI::cState->Reset();
-        zanRHI::SetRHIShadersGL();
-        zanRHI::cShaders->Init();
-        zanRender::Init();
         zanRender::cMatrixStack->Init();
         zanMatrix ortho;
         ortho.SetOrtho(0.0f, 640.0f, 480.0f, 0.0f, -1.0f, 1.0f);
         zanRender::cMatrixStack->LoadProjectionMatrix(zanMatrix());
         zanRender::cMatrixStack->LoadModelViewMatrix(ortho);
-        rendererStarted = true;
         return nullptr;
     }();
     return failure;
@@ -136,20 +100,6 @@ void BM_StringWidth(benchmark::State &state) {
 }
 BENCHMARK(BM_StringWidth)->Arg(80);
 
-// The GPU objects go before the context does, as at the game's exit.
-void StopRenderer() {
-    if (!rendererStarted) {
-        return;
-    }
-    zanRender::Shutdown();
-    zanRHI::Shutdown();
-    window.ShutdownVideo();
-    zan::cPakFiles->Shutdown();
-    SDL_Quit();
-    // The engine's window pointer goes back to the one it had before the benchmark's window.
-    zan::cWindow = previousWindow;
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -159,6 +109,7 @@ int main(int argc, char **argv) {
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    StopRenderer();
+    // The GPU objects go before the context does, as at the game's exit.
+    renderer.Stop();
     return 0;
 }

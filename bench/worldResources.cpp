@@ -8,25 +8,19 @@
 //     ./bench/bench_worldResources            # reads ./game.qar
 #include "../content/generators/modelFile.h"
 #include "core/cvar.h"
-#include "core/qar/pakFile.h"
 #include "framework/binFile/binFile.h"
 #include "renderer/material.h"
 #include "renderer/model.h"
 #include "renderer/render.h"
-#include "rhi/opengl/contextGL.h"
 #include "rhi/opengl/shaderGL.h"
-#include "rhi/opengl/shaderManagerGL.h"
-#include "rhi/opengl/stateGL.h"
 #include "rhi/rhi.h"
-#include "system/sdl/windowSDL.h"
+#include "support/benchRenderer.h"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -34,9 +28,7 @@
 
 namespace {
 
-zanWindowSDL window;
-bool rendererStarted = false;
-zanWindow *previousWindow = nullptr;
+zanBench::zanBenchRenderer renderer;
 std::string modelPath;
 
 // Five surfaces of a 100 x 50 quad grid: 50,000 triangles, 25,755 vertices.
@@ -68,40 +60,11 @@ genModel_t BigModel() {
 
 const char *StartRenderer() {
     static const char *failure = []() -> const char * {
-        if (getenv("DISPLAY") == nullptr) {
-            return "needs an X display";
-        }
-        char package[PATH_MAX];
-        if (realpath("game.qar", package) == nullptr) {
-            return "needs game.qar in the current folder (run from the build folder)";
-        }
         modelPath = std::string(P_tmpdir) + "/zan_bench_model_" + std::to_string(getpid()) + ".bin";
         if (!WriteModelFile("bench_worldResources", modelPath, BigModel())) {
             return "cannot write the model file";
         }
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-            return "SDL does not start";
-        }
-        previousWindow = zan::cWindow;
-        zan::cWindow = &window;
-        zanWindowSDL::cvarVidWidth.Set(256);
-        zanWindowSDL::cvarVidHeight.Set(256);
-        zanWindowSDL::cvarVidWindowed.Set(1);
-        zanWindowSDL::cvarVidVSync.Set(0);
-        window.InitVideo(false, nullptr);
-        if (window.GLContext() == nullptr) {
-            return "no GL context";
-        }
-        zan::cPakFiles->LoadZipFile(package, false, false);
-        zanRHI::SetRHIContextGL();
-        zanRHI::cCtx->Init();
-        zanRHI::SetRHIStateGL();
-        zanRHI::cState->Reset();
-        zanRHI::SetRHIShadersGL();
-        zanRHI::cShaders->Init();
-        zanRender::Init();
-        rendererStarted = true;
-        return nullptr;
+        return renderer.Start(256, 256);
     }();
     return failure;
 }
@@ -224,15 +187,7 @@ void StopRenderer() {
     if (!modelPath.empty()) {
         unlink(modelPath.c_str());
     }
-    if (!rendererStarted) {
-        return;
-    }
-    zanRender::Shutdown();
-    zanRHI::Shutdown();
-    window.ShutdownVideo();
-    zan::cPakFiles->Shutdown();
-    SDL_Quit();
-    zan::cWindow = previousWindow;
+    renderer.Stop();
 }
 
 } // namespace
