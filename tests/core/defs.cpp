@@ -213,7 +213,10 @@ TEST_F(DemoDefinitions, FileLookupsReadAsNumberedPaths) {
             EXPECT_FALSE(path.empty()) << name << " " << number;
         }
     }
-    EXPECT_EQ("music/quarry.ogg", tables["Music"][1]);
+    // Music streams from the base folder, where the build puts its pieces.
+    for (const auto &[number, path] : tables["Music"]) {
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::string(ZAN_BUILD_DIR) + "/" + path)) << path;
+    }
 }
 
 } // namespace
