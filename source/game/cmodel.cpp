@@ -77,7 +77,8 @@ class moveGuard_t {
 
 zanCModel *zanGame::cCModel = &cmLocal;
 
-zanCModel::zanCModel() : vIntercept(0, 0, 0), vStart(0, 0, 0), vEnd(0, 0, 0), vMovement(0, 0, 0), vContactNormal(0, 0, 0) {
+zanCModel::zanCModel()
+    : vIntercept(0, 0, 0), vStart(0, 0, 0), vEnd(0, 0, 0), vMovement(0, 0, 0), vContactNormal(0, 0, 0) {
 }
 
 zanActor *zanCModel::ContactActor() const {
@@ -588,7 +589,8 @@ void zanCModel::CollideWallRadius() {
     if (!Has(CF_USEWALLRADIUS) || !(wallRadius > 0.0f)) {
         return;
     }
-    wallBound = zanBound(zanVec3(-wallRadius, -wallRadius, -wallRadius), zanVec3(wallRadius, wallRadius, wallRadius)) +
+    wallBound = zanBound(zanVec3(-wallRadius, -wallRadius, -wallRadius),
+                         zanVec3(wallRadius, wallRadius, wallRadius)) +
                 vStart;
     wallBound *= vMovement;
 
@@ -603,7 +605,8 @@ void zanCModel::CollideWallRadius() {
         for (int k = 0; k < 3; k++) {
             sector_t *n = CrossSectorEdge(s, k);
             if (n != nullptr) {
-                if (Visited(n) || ((Flags(s) & SF_BRIDGE) && !ListsNeighbour(n, s)) || !OverlapXY(n->bounds, wallBound)) {
+                if (Visited(n) || ((Flags(s) & SF_BRIDGE) && !ListsNeighbour(n, s)) ||
+                    !OverlapXY(n->bounds, wallBound)) {
                     continue;
                 }
                 if (!IsCliff(n) || ownCliff || Has(CF_WALKWALLS) || n->floorPlane.Distance(vStart) < 0.0f ||
@@ -732,7 +735,8 @@ bool zanCModel::ClipFloorHeight(zanWorldObject *obj) {
     if ((Flags(s) & SF_CEILING) && !Has(CF_NOCEILINGADJUST)) {
         float gap = s->CeilingHeightAt(origin.x, origin.y) - predicted;
         if (Has(CF_COLLIDEHEIGHT)) {
-            const zanActor *actor = obj->InstanceOf(&zanActor::info) ? static_cast<const zanActor *>(obj) : nullptr;
+            const zanActor *actor =
+                obj->InstanceOf(&zanActor::info) ? static_cast<const zanActor *>(obj) : nullptr;
             gap -= actor != nullptr ? actor->baseHeight : obj->height;
         }
         if (gap < 0.0f) {
@@ -770,7 +774,8 @@ void zanCModel::StepDownOnSlope(zanWorldObject *obj, bool wasOnGround, bool wasC
     }
     const zanActor *actor = obj->InstanceOf(&zanActor::info) ? static_cast<const zanActor *>(obj) : nullptr;
     const float step = actor != nullptr ? actor->stepHeight : 10.24f;
-    if (vMovement.z <= 0.0f && wasOnGround && IsCliff(s) == wasCliff && obj->vOrigin.z - obj->floorHeight <= step) {
+    if (vMovement.z <= 0.0f && wasOnGround && IsCliff(s) == wasCliff &&
+        obj->vOrigin.z - obj->floorHeight <= step) {
         obj->vOrigin.z = obj->floorHeight;
     }
 }

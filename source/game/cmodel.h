@@ -63,9 +63,9 @@ enum EnumClipFlags : uint32_t {
 
 // What the last move hit.
 enum EnumClipResult : uint32_t {
-    CR_FLOOR = 0x1,      // also a static-mesh face facing mostly up or down
-    CR_CEILING = 0x2,    // a ceiling hit or clamp
-    CR_WALL = 0x4,       // a wall edge, or any other static-mesh face
+    CR_FLOOR = 0x1,   // also a static-mesh face facing mostly up or down
+    CR_CEILING = 0x2, // a ceiling hit or clamp
+    CR_WALL = 0x4,    // a wall edge, or any other static-mesh face
     CR_ACTOR = 0x8,
     CR_STATIC = 0x10,    // a static-mesh cylinder
     CR_CLAMPED = 0x20,   // clamped by the floor or the ceiling after the move

@@ -237,10 +237,12 @@ void zanCModel::CollideActors() {
             continue;
         }
         const int axis = node->axis;
-        if (node->above != nullptr && node->split < (&sweepBound.max.x)[axis] && count < int(std::size(nodeList))) {
+        if (node->above != nullptr && node->split < (&sweepBound.max.x)[axis] &&
+            count < int(std::size(nodeList))) {
             nodeList[count++] = node->above;
         }
-        if (node->below != nullptr && (&sweepBound.min.x)[axis] < node->split && count < int(std::size(nodeList))) {
+        if (node->below != nullptr && (&sweepBound.min.x)[axis] < node->split &&
+            count < int(std::size(nodeList))) {
             nodeList[count++] = node->below;
         }
     }
@@ -282,7 +284,8 @@ bool zanCModel::CollideWorldObject(zanWorldObject *other) {
     }
 
     if (touchable) {
-        if (object->InstanceOf(&zanPuppet::info) && !(static_cast<zanPuppet *>(object)->playerFlags & PF_DEAD) &&
+        if (object->InstanceOf(&zanPuppet::info) &&
+            !(static_cast<zanPuppet *>(object)->playerFlags & PF_DEAD) &&
             Distance2D(vEnd, o) < radius + actor->radius && vEnd.z <= o.z + actor->height &&
             vEnd.z + height >= o.z + actor->BaseOffset()) {
             bool already = false;
@@ -361,7 +364,8 @@ void zanCModel::CollidePolyMeshes() {
             }
             // Nearest first; the lists are short, so an insertion keeps them in order.
             meshList.Set({&mesh, f});
-            for (unsigned j = meshList.Count() - 1; j > 0 && meshList[j].fraction < meshList[j - 1].fraction; j--) {
+            for (unsigned j = meshList.Count() - 1; j > 0 && meshList[j].fraction < meshList[j - 1].fraction;
+                 j--) {
                 const polyMeshSort_t swap = meshList[j];
                 meshList[j] = meshList[j - 1];
                 meshList[j - 1] = swap;
