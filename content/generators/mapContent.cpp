@@ -6,8 +6,9 @@
 // The staging folder gets maps/room.map (a two-triangle room with a player start) and
 // maps/demo.map (several areas: water, a ceiling, a bridge over the floor, static meshes in
 // grid cells, placed actors and a visibility set). The fixture folder gets the test maps, the
-// benchmark folder large.map, a map of 20,000 sectors. The build runs it; nothing it writes is
-// committed. The same arguments always give the same bytes.
+// benchmark folder large.map, a map of 20,000 sectors. The collision model's test maps are built
+// from rows of squares: areas of every kind, cliffs, an L-shaped room and static meshes. The build runs it;
+// nothing it writes is committed. The same arguments always give the same bytes.
 #include "core/archive.h"
 
 #include "generatedFile.h"
@@ -89,6 +90,7 @@ struct mesh_t {
     float boundMax[3];
     uint32_t flags;
     std::string model;
+    std::array<float, 3> scale = {1.0f, 1.0f, 1.0f};
 };
 
 struct cell_t {
@@ -193,7 +195,7 @@ Record AreaRecord(const area_t &a) {
 Record MeshRecord(const mesh_t &m) {
     Record r;
     r.F32(m.origin[0]).F32(m.origin[1]).F32(m.origin[2]);
-    r.F32(1.0f).F32(1.0f).F32(1.0f);
+    r.F32(m.scale[0]).F32(m.scale[1]).F32(m.scale[2]);
     r.F32(0.0f).F32(0.0f).F32(0.0f).F32(1.0f);
     r.F32(m.boundMin[0]).F32(m.boundMin[1]).F32(m.boundMin[2]);
     r.F32(m.boundMax[0]).F32(m.boundMax[1]).F32(m.boundMax[2]);
@@ -544,6 +546,99 @@ map_t Large() {
     return map;
 }
 
+// --- The collision model's maps ---------------------------------------------------------------
+
+// One row of 128-unit squares along x (y 0 to 128), square i in area areaOf[i]; floor and
+// ceiling heights per vertex column (x = 128 k), from heights (floor) and ceilings.
+map_t Strip(const std::vector<area_t> &areas, const std::vector<int> &areaOf,
+            const std::vector<float> &floors, const std::vector<float> &ceilings) {
+    map_t map;
+    map.areas = areas;
+    const int cols = static_cast<int>(areaOf.size());
+    AddFloor(map, 0.0f, 0.0f, cols, 1, 128.0f, 0.0f, 512.0f, [&](int i, int) { return areaOf[size_t(i)]; });
+    for (vertex_t &v : map.vertices) {
+        const size_t k = static_cast<size_t>(v.x / 128.0f + 0.5f);
+        v.floorZ = floors.empty() ? 0.0f : floors[k];
+        v.ceilingZ = ceilings.empty() ? 512.0f : ceilings[k];
+    }
+    LinkNeighbours(map);
+    OneCell(map, 0.0f, 0.0f, 128.0f * cols, 128.0f);
+    map.actors.push_back(PlayerStart(64.0f, 64.0f, 0));
+    return map;
+}
+
+// Dry squares (even columns) between squares of one kind each: water, shallow water, an event
+// area, a restricted area, a crawl space, a low ceiling (at 96), a death pit, a blocking square.
+map_t CollisionAreas() {
+    const std::vector<area_t> areas = {
+        {},                                // 0 dry
+        {0x1, 96.0f, 0, 255},              // 1 water
+        {0x1 | 0x20000000, 16.0f, 0, 255}, // 2 shallow water
+        {0x10000, 0.0f, 0, 255},           // 3 event
+        {0x1000, 0.0f, 0, 255},            // 4 restricted
+        {0x80, 0.0f, 0, 255},              // 5 crawl space
+        {0x40, 0.0f, 0, 255},              // 6 ceiling
+        {0x4000, 0.0f, 0, 255},            // 7 death pit
+        {0x2, 0.0f, 0, 255},               // 8 blocking
+    };
+    std::vector<int> areaOf;
+    for (int kind = 1; kind <= 8; kind++) {
+        areaOf.push_back(0);
+        areaOf.push_back(kind);
+    }
+    areaOf.push_back(0);
+    std::vector<float> ceilings(areaOf.size() + 1, 512.0f);
+    ceilings[11] = 96.0f; // square 11, the ceiling area
+    ceilings[12] = 96.0f;
+    return Strip(areas, areaOf, {}, ceilings);
+}
+
+// Level ground, a cliff rising 128 (climbable), a plateau, a cliff falling 128, level ground, and
+// a cliff that rises only 0.5 onto ground at 0.5.
+map_t Cliffs() {
+    const std::vector<area_t> areas = {{}, {0x8, 0.0f, 0, 255}, {0x8 | 0x10, 0.0f, 0, 255}};
+    const std::vector<int> areaOf = {0, 0, 2, 0, 0, 1, 0, 0, 1, 0};
+    const std::vector<float> floors = {0, 0, 0, 128, 128, 128, 0, 0, 0, 0.5f, 0.5f};
+    return Strip(areas, areaOf, floors, {});
+}
+
+// An L-shaped room of three 256-unit squares: (0, 0), (1, 0) and (0, 1); the fourth is missing.
+map_t LCorner() {
+    map_t map;
+    map.areas.push_back({});
+    AddFloor(map, 0.0f, 0.0f, 2, 2, 256.0f, 0.0f, 512.0f, [](int, int) { return 0; });
+    map.sectors.erase(map.sectors.begin() + 6, map.sectors.begin() + 8); // square (1, 1)
+    LinkNeighbours(map);
+    OneCell(map, 0.0f, 0.0f, 512.0f, 512.0f);
+    map.actors.push_back(PlayerStart(128.0f, 128.0f, 0));
+    return map;
+}
+
+// A 512-unit floor of 128 squares in a 2 x 2 grid. Cell 0 holds two overlapping unit cubes scaled
+// to 64 (the one farther along x listed first), cell 1 an upright cylinder floating at 200 and
+// cell 3 one standing on the floor.
+map_t Meshes() {
+    map_t map;
+    map.areas.push_back({});
+    AddFloor(map, 0.0f, 0.0f, 4, 4, 128.0f, 0.0f, 512.0f, [](int, int) { return 0; });
+    LinkNeighbours(map);
+    map.columns = 2;
+    map.rows = 2;
+    const char *cube = "models/test/unitcube.bin";
+    const std::array<float, 3> size = {64.0f, 64.0f, 64.0f};
+    map.cells = {
+        {{0, 0},
+         {256, 256},
+         {{{160, 64, 32}, {-32, -32, -32}, {32, 32, 32}, 0, cube, size},
+          {{128, 64, 32}, {-32, -32, -32}, {32, 32, 32}, 0, cube, size}}},
+        {{256, 0}, {512, 256}, {{{384, 128, 200}, {-24, -24, 0}, {24, 24, 64}, 1, cube}}},
+        {{0, 256}, {256, 512}, {}},
+        {{256, 256}, {512, 512}, {{{384, 384, 0}, {-24, -24, 0}, {24, 24, 64}, 1, cube}}},
+    };
+    map.actors.push_back(PlayerStart(64.0f, 448.0f, -1));
+    return map;
+}
+
 bool SaveMap(const map_t &map, const std::string &path) {
     zanArchive *archive = Write(map);
     const bool saved = Save(*archive, path);
@@ -585,6 +680,10 @@ int main(int argc, char **argv) {
     map_t shortVisibility = Demo();
     shortVisibility.visibility = VIS_SHORT;
     maps.push_back({fixtures + "/visshort.map", shortVisibility});
+    maps.push_back({fixtures + "/collisionareas.map", CollisionAreas()});
+    maps.push_back({fixtures + "/cliffs.map", Cliffs()});
+    maps.push_back({fixtures + "/lcorner.map", LCorner()});
+    maps.push_back({fixtures + "/meshes.map", Meshes()});
     maps.push_back({bench + "/large.map", Large()});
 
     for (const auto &[path, map] : maps) {

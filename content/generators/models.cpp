@@ -1,5 +1,5 @@
 // Writes the package's ".bin" models into the staging folder: the demo level's cube and the
-// models the renderer's tests load (one triangle, a two-node tree, a morph model of five mesh
+// models the tests load (a unit cube, one triangle, a two-node tree, a morph model of five mesh
 // objects, a surface without triangles and one without vertices).
 //
 //     models <staging folder>
@@ -72,6 +72,7 @@ int main(int argc, char **argv) {
         genModel_t model;
     } models[] = {
         {"models/demo/cube.bin", MakeCubeModel(32.0f, "materials/demo/floor")},
+        {"models/test/unitcube.bin", MakeCubeModel(0.5f, "materials/demo/floor")},
         {"models/test/triangle.bin", OneMesh(Triangle("materials/demo/floor", 0, 0))},
         {"models/test/tree.bin", Tree()},
         {"models/test/morph.bin", Morph()},

@@ -33,6 +33,7 @@
 
 class zanActor;
 class zanDict;
+class zanVantorModel;
 class zanWorldObject;
 
 // Area flags: one 32-bit set per area; a sector's 16-bit flags use the low bits.
@@ -116,6 +117,8 @@ struct sector_t {
     zanSDNodeObj<sector_t> *node = nullptr;
     bool bFloorMoved = false;
     int16_t automapGroup = 0;
+    // The collision model's visited mark: the number of the last walk that reached the sector.
+    uint32_t walkMark = 0;
 
     // Whether p (x, y) lies inside the triangle, on its edges included.
     bool Contains(float x, float y) const;
@@ -134,6 +137,8 @@ struct staticMesh_t {
     zanMatrix transform;
     // The model's path; the renderer's model manager loads it, so the level data needs no GPU.
     const char *modelName;
+    // The loaded model, set by whoever loads it; until then the mesh has no polygons to hit.
+    zanVantorModel *model = nullptr;
     int32_t index; // the mesh's bit in the visibility set
 };
 
