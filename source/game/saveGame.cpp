@@ -102,9 +102,8 @@ void AddImage(zanArchive &outer, const zanArchive &inner) {
 // A data set of the bytes, or the empty data set {0, 0} when there are none.
 void AddBytes(zanArchive &archive, const unsigned char *bytes, size_t count) {
     zanArchiveDataSet set;
-    if (count == 0 || bytes == nullptr) {
-        set.Init();
-    } else {
+    set.Init();
+    if (count > 0 && bytes != nullptr) {
         for (size_t i = 0; i < count; i++) {
             set.AddChunk(bytes + i, 1);
         }
@@ -338,6 +337,7 @@ bool zanGameLocal::SaveGame(int slot) {
     zan::cSystem->GetDateAndTime(&now);
     {
         zanArchiveDataSet date;
+        date.Init();
         date.AddChunk(reinterpret_cast<const unsigned char *>(now.text.c_str()), now.text.Length() + 1);
         save <<= date;
     }
