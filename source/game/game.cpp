@@ -11,6 +11,7 @@
 #include "framework/log.h"
 #include "game/gameObject.h"
 #include "game/managers.h"
+#include "game/playLoop.h"
 #include "game/player.h"
 #include "game/soundShader.h"
 #include "game/translation.h"
@@ -81,13 +82,16 @@ zanGameLocal::zanGameLocal()
     : smallFont(nullptr), bigFont(nullptr), ttfFont(nullptr), gameTics(0), state(GS_START), pendingState(0),
       currentLoop(&idleLoop), menuActionFlags(0), gameSpeed(1.0f), targetGameSpeed(1.0f), gameSpeedTime(1.0f),
       currentMenu(nullptr), fadingMenu(nullptr), numObjects(0), currentHub(nullptr),
-      currentPersistData(nullptr), currentMapID(-1), saveBuffer(nullptr), loadingSave(false), player(nullptr),
-      gameFlags(0), loopBlocked(false), userReady(true), storageChecked(true), inputHoldTics(0),
-      playLoop(nullptr), configurationRead(false) {
+      currentPersistData(nullptr), currentMapID(-1), saveBuffer(nullptr), saveBufferSize(0),
+      loadingSave(false), player(nullptr), gameFlags(0), loopBlocked(false), userReady(true),
+      storageChecked(true), inputHoldTics(0), playLoop(nullptr), configurationRead(false) {
 }
 
 void zanGameLocal::Init() {
     player = zanGame::cPlayer;
+    if (playLoop == nullptr) {
+        playLoop = zanGame::cPlayloop;
+    }
     // The input actions must exist before the configuration's bind lines run.
     static const char *const actions[] = {"attack",      "jump",      "forward",   "backward",  "strafeleft",
                                           "straferight", "+weapnext", "+weapprev", "mapzoomin", "mapzoomout"};
@@ -104,6 +108,7 @@ void zanGameLocal::Init() {
     if (!found) {
         zan::cSystem->ReadConfigFile("default.cfg");
     }
+    InitSaveFolder();
     AddDefaultGameVars();
     LoadDefinitions();
     InitFileLookups();
@@ -408,9 +413,9 @@ void zanGameLocal::ChangeMap(short mapID) {
 }
 
 void zanGameLocal::LoadNewMap() {
+    // The kept save restores the masks before the world reads them.
     if (loadingSave) {
-        static bool told = false;
-        Skipped(told, "zanGameLocal::LoadNewMap: save games");
+        LoadPersistentData();
     }
     currentPersistData = nullptr;
     currentHub = nullptr;
@@ -449,6 +454,9 @@ void zanGameLocal::LoadNewMap() {
         }
     } else {
         pendingState = GS_IDLE;
+        // Progress restored for a map that never came must not reach the next, unrelated load.
+        loadingSave = false;
+        ReleaseSaveBuffer();
     }
 }
 
@@ -473,10 +481,9 @@ void zanGameLocal::BeginNewGameAtMap(const zanStr &varName) {
     if (!gameVars.GetString(varName, value)) {
         return;
     }
-    if (state == GS_PLAY && playLoop != nullptr) {
-        // The play loop fades out first; until it exists, the change goes straight through.
-        static bool told = false;
-        Skipped(told, "zanGameLocal::BeginNewGameAtMap: play loop fade");
+    if (state == GS_PLAY && playLoop == zanGame::cPlayloop && playLoop != nullptr) {
+        zanGame::cPlayloop->ChangeMap(value);
+        return;
     }
     ChangeMap(value.c_str());
 }

@@ -141,6 +141,25 @@ class zanGameLocal : public zanGameLoop {
     static void InitCheats();
     static void StoreCheats();
 
+    // Save games (saveGame.cpp). Slots are 0 to 15, "saves/save_%02d.sav" under the base folder.
+    static constexpr int NUM_SAVE_SLOTS = 16;
+    void InitSaveFolder();
+    // -1 slot out of range or the folder cannot be listed, 1 the file is there, 0 it is not.
+    int SaveSlotExists(int slot) const;
+    bool GetSaveName(zanStr &title, zanStr &date, int slot);
+    // False (with a warning and the message box) when nothing was written; the old file stays.
+    bool SaveGame(int slot);
+    // -1 slot out of range or nothing to read, -2 not a save this game can read, 1 the current
+    // version, 0 an older one.
+    int CheckSaveGameVersion(int slot);
+    // Reads and checks the file, keeps it and asks for the saved map; false when refused.
+    bool LoadGame(int slot);
+    void ClearPersistentData();
+    // Restores the progress from the kept file before the saved map loads, and releases it.
+    void LoadPersistentData();
+    // Drops a kept save (a refused or failed load).
+    void ReleaseSaveBuffer();
+
     // The object list (game_objects.cpp).
     zanGameObject *ConstructObject(const char *className);
     void UpdateGameObjects();
@@ -198,6 +217,7 @@ class zanGameLocal : public zanGameLoop {
     mapPersistData_t *currentPersistData;
     short currentMapID;
     unsigned char *saveBuffer;
+    size_t saveBufferSize;
     bool loadingSave;
     zanPlayer *player;
     int gameFlags;

@@ -11,9 +11,27 @@
 
 #include <cstdio>
 
+#include <cstdint>
+
 class zanGameObject;
 class zanVec3;
+struct ammoInfo_t;
 struct inputEvent_t;
+
+// The player's fields a save game keeps (the owned weapons and the ammunition are asked for one
+// weapon at a time).
+struct playerSaveState_t {
+    int16_t health = 0;
+    int16_t extraHealth = 0;
+    int16_t armor = 0;
+    int16_t secretCount = 0;
+    int32_t lives = 0;
+    int32_t coins = 0;
+    int32_t currentCheckpoint = 0;    // TID of the checkpoint actor
+    int32_t currentCheckpointMap = 0; // map ID, negative for none
+    int32_t currentWeapon = 0;
+    bool bBackpack = false;
+};
 
 class zanPlayerCmd {
   public:
@@ -52,6 +70,41 @@ class zanPlayer {
     virtual void SizeWeapons(int count) = 0;
     // The "Player Info" block of a state dump.
     virtual void PrintInfo(FILE *file) = 0;
+
+    // Save games. GetSaveState fills the saved fields; RestoreFromSaveFile takes them back and
+    // ends a running spirit time unless the spirit-mode cheat is on.
+    virtual void GetSaveState(playerSaveState_t &state) = 0;
+    virtual void RestoreFromSaveFile(const playerSaveState_t &state) = 0;
+    // The weapon slots SizeWeapons made, and their owned flags; indices outside are ignored.
+    virtual int NumWeapons() = 0;
+    virtual bool OwnsWeapon(int weapon) = 0;
+    virtual void SetWeaponOwned(int weapon, bool owned) = 0;
+    // The weapon's ammunition record (alternate when alt), null when it has none. Several
+    // weapons may share one record.
+    virtual ammoInfo_t *Ammo(int weapon, bool alt) = 0;
+
+    // The level. Reborn: the new-game reset; Ready: weapons built for the level that starts;
+    // Tick: the per-tic logic after the game objects moved (a dead player calls the play
+    // loop's HandlePlayerDeath from here).
+    virtual void Reborn() = 0;
+    virtual void Ready() = 0;
+    virtual void Tick() = 0;
+    // Removes one life; false when none was left.
+    virtual bool TakeLife() = 0;
+    // After a lost life: health 100, armour 0, backpack off, ammunition cut back.
+    virtual void RebornFromNewLife() = 0;
+    // The checkpoint's map ID, negative for none.
+    virtual int CheckpointMap() = 0;
+    // Places the body at a point in a sector facing yaw (the warps); nothing without a body.
+    virtual void TeleportBody(const zanVec3 &origin, float yaw, int sector) = 0;
+
+    // The cheats. GiveWeapon adds ammunition up to the cap and marks the weapon owned, false
+    // when it was owned and full; GiveAmmo adds up to the cap, false when already there;
+    // ChangeWeapon queues a switch; CancelSpiritualTime ends spirit time at that game speed.
+    virtual bool GiveWeapon(int weapon, int ammo) = 0;
+    virtual bool GiveAmmo(ammoInfo_t *ammo, int amount) = 0;
+    virtual void ChangeWeapon(int weapon) = 0;
+    virtual void CancelSpiritualTime(float gameSpeed) = 0;
 };
 
 namespace zanGame {

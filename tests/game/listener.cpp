@@ -41,6 +41,23 @@ class BodyOnlyPlayer : public zanPlayer {
     bool TeleportToCheckpoint() override { return false; }
     void SizeWeapons(int) override {}
     void PrintInfo(FILE *) override {}
+    void GetSaveState(playerSaveState_t &) override {}
+    void RestoreFromSaveFile(const playerSaveState_t &) override {}
+    int NumWeapons() override { return 0; }
+    bool OwnsWeapon(int) override { return false; }
+    void SetWeaponOwned(int, bool) override {}
+    ammoInfo_t *Ammo(int, bool) override { return nullptr; }
+    void Reborn() override {}
+    void Ready() override {}
+    void Tick() override {}
+    bool TakeLife() override { return false; }
+    void RebornFromNewLife() override {}
+    int CheckpointMap() override { return -1; }
+    void TeleportBody(const zanVec3 &, float, int) override {}
+    bool GiveWeapon(int, int) override { return false; }
+    bool GiveAmmo(ammoInfo_t *, int) override { return false; }
+    void ChangeWeapon(int) override {}
+    void CancelSpiritualTime(float) override {}
 
     NoCommand command;
     StandingBody body;

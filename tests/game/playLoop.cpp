@@ -1,0 +1,214 @@
+// The play loop against a game of the test's own: a level without a player start, game over
+// and its restart, deaths, and warps that cross maps (including one whose target exists
+// nowhere, which must reload the map once and never again).
+#include "game/playLoop.h"
+#include "core/input.h"
+#include "game/game.h"
+#include "game/world_local.h"
+#include "support/printCapture.h"
+#include "testPlayer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class NoMaps : public zanWorldLocal {
+  public:
+    bool LoadMap(const char *path) override {
+        loaded.push_back(path);
+        return true;
+    }
+    void UnloadMap() override {}
+    std::vector<std::string> loaded;
+};
+
+class PlayLoop : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        oldLocal = zanGame::cLocal;
+        zanGame::cLocal = &game;
+        oldWorld = zanGame::cWorld;
+        zanGame::cWorld = &maps;
+        game.player = &player;
+        game.userReady = false;
+        game.playLoop = &loop;
+        hubInfo_t hub;
+        hub.maps.Push("maps/a.map");
+        hub.mapIDs.Push(1);
+        hub.maps.Push("maps/b.map");
+        hub.mapIDs.Push(2);
+        hub.persistData.Push(mapPersistData_t());
+        hub.persistData.Push(mapPersistData_t());
+        hub.mapValues.Push(0);
+        hub.mapValues.Push(0);
+        game.hubs.Push(hub);
+        game.gameVars.SetAdd("g_restartmap", "maps/a.map");
+        player.body.sector = &sector;
+        loop.Init();
+        // A level of maps/a.map is being played.
+        game.ChangeMap("maps/a.map");
+        RunTic();
+        RunTic();
+    }
+    void TearDown() override {
+        zanGame::cLocal = oldLocal;
+        zanGame::cWorld = oldWorld;
+    }
+
+    void RunTic() { game.Tick(); }
+
+    zanGameLocal game;
+    zanPlayLoop &loop = *zanGame::cPlayloop;
+    zanTest::RecordPlayer player;
+    NoMaps maps;
+    sector_t sector;
+    zanGameLocal *oldLocal = nullptr;
+    zanWorld *oldWorld = nullptr;
+};
+
+TEST_F(PlayLoop, ALevelIsPlayedOnceItsMapHasLoaded) {
+    EXPECT_EQ(GS_PLAY, game.state);
+    EXPECT_EQ(&loop, game.currentLoop);
+    EXPECT_EQ(1, player.readies);
+    for (int i = 0; i < 5; i++) {
+        RunTic();
+    }
+    // The first five play tics are frozen.
+    EXPECT_EQ(0, player.tics);
+    RunTic();
+    EXPECT_EQ(1, player.tics);
+    EXPECT_EQ(6, loop.ticks);
+}
+
+TEST_F(PlayLoop, ALevelWithoutAPlayerStartReturnsToTheIdleLoop) {
+    player.hasBody = false;
+    PrintCapture printed;
+    game.ChangeMap("maps/b.map");
+    RunTic();
+    RunTic();
+    EXPECT_NE(std::string::npos, printed.Text().find("No player starts present\n"));
+    RunTic();
+    EXPECT_EQ(GS_IDLE, game.state);
+    EXPECT_EQ(&game.idleLoop, game.currentLoop);
+}
+
+TEST_F(PlayLoop, GameOverRestartsAtFourSecondsOrAtAPressAfterOne) {
+    player.state.lives = 0;
+    struct Case {
+        int pressAtTic; // -1: no press
+        int restartTic;
+    };
+    // A press before one second is ignored; one after restarts at once.
+    for (const Case &c : {Case{-1, 240}, Case{59, 240}, Case{61, 61}}) {
+        SCOPED_TRACE(c.pressAtTic);
+        loop.HandlePlayerDeath(true);
+        ASSERT_TRUE(loop.bGameOver);
+        int restartedAt = -1;
+        for (int tic = 1; tic <= 300 && restartedAt < 0; tic++) {
+            loop.Tick();
+            if (tic == c.pressAtTic) {
+                inputEvent_t press{};
+                press.type = IE_KEYDOWN;
+                loop.ProcessInput(&press);
+            }
+            if (game.pendingState == GS_CHANGEMAP) {
+                restartedAt = tic;
+            }
+        }
+        // Four seconds of 1/60 summed in floats reach 4.0 one tic late.
+        EXPECT_NEAR(c.restartTic, restartedAt, 1);
+        EXPECT_FALSE(loop.bGameOver);
+        game.pendingState = 0;
+    }
+}
+
+TEST_F(PlayLoop, ADeathWithALifeLeftReloadsTheCheckpointMapAndRebornsThePlayer) {
+    player.state.lives = 2;
+    player.state.currentCheckpointMap = 2;
+    loop.HandlePlayerDeath(true);
+    EXPECT_EQ(1, player.state.lives);
+    EXPECT_TRUE(loop.bRebornPending);
+    EXPECT_STREQ("maps/b.map", game.mapName.c_str());
+    // A second death while the reload is pending is ignored.
+    loop.HandlePlayerDeath(true);
+    EXPECT_EQ(1, player.state.lives);
+    RunTic();
+    RunTic();
+    EXPECT_EQ(1, player.newLives);
+    EXPECT_FALSE(loop.bRebornPending);
+}
+
+TEST_F(PlayLoop, WarpsCrossMapsOnceAndAMissingTargetNeverLoops) {
+    struct Case {
+        int tid;
+        int mapID;
+        const char *loaded; // the map the warp reloads
+    };
+    for (const Case &c : {Case{12, 2, "maps/b.map"}, Case{13, 1, "maps/a.map"}}) {
+        SCOPED_TRACE(c.mapID);
+        maps.loaded.clear();
+        loop.StartWarp(&player.body, c.tid, c.mapID);
+        // The same warp point again is ignored while pending.
+        loop.warpFade = 10.0f;
+        loop.StartWarp(&player.body, c.tid, c.mapID);
+        EXPECT_FLOAT_EQ(10.0f, loop.warpFade);
+        loop.warpFade = 0.0f;
+        for (int i = 0; i < 30; i++) {
+            loop.Tick();
+        }
+        EXPECT_FLOAT_EQ(60.0f, loop.warpFade);
+        EXPECT_TRUE(loop.bCrossMapWarp);
+        EXPECT_EQ(GS_CHANGEMAP, game.pendingState);
+        // The map loads and starts: the warp completes there and does not cross again.
+        PrintCapture printed;
+        for (int i = 0; i < 4; i++) {
+            RunTic();
+        }
+        EXPECT_EQ(std::vector<std::string>{c.loaded}, maps.loaded);
+        EXPECT_FALSE(loop.bCrossMapWarp);
+        EXPECT_EQ(-1, loop.warpTID);
+        EXPECT_EQ(GS_PLAY, game.state);
+        EXPECT_NE(std::string::npos, printed.Text().find("not found"));
+    }
+}
+
+TEST_F(PlayLoop, AFreeWarpOnThisMapTeleportsAndTheFlashFadesOut) {
+    for (int i = 0; i < 5; i++) {
+        RunTic();
+    }
+    loop.StartFreeWarp(&player.body, zanVec3(10, 20, 30), 1.5f, 4, 1);
+    for (int i = 0; i < 30; i++) {
+        RunTic();
+    }
+    EXPECT_EQ(1, player.teleports);
+    EXPECT_EQ(4, player.sector);
+    EXPECT_TRUE(loop.bPlayWarpSound);
+    for (bool camera : {false, true}) {
+        const zanColor color = loop.TeleportFlashColor(camera);
+        EXPECT_EQ(camera ? 0 : 255, color.r);
+        EXPECT_EQ(camera ? 40 : 255, color.g);
+        EXPECT_EQ(camera ? 140 : 255, color.b);
+        EXPECT_EQ(255, color.a);
+    }
+    RunTic();
+    EXPECT_EQ(std::vector<std::string>{"sounds/shaders/warp_inout.zsnd"}, player.body.sounds);
+    for (int i = 0; i < 40; i++) {
+        RunTic();
+    }
+    EXPECT_FLOAT_EQ(0.0f, loop.warpFade);
+}
+
+TEST_F(PlayLoop, AWarpToAMapNoHubListsIsCancelled) {
+    loop.StartWarp(&player.body, 5, 99);
+    for (int i = 0; i < 30; i++) {
+        loop.Tick();
+    }
+    EXPECT_FALSE(loop.bCrossMapWarp);
+    EXPECT_EQ(-1, loop.warpTID);
+    EXPECT_EQ(0, game.pendingState);
+}
+
+} // namespace
