@@ -98,6 +98,13 @@ void zanAutomap::ZoomAutomap(float delta) {
     zoom = std::clamp(zoom + delta, MIN_ZOOM, MAX_ZOOM);
 }
 
+void zanAutomap::Toggle() {
+    if (zanGame::cCamera->CinematicState() != zanCamera::CS_IDLE) {
+        return;
+    }
+    bShown = !bShown;
+}
+
 void zanAutomap::RestoreMarks() {
     zanWorld *world = zanGame::cWorld;
     zanGameLocal *game = zanGame::cLocal;

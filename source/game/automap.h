@@ -33,6 +33,8 @@ class zanAutomap {
 
     void Update();
     void ZoomAutomap(float delta);
+    // The "automap" command: switches the map on or off, only while the camera is idle.
+    void Toggle();
     void Draw();
     void MarkSectors();
     // Forgets the sector of the last pass, so that the next one marks again (a new level).
