@@ -215,8 +215,8 @@ void zanAutomap::SetupRenderView(zanRenderView &view) {
     view.roll = 0.0f;
     view.zNear = 0.1f;
     view.zFar = -0.999f;
-    view.orientation = zanQuat(-static_cast<float>(view.pitch), zanVec3::vecRight) *
-                       zanQuat(zanAngle(yaw + zanMath::pi), zanVec3::vecUp);
+    view.orientation = zanQuat(zanAngle(yaw + zanMath::pi), zanVec3::vecUp) *
+                       zanQuat(-static_cast<float>(view.pitch), zanVec3::vecRight);
     view.SetupMatrices();
     view.MakeClipPlanes();
     zanRender::cMatrixStack->LoadProjectionMatrix(view.projection);

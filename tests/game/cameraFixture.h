@@ -72,6 +72,18 @@ class zanTestHost : public zanCameraHost {
 };
 
 class zanCameraTest : public ::testing::Test {
+  public:
+    // A clean camera, cinematic and automap.
+    static void ResetAll() {
+        zanGame::cCamera->Reset();
+        zanGame::cCinematics->Reset();
+        zanAutomap &automap = *zanGame::cAutomap;
+        automap.bShown = automap.bVisible = automap.bMapAll = automap.bShowEnemies = false;
+        automap.fade = 0.0f;
+        automap.zoom = zanAutomap::MIN_ZOOM;
+        automap.Reset();
+    }
+
   protected:
     void SetUp() override {
         previousPlayer = zanGame::cLocal->player;
@@ -83,15 +95,6 @@ class zanCameraTest : public ::testing::Test {
         ResetAll();
         zanGame::cCameraHost = nullptr;
         zanGame::cLocal->player = previousPlayer;
-    }
-    static void ResetAll() {
-        zanGame::cCamera->Reset();
-        zanGame::cCinematics->Reset();
-        zanAutomap &automap = *zanGame::cAutomap;
-        automap.bShown = automap.bVisible = automap.bMapAll = automap.bShowEnemies = false;
-        automap.fade = 0.0f;
-        automap.zoom = zanAutomap::MIN_ZOOM;
-        automap.Reset();
     }
     // Ticks until the camera's state differs from the one it has; the tics that took.
     static int TicsInState(int limit = 10000) {
