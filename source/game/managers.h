@@ -28,6 +28,8 @@ class zanFxManager {
     virtual void SetPerPolyCollision(bool allowed) = 0;
     // A removed effect goes back to the free pool.
     virtual void AddFreeFx(zanFx *fx) = 0;
+    // Removes every effect (a camera cut or the end of a death sequence).
+    virtual void KillAll() = 0;
 };
 
 class zanActorFxManager {

@@ -1,0 +1,114 @@
+// The setting of the camera, cinematics and automap tests: a player whose body is a plain world
+// object standing where the test puts it, a play loop stand-in (zanGame::cCameraHost) that
+// records what the camera asks of it and gives the play view, and a clean camera, cinematic and
+// automap before and after every test. The camera is ticked by hand, one call per play tic.
+#pragma once
+
+#include "game/automap.h"
+#include "game/camera.h"
+#include "game/cinematics.h"
+#include "game/game.h"
+#include "game/player.h"
+#include "game/worldObject.h"
+#include "renderer/renderView.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+class zanTestBody : public zanWorldObject {
+  public:
+    void Tick() override {}
+    void StopLoopingSounds() override { loopingStopped++; }
+    void PlaySound(const zanStr &name) override { sounds.push_back(name.c_str()); }
+    int loopingStopped = 0;
+    std::vector<std::string> sounds;
+};
+
+class zanTestCommand : public zanPlayerCmd {
+  public:
+    void BuildCommands() override {}
+    void Reset() override {}
+    void SetJoy(const inputEvent_t *) override {}
+};
+
+class zanTestPlayer : public zanPlayer {
+  public:
+    zanPlayerCmd &Command() override { return command; }
+    zanGameObject *Body() override { return hasBody ? &body : nullptr; }
+    void ForgetBody() override {}
+    int BodySectorIndex() override { return -1; }
+    void SetBodyPlacement(const zanVec3 &, int, float, float, float) override {}
+    void Reset() override {}
+    void ClearWeaponRefs() override {}
+    void SetLocked(bool on) override { locked = on; }
+    bool TeleportToCheckpoint() override { return false; }
+    void SizeWeapons(int) override {}
+    void PrintInfo(FILE *) override {}
+
+    zanTestCommand command;
+    zanTestBody body;
+    bool hasBody = true;
+    bool locked = false;
+};
+
+class zanTestHost : public zanCameraHost {
+  public:
+    const char *ChangeMapName() const override { return "maps/next.map"; }
+    void HandlePlayerDeath(bool cinematic) override {
+        deaths++;
+        deathWasCinematic = cinematic;
+    }
+    void GameOver() override { gameOvers++; }
+    void CheckKeys() override { keyChecks++; }
+    const zanRenderView &PlayView() const override { return view; }
+
+    int deaths = 0;
+    bool deathWasCinematic = false;
+    int gameOvers = 0;
+    int keyChecks = 0;
+    zanRenderView view;
+};
+
+class zanCameraTest : public ::testing::Test {
+  public:
+    // A clean camera, cinematic and automap.
+    static void ResetAll() {
+        zanGame::cCamera->Reset();
+        zanGame::cCinematics->Reset();
+        zanAutomap &automap = *zanGame::cAutomap;
+        automap.bShown = automap.bVisible = automap.bMapAll = automap.bShowEnemies = false;
+        automap.fade = 0.0f;
+        automap.zoom = zanAutomap::MIN_ZOOM;
+        automap.Reset();
+    }
+
+  protected:
+    void SetUp() override {
+        previousPlayer = zanGame::cLocal->player;
+        zanGame::cLocal->player = &player;
+        zanGame::cCameraHost = &host;
+        ResetAll();
+    }
+    void TearDown() override {
+        ResetAll();
+        zanGame::cCameraHost = nullptr;
+        zanGame::cLocal->player = previousPlayer;
+    }
+    // Ticks until the camera's state differs from the one it has; the tics that took.
+    static int TicsInState(int limit = 10000) {
+        const int state = zanGame::cCamera->CinematicState();
+        int tics = 0;
+        while (zanGame::cCamera->CinematicState() == state && tics < limit) {
+            zanGame::cCamera->Tick();
+            tics++;
+        }
+        return tics;
+    }
+
+    zanTestPlayer player;
+    zanTestHost host;
+    zanPlayer *previousPlayer = nullptr;
+    zanCamera &camera = *zanGame::cCamera;
+};
