@@ -344,7 +344,7 @@ TEST_F(Camera, TheLookAtActorIsCountedAndAStaleOneRefused) {
     EXPECT_EQ(refs, player.body.refCount);
     EXPECT_EQ(nullptr, camera.LookAtActor());
 
-    zanTestBody stale;
+    zanTest::StillBody stale;
     stale.bStale = true;
     camera.SetLookAtActor(&stale);
     EXPECT_EQ(nullptr, camera.LookAtActor());

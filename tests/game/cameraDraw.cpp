@@ -46,7 +46,7 @@ class CameraDraw : public zan2DTest {
         return false;
     }
 
-    zanTestPlayer player;
+    zanTest::RecordPlayer player;
     zanTestHost host;
     zanPlayer *previousPlayer = nullptr;
     zanCamera &camera = *zanGame::cCamera;

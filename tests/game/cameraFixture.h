@@ -11,47 +11,12 @@
 #include "game/player.h"
 #include "game/worldObject.h"
 #include "renderer/renderView.h"
+#include "testPlayer.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-class zanTestBody : public zanWorldObject {
-  public:
-    void Tick() override {}
-    void StopLoopingSounds() override { loopingStopped++; }
-    void PlaySound(const zanStr &name) override { sounds.push_back(name.c_str()); }
-    int loopingStopped = 0;
-    std::vector<std::string> sounds;
-};
-
-class zanTestCommand : public zanPlayerCmd {
-  public:
-    void BuildCommands() override {}
-    void Reset() override {}
-    void SetJoy(const inputEvent_t *) override {}
-};
-
-class zanTestPlayer : public zanPlayer {
-  public:
-    zanPlayerCmd &Command() override { return command; }
-    zanGameObject *Body() override { return hasBody ? &body : nullptr; }
-    void ForgetBody() override {}
-    int BodySectorIndex() override { return -1; }
-    void SetBodyPlacement(const zanVec3 &, int, float, float, float) override {}
-    void Reset() override {}
-    void ClearWeaponRefs() override {}
-    void SetLocked(bool on) override { locked = on; }
-    bool TeleportToCheckpoint() override { return false; }
-    void SizeWeapons(int) override {}
-    void PrintInfo(FILE *) override {}
-
-    zanTestCommand command;
-    zanTestBody body;
-    bool hasBody = true;
-    bool locked = false;
-};
 
 class zanTestHost : public zanCameraHost {
   public:
@@ -107,7 +72,7 @@ class zanCameraTest : public ::testing::Test {
         return tics;
     }
 
-    zanTestPlayer player;
+    zanTest::RecordPlayer player;
     zanTestHost host;
     zanPlayer *previousPlayer = nullptr;
     zanCamera &camera = *zanGame::cCamera;

@@ -16,8 +16,10 @@ namespace zanTest {
 class StillBody : public zanWorldObject {
   public:
     void Tick() override {}
-    std::vector<std::string> sounds;
     void PlaySound(const zanStr &name) override { sounds.push_back(name.c_str()); }
+    void StopLoopingSounds() override { loopingStopped++; }
+    std::vector<std::string> sounds;
+    int loopingStopped = 0;
 };
 
 class NoCommand : public zanPlayerCmd {
@@ -44,7 +46,7 @@ class RecordPlayer : public zanPlayer {
     void SetBodyPlacement(const zanVec3 &, int, float, float, float) override {}
     void Reset() override {}
     void ClearWeaponRefs() override {}
-    void SetLocked(bool) override {}
+    void SetLocked(bool on) override { locked = on; }
     bool TeleportToCheckpoint() override {
         checkpointTeleports++;
         return true;
@@ -101,6 +103,7 @@ class RecordPlayer : public zanPlayer {
     NoCommand command;
     StillBody body;
     bool hasBody = true;
+    bool locked = false;
     int sector = 0;
     playerSaveState_t state;
     std::vector<bool> owned;
