@@ -12,6 +12,7 @@
 #include "game/gameObject.h"
 #include "game/managers.h"
 #include "game/player.h"
+#include "game/sceneView.h"
 #include "game/soundShader.h"
 #include "game/translation.h"
 #include "game/world.h"
@@ -257,6 +258,7 @@ void zanGameLocal::Stop() {
     if (configurationRead) {
         zan::cSystem->WriteConfigFile("config.cfg");
     }
+    zanGameSceneView::StopLevel();
     zanGame::cWorld->UnloadMap();
     soundLookup.Empty();
     musicLookup.Empty();
@@ -273,6 +275,9 @@ void zanGameLocal::Stop() {
 void zanGameLocal::Draw() {
     if (pendingState != 0) {
         return;
+    }
+    if (state == GS_PLAY && playLoop == nullptr) {
+        zanGameSceneView::DrawLevel();
     }
     currentLoop->Draw();
     if (fadingMenu != nullptr) {
@@ -308,6 +313,7 @@ void zanGameLocal::ChangeState() {
     }
     StopAllAudioSources();
     currentLoop->Stop();
+    zanGameSceneView::StopLevel();
     if (currentMenu != nullptr) {
         currentMenu->Reset();
         ClearMenu(false);
@@ -323,6 +329,10 @@ void zanGameLocal::ChangeState() {
         pendingState = 0;
         zanRand::SetSeed(static_cast<int>(zan::cTimer->GetTicks() / 16u));
         currentLoop->Start();
+        if (state == GS_PLAY && playLoop == nullptr && zanRHI::cState != nullptr) {
+            // Until the play loop and its camera arrive, the level is seen from its player start.
+            zanGameSceneView::StartLevel();
+        }
     }
     if (currentMapID >= 0 && zanSocial::cAchievements != nullptr) {
         zanSocial::cAchievements->SetPresence(GetHubTitleFromMapID(currentMapID));

@@ -33,6 +33,7 @@
 
 class zanActor;
 class zanDict;
+class zanVantorModel;
 class zanWorldObject;
 
 // Area flags: one 32-bit set per area; a sector's 16-bit flags use the low bits.
@@ -132,8 +133,10 @@ struct staticMesh_t {
     zanBound bounds; // world space
     uint32_t words[6];
     zanMatrix transform;
-    // The model's path; the renderer's model manager loads it, so the level data needs no GPU.
+    // The model's path, and the model the world holds a reference to while the level is loaded:
+    // null when it did not load or no renderer is up (the level data needs no GPU).
     const char *modelName;
+    zanVantorModel *model;
     int32_t index; // the mesh's bit in the visibility set
 };
 
