@@ -4,6 +4,7 @@
 #include "sceneFixture.h"
 
 #include "core/cmd.h"
+#include "framework/heap.h"
 #include "renderer/material.h"
 #include "renderer/render2DFixture.h"
 #include "renderer/renderView.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -243,6 +245,59 @@ TEST_F(SceneDraw, SurfaceListsSortByMaterialThenTranslucentsFarToNear) {
     EXPECT_FLOAT_EQ(100.0f, translucent[2].matrix[13]);
     EXPECT_EQ(-1, zanRenderSceneLocal::SortTranslucentSurfs(translucent[0], translucent[2]));
     EXPECT_EQ(0, zanRenderSceneLocal::SortTranslucentSurfs(translucent[1], translucent[1]));
+}
+
+// A model of one square in the x-z plane, 200 units wide, in a material of its own: a
+// translucent diffuse colour over the white texture.
+zanVantorModel *TranslucentSquare(const char *name, const char *colour) {
+    static const modelVertex_t corners[4] = {{{-100, 0, 0}, {0, 0}, {255, 255, 255, 255}, {0, -1, 0}},
+                                             {{100, 0, 0}, {1, 0}, {255, 255, 255, 255}, {0, -1, 0}},
+                                             {{100, 0, 200}, {1, 1}, {255, 255, 255, 255}, {0, -1, 0}},
+                                             {{-100, 0, 200}, {0, 1}, {255, 255, 255, 255}, {0, -1, 0}}};
+    static const uint32_t indices[6] = {0, 1, 2, 0, 2, 3};
+    auto *model = new zanVantorModel();
+    model->nodes.Push(modelNode_t());
+    model->nodes[0].meshObjects.Push(meshObject_t());
+    model->nodes[0].meshObjects[0].surfaces.Push(meshSurface_t());
+    meshSurface_t &surface = model->nodes[0].meshObjects[0].surfaces[0];
+    const std::string text = std::string("material ") + name +
+                             " { shader \"progs/world\" sort translucent blend depthtest nodepthmask "
+                             "color_diffuse \"" +
+                             colour + "\" sampler \"diffuse\" 0 \"_white\" { } }";
+    surface.material = zanRender::cMaterials->InitDefaultMaterialBuffer(zanStr(text.c_str()), name);
+    surface.vertexCount = 4;
+    surface.indexCount = 6;
+    // The CPU copy the loader keeps, freed with the model.
+    surface.vertices = static_cast<modelVertex_t *>(zanMalloc(sizeof(corners), zan::hb_model));
+    memcpy(surface.vertices, corners, sizeof(corners));
+    surface.bounds = zanBound(zanVec3(-100, 0, 0), zanVec3(100, 0, 200));
+    surface.vertexBuffer = zanRHI::cState->AllocateVertexBuffer(const_cast<modelVertex_t *>(corners), 4,
+                                                                sizeof(modelVertex_t), RBOU_STATIC);
+    surface.indexBuffer =
+        zanRHI::cState->AllocateIndexBuffer(const_cast<uint32_t *>(indices), 6, 4, RBOU_STATIC);
+    model->bounds = surface.bounds;
+    return model;
+}
+
+// Blue behind red, both half transparent: drawn far to near the centre pixel is red over
+// (blue over the fog); the other order would give blue over (red over the fog).
+TEST_F(SceneDraw, OverlappingTranslucentSurfacesBlendFarOverNear) {
+    // Added near first, so that the list's own order is the wrong one.
+    for (const float y : {300.0f, 500.0f}) {
+        zanVantorModel *square =
+            TranslucentSquare(y < 400.0f ? "_testRed" : "_testBlue", y < 400.0f ? "1 0 0 0.5" : "0 0 1 0.5");
+        world->AddMesh(0, square, zanVec3(512, y, 0));
+    }
+    Look(zanVec3(512, 100, 64), FACE_PLUS_Y);
+    scene.InitScene(view);
+    Frame();
+    const rgb_t p = PixelFromTop(80, 60);
+    const float blueOverFog[3] = {0.5f * FOG.r, 0.5f * FOG.g, 0.5f * 255 + 0.5f * FOG.b};
+    const float expected[3] = {0.5f * 255 + 0.5f * blueOverFog[0], 0.5f * blueOverFog[1],
+                               0.5f * blueOverFog[2]};
+    EXPECT_NEAR(expected[0], p.r, 2.0f) << p;
+    EXPECT_NEAR(expected[1], p.g, 2.0f) << p;
+    EXPECT_NEAR(expected[2], p.b, 2.0f) << p;
 }
 
 TEST_F(SceneDraw, NoLevelDrawsNothing) {

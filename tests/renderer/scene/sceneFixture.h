@@ -66,9 +66,14 @@ class zanFakeSceneWorld : public zanSceneWorld {
     // A model placed at origin, scaled; its bound is the model's own, scaled and moved.
     mesh_t &AddMesh(int cell, const char *model, const zanVec3 &origin,
                     const zanVec3 &scale = zanVec3(1, 1, 1)) {
+        return AddMesh(cell, zanRender::cModels->Load(model, false), origin, scale);
+    }
+    // The world takes a reference to the model.
+    mesh_t &AddMesh(int cell, zanVantorModel *model, const zanVec3 &origin,
+                    const zanVec3 &scale = zanVec3(1, 1, 1)) {
         mesh_t mesh;
         mesh.origin = origin;
-        mesh.model = zanRender::cModels->Load(model, false);
+        mesh.model = model;
         if (mesh.model != nullptr) {
             mesh.model->AddReference();
         }
