@@ -306,19 +306,29 @@ void RawFrames(benchmark::State &state, bool (*setup)(level_s &)) {
 void BM_DemoLevelFrame(benchmark::State &state) {
     Frames(state, DemoLevel);
 }
-BENCHMARK(BM_DemoLevelFrame)->ArgName("occlusion")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DemoLevelFrame)
+    ->ArgName("occlusion")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 void BM_DemoLevelRawGL(benchmark::State &state) {
     RawFrames(state, DemoLevel);
 }
-BENCHMARK(BM_DemoLevelRawGL)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DemoLevelRawGL)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_TenfoldLevelFrame(benchmark::State &state) {
     Frames(state, GeneratedLevel);
 }
-BENCHMARK(BM_TenfoldLevelFrame)->ArgName("occlusion")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TenfoldLevelFrame)
+    ->ArgName("occlusion")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 void BM_TenfoldLevelRawGL(benchmark::State &state) {
     RawFrames(state, GeneratedLevel);
 }
-BENCHMARK(BM_TenfoldLevelRawGL)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TenfoldLevelRawGL)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
