@@ -124,14 +124,14 @@ TEST_F(SceneDraw, EachMaterialShowsItsColourAndTheEmptyViewTheFog) {
 }
 
 TEST_F(SceneDraw, FogEasesTowardsTheAreaAtItsTransitionRate) {
-    world->area.fogTransitionTime = 1.0f;
+    world->areas[0].fogTransitionTime = 1.0f;
     Look(zanVec3(512, 100, 64), FACE_PLUS_Y);
     scene.InitScene(view);
     scene.fogColor[0] = scene.fogColor[1] = scene.fogColor[2] = 0.0f;
     Frame();
     // One fifteenth of the way per frame.
     EXPECT_NEAR(FOG.r / 255.0f / 15.0f, scene.fogColor[0], 1e-4f);
-    world->area.fogTransitionTime = 0.0f;
+    world->areas[0].fogTransitionTime = 0.0f;
     Frame();
     EXPECT_EQ(FOG, PixelFromTop(80, 2));
 }
@@ -156,7 +156,6 @@ TEST_F(SceneDraw, AnOccludedCellDropsOutOfTheVisibleMeshesOnlyWithQueriesOn) {
         scene.InitScene(view);
         Frame();
         EXPECT_EQ("2", StatsValue("Visible Meshes")) << "first frame, occlusion " << on;
-        Frame();
         Frame();
         EXPECT_EQ(on[0] == '1' ? "1" : "2", StatsValue("Visible Meshes")) << "occlusion " << on;
         EXPECT_EQ(on[0] == '1' ? "2" : "3", StatsValue("Visible Cells")) << "occlusion " << on;
@@ -190,6 +189,47 @@ TEST_F(SceneDraw, HiddenMeshesAndTheCollisionViewDrawNoMeshes) {
     zan::cCommands->Execute("showcollision");
     Frame();
     EXPECT_EQ(crate, PixelFromTop(80, 50));
+}
+
+// The collision view from above: each sector's centre shows its colour, the first rule that
+// holds deciding (the climb sector is also water).
+TEST_F(SceneDraw, TheCollisionViewColoursThePlayersWaterAndClimbSectors) {
+    world->sectors.clear();
+    world->areas.resize(1);
+    const int player = world->AddSector(zanVec3(300, 100, 0), zanVec3(700, 100, 0), zanVec3(500, 400, 0), 0);
+    const int water = world->AddSector(zanVec3(250, 450, 0), zanVec3(500, 450, 0), zanVec3(250, 700, 0), 0x1);
+    const int climb =
+        world->AddSector(zanVec3(520, 450, 0), zanVec3(770, 450, 0), zanVec3(770, 700, 0), 0x10 | 0x1);
+    world->viewer.sector = player;
+    world->AddMesh(0, "models/crate.bin", zanVec3(500, 250, 0));
+    // High above the middle, looking straight down.
+    view.width = static_cast<float>(windowWidth);
+    view.height = static_cast<float>(windowHeight);
+    view.aspect = view.width / view.height;
+    view.zNear = 1.0f;
+    view.zFar = 8000.0f;
+    view.SetFOV(74.0f);
+    view.origin = zanVec3(500, 400, 700);
+    view.orientation = zanQuat(-3.14159265f * 0.5f, zanVec3::vecRight);
+    view.SetupMatrices();
+    view.MakeClipPlanes();
+    scene.InitScene(view);
+    zan::cCommands->Execute("showcollision");
+    Frame();
+    zan::cCommands->Execute("showcollision");
+    const struct {
+        int sector;
+        rgb_t colour;
+    } cases[] = {{player, {224, 224, 224}}, {water, {64, 64, 255}}, {climb, {255, 0, 255}}};
+    for (const auto &c : cases) {
+        const sceneSector_t &s = world->sectors[static_cast<size_t>(c.sector)];
+        const zanVec3 centre = (s.corners[0] + s.corners[1] + s.corners[2]) * (1.0f / 3.0f);
+        const zanVec3 pixel = view.ProjectPoint(centre, nullptr);
+        EXPECT_EQ(c.colour, PixelFromTop(static_cast<int>(pixel.x), static_cast<int>(pixel.y))) << c.sector;
+    }
+    // The crate stands in the player's sector and is not drawn.
+    const zanVec3 crate = view.ProjectPoint(zanVec3(500, 250, 64), nullptr);
+    EXPECT_EQ(rgb_t({224, 224, 224}), PixelFromTop(static_cast<int>(crate.x), static_cast<int>(crate.y)));
 }
 
 // Two meshes name the same missing model (the second gets the empty model the first load left

@@ -93,7 +93,7 @@ class zanFakeSceneWorld : public zanSceneWorld {
     }
     // One area and one floor sector under the whole grid, the viewer standing in it.
     void AddFloorSector(const sceneArea_t &a) {
-        area = a;
+        areas.assign(1, a);
         sceneSector_t s;
         s.area = 0;
         const float w = columns * cellSize;
@@ -145,11 +145,30 @@ class zanFakeSceneWorld : public zanSceneWorld {
         return true;
     }
     bool GetArea(int index, sceneArea_t &out) override {
-        if (index != 0) {
+        if (index < 0 || index >= static_cast<int>(areas.size())) {
             return false;
         }
-        out = area;
+        out = areas[static_cast<size_t>(index)];
         return true;
+    }
+    // A triangle (counter-clockwise seen from above) on the floor, in a new area of those flags.
+    int AddSector(const zanVec3 &a, const zanVec3 &b, const zanVec3 &c, uint32_t areaFlags) {
+        sceneArea_t area = areas.empty() ? sceneArea_t() : areas[0];
+        area.flags = areaFlags;
+        area.waterHeight = -50.0f; // under the floor: the water pass stays hidden
+        areas.push_back(area);
+        sceneSector_t s;
+        s.area = static_cast<int>(areas.size()) - 1;
+        s.corners[0] = a;
+        s.corners[1] = b;
+        s.corners[2] = c;
+        s.floorNormal = zanVec3(0, 0, 1);
+        s.bounds = zanBound();
+        for (const zanVec3 &p : s.corners) {
+            s.bounds.AddPoint(p);
+        }
+        sectors.push_back(s);
+        return static_cast<int>(sectors.size()) - 1;
     }
     int NumBridges(int) override { return 0; }
     int GetBridge(int, int) override { return -1; }
@@ -161,7 +180,7 @@ class zanFakeSceneWorld : public zanSceneWorld {
     float cellSize = 1024.0f;
     std::vector<cell_t> cells;
     std::vector<sceneSector_t> sectors;
-    sceneArea_t area;
+    std::vector<sceneArea_t> areas;
     sceneViewer_t viewer;
     zanVec3 sunDirection{0.0f, 0.0f, 1.0f};
     zanVec4 sunLight{1.0f, 1.0f, 1.0f, 1.0f};
