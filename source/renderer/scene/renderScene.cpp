@@ -5,6 +5,7 @@
 #include "renderer/material.h"
 #include "renderer/matrixStack.h"
 #include "renderer/model.h"
+#include "renderer/renderResource.h"
 #include "renderer/renderUtils_local.h"
 #include "renderer/renderView.h"
 #include "renderer/scene/sceneWorld.h"
@@ -13,6 +14,7 @@
 #include "rhi/rhiQuery.h"
 #include "rhi/rhiShader.h"
 #include "rhi/rhiState.h"
+#include "rhi/rhiTexture.h"
 #include "system/timer.h"
 
 #include <algorithm>
@@ -50,6 +52,49 @@ zanCvar zanRenderScene::cvarSimpleShadows("r_simpleactorshadows", CVF_BOOL | CVF
 zanCvar zanRenderScene::cvarTestSpiritColors("r_testspiritcolors", CVF_BOOL, "0",
                                              "Activates spirit mode lighting");
 static zanCvar cvarDrawWeapon("g_drawweapon", CVF_BOOL | CVF_CONFIG, "1", "Displays game weapon");
+
+namespace {
+
+// A window-sized texture the scene copies the frame into: its depth for the materials that
+// sample "_depthbuffer" (the copy is made after the world is drawn), its colour for the passes
+// that read what is behind them.
+class zanSceneTextureResource : public zanRenderResource {
+  public:
+    zanSceneTextureResource(rhiPixelFormat_t pixelFormat, rhiTexFilterMode_t filterMode)
+        : format(pixelFormat), filter(filterMode) {}
+    void OnRHIInit() override {
+        const int width = static_cast<int>(zanRenderUtilsLocal::WindowWidth());
+        const int height = static_cast<int>(zanRenderUtilsLocal::WindowHeight());
+        if (width > 0 && height > 0) {
+            texture = zanRHI::cState->Allocate2DTexture(nullptr, RTC_CLAMP_TO_EDGE, filter, format, 2, width,
+                                                        height, 1, 1);
+        }
+        if (format == RPF_DEPTH) {
+            zanMaterial::sceneDepthTexture = texture.Get();
+        }
+    }
+    void OnRHIRelease() override {
+        if (format == RPF_DEPTH && zanMaterial::sceneDepthTexture == texture.Get()) {
+            zanMaterial::sceneDepthTexture = nullptr;
+        }
+        texture.Release();
+    }
+    zanRHITexture *GetTexture() const { return texture.Get(); }
+
+  private:
+    rhiPixelFormat_t format;
+    rhiTexFilterMode_t filter;
+    zanRefCountPtr<zanRHITexture> texture;
+};
+
+zanGlobalRenderResource<zanSceneTextureResource> g_pSceneDepthResource(RPF_DEPTH, RTF_NEAREST);
+zanGlobalRenderResource<zanSceneTextureResource> g_pSceneFrameBufferResource(RPF_RGBA8, RTF_LINEAR);
+
+} // namespace
+
+zanRHITexture *zanRenderSceneLocal::SceneDepthTexture() {
+    return g_pSceneDepthResource.GetTexture();
+}
 
 static zanRenderSceneLocal renderSceneLocal;
 zanRenderSceneLocal *zanRender::cScene = &renderSceneLocal;
@@ -128,7 +173,10 @@ void zanRenderSceneLocal::DrawView(zanRenderView &view) {
     SetupDirectionalLight(view);
     state->ClearBuffer(7);
     DrawWorld(view);
-    ZAN_SKIPPED_STEP("scene depth copy");
+    zanRHITexture *depth = g_pSceneDepthResource.GetTexture();
+    if (depth != nullptr && depth->Get2DTexture() != nullptr) {
+        depth->Get2DTexture()->CopyRenderTarget(nullptr, 0, 0, 0);
+    }
     ZAN_SKIPPED_STEP("DrawSimpleActorShadows");
     ZAN_SKIPPED_STEP("DrawSkies");
     ZAN_SKIPPED_STEP("DrawFxParticles");

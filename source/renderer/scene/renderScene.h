@@ -28,6 +28,7 @@
 
 class zanMaterial;
 class zanRenderView;
+class zanRHITexture;
 class zanVantorModel;
 struct meshSurface_t;
 
@@ -111,6 +112,9 @@ class zanRenderSceneLocal : public zanRenderScene {
     void DrawGridBounds(const zanRenderView &view) const;
     void DrawObjectRadius(const zanRenderView &view) const;
     void PrintStats() const;
+
+    // The window's depth as the last DrawView left it after the world; null while the RHI is down.
+    static zanRHITexture *SceneDepthTexture();
 
     // qsort-style comparators: descending material hash; far to near.
     static int SortMeshSurfs(const drawSurface_t &a, const drawSurface_t &b);

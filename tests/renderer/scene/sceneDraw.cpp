@@ -13,7 +13,8 @@
 #include "rhi/rhi.h"
 #include "rhi/rhiContext.h"
 
-#include <GL/gl.h>
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/glcorearb.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -121,6 +122,29 @@ TEST_F(SceneDraw, EachMaterialShowsItsColourAndTheEmptyViewTheFog) {
     ExpectTint(FirstNotFog(false), 0.6f, 0.7f, 0.9f, "pillar, on the right");
     // Nothing above the crate's top: the clear colour is the area's fog colour.
     EXPECT_EQ(FOG, PixelFromTop(2, 2));
+}
+
+// After the world the window's depth is copied into the texture materials sample as
+// "_depthbuffer": near 1 where nothing was drawn, less where the crate stands.
+TEST_F(SceneDraw, TheWorldsDepthIsCopiedForTheMaterials) {
+    world->AddMesh(0, "models/crate.bin", zanVec3(512, 300, 0), zanVec3(4, 1, 4));
+    Look(zanVec3(512, 100, 64), FACE_PLUS_Y);
+    scene.InitScene(view);
+    Frame();
+    zanRHITexture *depth = zanRenderSceneLocal::SceneDepthTexture();
+    ASSERT_NE(nullptr, depth);
+    EXPECT_EQ(depth, zanMaterial::sceneDepthTexture);
+    std::vector<float> values(static_cast<size_t>(windowWidth * windowHeight), -1.0f);
+    glBindTexture(GL_TEXTURE_2D, depth->GetName());
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_FLOAT, values.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    zanRHI::cState->ClearTextureState();
+    const auto at = [&](int x, int yFromTop) {
+        return values[static_cast<size_t>((windowHeight - 1 - yFromTop) * windowWidth + x)];
+    };
+    EXPECT_FLOAT_EQ(1.0f, at(2, 2));
+    EXPECT_LT(at(80, 50), 0.999f);
+    EXPECT_GT(at(80, 50), 0.0f);
 }
 
 TEST_F(SceneDraw, FogEasesTowardsTheAreaAtItsTransitionRate) {
