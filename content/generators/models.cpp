@@ -1,6 +1,7 @@
-// Writes the package's ".bin" models into the staging folder: the demo level's cube and the
-// models the tests load (a unit cube, one triangle, a two-node tree, a morph model of five mesh
-// objects, a surface without triangles and one without vertices).
+// Writes the package's ".bin" models into the staging folder: the demo level's cube, crate and
+// pillar, and the models the tests load (a unit cube, one triangle, a two-node tree, a morph
+// model of five mesh objects, a surface without triangles, one without vertices and a root node
+// without mesh objects).
 //
 //     models <staging folder>
 #include "modelFile.h"
@@ -55,6 +56,33 @@ genModel_t Tree() {
     return model;
 }
 
+// Node 0 holds no mesh object; its child holds the triangle.
+genModel_t NoMeshObjects() {
+    genModel_t model;
+    model.nodes.resize(2);
+    model.nodes[0].children = {1};
+    model.nodes[1].meshObjects.resize(1);
+    model.nodes[1].meshObjects[0].surfaces.push_back(Triangle("materials/demo/floor", 0, 0));
+    return model;
+}
+
+// A box standing on the origin's floor, from lo to hi, its faces as the cube's.
+genModel_t Box(const float lo[3], const float hi[3], const std::string &material) {
+    genSurface_t surface = MakeCubeSurface(1.0f, material);
+    for (genVertex_t &v : surface.vertices) {
+        for (int i = 0; i < 3; i++) {
+            v.position[i] = lo[i] + (v.position[i] + 1.0f) * 0.5f * (hi[i] - lo[i]);
+        }
+    }
+    return OneMesh(surface);
+}
+
+// The demo level's static meshes fill the boxes its map gives them.
+const float crateMin[3] = {-32, -32, 0};
+const float crateMax[3] = {32, 32, 64};
+const float pillarMin[3] = {-24, -24, 0};
+const float pillarMax[3] = {24, 24, 256};
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -73,11 +101,14 @@ int main(int argc, char **argv) {
     } models[] = {
         {"models/demo/cube.bin", MakeCubeModel(32.0f, "materials/demo/floor")},
         {"models/test/unitcube.bin", MakeCubeModel(0.5f, "materials/demo/floor")},
+        {"models/crate.bin", Box(crateMin, crateMax, "materials/demo/crate")},
+        {"models/pillar.bin", Box(pillarMin, pillarMax, "materials/demo/pillar")},
         {"models/test/triangle.bin", OneMesh(Triangle("materials/demo/floor", 0, 0))},
         {"models/test/tree.bin", Tree()},
         {"models/test/morph.bin", Morph()},
         {"models/test/notriangles.bin", OneMesh(noTriangles)},
         {"models/test/novertices.bin", OneMesh(noVertices)},
+        {"models/test/nomeshobjects.bin", NoMeshObjects()},
     };
     for (const auto &entry : models) {
         if (!WriteModelFile(tool, staging + "/" + entry.path, entry.model)) {

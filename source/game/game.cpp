@@ -13,6 +13,7 @@
 #include "game/managers.h"
 #include "game/playLoop.h"
 #include "game/player.h"
+#include "game/sceneView.h"
 #include "game/soundShader.h"
 #include "game/translation.h"
 #include "game/world.h"
@@ -262,6 +263,7 @@ void zanGameLocal::Stop() {
     if (configurationRead) {
         zan::cSystem->WriteConfigFile("config.cfg");
     }
+    zanGameSceneView::StopLevel();
     zanGame::cWorld->UnloadMap();
     soundLookup.Empty();
     musicLookup.Empty();
@@ -278,6 +280,9 @@ void zanGameLocal::Stop() {
 void zanGameLocal::Draw() {
     if (pendingState != 0) {
         return;
+    }
+    if (state == GS_PLAY && playLoop == nullptr) {
+        zanGameSceneView::DrawLevel();
     }
     currentLoop->Draw();
     if (fadingMenu != nullptr) {
@@ -313,6 +318,7 @@ void zanGameLocal::ChangeState() {
     }
     StopAllAudioSources();
     currentLoop->Stop();
+    zanGameSceneView::StopLevel();
     if (currentMenu != nullptr) {
         currentMenu->Reset();
         ClearMenu(false);
@@ -328,6 +334,10 @@ void zanGameLocal::ChangeState() {
         pendingState = 0;
         zanRand::SetSeed(static_cast<int>(zan::cTimer->GetTicks() / 16u));
         currentLoop->Start();
+        if (state == GS_PLAY && playLoop == nullptr && zanRHI::cState != nullptr) {
+            // Until the play loop and its camera arrive, the level is seen from its player start.
+            zanGameSceneView::StartLevel();
+        }
     }
     if (currentMapID >= 0 && zanSocial::cAchievements != nullptr) {
         zanSocial::cAchievements->SetPresence(GetHubTitleFromMapID(currentMapID));

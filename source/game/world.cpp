@@ -9,6 +9,8 @@
 #include "framework/log.h"
 #include "game/game.h"
 #include "game/player.h"
+#include "renderer/model.h"
+#include "rhi/rhi.h"
 
 #include <bit>
 #include <cstring>
@@ -449,6 +451,19 @@ bool zanWorldLocal::LoadGridBounds() {
     return true;
 }
 
+// Models need the renderer's GPU objects: without a render state (a headless run) the level
+// loads with no models, and the meshes keep only their paths.
+zanVantorModel *zanWorldLocal::LoadMeshModel(const char *path) {
+    if (zanRHI::cState == nullptr || zanRender::cModels == nullptr) {
+        return nullptr;
+    }
+    zanVantorModel *model = zanRender::cModels->Load(path, false);
+    if (model != nullptr) {
+        model->AddReference();
+    }
+    return model;
+}
+
 bool zanWorldLocal::LoadStaticMeshes() {
     numStaticMeshes = 0;
     zanArchive cells = Nested(*archive, 5);
@@ -497,6 +512,7 @@ bool zanWorldLocal::LoadStaticMeshes() {
                 m.words[k] = U32(r + 64 + 4 * k);
             }
             m.modelName = name != nullptr ? name : "";
+            m.model = LoadMeshModel(m.modelName);
             const zanQuat &q = m.rotation;
             if (q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w != 0.0f) {
                 m.rotation.Normalize();
@@ -630,6 +646,15 @@ void zanWorldLocal::UnloadMap() {
 }
 
 void zanWorldLocal::ReleaseLevel() {
+    // The meshes live in the world zone, which the purge below frees without destructors.
+    for (uint32_t c = 0; gridCells != nullptr && c < numGridCells; c++) {
+        for (uint32_t m = 0; m < gridCells[c].numMeshes; m++) {
+            if (gridCells[c].meshes[m].model != nullptr) {
+                gridCells[c].meshes[m].model->ReleaseReference();
+                gridCells[c].meshes[m].model = nullptr;
+            }
+        }
+    }
     delete visibilitySet;
     visibilitySet = nullptr;
     areaTree.Free();

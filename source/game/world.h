@@ -135,9 +135,9 @@ struct staticMesh_t {
     zanBound bounds; // world space
     uint32_t words[6];
     zanMatrix transform;
-    // The model's path; the renderer's model manager loads it, so the level data needs no GPU.
+    // The model's path, and the model the world holds a reference to while the level is loaded:
+    // null when it did not load or no renderer is up (the level data needs no GPU).
     const char *modelName;
-    // The loaded model, set by whoever loads it; until then the mesh has no polygons to hit.
     zanVantorModel *model = nullptr;
     int32_t index; // the mesh's bit in the visibility set
 };

@@ -69,6 +69,7 @@ class zanWorldLocal : public zanWorld {
     void LinkSectorBridges(const zanArray<sector_t *> &candidates);
     bool LoadGridBounds();
     bool LoadStaticMeshes();
+    static zanVantorModel *LoadMeshModel(const char *path);
     void LoadVisibilitySet();
     void BuildAreaNodes();
     void BuildSectorNodes();

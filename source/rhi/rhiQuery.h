@@ -27,6 +27,10 @@ class zanRHIOcclusionQuery : public zanRefResource {
     virtual bool Busy() = 0;
     // Forgets the last result, as for a cell that has left the view.
     virtual void ClearState() = 0;
+    // The last result's passed samples as a fraction of the window's pixels; 0 without one.
+    virtual float GetVisibleFraction() const { return 0.0f; }
+    // The last result read said occluded; false after ClearState or without a result.
+    virtual bool IsOccluded() const { return false; }
 
     // Set by the scene renderer when it decides not to re-issue the query this frame; the
     // query itself never reads it.

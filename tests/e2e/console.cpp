@@ -1,9 +1,10 @@
 // The console through the game program, driven with xdotool as a player would: the console key
 // opens and closes it, typed lines run, Tab completes and cycles, the arrows walk the history,
 // the Page keys scroll, "screenshot" writes shot000.png, shot001.png, ..., "statrhi" shows its
-// statistics rows and "bugit" writes its two files. The pictures are read back to check where
-// the console draws itself at 1280 x 720. The program runs on an X server of the test's own, so
-// no other window can take the keyboard focus.
+// statistics rows, "bugit" writes its two files and -runmap shows the demo level with the
+// scene's rows. The pictures are read back to check where the console draws itself at
+// 1280 x 720. The program runs on an X server of the test's own, so no other window can take
+// the keyboard focus.
 #include "e2e/support.h"
 #include "system/sdl/privateDisplay.h"
 
@@ -371,4 +372,46 @@ TEST(Console, StatheapDrawsOneRowPerZone) {
     }
     EXPECT_EQ(0, Count(picture, 0, 32 + 9 * 16, WIDTH, HEIGHT, green));
     EXPECT_EQ(0, Count(picture, 0, 32 + 9 * 16, WIDTH, HEIGHT, yellow));
+}
+
+// -runmap draws the demo level from its player start: the sky is the area's fog colour, the
+// crates and pillars stand out from it, and "statscene" (run from the configuration) queues its
+// rows over the picture.
+TEST(Console, RunMapShowsTheLevelWithItsSceneStatistics) {
+    zanPrivateDisplay display("1920x1080x24");
+    ASSERT_TRUE(display.Started()) << display.Error();
+    zanGameBase base;
+    {
+        std::ofstream config(base / "config.cfg");
+        config << "bind F12 screenshot\nstatscene\n";
+    }
+    std::vector<std::string> arguments = WINDOW_1280;
+    arguments.insert(arguments.end(), {"-runmap", "maps/demo.map"});
+    zanGameProcess game(arguments, base.Path(), {{"DISPLAY", display.Name()}});
+    ASSERT_TRUE(game.WaitForOutput("Running game session")) << game.Stdout() << game.Stderr();
+    ConsolePlayer player(game, display);
+    ASSERT_TRUE(
+        player.Xdotool("search --sync --name 'Vantor EX' windowfocus --sync mousemove --window %1 1270 710"));
+    // The map loads in the first tics; a few frames later it is on the screen.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    ASSERT_TRUE(player.Key("F12"));
+    ASSERT_TRUE(player.WaitForLine("Saved Screenshot " + (base / "shot000.png"))) << game.Stdout();
+    game.Signal(SIGTERM);
+    EXPECT_EQ(0, game.Wait()) << game.Stderr();
+
+    const picture_s picture = ReadPNG(base / "shot000.png");
+    ASSERT_EQ("", picture.error);
+    const auto fog = [](const uint8_t *p) { return Near(p, 128, 128, 144); };
+    const auto green = [](const uint8_t *p) { return Near(p, 0x00, 0xff, 0x00, 8); };
+    // The sky above the horizon, right of the statistics, is fog.
+    EXPECT_EQ((WIDTH - 400) * 100, Count(picture, 400, 0, WIDTH, 100, fog));
+    // The meshes at the horizon are not.
+    EXPECT_GT(Count(picture, 0, 250, WIDTH, 450, [&](const uint8_t *p) { return !fog(p); }), 2000);
+    // Five rows of labels from y 32: "Visible Cells", "Visible Meshes", a gap, "Allocated Models",
+    // a gap, "Draw Mesh Time", "Draw Fx Time".
+    for (const int row : {0, 1, 3, 5, 6}) {
+        const int y = 32 + row * 16;
+        EXPECT_GT(Count(picture, 32, y, 190, y + 16, green), 0) << "row " << row;
+    }
+    EXPECT_EQ(0, Count(picture, 32, 32 + 2 * 16, 190, 32 + 3 * 16, green));
 }

@@ -29,8 +29,8 @@ class zanRHIOcclusionQueryGL : public zanRHIOcclusionQuery {
     void ClearState() override;
 
     int64_t GetSampleCount() const { return sampleCount; }
-    float GetVisibleFraction() const { return visibleFraction; }
-    bool IsOccluded() const { return occluded; }
+    float GetVisibleFraction() const override { return visibleFraction; }
+    bool IsOccluded() const override { return occluded; }
 
     // The longest a bounded wait polls for a late result, in milliseconds.
     static constexpr double BOUNDED_WAIT_MS = 0.05;

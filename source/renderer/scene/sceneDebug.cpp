@@ -1,0 +1,337 @@
+#include "core/cmd.h"
+#include "math/color.h"
+#include "math/zmath.h"
+#include "renderer/matrixStack.h"
+#include "renderer/model.h"
+#include "renderer/renderUtils.h"
+#include "renderer/renderUtils_local.h"
+#include "renderer/renderView.h"
+#include "renderer/scene/renderScene.h"
+#include "renderer/scene/sceneWorld.h"
+#include "renderer/vertexBatch.h"
+#include "rhi/rhi.h"
+#include "rhi/rhiQuery.h"
+#include "rhi/rhiShader.h"
+#include "rhi/rhiState.h"
+#include "system/timer.h"
+
+#include <vector>
+
+namespace {
+
+constexpr float NEAR_DISTANCE = 4096.0f;
+
+// Every run flips the flag: a command run by name always has its name as argument 0.
+void Toggle(bool &flag) {
+    if (zan::cCommands->GetArgc() > 0) {
+        flag = !flag;
+    }
+}
+
+void FCmd_statscene() {
+    Toggle(zanRenderScene::bPrintStats);
+}
+void FCmd_showcollision() {
+    Toggle(zanRenderScene::bShowCollision);
+}
+void FCmd_showbounds() {
+    Toggle(zanRenderScene::bShowBounds);
+}
+void FCmd_showstaticbounds() {
+    Toggle(zanRenderScene::bShowStaticBounds);
+}
+void FCmd_showorigins() {
+    Toggle(zanRenderScene::bShowOrigins);
+}
+void FCmd_hidedrawmeshes() {
+    Toggle(zanRenderScene::bHideMeshes);
+}
+void FCmd_hidedrawactors() {
+    Toggle(zanRenderScene::bHideActors);
+}
+void FCmd_hidedrawfx() {
+    Toggle(zanRenderScene::bHideFx);
+}
+void FCmd_disableanimation() {
+    Toggle(zanRenderScene::bNoAnimation);
+}
+void FCmd_showgridbounds() {
+    Toggle(zanRenderScene::bShowGridBounds);
+}
+void FCmd_showobjectradius() {
+    Toggle(zanRenderScene::bShowRadius);
+}
+void FCmd_showlinkedareanodes() {
+    Toggle(zanRenderScene::bShowLinkedAreaNodes);
+}
+
+zanCommandItem Cmd_statscene("statscene", FCmd_statscene);
+zanCommandItem Cmd_showcollision("showcollision", FCmd_showcollision);
+zanCommandItem Cmd_showbounds("showbounds", FCmd_showbounds);
+zanCommandItem Cmd_showstaticbounds("showstaticbounds", FCmd_showstaticbounds);
+zanCommandItem Cmd_showorigins("showorigins", FCmd_showorigins);
+zanCommandItem Cmd_hidedrawmeshes("hidedrawmeshes", FCmd_hidedrawmeshes);
+zanCommandItem Cmd_hidedrawactors("hidedrawactors", FCmd_hidedrawactors);
+zanCommandItem Cmd_hidedrawfx("hidedrawfx", FCmd_hidedrawfx);
+zanCommandItem Cmd_disableanimation("disableanimation", FCmd_disableanimation);
+zanCommandItem Cmd_showgridbounds("showgridbounds", FCmd_showgridbounds);
+zanCommandItem Cmd_showobjectradius("showobjectradius", FCmd_showobjectradius);
+zanCommandItem Cmd_showlinkedareanodes("showlinkedareanodes", FCmd_showlinkedareanodes);
+
+void LoadViewMatrices(const zanRenderView &view) {
+    zanRender::cMatrixStack->LoadProjectionMatrix(view.projection);
+    zanRender::cMatrixStack->LoadModelViewMatrix(view.modelView);
+}
+
+bool Near(const zanRenderView &view, const zanVec3 &p) {
+    const zanVec3 d = p - view.origin;
+    const float n = d.x * d.x + d.y * d.y + d.z * d.z;
+    return n * zanMath::InvSqrt(n) < NEAR_DISTANCE;
+}
+
+zanVec3 Centre(const sceneSector_t &s) {
+    return (s.corners[0] + s.corners[1] + s.corners[2]) * (1.0f / 3.0f);
+}
+
+void AddSectorTriangles(const sceneSector_t &s, const zanColor &color) {
+    zanBatchedVertices *batch = zanRender::cVertexBatch;
+    const unsigned n = static_cast<unsigned>(batch->VertexCounter());
+    for (int i = 0; i < 3; i++) {
+        batch->AddVertex(s.corners[i], 0.0f, 0.0f, color);
+    }
+    batch->AddTriangle(n, n + 1, n + 2);
+    if ((s.flags & 0x40) != 0) {
+        for (int i = 2; i >= 0; i--) {
+            batch->AddVertex(zanVec3(s.corners[i].x, s.corners[i].y, s.ceilingZ[i]), 0.0f, 0.0f, color);
+        }
+        batch->AddTriangle(n + 3, n + 4, n + 5);
+    }
+}
+
+bool QueryOccluded(const gridCellQuery_t &entry) {
+    return entry.query.Get() != nullptr && entry.query->IsOccluded();
+}
+
+} // namespace
+
+// The sector's colour in the collision view: the first rule that holds.
+zanColor SceneCollisionColor(int index, const sceneSector_t &s, uint32_t areaFlags, int playerSector,
+                             const int *playerNeighbors) {
+    if (playerSector >= 0 && index == playerSector) {
+        return zanColor(224, 224, 224, 255);
+    }
+    if (playerSector >= 0 && playerNeighbors != nullptr &&
+        (index == playerNeighbors[0] || index == playerNeighbors[1] || index == playerNeighbors[2])) {
+        return zanColor(80, 80, 80, 255);
+    }
+    struct rule_t {
+        bool sectorFlag;
+        uint32_t bit;
+        zanColor color;
+    };
+    static const rule_t rules[] = {
+        {false, 0x800, zanColor(0, 128, 255, 255)},   {false, 0x1000, zanColor(0, 0, 0, 255)},
+        {true, 0x2000, zanColor(128, 128, 128, 255)}, {false, 0x10, zanColor(255, 0, 255, 255)},
+        {false, 0x100, zanColor(255, 128, 0, 255)},   {false, 0x80, zanColor(208, 176, 128, 255)},
+        {true, 0x8, zanColor(255, 192, 128, 255)},    {true, 0x2, zanColor(64, 255, 192, 255)},
+        {false, 0x10000, zanColor(0, 255, 0, 255)},   {false, 0x20000000, zanColor(192, 192, 255, 255)},
+        {false, 0x1, zanColor(64, 64, 255, 255)},     {false, 0x20, zanColor(0, 255, 255, 255)},
+        {false, 0x4000, zanColor(128, 128, 0, 255)},  {false, 0x80000, zanColor(255, 0, 0, 255)},
+    };
+    for (const rule_t &rule : rules) {
+        const uint32_t flags = rule.sectorFlag ? s.flags : areaFlags;
+        if ((flags & rule.bit) != 0) {
+            return rule.color;
+        }
+    }
+    return zanColor(255, 128, 128, 255);
+}
+
+void zanRenderSceneLocal::DrawCollision(const zanRenderView &view) const {
+    if (!bShowCollision) {
+        return;
+    }
+    zanSceneWorld *world = zanRender::cSceneWorld;
+    zanRHIState *state = zanRHI::cState;
+    zanBatchedVertices *batch = zanRender::cVertexBatch;
+    LoadViewMatrices(view);
+    state->SetBlend(true);
+    state->SetBlendFormula(RSB_SRC_ALPHA, RDB_ONE_MINUS_SRC_ALPHA, RSB_ZERO, RDB_ZERO);
+    state->SetDepth(true);
+    state->SetCull(true);
+    state->SetCullType(RCT_BACK);
+    zanRHI::cShaders->SetDefaultShaders();
+    state->SetDepthMask(1);
+    zanRenderUtilsLocal::BindWhiteTexture();
+
+    const int playerSector = world->GetViewer().sector;
+    sceneSector_t player;
+    const bool hasPlayer = playerSector >= 0 && world->GetSector(playerSector, player);
+    std::vector<sceneSector_t> visible;
+    std::vector<int> visibleIndex;
+    std::vector<uint32_t> visibleAreaFlags;
+    std::vector<float> visibleWater;
+    const int count = world->NumSectors();
+    for (int i = 0; i < count; i++) {
+        sceneSector_t s;
+        if (!world->GetSector(i, s) || !view.TestBoundingBox(s.bounds)) {
+            continue;
+        }
+        sceneArea_t area;
+        const bool hasArea = world->GetArea(s.area, area);
+        visible.push_back(s);
+        visibleIndex.push_back(i);
+        visibleAreaFlags.push_back(hasArea ? area.flags : 0u);
+        visibleWater.push_back(hasArea ? area.waterHeight : 0.0f);
+    }
+    for (size_t k = 0; k < visible.size(); k++) {
+        AddSectorTriangles(visible[k], SceneCollisionColor(visibleIndex[k], visible[k], visibleAreaFlags[k],
+                                                           hasPlayer ? playerSector : -1,
+                                                           hasPlayer ? player.neighbors : nullptr));
+    }
+    batch->DrawElements(true);
+
+    state->SetPolyMode(RPM_LINE);
+    state->SetDepthRange(0.0f, 0.99999201f);
+    for (const sceneSector_t &s : visible) {
+        AddSectorTriangles(s, zanColor::white);
+    }
+    batch->DrawElements(true);
+
+    state->SetPolyMode(RPM_FILL);
+    state->SetDepthRange(0.0f, 1.0f);
+    state->SetCull(false);
+    state->SetLineWidth(2.0f);
+    for (const sceneSector_t &s : visible) {
+        const zanVec3 c = Centre(s);
+        const zanVec3 tip = c + s.floorNormal * 4.0f;
+        batch->AddLine(c.x, c.y, c.z, tip.x, tip.y, tip.z, zanColor(0, 32, 255, 255),
+                       zanColor(0, 255, 0, 255));
+    }
+    batch->DrawLineElements();
+
+    state->SetCull(true);
+    state->SetLineWidth(1.0f);
+    for (size_t k = 0; k < visible.size(); k++) {
+        if ((visibleAreaFlags[k] & 0x1) == 0) {
+            continue;
+        }
+        const unsigned n = static_cast<unsigned>(batch->VertexCounter());
+        for (int i = 0; i < 3; i++) {
+            batch->AddVertex(zanVec3(visible[k].corners[i].x, visible[k].corners[i].y, visibleWater[k]), 0.0f,
+                             0.0f, zanColor(32, 32, 224, 128));
+        }
+        batch->AddTriangle(n, n + 1, n + 2);
+    }
+    batch->DrawElements(true);
+
+    if (hasPlayer) {
+        const zanVec3 from = Centre(player);
+        const int bridges = world->NumBridges(playerSector);
+        for (int b = 0; b < bridges; b++) {
+            sceneSector_t other;
+            if (world->GetSector(world->GetBridge(playerSector, b), other)) {
+                zanRenderUtils::DrawArrow(from, Centre(other), 32, zanColor::yellow);
+                zanRenderUtils::DrawBoundingBox(other.bounds, zanColor(255, 128, 32, 255));
+            }
+        }
+        if ((player.flags & 0x20) != 0) {
+            for (int neighbor : player.neighbors) {
+                sceneSector_t other;
+                if (neighbor >= 0 && world->GetSector(neighbor, other)) {
+                    zanRenderUtils::DrawArrow(from, Centre(other), 8, zanColor::red);
+                    zanRenderUtils::DrawBoundingBox(other.bounds, zanColor(255, 128, 32, 255));
+                }
+            }
+        }
+    }
+    state->SetDepthMask(1);
+}
+
+void zanRenderSceneLocal::DrawStaticBounds(const zanRenderView &view) const {
+    if (!bShowStaticBounds) {
+        return;
+    }
+    zanSceneWorld *world = zanRender::cSceneWorld;
+    LoadViewMatrices(view);
+    zanRHI::cState->SetDepth(false);
+    zanRHI::cState->SetBlend(false);
+    zanRHI::cShaders->SetDefaultShaders();
+    for (const gridCellQuery_t &entry : cellQueries) {
+        const int count = world->CellMeshCount(entry.cell);
+        if (QueryOccluded(entry) || count == 0) {
+            continue;
+        }
+        for (int m = 0; m < count; m++) {
+            sceneMesh_t mesh;
+            if (!world->GetCellMesh(entry.cell, m, mesh)) {
+                continue;
+            }
+            if (viewSector < 0 || viewHeight >= MESH_VISIBILITY_HEIGHT ||
+                world->CheckMeshVisibility(viewSector, entry.cell, m)) {
+                zanRenderUtils::DrawBoundingBox(*mesh.bounds, zanColor(192, 192, 0, 255));
+            }
+        }
+    }
+}
+
+void zanRenderSceneLocal::DrawGridBounds(const zanRenderView &view) const {
+    if (!bShowGridBounds) {
+        return;
+    }
+    zanSceneWorld *world = zanRender::cSceneWorld;
+    LoadViewMatrices(view);
+    zanRHI::cState->SetDepth(false);
+    zanRHI::cState->SetBlend(false);
+    zanRHI::cShaders->SetDefaultShaders();
+    for (const gridCellQuery_t &entry : cellQueries) {
+        if (!QueryOccluded(entry) && world->CellMeshCount(entry.cell) > 0) {
+            zanRenderUtils::DrawBoundingBox(world->CellBounds(entry.cell), zanColor(255, 128, 0, 255));
+        }
+    }
+}
+
+void zanRenderSceneLocal::DrawObjectRadius(const zanRenderView &view) const {
+    if (!bShowRadius) {
+        return;
+    }
+    zanSceneWorld *world = zanRender::cSceneWorld;
+    LoadViewMatrices(view);
+    zanRHI::cState->SetDepth(false);
+    zanRHI::cState->SetBlend(false);
+    zanRHI::cShaders->SetDefaultShaders();
+    for (const gridCellQuery_t &entry : cellQueries) {
+        const int count = world->CellMeshCount(entry.cell);
+        if (QueryOccluded(entry) || count == 0) {
+            continue;
+        }
+        for (int m = 0; m < count; m++) {
+            sceneMesh_t mesh;
+            if (world->GetCellMesh(entry.cell, m, mesh) && (mesh.flags & 0x1) != 0 &&
+                Near(view, mesh.origin)) {
+                zanRenderUtils::DrawRadius(mesh.origin.x, mesh.origin.y, mesh.origin.z, mesh.radius,
+                                           mesh.height, zanColor(255, 128, 128, 255));
+            }
+        }
+    }
+    // The actors' cylinders arrive with the actors.
+}
+
+void zanRenderSceneLocal::PrintStats() const {
+    if (!bPrintStats) {
+        return;
+    }
+    zanRenderUtils::PrintStatsText("Visible Cells", "%i", static_cast<int>(visibleCells));
+    zanRenderUtils::PrintStatsText("Visible Meshes", "%i", static_cast<int>(visibleMeshes));
+    zanRenderUtils::AddDebugLineSpacing();
+    zanRenderUtils::PrintStatsText("Allocated Models", "%i",
+                                   static_cast<int>(zanRender::cModels->GetNumAllocatedModels()));
+    zanRenderUtils::AddDebugLineSpacing();
+    const double meshMs =
+        zan::cTimer != nullptr ? zan::cTimer->MeasurePerformance(static_cast<uint64_t>(drawMeshTime)) : 0.0;
+    const double fxMs =
+        zan::cTimer != nullptr ? zan::cTimer->MeasurePerformance(static_cast<uint64_t>(drawFxTime)) : 0.0;
+    zanRenderUtils::PrintStatsText("Draw Mesh Time", "%fms", meshMs);
+    zanRenderUtils::PrintStatsText("Draw Fx Time", "%fms", fxMs);
+    zanRenderUtils::AddDebugLineSpacing();
+}

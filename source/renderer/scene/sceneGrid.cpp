@@ -1,0 +1,242 @@
+#include "math/color.h"
+#include "renderer/material.h"
+#include "renderer/matrixStack.h"
+#include "renderer/model.h"
+#include "renderer/renderUtils.h"
+#include "renderer/renderUtils_local.h"
+#include "renderer/renderView.h"
+#include "renderer/scene/renderScene.h"
+#include "renderer/scene/sceneWorld.h"
+#include "rhi/rhi.h"
+#include "rhi/rhiQuery.h"
+#include "rhi/rhiShader.h"
+#include "rhi/rhiState.h"
+
+#include <cmath>
+
+namespace {
+
+bool Inside(const zanBound &b, const zanVec3 &p) {
+    return p.x >= b.min.x && p.x <= b.max.x && p.y >= b.min.y && p.y <= b.max.y && p.z >= b.min.z &&
+           p.z <= b.max.z;
+}
+
+// Forward from start to the edge, then back from start - 1 to 0 (or the mirror image).
+template <class F> void Sweep(int start, int count, bool ascending, const F &visit) {
+    if (ascending) {
+        for (int i = start; i < count; i++) {
+            visit(i);
+        }
+        for (int i = start - 1; i >= 0; i--) {
+            visit(i);
+        }
+    } else {
+        for (int i = start; i >= 0; i--) {
+            visit(i);
+        }
+        for (int i = start + 1; i < count; i++) {
+            visit(i);
+        }
+    }
+}
+
+} // namespace
+
+void zanRenderSceneLocal::ProcessGridCells(const zanRenderView &view,
+                                           const std::function<void(int, int)> &visit) {
+    zanSceneWorld *world = zanRender::cSceneWorld;
+    const int columns = world->GridColumns();
+    const int rows = world->GridRows();
+    int c0 = 0;
+    int r0 = 0;
+    world->GetCellPosFromOrigin(view.origin, c0, r0);
+    if (bShowCollision || columns <= 0 || rows <= 0) {
+        return;
+    }
+    const float nx = view.planes[zanRenderView::PLANE_NEAR].a;
+    const float ny = view.planes[zanRenderView::PLANE_NEAR].b;
+    if (std::isnan(nx) || std::isnan(ny)) {
+        return;
+    }
+    c0 = c0 < 0 ? 0 : (c0 >= columns ? columns - 1 : c0);
+    r0 = r0 < 0 ? 0 : (r0 >= rows ? rows - 1 : r0);
+    if (std::fabs(nx) >= std::fabs(ny)) {
+        const bool ascending = nx >= 0.0f;
+        Sweep(r0, rows, ascending,
+              [&](int row) { Sweep(c0, columns, ascending, [&](int col) { visit(col, row); }); });
+    } else {
+        const bool ascending = ny >= 0.0f;
+        Sweep(c0, columns, !ascending,
+              [&](int col) { Sweep(r0, rows, ascending, [&](int row) { visit(col, row); }); });
+    }
+}
+
+bool zanRenderSceneLocal::ProcessGridCellMeshes(const zanRenderView &view, int column, int row) {
+    zanSceneWorld *world = zanRender::cSceneWorld;
+    const int index = CellIndex(column, row);
+    if (index < 0 || static_cast<size_t>(index) >= cellQueries.size()) {
+        return false;
+    }
+    gridCellQuery_t &entry = cellQueries[static_cast<size_t>(index)];
+    zanBound bound = world->CellBounds(index);
+    if (!view.TestBoundingBox(bound)) {
+        if (renderPass == 0) {
+            if (entry.query.Get() != nullptr) {
+                entry.query->ClearState();
+            }
+            entry.occluded = false;
+        }
+        return false;
+    }
+    const int columns = world->GridColumns();
+    const int rows = world->GridRows();
+    const int ownColumn = viewColumn < 0 ? 0 : (viewColumn >= columns ? columns - 1 : viewColumn);
+    const int ownRow = viewRow < 0 ? 0 : (viewRow >= rows ? rows - 1 : viewRow);
+    if (index != CellIndex(ownColumn, ownRow) && renderPass == 0 && OcclusionOn() &&
+        entry.query.Get() != nullptr && entry.query->GetOcclusionResult(0, true)) {
+        if (!Inside(bound + 32.0f, view.origin)) {
+            entry.occluded = true;
+            return false;
+        }
+        entry.query->ClearState();
+    }
+    const bool wasOccluded = entry.occluded;
+    entry.occluded = false;
+    visibleCells++;
+    if (wasOccluded) {
+        return true;
+    }
+    const int count = world->CellMeshCount(index);
+    const sceneViewer_t viewer = world->GetViewer();
+    sceneSector_t sector;
+    const bool useVisibility =
+        viewSector >= 0 && world->GetSector(viewSector, sector) && !sector.noMeshVisibility;
+    for (int m = 0; m < count; m++) {
+        sceneMesh_t mesh;
+        if (!world->GetCellMesh(index, m, mesh)) {
+            continue;
+        }
+        if ((mesh.drawMask & static_cast<uint32_t>(meshMask)) == 0) {
+            continue;
+        }
+        if ((mesh.flags & 0x4) != 0 && viewer.viewingFromCamera && !viewer.cameraShowsHidden) {
+            continue;
+        }
+        if (useVisibility && viewHeight < MESH_VISIBILITY_HEIGHT &&
+            !world->CheckMeshVisibility(viewSector, index, m)) {
+            continue;
+        }
+        if (mesh.model == nullptr || !view.TestBoundingBox(*mesh.bounds)) {
+            continue;
+        }
+        if (renderPass == 1 && mesh.bounds->BehindPlane(reflectPlane)) {
+            continue;
+        }
+        visibleMeshes++;
+        // A model that failed to load stays cached empty; a node may hold no mesh object.
+        zanVantorModel *model = mesh.model;
+        if (model->nodes.Length() == 0 || model->nodes[0].meshObjects.Length() == 0) {
+            continue;
+        }
+        zanArray<meshSurface_t> &surfaces = model->nodes[0].meshObjects[0].surfaces;
+        for (unsigned s = 0; s < surfaces.Length(); s++) {
+            meshSurface_t &surface = surfaces[s];
+            zanMaterial *material = surface.material.Get();
+            // A surface without vertices has no GPU buffers to draw from.
+            if (material == nullptr || surface.vertexBuffer.Get() == nullptr ||
+                surface.indexBuffer.Get() == nullptr || surface.indexCount <= 0) {
+                continue;
+            }
+            if ((material->GetFlags() & zanMaterial::MF_NODRAW) != 0) {
+                continue;
+            }
+            const int sortClass = material->GetSortClass();
+            if (sortClass < 0 || sortClass >= NUM_SURFACE_LISTS ||
+                (renderPass == 1 && sortClass == zanMaterial::SORT_WATER)) {
+                continue;
+            }
+            drawSurface_t draw;
+            draw.surface = &surface;
+            draw.model = model;
+            draw.matrix = *mesh.transform;
+            draw.textureIndex = mesh.textureNumber - 1;
+            draw.view = &view;
+            draw.bound = *mesh.bounds;
+            surfaceLists[sortClass].push_back(draw);
+        }
+    }
+    return true;
+}
+
+void zanRenderSceneLocal::CollectVisibleStaticMeshSurfaces(const zanRenderView &view) {
+    ProcessGridCells(view, [&](int column, int row) { ProcessGridCellMeshes(view, column, row); });
+}
+
+bool zanRenderSceneLocal::ProcessQuery(const zanRenderView &view, zanRHIOcclusionQuery *query,
+                                       const zanBound &bound) {
+    if (query == nullptr) {
+        return false;
+    }
+    if (!view.TestBoundingBox(bound) || Inside(bound, view.origin)) {
+        query->ClearState();
+        return false;
+    }
+    const float m = cvarGridBoundOcclusionMultiplier.GetFloat();
+    const float u = zanRHI::cvarMaxOcclusionUnit.GetFloat();
+    if (!query->Available() || query->Busy()) {
+        return false;
+    }
+    float t = m * u;
+    if (t > 0.0f) {
+        t = t > 1.0f ? 1.0f : t;
+        const float ratio = query->GetVisibleFraction() / t;
+        const float r = (ratio < 1.0f ? ratio : 1.0f) * zanRHIOcclusionQuery::NextRandom();
+        if (r >= t) {
+            query->m_reissueSkipped = true;
+            return false;
+        }
+    }
+    query->m_reissueSkipped = false;
+    query->BeginQuery();
+    zanRenderUtils::DrawFilledBoundingBox(bound, zanColor::black);
+    query->EndQuery();
+    return true;
+}
+
+bool zanRenderSceneLocal::ProcessGridCellOcclusion(const zanRenderView &view, int column, int row) {
+    const int index = CellIndex(column, row);
+    if (index < 0 || static_cast<size_t>(index) >= cellQueries.size()) {
+        return false;
+    }
+    gridCellQuery_t &entry = cellQueries[static_cast<size_t>(index)];
+    const zanBound bound = zanRender::cSceneWorld->CellBounds(index);
+    if (view.TestBoundingBox(bound)) {
+        ProcessQuery(view, entry.query.Get(), bound + 8.0f);
+        return true;
+    }
+    if (entry.query.Get() != nullptr) {
+        entry.query->ClearState();
+    }
+    return false;
+}
+
+void zanRenderSceneLocal::DoOcclusionTest(const zanRenderView &view) {
+    if (!OcclusionOn()) {
+        return;
+    }
+    zanRHIState *state = zanRHI::cState;
+    zanRHI::cShaders->SetDefaultShaders();
+    state->SetColorMask(0);
+    state->SetDepthMask(0);
+    state->SetDepth(true);
+    state->SetActiveTexture(0);
+    state->SetCull(false);
+    state->SetBlend(false);
+    zanRenderUtilsLocal::BindWhiteTexture();
+    zanRender::cMatrixStack->LoadProjectionMatrix(view.projection);
+    zanRender::cMatrixStack->LoadModelViewMatrix(view.modelView);
+    ProcessGridCells(view, [&](int column, int row) { ProcessGridCellOcclusion(view, column, row); });
+    // The actors' own queries arrive with the actors.
+    state->SetColorMask(1);
+    state->SetDepthMask(1);
+}

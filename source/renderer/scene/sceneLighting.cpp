@@ -1,0 +1,75 @@
+#include "math/zmath.h"
+#include "renderer/material.h"
+#include "renderer/renderView.h"
+#include "renderer/scene/renderScene.h"
+#include "renderer/scene/sceneWorld.h"
+#include "rhi/rhi.h"
+#include "rhi/rhiState.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr uint32_t GAME_FLAG_DISCO = 0x80;
+constexpr float DEG = 0.0174532924f;
+
+// Spirit mode and the disco cheat cycle the sun's colours and swing its direction over time.
+void UpdateSpiritMode(bool disco, float ms) {
+    const float speed = disco ? 2.5f : 1.0f;
+    const float amplitude = disco ? 32.0f : 16.0f;
+    const float b = 0.005f * ms * speed * 4.0f;
+    const float steps[3] = {2.0f, 3.0f, 4.0f};
+    for (int i = 0; i < 3; i++) {
+        const float s = std::sin(steps[i] * b * DEG);
+        zanMaterial::sunAmbientColor[i] = (amplitude * s + 16.0f + 48.0f) / 255.0f;
+        zanMaterial::sunLightColor[i] = (s * 64.0f + 255.0f - 64.0f - 1.0f) / 255.0f;
+        if (!disco) {
+            zanMaterial::fogColor[i] = zanMaterial::sunLightColor[i];
+        }
+    }
+    const float e = ms * 0.05f;
+    const float x = std::sin(3.0f * e * 2.0f * DEG);
+    const float y = std::cos(5.0f * e * 2.0f * DEG);
+    const float z = std::sin(4.0f * e * 2.0f * DEG);
+    const float scale = zanMath::InvSqrt(x * x + y * y + z * z);
+    zanMaterial::sunDirectionTransform[0] = x * scale;
+    zanMaterial::sunDirectionTransform[1] = y * scale;
+    zanMaterial::sunDirectionTransform[2] = z * scale;
+    if (!disco && zanRHI::cState != nullptr) {
+        zanRHI::cState->SetClearColor(zanMaterial::sunLightColor[0], zanMaterial::sunLightColor[1],
+                                      zanMaterial::sunLightColor[2], 1.0f);
+    }
+}
+
+} // namespace
+
+void zanRenderSceneLocal::SetupDirectionalLight(const zanRenderView &view) {
+    zanSceneWorld *world = zanRender::cSceneWorld;
+    zanVec3 direction;
+    zanVec4 light;
+    zanVec4 ambient;
+    world->GetSun(direction, light, ambient);
+    zanMaterial::sunDirectionTransform[0] = direction.x;
+    zanMaterial::sunDirectionTransform[1] = direction.y;
+    zanMaterial::sunDirectionTransform[2] = direction.z;
+    const float lightValues[4] = {light.x, light.y, light.z, light.w};
+    const float ambientValues[4] = {ambient.x, ambient.y, ambient.z, ambient.w};
+    for (int i = 0; i < 4; i++) {
+        zanMaterial::sunLightColor[i] = lightValues[i];
+        zanMaterial::sunAmbientColor[i] = ambientValues[i];
+    }
+    const sceneViewer_t viewer = world->GetViewer();
+    const bool disco = (viewer.gameFlags & GAME_FLAG_DISCO) != 0;
+    if (viewer.spiritualTime > 0.0f || disco || cvarTestSpiritColors.GetBool()) {
+        UpdateSpiritMode(disco, static_cast<float>(clock()));
+    }
+    // The flash glare of an effect arrives with the effects; until then no glare bends the sun.
+    float *d = zanMaterial::sunDirectionTransform;
+    const zanMatrix &r = view.rotation;
+    const float x = d[0];
+    const float y = d[1];
+    const float z = d[2];
+    d[0] = r[0] * x + r[4] * y + r[8] * z + r[12];
+    d[1] = r[1] * x + r[5] * y + r[9] * z + r[13];
+    d[2] = r[2] * x + r[6] * y + r[10] * z + r[14];
+}

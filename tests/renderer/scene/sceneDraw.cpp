@@ -1,0 +1,377 @@
+// The scene renderer drawing a level held in memory into the test window: materials lit and
+// fogged at known pixels, the occlusion queries at work, the debug switches, and models that
+// are missing or broken.
+#include "sceneFixture.h"
+
+#include "core/cmd.h"
+#include "framework/heap.h"
+#include "renderer/material.h"
+#include "renderer/render2DFixture.h"
+#include "renderer/renderView.h"
+#include "renderer/scene/renderScene.h"
+#include "renderer/statsText.h"
+#include "rhi/rhi.h"
+#include "rhi/rhiContext.h"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/glcorearb.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr zan2DTest::rgb_t FOG = {40, 60, 80};
+
+class SceneDraw : public zan2DTest {
+  protected:
+    SceneDraw() {
+        windowWidth = 160;
+        windowHeight = 120;
+    }
+    void SetUp() override {
+        zan2DTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        world = new zanFakeSceneWorld();
+        sceneArea_t area;
+        area.fogColor[0] = FOG.r;
+        area.fogColor[1] = FOG.g;
+        area.fogColor[2] = FOG.b;
+        area.drawDistance = 8000.0f;
+        area.fogNear = 6000.0f;
+        world->AddFloorSector(area);
+        // Lit by the ambient light alone: a pixel is its texture times its material's colour.
+        world->sunLight = zanVec4(0.0f, 0.0f, 0.0f, 1.0f);
+        world->sunAmbient = zanVec4(1.0f, 1.0f, 1.0f, 1.0f);
+    }
+    void TearDown() override {
+        if (world != nullptr) {
+            scene.CleanUpData();
+            delete world;
+        }
+        zanRenderScene::bShowCollision = false;
+        zanRenderScene::bHideMeshes = false;
+        zanRenderScene::bPrintStats = false;
+        zanRenderScene::cvarUseOcclusionQuery.Set("1");
+        zan2DTest::TearDown();
+    }
+    // Eye at origin facing +Y (yaw a quarter turn less for +X).
+    void Look(const zanVec3 &origin, float angle) {
+        view.width = static_cast<float>(windowWidth);
+        view.height = static_cast<float>(windowHeight);
+        view.aspect = view.width / view.height;
+        view.zNear = 1.0f;
+        view.zFar = 8000.0f;
+        view.SetFOV(74.0f);
+        view.origin = origin;
+        view.orientation = zanQuat(angle, zanVec3::vecUp);
+        view.SetupMatrices();
+        view.MakeClipPlanes();
+    }
+    void Frame() {
+        zanRenderUtils::ClearStatTexts();
+        scene.DrawView(view);
+        glFinish();
+    }
+    std::string StatsValue(const char *label) const {
+        for (unsigned i = 0; i < zanRender::g_cQueuedStatsText.Count(); i++) {
+            if (zanRender::g_cQueuedStatsText[i].label == label) {
+                return zanRender::g_cQueuedStatsText[i].value.c_str();
+            }
+        }
+        return "(none)";
+    }
+    // The first pixel of the middle row, from the left or the right, that is not fog.
+    rgb_t FirstNotFog(bool fromLeft) const {
+        const std::vector<rgb_t> row = Row(windowHeight / 2);
+        for (int k = 0; k < windowWidth; k++) {
+            const rgb_t p = row[static_cast<size_t>(fromLeft ? k + 4 : windowWidth - 5 - k)];
+            if (!(p == FOG)) {
+                return p;
+            }
+        }
+        return FOG;
+    }
+
+    zanFakeSceneWorld *world = nullptr;
+    zanRenderSceneLocal scene;
+    zanRenderView view;
+};
+
+constexpr float FACE_PLUS_Y = 3.14159265f;
+constexpr float FACE_PLUS_X = 3.14159265f * 1.5f;
+
+// The green-to-red and blue-to-red ratios of a pixel against those of a material colour.
+void ExpectTint(const zan2DTest::rgb_t &p, float r, float g, float b, const char *what) {
+    ASSERT_GT(p.r, 0) << what;
+    EXPECT_NEAR(g / r, p.g / static_cast<float>(p.r), 0.05f) << what << " " << p;
+    EXPECT_NEAR(b / r, p.b / static_cast<float>(p.r), 0.05f) << what << " " << p;
+}
+
+TEST_F(SceneDraw, EachMaterialShowsItsColourAndTheEmptyViewTheFog) {
+    world->AddMesh(0, "models/crate.bin", zanVec3(440, 400, 0), zanVec3(1, 1, 4));
+    world->AddMesh(0, "models/pillar.bin", zanVec3(590, 400, 0));
+    Look(zanVec3(512, 100, 64), FACE_PLUS_Y);
+    scene.InitScene(view);
+    Frame();
+    ExpectTint(FirstNotFog(true), 0.9f, 0.6f, 0.3f, "crate, on the left");
+    ExpectTint(FirstNotFog(false), 0.6f, 0.7f, 0.9f, "pillar, on the right");
+    // Nothing above the crate's top: the clear colour is the area's fog colour.
+    EXPECT_EQ(FOG, PixelFromTop(2, 2));
+}
+
+// After the world the window's depth is copied into the texture materials sample as
+// "_depthbuffer": near 1 where nothing was drawn, less where the crate stands.
+TEST_F(SceneDraw, TheWorldsDepthIsCopiedForTheMaterials) {
+    world->AddMesh(0, "models/crate.bin", zanVec3(512, 300, 0), zanVec3(4, 1, 4));
+    Look(zanVec3(512, 100, 64), FACE_PLUS_Y);
+    scene.InitScene(view);
+    Frame();
+    zanRHITexture *depth = zanRenderSceneLocal::SceneDepthTexture();
+    ASSERT_NE(nullptr, depth);
+    EXPECT_EQ(depth, zanMaterial::sceneDepthTexture);
+    std::vector<float> values(static_cast<size_t>(windowWidth * windowHeight), -1.0f);
+    glBindTexture(GL_TEXTURE_2D, depth->GetName());
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_FLOAT, values.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    zanRHI::cState->ClearTextureState();
+    const auto at = [&](int x, int yFromTop) {
+        return values[static_cast<size_t>((windowHeight - 1 - yFromTop) * windowWidth + x)];
+    };
+    EXPECT_FLOAT_EQ(1.0f, at(2, 2));
+    EXPECT_LT(at(80, 50), 0.999f);
+    EXPECT_GT(at(80, 50), 0.0f);
+}
+
+TEST_F(SceneDraw, FogEasesTowardsTheAreaAtItsTransitionRate) {
+    world->areas[0].fogTransitionTime = 1.0f;
+    Look(zanVec3(512, 100, 64), FACE_PLUS_Y);
+    scene.InitScene(view);
+    scene.fogColor[0] = scene.fogColor[1] = scene.fogColor[2] = 0.0f;
+    Frame();
+    // One fifteenth of the way per frame.
+    EXPECT_NEAR(FOG.r / 255.0f / 15.0f, scene.fogColor[0], 1e-4f);
+    world->areas[0].fogTransitionTime = 0.0f;
+    Frame();
+    EXPECT_EQ(FOG, PixelFromTop(80, 2));
+}
+
+// A wall in the middle cell hides the far cell; once its query is read the far cell's crate
+// leaves the count, and without the queries it stays.
+TEST_F(SceneDraw, AnOccludedCellDropsOutOfTheVisibleMeshesOnlyWithQueriesOn) {
+    if (!zanRHI::cCtx->HasOcclusionQueries()) {
+        GTEST_SKIP() << "no occlusion queries on this context";
+    }
+    world->SetGrid(3, 1, 512.0f);
+    world->AddMesh(1, "models/pillar.bin", zanVec3(700, 256, -100), zanVec3(1, 20, 5));
+    world->AddMesh(2, "models/crate.bin", zanVec3(1300, 256, 0));
+    world->cells[2].bounds.min.z = 0.0f;
+    world->cells[2].bounds.max.z = 64.0f;
+    world->cells[1].bounds.min.z = -100.0f;
+    world->cells[1].bounds.max.z = 1180.0f;
+    Look(zanVec3(100, 256, 64), FACE_PLUS_X);
+    zanRenderScene::bPrintStats = true;
+    for (const char *on : {"0", "1"}) {
+        zanRenderScene::cvarUseOcclusionQuery.Set(on);
+        scene.InitScene(view);
+        Frame();
+        EXPECT_EQ("2", StatsValue("Visible Meshes")) << "first frame, occlusion " << on;
+        Frame();
+        EXPECT_EQ(on[0] == '1' ? "1" : "2", StatsValue("Visible Meshes")) << "occlusion " << on;
+        EXPECT_EQ(on[0] == '1' ? "2" : "3", StatsValue("Visible Cells")) << "occlusion " << on;
+    }
+    EXPECT_NE("(none)", StatsValue("Allocated Models"));
+    EXPECT_NE("(none)", StatsValue("Draw Mesh Time"));
+}
+
+TEST_F(SceneDraw, HiddenMeshesAndTheCollisionViewDrawNoMeshes) {
+    world->AddMesh(0, "models/crate.bin", zanVec3(512, 300, 0), zanVec3(4, 1, 4));
+    Look(zanVec3(512, 100, 64), FACE_PLUS_Y);
+    scene.InitScene(view);
+    zanRenderScene::bPrintStats = true;
+    Frame();
+    const rgb_t crate = PixelFromTop(80, 50);
+    ExpectTint(crate, 0.9f, 0.6f, 0.3f, "the crate ahead");
+    EXPECT_EQ("1", StatsValue("Visible Meshes"));
+
+    zan::cCommands->Execute("hidedrawmeshes");
+    Frame();
+    EXPECT_EQ("0", StatsValue("Visible Meshes"));
+    EXPECT_EQ(FOG, PixelFromTop(80, 50));
+    zan::cCommands->Execute("hidedrawmeshes");
+
+    // The floor under the view is the player's sector, in its light grey; no crate.
+    zan::cCommands->Execute("showcollision");
+    Frame();
+    EXPECT_EQ("0", StatsValue("Visible Meshes"));
+    EXPECT_EQ(rgb_t({224, 224, 224}), PixelFromTop(80, 115));
+    EXPECT_FALSE(PixelFromTop(80, 50) == crate);
+    zan::cCommands->Execute("showcollision");
+    Frame();
+    EXPECT_EQ(crate, PixelFromTop(80, 50));
+}
+
+// The collision view from above: each sector's centre shows its colour, the first rule that
+// holds deciding (the climb sector is also water).
+TEST_F(SceneDraw, TheCollisionViewColoursThePlayersWaterAndClimbSectors) {
+    world->sectors.clear();
+    world->areas.resize(1);
+    const int player = world->AddSector(zanVec3(300, 100, 0), zanVec3(700, 100, 0), zanVec3(500, 400, 0), 0);
+    const int water = world->AddSector(zanVec3(250, 450, 0), zanVec3(500, 450, 0), zanVec3(250, 700, 0), 0x1);
+    const int climb =
+        world->AddSector(zanVec3(520, 450, 0), zanVec3(770, 450, 0), zanVec3(770, 700, 0), 0x10 | 0x1);
+    world->viewer.sector = player;
+    world->AddMesh(0, "models/crate.bin", zanVec3(500, 250, 0));
+    // High above the middle, looking straight down.
+    view.width = static_cast<float>(windowWidth);
+    view.height = static_cast<float>(windowHeight);
+    view.aspect = view.width / view.height;
+    view.zNear = 1.0f;
+    view.zFar = 8000.0f;
+    view.SetFOV(74.0f);
+    view.origin = zanVec3(500, 400, 700);
+    view.orientation = zanQuat(-3.14159265f * 0.5f, zanVec3::vecRight);
+    view.SetupMatrices();
+    view.MakeClipPlanes();
+    scene.InitScene(view);
+    zan::cCommands->Execute("showcollision");
+    Frame();
+    zan::cCommands->Execute("showcollision");
+    const struct {
+        int sector;
+        rgb_t colour;
+    } cases[] = {{player, {224, 224, 224}}, {water, {64, 64, 255}}, {climb, {255, 0, 255}}};
+    for (const auto &c : cases) {
+        const sceneSector_t &s = world->sectors[static_cast<size_t>(c.sector)];
+        const zanVec3 centre = (s.corners[0] + s.corners[1] + s.corners[2]) * (1.0f / 3.0f);
+        const zanVec3 pixel = view.ProjectPoint(centre, nullptr);
+        EXPECT_EQ(c.colour, PixelFromTop(static_cast<int>(pixel.x), static_cast<int>(pixel.y))) << c.sector;
+    }
+    // The crate stands in the player's sector and is not drawn.
+    const zanVec3 crate = view.ProjectPoint(zanVec3(500, 250, 64), nullptr);
+    EXPECT_EQ(rgb_t({224, 224, 224}), PixelFromTop(static_cast<int>(crate.x), static_cast<int>(crate.y)));
+}
+
+// Two meshes name the same missing model (the second gets the empty model the first load left
+// cached), a root node holds no mesh object and a surface has no vertices: none is drawn and
+// the frame goes on to the good crate.
+TEST_F(SceneDraw, MissingAndBrokenModelsAreSkipped) {
+    world->AddMesh(0, "models/test/missing.bin", zanVec3(400, 300, 0));
+    world->AddMesh(0, "models/test/missing.bin", zanVec3(450, 300, 0));
+    world->AddMesh(0, "models/test/nomeshobjects.bin", zanVec3(500, 300, 0));
+    world->AddMesh(0, "models/test/novertices.bin", zanVec3(550, 300, 0));
+    world->AddMesh(0, "models/test/notriangles.bin", zanVec3(600, 300, 0));
+    world->AddMesh(0, "models/crate.bin", zanVec3(512, 300, 0), zanVec3(4, 1, 4));
+    EXPECT_EQ(nullptr, world->cells[0].meshes[0].model);
+    ASSERT_NE(nullptr, world->cells[0].meshes[1].model);
+    EXPECT_FALSE(world->cells[0].meshes[1].model->IsValid());
+    Look(zanVec3(512, 100, 64), FACE_PLUS_Y);
+    scene.InitScene(view);
+    Frame();
+    Frame();
+    ExpectTint(PixelFromTop(80, 50), 0.9f, 0.6f, 0.3f, "the crate ahead");
+}
+
+// Opaque lists by descending material hash; translucent ones far to near from the view.
+TEST_F(SceneDraw, SurfaceListsSortByMaterialThenTranslucentsFarToNear) {
+    zanRefCountPtr<zanMaterial> materials[3];
+    const char *names[3] = {"materials/demo/floor", "materials/demo/crate", "materials/demo/pillar"};
+    meshSurface_t surfaces[3];
+    for (int i = 0; i < 3; i++) {
+        ASSERT_TRUE(zanRender::cMaterials->LoadMaterial(materials[i], zanStr(names[i])));
+        surfaces[i].material = materials[i];
+        surfaces[i].bounds = zanBound(zanVec3(-1, -1, -1), zanVec3(1, 1, 1));
+    }
+    Look(zanVec3(0, 0, 0), FACE_PLUS_Y);
+    std::vector<drawSurface_t> lists[zanRenderSceneLocal::NUM_SURFACE_LISTS];
+    const float distances[3] = {100.0f, 300.0f, 200.0f};
+    for (int i = 0; i < 3; i++) {
+        drawSurface_t s;
+        s.surface = &surfaces[i];
+        s.view = &view;
+        s.matrix[13] = distances[i];
+        lists[zanMaterial::SORT_DEFAULT].push_back(s);
+        lists[zanMaterial::SORT_TRANSLUCENT].push_back(s);
+    }
+    scene.ProcessSurfaceList(lists);
+    const std::vector<drawSurface_t> &opaque = lists[zanMaterial::SORT_DEFAULT];
+    for (size_t i = 1; i < opaque.size(); i++) {
+        EXPECT_GE(opaque[i - 1].surface->material->GetSortHash(), opaque[i].surface->material->GetSortHash());
+    }
+    const std::vector<drawSurface_t> &translucent = lists[zanMaterial::SORT_TRANSLUCENT];
+    ASSERT_EQ(3u, translucent.size());
+    EXPECT_FLOAT_EQ(300.0f, translucent[0].matrix[13]);
+    EXPECT_FLOAT_EQ(200.0f, translucent[1].matrix[13]);
+    EXPECT_FLOAT_EQ(100.0f, translucent[2].matrix[13]);
+    EXPECT_EQ(-1, zanRenderSceneLocal::SortTranslucentSurfs(translucent[0], translucent[2]));
+    EXPECT_EQ(0, zanRenderSceneLocal::SortTranslucentSurfs(translucent[1], translucent[1]));
+}
+
+// A model of one square in the x-z plane, 200 units wide, in a material of its own: a
+// translucent diffuse colour over the white texture.
+zanVantorModel *TranslucentSquare(const char *name, const char *colour) {
+    static const modelVertex_t corners[4] = {{{-100, 0, 0}, {0, 0}, {255, 255, 255, 255}, {0, -1, 0}},
+                                             {{100, 0, 0}, {1, 0}, {255, 255, 255, 255}, {0, -1, 0}},
+                                             {{100, 0, 200}, {1, 1}, {255, 255, 255, 255}, {0, -1, 0}},
+                                             {{-100, 0, 200}, {0, 1}, {255, 255, 255, 255}, {0, -1, 0}}};
+    static const uint32_t indices[6] = {0, 1, 2, 0, 2, 3};
+    auto *model = new zanVantorModel();
+    model->nodes.Push(modelNode_t());
+    model->nodes[0].meshObjects.Push(meshObject_t());
+    model->nodes[0].meshObjects[0].surfaces.Push(meshSurface_t());
+    meshSurface_t &surface = model->nodes[0].meshObjects[0].surfaces[0];
+    const std::string text = std::string("material ") + name +
+                             " { shader \"progs/world\" sort translucent blend depthtest nodepthmask "
+                             "color_diffuse \"" +
+                             colour + "\" sampler \"diffuse\" 0 \"_white\" { } }";
+    surface.material = zanRender::cMaterials->InitDefaultMaterialBuffer(zanStr(text.c_str()), name);
+    surface.vertexCount = 4;
+    surface.indexCount = 6;
+    // The CPU copy the loader keeps, freed with the model.
+    surface.vertices = static_cast<modelVertex_t *>(zanMalloc(sizeof(corners), zan::hb_model));
+    memcpy(surface.vertices, corners, sizeof(corners));
+    surface.bounds = zanBound(zanVec3(-100, 0, 0), zanVec3(100, 0, 200));
+    surface.vertexBuffer = zanRHI::cState->AllocateVertexBuffer(const_cast<modelVertex_t *>(corners), 4,
+                                                                sizeof(modelVertex_t), RBOU_STATIC);
+    surface.indexBuffer =
+        zanRHI::cState->AllocateIndexBuffer(const_cast<uint32_t *>(indices), 6, 4, RBOU_STATIC);
+    model->bounds = surface.bounds;
+    return model;
+}
+
+// Blue behind red, both half transparent: drawn far to near the centre pixel is red over
+// (blue over the fog); the other order would give blue over (red over the fog).
+TEST_F(SceneDraw, OverlappingTranslucentSurfacesBlendFarOverNear) {
+    // Added near first, so that the list's own order is the wrong one.
+    for (const float y : {300.0f, 500.0f}) {
+        zanVantorModel *square =
+            TranslucentSquare(y < 400.0f ? "_testRed" : "_testBlue", y < 400.0f ? "1 0 0 0.5" : "0 0 1 0.5");
+        world->AddMesh(0, square, zanVec3(512, y, 0));
+    }
+    Look(zanVec3(512, 100, 64), FACE_PLUS_Y);
+    scene.InitScene(view);
+    Frame();
+    const rgb_t p = PixelFromTop(80, 60);
+    const float blueOverFog[3] = {0.5f * FOG.r, 0.5f * FOG.g, 0.5f * 255 + 0.5f * FOG.b};
+    const float expected[3] = {0.5f * 255 + 0.5f * blueOverFog[0], 0.5f * blueOverFog[1],
+                               0.5f * blueOverFog[2]};
+    EXPECT_NEAR(expected[0], p.r, 2.0f) << p;
+    EXPECT_NEAR(expected[1], p.g, 2.0f) << p;
+    EXPECT_NEAR(expected[2], p.b, 2.0f) << p;
+}
+
+TEST_F(SceneDraw, NoLevelDrawsNothing) {
+    world->loaded = false;
+    Look(zanVec3(512, 100, 64), FACE_PLUS_Y);
+    Clear({1, 2, 3});
+    scene.visibleCells = 7;
+    Frame();
+    EXPECT_EQ(7u, scene.visibleCells);
+    EXPECT_EQ(rgb_t({1, 2, 3}), PixelFromTop(80, 60));
+}
+
+} // namespace
