@@ -244,7 +244,8 @@ zanArchive *Write(const map_t &map) {
 
     zanArchive sun;
     sun.Init();
-    AddRaw(sun, Record().F32(0.0f).F32(0.0f).F32(-1.0f));
+    // Towards the sun, high in the south-east, so lit faces are told apart from the rest.
+    AddRaw(sun, Record().F32(0.267261f).F32(-0.534522f).F32(0.801784f));
     AddRaw(sun, Record().F32(1.0f).F32(1.0f).F32(1.0f).F32(1.0f));
     AddRaw(sun, Record().F32(0.3f).F32(0.3f).F32(0.3f).F32(1.0f));
     AddArchive(*file, sun);

@@ -192,7 +192,7 @@ TEST_F(WorldTest, TheRoomLoadsItsGeometryAndKeepsThePlacement) {
     EXPECT_EQ(1u, world.numMapActors);
     EXPECT_EQ(0, world.numStaticMeshes);
     EXPECT_EQ(nullptr, world.visibilitySet);
-    EXPECT_FLOAT_EQ(-1.0f, world.sunDirection.z);
+    EXPECT_FLOAT_EQ(0.801784f, world.sunDirection.z);
     EXPECT_FLOAT_EQ(1.0f, world.sunDirection.w);
     EXPECT_FLOAT_EQ(0.3f, world.sunAmbientColor.x);
     EXPECT_FLOAT_EQ(4096.0f, world.areas[0].fogFar);
