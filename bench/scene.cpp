@@ -8,7 +8,6 @@
 //
 //     DISPLAY=:81 LP_NUM_THREADS=4 ./bench/bench_scene
 #include "core/cvar.h"
-#include "core/qar/pakFile.h"
 #include "game/sceneView.h"
 #include "game/world.h"
 #include "renderer/model.h"
@@ -17,20 +16,16 @@
 #include "renderer/scene/renderScene.h"
 #include "renderer/scene/sceneWorld.h"
 #include "rhi/opengl/bufferGL.h"
-#include "rhi/opengl/contextGL.h"
-#include "rhi/opengl/shaderManagerGL.h"
 #include "rhi/opengl/stateGL.h"
 #include "rhi/rhi.h"
-#include "system/sdl/windowSDL.h"
+#include "support/benchRenderer.h"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 #include <vector>
 
@@ -39,39 +34,10 @@ namespace {
 constexpr int WIDTH = 1280;
 constexpr int HEIGHT = 720;
 
-zanWindowSDL window;
+zanBench::zanBenchRenderer renderer;
 
 const char *StartRenderer() {
-    static const char *failure = []() -> const char * {
-        if (getenv("DISPLAY") == nullptr) {
-            return "needs an X display";
-        }
-        char package[PATH_MAX];
-        if (realpath("game.qar", package) == nullptr) {
-            return "needs game.qar in the current folder (run from the build folder)";
-        }
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-            return "SDL does not start";
-        }
-        zan::cWindow = &window;
-        zanWindowSDL::cvarVidWidth.Set(WIDTH);
-        zanWindowSDL::cvarVidHeight.Set(HEIGHT);
-        zanWindowSDL::cvarVidWindowed.Set(1);
-        zanWindowSDL::cvarVidVSync.Set(0);
-        window.InitVideo(false, nullptr);
-        if (window.GLContext() == nullptr) {
-            return "no GL context";
-        }
-        zan::cPakFiles->LoadZipFile(package, false, false);
-        zanRHI::SetRHIContextGL();
-        zanRHI::cCtx->Init();
-        zanRHI::SetRHIStateGL();
-        zanRHI::cState->Reset();
-        zanRHI::SetRHIShadersGL();
-        zanRHI::cShaders->Init();
-        zanRender::Init();
-        return nullptr;
-    }();
+    static const char *failure = renderer.Start(WIDTH, HEIGHT);
     return failure;
 }
 
@@ -332,4 +298,14 @@ BENCHMARK(BM_TenfoldLevelRawGL)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The GPU objects go before the context does, as at the game's exit.
+    renderer.Stop();
+    return 0;
+}
