@@ -1,0 +1,22 @@
+// Writes the save fuzzer's seeds through the game's own save writer: slot 0 a fresh game,
+// slot 1 one with progress in every block. The argument is the base folder; the saves land in
+// its saves/ folder.
+#include "fuzz/saveGameSetup.h"
+
+#include <cstdio>
+
+int main(int argc, char **argv) {
+    if (argc != 2) {
+        fprintf(stderr, "usage: %s <base folder>\n", argv[0]);
+        return 2;
+    }
+    zanSaveGameSetup setup(argv[1]);
+    const bool fresh = setup.game.SaveGame(0);
+    setup.Progress();
+    const bool progress = setup.game.SaveGame(1);
+    if (!fresh || !progress) {
+        fprintf(stderr, "%s: the game wrote no save into %s/saves\n", argv[0], argv[1]);
+        return 1;
+    }
+    return 0;
+}
