@@ -104,9 +104,10 @@ void AddBytes(zanArchive &archive, const unsigned char *bytes, size_t count) {
     zanArchiveDataSet set;
     set.Init();
     if (count > 0 && bytes != nullptr) {
-        for (size_t i = 0; i < count; i++) {
-            set.AddChunk(bytes + i, 1);
-        }
+        // One-byte records, sized once and copied whole: a mask holds thousands of them.
+        set.SetChunkSize(1);
+        set.SetChunkCount(static_cast<int>(count));
+        memcpy(set.GetChunk(nullptr), bytes, count);
     }
     archive <<= set;
 }
