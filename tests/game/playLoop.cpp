@@ -81,6 +81,8 @@ TEST_F(PlayLoop, ALevelIsPlayedOnceItsMapHasLoaded) {
     for (int i = 0; i < 5; i++) {
         RunTic();
     }
+    // The level fades in from black.
+    EXPECT_EQ(zanCamera::CS_FADEIN_PLAYER, camera.CinematicState());
     // The first five play tics are frozen.
     EXPECT_EQ(0, player.tics);
     RunTic();
@@ -98,6 +100,25 @@ TEST_F(PlayLoop, ALevelWithoutAPlayerStartReturnsToTheIdleLoop) {
     RunTic();
     EXPECT_EQ(GS_IDLE, game.state);
     EXPECT_EQ(&game.idleLoop, game.currentLoop);
+}
+
+// Until a player exists, a level is played without one: its tics run and its camera fades in.
+TEST_F(PlayLoop, WithoutAPlayerTheLevelIsStillPlayed) {
+    game.player = nullptr;
+    PrintCapture printed;
+    game.ChangeMap("maps/b.map");
+    for (int i = 0; i < 40; i++) {
+        RunTic();
+    }
+    EXPECT_EQ(std::string::npos, printed.Text().find("No player starts present"));
+    EXPECT_EQ(GS_PLAY, game.state);
+    EXPECT_EQ(&loop, game.currentLoop);
+    EXPECT_GT(loop.ticks, 30);
+    // The fade-in took its 24 tics after the 5 frozen ones and is over.
+    EXPECT_EQ(zanCamera::CS_IDLE, camera.CinematicState());
+    // Deaths and reborns need a player: nothing happens.
+    loop.HandlePlayerDeath(true);
+    EXPECT_FALSE(loop.bRebornPending);
 }
 
 TEST_F(PlayLoop, GameOverRestartsAtFourSecondsOrAtAPressAfterOne) {
