@@ -9,6 +9,8 @@
 #include "core/session.h"
 #include "framework/diskFile.h"
 #include "framework/log.h"
+#include "game/camera.h"
+#include "game/cinematics.h"
 #include "game/gameObject.h"
 #include "game/managers.h"
 #include "game/playLoop.h"
@@ -243,9 +245,11 @@ void zanGameLocal::Stop() {
         player->ClearWeaponRefs();
         player->SetLocked(false);
     }
+    zanGame::cCamera->Reset();
     if (zanGame::cScriptManager != nullptr) {
         zanGame::cScriptManager->DestroyLevelScripts();
     }
+    zanGame::cCinematics->Reset();
     if (zanGame::cAnimManager != nullptr) {
         zanGame::cAnimManager->Shutdown();
     }
@@ -280,9 +284,6 @@ void zanGameLocal::Stop() {
 void zanGameLocal::Draw() {
     if (pendingState != 0) {
         return;
-    }
-    if (state == GS_PLAY && playLoop == nullptr) {
-        zanGameSceneView::DrawLevel();
     }
     currentLoop->Draw();
     if (fadingMenu != nullptr) {
@@ -334,10 +335,6 @@ void zanGameLocal::ChangeState() {
         pendingState = 0;
         zanRand::SetSeed(static_cast<int>(zan::cTimer->GetTicks() / 16u));
         currentLoop->Start();
-        if (state == GS_PLAY && playLoop == nullptr && zanRHI::cState != nullptr) {
-            // Until the play loop and its camera arrive, the level is seen from its player start.
-            zanGameSceneView::StartLevel();
-        }
     }
     if (currentMapID >= 0 && zanSocial::cAchievements != nullptr) {
         zanSocial::cAchievements->SetPresence(GetHubTitleFromMapID(currentMapID));
@@ -362,8 +359,9 @@ void zanGameLocal::Tick() {
                 MessageBox("Storage Error", "Unable to access storage, saving will be disabled!");
             }
         }
-        // No camera exists yet, so no cinematic holds the pause menu back.
-        if (currentMenu == nullptr && zanSocial::cManager->InOverlay()) {
+        // A running cinematic holds the pause menu back.
+        if (zanGame::cCamera->CinematicState() <= 0 && currentMenu == nullptr &&
+            zanSocial::cManager->InOverlay()) {
             SetMenu(MENU_PAUSE);
             if (zanGame::cSoundShaders != nullptr) {
                 zanGame::cSoundShaders->ClearSounds();
@@ -536,8 +534,10 @@ void zanGameLocal::SetMenu(menus_t id) {
         zan::cInput->bWantGrab = false;
         zan::cInput->UpdateGrab();
         zan::cSession->SetCursorShown(true);
-        // No camera exists yet, so no cinematic keeps the loop running under the menu.
-        loopBlocked = true;
+        // A cinematic on screen keeps running under the menu.
+        if (!zanGame::cCamera->ViewingFromCamera()) {
+            loopBlocked = true;
+        }
     }
 }
 

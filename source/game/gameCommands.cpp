@@ -4,6 +4,7 @@
 #include "core/cmd.h"
 #include "framework/log.h"
 #include "framework/zstring.h"
+#include "game/automap.h"
 #include "game/game.h"
 #include "game/playLoop.h"
 #include "game/player.h"
@@ -210,8 +211,7 @@ void FCmd_discomode() {
 
 void FCmd_showenemies() {
     Cheat();
-    ToggleFlag(GF_SHOWENEMIES, "show enemies on\n", "show enemies off\n");
-    zan::cLog->DPrintf("showenemies: the automap is not available yet, skipped\n");
+    zanGame::cAutomap->bShowEnemies = ToggleFlag(GF_SHOWENEMIES, "show enemies on\n", "show enemies off\n");
 }
 
 void FCmd_invincibility() {
@@ -309,14 +309,14 @@ void FCmd_mapall() {
     }
     Cheat();
     Game().gameFlags ^= GF_MAPALL;
-    zan::cLog->DPrintf("mapall: the automap is not available yet, skipped\n");
+    zanGame::cAutomap->bMapAll = (Game().gameFlags & GF_MAPALL) != 0;
 }
 
 void FCmd_automap() {
     if (!InPlay()) {
         return;
     }
-    zan::cLog->DPrintf("automap: the automap is not available yet, skipped\n");
+    zanGame::cAutomap->Toggle();
 }
 
 void FCmd_pausegame() {

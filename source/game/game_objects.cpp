@@ -3,6 +3,7 @@
 #include "audio/audio.h"
 #include "core/cmd.h"
 #include "framework/log.h"
+#include "game/camera.h"
 #include "game/game.h"
 #include "game/gameObject.h"
 #include "game/managers.h"
@@ -157,12 +158,17 @@ void zanGameLocal::StopSounds() {
 }
 
 void zanGameLocal::UpdateSounds() {
-    // No camera exists yet: the view is the player's body, else the origin.
+    // The listener hears from the camera while it shows the level, else from the player's body.
     zanVec3 origin;
     float yaw = 0.0f;
     float pitch = 0.0f;
     zanGameObject *body = player != nullptr ? player->Body() : nullptr;
-    if (body != nullptr) {
+    const zanCamera &camera = *zanGame::cCamera;
+    if (camera.ViewingFromCamera()) {
+        origin = camera.origin;
+        yaw = camera.yaw;
+        pitch = camera.pitch;
+    } else if (body != nullptr) {
         origin = body->vOrigin;
         yaw = body->yaw;
         pitch = body->pitch;

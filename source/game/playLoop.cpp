@@ -4,8 +4,12 @@
 #include "core/input.h"
 #include "core/session.h"
 #include "framework/log.h"
+#include "game/automap.h"
+#include "game/camera.h"
+#include "game/cinematics.h"
 #include "game/game.h"
 #include "game/player.h"
+#include "game/sceneView.h"
 #include "game/translation.h"
 #include "game/world.h"
 #include "game/worldObject.h"
@@ -56,6 +60,17 @@ const zanStr *LevelScriptPath() {
     }
     return nullptr;
 }
+// What the camera, the cinematics and the automap ask of the play loop comes through its host.
+struct zanRegisterCameraHost {
+    zanRegisterCameraHost() { zanGame::cCameraHost = &playloopLocal; }
+} registerCameraHost;
+
+// The change-map fade leaves the letterbox out unless a camera sequence showing it is running.
+unsigned ChangeMapFlags() {
+    const zanCamera &camera = *zanGame::cCamera;
+    const bool noLetterbox = !camera.Active() || (camera.Flags() & CMF_NO_LETTERBOX) != 0;
+    return CMF_CHANGE_MAP_AFTER_FADE | (noLetterbox ? CMF_NO_LETTERBOX : 0u);
+}
 } // namespace
 
 zanPlayLoop *zanGame::cPlayloop = &playloopLocal;
@@ -66,7 +81,8 @@ zanCvar zanPlayLoop::cvarDrawHud("g_drawhud", CVF_BOOL | CVF_CONFIG, "1", "Displ
 
 void zanPlayLoop::Init() {
     static bool told = false;
-    NotYet(told, "Init: HUD and camera");
+    NotYet(told, "Init: HUD");
+    zanGame::cCamera->Reset();
     bGameOver = false;
     gameOverTime = 0.0f;
     bPaused = false;
@@ -89,9 +105,17 @@ void zanPlayLoop::Start() {
     tickTime = 0.0f;
     bGameOver = false;
     gameOverTime = 0.0f;
+    zanGame::cCamera->Reset();
+    zanGame::cCinematics->Reset();
+    zanGame::cAutomap->Reset();
+    zanGame::cAutomap->RestoreMarks();
     static bool toldActors = false;
-    NotYet(toldActors, "Start: cinematics and the actors' level hooks");
-    if (player == nullptr || player->Body() == nullptr) {
+    NotYet(toldActors, "Start: the actors' level hooks");
+    static bool toldPlayer = false;
+    if (player == nullptr) {
+        // Until a player exists the level is played without one, seen from its player start.
+        NotYet(toldPlayer, "Start: the player (the level is seen from its player start)");
+    } else if (player->Body() == nullptr) {
         zan::cLog->Warning("No player starts present\n");
         game.pendingState = GS_IDLE;
         return;
@@ -100,20 +124,28 @@ void zanPlayLoop::Start() {
     game.gameVars.GetBool("g_newgame", newGame, false);
     if (newGame) {
         zan::cLog->DPrintf("-----zanPlayLoop::Start: Initializing a new game-----\n");
-        player->Reborn();
+        if (player != nullptr) {
+            player->Reborn();
+        }
     }
     static bool toldScript = false;
     if (LevelScriptPath() != nullptr) {
         NotYet(toldScript, "Start: level scripts");
     }
-    player->Ready();
+    if (player != nullptr) {
+        player->Ready();
+    }
     if (bRebornPending) {
         zan::cLog->DPrintf("-----zanPlayLoop::Start: Player reborn-----\n");
         PlayerReborn();
         bRebornPending = false;
+    } else if (!bCrossMapWarp) {
+        zanGame::cCamera->StartCinematic(CMF_INITIAL_FADEIN);
     }
+    zanGameSceneView::StartLevel(renderView);
+    levelZFar = renderView.zFar;
     static bool toldScene = false;
-    NotYet(toldScene, "Start: camera fade-in, HUD, scene and map script 0");
+    NotYet(toldScene, "Start: HUD and map script 0");
     bPaused = false;
     if (bCrossMapWarp) {
         WarpPlayer(player);
@@ -138,10 +170,14 @@ void zanPlayLoop::Stop() {
         zanRHI::cState->SetClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         zanRHI::cState->ClearBuffer(1 | 2 | 4);
     }
+    zanGameSceneView::StopLevel();
     if (game.player != nullptr) {
         game.player->ClearWeaponRefs();
         game.player->SetLocked(false);
     }
+    zanGame::cCamera->Reset();
+    zanGame::cCinematics->Reset();
+    zanGame::cAutomap->Reset();
     if (zan::cMusic != nullptr && game.pendingState != GS_PLAY && game.pendingState != GS_CHANGEMAP) {
         zan::cMusic->Stop();
     }
@@ -162,8 +198,7 @@ void zanPlayLoop::Tick() {
             return;
         }
     }
-    // No camera yet, so it is always idle.
-    if ((game.menuActionFlags & MA_ACTIVATE) != 0) {
+    if (zanGame::cCamera->CinematicState() <= 0 && (game.menuActionFlags & MA_ACTIVATE) != 0) {
         game.SetMenu(MENU_PAUSE);
         game.StopSounds();
         if (zan::cMusic != nullptr) {
@@ -174,6 +209,7 @@ void zanPlayLoop::Tick() {
     if (bPrintStats && zan::cTimer != nullptr) {
         statsStart = static_cast<int64_t>(zan::cTimer->GetPerformanceCounter());
     }
+    zanGame::cAutomap->Update();
     if (ticks < 5 || bPaused || bWarping) {
         if (bWarping) {
             warpFade += WARP_FADE_STEP;
@@ -194,8 +230,11 @@ void zanPlayLoop::Tick() {
             zanGame::cWorld->PlayEnvironmentSounds(sector);
             zanGame::cWorld->CheckMusic(sector);
         }
-        static bool toldCamera = false;
-        NotYet(toldCamera, "Tick: HUD, camera and level scripts");
+        static bool toldHud = false;
+        NotYet(toldHud, "Tick: HUD and level scripts");
+        if (!zanGameLocal::bFreezeObjects) {
+            zanGame::cCamera->Tick();
+        }
         if (!bWarping && warpFade > 0.0f) {
             warpFade = warpFade - WARP_FADE_STEP < 0.0f ? 0.0f : warpFade - WARP_FADE_STEP;
         }
@@ -214,8 +253,26 @@ void zanPlayLoop::Tick() {
 }
 
 void zanPlayLoop::Draw() {
-    static bool told = false;
-    NotYet(told, "Draw: scene, HUD, automap and camera fades");
+    zanCamera &camera = *zanGame::cCamera;
+    if (camera.ViewingFromCamera()) {
+        camera.SetupView(renderView);
+    } else {
+        static bool toldView = false;
+        NotYet(toldView, "Draw: the player body's view (the level is seen from its player start)");
+        zanGameSceneView::SetupStartView(renderView);
+        renderView.zFar = levelZFar;
+        renderView.SetupMatrices();
+        renderView.MakeClipPlanes();
+    }
+    zanGameSceneView::DrawLevel(renderView);
+    static bool toldHud = false;
+    if (cvarDrawHud.GetInt() > 0) {
+        NotYet(toldHud, "Draw: HUD");
+    }
+    zanGame::cAutomap->Draw();
+    if (camera.CinematicState() > 0) {
+        camera.DrawFade();
+    }
     DrawTeleportFlash();
     PrintStats();
 }
@@ -230,8 +287,7 @@ void zanPlayLoop::DrawTeleportFlash() {
     if (warpFade <= 0.0f) {
         return;
     }
-    // No camera yet, so the player's view is the one shown.
-    const zanColor color = TeleportFlashColor(false);
+    const zanColor color = TeleportFlashColor(zanGame::cCamera->Active());
     warpColor[0] = color.r;
     warpColor[1] = color.g;
     warpColor[2] = color.b;
@@ -261,11 +317,18 @@ bool zanPlayLoop::ProcessInput(const inputEvent_t *event) {
     if (game.pendingState == GS_CHANGEMAP) {
         return false;
     }
+    zanCamera &camera = *zanGame::cCamera;
+    const int cinematic = camera.CinematicState();
+    // A press during a camera fade does not restart the game.
     if (bGameOver && gameOverTime >= GAME_OVER_PRESS &&
-        (event->type == IE_KEYDOWN || event->type == IE_MOUSEDOWN || event->type == IE_PADDOWN)) {
+        (event->type == IE_KEYDOWN || event->type == IE_MOUSEDOWN || event->type == IE_PADDOWN) &&
+        (cinematic <= 0 || cinematic == zanCamera::CS_RUNNING)) {
         game.Restart(false);
         bGameOver = false;
         return true;
+    }
+    if (cinematic == zanCamera::CS_RUNNING && (camera.Flags() & CMF_LOCK_PLAYER) != 0) {
+        return camera.ProcessInput(event);
     }
     return false;
 }
@@ -275,11 +338,9 @@ void zanPlayLoop::ChangeMap(const zanStr &map) {
     if (game.pendingState == GS_CHANGEMAP) {
         return;
     }
+    // The camera's fade-out ends in the game's change to nextMap.
+    zanGame::cCamera->StartCinematic(ChangeMapFlags());
     nextMap = map;
-    // The camera's fade-out ends in the game's map change; without a camera it comes at once.
-    static bool told = false;
-    NotYet(told, "ChangeMap: camera fade");
-    game.ChangeMap(nextMap.c_str());
 }
 
 void zanPlayLoop::HandlePlayerDeath(bool takeLife) {
@@ -297,10 +358,8 @@ void zanPlayLoop::HandlePlayerDeath(bool takeLife) {
     bRebornPending = true;
     const zanStr name = game.GetMapNameFromID(map);
     if (game.pendingState != GS_CHANGEMAP) {
+        zanGame::cCamera->StartCinematic(ChangeMapFlags());
         nextMap = name;
-        static bool told = false;
-        NotYet(told, "HandlePlayerDeath: camera fade");
-        game.ChangeMap(nextMap.c_str());
     }
 }
 
@@ -310,9 +369,13 @@ void zanPlayLoop::PlayerReborn() {
         return;
     }
     player->RebornFromNewLife();
-    player->TeleportToCheckpoint();
-    static bool told = false;
-    NotYet(told, "PlayerReborn: reborn cinematic and camera fade-in");
+    if (player->TeleportToCheckpoint() && zanGameLocal::cvarShowDeathCinematics.GetInt() > 0) {
+        zanGame::cCinematics->RunCinematic(zanGame::cCamera, CIN_PLAYERREBORN,
+                                           CMF_NO_INITIAL_FADEOUT | CMF_LOCK_PLAYER |
+                                               CMF_UNLOCK_PLAYER_ON_FINISH);
+    } else {
+        zanGame::cCamera->StartCinematic(CMF_INITIAL_FADEIN);
+    }
 }
 
 void zanPlayLoop::GameOver() {
@@ -403,7 +466,7 @@ void zanPlayLoop::WarpPlayer(zanPlayer *player) {
     }
     bCrossMapWarp = true;
     if (zanRHI::cState != nullptr) {
-        const zanColor color = TeleportFlashColor(false);
+        const zanColor color = TeleportFlashColor(zanGame::cCamera->Active());
         zanRHI::cState->SetClearColor(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, 1.0f);
     }
 }

@@ -14,15 +14,19 @@
 #include "core/cvar.h"
 #include "core/gameLoop.h"
 #include "framework/zstring.h"
+#include "game/camera.h"
 #include "math/color.h"
 #include "math/vector.h"
+#include "renderer/renderView.h"
 
 #include <cstdint>
 
 class zanPlayer;
 class zanWorldObject;
 
-class zanPlayLoop : public zanGameLoop {
+// It is the camera's host: the camera, the cinematics and the automap reach it through
+// zanGame::cCameraHost.
+class zanPlayLoop : public zanGameLoop, public zanCameraHost {
   public:
     void Init() override;
     void Start() override;
@@ -31,11 +35,11 @@ class zanPlayLoop : public zanGameLoop {
     void Tick() override;
     bool ProcessInput(const inputEvent_t *event) override;
 
-    // Ignored while a map change is queued; else the change comes after the fade.
+    // Ignored while a map change is queued; else the change comes after the camera's fade.
     void ChangeMap(const zanStr &map);
-    void HandlePlayerDeath(bool takeLife = true);
+    void HandlePlayerDeath(bool takeLife = true) override;
     void PlayerReborn();
-    void GameOver();
+    void GameOver() override;
     // Ignored when the activator has no sector or the same warp point is already pending.
     void StartWarp(zanWorldObject *activator, int tid, int mapID);
     void StartFreeWarp(zanWorldObject *activator, const zanVec3 &origin, float yaw, int sector, int mapID);
@@ -47,12 +51,17 @@ class zanPlayLoop : public zanGameLoop {
     void ClearPendingStates();
     void Print(const zanStr &text, int tics);
     void Print(int index, int tics);
-    void CheckKeys();
+    void CheckKeys() override;
     void DrawTeleportFlash();
     // The flash colour for the camera state, with its alpha from warpFade (60 gives 255).
     zanColor TeleportFlashColor(bool cameraView) const;
     void PrintStats();
 
+    const char *ChangeMapName() const override { return nextMap.c_str(); }
+    const zanRenderView &PlayView() const override { return renderView; }
+
+    // The view the level is drawn through this frame: the camera's, else the player's.
+    zanRenderView renderView;
     int32_t ticks = 0;
     float tickTime = 0.0f;
     bool bPaused = false;
@@ -72,6 +81,8 @@ class zanPlayLoop : public zanGameLoop {
     bool bGameOver = false;
     float gameOverTime = 0.0f;
     zanStr nextMap;
+    // The far plane the scene gave the level's view at its start.
+    float levelZFar = 0.0f;
 
     static bool bPrintStats;
     static zanCvar cvarCrosshair;

@@ -166,7 +166,6 @@ struct zanRegisterSceneWorld {
     zanRegisterSceneWorld() { zanRender::cSceneWorld = &gameSceneWorld; }
 } registerSceneWorld;
 
-zanRenderView levelView;
 bool levelStarted = false;
 
 } // namespace
@@ -190,22 +189,20 @@ void zanGameSceneView::SetupStartView(zanRenderView &view) {
     view.MakeClipPlanes();
 }
 
-void zanGameSceneView::StartLevel() {
-    SetupStartView(levelView);
-    zanRender::cScene->InitScene(levelView);
+void zanGameSceneView::StartLevel(zanRenderView &view) {
+    SetupStartView(view);
+    // Without a GPU (the game's headless tests) there is nothing to draw with.
+    if (zanRHI::cState == nullptr || zanRender::cScene == nullptr) {
+        return;
+    }
+    zanRender::cScene->InitScene(view);
     levelStarted = true;
 }
 
-void zanGameSceneView::DrawLevel() {
-    if (!levelStarted) {
-        return;
+void zanGameSceneView::DrawLevel(zanRenderView &view) {
+    if (levelStarted) {
+        zanRender::cScene->DrawView(view);
     }
-    const float zFar = levelView.zFar;
-    SetupStartView(levelView);
-    levelView.zFar = zFar;
-    levelView.SetupMatrices();
-    levelView.MakeClipPlanes();
-    zanRender::cScene->DrawView(levelView);
 }
 
 void zanGameSceneView::StopLevel() {

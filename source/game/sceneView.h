@@ -1,10 +1,10 @@
 // The game's side of the scene renderer: the loaded level as the renderer reads it (registered
-// behind zanRender::cSceneWorld at start-up) and, until the play loop and its camera exist, the
-// view the level is drawn from: the camera at the player start.
+// behind zanRender::cSceneWorld at start-up), the scene's start and end with the level, and the
+// view from the player start, which the play loop draws from until the player's body gives one.
 //
-//     zanGameSceneView::StartLevel();   // a level has loaded
-//     zanGameSceneView::DrawLevel();    // each drawn frame while it runs
-//     zanGameSceneView::StopLevel();    // before it unloads
+//     zanGameSceneView::StartLevel(view);   // a level has loaded: the view from the start
+//     zanGameSceneView::DrawLevel(view);    // each drawn frame while it runs
+//     zanGameSceneView::StopLevel();        // before it unloads
 //
 // Main thread only.
 #pragma once
@@ -15,7 +15,9 @@ namespace zanGameSceneView {
 // The view from the level's player start (the first placement of type 0; the level's origin
 // without one), at its eye height, facing its yaw.
 void SetupStartView(zanRenderView &view);
-void StartLevel();
-void DrawLevel();
+// Sets the view up from the player start and starts the scene with it, which gives the view the
+// far plane of the start's area.
+void StartLevel(zanRenderView &view);
+void DrawLevel(zanRenderView &view);
 void StopLevel();
 } // namespace zanGameSceneView

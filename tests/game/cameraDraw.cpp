@@ -21,12 +21,13 @@ class CameraDraw : public zan2DTest {
         zan2DTest::SetUp();
         previousPlayer = zanGame::cLocal->player;
         zanGame::cLocal->player = &player;
+        previousHost = zanGame::cCameraHost;
         zanGame::cCameraHost = &host;
         zanCameraTest::ResetAll();
     }
     void TearDown() override {
         zanCameraTest::ResetAll();
-        zanGame::cCameraHost = nullptr;
+        zanGame::cCameraHost = previousHost;
         zanGame::cLocal->player = previousPlayer;
         player.body.sector = nullptr;
         zan2DTest::TearDown();
@@ -49,6 +50,7 @@ class CameraDraw : public zan2DTest {
     zanTest::RecordPlayer player;
     zanTestHost host;
     zanPlayer *previousPlayer = nullptr;
+    zanCameraHost *previousHost = nullptr;
     zanCamera &camera = *zanGame::cCamera;
 };
 

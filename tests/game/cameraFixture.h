@@ -53,12 +53,13 @@ class zanCameraTest : public ::testing::Test {
     void SetUp() override {
         previousPlayer = zanGame::cLocal->player;
         zanGame::cLocal->player = &player;
+        previousHost = zanGame::cCameraHost;
         zanGame::cCameraHost = &host;
         ResetAll();
     }
     void TearDown() override {
         ResetAll();
-        zanGame::cCameraHost = nullptr;
+        zanGame::cCameraHost = previousHost;
         zanGame::cLocal->player = previousPlayer;
     }
     // Ticks until the camera's state differs from the one it has; the tics that took.
@@ -75,5 +76,6 @@ class zanCameraTest : public ::testing::Test {
     zanTest::RecordPlayer player;
     zanTestHost host;
     zanPlayer *previousPlayer = nullptr;
+    zanCameraHost *previousHost = nullptr;
     zanCamera &camera = *zanGame::cCamera;
 };

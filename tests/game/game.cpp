@@ -3,6 +3,7 @@
 #include "audio/music.h"
 #include "core/input.h"
 #include "core/session.h"
+#include "game/camera.h"
 #include "game/world_local.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +112,27 @@ TEST_F(Game, AMapChangeLoadsInTheNextTicAndStartsTheLoopInTheOneAfter) {
     game.Tick();
     EXPECT_EQ(2u, maps.loaded.size());
     EXPECT_EQ(GS_IDLE, game.pendingState);
+}
+
+// A cinematic seen from the camera keeps running under a menu; a fade from the player's view,
+// before the camera has the screen, does not.
+TEST_F(Game, AMenuBlocksTheLoopUnlessTheCameraShowsTheLevel) {
+    RecordingMenu main;
+    zanGameLocal::menus[MENU_MAIN] = &main;
+    zanCamera &camera = *zanGame::cCamera;
+    struct Case {
+        unsigned flags;
+        bool blocked;
+    };
+    for (const Case &c : {Case{CMF_NO_INITIAL_FADEOUT, false}, Case{0, true}}) {
+        SCOPED_TRACE(c.flags);
+        camera.Reset();
+        camera.StartCinematic(c.flags);
+        game.SetMenu(MENU_MAIN);
+        EXPECT_EQ(c.blocked, game.loopBlocked);
+        game.ClearMenu(true);
+    }
+    camera.Reset();
 }
 
 TEST_F(Game, TheMenuStackKeepsTheCursorStateOfItsFirstMenu) {

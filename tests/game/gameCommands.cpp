@@ -2,6 +2,8 @@
 // own: their usage texts, the one-time cheat warning and the commands exempt from it, the flag
 // toggles in and out of play, and the registration order.
 #include "core/cmd.h"
+#include "game/automap.h"
+#include "game/camera.h"
 #include "game/game.h"
 #include "game/playLoop.h"
 #include "game/world_local.h"
@@ -132,6 +134,36 @@ TEST_F(Commands, FlagTogglesWorkOutOfPlayAndBodyCommandsDoNot) {
     game.state = GS_PLAY;
     zan::cCommands->Execute("giveweapons");
     EXPECT_EQ((std::vector<int>{100, 1100, 2100}), player.given);
+}
+
+// The automap commands: the map-all and show-enemies cheats hand their new state to the automap,
+// and "automap" shows or hides it only while no camera sequence runs.
+TEST_F(Commands, AutomapCommandsReachTheAutomap) {
+    zanAutomap &automap = *zanGame::cAutomap;
+    zanCamera &camera = *zanGame::cCamera;
+    camera.Reset();
+    automap.bShown = automap.bMapAll = automap.bShowEnemies = false;
+    zan::cCommands->Execute("mapall");
+    zan::cCommands->Execute("showenemies");
+    EXPECT_TRUE(automap.bMapAll);
+    EXPECT_TRUE(automap.bShowEnemies);
+    zan::cCommands->Execute("mapall");
+    zan::cCommands->Execute("showenemies");
+    EXPECT_FALSE(automap.bMapAll);
+    EXPECT_FALSE(automap.bShowEnemies);
+
+    zan::cCommands->Execute("automap");
+    EXPECT_TRUE(automap.bShown);
+    camera.StartCinematic(CMF_INITIAL_FADEIN);
+    zan::cCommands->Execute("automap");
+    EXPECT_FALSE(automap.bShown);
+    camera.Reset();
+    zan::cCommands->Execute("automap");
+    EXPECT_TRUE(automap.bShown);
+    game.state = GS_IDLE;
+    zan::cCommands->Execute("automap");
+    EXPECT_TRUE(automap.bShown);
+    automap.bShown = false;
 }
 
 TEST_F(Commands, MenuCommandsSetTheirActionBits) {

@@ -3,6 +3,7 @@
 // device), where it is read back. What a player hears is the position and the side a sound pans
 // to: OpenAL's right-hand axis (at x up) is the body's right.
 #include "audio/audio.h"
+#include "game/camera.h"
 #include "game/game.h"
 #include "game/gameObject.h"
 #include "game/player.h"
@@ -103,6 +104,36 @@ TEST_F(Listener, OpenALHearsFromTheBodyWithItsRightHandSide) {
         const zanVec3 right = at.Cross(up);
         EXPECT_NEAR(1.0f, right.Dot(c.right), 1e-4f) << right.x << " " << right.y << " " << right.z;
     }
+}
+
+// While a cinematic shows the level from the camera, the player hears from the camera.
+TEST_F(Listener, OpenALHearsFromTheCameraWhileItShowsTheLevel) {
+    zanCamera &camera = *zanGame::cCamera;
+    player.body.vOrigin = zanVec3(100.0f, -50.0f, 25.0f);
+    camera.Reset();
+    camera.StartCinematic(CMF_NO_INITIAL_FADEOUT);
+    ASSERT_TRUE(camera.ViewingFromCamera());
+    camera.origin = zanVec3(-300.0f, 40.0f, 8.0f);
+    camera.yaw = 3.14159265f / 2;
+    game.UpdateSounds();
+    zan::cAudio->Update();
+    ALfloat position[3] = {};
+    alGetListenerfv(AL_POSITION, position);
+    EXPECT_FLOAT_EQ(-300.0f, position[0]);
+    EXPECT_FLOAT_EQ(40.0f, position[1]);
+    EXPECT_FLOAT_EQ(8.0f, position[2]);
+    ALfloat orientation[6] = {};
+    alGetListenerfv(AL_ORIENTATION, orientation);
+    const zanVec3 right = zanVec3(orientation[0], orientation[1], orientation[2])
+                              .Cross(zanVec3(orientation[3], orientation[4], orientation[5]));
+    EXPECT_NEAR(-1.0f, right.y, 1e-4f);
+
+    // Back with the player, the body is heard from again.
+    camera.Reset();
+    game.UpdateSounds();
+    zan::cAudio->Update();
+    alGetListenerfv(AL_POSITION, position);
+    EXPECT_FLOAT_EQ(100.0f, position[0]);
 }
 
 } // namespace

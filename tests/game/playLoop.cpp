@@ -3,6 +3,8 @@
 // nowhere, which must reload the map once and never again).
 #include "game/playLoop.h"
 #include "core/input.h"
+#include "game/camera.h"
+#include "game/cinematics.h"
 #include "game/game.h"
 #include "game/world_local.h"
 #include "support/printCapture.h"
@@ -54,6 +56,8 @@ class PlayLoop : public ::testing::Test {
         RunTic();
     }
     void TearDown() override {
+        zanGame::cCamera->Reset();
+        zanGame::cCinematics->Reset();
         zanGame::cLocal = oldLocal;
         zanGame::cWorld = oldWorld;
     }
@@ -62,6 +66,7 @@ class PlayLoop : public ::testing::Test {
 
     zanGameLocal game;
     zanPlayLoop &loop = *zanGame::cPlayloop;
+    zanCamera &camera = *zanGame::cCamera;
     zanTest::RecordPlayer player;
     NoMaps maps;
     sector_t sector;
@@ -76,6 +81,8 @@ TEST_F(PlayLoop, ALevelIsPlayedOnceItsMapHasLoaded) {
     for (int i = 0; i < 5; i++) {
         RunTic();
     }
+    // The level fades in from black.
+    EXPECT_EQ(zanCamera::CS_FADEIN_PLAYER, camera.CinematicState());
     // The first five play tics are frozen.
     EXPECT_EQ(0, player.tics);
     RunTic();
@@ -95,50 +102,91 @@ TEST_F(PlayLoop, ALevelWithoutAPlayerStartReturnsToTheIdleLoop) {
     EXPECT_EQ(&game.idleLoop, game.currentLoop);
 }
 
+// Until a player exists, a level is played without one: its tics run and its camera fades in.
+TEST_F(PlayLoop, WithoutAPlayerTheLevelIsStillPlayed) {
+    game.player = nullptr;
+    PrintCapture printed;
+    game.ChangeMap("maps/b.map");
+    for (int i = 0; i < 40; i++) {
+        RunTic();
+    }
+    EXPECT_EQ(std::string::npos, printed.Text().find("No player starts present"));
+    EXPECT_EQ(GS_PLAY, game.state);
+    EXPECT_EQ(&loop, game.currentLoop);
+    EXPECT_GT(loop.ticks, 30);
+    // The fade-in took its 24 tics after the 5 frozen ones and is over.
+    EXPECT_EQ(zanCamera::CS_IDLE, camera.CinematicState());
+    // Deaths and reborns need a player: nothing happens.
+    loop.HandlePlayerDeath(true);
+    EXPECT_FALSE(loop.bRebornPending);
+}
+
 TEST_F(PlayLoop, GameOverRestartsAtFourSecondsOrAtAPressAfterOne) {
     player.state.lives = 0;
     struct Case {
         int pressAtTic; // -1: no press
+        int fadeAtTic;  // a camera fade from this tic on, -1: none
         int restartTic;
     };
-    // A press before one second is ignored; one after restarts at once.
-    for (const Case &c : {Case{-1, 240}, Case{59, 240}, Case{61, 61}}) {
+    // A press before one second is ignored, as is one while the camera fades; one after a
+    // second restarts at once.
+    for (const Case &c : {Case{-1, -1, 240}, Case{59, -1, 240}, Case{61, -1, 61}, Case{61, 50, 240}}) {
         SCOPED_TRACE(c.pressAtTic);
+        SCOPED_TRACE(c.fadeAtTic);
+        camera.Reset();
         loop.HandlePlayerDeath(true);
         ASSERT_TRUE(loop.bGameOver);
         int restartedAt = -1;
         for (int tic = 1; tic <= 300 && restartedAt < 0; tic++) {
+            if (tic == c.fadeAtTic) {
+                camera.StartCinematic(0);
+            }
             loop.Tick();
             if (tic == c.pressAtTic) {
                 inputEvent_t press{};
                 press.type = IE_KEYDOWN;
-                loop.ProcessInput(&press);
+                EXPECT_EQ(c.restartTic == tic, loop.ProcessInput(&press));
             }
-            if (game.pendingState == GS_CHANGEMAP) {
+            // The restart begins the camera's fade to the restart map.
+            if ((camera.Flags() & CMF_CHANGE_MAP_AFTER_FADE) != 0) {
                 restartedAt = tic;
             }
         }
         // Four seconds of 1/60 summed in floats reach 4.0 one tic late.
         EXPECT_NEAR(c.restartTic, restartedAt, 1);
         EXPECT_FALSE(loop.bGameOver);
-        game.pendingState = 0;
+        EXPECT_STREQ("maps/a.map", loop.nextMap.c_str());
     }
 }
 
-TEST_F(PlayLoop, ADeathWithALifeLeftReloadsTheCheckpointMapAndRebornsThePlayer) {
+TEST_F(PlayLoop, ADeathWithALifeLeftFadesToTheCheckpointMapAndRebornsThePlayer) {
     player.state.lives = 2;
     player.state.currentCheckpointMap = 2;
     loop.HandlePlayerDeath(true);
     EXPECT_EQ(1, player.state.lives);
     EXPECT_TRUE(loop.bRebornPending);
-    EXPECT_STREQ("maps/b.map", game.mapName.c_str());
+    // No camera sequence shows its letterbox, so the fade leaves it out.
+    EXPECT_EQ(CMF_CHANGE_MAP_AFTER_FADE | CMF_NO_LETTERBOX, camera.Flags());
+    EXPECT_STREQ("maps/b.map", loop.nextMap.c_str());
     // A second death while the reload is pending is ignored.
     loop.HandlePlayerDeath(true);
     EXPECT_EQ(1, player.state.lives);
+    // The map changes once the fade has reached black: 5 frozen tics, then 24 of fade.
+    int tics = 0;
+    while (game.pendingState != GS_CHANGEMAP && tics < 100) {
+        RunTic();
+        tics++;
+    }
+    EXPECT_NEAR(5 + 24, tics, 1);
+    EXPECT_STREQ("maps/b.map", game.mapName.c_str());
     RunTic();
     RunTic();
     EXPECT_EQ(1, player.newLives);
     EXPECT_FALSE(loop.bRebornPending);
+    // The reborn sequence runs on the new map from the camera's view, locking the player.
+    EXPECT_EQ(zanCamera::CS_FADEIN_CAMERA, camera.CinematicState());
+    EXPECT_EQ(CMF_NO_INITIAL_FADEOUT | CMF_LOCK_PLAYER | CMF_UNLOCK_PLAYER_ON_FINISH, camera.Flags());
+    EXPECT_TRUE(player.locked);
 }
 
 TEST_F(PlayLoop, WarpsCrossMapsOnceAndAMissingTargetNeverLoops) {

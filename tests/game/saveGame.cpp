@@ -3,6 +3,7 @@
 // and damaged files, which must be refused without a read past any block.
 #include "core/archive.h"
 #include "core/cvar.h"
+#include "game/camera.h"
 #include "game/game.h"
 #include "game/playLoop.h"
 #include "game/world_local.h"
@@ -230,6 +231,12 @@ TEST_F(SaveGames, LoadingRestoresTheSavedProgressWhenTheMapLoads) {
     EXPECT_FALSE(zanGame::cPlayloop->bRebornPending);
     EXPECT_FALSE(zanGame::cPlayloop->bCrossMapWarp);
     EXPECT_EQ(-1, zanGame::cPlayloop->warpTID);
+    // The saved map comes after the camera's fade to black.
+    EXPECT_EQ(0, game.pendingState);
+    for (int tic = 0; tic < 30 && game.pendingState != GS_CHANGEMAP; tic++) {
+        zanGame::cCamera->Tick();
+    }
+    zanGame::cCamera->Reset();
     EXPECT_EQ(GS_CHANGEMAP, game.pendingState);
     EXPECT_STREQ("maps/a.map", game.mapName.c_str());
     // Nothing is restored before the saved map loads.
