@@ -4,7 +4,7 @@
 #include "core/input.h"
 #include "core/session.h"
 #include "game/camera.h"
-#include "game/world_local.h"
+#include "recordingWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -12,19 +12,6 @@
 #include <vector>
 
 namespace {
-
-// The level as the game sees it: map loads and unloads are recorded, nothing is read.
-class RecordingMaps : public zanWorldLocal {
-  public:
-    bool LoadMap(const char *path) override {
-        loaded.push_back(path);
-        return succeed;
-    }
-    void UnloadMap() override { unloads++; }
-    std::vector<std::string> loaded;
-    bool succeed = true;
-    int unloads = 0;
-};
 
 class RecordingLoop : public zanGameLoop {
   public:
@@ -73,7 +60,7 @@ class Game : public ::testing::Test {
     }
 
     zanGameLocal game;
-    RecordingMaps maps;
+    zanTest::RecordingWorld maps;
     RecordingLoop play;
     zanMusic *music = nullptr;
     zanWorld *world = nullptr;

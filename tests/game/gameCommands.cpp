@@ -7,6 +7,7 @@
 #include "game/game.h"
 #include "game/playLoop.h"
 #include "game/world_local.h"
+#include "recordingWorld.h"
 #include "social/socialManager.h"
 #include "support/printCapture.h"
 #include "testPlayer.h"
@@ -19,12 +20,6 @@
 namespace {
 
 const char *const CHEAT_WARNING = "Cheats have been enabled. All achievements will be disabled.\n";
-
-class NoMaps : public zanWorldLocal {
-  public:
-    bool LoadMap(const char *) override { return true; }
-    void UnloadMap() override {}
-};
 
 class Commands : public ::testing::Test {
   protected:
@@ -55,7 +50,7 @@ class Commands : public ::testing::Test {
 
     zanGameLocal game;
     zanTest::RecordPlayer player;
-    NoMaps maps;
+    zanTest::RecordingWorld maps;
     zanGameLocal *oldLocal = nullptr;
     zanWorld *oldWorld = nullptr;
 };

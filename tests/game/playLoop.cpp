@@ -7,6 +7,7 @@
 #include "game/cinematics.h"
 #include "game/game.h"
 #include "game/world_local.h"
+#include "recordingWorld.h"
 #include "support/printCapture.h"
 #include "testPlayer.h"
 
@@ -16,16 +17,6 @@
 #include <vector>
 
 namespace {
-
-class NoMaps : public zanWorldLocal {
-  public:
-    bool LoadMap(const char *path) override {
-        loaded.push_back(path);
-        return true;
-    }
-    void UnloadMap() override {}
-    std::vector<std::string> loaded;
-};
 
 class PlayLoop : public ::testing::Test {
   protected:
@@ -68,7 +59,7 @@ class PlayLoop : public ::testing::Test {
     zanPlayLoop &loop = *zanGame::cPlayloop;
     zanCamera &camera = *zanGame::cCamera;
     zanTest::RecordPlayer player;
-    NoMaps maps;
+    zanTest::RecordingWorld maps;
     sector_t sector;
     zanGameLocal *oldLocal = nullptr;
     zanWorld *oldWorld = nullptr;

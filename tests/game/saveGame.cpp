@@ -7,6 +7,7 @@
 #include "game/game.h"
 #include "game/playLoop.h"
 #include "game/world_local.h"
+#include "recordingWorld.h"
 #include "social/socialManager.h"
 #include "support/printCapture.h"
 #include "support/testFolder.h"
@@ -21,17 +22,6 @@
 #include <vector>
 
 namespace {
-
-class NoMaps : public zanWorldLocal {
-  public:
-    bool LoadMap(const char *path) override {
-        loaded.push_back(path);
-        return succeed;
-    }
-    void UnloadMap() override {}
-    std::vector<std::string> loaded;
-    bool succeed = true;
-};
 
 std::vector<unsigned char> Bytes(const std::string &text) {
     return std::vector<unsigned char>(text.begin(), text.end());
@@ -115,7 +105,7 @@ class SaveGames : public ::testing::Test {
     zanTestFolder folder;
     zanGameLocal game;
     zanTest::RecordPlayer player;
-    NoMaps maps;
+    zanTest::RecordingWorld maps;
     zanGameLocal *oldLocal = nullptr;
     zanWorld *oldWorld = nullptr;
 };
