@@ -216,13 +216,5 @@ BENCHMARK(BM_AutomapFrameLargeMap)
 } // namespace
 
 int main(int argc, char **argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    // The GPU objects go before the context does, as at the game's exit.
-    renderer.Stop();
-    return 0;
+    return zanBench::RunBenchmarks(argc, argv, renderer);
 }

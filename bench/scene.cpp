@@ -299,13 +299,5 @@ BENCHMARK(BM_TenfoldLevelRawGL)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
 int main(int argc, char **argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    // The GPU objects go before the context does, as at the game's exit.
-    renderer.Stop();
-    return 0;
+    return zanBench::RunBenchmarks(argc, argv, renderer);
 }

@@ -183,22 +183,12 @@ void BM_RawGLBind(benchmark::State &state) {
 }
 BENCHMARK(BM_RawGLBind);
 
-void StopRenderer() {
-    if (!modelPath.empty()) {
-        unlink(modelPath.c_str());
-    }
-    renderer.Stop();
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
+    const int status = zanBench::RunBenchmarks(argc, argv, renderer);
+    if (!modelPath.empty()) {
+        unlink(modelPath.c_str());
     }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    StopRenderer();
-    return 0;
+    return status;
 }

@@ -5,7 +5,7 @@
 //     zanBench::zanBenchRenderer renderer;
 //     if (const char *failure = renderer.Start(640, 480)) { state.SkipWithError(failure); return; }
 //     ...
-//     renderer.Stop();   // after benchmark::Shutdown
+//     int main(int argc, char **argv) { return zanBench::RunBenchmarks(argc, argv, renderer); }
 #pragma once
 
 #include "core/qar/pakFile.h"
@@ -17,6 +17,7 @@
 #include "system/sdl/windowSDL.h"
 
 #include <SDL.h>
+#include <benchmark/benchmark.h>
 
 #include <climits>
 #include <cstdlib>
@@ -80,5 +81,18 @@ class zanBenchRenderer {
     zanWindow *previousWindow = nullptr;
     bool started = false;
 };
+
+// A drawing benchmark program's main: runs the benchmarks its command line names, then stops
+// the renderer, so the GPU objects go before the context does, as at the game's exit.
+inline int RunBenchmarks(int argc, char **argv, zanBenchRenderer &renderer) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    renderer.Stop();
+    return 0;
+}
 
 } // namespace zanBench
