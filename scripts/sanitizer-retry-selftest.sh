@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The retry wrapper's own test: a program whose leak checker crashes once passes on the second
-# run; a leak report, a failing program and a checker that crashes twice still fail.
+# The retry wrapper's own test: a program whose leak checker crashes once or twice passes on a
+# later run; a leak report, a failing program and a checker that crashes three times still fail.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 wrap="$root/scripts/sanitizer-retry.sh"
@@ -31,7 +31,8 @@ check() {
 }
 check "a passing program" 0 1 "0 [  PASSED  ] 1 test."
 check "one crash of the checker" 0 2 "$crash" "0 [  PASSED  ] 1 test."
-check "two crashes of the checker" 1 2 "$crash" "$crash" "0 unused"
+check "two crashes of the checker" 0 3 "$crash" "$crash" "0 [  PASSED  ] 1 test."
+check "three crashes of the checker" 1 3 "$crash" "$crash" "$crash" "0 unused"
 check "a failing program" 1 1 "1 [  FAILED  ] 1 test." "0 unused"
 check "a leak report" 1 1 "1 ERROR: LeakSanitizer: detected memory leaks LeakSanitizer has encountered a fatal error" "0 unused"
 echo "sanitizer-retry-selftest: ok"
