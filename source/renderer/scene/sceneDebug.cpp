@@ -83,6 +83,14 @@ void LoadViewMatrices(const zanRenderView &view) {
     zanRender::cMatrixStack->LoadModelViewMatrix(view.modelView);
 }
 
+// The bound and radius overlays: lines over everything, in the view, with the default program.
+void BeginLineOverlay(const zanRenderView &view) {
+    LoadViewMatrices(view);
+    zanRHI::cState->SetDepth(false);
+    zanRHI::cState->SetBlend(false);
+    zanRHI::cShaders->SetDefaultShaders();
+}
+
 bool Near(const zanRenderView &view, const zanVec3 &p) {
     const zanVec3 d = p - view.origin;
     const float n = d.x * d.x + d.y * d.y + d.z * d.z;
@@ -253,10 +261,7 @@ void zanRenderSceneLocal::DrawStaticBounds(const zanRenderView &view) const {
         return;
     }
     zanSceneWorld *world = zanRender::cSceneWorld;
-    LoadViewMatrices(view);
-    zanRHI::cState->SetDepth(false);
-    zanRHI::cState->SetBlend(false);
-    zanRHI::cShaders->SetDefaultShaders();
+    BeginLineOverlay(view);
     for (const gridCellQuery_t &entry : cellQueries) {
         const int count = world->CellMeshCount(entry.cell);
         if (QueryOccluded(entry) || count == 0) {
@@ -280,10 +285,7 @@ void zanRenderSceneLocal::DrawGridBounds(const zanRenderView &view) const {
         return;
     }
     zanSceneWorld *world = zanRender::cSceneWorld;
-    LoadViewMatrices(view);
-    zanRHI::cState->SetDepth(false);
-    zanRHI::cState->SetBlend(false);
-    zanRHI::cShaders->SetDefaultShaders();
+    BeginLineOverlay(view);
     for (const gridCellQuery_t &entry : cellQueries) {
         if (!QueryOccluded(entry) && world->CellMeshCount(entry.cell) > 0) {
             zanRenderUtils::DrawBoundingBox(world->CellBounds(entry.cell), zanColor(255, 128, 0, 255));
@@ -296,10 +298,7 @@ void zanRenderSceneLocal::DrawObjectRadius(const zanRenderView &view) const {
         return;
     }
     zanSceneWorld *world = zanRender::cSceneWorld;
-    LoadViewMatrices(view);
-    zanRHI::cState->SetDepth(false);
-    zanRHI::cState->SetBlend(false);
-    zanRHI::cShaders->SetDefaultShaders();
+    BeginLineOverlay(view);
     for (const gridCellQuery_t &entry : cellQueries) {
         const int count = world->CellMeshCount(entry.cell);
         if (QueryOccluded(entry) || count == 0) {
