@@ -2,6 +2,7 @@
 
 #include "core/cmd.h"
 #include "core/parser/parserFixture.h"
+#include "core/qar/pakFile.h"
 #include "support/printCapture.h"
 #include "support/text.h"
 
@@ -188,6 +189,32 @@ TEST_F(GameDefs, ListCommandsPrintTheirRowsAndCounts) {
     }
     game.defAmmoInfo.Clear();
     game.gameVars.Empty();
+}
+
+// The tables the demo package ships, as the list commands print them.
+TEST_F(GameDefs, TheDemoTablesListTheirWeaponsAndActors) {
+    zan::cPakFiles->LoadZipFile(ZAN_BUILD_DIR "/game.qar", false, false);
+    zanGameLocal &game = *zanGame::cLocal;
+    game.defWeaponInfo.LoadFile("defs/weaponInfo.txt");
+    game.defActors.LoadFilesInDirectory("defs/actors/", nullptr);
+    {
+        PrintCapture printed;
+        zan::cCommands->Execute("listweapondefs");
+        EXPECT_EQ("\nWeapons:\npistol\nscattergun\n\n2 defined weapon types\n", printed.Text());
+    }
+    {
+        PrintCapture printed;
+        zan::cCommands->Execute("listactordefs");
+        const std::string text = printed.Text();
+        EXPECT_EQ(0u, text.find("\nActors:\n")) << text;
+        for (const char *row : {"\nquarrySentry\n", "\ncrate\n", "\ntorch\n", "\nbulletBox\n", "\nshellBox\n",
+                                "\nscattergunPickup\n", "\nquarryKey\n"}) {
+            EXPECT_NE(std::string::npos, text.find(row)) << row << text;
+        }
+        EXPECT_NE(std::string::npos, text.find("\n\n7 defined actor types\n")) << text;
+    }
+    game.defWeaponInfo.Clear();
+    game.defActors.Clear();
 }
 
 } // namespace
