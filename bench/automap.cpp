@@ -84,7 +84,7 @@ class Level {
         host.view.yaw = start.yaw;
         host.view.fov = 90.0f;
         zanGame::cAutomap->Reset();
-        zanGame::cAutomap->RestoreMarks();
+        world.ApplyPersistentMasks();
         loaded = player.body.sector != nullptr && persist.mappedSectors.GetMask() != nullptr;
     }
     ~Level() {
@@ -160,7 +160,7 @@ void Frame(benchmark::State &state, const map_s &map) {
     for (uint32_t i = 0; i < world.numSectors; i++) {
         level.persist.mappedSectors.Set(static_cast<int>(i));
     }
-    zanGame::cAutomap->RestoreMarks();
+    world.ApplyPersistentMasks();
     zanAutomap &automap = *zanGame::cAutomap;
     automap.bShown = automap.bVisible = true;
     automap.fade = 1.0f;

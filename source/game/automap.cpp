@@ -23,7 +23,7 @@ namespace {
 
 zanAutomap localAutomap;
 
-constexpr uint16_t SECTOR_MAPPED = 0x8000;
+constexpr uint16_t SECTOR_MAPPED = AAF_MAPPED;
 
 // The last pass's stamp per sector: a sector is listed when its stamp is not this pass's. Sized
 // when a level with more sectors comes, so a pass allocates nothing.
@@ -103,27 +103,6 @@ void zanAutomap::Toggle() {
         return;
     }
     bShown = !bShown;
-}
-
-void zanAutomap::RestoreMarks() {
-    zanWorld *world = zanGame::cWorld;
-    zanGameLocal *game = zanGame::cLocal;
-    if (world == nullptr || !world->bLoaded || game == nullptr || game->currentPersistData == nullptr) {
-        return;
-    }
-    zanBitMask &mask = game->currentPersistData->mappedSectors;
-    if (mask.GetMask() == nullptr) {
-        if (world->numSectors > 0) {
-            mask.Init(static_cast<int>(world->numSectors));
-        }
-        return;
-    }
-    for (uint32_t i = 0; i < world->numSectors; i++) {
-        if (mask.Test(static_cast<int>(i))) {
-            sector_t &s = world->sectors[i];
-            s.flags = static_cast<int16_t>(static_cast<uint16_t>(s.flags) | SECTOR_MAPPED);
-        }
-    }
 }
 
 void zanAutomap::MarkSectors() {

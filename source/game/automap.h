@@ -39,9 +39,6 @@ class zanAutomap {
     void MarkSectors();
     // Forgets the sector of the last pass, so that the next one marks again (a new level).
     void Reset() { prevSector = nullptr; }
-    // At level start: the sectors whose bit is set in the map's persistent mask start mapped; a
-    // mask not sized yet is sized for the level, every sector unmapped.
-    void RestoreMarks();
 
     void SetupRenderView(zanRenderView &view);
     void DrawEdges(zanRenderView &view);

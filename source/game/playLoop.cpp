@@ -108,7 +108,6 @@ void zanPlayLoop::Start() {
     zanGame::cCamera->Reset();
     zanGame::cCinematics->Reset();
     zanGame::cAutomap->Reset();
-    zanGame::cAutomap->RestoreMarks();
     static bool toldActors = false;
     NotYet(toldActors, "Start: the actors' level hooks");
     static bool toldPlayer = false;

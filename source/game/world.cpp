@@ -220,8 +220,28 @@ bool zanWorldLocal::LoadFileBuffer(const char *path, size_t size) {
     }
     zanFree(fileBuffer);
     fileBuffer = nullptr;
+    ApplyPersistentMasks();
     bLoaded = true;
     return true;
+}
+
+void zanWorld::ApplyPersistentMasks() {
+    mapPersistData_t *persist = zanGame::cLocal != nullptr ? zanGame::cLocal->currentPersistData : nullptr;
+    if (persist == nullptr) {
+        return;
+    }
+    // A mask that has bytes already (an earlier visit, a loaded save) keeps them.
+    if (persist->mappedSectors.GetSize() == 0 && numSectors > 0) {
+        persist->mappedSectors.Init(int(numSectors));
+    }
+    if (persist->actors.GetSize() == 0 && numMapActors > 0) {
+        persist->actors.Init(int(numMapActors));
+    }
+    for (uint32_t i = 0; i < numSectors; i++) {
+        if (persist->mappedSectors.Test(int(i))) {
+            sectors[i].flags = int16_t(uint16_t(sectors[i].flags) | AAF_MAPPED);
+        }
+    }
 }
 
 bool zanWorldLocal::ReadSun() {

@@ -230,6 +230,9 @@ class zanWorld {
 
     // The sector's position in the sector array, -1 for null or a pointer outside it.
     int SectorIndex(const sector_t *sector) const;
+    // Sizes the loaded map's persistent masks (actors used up, sectors seen) when they have no
+    // bytes yet, and shows the sectors seen before as mapped. The map load calls it.
+    void ApplyPersistentMasks();
 
     uint32_t numVertices = 0;
     uint32_t numAreas = 0;

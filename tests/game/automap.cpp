@@ -97,7 +97,7 @@ TEST_F(Automap, MarksSurviveInThePersistentDataAcrossAReload) {
     }
     zanGame::cLocal->currentPersistData = &kept;
     automap.Reset();
-    automap.RestoreMarks();
+    zanGame::cWorld->ApplyPersistentMasks();
     EXPECT_EQ(expected, Marks());
 
     // A map seen for the first time gets a mask of its size and no marks.
@@ -106,7 +106,7 @@ TEST_F(Automap, MarksSurviveInThePersistentDataAcrossAReload) {
         level[i].flags = 0;
     }
     zanGame::cLocal->currentPersistData = &fresh;
-    automap.RestoreMarks();
+    zanGame::cWorld->ApplyPersistentMasks();
     EXPECT_EQ("................", Marks());
     ASSERT_NE(nullptr, fresh.mappedSectors.GetMask());
     Stand(0);

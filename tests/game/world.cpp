@@ -3,6 +3,7 @@
 #include "core/commandLine.h"
 #include "core/cvar.h"
 #include "core/qar/pakFile.h"
+#include "game/game.h"
 
 #include "support/printCapture.h"
 #include "support/testFolder.h"
@@ -302,6 +303,35 @@ TEST_F(WorldTest, EveryBrokenMapIsRefusedWithItsWarningAndLeavesNothingLoaded) {
     EXPECT_FALSE(Load("none.map"));
     EXPECT_EQ("zanWorld::LoadMap - maps/none.map not found\n", printed.Text());
     ExpectNothingLoaded();
+}
+
+// The map load sizes the map's persistent masks for its sectors and actors, so that placed
+// actors can be marked used up from the first visit; a mask from a save keeps its bytes and its
+// sectors show as mapped.
+TEST_F(WorldTest, TheMapLoadSizesThePersistentMasksAndShowsSeenSectorsMapped) {
+    Install("room.map");
+    zanGameLocal &game = *zanGame::cLocal;
+    mapPersistData_t *const previous = game.currentPersistData;
+    mapPersistData_t fresh;
+    game.currentPersistData = &fresh;
+    ASSERT_TRUE(Load("room.map"));
+    EXPECT_EQ(8u, fresh.mappedSectors.GetSize()); // two sectors: one 64-bit word
+    EXPECT_EQ(8u, fresh.actors.GetSize());
+    EXPECT_EQ(0, world.sectors[1].flags & AAF_MAPPED);
+    game.MarkMapActor(0, false);
+    EXPECT_TRUE(game.ActorMarked(0));
+    world.UnloadMap();
+
+    mapPersistData_t saved;
+    saved.mappedSectors.Allocate(16);
+    saved.mappedSectors.Set(1);
+    game.currentPersistData = &saved;
+    ASSERT_TRUE(Load("room.map"));
+    EXPECT_EQ(16u, saved.mappedSectors.GetSize());
+    EXPECT_EQ(0, world.sectors[0].flags & AAF_MAPPED);
+    EXPECT_NE(0, world.sectors[1].flags & AAF_MAPPED);
+    world.UnloadMap();
+    game.currentPersistData = previous;
 }
 
 TEST_F(WorldTest, UnloadIsSafeTwiceAndAfterALateFailure) {
