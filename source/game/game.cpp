@@ -470,17 +470,7 @@ void zanGameLocal::LoadNewMap() {
 
 void zanGameLocal::BeginNewGameAtMap(const zanStr &varName) {
     ClearMenu(true);
-    for (unsigned h = 0; h < hubs.Length(); h++) {
-        hubInfo_t &hub = hubs[h];
-        hub.keysLeft = hub.keys;
-        hub.keyBits = 0;
-        for (unsigned i = 0; i < hub.mapValues.Length(); i++) {
-            hub.mapValues[i] = 0;
-        }
-        for (unsigned i = 0; i < hub.persistData.Length(); i++) {
-            hub.persistData[i] = mapPersistData_t();
-        }
-    }
+    ClearPersistentData();
     gameVars.SetAdd("g_newgame", "1");
     if (zanGame::cScriptManager != nullptr) {
         zanGame::cScriptManager->CallCommand("void newgame(void)");
