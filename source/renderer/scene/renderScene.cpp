@@ -307,7 +307,8 @@ void zanRenderSceneLocal::ProcessSurfaceList(std::vector<drawSurface_t> *lists) 
                       [](const drawSurface_t &a, const drawSurface_t &b) { return SortMeshSurfs(a, b) < 0; });
             if (i == zanMaterial::SORT_TRANSLUCENT || i == zanMaterial::SORT_WATER) {
                 // The distance of each surface is computed once; the order is that of the comparator.
-                std::vector<std::pair<float, size_t>> keys(list.size());
+                std::vector<std::pair<float, size_t>> &keys = sortKeys;
+                keys.resize(list.size());
                 for (size_t k = 0; k < list.size(); k++) {
                     const drawSurface_t &s = list[k];
                     const zanBound moved = s.surface->bounds * s.matrix;
@@ -316,8 +317,8 @@ void zanRenderSceneLocal::ProcessSurfaceList(std::vector<drawSurface_t> *lists) 
                 }
                 std::sort(keys.begin(), keys.end(),
                           [](const auto &a, const auto &b) { return a.first > b.first; });
-                std::vector<drawSurface_t> sorted;
-                sorted.reserve(list.size());
+                std::vector<drawSurface_t> &sorted = sortedSurfaces;
+                sorted.clear();
                 for (const auto &key : keys) {
                     sorted.push_back(list[key.second]);
                 }

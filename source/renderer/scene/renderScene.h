@@ -19,11 +19,13 @@
 #include "math/matrix.h"
 #include "math/plane.h"
 #include "math/vector.h"
+#include "renderer/scene/sceneWorld.h"
 #include "rhi/rhiQuery.h"
 #include "rhi/rhiResource.h"
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class zanMaterial;
@@ -134,6 +136,16 @@ class zanRenderSceneLocal : public zanRenderScene {
     int64_t drawFxTime = 0;
     std::vector<drawSurface_t> surfaceLists[NUM_SURFACE_LISTS];
     std::vector<gridCellQuery_t> cellQueries;
+    // Work lists of the far-to-near sort and the collision view, kept so frames allocate nothing.
+    std::vector<std::pair<float, size_t>> sortKeys;
+    std::vector<drawSurface_t> sortedSurfaces;
+    struct collisionSector_t {
+        sceneSector_t sector;
+        int index;
+        uint32_t areaFlags;
+        float water;
+    };
+    mutable std::vector<collisionSector_t> collisionSectors;
     int32_t meshMask = 255;
     int32_t renderPass = 0;
     float clipPlane[4] = {0.0f, 0.0f, 1.0f, 1e30f};

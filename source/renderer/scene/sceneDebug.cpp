@@ -175,10 +175,8 @@ void zanRenderSceneLocal::DrawCollision(const zanRenderView &view) const {
     const int playerSector = world->GetViewer().sector;
     sceneSector_t player;
     const bool hasPlayer = playerSector >= 0 && world->GetSector(playerSector, player);
-    std::vector<sceneSector_t> visible;
-    std::vector<int> visibleIndex;
-    std::vector<uint32_t> visibleAreaFlags;
-    std::vector<float> visibleWater;
+    std::vector<collisionSector_t> &visible = collisionSectors;
+    visible.clear();
     const int count = world->NumSectors();
     for (int i = 0; i < count; i++) {
         sceneSector_t s;
@@ -187,22 +185,19 @@ void zanRenderSceneLocal::DrawCollision(const zanRenderView &view) const {
         }
         sceneArea_t area;
         const bool hasArea = world->GetArea(s.area, area);
-        visible.push_back(s);
-        visibleIndex.push_back(i);
-        visibleAreaFlags.push_back(hasArea ? area.flags : 0u);
-        visibleWater.push_back(hasArea ? area.waterHeight : 0.0f);
+        visible.push_back({s, i, hasArea ? area.flags : 0u, hasArea ? area.waterHeight : 0.0f});
     }
-    for (size_t k = 0; k < visible.size(); k++) {
-        AddSectorTriangles(visible[k], SceneCollisionColor(visibleIndex[k], visible[k], visibleAreaFlags[k],
-                                                           hasPlayer ? playerSector : -1,
-                                                           hasPlayer ? player.neighbors : nullptr));
+    for (const collisionSector_t &v : visible) {
+        AddSectorTriangles(v.sector,
+                           SceneCollisionColor(v.index, v.sector, v.areaFlags, hasPlayer ? playerSector : -1,
+                                               hasPlayer ? player.neighbors : nullptr));
     }
     batch->DrawElements(true);
 
     state->SetPolyMode(RPM_LINE);
     state->SetDepthRange(0.0f, 0.99999201f);
-    for (const sceneSector_t &s : visible) {
-        AddSectorTriangles(s, zanColor::white);
+    for (const collisionSector_t &v : visible) {
+        AddSectorTriangles(v.sector, zanColor::white);
     }
     batch->DrawElements(true);
 
@@ -210,9 +205,9 @@ void zanRenderSceneLocal::DrawCollision(const zanRenderView &view) const {
     state->SetDepthRange(0.0f, 1.0f);
     state->SetCull(false);
     state->SetLineWidth(2.0f);
-    for (const sceneSector_t &s : visible) {
-        const zanVec3 c = Centre(s);
-        const zanVec3 tip = c + s.floorNormal * 4.0f;
+    for (const collisionSector_t &v : visible) {
+        const zanVec3 c = Centre(v.sector);
+        const zanVec3 tip = c + v.sector.floorNormal * 4.0f;
         batch->AddLine(c.x, c.y, c.z, tip.x, tip.y, tip.z, zanColor(0, 32, 255, 255),
                        zanColor(0, 255, 0, 255));
     }
@@ -220,14 +215,14 @@ void zanRenderSceneLocal::DrawCollision(const zanRenderView &view) const {
 
     state->SetCull(true);
     state->SetLineWidth(1.0f);
-    for (size_t k = 0; k < visible.size(); k++) {
-        if ((visibleAreaFlags[k] & 0x1) == 0) {
+    for (const collisionSector_t &v : visible) {
+        if ((v.areaFlags & 0x1) == 0) {
             continue;
         }
         const unsigned n = static_cast<unsigned>(batch->VertexCounter());
         for (int i = 0; i < 3; i++) {
-            batch->AddVertex(zanVec3(visible[k].corners[i].x, visible[k].corners[i].y, visibleWater[k]), 0.0f,
-                             0.0f, zanColor(32, 32, 224, 128));
+            batch->AddVertex(zanVec3(v.sector.corners[i].x, v.sector.corners[i].y, v.water), 0.0f, 0.0f,
+                             zanColor(32, 32, 224, 128));
         }
         batch->AddTriangle(n, n + 1, n + 2);
     }
