@@ -292,31 +292,24 @@ float zanGameLocal::GetMaxZDrawDistanceSquared() const {
     return distance * distance;
 }
 
+// The mask checks each index (a mask restored from an older save may be smaller than the map's
+// actor array); an empty one is not asked at all.
 void zanGameLocal::MarkMapActor(int recordIndex, bool clear) {
-    if (currentPersistData == nullptr || recordIndex < 0) {
-        return;
-    }
-    zanBitMask &mask = currentPersistData->actors;
-    if (static_cast<size_t>(recordIndex) / 8 >= mask.GetSize()) {
+    if (currentPersistData == nullptr || currentPersistData->actors.GetSize() == 0) {
         return;
     }
     if (clear) {
-        mask.Clear(recordIndex);
+        currentPersistData->actors.Clear(recordIndex);
     } else {
-        mask.Set(recordIndex);
+        currentPersistData->actors.Set(recordIndex);
     }
 }
 
 bool zanGameLocal::ActorMarked(int recordIndex) const {
-    if (currentPersistData == nullptr || recordIndex < 0) {
+    if (currentPersistData == nullptr || currentPersistData->actors.GetSize() == 0) {
         return false;
     }
-    const zanBitMask &mask = currentPersistData->actors;
-    // A mask restored from an older save may be smaller than the map's actor array.
-    if (static_cast<size_t>(recordIndex) / 8 >= mask.GetSize()) {
-        return false;
-    }
-    return mask.Test(recordIndex);
+    return currentPersistData->actors.Test(recordIndex);
 }
 
 void zanGameLocal::PlayMusic(int index) {

@@ -320,6 +320,11 @@ TEST_F(WorldTest, TheMapLoadSizesThePersistentMasksAndShowsSeenSectorsMapped) {
     EXPECT_EQ(0, world.sectors[1].flags & AAF_MAPPED);
     game.MarkMapActor(0, false);
     EXPECT_TRUE(game.ActorMarked(0));
+    // Indices outside the mask (from a record list longer than an old save's mask) do nothing.
+    for (int outside : {-1, 64, 1 << 20}) {
+        game.MarkMapActor(outside, false);
+        EXPECT_FALSE(game.ActorMarked(outside)) << outside;
+    }
     world.UnloadMap();
 
     mapPersistData_t saved;
