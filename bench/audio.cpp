@@ -15,6 +15,7 @@
 #include "framework/heap.h"
 
 #include "../tests/audio/waveBytes.h"
+#include "support/benchMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -136,4 +137,4 @@ void operator delete[](void *block, size_t) noexcept {
     free(block);
 }
 
-BENCHMARK_MAIN();
+ZAN_BENCHMARK_MAIN();

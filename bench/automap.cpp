@@ -8,17 +8,17 @@
 // folder, with a release build:
 //
 //     DISPLAY=:81 LIBGL_ALWAYS_SOFTWARE=1 ./bench/bench_automap
-#include "game/automap.h"
+#include "game/view/automap.h"
 #include "core/cvar.h"
 #include "framework/log.h"
-#include "game/camera.h"
-#include "game/game.h"
-#include "game/world.h"
+#include "game/play/game.h"
+#include "game/view/camera.h"
+#include "game/world/world.h"
 #include "renderer/renderView.h"
 #include "renderer/vertexBatch.h"
 #include "support/benchRenderer.h"
 
-#include "../tests/game/testPlayer.h"
+#include "../tests/support/testPlayer.h"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
@@ -70,12 +70,12 @@ class Level {
         if (!world.LoadMap(map.name) || world.numMapActors == 0) {
             return;
         }
-        zanGameLocal &game = *zanGame::cLocal;
-        previousPlayer = game.player;
-        previousPersist = game.currentPersistData;
+        zanGameLocal &game = zanGame::Local();
+        previousPlayer = zanGame::cPlayer;
+        previousPersist = game.progress.currentPersistData;
         previousHost = zanGame::cCameraHost;
-        game.player = &player;
-        game.currentPersistData = &persist;
+        zanGame::cPlayer = &player;
+        game.progress.currentPersistData = &persist;
         zanGame::cCameraHost = &host;
         installed = true;
         const mapActor_t &start = world.mapActors[0];
@@ -84,7 +84,7 @@ class Level {
         host.view.yaw = start.yaw;
         host.view.fov = 90.0f;
         zanGame::cAutomap->Reset();
-        world.ApplyPersistentMasks();
+        world.ApplyPersistentMasks(game.progress.currentPersistData);
         loaded = player.body.sector != nullptr && persist.mappedSectors.GetMask() != nullptr;
     }
     ~Level() {
@@ -95,8 +95,8 @@ class Level {
         }
         if (installed) {
             zanGame::cCameraHost = previousHost;
-            zanGame::cLocal->player = previousPlayer;
-            zanGame::cLocal->currentPersistData = previousPersist;
+            zanGame::cPlayer = previousPlayer;
+            zanGame::Local().progress.currentPersistData = previousPersist;
         }
         zanAutomap &automap = *zanGame::cAutomap;
         automap.bShown = automap.bVisible = false;
@@ -160,7 +160,7 @@ void Frame(benchmark::State &state, const map_s &map) {
     for (uint32_t i = 0; i < world.numSectors; i++) {
         level.persist.mappedSectors.Set(static_cast<int>(i));
     }
-    world.ApplyPersistentMasks();
+    world.ApplyPersistentMasks(&level.persist);
     zanAutomap &automap = *zanGame::cAutomap;
     automap.bShown = automap.bVisible = true;
     automap.fade = 1.0f;
@@ -216,5 +216,6 @@ BENCHMARK(BM_AutomapFrameLargeMap)
 } // namespace
 
 int main(int argc, char **argv) {
+    zanGame::WireRooms();
     return zanBench::RunBenchmarks(argc, argv, renderer);
 }

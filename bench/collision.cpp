@@ -5,10 +5,11 @@
 #include "core/cvar.h"
 #include "core/qar/pakFile.h"
 #include "framework/log.h"
-#include "game/cmodel.h"
-#include "game/world.h"
-#include "game/worldObject.h"
+#include "game/collision/cmodel.h"
+#include "game/world/world.h"
+#include "game/world/worldObject.h"
 #include "math/zmath.h"
+#include "support/benchMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -107,4 +108,4 @@ BENCHMARK(BM_TraceLargeMap);
 
 } // namespace
 
-BENCHMARK_MAIN();
+ZAN_BENCHMARK_MAIN();

@@ -7,6 +7,7 @@
 #include "core/cmd.h"
 #include "core/cvar.h"
 #include "framework/zstring.h"
+#include "support/benchMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -86,4 +87,4 @@ BENCHMARK(BM_Cvar_LookupByName)->Arg(300);
 
 } // namespace
 
-BENCHMARK_MAIN();
+ZAN_BENCHMARK_MAIN();

@@ -8,6 +8,7 @@
 #include "framework/heap.h"
 #include "framework/tMap.h"
 #include "framework/zstring.h"
+#include "support/benchMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -232,4 +233,4 @@ BENCHMARK(BM_stdVector_PushBack)->Arg(1000)->Arg(100000);
 BENCHMARK(BM_zanArray_PushPresized)->Arg(1000)->Arg(100000);
 BENCHMARK(BM_stdVector_PushBackReserved)->Arg(1000)->Arg(100000);
 
-BENCHMARK_MAIN();
+ZAN_BENCHMARK_MAIN();

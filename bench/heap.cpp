@@ -2,6 +2,7 @@
 // records and cvar texts (16, 64), hash-list nodes with their 512-byte names (528), file and
 // parser buffers (4096) and the zip reader's 64 KiB read buffer.
 #include "framework/heap.h"
+#include "support/benchMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -126,4 +127,4 @@ BENCHMARK(BM_SystemFillAndFreeEach)->Apply(Sizes);
 BENCHMARK(BM_AllocaFrame)->Arg(16)->Arg(64)->Arg(528)->Arg(4096);
 BENCHMARK(BM_SystemScratchFrame)->Arg(16)->Arg(64)->Arg(528)->Arg(4096);
 
-BENCHMARK_MAIN();
+ZAN_BENCHMARK_MAIN();

@@ -7,6 +7,7 @@
 #include "framework/heap.h"
 #include "framework/zstring.h"
 #include "renderer/image.h"
+#include "support/benchMain.h"
 
 #include <benchmark/benchmark.h>
 #include <png.h>
@@ -93,4 +94,4 @@ void BM_DecodePNG_LibpngSimplified(benchmark::State &state) {
 BENCHMARK(BM_DecodePNG_Engine)->Arg(256)->Arg(1024)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecodePNG_LibpngSimplified)->Arg(256)->Arg(1024)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+ZAN_BENCHMARK_MAIN();

@@ -7,6 +7,7 @@
 //     ./bench/bench_jobs
 #include "../tests/support/printCapture.h"
 #include "core/cvar.h"
+#include "support/benchMain.h"
 #include "system/parallelJobList_local.h"
 
 #include <benchmark/benchmark.h>
@@ -83,4 +84,4 @@ BENCHMARK(JobList)
 
 } // namespace
 
-BENCHMARK_MAIN();
+ZAN_BENCHMARK_MAIN();

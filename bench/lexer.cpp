@@ -2,6 +2,7 @@
 // of definition files and in the shader preprocessor's mode (blanks and newlines as tokens).
 #include "core/parser/lexer.h"
 #include "framework/heap.h"
+#include "support/benchMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -68,4 +69,4 @@ BENCHMARK(BM_LexerShaderMode)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+ZAN_BENCHMARK_MAIN();

@@ -8,6 +8,7 @@
 //
 //     ./bench/bench_movie
 #include "movie/movieDecoder.h"
+#include "support/benchMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -99,4 +100,4 @@ BENCHMARK(Decode)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+ZAN_BENCHMARK_MAIN();

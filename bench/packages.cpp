@@ -7,6 +7,7 @@
 #include "framework/zstring.h"
 
 #include "../tests/support/zipWriter.h"
+#include "support/benchMain.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -148,4 +149,4 @@ BENCHMARK(BM_PackageFromDisk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PackageFromRam)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InflateDirect)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+ZAN_BENCHMARK_MAIN();

@@ -10,6 +10,7 @@
 #include "core/qar/pakFile.h"
 
 #include "../tests/support/zipWriter.h"
+#include "support/benchMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -119,4 +120,4 @@ BENCHMARK(BM_LoadDefinitionFile)->Arg(1)->Arg(16)->Arg(256)->Unit(benchmark::kMi
 
 } // namespace
 
-BENCHMARK_MAIN();
+ZAN_BENCHMARK_MAIN();

@@ -4,6 +4,7 @@
 //
 //     ./bench/bench_platform --benchmark_filter=StoreUpdate
 #include "social/socialManager.h"
+#include "support/benchMain.h"
 #include "system/thread.h"
 #include "system/timer.h"
 
@@ -50,4 +51,4 @@ BENCHMARK(BM_TimerSeconds);
 
 } // namespace
 
-BENCHMARK_MAIN();
+ZAN_BENCHMARK_MAIN();

@@ -9,16 +9,18 @@
 // the build folder) through the game and its play loop. The actors do not exist yet: each placed
 // actor is an object that walks a little every tic through the collision model, as an actor on
 // patrol does, and the player's body stands at the player start.
+#include "../tests/support/serviceSwap.h"
 #include "core/cvar.h"
 #include "core/qar/pakFile.h"
 #include "framework/log.h"
-#include "game/cmodel.h"
-#include "game/game.h"
-#include "game/playLoop.h"
-#include "game/world_local.h"
+#include "game/collision/cmodel.h"
+#include "game/play/game.h"
+#include "game/play/playLoop.h"
+#include "game/world/world_local.h"
 #include "math/zmath.h"
+#include "support/benchMain.h"
 
-#include "../tests/game/testPlayer.h"
+#include "../tests/support/testPlayer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,7 +32,7 @@ namespace {
 
 class AnyMap : public zanWorldLocal {
   public:
-    bool LoadMap(const char *) override { return true; }
+    bool LoadMap(const char *, mapPersistData_t *) override { return true; }
     void UnloadMap() override {}
 };
 
@@ -54,7 +56,6 @@ class SavedGame {
         zan::cvarDeveloper.Set("1");
         zan::cLog->SetDeveloperMode(false);
         game.InitSaveFolder();
-        game.player = &player;
         game.userReady = false;
         for (int h = 0; h < 8; h++) {
             hubInfo_t hub;
@@ -75,15 +76,15 @@ class SavedGame {
                 data.actors.Set(m);
                 hub.persistData.Push(data);
             }
-            game.hubs.Push(hub);
+            game.progress.hubs.Push(hub);
         }
         for (int i = 0; i < 60; i++) {
-            game.gameVars.SetAdd(zanStr::Format("g_var%02i", i), zanStr::Format("%i", i * 37));
+            game.defs.gameVars.SetAdd(zanStr::Format("g_var%02i", i), zanStr::Format("%i", i * 37));
         }
-        game.mapName = game.hubs[2].maps[3];
-        game.currentHub = &game.hubs[2];
-        game.currentPersistData = &game.hubs[2].persistData[3];
-        game.currentMapID = game.hubs[2].mapIDs[3];
+        game.mapName = game.progress.hubs[2].maps[3];
+        game.progress.currentHub = &game.progress.hubs[2];
+        game.progress.currentPersistData = &game.progress.hubs[2].persistData[3];
+        game.progress.currentMapID = game.progress.hubs[2].mapIDs[3];
         game.state = GS_PLAY;
         player.state.health = 80;
         player.state.lives = 3;
@@ -102,10 +103,11 @@ class SavedGame {
     std::string base;
     zanGameLocal game;
     zanTest::RecordPlayer player;
+    zanTest::ServiceSwap<zanPlayer> playerSwap{zanGame::cPlayer, &player};
     AnyMap maps;
 
   private:
-    zanGameLocal *oldLocal = nullptr;
+    zanGameInterface *oldLocal = nullptr;
     zanWorld *oldWorld = nullptr;
 };
 
@@ -129,8 +131,8 @@ void BM_LoadGame(benchmark::State &state) {
         return;
     }
     // The figure is worth something only if the load restores the progress.
-    saved.game.hubs[5].keyBits = 99;
-    if (!saved.game.LoadGame(3) || (saved.game.LoadNewMap(), saved.game.hubs[5].keyBits != 3)) {
+    saved.game.progress.hubs[5].keyBits = 99;
+    if (!saved.game.LoadGame(3) || (saved.game.LoadNewMap(), saved.game.progress.hubs[5].keyBits != 3)) {
         state.SkipWithError("the load did not restore the saved progress");
         return;
     }
@@ -162,11 +164,11 @@ void BM_PlayTicDemoMap(benchmark::State &state) {
     zan::cvarBasePath.Set(ZAN_BUILD_DIR "/content/staging");
     zan::cvarDeveloper.Set("1");
     zan::cLog->SetDeveloperMode(false);
-    zanGameLocal *oldLocal = zanGame::cLocal;
+    zanGameInterface *oldLocal = zanGame::cLocal;
     zanGameLocal game;
     zanGame::cLocal = &game;
     zanTest::RecordPlayer player;
-    game.player = &player;
+    zanTest::ServiceSwap<zanPlayer> playerSwap(zanGame::cPlayer, &player);
     game.userReady = false;
     game.playLoop = zanGame::cPlayloop;
     hubInfo_t hub;
@@ -174,7 +176,7 @@ void BM_PlayTicDemoMap(benchmark::State &state) {
     hub.mapIDs.Push(1);
     hub.mapValues.Push(0);
     hub.persistData.Push(mapPersistData_t());
-    game.hubs.Push(hub);
+    game.progress.hubs.Push(hub);
     zanGame::cPlayloop->Init();
     game.ChangeMap("maps/demo.map");
     game.Tick(); // the map loads
@@ -205,9 +207,9 @@ void BM_PlayTicDemoMap(benchmark::State &state) {
         game.Tick();
     }
     state.counters["objects"] = objects;
-    state.counters["ticked"] = game.numObjects;
+    state.counters["ticked"] = game.objects.NumObjects();
     state.counters["sectors"] = world.numSectors;
-    if (game.state != GS_PLAY || game.numObjects != objects) {
+    if (game.state != GS_PLAY || game.objects.NumObjects() != objects) {
         state.SkipWithError("the level was not being played");
     }
     // The body is not one of the level's objects: it leaves the level's trees first.
@@ -221,4 +223,7 @@ BENCHMARK(BM_PlayTicDemoMap);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+    zanGame::WireRooms();
+    return zanBench::RunBenchmarks(argc, argv);
+}

@@ -15,6 +15,7 @@
 #include "rhi/opengl/shaderManagerGL.h"
 #include "rhi/opengl/stateGL.h"
 #include "rhi/rhiTexture.h"
+#include "system/sdl/systemSDL.h"
 #include "system/sdl/windowSDL.h"
 
 #define GL_GLEXT_PROTOTYPES 1
@@ -291,6 +292,8 @@ BENCHMARK(BM_QuadsThroughRawGLMapped)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuadsThroughTheBackEnd)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv) {
+    // The platform's services, as the entry's wiring installs them for the game.
+    zanSystemSDL::InstallServices();
     benchmark::Initialize(&argc, argv);
     if (!Bench().Start()) {
         Bench().Stop();

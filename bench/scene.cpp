@@ -8,12 +8,13 @@
 //
 //     DISPLAY=:81 LP_NUM_THREADS=4 ./bench/bench_scene
 #include "core/cvar.h"
-#include "game/sceneView.h"
-#include "game/world.h"
+#include "game/play/game.h"
+#include "game/view/sceneView.h"
+#include "game/world/world.h"
 #include "renderer/model.h"
 #include "renderer/render.h"
 #include "renderer/renderView.h"
-#include "renderer/scene/renderScene.h"
+#include "renderer/scene/renderScene_local.h"
 #include "renderer/scene/sceneWorld.h"
 #include "rhi/opengl/bufferGL.h"
 #include "rhi/opengl/stateGL.h"
@@ -156,8 +157,8 @@ void Frames(benchmark::State &state, bool (*setup)(level_s &)) {
         return;
     }
     zanRender::cSceneWorld = level.world;
-    zanRenderScene::cvarUseOcclusionQuery.Set(state.range(0) != 0 ? "1" : "0");
-    zanRenderSceneLocal &scene = *zanRender::cScene;
+    zanRenderSceneLocal::cvarUseOcclusionQuery.Set(state.range(0) != 0 ? "1" : "0");
+    zanRenderSceneLocal &scene = static_cast<zanRenderSceneLocal &>(*zanRender::cScene);
     scene.InitScene(level.view);
     level.view.zFar = 8000.0f;
     level.view.SetupMatrices();
@@ -173,8 +174,8 @@ void Frames(benchmark::State &state, bool (*setup)(level_s &)) {
     }
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["cells"] = scene.visibleCells;
-    state.counters["meshes"] = scene.visibleMeshes;
+    state.counters["cells"] = scene.VisibleCells();
+    state.counters["meshes"] = scene.VisibleMeshes();
     scene.CleanUpData();
     zanRender::cSceneWorld = previous;
 }
@@ -218,15 +219,16 @@ void RawFrames(benchmark::State &state, bool (*setup)(level_s &)) {
         return;
     }
     zanRender::cSceneWorld = level.world;
-    zanRenderScene::cvarUseOcclusionQuery.Set("0");
-    zanRenderSceneLocal &scene = *zanRender::cScene;
+    zanRenderSceneLocal::cvarUseOcclusionQuery.Set("0");
+    zanRenderSceneLocal &scene = static_cast<zanRenderSceneLocal &>(*zanRender::cScene);
     scene.InitScene(level.view);
     level.view.zFar = 8000.0f;
     level.view.SetupMatrices();
     level.view.MakeClipPlanes();
     scene.DrawView(level.view);
     std::vector<drawSurface_t> surfaces;
-    for (const std::vector<drawSurface_t> &list : scene.surfaceLists) {
+    for (int sort = 0; sort < zanRenderSceneLocal::NUM_SURFACE_LISTS; sort++) {
+        const std::vector<drawSurface_t> &list = scene.SurfaceList(sort);
         surfaces.insert(surfaces.end(), list.begin(), list.end());
     }
     const GLuint program = BuildProgram();
@@ -299,5 +301,6 @@ BENCHMARK(BM_TenfoldLevelRawGL)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
 int main(int argc, char **argv) {
+    zanGame::WireRooms();
     return zanBench::RunBenchmarks(argc, argv, renderer);
 }

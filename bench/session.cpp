@@ -9,6 +9,7 @@
 //     ./bench/bench_session
 #include "core/session_local.h"
 #include "social/socialManager.h"
+#include "support/benchMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -90,4 +91,4 @@ BENCHMARK(BM_SessionPacedFrames)->Unit(benchmark::kMillisecond)->Iterations(10)-
 
 } // namespace
 
-BENCHMARK_MAIN();
+ZAN_BENCHMARK_MAIN();

@@ -5,7 +5,8 @@
 #include "core/cvar.h"
 #include "core/qar/pakFile.h"
 #include "framework/log.h"
-#include "game/world_local.h"
+#include "game/world/world_local.h"
+#include "support/benchMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -76,4 +77,4 @@ BENCHMARK(BM_FindNextClosestSector);
 
 } // namespace
 
-BENCHMARK_MAIN();
+ZAN_BENCHMARK_MAIN();

@@ -75,17 +75,20 @@ function(zan_add_subsystem)
   set_property(GLOBAL PROPERTY ZAN_DEPENDS_${ARG_NAME} ${ARG_DEPENDS})
 endfunction()
 
-# zan_write_link_manifest(<file>): writes, once the build is generated, one line per subsystem
-# with object files: its name, its dependencies and its objects (tab-separated, lists
+# zan_write_link_manifest(<file>): writes, once the build is generated, one line per subsystem:
+# its name, its dependencies and its objects, none for one of headers only (tab-separated, lists
 # ;-separated), for the link check (scripts/check-links.py).
 function(zan_write_link_manifest file)
   get_property(all GLOBAL PROPERTY ZAN_SUBSYSTEMS)
   set(content "")
   foreach(name IN LISTS all)
     get_target_property(type zan_${name} TYPE)
+    get_property(deps GLOBAL PROPERTY ZAN_DEPENDS_${name})
+    # A subsystem without objects (an empty room) still carries the chain through it.
     if(type STREQUAL "OBJECT_LIBRARY")
-      get_property(deps GLOBAL PROPERTY ZAN_DEPENDS_${name})
       string(APPEND content "${name}\t${deps}\t$<TARGET_OBJECTS:zan_${name}>\n")
+    else()
+      string(APPEND content "${name}\t${deps}\t\n")
     endif()
   endforeach()
   file(GENERATE OUTPUT "${file}" CONTENT "${content}")
@@ -128,15 +131,16 @@ function(zan_link_subsystems target)
 endfunction()
 
 # zan_add_test_folder(FOLDER <path under tests/> SUBSYSTEMS <subsystems> [LIBRARIES <libs>] [LABELS <labels>]
-#                     [ONLY <stems>])
+#                     [ONLY <stems>] [SUPPORT <sources>])
 # FOLDER . is the top of tests/ (the program's entry), named "entry" in the tests' names.
-# Shared test helpers live in tests/support and are included, not linked.
+# Shared test helpers live in tests/support and are included, not linked, except the SUPPORT
+# sources, which every program of the folder links.
 # One GoogleTest program per test file, each test case a CTest test of its own; ONLY keeps the
 # test files of those names. Tests labelled "display" need an X server; the test command starts
 # Xvfb for them. The programs need the built game and its content, except in a ThreadSanitizer
 # build, which makes only the test movies beside its programs.
 function(zan_add_test_folder)
-  cmake_parse_arguments(ARG "" "FOLDER" "SUBSYSTEMS;LIBRARIES;LABELS;ONLY" ${ARGN})
+  cmake_parse_arguments(ARG "" "FOLDER" "SUBSYSTEMS;LIBRARIES;LABELS;ONLY;SUPPORT" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${ARG_FOLDER}/*.cpp")
   list(SORT tests)
   if(ARG_FOLDER STREQUAL ".")
@@ -151,7 +155,7 @@ function(zan_add_test_folder)
     endif()
     set(target test_${prefix}_${stem})
     set_property(GLOBAL APPEND PROPERTY ZAN_TEST_TARGETS ${target})
-    add_executable(${target} "${test_source}" "${PROJECT_SOURCE_DIR}/tests/support/sanitizerDefaults.cpp")
+    add_executable(${target} "${test_source}" "${PROJECT_SOURCE_DIR}/tests/support/sanitizerDefaults.cpp" ${ARG_SUPPORT})
     target_compile_options(${target} PRIVATE ${ZAN_WARNINGS})
     target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
     # Where tests find the built program, game.qar and the repository's content sources.

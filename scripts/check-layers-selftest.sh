@@ -9,12 +9,15 @@ tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
 
 mkdir -p "$tree/source/math" "$tree/source/framework" "$tree/source/core" "$tree/source/system/sdl" "$tree/source/social" \
-  "$tree/tests/framework" "$tree/tests/support"
+  "$tree/source/game/world" "$tree/source/game/actors" "$tree/source/script" "$tree/tests/framework" "$tree/tests/support"
 printf '#pragma once\n#include "math/vector.h"\n' >"$tree/source/framework/array.h"
 printf '#include "framework/array.h"\n' >"$tree/source/core/cvar.cpp"
 printf '#pragma once\n#include "math/zmath.h"\n' >"$tree/source/math/vector.h"
 printf '#include "core/cvar.h"\n#include "system/system.h"\n' >"$tree/source/system/sdl/inputSDL.cpp"
 printf '#include "framework/array.h"\n#include "support/printCapture.h"\n' >"$tree/tests/framework/array.cpp"
+printf '#pragma once\n#include "core/cvar.h"\n' >"$tree/source/game/world/world.h"
+printf '#include "game/world/world.h"\n' >"$tree/source/game/actors/actor.cpp"
+printf '#include "game/actors/actor.h"\n' >"$tree/source/script/scriptSystem.cpp"
 
 expect_fail() {
   local what=$1 pattern=$2 out
@@ -50,6 +53,27 @@ printf '#include "core/cvar.h"\n#include "system/system.h"\n' >"$tree/source/sys
 printf '#include "core/cvar.h"\n' >>"$tree/tests/framework/array.cpp"
 expect_fail "a test's upward include" 'tests/framework/array.cpp:3: #include "core/cvar.h" reaches core from framework'
 printf '#include "framework/array.h"\n#include "support/printCapture.h"\n' >"$tree/tests/framework/array.cpp"
+
+# The game's rooms: the world reaching up into the actors, also through angle brackets.
+printf '#include "game/actors/actor.h"\n' >>"$tree/source/game/world/world.h"
+expect_fail "a room's upward include" 'source/game/world/world.h:3: #include "game/actors/actor.h" reaches game/actors from game/world'
+printf '#pragma once\n#include "core/cvar.h"\n#include <game/actors/actor.h>\n' >"$tree/source/game/world/world.h"
+expect_fail "an angle-bracket include" 'source/game/world/world.h:3: #include <game/actors/actor.h> reaches game/actors from game/world'
+printf '#pragma once\n#include "core/cvar.h"\n' >"$tree/source/game/world/world.h"
+
+# The game reaching the script layer above it.
+printf '#include "script/scriptSystem.h"\n' >>"$tree/source/game/actors/actor.cpp"
+expect_fail "a game include of the script layer" 'source/game/actors/actor.cpp:2: #include "script/scriptSystem.h" reaches script from game/actors'
+printf '#include "game/world/world.h"\n' >"$tree/source/game/actors/actor.cpp"
+
+# A folder the chain does not know: a room nobody ranked, and a file loose in source/game.
+mkdir -p "$tree/source/game/menus"
+printf '#include "game/world/world.h"\n' >"$tree/source/game/menus/menu.cpp"
+expect_fail "an unknown room" 'source/game/menus/menu.cpp: is in a folder outside the chain of layers'
+rm -r "$tree/source/game/menus"
+printf '#include "core/cvar.h"\n' >"$tree/source/game/loose.cpp"
+expect_fail "a file loose in the game" 'source/game/loose.cpp: is in a folder outside the chain of layers'
+rm "$tree/source/game/loose.cpp"
 
 python3 "$check" --root "$tree"
 python3 "$check" --root "$root"

@@ -15,7 +15,9 @@ import os
 import re
 import sys
 
-# The chain, lowest first: (layer, rank).
+# The chain, lowest first: (layer, rank). The game is a chain of its own rooms, ranked between
+# the movie player and the script layer.
+GAME_ROOMS = ["base", "world", "collision", "sound", "anim", "fx", "actors", "ai", "player", "view", "play", "ui"]
 LAYERS = {
     "math": 0,
     "framework": 1,  # strings, containers, files: they read and write the math types
@@ -27,28 +29,38 @@ LAYERS = {
     "rhi": 5,
     "renderer": 6,
     "movie": 7,
-    "script": 8,
-    "game": 9,
+}
+for _index, _room in enumerate(GAME_ROOMS):
+    LAYERS["game/" + _room] = 8 + _index / 100.0
+LAYERS.update({
+    "script": 9,  # the script host and API bind the game's types
     "tools": 10,
     "entry": 11,  # main.cpp and the start-up beside it, the end-to-end tests
-}
+})
 
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+INCLUDE = re.compile(r'^\s*#\s*include\s+(?:"([^"]+)"|<([^>]+)>)')
+UNKNOWN = "unknown"
+# The top folders of source/ and tests/: an include path starting with one of them is ours.
+OUR_FOLDERS = {"math", "framework", "core", "system", "social", "audio", "rhi", "renderer", "movie", "game",
+               "script", "tools", "e2e", "fuzz"}
 
 
 def layer_of(path):
-    """The layer of a path relative to source/ (or tests/); None for one outside the chain."""
+    """The layer of a path relative to source/ (or tests/); UNKNOWN for a folder outside the chain."""
     parts = path.split("/")
     if len(parts) == 1:
         return "entry"
     top = parts[0]
     if top == "system":
         return "system/sdl" if len(parts) > 2 and parts[1] == "sdl" else "system"
+    if top == "game":
+        room = "game/" + parts[1]
+        return room if len(parts) > 2 and room in LAYERS else UNKNOWN
     if top in ("e2e", "fuzz"):
         return "entry"
     if top in LAYERS:
         return top
-    return None
+    return UNKNOWN
 
 
 def allowed(own, target):
@@ -70,24 +82,34 @@ def check(root):
                 if tree == "tests" and rel.startswith("support/"):
                     continue
                 own = layer_of(rel)
-                if own is None:
+                if own == UNKNOWN:
+                    failures.append("%s/%s: is in a folder outside the chain of layers" % (tree, rel))
                     continue
                 with open(full, errors="replace") as f:
                     for number, text in enumerate(f, 1):
                         m = INCLUDE.match(text)
                         if not m:
                             continue
-                        target_path = m.group(1)
+                        quoted = m.group(1) is not None
+                        target_path = m.group(1) if quoted else m.group(2)
                         if tree == "tests" and target_path.startswith("support/"):
                             continue
-                        # A header beside the file (tests' local helpers).
-                        if "/" not in target_path and os.path.exists(os.path.join(folder, target_path)):
+                        if quoted and "/" not in target_path and os.path.exists(os.path.join(folder, target_path)):
+                            # A header beside the file (tests' local helpers).
+                            continue
+                        if "/" not in target_path or target_path.split("/")[0] not in OUR_FOLDERS:
+                            # Not one of ours: a system or library header (<SDL.h>, <math.h>, <GL/gl.h>).
                             continue
                         target = layer_of(target_path)
-                        if target is None or allowed(own, target):
+                        if target == UNKNOWN:
+                            failures.append("%s/%s:%d: #include %s is in a folder outside the chain of layers" %
+                                            (tree, rel, number, target_path))
                             continue
-                        failures.append('%s/%s:%d: #include "%s" reaches %s from %s' %
-                                        (tree, rel, number, target_path, target, own))
+                        if allowed(own, target):
+                            continue
+                        shown = '"%s"' % target_path if quoted else "<%s>" % target_path
+                        failures.append("%s/%s:%d: #include %s reaches %s from %s" %
+                                        (tree, rel, number, shown, target, own))
     for failure in failures:
         print("check-layers: " + failure, file=sys.stderr)
     return 1 if failures else 0

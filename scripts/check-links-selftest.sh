@@ -44,4 +44,39 @@ if ! grep -qF -- "$expected" <<<"$out"; then
   echo "$out" >&2
   exit 1
 fi
+
+# The game's rooms and the script layer above them, with an empty room between world and actors
+# that carries the chain: actors may use the world's symbols through it, the world may not use
+# the actors', nor the actors the script layer's.
+compile world 'namespace zanGame { int *cWorld = nullptr; }'
+compile actors 'namespace zanGame { extern int *cWorld; int *cActors = nullptr; }
+int ActorValue() { return *zanGame::cWorld; }'
+compile script 'namespace zanGame { extern int *cActors; } int *cScript = nullptr;
+int ScriptValue() { return *zanGame::cActors; }'
+compile world_up 'namespace zanGame { extern int *cActors; int *cWorld = nullptr; }
+int WorldValue() { return *zanGame::cActors; }'
+compile actors_up 'namespace zanGame { extern int *cWorld; int *cActors = nullptr; } extern int *cScript;
+int ActorValue() { return *zanGame::cWorld + *cScript; }'
+rooms() {
+  printf 'game_world\t\t%s\ngame_collision\tgame_world\t\ngame_actors\tgame_collision\t%s\nscript\tgame_actors\t%s\n' \
+    "$tree/$1.o" "$tree/$2.o" "$tree/script.o" >"$tree/layers.txt"
+}
+expect_fail() {
+  local what=$1 expected=$2 out
+  if out=$(python3 "$check" --nm "$nm" "$tree/layers.txt" 2>&1); then
+    echo "check-links-selftest: $what passed the check" >&2
+    exit 1
+  fi
+  if ! grep -qF -- "$expected" <<<"$out"; then
+    echo "check-links-selftest: expected \"$expected\" in:" >&2
+    echo "$out" >&2
+    exit 1
+  fi
+}
+rooms world actors
+python3 "$check" --nm "$nm" "$tree/layers.txt"
+rooms world_up actors
+expect_fail "a room's upward link" 'game_world: _ZN7zanGame7cActorsE (used by world_up.o) is defined in game_actors'
+rooms world actors_up
+expect_fail "a game link into the script layer" 'game_actors: cScript (used by actors_up.o) is defined in script'
 echo "check-links-selftest: passed"

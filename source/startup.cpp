@@ -12,7 +12,7 @@
 #include "framework/heap.h"
 #include "framework/log.h"
 #include "framework/zstring.h"
-#include "game/game.h"
+#include "game/play/game.h"
 #include "renderer/consoleView.h"
 #include "renderer/font.h"
 #include "renderer/render.h"
@@ -21,6 +21,7 @@
 #include "rhi/rhi.h"
 #include "social/socialManager.h"
 #include "system/parallelJobList.h"
+#include "system/sdl/systemSDL.h"
 #include "system/system.h"
 #include "system/timer.h"
 #include "system/window.h"
@@ -137,6 +138,8 @@ void zanStartupSequenceLocal::ShutDown() {
 }
 
 void zanStartup::Wire() {
+    // The platform first: everything below uses the system object, the log sink and the threads.
+    zanSystemSDL::InstallServices();
     zan::cSystem->SetStartupSequence(startupSequence);
     zan::cSystem->SetUserCheck(storeHook);
     zan::cSession->SetTimeSource(timerSource);
@@ -146,6 +149,7 @@ void zanStartup::Wire() {
     zan::cInput->AddFocusListener(storeHook);
     zan::cInput->AddFocusListener(rhiFocus);
     zan::cSession->SetFrameRenderer(zanRender::cSessionFrame);
+    zanGame::WireRooms();
     zan::cSession->SetGame(zanGame::cLocal);
     zan::cScreenCapture = zanRender::cScreenCapture;
     zan::cConsole->SetPlatform(consolePlatform);

@@ -1,9 +1,11 @@
 // The composition root: the one place that knows every layer. It holds the order in which the
 // services start and stop (the system object's Main and Shutdown run it), and lower layers offer
-// registration points (the session's clock, hooks and frame renderer, the input's focus
-// listeners, the console's platform and view, the screen capture, the package file system's
-// platform folder, the user-data check) that Wire fills with the upper layers' services before
-// the system object starts the process. main calls it first thing after the store's checks:
+// registration points (the platform's service pointers: system object, log sink, user data,
+// threads, timer, window and input; the session's clock, hooks and frame renderer, the input's
+// focus listeners, the console's platform and view, the screen capture, the package file
+// system's platform folder, the user-data check) that Wire fills with the upper layers' services
+// before the system object starts the process. Until then the lower layers' defaults answer, so
+// no static object may reach these services. main calls it first thing after the store's checks:
 //
 //     zanStartup::Wire();
 //     zan::cSystem->Main( argc, argv );

@@ -1,15 +1,23 @@
-// The program's start-up order and its wiring of the layers: the orderly exit through the
-// system object's Shutdown runs the entry's sequence. Start-up itself is run by the end-to-end
-// tests, which start the game program.
+// The program's start-up order and its wiring of the layers: the wiring fills the lower layers'
+// registration points, and the orderly exit through the system object's Shutdown runs the
+// entry's sequence. Start-up itself is run by the end-to-end tests, which start the game program.
 #include "startup.h"
 
+#include "core/console.h"
 #include "core/cvar.h"
 #include "core/gameLoop.h"
+#include "core/input.h"
+#include "core/screenCapture.h"
 #include "core/session.h"
+#include "framework/binFile/binFile.h"
 #include "framework/log.h"
 #include "math/color.h"
+#include "renderer/screenCapture.h"
 #include "support/testFolder.h"
 #include "system/system.h"
+#include "system/thread.h"
+#include "system/timer.h"
+#include "system/window.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +46,52 @@ void PrintToStandardError(const zanColor &, const char *text) {
 
 zanStartupSequenceLocal sequence;
 
+// What the lower layers answer before the wiring, taken before the first test.
+struct unwired_t {
+    zanSystem *system;
+    zanLog *log;
+    zanUserDataSource *userData;
+    zanThread *thread;
+    zanTimer *timer;
+    zanWindow *window;
+    zanInput *input;
+    zanScreenCapture *capture;
+};
+unwired_t unwired;
+
+// This program wires as the game's main does, once, before its first test.
+class zanWiredProgram : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        unwired = {zan::cSystem, zan::cLog,    zan::cUserData, zan::cThread,
+                   zan::cTimer,  zan::cWindow, zan::cInput,    zan::cScreenCapture};
+        zanStartup::Wire();
+    }
+};
+::testing::Environment *const wired = ::testing::AddGlobalTestEnvironment(new zanWiredProgram);
+
 } // namespace
+
+// Nothing of the platform is behind the pointers until the wiring puts it there, and then all
+// of it is; the renderer's capture serves the session.
+TEST(Startup, WireInstallsThePlatformAndTheRenderersServices) {
+    EXPECT_EQ(nullptr, unwired.system);
+    EXPECT_EQ(nullptr, unwired.window);
+    EXPECT_EQ(nullptr, unwired.userData);
+    EXPECT_EQ(nullptr, unwired.capture);
+    ASSERT_NE(nullptr, zan::cSystem);
+    ASSERT_NE(nullptr, zan::cWindow);
+    EXPECT_EQ(static_cast<zanUserDataSource *>(zan::cSystem), zan::cUserData);
+    EXPECT_NE(unwired.log, zan::cLog);
+    EXPECT_NE(unwired.thread, zan::cThread);
+    EXPECT_NE(unwired.timer, zan::cTimer);
+    EXPECT_NE(unwired.input, zan::cInput);
+    EXPECT_EQ(zanRender::cScreenCapture, zan::cScreenCapture);
+    // The SDL threads are real: a mutex comes back, where the default service has none.
+    void *mutex = zan::cThread->AllocMutex();
+    EXPECT_NE(nullptr, mutex);
+    zan::cThread->DestroyMutex(mutex);
+}
 
 TEST(StartupDeathTest, ShutdownStopsTheGameThenTheServicesThenSDL) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

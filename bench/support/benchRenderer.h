@@ -14,6 +14,7 @@
 #include "rhi/opengl/shaderManagerGL.h"
 #include "rhi/opengl/stateGL.h"
 #include "rhi/rhi.h"
+#include "support/benchMain.h"
 #include "system/sdl/windowSDL.h"
 
 #include <SDL.h>
@@ -85,14 +86,9 @@ class zanBenchRenderer {
 // A drawing benchmark program's main: runs the benchmarks its command line names, then stops
 // the renderer, so the GPU objects go before the context does, as at the game's exit.
 inline int RunBenchmarks(int argc, char **argv, zanBenchRenderer &renderer) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = RunBenchmarks(argc, argv);
     renderer.Stop();
-    return 0;
+    return status;
 }
 
 } // namespace zanBench

@@ -9,13 +9,25 @@
 #include "rhi/rhi.h"
 #include "system/window.h"
 
+class zanConsoleViewLocal : public zanConsoleView {
+  public:
+    // Takes the console font.
+    void Init() override;
+    void Draw(const zanConsole &console) override;
+
+  private:
+    void DrawScrollBack(const zanConsole &console, float bottom);
+
+    zanFont *font = nullptr;
+};
+
 namespace {
 
 zanConsoleViewLocal viewLocal;
 
 } // namespace
 
-zanConsoleViewLocal *zanRender::cConsoleView = &viewLocal;
+zanConsoleView *zanRender::cConsoleView = &viewLocal;
 
 void zanConsoleViewLocal::Init() {
     font = zanFont::Alloc("confont");

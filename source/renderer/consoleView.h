@@ -10,20 +10,6 @@
 
 #include "core/console.h"
 
-class zanFont;
-
-class zanConsoleViewLocal : public zanConsoleView {
-  public:
-    // Takes the console font.
-    void Init() override;
-    void Draw(const zanConsole &console) override;
-
-  private:
-    void DrawScrollBack(const zanConsole &console, float bottom);
-
-    zanFont *font = nullptr;
-};
-
 namespace zanRender {
-extern zanConsoleViewLocal *cConsoleView;
+extern zanConsoleView *cConsoleView;
 }

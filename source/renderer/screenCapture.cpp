@@ -1,4 +1,4 @@
-#include "renderer/screenCapture.h"
+#include "renderer/screenCapture_local.h"
 
 #include "core/cmd.h"
 #include "core/gameLoop.h"
@@ -40,7 +40,7 @@ bool IsTitleCharacter(char c) {
 
 } // namespace
 
-zanScreenCaptureLocal *zanRender::cScreenCapture = &captureLocal;
+zanScreenCapture *zanRender::cScreenCapture = &captureLocal;
 
 bool zanScreenCaptureLocal::IsValidTitle(const char *title) {
     if (title == nullptr || title[0] == '\0' || !zanStr::IsPathInsideBase(title)) {

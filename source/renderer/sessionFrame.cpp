@@ -1,4 +1,4 @@
-#include "renderer/sessionFrame.h"
+#include "renderer/sessionFrame_local.h"
 
 #include "core/cmd.h"
 #include "core/console.h"
@@ -33,7 +33,7 @@ bool CanDraw() {
 
 } // namespace
 
-zanSessionFrameLocal *zanRender::cSessionFrame = &frameLocal;
+zanSessionFrame *zanRender::cSessionFrame = &frameLocal;
 
 constinit bool zanSessionFrameLocal::showRHIStats = false;
 

@@ -1,4 +1,4 @@
 #include "system/system.h"
 
-// Filled by the platform's implementation when its layer's statics are constructed.
+// Filled with the platform's implementation by the program's wiring; null before.
 constinit zanSystem *zan::cSystem = nullptr;

@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-// Until the platform's implementation installs itself (when its layer's statics are
-// constructed), and in a program without one, everything runs on the calling thread.
+// Until the program's wiring installs the platform's implementation, and in a program without
+// one, everything runs on the calling thread.
 constinit static zanThread threadNone;
 constinit zanThread *zan::cThread = &threadNone;
 

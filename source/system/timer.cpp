@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-// The clocks alone until the platform's implementation installs itself (when its layer's
-// statics are constructed), and in a program without one.
+// The clocks alone until the program's wiring installs the platform's implementation, and in a
+// program without one.
 constinit static zanTimer timerNone;
 constinit zanTimer *zan::cTimer = &timerNone;
 

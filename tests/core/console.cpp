@@ -4,10 +4,12 @@
 #include "core/cvar.h"
 #include "core/input.h"
 #include "framework/log.h"
+#include "support/serviceSwap.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -66,14 +68,13 @@ class ConsoleTest : public ::testing::Test {
   protected:
     void SetUp() override {
         console = std::make_unique<zanConsoleLocal>(platform);
-        saved = zan::cConsole;
-        zan::cConsole = console.get();
+        consoleSwap.emplace(zan::cConsole, console.get());
         zan::cLog->SetPrintTarget(zanConsole::PrintTarget);
         Ran().clear();
     }
     void TearDown() override {
         zan::cLog->SetPrintTarget(nullptr);
-        zan::cConsole = saved;
+        consoleSwap.reset();
         zanConsole::cvarStickyKeySpeed.Set("500");
     }
 
@@ -114,7 +115,7 @@ class ConsoleTest : public ::testing::Test {
     std::unique_ptr<zanConsole> console;
 
   private:
-    zanConsole *saved = nullptr;
+    std::optional<zanTest::ServiceSwap<zanConsole>> consoleSwap;
 };
 
 using lines_t = std::vector<std::string>;

@@ -1,7 +1,7 @@
 // The log sink and system object of the fuzz programs that run engine code able to end the
 // process: a fatal error, a quit or a question throws zanFuzzRefusal instead, so that the input
 // is refused and the run goes on with the next one. Printing is dropped, which keeps the runs
-// fast; everything else is the SDL system's.
+// fast; everything else is the SDL system's, installed as the entry's wiring installs it.
 //
 //     zanFuzzSystem::Install();
 //     try { ...engine code on the input... } catch (const zanFuzzRefusal &) { ...clean up... }
@@ -32,6 +32,7 @@ class zanFuzzLog : public zanLogLocal {
 class zanFuzzSystem : public zanSystemSDL {
   public:
     static void Install() {
+        zanSystemSDL::InstallServices();
         static zanFuzzSystem fuzzSystem;
         static zanFuzzLog fuzzLog;
         zan::cSystem = &fuzzSystem;

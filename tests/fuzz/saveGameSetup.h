@@ -5,10 +5,11 @@
 #pragma once
 
 #include "core/cvar.h"
-#include "game/game.h"
-#include "game/playLoop.h"
-#include "game/testPlayer.h"
-#include "game/world_local.h"
+#include "game/play/game.h"
+#include "game/play/playLoop.h"
+#include "game/world/world_local.h"
+#include "support/serviceSwap.h"
+#include "support/testPlayer.h"
 
 #include <string>
 
@@ -16,7 +17,7 @@ class zanSaveGameSetup {
   public:
     class AnyMap : public zanWorldLocal {
       public:
-        bool LoadMap(const char *) override { return true; }
+        bool LoadMap(const char *, mapPersistData_t *) override { return true; }
         void UnloadMap() override {}
     };
 
@@ -32,8 +33,8 @@ class zanSaveGameSetup {
     void Reset() {
         game.ReleaseSaveBuffer();
         game.loadingSave = false;
-        game.hubs.Empty();
-        game.gameVars.Empty();
+        game.progress.hubs.Empty();
+        game.defs.gameVars.Empty();
         const char *names[] = {"maps/a.map", "maps/b.map", "maps/c.map"};
         const short ids[] = {1, 2, 7};
         for (int h = 0; h < 2; h++) {
@@ -47,18 +48,17 @@ class zanSaveGameSetup {
                 hub.persistData.Push(mapPersistData_t());
                 hub.mapValues.Push(0);
             }
-            game.hubs.Push(hub);
+            game.progress.hubs.Push(hub);
         }
         player.state = playerSaveState_t();
         player.owned.assign(player.owned.size(), false);
         for (ammoInfo_t &record : player.records) {
             record.amount = 0;
         }
-        game.player = &player;
         game.mapName = "maps/a.map";
-        game.currentHub = &game.hubs[0];
-        game.currentPersistData = &game.hubs[0].persistData[0];
-        game.currentMapID = 1;
+        game.progress.currentHub = &game.progress.hubs[0];
+        game.progress.currentPersistData = &game.progress.hubs[0].persistData[0];
+        game.progress.currentMapID = 1;
         game.state = GS_PLAY;
         game.pendingState = 0;
         game.gameFlags = 0;
@@ -68,15 +68,15 @@ class zanSaveGameSetup {
     // Progress in every saved block: variables, keys, map values, both masks, the player's
     // counters, weapons and ammunition.
     void Progress() {
-        game.gameVars.SetAdd("g_newgame", "0");
-        game.gameVars.SetAdd("g_story", "chapter two");
-        game.hubs[0].keyBits = 5;
-        game.hubs[0].keysLeft = 1;
-        game.hubs[1].mapValues[0] = 300;
-        game.hubs[0].persistData[1].actors.Allocate(16);
-        game.hubs[0].persistData[1].actors.Set(9);
-        game.hubs[1].persistData[0].mappedSectors.Allocate(8);
-        game.hubs[1].persistData[0].mappedSectors.Set(60);
+        game.defs.gameVars.SetAdd("g_newgame", "0");
+        game.defs.gameVars.SetAdd("g_story", "chapter two");
+        game.progress.hubs[0].keyBits = 5;
+        game.progress.hubs[0].keysLeft = 1;
+        game.progress.hubs[1].mapValues[0] = 300;
+        game.progress.hubs[0].persistData[1].actors.Allocate(16);
+        game.progress.hubs[0].persistData[1].actors.Set(9);
+        game.progress.hubs[1].persistData[0].mappedSectors.Allocate(8);
+        game.progress.hubs[1].persistData[0].mappedSectors.Set(60);
         player.state.health = 75;
         player.state.lives = 2;
         player.state.coins = 1234;
@@ -92,5 +92,6 @@ class zanSaveGameSetup {
 
     zanGameLocal game;
     zanTest::RecordPlayer player;
+    zanTest::ServiceSwap<zanPlayer> playerSwap{zanGame::cPlayer, &player};
     AnyMap maps;
 };

@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         game.GetSaveName(title, date, 1);
         if (game.LoadGame(1)) {
             game.LoadNewMap();
-            if (game.currentMapID >= 0 && game.SaveGame(2)) {
+            if (game.progress.currentMapID >= 0 && game.SaveGame(2)) {
                 if (game.CheckSaveGameVersion(2) != 1 || !game.LoadGame(2)) {
                     __builtin_trap();
                 }

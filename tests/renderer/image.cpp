@@ -7,6 +7,7 @@
 #include "framework/log.h"
 #include "framework/zstring.h"
 #include "math/color.h"
+#include "support/serviceSwap.h"
 #include "support/testFolder.h"
 
 #include "renderer/imageFixtures.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -289,18 +291,17 @@ class ImageFile : public testing::Test {
     void SetUp() override {
         zan::cvarBasePath.Set(base.Path().c_str());
         zan::cvarDeveloper.Set("1");
-        previous = zan::cPakFiles;
-        zan::cPakFiles = &pak;
+        pakSwap.emplace(zan::cPakFiles, &pak);
     }
     void TearDown() override {
         pak.Shutdown();
-        zan::cPakFiles = previous;
+        pakSwap.reset();
         zan::cvarDeveloper.Set("0");
     }
 
     zanTestFolder base;
     zanPakFileLocal pak;
-    zanPakFile *previous = nullptr;
+    std::optional<zanTest::ServiceSwap<zanPakFile>> pakSwap;
 };
 
 TEST_F(ImageFile, TheExtensionChoosesTheDecoder) {

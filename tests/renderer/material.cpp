@@ -3,10 +3,12 @@
 #include "core/session.h"
 #include "renderer/render2DFixture.h"
 #include "support/printCapture.h"
+#include "support/serviceSwap.h"
 #include "support/text.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,13 +85,10 @@ class Materials : public zan2DTest {
         MountSources({{"materials/test.zmat", testMaterials},
                       {"materials/broken.zmat", "material open {\n    blend\n"},
                       {"materials/stray.zmat", "material stray {\n    blend\n    42\n}\n"}});
-        previousSession = zan::cSession;
-        zan::cSession = &clock;
+        sessionSwap.emplace(zan::cSession, &clock);
     }
     void TearDown() override {
-        if (previousSession != nullptr) {
-            zan::cSession = previousSession;
-        }
+        sessionSwap.reset();
         zanMaterial::gameFlags = nullptr;
         for (float &c : zanMaterial::sunAmbientColor) {
             c = 0.0f;
@@ -120,7 +119,7 @@ class Materials : public zan2DTest {
     }
 
     clockSession_t clock;
-    zanSession *previousSession = nullptr;
+    std::optional<zanTest::ServiceSwap<zanSession>> sessionSwap;
 };
 
 TEST_F(Materials, ARedMaterialDrawsRedAndIsSharedByName) {

@@ -1,4 +1,4 @@
-#include "renderer/screenCapture.h"
+#include "renderer/screenCapture_local.h"
 
 #include "core/cmd.h"
 #include "core/cvar.h"
@@ -151,7 +151,8 @@ TEST_F(ScreenCaptureTest, ScreenShotsTakeTheFirstFreeNumber) {
 TEST_F(ScreenCaptureTest, ScreenshotCommandWaitsForTheFinishedFrame) {
     PrintCapture printed;
     zan::cCommands->Execute("screenshot;screenshot;screenshot");
-    EXPECT_EQ(3, zanRender::cScreenCapture->GetScreenShotsPending()) << "each request is a file of its own";
+    EXPECT_EQ(3, static_cast<zanScreenCaptureLocal *>(zanRender::cScreenCapture)->GetScreenShotsPending())
+        << "each request is a file of its own";
     EXPECT_EQ(0u, FileCount()) << "nothing is read before the frame is drawn";
     zanRender::cScreenCapture->CaptureFinishedFrame();
     EXPECT_FALSE(zanRender::cScreenCapture->IsScreenShotPending());

@@ -1,7 +1,7 @@
 // The session's frame together with the console and the capture requests, on the loop alone
 // (no GPU interface): what reaches the console and the game, and when a bug report is served.
 // The pictures themselves are checked through the game program (tests/e2e/console.cpp).
-#include "renderer/sessionFrame.h"
+#include "renderer/sessionFrame_local.h"
 
 #include "core/cmd.h"
 #include "core/console_local.h"
@@ -10,12 +10,14 @@
 #include "core/input.h"
 #include "core/session_local.h"
 #include "renderer/screenCapture.h"
+#include "support/serviceSwap.h"
 #include "support/testFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,10 +70,8 @@ class recordingGame_c : public zanGameLoop {
 class SessionFrameTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        saved = zan::cConsole;
-        savedCapture = zan::cScreenCapture;
-        zan::cConsole = &console;
-        zan::cScreenCapture = zanRender::cScreenCapture;
+        consoleSwap.emplace(zan::cConsole, &console);
+        captureSwap.emplace(zan::cScreenCapture, zanRender::cScreenCapture);
         zan::cInput->ClearEvents();
         session.SetGame(&game);
         session.SetFrameRenderer(zanRender::cSessionFrame);
@@ -80,8 +80,8 @@ class SessionFrameTest : public ::testing::Test {
         game.calls.clear();
     }
     void TearDown() override {
-        zan::cConsole = saved;
-        zan::cScreenCapture = savedCapture;
+        consoleSwap.reset();
+        captureSwap.reset();
         zanConsole::cvarStickyKeySpeed.Set("500");
     }
 
@@ -95,8 +95,8 @@ class SessionFrameTest : public ::testing::Test {
     zanSessionLocal session{clock};
 
   private:
-    zanConsole *saved = nullptr;
-    zanScreenCapture *savedCapture = nullptr;
+    std::optional<zanTest::ServiceSwap<zanConsole>> consoleSwap;
+    std::optional<zanTest::ServiceSwap<zanScreenCapture>> captureSwap;
 };
 
 using calls_t = std::vector<std::string>;

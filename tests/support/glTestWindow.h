@@ -33,6 +33,7 @@
 #include "rhi/opengl/shaderManagerGL.h"
 #include "rhi/opengl/stateGL.h"
 #include "rhi/rhi.h"
+#include "support/serviceSwap.h"
 #include "support/testFolder.h"
 #include "system/sdl/systemSDL.h"
 #include "system/sdl/windowSDL.h"
@@ -46,6 +47,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -57,8 +59,7 @@ class zanGLWindowTest : public testing::Test {
         }
         ASSERT_EQ(0, SDL_InitSubSystem(SDL_INIT_VIDEO)) << SDL_GetError();
         videoStarted = true;
-        previousWindow = zan::cWindow;
-        zan::cWindow = &window;
+        windowSwap.emplace(zan::cWindow, &window);
         BeforeWindow();
         zanWindowSDL::cvarVidWidth.Set(windowWidth);
         zanWindowSDL::cvarVidHeight.Set(windowHeight);
@@ -72,9 +73,7 @@ class zanGLWindowTest : public testing::Test {
 
     void TearDown() override {
         window.ShutdownVideo();
-        if (previousWindow != nullptr) {
-            zan::cWindow = previousWindow;
-        }
+        windowSwap.reset();
         if (videoStarted) {
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
         }
@@ -88,7 +87,7 @@ class zanGLWindowTest : public testing::Test {
     zanWindowSDL window;
 
   private:
-    zanWindow *previousWindow = nullptr;
+    std::optional<zanTest::ServiceSwap<zanWindow>> windowSwap;
     bool videoStarted = false;
 };
 

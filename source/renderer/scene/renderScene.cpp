@@ -1,4 +1,4 @@
-#include "renderer/scene/renderScene.h"
+#include "renderer/scene/renderScene_local.h"
 
 #include "core/session.h"
 #include "framework/log.h"
@@ -21,36 +21,36 @@
 
 zanSceneWorld *zanRender::cSceneWorld = nullptr;
 
-bool zanRenderScene::bPrintStats = false;
-bool zanRenderScene::bShowCollision = false;
-bool zanRenderScene::bShowBounds = false;
-bool zanRenderScene::bShowStaticBounds = false;
-bool zanRenderScene::bShowOrigins = false;
-bool zanRenderScene::bHideMeshes = false;
-bool zanRenderScene::bHideActors = false;
-bool zanRenderScene::bHideFx = false;
-bool zanRenderScene::bNoAnimation = false;
-bool zanRenderScene::bShowGridBounds = false;
-bool zanRenderScene::bShowRadius = false;
-bool zanRenderScene::bShowLinkedAreaNodes = false;
+bool zanRenderSceneLocal::bPrintStats = false;
+bool zanRenderSceneLocal::bShowCollision = false;
+bool zanRenderSceneLocal::bShowBounds = false;
+bool zanRenderSceneLocal::bShowStaticBounds = false;
+bool zanRenderSceneLocal::bShowOrigins = false;
+bool zanRenderSceneLocal::bHideMeshes = false;
+bool zanRenderSceneLocal::bHideActors = false;
+bool zanRenderSceneLocal::bHideFx = false;
+bool zanRenderSceneLocal::bNoAnimation = false;
+bool zanRenderSceneLocal::bShowGridBounds = false;
+bool zanRenderSceneLocal::bShowRadius = false;
+bool zanRenderSceneLocal::bShowLinkedAreaNodes = false;
 
 // The re-issue threshold's unit is the render layer's r_maxocclusionunit: one variable, so the
 // console and the configuration change the value every reader uses.
-zanCvar zanRenderScene::cvarUseOcclusionQuery("r_useocclusionquery", CVF_BOOL | CVF_CONFIG, "1", "TODO");
-zanCvar zanRenderScene::cvarGridBoundOcclusionMultiplier(
+zanCvar zanRenderSceneLocal::cvarUseOcclusionQuery("r_useocclusionquery", CVF_BOOL | CVF_CONFIG, "1", "TODO");
+zanCvar zanRenderSceneLocal::cvarGridBoundOcclusionMultiplier(
     "r_gridboundocclusionmultiplier", CVF_FLOAT | CVF_CONFIG, "10.0", 1.0f, 10.0f,
     "Multiplies the threshold to re-issue an occlusion query for grid bounds");
-zanCvar zanRenderScene::cvarWaterPlaneOcclusionMultiplier(
+zanCvar zanRenderSceneLocal::cvarWaterPlaneOcclusionMultiplier(
     "r_waterplaneocclusionmultiplier", CVF_FLOAT | CVF_CONFIG, "10.0", 1.0f, 10.0f,
     "Multiplies the threshold to re-issue an occlusion query for water planes");
-zanCvar zanRenderScene::cvarWaterRefraction("r_water_refraction", CVF_BOOL | CVF_CONFIG, "0",
-                                            "Draws underwater geometry with a refraction effect");
-zanCvar zanRenderScene::cvarWaterReflection("r_water_reflection", CVF_BOOL | CVF_CONFIG, "0",
-                                            "Creates a reflection of the scene from water surfaces");
-zanCvar zanRenderScene::cvarSimpleShadows("r_simpleactorshadows", CVF_BOOL | CVF_CONFIG, "1",
-                                          "Renders simple character shadows");
-zanCvar zanRenderScene::cvarTestSpiritColors("r_testspiritcolors", CVF_BOOL, "0",
-                                             "Activates spirit mode lighting");
+zanCvar zanRenderSceneLocal::cvarWaterRefraction("r_water_refraction", CVF_BOOL | CVF_CONFIG, "0",
+                                                 "Draws underwater geometry with a refraction effect");
+zanCvar zanRenderSceneLocal::cvarWaterReflection("r_water_reflection", CVF_BOOL | CVF_CONFIG, "0",
+                                                 "Creates a reflection of the scene from water surfaces");
+zanCvar zanRenderSceneLocal::cvarSimpleShadows("r_simpleactorshadows", CVF_BOOL | CVF_CONFIG, "1",
+                                               "Renders simple character shadows");
+zanCvar zanRenderSceneLocal::cvarTestSpiritColors("r_testspiritcolors", CVF_BOOL, "0",
+                                                  "Activates spirit mode lighting");
 static zanCvar cvarDrawWeapon("g_drawweapon", CVF_BOOL | CVF_CONFIG, "1", "Displays game weapon");
 
 namespace {
@@ -92,12 +92,18 @@ zanGlobalRenderResource<zanSceneTextureResource> g_pSceneFrameBufferResource(RPF
 
 } // namespace
 
+void zanRenderSceneLocal::SetFogColor(float r, float g, float b) {
+    fogColor[0] = r;
+    fogColor[1] = g;
+    fogColor[2] = b;
+}
+
 zanRHITexture *zanRenderSceneLocal::SceneDepthTexture() {
     return g_pSceneDepthResource.GetTexture();
 }
 
 static zanRenderSceneLocal renderSceneLocal;
-zanRenderSceneLocal *zanRender::cScene = &renderSceneLocal;
+zanRenderScene *zanRender::cScene = &renderSceneLocal;
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "renderer/renderUtils.h"
 #include "renderer/renderUtils_local.h"
 #include "renderer/renderView.h"
-#include "renderer/scene/renderScene.h"
+#include "renderer/scene/renderScene_local.h"
 #include "renderer/scene/sceneWorld.h"
 #include "renderer/vertexBatch.h"
 #include "rhi/rhi.h"
@@ -29,40 +29,40 @@ void Toggle(bool &flag) {
 }
 
 void FCmd_statscene() {
-    Toggle(zanRenderScene::bPrintStats);
+    Toggle(zanRenderSceneLocal::bPrintStats);
 }
 void FCmd_showcollision() {
-    Toggle(zanRenderScene::bShowCollision);
+    Toggle(zanRenderSceneLocal::bShowCollision);
 }
 void FCmd_showbounds() {
-    Toggle(zanRenderScene::bShowBounds);
+    Toggle(zanRenderSceneLocal::bShowBounds);
 }
 void FCmd_showstaticbounds() {
-    Toggle(zanRenderScene::bShowStaticBounds);
+    Toggle(zanRenderSceneLocal::bShowStaticBounds);
 }
 void FCmd_showorigins() {
-    Toggle(zanRenderScene::bShowOrigins);
+    Toggle(zanRenderSceneLocal::bShowOrigins);
 }
 void FCmd_hidedrawmeshes() {
-    Toggle(zanRenderScene::bHideMeshes);
+    Toggle(zanRenderSceneLocal::bHideMeshes);
 }
 void FCmd_hidedrawactors() {
-    Toggle(zanRenderScene::bHideActors);
+    Toggle(zanRenderSceneLocal::bHideActors);
 }
 void FCmd_hidedrawfx() {
-    Toggle(zanRenderScene::bHideFx);
+    Toggle(zanRenderSceneLocal::bHideFx);
 }
 void FCmd_disableanimation() {
-    Toggle(zanRenderScene::bNoAnimation);
+    Toggle(zanRenderSceneLocal::bNoAnimation);
 }
 void FCmd_showgridbounds() {
-    Toggle(zanRenderScene::bShowGridBounds);
+    Toggle(zanRenderSceneLocal::bShowGridBounds);
 }
 void FCmd_showobjectradius() {
-    Toggle(zanRenderScene::bShowRadius);
+    Toggle(zanRenderSceneLocal::bShowRadius);
 }
 void FCmd_showlinkedareanodes() {
-    Toggle(zanRenderScene::bShowLinkedAreaNodes);
+    Toggle(zanRenderSceneLocal::bShowLinkedAreaNodes);
 }
 
 zanCommandItem Cmd_statscene("statscene", FCmd_statscene);

@@ -5,7 +5,7 @@
 #include "renderer/renderUtils.h"
 #include "renderer/renderUtils_local.h"
 #include "renderer/renderView.h"
-#include "renderer/scene/renderScene.h"
+#include "renderer/scene/renderScene_local.h"
 #include "renderer/scene/sceneWorld.h"
 #include "rhi/rhi.h"
 #include "rhi/rhiQuery.h"

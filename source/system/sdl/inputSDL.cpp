@@ -90,11 +90,9 @@ zanCommandItem cmd_listjoysticks("listjoysticks", FCmd_listjoysticks);
 
 } // namespace
 
-// The devices replace core's do-nothing input as soon as the system layer's statics exist.
-static const bool inputRegistered = [] {
+void zanInputSDL::Install() {
     zan::cInput = &inputSystem;
-    return true;
-}();
+}
 
 zanInputSDL::zanInputSDL() {
     AllocateRing(ringEvents);

@@ -24,6 +24,9 @@ class zanInputSDL : public zanInput {
 
     zanInputSDL();
 
+    // Puts the devices in place of core's do-nothing input (zanSystemSDL::InstallServices).
+    static void Install();
+
     bool IsShiftDown(int player) override;
     bool IsCtrlDown(int player) override;
     bool IsAltDown(int player) override;

@@ -3,6 +3,10 @@
 #include "core/cvar.h"
 #include "framework/zstring.h"
 #include "math/color.h"
+#include "system/sdl/inputSDL.h"
+#include "system/sdl/threadSDL.h"
+#include "system/sdl/timerSDL.h"
+#include "system/sdl/windowSDL.h"
 #include "system/window.h"
 
 #include <SDL.h>
@@ -22,16 +26,20 @@ union systemStorage_u {
 };
 constinit static systemStorage_u systemLocal;
 
-// The system object and its sink replace the lower layers' defaults as soon as this layer's
-// statics are constructed, before those of the layers above (which link after it) and before
-// start-up prints its first line. The sink mirrors through the system object, so that goes first.
 constinit static zanLogSDL logSDL;
-static const bool logInstalled = [] {
+
+// Called from main or before a test program's tests, once every static object exists; until then
+// the lower layers' defaults answer (the foundation's sink, no threads, no system object). The
+// sink mirrors through the system object, so that goes first.
+void zanSystemSDL::InstallServices() {
     zan::cSystem = &systemLocal.system;
     zan::cLog = &logSDL;
     zan::cUserData = &systemLocal.system;
-    return true;
-}();
+    zanThreadSDL::Install();
+    zanTimerSDL::Install();
+    zanWindowSDL::Install();
+    zanInputSDL::Install();
+}
 
 void zanLogSDL::MirrorToStandardOutput(const zanColor &, const char *text) {
     if (text == nullptr || !zan::cSystem->CheckConsole()) {

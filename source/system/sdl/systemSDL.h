@@ -44,6 +44,12 @@ class zanSystemSDL : public zanSystem {
   public:
     constexpr zanSystemSDL() = default;
 
+    // Puts the platform behind the lower layers' pointers: this system object (zan::cSystem,
+    // zan::cUserData), its log sink (zan::cLog), the threads, the timer, the window and the
+    // input. The program's wiring calls it first (source/startup.cpp), test programs once
+    // before their tests.
+    static void InstallServices();
+
     [[noreturn]] void Main(int argc, const char *const *argv) override;
     void Init() override;
     [[noreturn]] void Shutdown() override;

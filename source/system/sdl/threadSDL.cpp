@@ -2,12 +2,11 @@
 
 #include <SDL.h>
 
-static zanThreadSDL threadLocal;
-// Installed before any static object of the layers above is constructed: they link after this one.
-static const bool threadInstalled = [] {
+constinit static zanThreadSDL threadLocal;
+
+void zanThreadSDL::Install() {
     zan::cThread = &threadLocal;
-    return true;
-}();
+}
 
 void *zanThreadSDL::CreateThread(const char *name, void *data, threadEntry_t entry) {
     if (entry == nullptr) {

@@ -8,6 +8,9 @@ class zanThreadSDL : public zanThread {
   public:
     constexpr zanThreadSDL() = default;
 
+    // Puts the one SDL thread service behind zan::cThread (zanSystemSDL::InstallServices).
+    static void Install();
+
     void *CreateThread(const char *name, void *data, threadEntry_t entry) override;
     const char *GetThreadName(void *thread) override;
     int SetThreadPriority(void *thread, threadPriority_t priority) override;

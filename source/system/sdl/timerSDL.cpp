@@ -4,12 +4,11 @@
 
 #include <cstdint>
 
-static zanTimerSDL timerLocal;
-// Installed before any static object of the layers above is constructed: they link after this one.
-static const bool timerInstalled = [] {
+constinit static zanTimerSDL timerLocal;
+
+void zanTimerSDL::Install() {
     zan::cTimer = &timerLocal;
-    return true;
-}();
+}
 
 void zanTimerSDL::Init() {
     SDL_Init(SDL_INIT_TIMER);

@@ -8,6 +8,9 @@ class zanTimerSDL : public zanTimer {
   public:
     constexpr zanTimerSDL() = default;
 
+    // Puts the one SDL timer behind zan::cTimer (zanSystemSDL::InstallServices).
+    static void Install();
+
     void Init() override;
     void Shutdown() override;
     void Sleep(unsigned long ms) override;

@@ -20,11 +20,10 @@
 zanWindowSDL *zanWindowSDL::current = nullptr;
 
 constinit static zanWindowSDL windowLocal;
-// Installed before any static object of the layers above is constructed: they link after this one.
-static const bool windowInstalled = [] {
+
+void zanWindowSDL::Install() {
     zan::cWindow = &windowLocal;
-    return true;
-}();
+}
 
 static void VSyncChanged(zanCvar &cvar) {
     if (zanWindowSDL::Current() != nullptr) {

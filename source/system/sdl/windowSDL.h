@@ -35,6 +35,9 @@ class zanWindowSDL : public zanWindow {
     zanWindowSDL(const zanWindowSDL &) = delete;
     zanWindowSDL &operator=(const zanWindowSDL &) = delete;
 
+    // Puts the program's window behind zan::cWindow (zanSystemSDL::InstallServices).
+    static void Install();
+
     // Display, GL attributes, window, display mode, GL context and swap interval; prints
     // "Video Initialized". firstRun: no config.cfg exists yet, so the desktop's mode becomes the
     // default. iconFolder holds icon.bmp (null or "": no icon). SDL's video must be up.

@@ -7,11 +7,13 @@
 #include "framework/heap.h"
 #include "framework/zstring.h"
 
+#include "support/serviceSwap.h"
 #include "support/testFolder.h"
 #include "support/zipWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace {
@@ -25,10 +27,8 @@ class BinFilePackageTest : public ::testing::Test {
     void SetUp() override {
         zan::cvarBasePath.Set(base.Path().c_str());
         zan::cvarDeveloper.Set("0");
-        previous = zan::cPakFiles;
-        previousSource = zan::cFiles;
-        zan::cPakFiles = &pak;
-        zan::cFiles = &pak;
+        pakSwap.emplace(zan::cPakFiles, &pak);
+        sourceSwap.emplace(zan::cFiles, &pak);
         zanTest::zipWriter zip;
         zip.Add("models/crate.bin", std::string("\x01\x00\x00\x00rest", 8));
         zip.Add("empty.bin", "");
@@ -37,14 +37,14 @@ class BinFilePackageTest : public ::testing::Test {
     }
     void TearDown() override {
         pak.Shutdown();
-        zan::cPakFiles = previous;
-        zan::cFiles = previousSource;
+        pakSwap.reset();
+        sourceSwap.reset();
     }
 
     zanTestFolder base;
     zanPakFileLocal pak;
-    zanPakFile *previous = nullptr;
-    zanFileSource *previousSource = nullptr;
+    std::optional<zanTest::ServiceSwap<zanPakFile>> pakSwap;
+    std::optional<zanTest::ServiceSwap<zanFileSource>> sourceSwap;
 };
 
 TEST_F(BinFilePackageTest, OpenReadsPackagedAndLooseFiles) {

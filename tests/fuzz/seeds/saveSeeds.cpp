@@ -2,10 +2,13 @@
 // slot 1 one with progress in every block. The argument is the base folder; the saves land in
 // its saves/ folder.
 #include "fuzz/saveGameSetup.h"
+#include "system/sdl/systemSDL.h"
 
 #include <cstdio>
 
 int main(int argc, char **argv) {
+    // The saves go through the system object's user data, as in the game.
+    zanSystemSDL::InstallServices();
     if (argc != 2) {
         fprintf(stderr, "usage: %s <base folder>\n", argv[0]);
         return 2;

@@ -8,7 +8,7 @@
 #include "renderer/material.h"
 #include "renderer/render2DFixture.h"
 #include "renderer/renderView.h"
-#include "renderer/scene/renderScene.h"
+#include "renderer/scene/renderScene_local.h"
 #include "renderer/statsText.h"
 #include "rhi/rhi.h"
 #include "rhi/rhiContext.h"
@@ -53,10 +53,10 @@ class SceneDraw : public zan2DTest {
             scene.CleanUpData();
             delete world;
         }
-        zanRenderScene::bShowCollision = false;
-        zanRenderScene::bHideMeshes = false;
-        zanRenderScene::bPrintStats = false;
-        zanRenderScene::cvarUseOcclusionQuery.Set("1");
+        zanRenderSceneLocal::bShowCollision = false;
+        zanRenderSceneLocal::bHideMeshes = false;
+        zanRenderSceneLocal::bPrintStats = false;
+        zanRenderSceneLocal::cvarUseOcclusionQuery.Set("1");
         zan2DTest::TearDown();
     }
     // Eye at origin facing +Y (yaw a quarter turn less for +X).
@@ -151,10 +151,10 @@ TEST_F(SceneDraw, FogEasesTowardsTheAreaAtItsTransitionRate) {
     world->areas[0].fogTransitionTime = 1.0f;
     Look(zanVec3(512, 100, 64), FACE_PLUS_Y);
     scene.InitScene(view);
-    scene.fogColor[0] = scene.fogColor[1] = scene.fogColor[2] = 0.0f;
+    scene.SetFogColor(0.0f, 0.0f, 0.0f);
     Frame();
     // One fifteenth of the way per frame.
-    EXPECT_NEAR(FOG.r / 255.0f / 15.0f, scene.fogColor[0], 1e-4f);
+    EXPECT_NEAR(FOG.r / 255.0f / 15.0f, scene.FogColor()[0], 1e-4f);
     world->areas[0].fogTransitionTime = 0.0f;
     Frame();
     EXPECT_EQ(FOG, PixelFromTop(80, 2));
@@ -174,9 +174,9 @@ TEST_F(SceneDraw, AnOccludedCellDropsOutOfTheVisibleMeshesOnlyWithQueriesOn) {
     world->cells[1].bounds.min.z = -100.0f;
     world->cells[1].bounds.max.z = 1180.0f;
     Look(zanVec3(100, 256, 64), FACE_PLUS_X);
-    zanRenderScene::bPrintStats = true;
+    zanRenderSceneLocal::bPrintStats = true;
     for (const char *on : {"0", "1"}) {
-        zanRenderScene::cvarUseOcclusionQuery.Set(on);
+        zanRenderSceneLocal::cvarUseOcclusionQuery.Set(on);
         scene.InitScene(view);
         Frame();
         EXPECT_EQ("2", StatsValue("Visible Meshes")) << "first frame, occlusion " << on;
@@ -192,7 +192,7 @@ TEST_F(SceneDraw, HiddenMeshesAndTheCollisionViewDrawNoMeshes) {
     world->AddMesh(0, "models/crate.bin", zanVec3(512, 300, 0), zanVec3(4, 1, 4));
     Look(zanVec3(512, 100, 64), FACE_PLUS_Y);
     scene.InitScene(view);
-    zanRenderScene::bPrintStats = true;
+    zanRenderSceneLocal::bPrintStats = true;
     Frame();
     const rgb_t crate = PixelFromTop(80, 50);
     ExpectTint(crate, 0.9f, 0.6f, 0.3f, "the crate ahead");
@@ -365,12 +365,17 @@ TEST_F(SceneDraw, OverlappingTranslucentSurfacesBlendFarOverNear) {
 }
 
 TEST_F(SceneDraw, NoLevelDrawsNothing) {
-    world->loaded = false;
-    Look(zanVec3(512, 100, 64), FACE_PLUS_Y);
-    Clear({1, 2, 3});
-    scene.visibleCells = 7;
+    // A frame of the level leaves its count, which a frame without one must not touch.
+    world->SetGrid(3, 1, 512.0f);
+    Look(zanVec3(100, 256, 64), FACE_PLUS_X);
+    scene.InitScene(view);
     Frame();
-    EXPECT_EQ(7u, scene.visibleCells);
+    const uint32_t cells = scene.VisibleCells();
+    ASSERT_NE(0u, cells);
+    world->loaded = false;
+    Clear({1, 2, 3});
+    Frame();
+    EXPECT_EQ(cells, scene.VisibleCells());
     EXPECT_EQ(rgb_t({1, 2, 3}), PixelFromTop(80, 60));
 }
 

@@ -11,6 +11,7 @@
 #include "math/matrix.h"
 #include "renderer/model.h"
 #include "renderer/scene/sceneWorld.h"
+#include "support/serviceSwap.h"
 
 #include <algorithm>
 #include <string>
@@ -32,13 +33,8 @@ class zanFakeSceneWorld : public zanSceneWorld {
         std::vector<mesh_t> meshes;
     };
 
-    zanFakeSceneWorld() {
-        previous = zanRender::cSceneWorld;
-        zanRender::cSceneWorld = this;
-        SetGrid(1, 1, 1024.0f);
-    }
+    zanFakeSceneWorld() { SetGrid(1, 1, 1024.0f); }
     ~zanFakeSceneWorld() override {
-        zanRender::cSceneWorld = previous;
         for (cell_t &cell : cells) {
             for (mesh_t &mesh : cell.meshes) {
                 if (mesh.model != nullptr) {
@@ -187,5 +183,6 @@ class zanFakeSceneWorld : public zanSceneWorld {
     zanVec4 sunAmbient{0.25f, 0.25f, 0.25f, 1.0f};
 
   private:
-    zanSceneWorld *previous = nullptr;
+    // The scene draws this world while it lives.
+    zanTest::ServiceSwap<zanSceneWorld> worldSwap{zanRender::cSceneWorld, this};
 };

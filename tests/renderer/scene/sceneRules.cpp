@@ -9,7 +9,7 @@
 #include "math/zmath.h"
 #include "renderer/material.h"
 #include "renderer/renderView.h"
-#include "renderer/scene/renderScene.h"
+#include "renderer/scene/renderScene_local.h"
 
 #include <gtest/gtest.h>
 
@@ -81,9 +81,9 @@ TEST(SceneGridWalk, TheCollisionViewAndABrokenDirectionVisitNothing) {
     world.SetGrid(2, 2, 100.0f);
     zanRenderSceneLocal scene;
     zanRenderView view = ViewTurned(0.0f, zanVec3(50, 50, 10));
-    zanRenderScene::bShowCollision = true;
+    zanRenderSceneLocal::bShowCollision = true;
     EXPECT_TRUE(Walk(scene, view).empty());
-    zanRenderScene::bShowCollision = false;
+    zanRenderSceneLocal::bShowCollision = false;
     EXPECT_EQ(4u, Walk(scene, view).size());
     view.planes[zanRenderView::PLANE_NEAR].a = std::nanf("");
     EXPECT_TRUE(Walk(scene, view).empty());
@@ -91,7 +91,7 @@ TEST(SceneGridWalk, TheCollisionViewAndABrokenDirectionVisitNothing) {
 
 class SceneLighting : public testing::Test {
   protected:
-    void TearDown() override { zanRenderScene::cvarTestSpiritColors.Set("0"); }
+    void TearDown() override { zanRenderSceneLocal::cvarTestSpiritColors.Set("0"); }
     zanFakeSceneWorld world;
     zanRenderSceneLocal scene;
 };
@@ -116,11 +116,11 @@ TEST_F(SceneLighting, TheLevelsSunReachesTheMaterialsTurnedIntoTheView) {
 }
 
 TEST_F(SceneLighting, SpiritModeAtTimeZeroGivesItsFixedLightAndAmbient) {
-    scene.clock = []() -> int64_t { return 0; };
+    scene.SetClock([]() -> int64_t { return 0; });
     zanRenderView view;
     for (const bool disco : {false, true}) {
         world.viewer.gameFlags = disco ? 0x80u : 0u;
-        zanRenderScene::cvarTestSpiritColors.Set(disco ? "0" : "1");
+        zanRenderSceneLocal::cvarTestSpiritColors.Set(disco ? "0" : "1");
         zanMaterial::fogColor[0] = zanMaterial::fogColor[1] = zanMaterial::fogColor[2] = 0.5f;
         scene.SetupDirectionalLight(view);
         for (int i = 0; i < 3; i++) {
@@ -134,9 +134,9 @@ TEST_F(SceneLighting, SpiritModeAtTimeZeroGivesItsFixedLightAndAmbient) {
         EXPECT_NEAR(1.0f, zanMaterial::sunDirectionTransform[1], 3e-3f);
     }
     // Later the colours move.
-    scene.clock = []() -> int64_t { return 3000; };
+    scene.SetClock([]() -> int64_t { return 3000; });
     world.viewer.gameFlags = 0;
-    zanRenderScene::cvarTestSpiritColors.Set("1");
+    zanRenderSceneLocal::cvarTestSpiritColors.Set("1");
     scene.SetupDirectionalLight(view);
     EXPECT_NE(190.0f / 255.0f, zanMaterial::sunLightColor[0]);
 }
@@ -179,18 +179,18 @@ TEST(SceneCommands, EveryRunTogglesWhateverItsArguments) {
         const char *command;
         bool *flag;
     } commands[] = {
-        {"statscene", &zanRenderScene::bPrintStats},
-        {"showcollision", &zanRenderScene::bShowCollision},
-        {"showbounds", &zanRenderScene::bShowBounds},
-        {"showstaticbounds", &zanRenderScene::bShowStaticBounds},
-        {"showorigins", &zanRenderScene::bShowOrigins},
-        {"hidedrawmeshes", &zanRenderScene::bHideMeshes},
-        {"hidedrawactors", &zanRenderScene::bHideActors},
-        {"hidedrawfx", &zanRenderScene::bHideFx},
-        {"disableanimation", &zanRenderScene::bNoAnimation},
-        {"showgridbounds", &zanRenderScene::bShowGridBounds},
-        {"showobjectradius", &zanRenderScene::bShowRadius},
-        {"showlinkedareanodes", &zanRenderScene::bShowLinkedAreaNodes},
+        {"statscene", &zanRenderSceneLocal::bPrintStats},
+        {"showcollision", &zanRenderSceneLocal::bShowCollision},
+        {"showbounds", &zanRenderSceneLocal::bShowBounds},
+        {"showstaticbounds", &zanRenderSceneLocal::bShowStaticBounds},
+        {"showorigins", &zanRenderSceneLocal::bShowOrigins},
+        {"hidedrawmeshes", &zanRenderSceneLocal::bHideMeshes},
+        {"hidedrawactors", &zanRenderSceneLocal::bHideActors},
+        {"hidedrawfx", &zanRenderSceneLocal::bHideFx},
+        {"disableanimation", &zanRenderSceneLocal::bNoAnimation},
+        {"showgridbounds", &zanRenderSceneLocal::bShowGridBounds},
+        {"showobjectradius", &zanRenderSceneLocal::bShowRadius},
+        {"showlinkedareanodes", &zanRenderSceneLocal::bShowLinkedAreaNodes},
     };
     for (const auto &c : commands) {
         const bool before = *c.flag;

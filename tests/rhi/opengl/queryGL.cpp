@@ -6,6 +6,7 @@
 #include "rhi/opengl/stateGL.h"
 #include "rhi/rhi.h"
 #include "support/glTestWindow.h"
+#include "support/serviceSwap.h"
 
 #include <cmath>
 
@@ -165,9 +166,8 @@ TEST_F(QueryGL, ATimerQueryMeasuresTheTimeBetweenItsEnds) {
 
 TEST_F(QueryGL, WithoutTheCapabilityQueriesAreInert) {
     ContextWithoutQueries plain;
-    zanRHIContext *real = zanRHI::cCtx;
-    zanRHI::cCtx = &plain;
     {
+        zanTest::ServiceSwap<zanRHIContext> swap(zanRHI::cCtx, &plain);
         zanRefCountPtr<zanRHIOcclusionQuery> query = State().AllocateOcclusionQuery();
         EXPECT_FALSE(query->Available());
         query->BeginQuery();
@@ -181,7 +181,6 @@ TEST_F(QueryGL, WithoutTheCapabilityQueriesAreInert) {
         EXPECT_EQ(0.0, timer->GetResult());
         EXPECT_FALSE(timer->Busy());
     }
-    zanRHI::cCtx = real;
 }
 
 TEST(OcclusionRandomTable, FifteenBitStepsWithThreeZerosAndACursorThatWraps) {

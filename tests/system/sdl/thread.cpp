@@ -1,4 +1,5 @@
 #include "system/thread.h"
+#include "support/serviceSwap.h"
 #include "system/sdl/threadSDL.h"
 
 #include <gtest/gtest.h>
@@ -16,18 +17,6 @@ using clock_t_ = std::chrono::steady_clock;
 double SecondsSince(clock_t_::time_point start) {
     return std::chrono::duration<double>(clock_t_::now() - start).count();
 }
-
-// Puts a thread service of the test's own in place of the real one for the test's duration.
-class ThreadServiceSwap {
-  public:
-    explicit ThreadServiceSwap(zanThread *replacement) : previous(zan::cThread) {
-        zan::cThread = replacement;
-    }
-    ~ThreadServiceSwap() { zan::cThread = previous; }
-
-  private:
-    zanThread *previous;
-};
 
 // The SDL service, except that the next condition wait does what the test says instead of
 // waiting.
@@ -130,7 +119,7 @@ TEST(Signal, ZeroWaitOnAClearSignalFailsAtOnce) {
 
 TEST(Signal, ManualResetStaysSetUntilClear) {
     CountingConditionThread counting;
-    ThreadServiceSwap swap(&counting);
+    zanTest::ServiceSwap<zanThread> swap(zan::cThread, &counting);
     zanSignal signal;
     signal.Init(true);
     std::atomic<int> passed{0};
@@ -158,7 +147,7 @@ TEST(Signal, ManualResetStaysSetUntilClear) {
 
 TEST(Signal, AutomaticResetWakesOneWaiterPerRaiseAndStaysClear) {
     CountingConditionThread counting;
-    ThreadServiceSwap swap(&counting);
+    zanTest::ServiceSwap<zanThread> swap(zan::cThread, &counting);
     zanSignal signal;
     signal.Init(false);
     std::atomic<int> passed{0};
@@ -224,7 +213,7 @@ TEST(Signal, PingPongLosesNoRaise) {
 
 TEST(Signal, AWakeUpWithoutARaiseDoesNotPass) {
     ScriptedConditionThread scripted;
-    ThreadServiceSwap swap(&scripted);
+    zanTest::ServiceSwap<zanThread> swap(zan::cThread, &scripted);
     zanSignal signal;
     signal.Init(false);
     scripted.nextWait = [](void *, void *) { return 0; }; // woken, but nobody raised
@@ -238,7 +227,7 @@ TEST(Signal, AWakeUpWithoutARaiseDoesNotPass) {
 // The raise comes after the waiter's time ran out but before it could take the mutex back.
 TEST(Signal, ARaiseMeetingAnExpiringWaitIsNotLost) {
     ScriptedConditionThread scripted;
-    ThreadServiceSwap swap(&scripted);
+    zanTest::ServiceSwap<zanThread> swap(zan::cThread, &scripted);
     zanSignal signal;
     signal.Init(false);
     scripted.nextWait = [&](void *, void *mutex) {

@@ -1,0 +1,31 @@
+// A benchmark program's main: the platform's services go behind their pointers first, through
+// the install the entry's wiring makes for the game (source/startup.cpp), then the benchmarks the
+// command line names run.
+//
+//     ZAN_BENCHMARK_MAIN();
+#pragma once
+
+#include "system/sdl/systemSDL.h"
+
+#include <benchmark/benchmark.h>
+
+namespace zanBench {
+
+inline int RunBenchmarks(int argc, char **argv) {
+    zanSystemSDL::InstallServices();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+} // namespace zanBench
+
+#define ZAN_BENCHMARK_MAIN()                                                                                 \
+    int main(int argc, char **argv) {                                                                        \
+        return zanBench::RunBenchmarks(argc, argv);                                                          \
+    }                                                                                                        \
+    static_assert(true)

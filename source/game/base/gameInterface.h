@@ -1,0 +1,75 @@
+// The game as the rooms below the play room and the layers above it see it: its state, its flag
+// word, the map changes and menus it runs, and the objects it owns that others read (the
+// definition tables, the object list, the hubs' progress). The one implementation is the game
+// object of the play room, installed behind zanGame::cLocal at start-up.
+//
+//     if ( zanGame::cLocal->State() == GS_PLAY ) { ... }
+//     zanGame::cLocal->Objects().UpdateGameObjects();
+//     zanGame::cLocal->ChangeMap( "maps/demo.map" );   // loaded by the next tic
+//
+// The unlocked cheats are one table for the whole program, kept here so that the credits and the
+// menus unlock and store them without the game object. Main thread only.
+#pragma once
+
+#include "core/cvar.h"
+#include "core/gameLoop.h"
+#include "game/base/menu.h"
+
+class zanFont;
+class zanGameDefs;
+class zanGameObjectList;
+class zanHubProgress;
+class zanStr;
+
+enum gameState_e : int { GS_START = 0, GS_IDLE = 1, GS_PLAY = 2, GS_CHANGEMAP = 3 };
+
+enum gameFlags_e : int {
+    GF_BIGHEADS = 0x1,
+    GF_TINYENEMIES = 0x2,
+    GF_INFINITEAMMO = 0x4,
+    GF_RAINBOWCOLORS = 0x8,
+    GF_SPIRITMODE = 0x10,
+    GF_INVINCIBILITY = 0x20,
+    GF_FLY = 0x40,
+    GF_DISCOMODE = 0x80,
+    GF_INFINITELIVES = 0x100,
+    GF_MAPALL = 0x200,
+    GF_SHOWENEMIES = 0x400,
+};
+
+class zanGameInterface : public zanGameLoop {
+  public:
+    virtual int State() const = 0;
+    virtual int GameFlags() const = 0;
+    virtual void SetGameFlags(int flags) = 0;
+    virtual float GameSpeed() const = 0;
+    virtual int GetDifficulty() const = 0;
+
+    virtual zanGameDefs &Defs() = 0;
+    virtual zanGameObjectList &Objects() = 0;
+    virtual zanHubProgress &Progress() = 0;
+    // The game's bitmap fonts, null until the game has started.
+    virtual zanFont *BigFont() = 0;
+    virtual zanFont *SmallFont() = 0;
+
+    // The map loads at the next tic.
+    virtual void ChangeMap(const char *file) = 0;
+    virtual void SetMenu(menus_t id) = 0;
+    virtual void ClearMenu(bool all) = 0;
+    virtual void MessageBox(const zanStr &title, const zanStr &text) = 0;
+    virtual void ConfirmMenu(const zanStr &title, const zanStr &text, void (*onYes)()) = 0;
+    // Plays a sound shader with no source object.
+    virtual void PlaySound(const char *shader) = 0;
+
+    static constexpr int NUM_CHEATS = 26;
+    // One byte per cheat in the order of the cheat table, 1 when unlocked.
+    static unsigned char cheatsEnabled[NUM_CHEATS];
+    // Read from and written to cm_password.
+    static void InitCheats();
+    static void StoreCheats();
+    static zanCvar cvarCheatPassword;
+};
+
+namespace zanGame {
+extern zanGameInterface *cLocal;
+}

@@ -1,0 +1,90 @@
+// The object list and its update.
+#include "game/base/objectList.h"
+
+#include "framework/log.h"
+#include "game/base/gameObject.h"
+#include "game/base/managers.h"
+
+bool zanGameObjectList::bFreezeObjects = false;
+
+void zanGameObjectList::Link(zanGameObject *object) {
+    object->objectLink.Add(objects);
+}
+
+zanGameObject *zanGameObjectList::ConstructObject(const char *className) {
+    zanRTTI *record = zanObject::Get(className);
+    if (record == nullptr) {
+        zan::cLog->Error("zanGameObjectList::ConstructObject: unknown class (\"%s\")\n", className);
+    }
+    zanObject *object = record->create();
+    if (object == nullptr) {
+        zan::cLog->Error("zanGameObjectList::ConstructObject: could not spawn (\"%s\")\n", className);
+    }
+    // Every class the game constructs is a game object; any other would be ticked as one.
+    if (!object->InstanceOf(&zanGameObject::info)) {
+        delete object;
+        zan::cLog->Error("zanGameObjectList::ConstructObject: could not spawn (\"%s\")\n", className);
+    }
+    return static_cast<zanGameObject *>(object);
+}
+
+void zanGameObjectList::UpdateGameObjects() {
+    static const zanRTTI *puppetInfo = zanObject::Get("zanPuppet");
+    numObjects = 0;
+    zanLinklist<zanGameObject> *node = objects.Next();
+    while (node != &objects) {
+        zanGameObject *object = node->Owner();
+        if (bFreezeObjects && (puppetInfo == nullptr || !object->InstanceOf(puppetInfo))) {
+            node = node->Next();
+            continue;
+        }
+        object->Tick();
+        numObjects++;
+        if (object->Removing()) {
+            // Step back first: the walk goes on with the object that followed.
+            zanLinklist<zanGameObject> *previous = node->Prev();
+            RemoveGameObject(object);
+            node = previous;
+        }
+        node = node->Next();
+    }
+}
+
+void zanGameObjectList::RemoveGameObject(zanGameObject *object) {
+    static const zanRTTI *fxInfo = zanObject::Get("zanFx");
+    static const zanRTTI *trailInfo = zanObject::Get("zanTrail");
+    static const zanRTTI *edgeInfo = zanObject::Get("zanTrailEdge");
+    object->OnRemove();
+    if (object->refCount != 0) {
+        return;
+    }
+    if (fxInfo != nullptr && object->InstanceOf(fxInfo) && zanGame::cFxManager != nullptr) {
+        zanGame::cFxManager->AddFreeFx(reinterpret_cast<zanFx *>(object));
+    } else if (trailInfo != nullptr && object->InstanceOf(trailInfo) && zanGame::cTrailManager != nullptr) {
+        zanGame::cTrailManager->AddFreeTrail(reinterpret_cast<zanTrail *>(object));
+    } else if (edgeInfo != nullptr && object->InstanceOf(edgeInfo) && zanGame::cTrailManager != nullptr) {
+        zanGame::cTrailManager->AddFreeEdge(reinterpret_cast<zanTrailEdge *>(object));
+    } else {
+        delete object;
+    }
+}
+
+void zanGameObjectList::RemoveAllGameObjects() {
+    for (zanLinklist<zanGameObject> *node = objects.Next(); node != &objects; node = node->Next()) {
+        node->Owner()->SetTarget(nullptr);
+        node->Owner()->Remove();
+    }
+    int leftOver = 0;
+    while (objects.Next() != &objects) {
+        zanGameObject *object = objects.Next()->Owner();
+        if (object->refCount != 0) {
+            leftOver++;
+        }
+        RemoveGameObject(object);
+    }
+    // Whoever still holds one of these reads an object whose level is gone.
+    if (leftOver > 0) {
+        zan::cLog->DPrintf("zanGameObjectList::RemoveAllGameObjects: %i objects still referenced\n",
+                           leftOver);
+    }
+}

@@ -1,0 +1,16 @@
+// The pointers of the services the rooms above the base (and the layers above the game) fill in;
+// each is null until the start-up wiring installs its implementation, and callers skip the step.
+#include "game/base/managers.h"
+#include "game/base/player.h"
+#include "game/base/scriptSystem.h"
+#include "game/base/soundShader.h"
+#include "game/base/translation.h"
+
+zanSoundShaderManager *zanGame::cSoundShaders = nullptr;
+zanPlayer *zanGame::cPlayer = nullptr;
+zanTranslation *zanGame::cTranslation = nullptr;
+zanAnimManager *zanGame::cAnimManager = nullptr;
+zanFxManager *zanGame::cFxManager = nullptr;
+zanActorFxManager *zanGame::cActorFxManager = nullptr;
+zanTrailManager *zanGame::cTrailManager = nullptr;
+zanScriptManager *zanGame::cScriptManager = nullptr;

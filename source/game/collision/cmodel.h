@@ -1,0 +1,173 @@
+// The collision model: every world object (the player's body, actors, projectiles, effects and
+// the probes for line of sight and sector lookup) moves through the level with MoveObject. A move
+// is a straight segment from the object's origin along its movement; the model walks the sectors
+// the segment touches, stops at the first surface hit (sector walls, floors and ceilings, static
+// mesh cylinders and polygons, actors), slides the rest of the movement along what it hit, up to
+// five passes, keeps the object inside its sector, clamps it between floor and ceiling and links
+// it again. A 32-bit word of clip flags (CF_ names) chooses the behaviour of each move; what was
+// hit stays readable until the next move.
+//
+//     object->vMovement = zanVec3(0, 8, 0);
+//     zanGame::cCModel->MoveObject(object, CF_CLIPEDGES | CF_USEWALLRADIUS);
+//     if (zanGame::cCModel->ClipResult() & CR_WALL) { ...it ran into a wall... }
+//
+// The moving object hears of hits through OnCollide (unless CF_NOCOLLIDEFUNC), which may end the
+// walk by answering false; a touchable actor hears the player's body through OnTouch. Moves share
+// the model's state and its work lists, so they do not nest: a move started from one of those
+// callbacks is refused. Main thread only.
+#pragma once
+
+#include "framework/stack.h"
+#include "game/world/sdNode.h"
+#include "game/world/world.h"
+#include "math/bounds.h"
+#include "math/vector.h"
+
+#include <cstdint>
+
+class zanActor;
+class zanWorldObject;
+
+enum EnumClipFlags : uint32_t {
+    CF_CLIPEDGES = 0x1,
+    CF_IGNOREBLOCKERS = 0x2,
+    CF_DROPOFF = 0x4,
+    CF_NOENTERWATER = 0x8,
+    CF_NOEXITWATER = 0x10,
+    CF_NOCLIPSTATICS = 0x20,
+    CF_NOCLIPACTORS = 0x40,
+    CF_WALKWALLS = 0x80,
+    CF_COLLIDEFLOORS = 0x100,
+    CF_HITSCAN = 0x200,
+    CF_ALLOWCLIMB = 0x400,
+    CF_ALLOWCRAWL = 0x800,
+    CF_NOSTEPDOWN = 0x1000,
+    CF_NOSLOPESTEP = 0x2000,
+    CF_COLLIDEHEIGHT = 0x4000,
+    CF_COLLIDECORPSES = 0x8000,
+    CF_NOEXITWALLS = 0x10000,
+    CF_NOCOLLIDEFUNC = 0x20000,
+    CF_NOFLOORADJUST = 0x40000,
+    CF_NOCEILINGADJUST = 0x80000,
+    CF_COLLIDEWATER = 0x100000, // carried for callers; the model does not test it
+    CF_USEWALLRADIUS = 0x200000,
+    CF_IGNORETARGET = 0x400000,
+    CF_COLLIDETRIGGERS = 0x800000,
+    CF_STANDONOBJECTS = 0x1000000,
+    CF_GREASESLIDEOBJECTS = 0x2000000,
+    CF_ALLOWRESTRICTEDAREAS = 0x4000000,
+    CF_ACTORMOVE = 0x8000000,
+    CF_USEBRIDGES = 0x10000000,
+    CF_PERPOLYGON = 0x20000000,
+};
+
+// What the last move hit.
+enum EnumClipResult : uint32_t {
+    CR_FLOOR = 0x1,   // also a static-mesh face facing mostly up or down
+    CR_CEILING = 0x2, // a ceiling hit or clamp
+    CR_WALL = 0x4,    // a wall edge, or any other static-mesh face
+    CR_ACTOR = 0x8,
+    CR_STATIC = 0x10,    // a static-mesh cylinder
+    CR_CLAMPED = 0x20,   // clamped by the floor or the ceiling after the move
+    CR_WALLRADIUS = 0x40 // the wall-radius test (always with CR_WALL)
+};
+
+class zanCModel {
+  public:
+    zanCModel();
+    zanCModel(const zanCModel &) = delete;
+    zanCModel &operator=(const zanCModel &) = delete;
+
+    // The whole move. False when the object has no sector (nothing happens), when the move
+    // would nest inside another, and for a zero movement that leaves the object outside its
+    // triangle.
+    bool MoveObject(zanWorldObject *object, uint32_t clipFlags);
+
+    zanVec3 &InterceptVector() { return vIntercept; }
+    zanVec3 &ContactNormal() { return vContactNormal; }
+    float &Fraction() { return fraction; }
+    uint32_t ClipResult() const { return clipResult; }
+    // The object hit when it is an actor, else null.
+    zanActor *ContactActor() const;
+
+    // Whether p (x, y) lies in the triangle, its edges included.
+    static bool PointInsideSector(const zanVec3 &p, const sector_t *sector);
+
+    // The state of the move, for the callbacks of the moving object.
+    zanStack<sector_t *> sectorList{128};
+    zanWorldObject *object = nullptr;
+    zanWorldObject *contactObject = nullptr;
+    sector_t *destSector = nullptr;
+    const zanLine *contactEdge = nullptr;
+    zanVec3 vIntercept;
+    zanVec3 vStart;
+    zanVec3 vEnd;
+    zanVec3 vMovement;
+    zanVec3 vContactNormal;
+    zanBound sweepBound;
+    zanBound wallBound;
+    float radius = 0.0f;
+    float height = 0.0f;
+    float wallRadius = 0.0f;
+    float fraction = 1.0f;
+    float edgeFraction = 1.0f;
+    uint32_t clipFlags = 0;
+    uint32_t clipResult = 0;
+
+  private:
+    bool Has(uint32_t bits) const { return (clipFlags & bits) != 0; }
+    bool Trace() const { return Has(CF_HITSCAN); }
+    bool CallCollide();
+
+    // The sector walks' visited set: a number per walk, kept in each sector reached.
+    void BeginWalk();
+    bool Visited(const sector_t *sector) const { return sector->walkMark == walkNumber; }
+    void Visit(sector_t *sector) { sector->walkMark = walkNumber; }
+
+    void CollideObjectWithWorld();
+    void ClipMovement(int numNormals, const zanVec3 *normals);
+    void MoveAcrossSectors(sector_t *start);
+    bool CollideEdges(sector_t *sector);
+    sector_t *CrossSectorEdge(sector_t *sector, int edge);
+    sector_t *GetLinkedBridge(sector_t *sector, const zanVec3 &p) const;
+    bool CollideFloor(sector_t *sector);
+    bool CollideCeiling(sector_t *sector);
+    bool IntersectPlaneFraction(const zanPlane &plane, float &f, sector_t *sector, uint32_t bit);
+    bool MoveAcrossSlope(sector_t *sector);
+    bool TrackGroundSector(sector_t *sector);
+    void CollideWallRadius();
+    bool CheckPosition(zanWorldObject *obj);
+    bool ClipFloorHeight(zanWorldObject *obj);
+    void StepDownOnSlope(zanWorldObject *obj, bool wasOnGround, bool wasCliff);
+
+    // Actors and static meshes.
+    bool IntersectSphereFraction(const zanVec3 &p, float r, float &f) const;
+    bool TraceCylinder(const zanVec3 &p, float r, bool checkHeight, float top, float bottom);
+    void PushFromRadialBounds(const zanVec3 &centre, float r);
+    void ProjectTangentFromObject(const zanVec3 &centre);
+    bool CellInReach(int column, int row, mapGridBound_t *&cell) const;
+    void CollideStaticCylinders();
+    void CollideActors();
+    bool CollideWorldObject(zanWorldObject *other);
+    bool CollideActor(zanActor *actor);
+    void CollidePolyMeshes();
+    bool CollideMeshPolygons(const staticMesh_t &mesh);
+
+    struct polyMeshSort_t {
+        const staticMesh_t *mesh;
+        float fraction;
+    };
+
+    zanStack<const zanLine *> edgeList{128};
+    zanStack<polyMeshSort_t> meshList{128};
+    // Actors touched in this move: each hears OnTouch once per move, whatever the passes.
+    zanStack<zanWorldObject *> touched{128};
+    // The object tree's nodes still to visit; each node is queued at most once per walk.
+    zanSDNodeObj<zanWorldObject> *nodeList[zanSDNode<zanWorldObject>::maxNodes] = {};
+    uint32_t walkNumber = 0;
+    bool bMoving = false;
+};
+
+namespace zanGame {
+extern zanCModel *cCModel;
+}

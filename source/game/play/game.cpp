@@ -1,0 +1,644 @@
+#include "game/play/game.h"
+
+#include "audio/audio.h"
+#include "audio/music.h"
+#include "core/commandLine.h"
+#include "core/input.h"
+#include "core/inputAction.h"
+#include "core/qar/pakFile.h"
+#include "core/session.h"
+#include "framework/diskFile.h"
+#include "framework/log.h"
+#include "game/base/gameObject.h"
+#include "game/base/managers.h"
+#include "game/base/player.h"
+#include "game/base/scriptSystem.h"
+#include "game/base/soundShader.h"
+#include "game/base/translation.h"
+#include "game/play/playLoop.h"
+#include "game/view/camera.h"
+#include "game/view/cinematics.h"
+#include "game/view/sceneView.h"
+#include "game/world/world.h"
+#include "math/color.h"
+#include "math/random.h"
+#include "movie/moviePlayer.h"
+#include "renderer/font.h"
+#include "renderer/renderScreen.h"
+#include "renderer/texture.h"
+#include "rhi/rhi.h"
+#include "social/socialAchievements.h"
+#include "social/socialManager.h"
+#include "system/system.h"
+#include "system/timer.h"
+
+namespace {
+zanGameLocal gameLocal;
+
+// A step whose subsystem has no implementation yet is skipped; it says so once, so that a
+// per-tic step does not fill the console.
+void Skipped(bool &told, const char *what) {
+    if (!told) {
+        told = true;
+        zan::cLog->DPrintf("%s: not available yet, skipped\n", what);
+    }
+}
+} // namespace
+
+zanGameLocal &zanGame::Local() {
+    // The play room's code and tests reach the game installed behind cLocal (a test may put a
+    // game of its own there); until the wiring has run, the program's own.
+    return cLocal != nullptr ? *static_cast<zanGameLocal *>(cLocal) : gameLocal;
+}
+
+zanMenu *zanGameLocal::menus[NUM_MENUS] = {};
+
+zanCvar zanGameLocal::cvarShowMovieIntro("g_showintromovie", CVF_BOOL | CVF_CONFIG, "1",
+                                         "Play intro movies on startup");
+zanCvar zanGameLocal::cvarShowGameIntro("g_showgameintros", CVF_BOOL | CVF_CONFIG, "1",
+                                        "Play game intro cinematic on startup");
+zanCvar zanGameLocal::cvarShowDeathCinematics("g_showplayerdeath", CVF_BOOL | CVF_CONFIG, "1",
+                                              "Show player death cinematics");
+zanCvar zanGameLocal::cvarAutoSwitchNewWeapon("g_autoswitchnewweapon", CVF_BOOL | CVF_CONFIG, "1",
+                                              "Automatically switch to the weapon that was picked up");
+zanCvar zanGameLocal::cvarEnvironmentSounds("g_environmentsounds", CVF_BOOL | CVF_CONFIG, "1",
+                                            "Play random environment sfx throughout level");
+zanCvar zanGameLocal::cvarAllowPerPolyParticleCollision(
+    "g_perpolyparticlecollision", CVF_BOOL | CVF_CONFIG, "0",
+    "Allow certain projectile particles to perform per-polygon collision detection");
+zanCvar zanGameLocal::cvarHeadBob("g_headbob", CVF_BOOL | CVF_CONFIG, "1", "Enables head bobbing");
+zanCvar zanGameLocal::cvarTurnBob("g_turnbob", CVF_BOOL | CVF_CONFIG, "1", "Enables bobbing while turning");
+zanCvar zanGameLocal::cvarViewGroundTrack("g_viewgroundtrack", CVF_BOOL | CVF_CONFIG, "1",
+                                          "Align view pitch to ground slopes");
+zanCvar zanGameLocal::cvarUnderwaterBob("g_underwaterbob", CVF_BOOL | CVF_CONFIG, "1",
+                                        "Enables underwater head bobbing");
+zanCvar zanGameLocal::cvarViolenceLevel("g_violencelevel", CVF_INT | CVF_CONFIG, "0", 0.0f, 2.0f,
+                                        "Violence level for blood effects and deaths");
+
+zanGameLocal::zanGameLocal()
+    : smallFont(nullptr), bigFont(nullptr), ttfFont(nullptr), gameTics(0), state(GS_START), pendingState(0),
+      currentLoop(&idleLoop), menuActionFlags(0), gameSpeed(1.0f), targetGameSpeed(1.0f), gameSpeedTime(1.0f),
+      currentMenu(nullptr), fadingMenu(nullptr), saveBuffer(nullptr), saveBufferSize(0), loadingSave(false),
+      gameFlags(0), loopBlocked(false), userReady(true), storageChecked(true), inputHoldTics(0),
+      playLoop(nullptr), configurationRead(false) {
+}
+
+void zanGameLocal::Init() {
+    if (playLoop == nullptr) {
+        playLoop = zanGame::cPlayloop;
+    }
+    // The input actions must exist before the configuration's bind lines run.
+    static const char *const actions[] = {"attack",      "jump",      "forward",   "backward",  "strafeleft",
+                                          "straferight", "+weapnext", "+weapprev", "mapzoomin", "mapzoomout"};
+    for (unsigned i = 0; i < sizeof(actions) / sizeof(actions[0]); i++) {
+        zan::cActions->AddAction(static_cast<uint8_t>(i), actions[i]);
+    }
+    // A temporary left by a write that was cut short is not the configuration.
+    zanDiskFile::RemoveStaleTemporary(zanStr::FormatPath("config.cfg").c_str());
+    // No package is mounted yet: only the loose config.cfg counts.
+    const bool found = zan::cSystem->ReadConfigFile("config.cfg");
+    configurationRead = true;
+    zan::cPakFiles->LoadZipFile("game.qar", true, false);
+    zan::cPakFiles->LoadUserFiles();
+    if (!found) {
+        zan::cSystem->ReadConfigFile("default.cfg");
+    }
+    InitSaveFolder();
+    defs.AddDefaultGameVars();
+    defs.LoadDefinitions();
+    defs.InitFileLookups();
+    static bool toldTranslation = false;
+    if (zanGame::cTranslation != nullptr) {
+        zanGame::cTranslation->Init();
+    } else {
+        Skipped(toldTranslation, "zanGameLocal::Init: translation");
+    }
+    static bool toldTrails = false;
+    if (zanGame::cTrailManager != nullptr) {
+        zanGame::cTrailManager->Init();
+    } else {
+        Skipped(toldTrails, "zanGameLocal::Init: trail manager");
+    }
+    gameSpeed = targetGameSpeed = 1.0f;
+    loopBlocked = false;
+}
+
+void zanGameLocal::DrawLoadingScreen() {
+    if (zanRHI::cState == nullptr || zanRender::cScreen == nullptr) {
+        return;
+    }
+    zanSystem::dateAndTime_s now;
+    zan::cSystem->GetDateAndTime(&now);
+    const char *name = (now.seconds & 1) == 0 ? "gfx/loadback.png" : "gfx/loadback2.png";
+    zanRefCountPtr<zanTexture> picture =
+        zanRender::g_cTextureResources.LoadTextureFromFile(name, RTC_CLAMP_TO_EDGE, RTF_NEAREST);
+    // Straight to the render state: this frame is no session frame, and a screenshot asked for
+    // by the configuration belongs to the first one.
+    zanRHI::cState->ClearBuffer(1 | 2 | 4);
+    zanRender::cScreen->SetOrtho(false, zanRenderScreen::SCREEN_WIDTH, zanRenderScreen::SCREEN_HEIGHT);
+    if (picture.Get() != nullptr) {
+        zanRender::cScreen->DrawTexture(picture.Get(), 0.0f, 0.0f, 255, 255, 255, 255,
+                                        static_cast<float>(zanRenderScreen::SCREEN_WIDTH),
+                                        static_cast<float>(zanRenderScreen::SCREEN_HEIGHT));
+    }
+    if (bigFont != nullptr) {
+        bigFont->DrawString("LOADING", 162, 122, 0.5f, true, zanColor(45, 45, 31, 255),
+                            zanColor(19, 15, 10, 255));
+        bigFont->DrawString("LOADING", 160, 120, 0.5f, true, zanColor(180, 180, 124, 255),
+                            zanColor(77, 63, 42, 255));
+    }
+    zanRHI::cState->SwapBuffers();
+}
+
+void zanGameLocal::Start() {
+    if (zan::cCommandLine->CheckParam("-skipintromovies") <= 0 && cvarShowMovieIntro.GetBool() &&
+        zan::cMoviePlayer != nullptr) {
+        zan::cMoviePlayer->StartVideoStream(zanStr::FormatPath("movies/Duskward.avi").c_str());
+    }
+    if (zanRHI::cState != nullptr) {
+        smallFont = zanFont::Alloc("vantorsmfont");
+        bigFont = zanFont::Alloc("vantorfont");
+        ttfFont = zanFont::AllocTrueType("fonts/zeroes_three.otf", 32, true, RTF_LINEAR);
+    }
+    DrawLoadingScreen();
+    zan::cPakFiles->LoadToRAM();
+    static bool toldScripts = false;
+    if (zanGame::cScriptManager != nullptr) {
+        zanGame::cScriptManager->Init();
+    } else {
+        Skipped(toldScripts, "zanGameLocal::Start: script manager");
+    }
+    static bool toldManagers = false;
+    if (zanGame::cAnimManager != nullptr) {
+        zanGame::cAnimManager->Init();
+    }
+    if (zanGame::cSoundShaders != nullptr) {
+        zanGame::cSoundShaders->Init();
+    }
+    if (zanGame::cFxManager != nullptr) {
+        zanGame::cFxManager->Init();
+    }
+    if (zanGame::cActorFxManager != nullptr) {
+        zanGame::cActorFxManager->Init();
+    }
+    if (zanGame::cAnimManager == nullptr || zanGame::cSoundShaders == nullptr ||
+        zanGame::cFxManager == nullptr || zanGame::cActorFxManager == nullptr) {
+        Skipped(toldManagers, "zanGameLocal::Start: animation, sound-shader, effect or actor-effect manager");
+    }
+    defs.InitAmmoDefs();
+    defs.InitWeaponDefs();
+    progress.InitMapDefs(defs.defMapInfo);
+    defs.InitEnvironmentDefs();
+    for (zanMenu *menu : menus) {
+        if (menu != nullptr) {
+            menu->Init();
+        }
+    }
+    static bool toldPlayLoop = false;
+    if (playLoop != nullptr) {
+        playLoop->Init();
+    } else {
+        Skipped(toldPlayLoop, "zanGameLocal::Start: play loop");
+    }
+    static bool toldPlayer = false;
+    if (zanGame::cPlayer != nullptr) {
+        zanGame::cPlayer->Reset();
+    } else {
+        Skipped(toldPlayer, "zanGameLocal::Start: player");
+    }
+    const int at = zan::cCommandLine->CheckParam("-runmap");
+    const char *runMap = at > 0 ? zan::cCommandLine->GetArgv(at + 1) : nullptr;
+    if (runMap != nullptr) {
+        zan::cLog->Printf("Received -runmap parameter with '%s'\n", runMap);
+        if (!zanSocial::cManager->CheatsUsed()) {
+            zan::cLog->Warning("Cheats have been enabled. All achievements will be disabled.\n");
+            zanSocial::cManager->SetCheatsUsed(true);
+        }
+        ChangeMap(runMap);
+    }
+}
+
+void zanGameLocal::StopAllAudioSources() {
+    if (zan::cAudio == nullptr) {
+        return;
+    }
+    // Asked again after every stop: stopping may change the count.
+    for (int index = 0; index < zan::cAudio->NumSources(); index++) {
+        zan::cAudio->Stop(index);
+    }
+}
+
+void zanGameLocal::Stop() {
+    StopSounds();
+    if (zan::cMusic != nullptr) {
+        zan::cMusic->Stop();
+    }
+    if (zanGame::cPlayer != nullptr) {
+        zanGame::cPlayer->ClearWeaponRefs();
+        zanGame::cPlayer->SetLocked(false);
+    }
+    zanGame::cCamera->Reset();
+    if (zanGame::cScriptManager != nullptr) {
+        zanGame::cScriptManager->DestroyLevelScripts();
+    }
+    zanGame::cCinematics->Reset();
+    if (zanGame::cAnimManager != nullptr) {
+        zanGame::cAnimManager->Shutdown();
+    }
+    if (zanGame::cSoundShaders != nullptr) {
+        zanGame::cSoundShaders->Shutdown();
+    }
+    if (zanGame::cTrailManager != nullptr) {
+        zanGame::cTrailManager->Shutdown();
+    }
+    if (zanGame::cActorFxManager != nullptr) {
+        zanGame::cActorFxManager->Shutdown();
+    }
+    // A shutdown before Init looked for config.cfg (an early assertion answered "Exit") would
+    // replace the player's settings with the defaults.
+    if (configurationRead) {
+        zan::cSystem->WriteConfigFile("config.cfg");
+    }
+    zanGameSceneView::StopLevel();
+    UnloadLevel();
+    defs.Clear();
+}
+
+void zanGameLocal::Draw() {
+    if (pendingState != 0) {
+        return;
+    }
+    currentLoop->Draw();
+    if (fadingMenu != nullptr) {
+        fadingMenu->Display();
+    }
+    if (currentMenu != nullptr) {
+        currentMenu->Display();
+    }
+    if (zanGame::cScriptManager != nullptr) {
+        zanGame::cScriptManager->DrawGCStats();
+    }
+    if (zanGame::cFxManager != nullptr) {
+        zanGame::cFxManager->PrintStats();
+    }
+    if (zanGame::cTrailManager != nullptr) {
+        zanGame::cTrailManager->PrintStats();
+    }
+    PrintStats();
+}
+
+zanGameLoop *zanGameLocal::PlayLoopOrIdle() {
+    if (playLoop != nullptr) {
+        return playLoop;
+    }
+    static bool told = false;
+    Skipped(told, "zanGameLocal::Tick: play loop (the map runs in the idle loop)");
+    return &idleLoop;
+}
+
+void zanGameLocal::ChangeState() {
+    if (zanGame::cSoundShaders != nullptr) {
+        zanGame::cSoundShaders->ClearSounds();
+    }
+    StopAllAudioSources();
+    currentLoop->Stop();
+    zanGameSceneView::StopLevel();
+    if (currentMenu != nullptr) {
+        currentMenu->Reset();
+        ClearMenu(false);
+    }
+    zan::cSession->ForceOneTic();
+    if (pendingState == GS_CHANGEMAP) {
+        currentLoop = &idleLoop;
+        pendingState = 0;
+        LoadNewMap();
+    } else {
+        currentLoop = pendingState == GS_PLAY ? PlayLoopOrIdle() : &idleLoop;
+        state = pendingState;
+        pendingState = 0;
+        zanRand::SetSeed(static_cast<int>(zan::cTimer->GetTicks() / 16u));
+        currentLoop->Start();
+    }
+    if (progress.currentMapID >= 0 && zanSocial::cAchievements != nullptr) {
+        zanSocial::cAchievements->SetPresence(progress.GetHubTitleFromMapID(progress.currentMapID));
+    }
+}
+
+void zanGameLocal::Tick() {
+    if (pendingState != 0) {
+        ChangeState();
+        return;
+    }
+    if (userReady) {
+        if (!zanSocial::cManager->CheckUserValid()) {
+            userReady = true;
+            storageChecked = true;
+            BeginNewGameAtMap("g_restartmap");
+            return;
+        }
+        if (!storageChecked) {
+            storageChecked = true;
+            if (!zanSocial::cManager->CanUserSave()) {
+                MessageBox("Storage Error", "Unable to access storage, saving will be disabled!");
+            }
+        }
+        // A running cinematic holds the pause menu back.
+        if (zanGame::cCamera->CinematicState() <= 0 && currentMenu == nullptr &&
+            zanSocial::cManager->InOverlay()) {
+            SetMenu(MENU_PAUSE);
+            if (zanGame::cSoundShaders != nullptr) {
+                zanGame::cSoundShaders->ClearSounds();
+            }
+            StopAllAudioSources();
+            if (zan::cMusic != nullptr) {
+                zan::cMusic->Pause();
+            }
+        }
+    }
+    if (inputHoldTics > 0) {
+        inputHoldTics = inputHoldTics - 1 < 2 ? inputHoldTics - 1 : 2;
+    }
+    if (fadingMenu != nullptr) {
+        fadingMenu->FadeOut();
+    }
+    if (currentMenu != nullptr) {
+        currentMenu->Update();
+    } else if (zanGame::cPlayer != nullptr) {
+        zanGame::cPlayer->Command().BuildCommands();
+    }
+    if (!loopBlocked) {
+        currentLoop->Tick();
+    }
+    if (zanGame::cPlayer != nullptr) {
+        zanGame::cPlayer->Command().Reset();
+    }
+    menuActionFlags = 0;
+    gameSpeed += (targetGameSpeed - gameSpeed) * (1.0f / gameSpeedTime);
+    if (targetGameSpeed >= 1.0f && gameSpeed >= 0.99f) {
+        gameSpeed = 1.0f;
+    }
+    UpdateSounds();
+    if (zanGame::cFxManager != nullptr) {
+        zanGame::cFxManager->SetPerPolyCollision(cvarAllowPerPolyParticleCollision.GetBool());
+    }
+    gameTics++;
+}
+
+void zanGameLocal::ChangeMap(const char *file) {
+    pendingState = GS_CHANGEMAP;
+    mapName = file;
+}
+
+void zanGameLocal::ChangeMap(short mapID) {
+    for (unsigned h = 0; h < progress.hubs.Length(); h++) {
+        const hubInfo_t &hub = progress.hubs[h];
+        for (unsigned i = 0; i < hub.mapIDs.Length(); i++) {
+            if (hub.mapIDs[i] == mapID) {
+                if (i < hub.maps.Length()) {
+                    ChangeMap(hub.maps[i].c_str());
+                }
+                return;
+            }
+        }
+    }
+}
+
+void zanGameLocal::UnloadLevel() {
+    // The objects are linked into the sectors and trees about to be freed.
+    objects.RemoveAllGameObjects();
+    if (zanGame::cPlayer != nullptr) {
+        zanGame::cPlayer->ForgetBody();
+    }
+    zanGame::cWorld->UnloadMap();
+}
+
+void zanGameLocal::LoadNewMap() {
+    // The kept save restores the masks before the world reads them.
+    if (loadingSave) {
+        LoadPersistentData();
+    }
+    progress.currentPersistData = nullptr;
+    progress.currentHub = nullptr;
+    progress.currentMapID = -1;
+    for (unsigned h = 0; h < progress.hubs.Length() && progress.currentHub == nullptr; h++) {
+        hubInfo_t &hub = progress.hubs[h];
+        for (unsigned i = 0; i < hub.maps.Length(); i++) {
+            if (zanStr::CompareCase(hub.maps[i], mapName)) {
+                continue;
+            }
+            // A hub may list more maps than IDs: such a map has no ID.
+            progress.currentMapID = i < hub.mapIDs.Length() ? hub.mapIDs[i] : -1;
+            progress.currentHub = &hub;
+            progress.currentPersistData = i < hub.persistData.Length() ? &hub.persistData[i] : nullptr;
+            break;
+        }
+    }
+    if (progress.currentPersistData == nullptr) {
+        zan::cLog->Warning("zanGameLocal::LoadNewMap: No hub/persistent data associated with this map. Save "
+                           "games will not work\n");
+    }
+    bool loaded = false;
+    // Map names come from the console, -runmap and data: none may reach outside the base folder.
+    if (!zanStr::IsPathInsideBase(mapName.c_str())) {
+        zan::cLog->Warning("zanGameLocal::LoadNewMap: %s is outside the base folder\n", mapName.c_str());
+    } else {
+        // The level still loaded goes first, with the objects linked into it.
+        UnloadLevel();
+        loaded = zanGame::cWorld->LoadMap(mapName.c_str(), progress.currentPersistData);
+    }
+    if (loaded) {
+        pendingState = GS_PLAY;
+        if (loadingSave) {
+            if (zanGame::cPlayer != nullptr) {
+                zanGame::cPlayer->TeleportToCheckpoint();
+            }
+            loadingSave = false;
+        }
+    } else {
+        pendingState = GS_IDLE;
+        // Progress restored for a map that never came must not reach the next, unrelated load.
+        loadingSave = false;
+        ReleaseSaveBuffer();
+    }
+}
+
+void zanGameLocal::BeginNewGameAtMap(const zanStr &varName) {
+    ClearMenu(true);
+    progress.ClearPersistentData();
+    defs.gameVars.SetAdd("g_newgame", "1");
+    if (zanGame::cScriptManager != nullptr) {
+        zanGame::cScriptManager->CallCommand("void newgame(void)");
+    }
+    zanStr value;
+    if (!defs.gameVars.GetString(varName, value)) {
+        return;
+    }
+    if (state == GS_PLAY && playLoop == zanGame::cPlayloop && playLoop != nullptr) {
+        zanGame::cPlayloop->ChangeMap(value);
+        return;
+    }
+    ChangeMap(value.c_str());
+}
+
+void zanGameLocal::NewGame() {
+    BeginNewGameAtMap("g_startmap");
+}
+
+void zanGameLocal::Training(bool timeTrial) {
+    defs.gameVars.SetAdd("g_timetrial", timeTrial ? "1" : "0");
+    BeginNewGameAtMap("g_trainingmap");
+}
+
+void zanGameLocal::Restart(bool) {
+    userReady = true;
+    storageChecked = true;
+    BeginNewGameAtMap("g_restartmap");
+}
+
+void zanGameLocal::SetMenu(menus_t id) {
+    if (id < 0 || id >= NUM_MENUS || menus[id] == nullptr) {
+        zan::cLog->DPrintf("zanGameLocal::SetMenu: menu %i is not available\n", static_cast<int>(id));
+        return;
+    }
+    if (currentMenu != nullptr) {
+        if (currentMenu == menus[id]) {
+            return;
+        }
+        currentMenu->Reset();
+        fadingMenu = currentMenu;
+    } else {
+        fadingMenu = nullptr;
+    }
+    currentMenu = menus[id];
+    currentMenu->Reset();
+    currentMenu->OnShow();
+    menuStack.Push(id);
+    if (menuStack.Length() == 1) {
+        cursorStateStack.Push(zan::cInput->bWantGrab ? false : zan::cSession->IsCursorShown());
+        zan::cInput->bWantGrab = false;
+        zan::cInput->UpdateGrab();
+        zan::cSession->SetCursorShown(true);
+        // A cinematic on screen keeps running under the menu.
+        if (!zanGame::cCamera->ViewingFromCamera()) {
+            loopBlocked = true;
+        }
+    }
+}
+
+void zanGameLocal::ClearMenu(bool all) {
+    // Nothing is open: the console, scripts and menu_back can all get here.
+    if (menuStack.Length() == 0 && currentMenu == nullptr) {
+        return;
+    }
+    const unsigned cursorStates = cursorStateStack.Length();
+    if (currentMenu != nullptr) {
+        currentMenu->OnHide();
+        fadingMenu = currentMenu;
+    }
+    if (all) {
+        menuStack.Empty();
+        cursorStateStack.Empty();
+        zan::cInput->bWantGrab = true;
+        zan::cInput->UpdateGrab();
+        zan::cSession->SetCursorShown(false);
+        loopBlocked = false;
+        if (zan::cMusic != nullptr) {
+            zan::cMusic->Resume();
+        }
+        currentMenu = nullptr;
+        fadingMenu = nullptr;
+        return;
+    }
+    if (menuStack.Length() > 0) {
+        menuStack.RemoveAt(menuStack.Length() - 1, 1);
+    }
+    if (menuStack.Length() > 0) {
+        currentMenu = menus[menuStack.Last()];
+        if (currentMenu != nullptr) {
+            currentMenu->OnShow();
+        }
+        return;
+    }
+    currentMenu = nullptr;
+    if (cursorStates > 0) {
+        if (!cursorStateStack.Last()) {
+            zan::cInput->bWantGrab = true;
+            zan::cInput->UpdateGrab();
+            zan::cInput->CenterMouse();
+            zan::cSession->SetCursorShown(false);
+            loopBlocked = false;
+            if (zan::cMusic != nullptr) {
+                zan::cMusic->Resume();
+            }
+        }
+        cursorStateStack.RemoveAt(cursorStateStack.Length() - 1, 1);
+    }
+}
+
+void zanGameLocal::MessageBox(const zanStr &title, const zanStr &text) {
+    zanMenuMessageBox *box = static_cast<zanMenuMessageBox *>(menus[MENU_MESSAGEBOX]);
+    if (box == nullptr) {
+        zan::cLog->DPrintf("zanGameLocal::MessageBox: %s: %s\n", title.c_str(), text.c_str());
+        return;
+    }
+    box->Setup(title, text);
+    SetMenu(MENU_MESSAGEBOX);
+}
+
+void zanGameLocal::ConfirmMenu(const zanStr &title, const zanStr &text, void (*onYes)()) {
+    zanMenuConfirm *confirm = static_cast<zanMenuConfirm *>(menus[MENU_CONFIRM]);
+    if (confirm == nullptr) {
+        zan::cLog->DPrintf("zanGameLocal::ConfirmMenu: %s: %s\n", title.c_str(), text.c_str());
+        return;
+    }
+    confirm->Setup(title, text, onYes);
+    SetMenu(MENU_CONFIRM);
+}
+
+int zanGameLocal::GetDifficulty() const {
+    int difficulty = 1;
+    defs.gameVars.GetInt("g_difficulty", difficulty, 1);
+    return difficulty;
+}
+
+void zanGameLocal::SetGameSpeed(float target, float tics) {
+    targetGameSpeed = target < 0.0f ? 0.0f : (target > 1.0f ? 1.0f : target);
+    gameSpeedTime = tics < 1.0f ? 1.0f : tics;
+}
+
+bool zanGameLocal::ProcessInput(const inputEvent_t *event) {
+    if (inputHoldTics > 0) {
+        return false;
+    }
+    switch (event->type) {
+    case IE_KEYUP:
+    case IE_MOUSEUP:
+    case IE_PADUP:
+        zan::cActions->ExecuteCommand(event->data1, true, event->type, 0);
+        break;
+    case IE_KEYDOWN:
+    case IE_MOUSEDOWN:
+    case IE_PADDOWN:
+        zan::cActions->ExecuteCommand(event->data1, false, event->type, 0);
+        break;
+    case IE_MOUSEMOTION:
+        if (zanGame::cPlayer != nullptr) {
+            zanGame::cPlayer->Command().mouseX = event->data1;
+            zanGame::cPlayer->Command().mouseY = event->data2;
+        }
+        break;
+    case IE_PADAXES:
+        if (zanGame::cPlayer != nullptr) {
+            zanGame::cPlayer->Command().SetJoy(event);
+        }
+        break;
+    default:
+        break;
+    }
+    if (currentMenu != nullptr) {
+        const bool taken = currentMenu->ProcessInput(event);
+        zan::cActions->ZeroActions();
+        return taken;
+    }
+    return currentLoop->ProcessInput(event);
+}

@@ -1,0 +1,18 @@
+// Which object of an upper room fills which registration point of a lower room or layer.
+#include "game/play/game.h"
+
+#include "game/play/playLoop.h"
+#include "game/view/automap.h"
+#include "game/view/camera.h"
+#include "game/view/cinematics.h"
+#include "game/view/sceneView.h"
+#include "renderer/scene/sceneWorld.h"
+
+void zanGame::WireRooms() {
+    cLocal = nullptr;
+    cLocal = &Local();
+    cCameraHost = cPlayloop;
+    cCameraOverlay = cAutomap;
+    cCameraSequence = cCinematics;
+    zanRender::cSceneWorld = &zanGameSceneView::SceneWorld();
+}

@@ -1,0 +1,503 @@
+#include "game/play/playLoop.h"
+
+#include "audio/music.h"
+#include "core/input.h"
+#include "core/session.h"
+#include "framework/log.h"
+#include "game/base/player.h"
+#include "game/base/scriptSystem.h"
+#include "game/base/translation.h"
+#include "game/play/game.h"
+#include "game/view/automap.h"
+#include "game/view/camera.h"
+#include "game/view/cinematics.h"
+#include "game/view/sceneView.h"
+#include "game/world/world.h"
+#include "game/world/worldObject.h"
+#include "renderer/renderScreen.h"
+#include "renderer/texture.h"
+#include "rhi/rhi.h"
+#include "system/timer.h"
+
+namespace {
+zanPlayLoop playloopLocal;
+
+// Warp points are placed actors of this type.
+constexpr int WARP_POINT_TYPE = 4000;
+
+// The fade in ticks of 2 up to 60 (30 tics); the flash then decays by 2 per normal tic.
+constexpr float WARP_FADE_MAX = 60.0f;
+constexpr float WARP_FADE_STEP = 2.0f;
+
+// A step whose service has no implementation yet is left out; the console hears of it once per
+// step, so that a per-tic step does not fill it.
+void NotYet(bool &told, const char *what) {
+    if (!told) {
+        told = true;
+        zan::cLog->DPrintf("zanPlayLoop: %s not available yet, skipped\n", what);
+    }
+}
+
+zanWorldObject *BodyOf(zanPlayer *player) {
+    if (player == nullptr || player->Body() == nullptr) {
+        return nullptr;
+    }
+    zanGameObject *body = player->Body();
+    return body->InstanceOf(&zanWorldObject::info) ? static_cast<zanWorldObject *>(body) : nullptr;
+}
+
+// The level script at the current map's position in its hub's lists.
+const zanStr *LevelScriptPath() {
+    const zanGameLocal &game = zanGame::Local();
+    if (game.progress.currentHub == nullptr) {
+        return nullptr;
+    }
+    const hubInfo_t &hub = *game.progress.currentHub;
+    for (unsigned i = 0; i < hub.mapIDs.Length(); i++) {
+        if (hub.mapIDs[i] == game.progress.currentMapID) {
+            return i < hub.scripts.Length() ? &hub.scripts[i] : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+// The change-map fade leaves the letterbox out unless a camera sequence showing it is running.
+unsigned ChangeMapFlags() {
+    const zanCamera &camera = *zanGame::cCamera;
+    const bool noLetterbox = !camera.Active() || (camera.Flags() & CMF_NO_LETTERBOX) != 0;
+    return CMF_CHANGE_MAP_AFTER_FADE | (noLetterbox ? CMF_NO_LETTERBOX : 0u);
+}
+} // namespace
+
+zanPlayLoop *zanGame::cPlayloop = &playloopLocal;
+
+bool zanPlayLoop::bPrintStats = false;
+zanCvar zanPlayLoop::cvarCrosshair("g_showcrosshair", CVF_BOOL | CVF_CONFIG, "0", "Displays crosshair");
+zanCvar zanPlayLoop::cvarDrawHud("g_drawhud", CVF_BOOL | CVF_CONFIG, "1", "Displays game hud");
+
+void zanPlayLoop::Init() {
+    static bool told = false;
+    NotYet(told, "Init: HUD");
+    zanGame::cCamera->Reset();
+    bGameOver = false;
+    gameOverTime = 0.0f;
+    bPaused = false;
+    bCrossMapWarp = false;
+    bRebornPending = false;
+    bWarping = false;
+    bPlayWarpSound = false;
+    bFreeWarp = false;
+    warpTID = -1;
+    warpMapID = -1;
+    warpFade = 0.0f;
+    ticks = 0;
+    tickTime = 0.0f;
+}
+
+void zanPlayLoop::Start() {
+    zanGameLocal &game = zanGame::Local();
+    zanPlayer *player = zanGame::cPlayer;
+    ticks = 0;
+    tickTime = 0.0f;
+    bGameOver = false;
+    gameOverTime = 0.0f;
+    zanGame::cCamera->Reset();
+    zanGame::cCinematics->Reset();
+    zanGame::cAutomap->Reset();
+    static bool toldActors = false;
+    NotYet(toldActors, "Start: the actors' level hooks");
+    static bool toldPlayer = false;
+    if (player == nullptr) {
+        // Until a player exists the level is played without one, seen from its player start.
+        NotYet(toldPlayer, "Start: the player (the level is seen from its player start)");
+    } else if (player->Body() == nullptr) {
+        zan::cLog->Warning("No player starts present\n");
+        game.pendingState = GS_IDLE;
+        return;
+    }
+    bool newGame = false;
+    game.defs.gameVars.GetBool("g_newgame", newGame, false);
+    if (newGame) {
+        zan::cLog->DPrintf("-----zanPlayLoop::Start: Initializing a new game-----\n");
+        if (player != nullptr) {
+            player->Reborn();
+        }
+    }
+    static bool toldScript = false;
+    if (LevelScriptPath() != nullptr) {
+        NotYet(toldScript, "Start: level scripts");
+    }
+    if (player != nullptr) {
+        player->Ready();
+    }
+    if (bRebornPending) {
+        zan::cLog->DPrintf("-----zanPlayLoop::Start: Player reborn-----\n");
+        PlayerReborn();
+        bRebornPending = false;
+    } else if (!bCrossMapWarp) {
+        zanGame::cCamera->StartCinematic(CMF_INITIAL_FADEIN);
+    }
+    zanGameSceneView::StartLevel(renderView);
+    levelZFar = renderView.zFar;
+    static bool toldScene = false;
+    NotYet(toldScene, "Start: HUD and map script 0");
+    bPaused = false;
+    if (bCrossMapWarp) {
+        WarpPlayer(player);
+    }
+    if (game.currentMenu == nullptr) {
+        zan::cInput->bWantGrab = true;
+        zan::cInput->UpdateGrab();
+        zan::cSession->SetCursorShown(false);
+    }
+    if (newGame) {
+        game.defs.gameVars.SetAdd("g_newgame", "0");
+    }
+    game.defs.gameVars.SetAdd("g_resetboss", "0");
+    game.defs.gameVars.SetAdd("g_timetrial", "0");
+    zan::cSession->ForceOneTic();
+}
+
+void zanPlayLoop::Stop() {
+    zanGameLocal &game = zanGame::Local();
+    bGameOver = false;
+    if (!bCrossMapWarp && zanRHI::cState != nullptr) {
+        zanRHI::cState->SetClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        zanRHI::cState->ClearBuffer(1 | 2 | 4);
+    }
+    zanGameSceneView::StopLevel();
+    if (zanGame::cPlayer != nullptr) {
+        zanGame::cPlayer->ClearWeaponRefs();
+        zanGame::cPlayer->SetLocked(false);
+    }
+    zanGame::cCamera->Reset();
+    zanGame::cCinematics->Reset();
+    zanGame::cAutomap->Reset();
+    if (zan::cMusic != nullptr && game.pendingState != GS_PLAY && game.pendingState != GS_CHANGEMAP) {
+        zan::cMusic->Stop();
+    }
+    if (zanGame::cScriptManager != nullptr) {
+        zanGame::cScriptManager->DestroyLevelScripts();
+    }
+    game.UnloadLevel();
+    zan::cSession->ForceOneTic();
+}
+
+void zanPlayLoop::Tick() {
+    zanGameLocal &game = zanGame::Local();
+    if (bGameOver) {
+        gameOverTime += 1.0f / 60.0f;
+        if (gameOverTime >= GAME_OVER_RESTART) {
+            game.Restart(false);
+            bGameOver = false;
+            return;
+        }
+    }
+    if (zanGame::cCamera->CinematicState() <= 0 && (game.menuActionFlags & MA_ACTIVATE) != 0) {
+        game.SetMenu(MENU_PAUSE);
+        game.StopSounds();
+        if (zan::cMusic != nullptr) {
+            zan::cMusic->Pause();
+        }
+        return;
+    }
+    if (bPrintStats && zan::cTimer != nullptr) {
+        statsStart = static_cast<int64_t>(zan::cTimer->GetPerformanceCounter());
+    }
+    zanGame::cAutomap->Update();
+    if (ticks < 5 || bPaused || bWarping) {
+        if (bWarping) {
+            warpFade += WARP_FADE_STEP;
+            if (warpFade >= WARP_FADE_MAX) {
+                warpFade = WARP_FADE_MAX;
+                bWarping = false;
+                WarpPlayer(zanGame::cPlayer);
+            }
+        }
+    } else {
+        zanWorldObject *body = BodyOf(zanGame::cPlayer);
+        sector_t *sector = body != nullptr ? body->sector : nullptr;
+        game.objects.UpdateGameObjects();
+        if (zanGame::cPlayer != nullptr) {
+            zanGame::cPlayer->Tick();
+        }
+        if (sector != nullptr) {
+            zanGame::cWorld->PlayEnvironmentSounds(sector);
+            zanGame::cWorld->CheckMusic(sector);
+        }
+        static bool toldHud = false;
+        NotYet(toldHud, "Tick: HUD and level scripts");
+        if (!zanGameObjectList::bFreezeObjects) {
+            zanGame::cCamera->Tick();
+        }
+        if (!bWarping && warpFade > 0.0f) {
+            warpFade = warpFade - WARP_FADE_STEP < 0.0f ? 0.0f : warpFade - WARP_FADE_STEP;
+        }
+        if (bPlayWarpSound) {
+            if (zanGame::cPlayer != nullptr && zanGame::cPlayer->Body() != nullptr) {
+                zanGame::cPlayer->Body()->PlaySound("sounds/shaders/warp_inout.zsnd");
+            }
+            bPlayWarpSound = false;
+        }
+    }
+    tickTime += game.gameSpeed;
+    ticks = static_cast<int32_t>(tickTime);
+    if (bPrintStats && zan::cTimer != nullptr) {
+        statsStart = static_cast<int64_t>(zan::cTimer->GetPerformanceCounter()) - statsStart;
+    }
+}
+
+void zanPlayLoop::Draw() {
+    zanCamera &camera = *zanGame::cCamera;
+    if (camera.ViewingFromCamera()) {
+        camera.SetupView(renderView);
+    } else {
+        static bool toldView = false;
+        NotYet(toldView, "Draw: the player body's view (the level is seen from its player start)");
+        zanGameSceneView::SetupStartView(renderView);
+        renderView.zFar = levelZFar;
+        renderView.SetupMatrices();
+        renderView.MakeClipPlanes();
+    }
+    zanGameSceneView::DrawLevel(renderView);
+    static bool toldHud = false;
+    if (cvarDrawHud.GetInt() > 0) {
+        NotYet(toldHud, "Draw: HUD");
+    }
+    zanGame::cAutomap->Draw();
+    if (camera.CinematicState() > 0) {
+        camera.DrawFade();
+    }
+    DrawTeleportFlash();
+    PrintStats();
+}
+
+zanColor zanPlayLoop::TeleportFlashColor(bool cameraView) const {
+    const float alpha = warpFade * 4.25f;
+    const uint8_t a = static_cast<uint8_t>(alpha < 0.0f ? 0.0f : (alpha > 255.0f ? 255.0f : alpha));
+    return cameraView ? zanColor(0, 40, 140, a) : zanColor(255, 255, 255, a);
+}
+
+void zanPlayLoop::DrawTeleportFlash() {
+    if (warpFade <= 0.0f) {
+        return;
+    }
+    const zanColor color = TeleportFlashColor(zanGame::cCamera->Active());
+    warpColor[0] = color.r;
+    warpColor[1] = color.g;
+    warpColor[2] = color.b;
+    if (zanRHI::cState == nullptr || zanRender::cScreen == nullptr) {
+        return;
+    }
+    zanRender::cScreen->SetOrtho(false, zanRenderScreen::SCREEN_WIDTH, zanRenderScreen::SCREEN_HEIGHT);
+    zanRHI::cState->SetBlend(true);
+    zanRHI::cState->SetCull(false);
+    zanRHI::cState->SetBlendFormula(RSB_SRC_ALPHA, RDB_ONE_MINUS_SRC_ALPHA, RSB_ZERO, RDB_ZERO);
+    zanRender::cScreen->DrawStretchPic(zanRender::g_cWhiteTexture.GetTexture(), 0.0f, 0.0f,
+                                       static_cast<float>(zanRenderScreen::SCREEN_WIDTH),
+                                       static_cast<float>(zanRenderScreen::SCREEN_HEIGHT), color.r, color.g,
+                                       color.b, color.a);
+}
+
+void zanPlayLoop::PrintStats() {
+    if (!bPrintStats) {
+        return;
+    }
+    static bool told = false;
+    NotYet(told, "PrintStats: statistics rows");
+}
+
+bool zanPlayLoop::ProcessInput(const inputEvent_t *event) {
+    zanGameLocal &game = zanGame::Local();
+    if (game.pendingState == GS_CHANGEMAP) {
+        return false;
+    }
+    zanCamera &camera = *zanGame::cCamera;
+    const int cinematic = camera.CinematicState();
+    // A press during a camera fade does not restart the game.
+    if (bGameOver && gameOverTime >= GAME_OVER_PRESS &&
+        (event->type == IE_KEYDOWN || event->type == IE_MOUSEDOWN || event->type == IE_PADDOWN) &&
+        (cinematic <= 0 || cinematic == zanCamera::CS_RUNNING)) {
+        game.Restart(false);
+        bGameOver = false;
+        return true;
+    }
+    if (cinematic == zanCamera::CS_RUNNING && (camera.Flags() & CMF_LOCK_PLAYER) != 0) {
+        return camera.ProcessInput(event);
+    }
+    return false;
+}
+
+void zanPlayLoop::ChangeMap(const zanStr &map) {
+    zanGameLocal &game = zanGame::Local();
+    if (game.pendingState == GS_CHANGEMAP) {
+        return;
+    }
+    // The camera's fade-out ends in the game's change to nextMap.
+    zanGame::cCamera->StartCinematic(ChangeMapFlags());
+    nextMap = map;
+}
+
+void zanPlayLoop::HandlePlayerDeath(bool takeLife) {
+    zanGameLocal &game = zanGame::Local();
+    zanPlayer *player = zanGame::cPlayer;
+    if (bRebornPending || player == nullptr) {
+        return;
+    }
+    if (takeLife && (game.gameFlags & GF_INFINITELIVES) == 0 && !player->TakeLife()) {
+        GameOver();
+        return;
+    }
+    const int checkpoint = player->CheckpointMap();
+    const short map = checkpoint >= 0 ? static_cast<short>(checkpoint) : game.progress.currentMapID;
+    bRebornPending = true;
+    const zanStr name = game.progress.GetMapNameFromID(map, game.mapName);
+    if (game.pendingState != GS_CHANGEMAP) {
+        zanGame::cCamera->StartCinematic(ChangeMapFlags());
+        nextMap = name;
+    }
+}
+
+void zanPlayLoop::PlayerReborn() {
+    zanPlayer *player = zanGame::cPlayer;
+    if (player == nullptr) {
+        return;
+    }
+    player->RebornFromNewLife();
+    if (player->TeleportToCheckpoint() && zanGameLocal::cvarShowDeathCinematics.GetInt() > 0) {
+        zanGame::cCinematics->RunCinematic(zanGame::cCamera, CIN_PLAYERREBORN,
+                                           CMF_NO_INITIAL_FADEOUT | CMF_LOCK_PLAYER |
+                                               CMF_UNLOCK_PLAYER_ON_FINISH);
+    } else {
+        zanGame::cCamera->StartCinematic(CMF_INITIAL_FADEIN);
+    }
+}
+
+void zanPlayLoop::GameOver() {
+    if (bGameOver) {
+        return;
+    }
+    static bool told = false;
+    NotYet(told, "GameOver: HUD plaque");
+    bGameOver = true;
+    gameOverTime = 0.0f;
+}
+
+void zanPlayLoop::StartWarp(zanWorldObject *activator, int tid, int mapID) {
+    if (activator == nullptr || activator->sector == nullptr || tid == warpTID) {
+        return;
+    }
+    bWarping = true;
+    bFreeWarp = false;
+    warpFade = 0.0f;
+    warpMapID = mapID;
+    warpTID = tid;
+}
+
+void zanPlayLoop::StartFreeWarp(zanWorldObject *, const zanVec3 &origin, float yaw, int sector, int mapID) {
+    bWarping = true;
+    bFreeWarp = true;
+    warpFade = 0.0f;
+    warpMapID = mapID;
+    warpTID = -1;
+    warpOrigin = origin;
+    warpYaw = yaw;
+    warpSector = sector;
+}
+
+void zanPlayLoop::ClearPendingStates() {
+    bRebornPending = false;
+    bWarping = false;
+    bCrossMapWarp = false;
+    bFreeWarp = false;
+    bGameOver = false;
+    gameOverTime = 0.0f;
+    warpTID = -1;
+    warpMapID = -1;
+}
+
+void zanPlayLoop::WarpPlayer(zanPlayer *player) {
+    zanGameLocal &game = zanGame::Local();
+    if (player == nullptr || player->BodySectorIndex() < 0) {
+        return;
+    }
+    // The second half of a cross-map warp: it never crosses again, so a target that is found
+    // nowhere cannot reload the map over and over.
+    const bool arrived = bCrossMapWarp;
+    bool placed = false;
+    if (bFreeWarp) {
+        if (warpMapID == game.progress.currentMapID) {
+            player->TeleportBody(warpOrigin, warpYaw, warpSector);
+            placed = true;
+        }
+    } else if (warpMapID == game.progress.currentMapID &&
+               zanGame::cWorld->GetActorByTID(warpTID, WARP_POINT_TYPE) != nullptr) {
+        static bool told = false;
+        NotYet(told, "WarpPlayer: warp point actors");
+    }
+    if (placed || arrived) {
+        if (!placed) {
+            zan::cLog->Warning(
+                "zanPlayLoop::WarpPlayer: warp target %i not found on map %i; the player stays at the "
+                "map start\n",
+                warpTID, static_cast<int>(game.progress.currentMapID));
+        }
+        bPlayWarpSound = placed;
+        bFreeWarp = false;
+        bCrossMapWarp = false;
+        warpTID = -1;
+        warpMapID = -1;
+        return;
+    }
+    const int pending = game.pendingState;
+    game.ChangeMap(static_cast<short>(warpMapID));
+    if (game.pendingState != GS_CHANGEMAP || pending == GS_CHANGEMAP) {
+        // No hub lists the target map: nothing will complete the warp.
+        zan::cLog->Warning("zanPlayLoop::WarpPlayer: no map has ID %i; warp cancelled\n", warpMapID);
+        bFreeWarp = false;
+        warpTID = -1;
+        warpMapID = -1;
+        return;
+    }
+    bCrossMapWarp = true;
+    if (zanRHI::cState != nullptr) {
+        const zanColor color = TeleportFlashColor(zanGame::cCamera->Active());
+        zanRHI::cState->SetClearColor(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, 1.0f);
+    }
+}
+
+void zanPlayLoop::Print(const zanStr &text, int tics) {
+    const char *shown = zanGame::cTranslation != nullptr
+                            ? zanGame::cTranslation->TranslateString(text.c_str())
+                            : text.c_str();
+    static bool told = false;
+    NotYet(told, "Print: HUD messages");
+    zan::cLog->DPrintf("%s (%i tics)\n", shown != nullptr ? shown : text.c_str(), tics);
+}
+
+void zanPlayLoop::Print(int index, int tics) {
+    const char *text = zanGame::cTranslation != nullptr ? zanGame::cTranslation->GetString(index) : nullptr;
+    if (text != nullptr) {
+        Print(zanStr(text), tics);
+    }
+}
+
+void zanPlayLoop::CheckKeys() {
+    const hubInfo_t *hub = zanGame::Local().progress.currentHub;
+    if (hub == nullptr || hub->keys <= 0) {
+        return;
+    }
+    if (hub->keysLeft <= 0) {
+        Print("$str_005", 480);
+        Print("$str_004", 480);
+    } else if (hub->keysLeft == 1) {
+        Print("$str_003", 480);
+        Print("$str_002", 480);
+    } else {
+        Print("$str_001", 480);
+        const char *keys = zanGame::cTranslation != nullptr
+                               ? zanGame::cTranslation->TranslateString("$str_000")
+                               : "$str_000";
+        Print(zanStr::Format("%i %s", hub->keysLeft, keys != nullptr ? keys : ""), 480);
+    }
+}

@@ -1,0 +1,694 @@
+// Map loading and unloading. Every block is checked before it is used: a count, a record size
+// (at least the record the reader takes, and all records inside the block), an index into
+// another array, a text's terminator. A map that fails a check is refused with the warning of
+// the reader that found it, and nothing of it stays loaded.
+#include "game/world/world_local.h"
+
+#include "core/qar/pakFile.h"
+#include "framework/heap.h"
+#include "framework/log.h"
+#include "game/base/hubProgress.h"
+#include "renderer/model.h"
+#include "rhi/rhi.h"
+
+#include <bit>
+#include <cstring>
+#include <new>
+
+static_assert(std::endian::native == std::endian::little, "actor placements are kept as their file bytes");
+
+namespace {
+
+zanWorldLocal worldLocal;
+
+float F32(const unsigned char *p) {
+    uint32_t bits = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+    float value;
+    memcpy(&value, &bits, 4);
+    return value;
+}
+
+uint32_t U32(const unsigned char *p) {
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
+int16_t I16(const unsigned char *p) {
+    return int16_t(uint16_t(p[0] | (p[1] << 8)));
+}
+
+// The records of one data-set block.
+struct records_t {
+    unsigned char *data = nullptr;
+    int stride = 0;
+    int count = 0;
+
+    unsigned char *At(int i) const { return data + int64_t(i) * stride; }
+};
+
+// A block of the archive; null when the archive has no such block.
+unsigned char *Block(zanArchive &archive, int block, int *size) {
+    if (!archive.IsValid() || block < 0 || block >= archive.GetBlockCount()) {
+        return nullptr;
+    }
+    return archive.GetChunk(block, size);
+}
+
+// The block as a data set whose records hold at least minSize bytes each.
+bool Records(zanArchive &archive, int block, int minSize, records_t &out) {
+    int size = 0;
+    unsigned char *chunk = Block(archive, block, &size);
+    if (chunk == nullptr || size < 8) {
+        return false;
+    }
+    const int64_t stride = int32_t(U32(chunk));
+    const int64_t count = int32_t(U32(chunk + 4));
+    if (stride < 0 || count < 0 || 8 + stride * count > size || (count > 0 && stride < minSize)) {
+        return false;
+    }
+    out.data = chunk + 8;
+    out.stride = int(stride);
+    out.count = int(count);
+    return true;
+}
+
+// Record 0 of a text data set, when it has one; false for a text without its terminator.
+bool Text(const records_t &set, const char **text) {
+    *text = nullptr;
+    if (set.stride <= 0 || set.count <= 0) {
+        return true;
+    }
+    if (memchr(set.data, 0, size_t(set.stride)) == nullptr) {
+        return false;
+    }
+    *text = reinterpret_cast<const char *>(set.data);
+    return true;
+}
+
+// A nested archive in a block: wrapped, never copied.
+zanArchive Nested(zanArchive &archive, int block) {
+    int size = 0;
+    unsigned char *chunk = Block(archive, block, &size);
+    if (chunk == nullptr) {
+        return zanArchive();
+    }
+    return zanArchive(chunk, size_t(size));
+}
+
+template <class T> T *ZoneArray(uint32_t count) {
+    T *array = static_cast<T *>(zanCalloc(size_t(count) * sizeof(T), zan::hb_world));
+    for (uint32_t i = 0; i < count; i++) {
+        ::new (static_cast<void *>(&array[i])) T();
+    }
+    return array;
+}
+
+const int edgeStart[3] = {0, 1, 2};
+const int edgeEnd[3] = {2, 0, 1};
+
+} // namespace
+
+zanWorld *zanGame::cWorld = &worldLocal;
+
+int zanWorld::SectorIndex(const sector_t *sector) const {
+    if (sector == nullptr || sectors == nullptr || sector < sectors || sector >= sectors + numSectors) {
+        return -1;
+    }
+    return int(sector - sectors);
+}
+
+bool sector_t::Contains(float x, float y) const {
+    for (const zanLine &e : edge) {
+        if ((x - e.a.x) * e.dir.y - (y - e.a.y) * e.dir.x < 0.0f) {
+            return false;
+        }
+    }
+    return true;
+}
+
+zanWorldLocal::~zanWorldLocal() {
+    // The process ends with _exit; only a test's own world gets here.
+    sectorTree.Free();
+    areaTree.Free();
+    delete visibilitySet;
+    delete archive;
+}
+
+void zanWorldLocal::BuildSectorPlanes(sector_t &s) {
+    for (int i = 0; i < 3; i++) {
+        const mapVertex_t *a = s.vertex[edgeStart[i]];
+        const mapVertex_t *b = s.vertex[edgeEnd[i]];
+        const zanVec3 end(b->x, b->y, b->z);
+        zanVec3 normal = (end - zanVec3(a->x, a->y, a->z)).Cross(zanVec3::vecUp);
+        normal.Normalize();
+        s.wallPlane[i] = zanPlane(normal, end);
+    }
+    const mapVertex_t *c0 = s.vertex[0];
+    const mapVertex_t *c1 = s.vertex[1];
+    const mapVertex_t *c2 = s.vertex[2];
+    s.floorPlane =
+        zanPlane(zanVec3(c0->x, c0->y, c0->z), zanVec3(c1->x, c1->y, c1->z), zanVec3(c2->x, c2->y, c2->z));
+}
+
+bool zanWorldLocal::LoadMap(const char *path, mapPersistData_t *persist) {
+    // Objects of a level still loaded point into its trees and sectors.
+    UnloadMap();
+    bLoaded = false;
+    if (path == nullptr) {
+        path = "";
+    }
+    const uint64_t size = zan::cPakFiles->OpenFile(path, &fileBuffer, zan::hb_world);
+    if (size == zanPakFile::nosize || size == 0) {
+        zan::cLog->Warning("zanWorld::LoadMap - %s not found\n", path);
+        ReleaseLevel();
+        return false;
+    }
+    return LoadFileBuffer(path, size_t(size), persist);
+}
+
+bool zanWorldLocal::LoadMapFromMemory(const char *name, const unsigned char *data, size_t size,
+                                      mapPersistData_t *persist) {
+    UnloadMap();
+    if (data == nullptr || size == 0) {
+        zan::cLog->Warning("zanWorld::LoadMap - %s not found\n", name);
+        return false;
+    }
+    fileBuffer = static_cast<unsigned char *>(zanMalloc(size, zan::hb_world));
+    memcpy(fileBuffer, data, size);
+    return LoadFileBuffer(name, size, persist);
+}
+
+bool zanWorldLocal::LoadFileBuffer(const char *path, size_t size, mapPersistData_t *persist) {
+    const zanArchive image(fileBuffer, size);
+    if (!image.IsValid() || image.GetBlockCount() < 7) {
+        zan::cLog->Warning("zanWorld::LoadMap - %s is not a map file\n", path);
+        ReleaseLevel();
+        return false;
+    }
+    archive = new zanArchive(image);
+    if (!ReadSun() || !ReadMapText()) {
+        zan::cLog->Warning("zanWorld::LoadMap - %s is not a map file\n", path);
+        ReleaseLevel();
+        return false;
+    }
+    struct step_t {
+        bool (zanWorldLocal::*load)();
+        const char *reason;
+    };
+    static const step_t steps[] = {
+        {&zanWorldLocal::LoadVertices, "invalid vertices"},
+        {&zanWorldLocal::LoadAreas, "invalid areas"},
+        {&zanWorldLocal::LoadSectors, "invalid sectors"},
+        {&zanWorldLocal::LoadGridBounds, "invalid grid bounds"},
+        {&zanWorldLocal::LoadStaticMeshes, "invalid static meshes"},
+    };
+    for (const step_t &step : steps) {
+        if (!(this->*step.load)()) {
+            zan::cLog->Warning("zanWorld::LoadMap - %s\n", step.reason);
+            ReleaseLevel();
+            return false;
+        }
+    }
+    LoadVisibilitySet();
+    BuildAreaNodes();
+    BuildSectorNodes();
+    sectorPVS.Init(int(numSectors));
+    floodVisited.Init(int(numSectors));
+    if (!LoadActors()) {
+        zan::cLog->Warning("zanWorld::LoadMap - %s\n", "invalid actors");
+        ReleaseLevel();
+        return false;
+    }
+    zanFree(fileBuffer);
+    fileBuffer = nullptr;
+    ApplyPersistentMasks(persist);
+    bLoaded = true;
+    return true;
+}
+
+void zanWorld::ApplyPersistentMasks(mapPersistData_t *persist) {
+    if (persist == nullptr) {
+        return;
+    }
+    // A mask that has bytes already (an earlier visit, a loaded save) keeps them.
+    if (persist->mappedSectors.GetSize() == 0 && numSectors > 0) {
+        persist->mappedSectors.Init(int(numSectors));
+    }
+    if (persist->actors.GetSize() == 0 && numMapActors > 0) {
+        persist->actors.Init(int(numMapActors));
+    }
+    for (uint32_t i = 0; i < numSectors; i++) {
+        if (persist->mappedSectors.Test(int(i))) {
+            sectors[i].flags = int16_t(uint16_t(sectors[i].flags) | AAF_MAPPED);
+        }
+    }
+}
+
+bool zanWorldLocal::ReadSun() {
+    zanArchive sun = Nested(*archive, 1);
+    if (!sun.IsValid() || sun.GetBlockCount() < 3) {
+        return false;
+    }
+    int sizes[3] = {0, 0, 0};
+    const unsigned char *chunks[3];
+    static const int needed[3] = {12, 16, 16};
+    for (int i = 0; i < 3; i++) {
+        chunks[i] = Block(sun, i, &sizes[i]);
+        if (chunks[i] == nullptr || sizes[i] < needed[i]) {
+            return false;
+        }
+    }
+    sunDirection = zanVec4(F32(chunks[0]), F32(chunks[0] + 4), F32(chunks[0] + 8), 1.0f);
+    sunLightColor = zanVec4(F32(chunks[1]), F32(chunks[1] + 4), F32(chunks[1] + 8), F32(chunks[1] + 12));
+    sunAmbientColor = zanVec4(F32(chunks[2]), F32(chunks[2] + 4), F32(chunks[2] + 8), F32(chunks[2] + 12));
+    return true;
+}
+
+bool zanWorldLocal::ReadMapText() {
+    records_t set;
+    const char *text = nullptr;
+    if (!Records(*archive, 2, 0, set) || !Text(set, &text)) {
+        return false;
+    }
+    mapText = text != nullptr ? text : "";
+    return true;
+}
+
+bool zanWorldLocal::LoadVertices() {
+    zanArchive geometry = Nested(*archive, 3);
+    records_t set;
+    if (geometry.GetBlockCount() < 3 || !Records(geometry, 0, 16, set) || set.count == 0) {
+        return false;
+    }
+    numVertices = uint32_t(set.count);
+    vertices = ZoneArray<mapVertex_t>(numVertices);
+    for (int i = 0; i < set.count; i++) {
+        const unsigned char *r = set.At(i);
+        vertices[i] = {F32(r), F32(r + 4), F32(r + 8), F32(r + 12)};
+    }
+    return true;
+}
+
+bool zanWorldLocal::LoadAreas() {
+    zanArchive geometry = Nested(*archive, 3);
+    records_t set;
+    if (!Records(geometry, 1, 62, set) || set.count == 0) {
+        return false;
+    }
+    numAreas = uint32_t(set.count);
+    areas = ZoneArray<mapArea_t>(numAreas);
+    int16_t numbered = 0;
+    for (int i = 0; i < set.count; i++) {
+        const unsigned char *r = set.At(i);
+        mapArea_t &a = areas[i];
+        a.flags = U32(r);
+        memcpy(a.fogColor, r + 4, 4);
+        memcpy(a.waterFogColor, r + 8, 4);
+        a.fogFar = F32(r + 12);
+        a.waterFogFar = F32(r + 16);
+        a.fogNear = F32(r + 20);
+        a.waterFogNear = F32(r + 24);
+        a.waterHeight = F32(r + 28);
+        a.skyHeight = F32(r + 32);
+        a.unused[0] = U32(r + 36);
+        a.unused[1] = U32(r + 40);
+        for (int k = 0; k < 6; k++) {
+            a.args[k] = I16(r + 44 + 2 * k);
+        }
+        a.footstepType = r[56];
+        a.wallImpactType = r[57];
+        a.ambienceSet = r[58];
+        a.automapColor = r[59];
+        a.musicIndex = r[60];
+        a.unusedByte = r[61];
+        if (a.flags & AAF_NUMBERED) {
+            a.args[5] = numbered++;
+        }
+    }
+    return true;
+}
+
+bool zanWorldLocal::LoadSectors() {
+    zanArchive geometry = Nested(*archive, 3);
+    records_t set;
+    if (numVertices == 0 || numAreas == 0 || !Records(geometry, 2, 16, set) || set.count == 0) {
+        return false;
+    }
+    // Every index is checked before anything is built, so a refused map builds no sector.
+    for (int i = 0; i < set.count; i++) {
+        const unsigned char *r = set.At(i);
+        const int area = I16(r);
+        if (area < 0 || uint32_t(area) >= numAreas) {
+            return false;
+        }
+        for (int k = 0; k < 3; k++) {
+            const int v = I16(r + 4 + 2 * k);
+            const int n = I16(r + 10 + 2 * k);
+            if (v < 0 || uint32_t(v) >= numVertices || n >= set.count) {
+                return false;
+            }
+        }
+    }
+    numSectors = uint32_t(set.count);
+    sectors = static_cast<sector_t *>(zanCalloc(size_t(numSectors) * sizeof(sector_t), zan::hb_world));
+    zanArray<sector_t *> candidates;
+    for (int i = 0; i < set.count; i++) {
+        sector_t &s = *::new (static_cast<void *>(&sectors[i])) sector_t();
+        sectorsBuilt++;
+        const unsigned char *r = set.At(i);
+        const int area = I16(r);
+        s.area = &areas[area];
+        s.flags = I16(r + 2);
+        for (int k = 0; k < 3; k++) {
+            s.vertex[k] = &vertices[I16(r + 4 + 2 * k)];
+        }
+        for (int k = 0; k < 3; k++) {
+            const int16_t n = I16(r + 10 + 2 * k);
+            s.neighborIndex[k] = n;
+            s.neighbor[k] = n >= 0 ? &sectors[n] : nullptr;
+        }
+        for (int k = 0; k < 3; k++) {
+            const mapVertex_t *a = s.vertex[edgeStart[k]];
+            const mapVertex_t *b = s.vertex[edgeEnd[k]];
+            s.edge[k] = zanLine(a->x, a->y, b->x, b->y);
+        }
+        s.automapGroup = set.stride == 18 ? I16(r + 16) : int16_t(area);
+        BuildSectorPlanes(s);
+        const mapVertex_t *c0 = s.vertex[0];
+        const mapVertex_t *c1 = s.vertex[1];
+        const mapVertex_t *c2 = s.vertex[2];
+        const zanPlane up(zanVec3(c0->x, c0->y, c0->ceilingZ), zanVec3(c1->x, c1->y, c1->ceilingZ),
+                          zanVec3(c2->x, c2->y, c2->ceilingZ));
+        s.ceilingPlane = zanPlane(-up.a, -up.b, -up.c, -up.d);
+        for (const mapVertex_t *c : s.vertex) {
+            s.bounds.AddPoint(zanVec3(c->x, c->y, c->z));
+        }
+        if ((s.area->flags & AAF_ONESIDED) && (s.flags & AAF_ONESIDED)) {
+            candidates.Push(&s);
+        }
+    }
+    LinkSectorBridges(candidates);
+    return true;
+}
+
+void zanWorldLocal::LinkSectorBridges(const zanArray<sector_t *> &candidates) {
+    int linked = 0;
+    for (uint32_t si = 0; si < numSectors; si++) {
+        sector_t &s = sectors[si];
+        for (unsigned ci = 0; ci < candidates.Length(); ci++) {
+            sector_t &t = *candidates[ci];
+            if (!(t.flags & AAF_ONESIDED)) {
+                continue;
+            }
+            if (s.flags & AAF_CEILING) {
+                bool under = true;
+                for (const mapVertex_t *tc : t.vertex) {
+                    bool covered = false;
+                    for (const mapVertex_t *sc : s.vertex) {
+                        covered = covered || sc->ceilingZ > tc->z;
+                    }
+                    under = under && covered;
+                }
+                if (!under) {
+                    continue;
+                }
+            }
+            if (s.bounds.min.x > t.bounds.max.x || t.bounds.min.x > s.bounds.max.x ||
+                s.bounds.min.y > t.bounds.max.y || t.bounds.min.y > s.bounds.max.y) {
+                continue;
+            }
+            bool related = s.neighbor[0] == &t || s.neighbor[1] == &t || s.neighbor[2] == &t;
+            for (const mapVertex_t *sc : s.vertex) {
+                for (const mapVertex_t *tc : t.vertex) {
+                    related = related || sc == tc;
+                }
+            }
+            if (related) {
+                continue;
+            }
+            bool link = false;
+            for (int i = 0; i < 3 && !link; i++) {
+                for (int j = 0; j < 3 && !link; j++) {
+                    link = s.edge[i].IntersectsLineInfinite(t.edge[j], nullptr) ||
+                           (s.Contains(t.edge[j].a.x, t.edge[j].a.y) &&
+                            s.Contains(t.edge[j].b.x, t.edge[j].b.y));
+                }
+            }
+            if (link) {
+                s.bridges.Push(&t);
+                linked++;
+            }
+        }
+    }
+    zan::cLog->DPrintf("zanWorld::LinkSectorBridges: %i bridges linked\n", linked);
+}
+
+bool zanWorldLocal::LoadGridBounds() {
+    zanArchive grid = Nested(*archive, 4);
+    records_t size;
+    records_t mins;
+    records_t maxs;
+    if (grid.GetBlockCount() < 3 || !Records(grid, 0, 4, size) || size.count == 0 ||
+        !Records(grid, 1, 8, mins) || !Records(grid, 2, 8, maxs) || mins.count == 0 ||
+        mins.count != maxs.count) {
+        return false;
+    }
+    gridColumns = I16(size.At(0));
+    gridRows = I16(size.At(0) + 2);
+    if (gridColumns < 1 || gridRows < 1) {
+        return false;
+    }
+    numGridCells = uint32_t(mins.count);
+    gridCells = ZoneArray<mapGridBound_t>(numGridCells);
+    for (int i = 0; i < mins.count; i++) {
+        mapGridBound_t &c = gridCells[i];
+        c.bounds = zanBound(zanVec3(F32(mins.At(i)), F32(mins.At(i) + 4), -1000.0f),
+                            zanVec3(F32(maxs.At(i)), F32(maxs.At(i) + 4), 1000.0f));
+        c.numMeshes = 0;
+        c.meshes = nullptr;
+        c.bDrawn = false;
+    }
+    return true;
+}
+
+// Models need the renderer's GPU objects: without a render state (a headless run) the level
+// loads with no models, and the meshes keep only their paths.
+zanVantorModel *zanWorldLocal::LoadMeshModel(const char *path) {
+    if (zanRHI::cState == nullptr || zanRender::cModels == nullptr) {
+        return nullptr;
+    }
+    zanVantorModel *model = zanRender::cModels->Load(path, false);
+    if (model != nullptr) {
+        model->AddReference();
+    }
+    return model;
+}
+
+bool zanWorldLocal::LoadStaticMeshes() {
+    numStaticMeshes = 0;
+    zanArchive cells = Nested(*archive, 5);
+    if (numGridCells == 0 || !cells.IsValid() || uint32_t(cells.GetBlockCount()) != numGridCells) {
+        return false;
+    }
+    zanBound all;
+    for (uint32_t ci = 0; ci < numGridCells; ci++) {
+        zanArchive cell = Nested(cells, int(ci));
+        if (!cell.IsValid()) {
+            return false;
+        }
+        if (cell.GetBlockCount() == 0) {
+            continue;
+        }
+        records_t set;
+        zanArchive names = Nested(cell, 1);
+        if (!Records(cell, 0, 88, set) || !names.IsValid() || names.GetBlockCount() < set.count) {
+            return false;
+        }
+        mapGridBound_t &c = gridCells[ci];
+        if (set.count == 0) {
+            continue;
+        }
+        c.numMeshes = uint32_t(set.count);
+        c.meshes = ZoneArray<staticMesh_t>(c.numMeshes);
+        c.bounds.min.z = zanMath::infinity;
+        c.bounds.max.z = -zanMath::infinity;
+        for (int j = 0; j < set.count; j++) {
+            const unsigned char *r = set.At(j);
+            records_t nameSet;
+            const char *name = nullptr;
+            if (!Records(names, j, 0, nameSet) || !Text(nameSet, &name)) {
+                return false;
+            }
+            staticMesh_t &m = c.meshes[j];
+            m.origin = zanVec3(F32(r), F32(r + 4), F32(r + 8));
+            m.scale = zanVec3(F32(r + 12), F32(r + 16), F32(r + 20));
+            m.rotation.x = F32(r + 24);
+            m.rotation.y = F32(r + 28);
+            m.rotation.z = F32(r + 32);
+            m.rotation.w = F32(r + 36);
+            m.bounds = zanBound(zanVec3(F32(r + 40), F32(r + 44), F32(r + 48)),
+                                zanVec3(F32(r + 52), F32(r + 56), F32(r + 60)));
+            for (int k = 0; k < 6; k++) {
+                m.words[k] = U32(r + 64 + 4 * k);
+            }
+            m.modelName = name != nullptr ? name : "";
+            m.model = LoadMeshModel(m.modelName);
+            const zanQuat &q = m.rotation;
+            if (q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w != 0.0f) {
+                m.rotation.Normalize();
+            }
+            const zanMatrix rotation(m.rotation);
+            const float scale[3] = {m.scale.x, m.scale.y, m.scale.z};
+            for (int row = 0; row < 3; row++) {
+                for (int col = 0; col < 3; col++) {
+                    m.transform[row * 4 + col] = rotation[col * 4 + row] * scale[row];
+                }
+                m.transform[row * 4 + 3] = 0.0f;
+            }
+            m.transform[12] = m.origin.x;
+            m.transform[13] = m.origin.y;
+            m.transform[14] = m.origin.z;
+            m.transform[15] = 1.0f;
+            m.bounds = m.bounds + m.origin;
+            m.index = numStaticMeshes++;
+            all.AddPoint(m.bounds.min);
+            all.AddPoint(m.bounds.max);
+            c.bounds.min.z = zanMath::Min(c.bounds.min.z, m.bounds.min.z);
+            c.bounds.max.z = zanMath::Max(c.bounds.max.z, m.bounds.max.z);
+        }
+    }
+    // The grid's box divides positions into cells: without meshes, or with a box narrower than
+    // one unit per cell, it comes from the cells themselves, so the divisors stay meaningful.
+    if (numStaticMeshes == 0 || all.max.x - all.min.x < float(gridColumns) ||
+        all.max.y - all.min.y < float(gridRows)) {
+        all = zanBound();
+        for (uint32_t ci = 0; ci < numGridCells; ci++) {
+            all.AddPoint(gridCells[ci].bounds.min);
+            all.AddPoint(gridCells[ci].bounds.max);
+        }
+    }
+    gridMin = zanVec2(all.min.x, all.min.y);
+    gridMax = zanVec2(all.max.x, all.max.y);
+    gridSize = zanVec2(gridMax.x - gridMin.x, gridMax.y - gridMin.y);
+    gridInvSize =
+        zanVec2(gridSize.x > 0.0f ? 1.0f / gridSize.x : 0.0f, gridSize.y > 0.0f ? 1.0f / gridSize.y : 0.0f);
+    return true;
+}
+
+void zanWorldLocal::LoadVisibilitySet() {
+    if (archive->GetBlockCount() == 7) {
+        return;
+    }
+    records_t set;
+    // A record shorter than one bit per mesh would be read past its end.
+    const int64_t needed = (int64_t(numStaticMeshes) + 7) / 8;
+    if (!Records(*archive, 7, 1, set) || set.stride <= 0 || set.count <= 0 ||
+        uint32_t(set.count) != numSectors || set.stride < needed) {
+        return;
+    }
+    int size = 0;
+    unsigned char *chunk = Block(*archive, 7, &size);
+    visibilitySet = new zanArchiveDataSet(chunk, size_t(size));
+}
+
+void zanWorldLocal::BuildAreaNodes() {
+    areaTree.Init();
+    zanBound bound;
+    for (uint32_t i = 0; i < numGridCells; i++) {
+        bound.AddPoint(gridCells[i].bounds.min);
+        bound.AddPoint(gridCells[i].bounds.max);
+    }
+    areaTree.Build(bound, false);
+}
+
+void zanWorldLocal::BuildSectorNodes() {
+    sectorTree.Init();
+    zanBound bound;
+    for (uint32_t i = 0; i < numVertices; i++) {
+        bound.AddPoint(zanVec3(vertices[i].x, vertices[i].y, vertices[i].z));
+    }
+    sectorTree.Build(bound, false);
+    for (uint32_t i = 0; i < numSectors; i++) {
+        sector_t &s = sectors[i];
+        s.nodeLink.Remove();
+        s.node = sectorTree.Place(s.bounds);
+        if (s.node != nullptr) {
+            // Appended: the walk meets a node's sectors in index order.
+            s.nodeLink.Add(*s.node->items.Prev());
+        }
+    }
+}
+
+bool zanWorldLocal::LoadActors() {
+    zanArchive actors = Nested(*archive, 6);
+    records_t set;
+    if (actors.GetBlockCount() < 3 || !Records(actors, 0, 140, set) || set.count == 0) {
+        return false;
+    }
+    zanArchive models = Nested(actors, 1);
+    zanArchive skins = Nested(actors, 2);
+    if (!models.IsValid() || !skins.IsValid() || models.GetBlockCount() < set.count ||
+        skins.GetBlockCount() < set.count) {
+        return false;
+    }
+    for (int i = 0; i < set.count; i++) {
+        records_t model;
+        records_t skin;
+        const char *text = nullptr;
+        if (!Records(models, i, 0, model) || !Text(model, &text) || !Records(skins, i, 0, skin) ||
+            !Text(skin, &text)) {
+            return false;
+        }
+    }
+    numMapActors = uint32_t(set.count);
+    mapActors = ZoneArray<mapActor_t>(numMapActors);
+    for (int i = 0; i < set.count; i++) {
+        memcpy(&mapActors[i], set.At(i), sizeof(mapActor_t));
+        if (mapActors[i].sector >= 0 && uint32_t(mapActors[i].sector) >= numSectors) {
+            mapActors[i].sector = -1;
+        }
+    }
+    // The actors arrive with the actor factory; until then the placements wait in mapActors.
+    zan::cLog->DPrintf("zanWorld::LoadActors: no actor factory, %u actor placements kept unspawned\n",
+                       numMapActors);
+    return true;
+}
+
+void zanWorldLocal::UnloadMap() {
+    ReleaseLevel();
+}
+
+void zanWorldLocal::ReleaseLevel() {
+    // The meshes live in the world zone, which the purge below frees without destructors.
+    for (uint32_t c = 0; gridCells != nullptr && c < numGridCells; c++) {
+        for (uint32_t m = 0; m < gridCells[c].numMeshes; m++) {
+            if (gridCells[c].meshes[m].model != nullptr) {
+                gridCells[c].meshes[m].model->ReleaseReference();
+                gridCells[c].meshes[m].model = nullptr;
+            }
+        }
+    }
+    delete visibilitySet;
+    visibilitySet = nullptr;
+    areaTree.Free();
+    mapText = "";
+    for (int32_t i = 0; i < sectorsBuilt; i++) {
+        sectors[i].~sector_t();
+    }
+    sectorsBuilt = 0;
+    sectorTree.Free();
+    bLoaded = false;
+    sectorPVS = zanBitMask();
+    floodVisited = zanBitMask();
+    delete archive;
+    archive = nullptr;
+    zanPurge(zan::hb_world);
+    fileBuffer = nullptr;
+    numVertices = numAreas = numSectors = numGridCells = numMapActors = 0;
+    vertices = nullptr;
+    areas = nullptr;
+    sectors = nullptr;
+    gridCells = nullptr;
+    mapActors = nullptr;
+    numStaticMeshes = 0;
+    gridColumns = gridRows = 0;
+}

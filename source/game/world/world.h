@@ -1,0 +1,267 @@
+// The world: the loaded level and the questions asked about it. zanGame::cWorld loads a map
+// file (an archive of the sun, the floor triangles with their areas, a grid of cells holding
+// the static meshes, the actor placements and an optional per-sector visibility set of the
+// meshes) into the records below, which the renderer, the collision model, the automap and the
+// actors read directly, and answers the queries: which sector holds a point, which grid cell,
+// floods of area flags over connected sectors, moving floors, the per-sector bit mask.
+//
+//     if (!zanGame::cWorld->LoadMap("maps/room.map", persist)) { ...warned; nothing is loaded... }
+//     sector_t *s = zanGame::cWorld->FindNextClosestSector(nullptr, point);
+//     zanGame::cWorld->UnloadMap();
+//
+// Map files are outside input (mods ship them), so the loader checks every count, record size
+// and index before it uses one and refuses the map with a warning that names what is wrong;
+// a refused map leaves nothing loaded. All per-map memory lives in the "world" heap zone and
+// goes in one purge at unload. The objects linked into a level's sectors and trees must be gone
+// before it unloads: the game removes them first. Main thread only.
+#pragma once
+
+#include "core/archive.h"
+#include "framework/array.h"
+#include "framework/bitMask.h"
+#include "framework/linklist.h"
+#include "framework/zstring.h"
+#include "game/world/sdNode.h"
+#include "math/bounds.h"
+#include "math/matrix.h"
+#include "math/plane.h"
+#include "math/quat.h"
+#include "math/shapes.h"
+#include "math/vector.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class zanActor;
+class zanDict;
+class zanVantorModel;
+class zanWorldObject;
+struct mapPersistData_t;
+
+// Area flags: one 32-bit set per area; a sector's 16-bit flags use the low bits.
+enum EnumAreaFlags : uint32_t {
+    AAF_WATER = 0x1,
+    AAF_BLOCK = 0x2,
+    AAF_TOGGLE = 0x4,
+    AAF_CLIFF = 0x8,
+    AAF_CLIMB = 0x10,
+    AAF_ONESIDED = 0x20,
+    AAF_CEILING = 0x40,
+    AAF_CRAWL = 0x80,
+    AAF_ENTERCRAWL = 0x100,
+    AAF_HIDDEN = 0x200,
+    AAF_ENTERED = 0x400,
+    AAF_NUMBERED = 0x800, // areas numbered in file order through arg 5
+    AAF_RESTRICTED = 0x1000,
+    AAF_SLOPETEST = 0x2000,
+    AAF_DEATHPIT = 0x4000,
+    AAF_MAPPED = 0x8000,
+    AAF_EVENT = 0x10000,
+    AAF_REPEATABLE = 0x20000,
+    AAF_TELEPORT = 0x40000,
+    AAF_DAMAGE = 0x80000,
+    AAF_DRAWSKY = 0x100000,
+    AAF_TELEPORTAIR = 0x200000,
+    AAF_LAVA = 0x400000,
+    AAF_EVENTSOUND = 0x800000,
+    AAF_ANTIGRAVITY = 0x1000000,
+    AAF_LADDER = 0x2000000,
+    AAF_CHECKPOINT = 0x4000000,
+    AAF_SAVEGAME = 0x8000000,
+    AAF_WARPRETURN = 0x10000000,
+    AAF_SHALLOWWATER = 0x20000000,
+    AAF_DRAWSUN = 0x40000000,
+};
+
+struct mapVertex_t {
+    float x;
+    float y;
+    float z;        // floor
+    float ceilingZ; // ceiling
+};
+
+struct mapArea_t {
+    uint32_t flags;
+    uint8_t fogColor[4];
+    uint8_t waterFogColor[4];
+    float fogFar; // also the draw distance
+    float waterFogFar;
+    float fogNear;
+    float waterFogNear;
+    float waterHeight;
+    float skyHeight;
+    uint32_t unused[2];
+    int16_t args[6];
+    uint8_t footstepType;
+    uint8_t wallImpactType;
+    uint8_t ambienceSet; // 1-based, 0 = none
+    uint8_t automapColor;
+    uint8_t musicIndex; // 255 = stop the music
+    uint8_t unusedByte;
+};
+
+struct sector_t {
+    mapArea_t *area;
+    int16_t flags;
+    mapVertex_t *vertex[3];   // counter-clockwise seen from above
+    int16_t neighborIndex[3]; // across edge 0, 1, 2; -1 for a wall
+    zanPlane wallPlane[3];    // vertical, normal pointing into the triangle
+    zanLine edge[3];          // edge 0 c0->c2, edge 1 c1->c0, edge 2 c2->c1
+    sector_t *neighbor[3];
+    zanPlane floorPlane;
+    // Its normal points down, into the open space under the ceiling, so that a move is heading
+    // into the ceiling exactly when it runs against the normal, as with a floor.
+    zanPlane ceilingPlane;
+    zanLinklist<zanWorldObject> objects; // the world objects standing in this sector
+    zanBound bounds;                     // the corners' x, y and floor z
+    zanArray<sector_t *> bridges;        // sectors linked to this one as bridges
+    zanLinklist<sector_t> nodeLink{this};
+    zanSDNodeObj<sector_t> *node = nullptr;
+    bool bFloorMoved = false;
+    int16_t automapGroup = 0;
+    // The collision model's visited mark: the number of the last walk that reached the sector.
+    uint32_t walkMark = 0;
+
+    // Whether p (x, y) lies inside the triangle, on its edges included.
+    bool Contains(float x, float y) const;
+    // The floor and ceiling height at x, y, from the plane through the first corner (the
+    // corners' average when the plane is vertical).
+    float FloorHeightAt(float x, float y) const;
+    float CeilingHeightAt(float x, float y) const;
+};
+
+struct staticMesh_t {
+    zanVec3 origin;
+    zanVec3 scale;
+    zanQuat rotation;
+    zanBound bounds; // world space
+    uint32_t words[6];
+    zanMatrix transform;
+    // The model's path, and the model the world holds a reference to while the level is loaded:
+    // null when it did not load or no renderer is up (the level data needs no GPU).
+    const char *modelName;
+    zanVantorModel *model = nullptr;
+    int32_t index; // the mesh's bit in the visibility set
+};
+
+enum EnumStaticMeshFlags : uint32_t {
+    SMF_CYLINDER = 0x1,
+    SMF_NOPOLYCOLLISION = 0x2,
+    SMF_HIDDENINCINEMATIC = 0x4,
+};
+
+struct mapGridBound_t {
+    zanBound bounds;
+    uint32_t numMeshes;
+    staticMesh_t *meshes;
+    bool bDrawn; // the renderer's per-frame mark
+};
+
+// An actor placement, exactly as stored in the file; a spawned actor keeps a pointer to its record.
+struct mapActor_t {
+    int32_t type;
+    float origin[3];
+    float scale[3];
+    float yaw;
+    int32_t sector; // negative: none
+    float bounds[6];
+    uint32_t unused1[6];
+    float radius;
+    float wallRadius;
+    float height;
+    float stepHeight;
+    uint32_t unused2[2];
+    int32_t triggerAnim;
+    uint32_t unused3;
+    int32_t spawnFlags1;
+    int32_t spawnFlags2;
+    int16_t spawnFlags3;
+    int16_t health;
+    int16_t TID;
+    int16_t targetTID;
+    int16_t spawnParam3;
+    uint8_t spawnParam4;
+    uint8_t spawnParam1;
+    int8_t modelVariation;
+    int8_t spawnParam5;
+    int8_t spawnParam7;
+    int8_t spawnParam6;
+};
+static_assert(sizeof(mapActor_t) == 140, "an actor placement is its 140-byte file record");
+static_assert(offsetof(mapActor_t, radius) == 84 && offsetof(mapActor_t, spawnFlags1) == 116 &&
+              offsetof(mapActor_t, TID) == 128 && offsetof(mapActor_t, spawnParam6) == 139);
+
+class zanWorld {
+  public:
+    virtual ~zanWorld() = default;
+
+    // The map's persistent data (the sectors seen, the actors used up), when given, is sized to
+    // the map and shows its seen sectors as mapped.
+    virtual bool LoadMap(const char *path, mapPersistData_t *persist = nullptr) = 0;
+    virtual void UnloadMap() = 0;
+    virtual void GetCellPosFromOrigin(const zanVec3 &p, int &column, int &row) = 0;
+    virtual mapGridBound_t *GetGridCellFromOrigin(const zanVec3 &p) = 0;
+    virtual mapGridBound_t *GetGridCellFromCoordinates(int column, int row) = 0;
+    virtual zanActor *GetActorByTID(int tid, int type) const = 0;
+    virtual void TriggerRemoteEvent(zanActor *actor) = 0;
+    virtual bool TriggerActorsByTID(zanWorldObject *activator, int tid) = 0;
+    virtual bool TriggerActorsByTID(zanActor *activator, int tid) = 0;
+    virtual void ChangeSectorHeight(sector_t *sector, float height) = 0;
+    virtual void ChangeSectorHeight(int sector, float height) = 0;
+    virtual void FloodMatchingAreaFlags(sector_t *sector, unsigned bits, bool set) = 0;
+    virtual void FloodMatchingAreaFlags(int sector, unsigned bits, bool set) = 0;
+    virtual void FloodFillAreaFlags(sector_t *sector, unsigned bits, bool set) = 0;
+    virtual void FloodFillAreaFlags(int sector, unsigned bits, bool set) = 0;
+    virtual void FloodFillAreaFlags(const zanVec3 &p, unsigned bits, bool set) = 0;
+    virtual void ChangeAreaFlag(int area, unsigned bits, bool set) = 0;
+    virtual unsigned GetAreaFlags(int area) const = 0;
+    virtual void ChangeAreaWaterHeight(int area, float height) = 0;
+    virtual int GetAreaArg(int area, int arg) const = 0;
+    virtual void ChangeAreaArg(int area, int arg, short value) = 0;
+    virtual void EmitExplosion(zanWorldObject *source, zanVec3 &origin, float radius, zanDict *damage) = 0;
+    virtual void EmitExplosion(zanWorldObject *source, zanVec3 &origin, float radius,
+                               const zanStr &damageName) = 0;
+    virtual void PlayEnvironmentSounds(sector_t *sector) = 0;
+    virtual void CheckMusic(sector_t *sector) = 0;
+    virtual void ClearSectorPVS() = 0;
+    virtual void MarkSectorInPVS(int sector) = 0;
+    virtual void MarkSectorInPVS(sector_t *sector) = 0;
+    virtual bool SectorInPVS(int sector) = 0;
+    virtual bool SectorInPVS(sector_t *sector) = 0;
+    virtual bool CheckMeshVisibility(sector_t *sector, staticMesh_t *mesh) = 0;
+    virtual sector_t *FindNextClosestSector(sector_t *excluded, const zanVec3 &p) = 0;
+    virtual void UpdateStaticMeshColors(bool random) = 0;
+
+    // The sector's position in the sector array, -1 for null or a pointer outside it.
+    int SectorIndex(const sector_t *sector) const;
+    // Sizes the loaded map's persistent masks (actors used up, sectors seen) when they have no
+    // bytes yet, and shows the sectors seen before as mapped. The map load calls it.
+    void ApplyPersistentMasks(mapPersistData_t *persist);
+
+    uint32_t numVertices = 0;
+    uint32_t numAreas = 0;
+    uint32_t numSectors = 0;
+    uint32_t numGridCells = 0;
+    uint32_t numMapActors = 0;
+    mapVertex_t *vertices = nullptr;
+    mapArea_t *areas = nullptr;
+    sector_t *sectors = nullptr;
+    mapGridBound_t *gridCells = nullptr;
+    mapActor_t *mapActors = nullptr;
+    zanVec4 sunLightColor;
+    zanVec4 sunAmbientColor;
+    zanVec4 sunDirection;
+    zanStr mapText;
+    int32_t gridColumns = 0;
+    int32_t gridRows = 0;
+    zanVec2 gridMin;
+    zanVec2 gridMax;
+    zanVec2 gridSize;
+    zanVec2 gridInvSize;
+    bool bLoaded = false;
+    zanSDNode<zanWorldObject> areaTree;
+};
+
+namespace zanGame {
+extern zanWorld *cWorld;
+}

@@ -1,0 +1,94 @@
+// World objects: the game objects with a body in the level (actors and effects derive from
+// zanWorldObject). An object has a radius and a height, movement parameters, the sector (floor
+// triangle) it stands in, with that sector's floor and ceiling heights under it, and a place in
+// the world's object tree, which it takes again whenever it moves (LinkArea).
+//
+//     object->SetPosition(zanVec3(128, 64, 0));   // finds the sector under the point, links
+//     if (object->OnGround() && object->GetWaterLevel() == WLT_INVALID) { ... }
+//
+// Operations that need a sector answer neutral values without one (heights 0, water level 0,
+// not on the ground, indices -1). The class is abstract: its runtime-class record
+// "zanWorldObject" has a factory that gives no object. Main thread only.
+#pragma once
+
+#include "game/base/gameObject.h"
+#include "game/world/world.h"
+#include "math/quat.h"
+
+class zanCModel;
+class zanDict;
+
+enum EnumWaterLevelType {
+    WLT_INVALID = 0,
+    WLT_OVER = 1,
+    WLT_BETWEEN = 2,
+    WLT_UNDER = 3,
+};
+
+class zanWorldObject : public zanGameObject {
+    ZAN_DECLARE_CLASS(zanWorldObject);
+
+  public:
+    zanWorldObject();
+    ~zanWorldObject() override;
+
+    // Objects farther than this from the world's origin are put back on that sphere.
+    static constexpr float maxDistance = 20480.0f;
+
+    void Tick() override;
+    void OnRemove() override;
+    void Remove() override;
+    void Spawn() override;
+    virtual void OnTouch(zanWorldObject *other);
+    virtual void OnDamage(zanWorldObject *source, zanDict *damage, int amount);
+    virtual void OnActivate(zanWorldObject *other);
+    virtual void OnDeactivate(zanWorldObject *other);
+    virtual bool OnCollide(zanCModel *model);
+    virtual void OnOutOfBounds();
+    virtual int GetWaterLevel();
+
+    bool InWater();
+    float GetWaterHeight() const;
+    float GetFloorHeight() const;
+    float GetCeilingHeight() const;
+    bool OnGround() const;
+    zanQuat GetGroundRotation() const;
+    // Squared, from the object's mid-height centre.
+    float DistanceToPoint(const zanVec3 &p) const;
+    float DistanceToPoint(float x, float y, float z) const;
+    int SectorIndex() const;
+    int AreaID() const;
+    void SetSector(sector_t *s);
+    void SetSector(unsigned index);
+    void LinkSector();
+    void UnlinkSector();
+    void UnlinkArea();
+    void LinkArea();
+    bool FindSector(const zanVec3 &p);
+    void SetPosition(const zanVec3 &p);
+
+    zanLinklist<zanWorldObject> areaLink;
+    zanSDNodeObj<zanWorldObject> *areaNode;
+    float radius;
+    float height;
+    float wallRadius;
+    float friction;
+    float airFriction;
+    float waterFriction;
+    float gravity;
+    float mass;
+    float bounceDamp;
+    zanVec3 vVelocity;
+    zanVec3 vMovement;
+    zanQuat qRotation;
+    sector_t *sector;
+    zanLinklist<zanWorldObject> sectorLink;
+    float floorHeight;
+    float ceilingHeight;
+    zanVec3 vPrevOrigin;
+    zanLinklist<zanGameObject> attachedTrails;
+    int32_t impactType;
+
+  private:
+    void RefreshHeights(float x, float y);
+};

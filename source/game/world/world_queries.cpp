@@ -1,0 +1,345 @@
+// The questions asked about the loaded level: sectors and grid cells under a point, moving
+// floors, area flags and args, the floods over connected sectors, the per-sector bit mask and
+// the static-mesh visibility set. The work lists are bounded by the level's own sector count:
+// a sector goes on a list only once per call, marked in a visited set sized at load.
+#include "game/world/world_local.h"
+
+#include "math/zmath.h"
+
+#include <cstring>
+
+namespace {
+
+float PlaneHeight(const zanPlane &plane, const mapVertex_t &c0, float z0, float x, float y) {
+    return (z0 * plane.c + (c0.x - x) * plane.a + (c0.y - y) * plane.b) / plane.c;
+}
+
+} // namespace
+
+float sector_t::FloorHeightAt(float x, float y) const {
+    if (floorPlane.c == 0.0f) {
+        return (vertex[0]->z + vertex[1]->z + vertex[2]->z) / 3.0f;
+    }
+    return PlaneHeight(floorPlane, *vertex[0], vertex[0]->z, x, y);
+}
+
+float sector_t::CeilingHeightAt(float x, float y) const {
+    if (ceilingPlane.c == 0.0f) {
+        return (vertex[0]->ceilingZ + vertex[1]->ceilingZ + vertex[2]->ceilingZ) / 3.0f;
+    }
+    return PlaneHeight(ceilingPlane, *vertex[0], vertex[0]->ceilingZ, x, y);
+}
+
+sector_t *zanWorldLocal::FindNextClosestSector(sector_t *excluded, const zanVec3 &p) {
+    sector_t *best = nullptr;
+    float bestGap = 0.0f;
+    for (zanSDNodeObj<sector_t> *node = sectorTree.Root(); node != nullptr;) {
+        for (zanLinklist<sector_t> *l = node->items.Next(); l != &node->items; l = l->Next()) {
+            sector_t *s = l->Owner();
+            if (s == excluded) {
+                continue;
+            }
+            if (s->wallPlane[0].Distance(p) < 0.0f || s->wallPlane[1].Distance(p) < 0.0f ||
+                s->wallPlane[2].Distance(p) < 0.0f) {
+                continue;
+            }
+            const float floor = s->FloorHeightAt(p.x, p.y);
+            if (!(p.z > floor - 0.001f)) {
+                continue;
+            }
+            const float gap = p.z - floor;
+            if (best == nullptr || gap < bestGap) {
+                best = s;
+                bestGap = gap;
+            }
+        }
+        if (node->IsLeaf()) {
+            break;
+        }
+        node = node->plane.Distance(p) >= 0.0f ? node->above : node->below;
+    }
+    return best;
+}
+
+void zanWorldLocal::GetCellPosFromOrigin(const zanVec3 &p, int &column, int &row) {
+    column = 0;
+    row = 0;
+    if (gridColumns < 1 || gridRows < 1) {
+        return;
+    }
+    // Every float-to-int conversion is range-checked: a point far outside the level (or a
+    // degenerate box) must not turn into an undefined conversion.
+    auto toInt = [](float f) -> int {
+        if (!(f > -1e9f && f < 1e9f)) {
+            return f > 0.0f ? 1000000000 : -1000000000;
+        }
+        return int(f);
+    };
+    auto cell = [&](float position, float origin, float extent, int count) {
+        const float cols = float(count);
+        const float s = zanMath::Max(zanMath::Floor(2.0f * cols / extent), 1.0f);
+        const int divisor = extent > 0.0f ? toInt(extent / cols) : 0;
+        if (divisor <= 0) {
+            return 0;
+        }
+        const int64_t offset = int64_t(toInt(position)) - toInt(origin) + toInt(cols / s);
+        const int64_t index = offset / divisor;
+        return int(index < 0 ? 0 : (index > count - 1 ? count - 1 : index));
+    };
+    column = cell(p.x, gridMin.x, gridSize.x, gridColumns);
+    row = cell(p.y, gridMin.y, gridSize.y, gridRows);
+}
+
+mapGridBound_t *zanWorldLocal::GetGridCellFromOrigin(const zanVec3 &p) {
+    int column = 0;
+    int row = 0;
+    GetCellPosFromOrigin(p, column, row);
+    return GetGridCellFromCoordinates(column, row);
+}
+
+mapGridBound_t *zanWorldLocal::GetGridCellFromCoordinates(int column, int row) {
+    if (gridCells == nullptr || numGridCells == 0) {
+        return nullptr;
+    }
+    column = column < 0 ? 0 : (column > gridColumns - 1 ? gridColumns - 1 : column);
+    row = row < 0 ? 0 : (row > gridRows - 1 ? gridRows - 1 : row);
+    const int64_t index = int64_t(row) * gridColumns + column;
+    return &gridCells[index >= int64_t(numGridCells) ? numGridCells - 1 : uint32_t(index)];
+}
+
+// Actors, their triggers and explosions need the actor classes, which are not part of the
+// engine yet: until they are, no actor answers.
+zanActor *zanWorldLocal::GetActorByTID(int, int) const {
+    return nullptr;
+}
+
+void zanWorldLocal::TriggerRemoteEvent(zanActor *) {
+}
+
+bool zanWorldLocal::TriggerActorsByTID(zanWorldObject *, int) {
+    return false;
+}
+
+bool zanWorldLocal::TriggerActorsByTID(zanActor *, int) {
+    return false;
+}
+
+void zanWorldLocal::EmitExplosion(zanWorldObject *, zanVec3 &, float, zanDict *) {
+}
+
+void zanWorldLocal::EmitExplosion(zanWorldObject *, zanVec3 &, float, const zanStr &) {
+}
+
+void zanWorldLocal::PlayEnvironmentSounds(sector_t *) {
+}
+
+void zanWorldLocal::CheckMusic(sector_t *) {
+}
+
+void zanWorldLocal::UpdateStaticMeshColors(bool) {
+    // The meshes' models belong to the renderer's model manager, which colours them.
+}
+
+void zanWorldLocal::ChangeSectorHeight(sector_t *start, float h) {
+    static zanStack<sector_t *> work(128);
+    if (SectorIndex(start) < 0) {
+        return;
+    }
+    work.Reset();
+    ClearSectorPVS();
+    work.Set(start);
+    sectorPVS.Set(SectorIndex(start));
+    for (unsigned i = 0; i < work.Count(); i++) {
+        sector_t *s = work[i];
+        BuildSectorPlanes(*s);
+        s->bFloorMoved = true;
+        for (sector_t *n : s->neighbor) {
+            if (n == nullptr) {
+                continue;
+            }
+            BuildSectorPlanes(*n);
+            n->bFloorMoved = true;
+            const int index = SectorIndex(n);
+            if (sectorPVS.Test(index)) {
+                continue;
+            }
+            bool sharesCorner = false;
+            for (const mapVertex_t *a : n->vertex) {
+                for (const mapVertex_t *b : start->vertex) {
+                    sharesCorner = sharesCorner || a == b;
+                }
+            }
+            if (sharesCorner) {
+                sectorPVS.Set(index);
+                work.Set(n);
+            }
+        }
+        bool level = true;
+        for (const mapVertex_t *c : s->vertex) {
+            level = level && zanMath::Fabs(c->z - h) < 0.00001f;
+        }
+        if (level || s->area != start->area) {
+            continue;
+        }
+        for (int k = 0; k < 3; k++) {
+            s->vertex[k]->z = h;
+            sector_t *n = s->neighbor[k];
+            if (n != nullptr && !sectorPVS.Test(SectorIndex(n))) {
+                sectorPVS.Set(SectorIndex(n));
+                work.Set(n);
+            }
+        }
+        // Standing actors follow the floor once actors exist; world objects keep their place.
+    }
+}
+
+void zanWorldLocal::ChangeSectorHeight(int sector, float height) {
+    if (sector >= 0 && uint32_t(sector) < numSectors) {
+        ChangeSectorHeight(&sectors[sector], height);
+    }
+}
+
+void zanWorldLocal::FloodMatchingAreaFlags(sector_t *start, unsigned bits, bool set) {
+    if (SectorIndex(start) < 0) {
+        return;
+    }
+    floodStack.Reset();
+    ClearSectorPVS();
+    floodStack.Set(start);
+    sectorPVS.Set(SectorIndex(start));
+    for (unsigned i = 0; i < floodStack.Count(); i++) {
+        sector_t *s = floodStack[i];
+        if (set) {
+            s->area->flags |= bits;
+            s->flags = int16_t(s->flags | int(bits & 0xFFFF));
+        } else {
+            s->area->flags &= ~bits;
+            s->flags = int16_t(s->flags & ~int(bits & 0xFFFF));
+        }
+        for (sector_t *n : s->neighbor) {
+            if (n != nullptr && n->area == start->area && !sectorPVS.Test(SectorIndex(n))) {
+                sectorPVS.Set(SectorIndex(n));
+                floodStack.Set(n);
+            }
+        }
+    }
+}
+
+void zanWorldLocal::FloodMatchingAreaFlags(int sector, unsigned bits, bool set) {
+    if (sector >= 0 && uint32_t(sector) < numSectors) {
+        FloodMatchingAreaFlags(&sectors[sector], bits, set);
+    }
+}
+
+void zanWorldLocal::FloodFillAreaFlags(sector_t *start, unsigned bits, bool set) {
+    const int startIndex = SectorIndex(start);
+    if (startIndex < 0 || !(unsigned(uint16_t(start->flags)) & bits)) {
+        return;
+    }
+    // Each sector is taken once, marked in a visited set sized at load, so the list stays
+    // within the level's sector count. The region covered is the same in any visiting order.
+    memset(floodVisited.GetMask(), 0, floodVisited.GetSize());
+    floodStack.Reset();
+    floodStack.Set(start);
+    floodVisited.Set(startIndex);
+    for (unsigned i = 0; i < floodStack.Count(); i++) {
+        sector_t *s = floodStack[i];
+        for (sector_t *n : s->neighbor) {
+            const int index = SectorIndex(n);
+            if (index >= 0 && !floodVisited.Test(index) && (unsigned(uint16_t(n->flags)) & bits)) {
+                floodVisited.Set(index);
+                floodStack.Set(n);
+            }
+        }
+        if (set) {
+            s->area->flags |= bits;
+            s->flags = int16_t(s->flags | int(bits & 0xFFFF));
+        } else {
+            s->area->flags &= ~bits;
+            s->flags = int16_t(s->flags & ~int(bits & 0xFFFF));
+        }
+    }
+}
+
+void zanWorldLocal::FloodFillAreaFlags(int sector, unsigned bits, bool set) {
+    if (sector >= 0 && uint32_t(sector) < numSectors) {
+        FloodFillAreaFlags(&sectors[sector], bits, set);
+    }
+}
+
+void zanWorldLocal::FloodFillAreaFlags(const zanVec3 &p, unsigned bits, bool set) {
+    sector_t *s = FindNextClosestSector(nullptr, p);
+    if (s != nullptr) {
+        FloodFillAreaFlags(s, bits, set);
+    }
+}
+
+void zanWorldLocal::ChangeAreaFlag(int area, unsigned bits, bool set) {
+    if (area < 0 || uint32_t(area) >= numAreas) {
+        return;
+    }
+    areas[area].flags = set ? (areas[area].flags | bits) : (areas[area].flags & ~bits);
+}
+
+unsigned zanWorldLocal::GetAreaFlags(int area) const {
+    return area >= 0 && uint32_t(area) < numAreas ? areas[area].flags : 0;
+}
+
+void zanWorldLocal::ChangeAreaWaterHeight(int area, float height) {
+    if (area >= 0 && uint32_t(area) < numAreas) {
+        areas[area].waterHeight = height;
+    }
+}
+
+int zanWorldLocal::GetAreaArg(int area, int arg) const {
+    if (area < 0 || uint32_t(area) >= numAreas || arg < 0 || arg > 5) {
+        return 0;
+    }
+    return areas[area].args[arg];
+}
+
+void zanWorldLocal::ChangeAreaArg(int area, int arg, short value) {
+    if (area >= 0 && uint32_t(area) < numAreas && arg >= 0 && arg <= 5) {
+        areas[area].args[arg] = value;
+    }
+}
+
+void zanWorldLocal::ClearSectorPVS() {
+    if (sectorPVS.GetSize() > 0) {
+        memset(sectorPVS.GetMask(), 0, sectorPVS.GetSize());
+    }
+}
+
+void zanWorldLocal::MarkSectorInPVS(int sector) {
+    if (sectorPVS.GetSize() > 0) {
+        sectorPVS.Set(sector);
+    }
+}
+
+void zanWorldLocal::MarkSectorInPVS(sector_t *sector) {
+    MarkSectorInPVS(SectorIndex(sector));
+}
+
+bool zanWorldLocal::SectorInPVS(int sector) {
+    return sector >= 0 && uint32_t(sector) < numSectors && sectorPVS.Test(sector);
+}
+
+bool zanWorldLocal::SectorInPVS(sector_t *sector) {
+    return SectorInPVS(SectorIndex(sector));
+}
+
+bool zanWorldLocal::CheckMeshVisibility(sector_t *sector, staticMesh_t *mesh) {
+    const int index = SectorIndex(sector);
+    if (sector == nullptr || visibilitySet == nullptr || mesh == nullptr) {
+        return true;
+    }
+    if (index < 0 || mesh->index < 0) {
+        return true;
+    }
+    const int stride = visibilitySet->GetChunkSize();
+    const unsigned char *bits = visibilitySet->GetChunk(nullptr) + int64_t(index) * stride;
+    if (mesh->index / 8 >= stride) {
+        return true;
+    }
+    return (bits[mesh->index / 8] >> (mesh->index % 8)) & 1;
+}

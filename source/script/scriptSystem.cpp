@@ -1,3 +1,0 @@
-#include "script/scriptSystem.h"
-
-zanScriptManager *zanGame::cScriptManager = nullptr;

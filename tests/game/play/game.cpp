@@ -1,0 +1,221 @@
+#include "game/play/game.h"
+
+#include "audio/music.h"
+#include "core/input.h"
+#include "core/session.h"
+#include "game/view/camera.h"
+#include "support/recordingWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class RecordingLoop : public zanGameLoop {
+  public:
+    void Start() override { starts++; }
+    void Stop() override { stops++; }
+    void Tick() override { ticks++; }
+    int starts = 0;
+    int stops = 0;
+    int ticks = 0;
+};
+
+class RecordingMenu : public zanMenu {
+  public:
+    void Init() override {}
+    void Display() override {}
+    void Reset() override { resets++; }
+    void OnShow() override { shows++; }
+    void OnHide() override { hides++; }
+    void Update() override {}
+    bool ProcessInput(const inputEvent_t *) override { return true; }
+    void FadeOut() override {}
+    int resets = 0;
+    int shows = 0;
+    int hides = 0;
+};
+
+// A game of its own per test, with the store's checks off; the music stays out of it.
+class Game : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        music = zan::cMusic;
+        zan::cMusic = nullptr;
+        game.userReady = false;
+        world = zanGame::cWorld;
+        zanGame::cWorld = &maps;
+        game.playLoop = &play;
+    }
+    void TearDown() override {
+        zan::cMusic = music;
+        zanGame::cWorld = world;
+        for (zanMenu *&menu : zanGameLocal::menus) {
+            menu = nullptr;
+        }
+        zan::cInput->bWantGrab = false;
+        zan::cSession->SetCursorShown(false);
+    }
+
+    zanGameLocal game;
+    zanTest::RecordingWorld maps;
+    RecordingLoop play;
+    zanMusic *music = nullptr;
+    zanWorld *world = nullptr;
+};
+
+TEST_F(Game, AMapChangeLoadsInTheNextTicAndStartsTheLoopInTheOneAfter) {
+    game.ChangeMap("maps/room.map");
+    game.ChangeMap("maps/demo.map");
+    EXPECT_TRUE(maps.loaded.empty());
+    game.Tick();
+    EXPECT_EQ(std::vector<std::string>{"maps/demo.map"}, maps.loaded);
+    EXPECT_EQ(GS_START, game.state); // unchanged during the loading tic
+    EXPECT_EQ(GS_PLAY, game.pendingState);
+    EXPECT_EQ(0, game.gameTics);
+    EXPECT_EQ(0, play.starts);
+    game.Tick();
+    EXPECT_EQ(GS_PLAY, game.state);
+    EXPECT_EQ(&play, game.currentLoop);
+    EXPECT_EQ(1, play.starts);
+    game.Tick();
+    EXPECT_EQ(1, play.ticks);
+    EXPECT_EQ(1, game.gameTics);
+
+    // A map that fails to load lands in the idle loop; the play loop is stopped on the way.
+    maps.succeed = false;
+    game.ChangeMap("maps/missing.map");
+    game.Tick();
+    game.Tick();
+    EXPECT_EQ(1, play.stops);
+    EXPECT_EQ(GS_IDLE, game.state);
+    EXPECT_EQ(&game.idleLoop, game.currentLoop);
+
+    // A name that leaves the base folder is never handed to the world.
+    maps.succeed = true;
+    game.ChangeMap("../../etc/passwd");
+    game.Tick();
+    EXPECT_EQ(2u, maps.loaded.size());
+    EXPECT_EQ(GS_IDLE, game.pendingState);
+}
+
+// A cinematic seen from the camera keeps running under a menu; a fade from the player's view,
+// before the camera has the screen, does not.
+TEST_F(Game, AMenuBlocksTheLoopUnlessTheCameraShowsTheLevel) {
+    RecordingMenu main;
+    zanGameLocal::menus[MENU_MAIN] = &main;
+    zanCamera &camera = *zanGame::cCamera;
+    struct Case {
+        unsigned flags;
+        bool blocked;
+    };
+    for (const Case &c : {Case{CMF_NO_INITIAL_FADEOUT, false}, Case{0, true}}) {
+        SCOPED_TRACE(c.flags);
+        camera.Reset();
+        camera.StartCinematic(c.flags);
+        game.SetMenu(MENU_MAIN);
+        EXPECT_EQ(c.blocked, game.loopBlocked);
+        game.ClearMenu(true);
+    }
+    camera.Reset();
+}
+
+TEST_F(Game, TheMenuStackKeepsTheCursorStateOfItsFirstMenu) {
+    RecordingMenu main;
+    RecordingMenu options;
+    zanGameLocal::menus[MENU_MAIN] = &main;
+    zanGameLocal::menus[MENU_OPTIONS] = &options;
+
+    // Nothing open: closing does nothing.
+    game.ClearMenu(false);
+    EXPECT_EQ(nullptr, game.currentMenu);
+    EXPECT_FALSE(game.loopBlocked);
+
+    zan::cInput->bWantGrab = true; // playing, mouse captured
+    game.SetMenu(MENU_MAIN);
+    EXPECT_EQ(&main, game.currentMenu);
+    EXPECT_TRUE(game.loopBlocked);
+    EXPECT_FALSE(zan::cInput->bWantGrab);
+    EXPECT_TRUE(zan::cSession->IsCursorShown());
+    game.SetMenu(MENU_MAIN); // already current
+    EXPECT_EQ(1, main.resets);
+    EXPECT_EQ(1u, game.menuStack.Length());
+
+    game.SetMenu(MENU_OPTIONS);
+    EXPECT_EQ(&main, game.fadingMenu);
+    EXPECT_EQ(1u, game.cursorStateStack.Length());
+    game.ClearMenu(false);
+    EXPECT_EQ(&main, game.currentMenu);
+    EXPECT_EQ(2, main.shows);
+    EXPECT_TRUE(game.loopBlocked);
+
+    game.ClearMenu(false);
+    EXPECT_EQ(nullptr, game.currentMenu);
+    EXPECT_FALSE(game.loopBlocked);
+    EXPECT_TRUE(zan::cInput->bWantGrab);
+    EXPECT_FALSE(zan::cSession->IsCursorShown());
+    EXPECT_EQ(0u, game.cursorStateStack.Length());
+
+    // A menu opened with the cursor already visible leaves it so when it closes.
+    zan::cInput->bWantGrab = false;
+    zan::cSession->SetCursorShown(true);
+    game.SetMenu(MENU_MAIN);
+    game.ClearMenu(false);
+    EXPECT_TRUE(zan::cSession->IsCursorShown());
+    EXPECT_TRUE(game.loopBlocked);
+
+    // A blocked loop is not ticked.
+    game.playLoop = &play;
+    game.currentLoop = &play;
+    game.Tick();
+    EXPECT_EQ(0, play.ticks);
+}
+
+TEST_F(Game, GameSpeedEasesTowardsItsTarget) {
+    struct speedCase_t {
+        float from;
+        float target;
+        float tics;
+        int ticks;
+        float low;
+        float high;
+    };
+    const speedCase_t cases[] = {
+        {1.0f, 0.5f, 30.0f, 30, 0.67f, 0.69f}, // exponential: far from 0.5 after 30 tics
+        {0.5f, 1.0f, 30.0f, 116, 1.0f, 1.0f},  // snaps to 1 once within 0.99
+        {0.5f, 1.0f, 30.0f, 115, 0.98f, 0.99f},
+        {0.5f, 3.0f, 0.0f, 1, 1.0f, 1.0f}, // target clamped to 1, time raised to 1
+        {1.0f, -2.0f, 0.5f, 1, 0.0f, 0.0f},
+    };
+    for (const speedCase_t &c : cases) {
+        zanGameLocal local;
+        local.userReady = false;
+        local.gameSpeed = c.from;
+        local.SetGameSpeed(c.target, c.tics);
+        for (int i = 0; i < c.ticks; i++) {
+            local.Tick();
+        }
+        EXPECT_LE(c.low, local.gameSpeed) << c.target << " " << c.ticks;
+        EXPECT_GE(c.high, local.gameSpeed) << c.target << " " << c.ticks;
+    }
+}
+
+TEST_F(Game, ANewGameQueuesTheMapOfItsVariable) {
+    game.defs.AddDefaultGameVars();
+    game.defs.gameVars.SetAdd("g_startmap", "maps/room.map");
+    game.NewGame();
+    EXPECT_EQ(GS_CHANGEMAP, game.pendingState);
+    EXPECT_STREQ("maps/room.map", game.mapName.c_str());
+    zanStr value;
+    game.defs.gameVars.GetString("g_newgame", value);
+    EXPECT_STREQ("1", value.c_str());
+
+    zanGameLocal other;
+    other.BeginNewGameAtMap("g_nosuchvariable");
+    EXPECT_EQ(0, other.pendingState);
+    EXPECT_EQ(1, other.GetDifficulty());
+}
+
+} // namespace

@@ -1,0 +1,215 @@
+// The gameplay console commands run through the command processor against a game of the test's
+// own: their usage texts, the one-time cheat warning and the commands exempt from it, the flag
+// toggles in and out of play, and the registration order.
+#include "core/cmd.h"
+#include "game/play/game.h"
+#include "game/play/playLoop.h"
+#include "game/view/automap.h"
+#include "game/view/camera.h"
+#include "game/world/world_local.h"
+#include "social/socialManager.h"
+#include "support/printCapture.h"
+#include "support/recordingWorld.h"
+#include "support/serviceSwap.h"
+#include "support/testPlayer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const char *const CHEAT_WARNING = "Cheats have been enabled. All achievements will be disabled.\n";
+
+class Commands : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        oldLocal = zanGame::cLocal;
+        zanGame::cLocal = &game;
+        oldWorld = zanGame::cWorld;
+        zanGame::cWorld = &maps;
+        game.state = GS_PLAY;
+        game.userReady = false;
+        zanSocial::cManager->SetCheatsUsed(false);
+        zanGame::cPlayloop->Init();
+    }
+    void TearDown() override {
+        zanGame::cLocal = oldLocal;
+        zanGame::cWorld = oldWorld;
+        zanSocial::cManager->SetCheatsUsed(false);
+    }
+
+    static size_t Count(const PrintCapture &printed, const std::string &text) {
+        size_t count = 0;
+        for (const auto &p : printed.Texts()) {
+            count += p.text == text ? 1 : 0;
+        }
+        return count;
+    }
+
+    zanGameLocal game;
+    zanTest::RecordPlayer player;
+    zanTest::ServiceSwap<zanPlayer> playerSwap{zanGame::cPlayer, &player};
+    zanTest::RecordingWorld maps;
+    zanGameInterface *oldLocal = nullptr;
+    zanWorld *oldWorld = nullptr;
+};
+
+TEST_F(Commands, AWrongArgumentCountPrintsTheUsageAndDoesNothing) {
+    struct Case {
+        const char *command;
+        const char *usage;
+    };
+    const Case cases[] = {
+        {"map", "map <filename>\n"},
+        {"map a b", "map <filename>\n"},
+        {"gamespeed", "gamespeed <speed (0.0 - 1.0)>\n"},
+        {"weapon", "weapon <weapon num>\n"},
+        {"savegame", "savegame <slot>\n"},
+        {"loadgame 1 2", "loadgame <slot>\n"},
+        {"showmenu", "showmenu <type>\n"},
+        // Beyond the menus: SetMenu would index past its table.
+        {"showmenu 30", "showmenu <type>\n"},
+        {"showmenu -1", "showmenu <type>\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.command);
+        PrintCapture printed;
+        zan::cCommands->Execute(c.command);
+        EXPECT_EQ(1u, Count(printed, c.usage));
+        EXPECT_EQ(0u, Count(printed, CHEAT_WARNING));
+        EXPECT_EQ(0, game.pendingState);
+        EXPECT_EQ(nullptr, game.currentMenu);
+    }
+    EXPECT_FALSE(zanSocial::cManager->CheatsUsed());
+}
+
+TEST_F(Commands, TheFirstCheatWarnsOnceAndTheExemptCommandsNever) {
+    const char *const exempt[] = {"rainbowcolors", "weapon 1",    "showcredits",  "automap",
+                                  "pausegame",     "savegame 3",  "loadgame 3",   "showmenu 3",
+                                  "menu_up",       "menu_select", "menu_activate"};
+    {
+        PrintCapture printed;
+        for (const char *command : exempt) {
+            zan::cCommands->Execute(command);
+        }
+        EXPECT_EQ(0u, Count(printed, CHEAT_WARNING));
+        EXPECT_FALSE(zanSocial::cManager->CheatsUsed());
+    }
+    PrintCapture printed;
+    for (const char *command : {"bigheads", "fly", "infiniteammo", "gamespeed 0.5", "giveammo"}) {
+        zan::cCommands->Execute(command);
+    }
+    EXPECT_EQ(1u, Count(printed, CHEAT_WARNING));
+    EXPECT_TRUE(zanSocial::cManager->CheatsUsed());
+    EXPECT_EQ(GF_RAINBOWCOLORS | GF_BIGHEADS | GF_FLY | GF_INFINITEAMMO, game.gameFlags);
+}
+
+TEST_F(Commands, FlagTogglesWorkOutOfPlayAndBodyCommandsDoNot) {
+    game.state = GS_IDLE;
+    struct Case {
+        const char *command;
+        int flag;
+    };
+    for (const Case &c : {Case{"bigheads", GF_BIGHEADS}, Case{"tinyenemies", GF_TINYENEMIES},
+                          Case{"infiniteammo", GF_INFINITEAMMO}, Case{"rainbowcolors", GF_RAINBOWCOLORS},
+                          Case{"spiritmode", GF_SPIRITMODE}, Case{"discomode", GF_DISCOMODE},
+                          Case{"showenemies", GF_SHOWENEMIES}, Case{"invincibility", GF_INVINCIBILITY},
+                          Case{"infinitelives", GF_INFINITELIVES}, Case{"fly", GF_FLY}}) {
+        SCOPED_TRACE(c.command);
+        zan::cCommands->Execute(c.command);
+        EXPECT_EQ(c.flag, game.gameFlags & c.flag);
+        zan::cCommands->Execute(c.command);
+        EXPECT_EQ(0, game.gameFlags & c.flag);
+    }
+    zan::cCommands->Execute("mapall");
+    zan::cCommands->Execute("giveweapons");
+    EXPECT_EQ(0, game.gameFlags);
+    EXPECT_TRUE(player.given.empty());
+    game.state = GS_PLAY;
+    zan::cCommands->Execute("giveweapons");
+    EXPECT_EQ((std::vector<int>{100, 1100, 2100}), player.given);
+}
+
+// The automap commands: the map-all and show-enemies cheats hand their new state to the automap,
+// and "automap" shows or hides it only while no camera sequence runs.
+TEST_F(Commands, AutomapCommandsReachTheAutomap) {
+    zanAutomap &automap = *zanGame::cAutomap;
+    zanCamera &camera = *zanGame::cCamera;
+    camera.Reset();
+    automap.bShown = automap.bMapAll = automap.bShowEnemies = false;
+    zan::cCommands->Execute("mapall");
+    zan::cCommands->Execute("showenemies");
+    EXPECT_TRUE(automap.bMapAll);
+    EXPECT_TRUE(automap.bShowEnemies);
+    zan::cCommands->Execute("mapall");
+    zan::cCommands->Execute("showenemies");
+    EXPECT_FALSE(automap.bMapAll);
+    EXPECT_FALSE(automap.bShowEnemies);
+
+    zan::cCommands->Execute("automap");
+    EXPECT_TRUE(automap.bShown);
+    camera.StartCinematic(CMF_INITIAL_FADEIN);
+    zan::cCommands->Execute("automap");
+    EXPECT_FALSE(automap.bShown);
+    camera.Reset();
+    zan::cCommands->Execute("automap");
+    EXPECT_TRUE(automap.bShown);
+    game.state = GS_IDLE;
+    zan::cCommands->Execute("automap");
+    EXPECT_TRUE(automap.bShown);
+    automap.bShown = false;
+}
+
+TEST_F(Commands, MenuCommandsSetTheirActionBits) {
+    struct Case {
+        const char *command;
+        int bits;
+    };
+    for (const Case &c :
+         {Case{"menu_up", MA_UP}, Case{"menu_right", MA_RIGHT}, Case{"menu_down", MA_DOWN},
+          Case{"menu_left", MA_LEFT}, Case{"menu_cancel", MA_CANCEL}, Case{"menu_back", MA_BACK},
+          Case{"menu_activate", MA_ACTIVATE}, Case{"menu_select", MA_SELECT},
+          Case{"menu_select 2", MA_SELECT}, Case{"menu_select 1", MA_SELECTARG1}}) {
+        game.menuActionFlags = 0;
+        zan::cCommands->Execute(c.command);
+        EXPECT_EQ(c.bits, game.menuActionFlags) << c.command;
+    }
+}
+
+TEST_F(Commands, WeaponSwitchesOnlyToAnOwnedOtherWeapon) {
+    player.owned = {true, true, false};
+    player.state.currentWeapon = 0;
+    for (const char *command : {"weapon 0", "weapon 2", "weapon 3", "weapon -1"}) {
+        zan::cCommands->Execute(command);
+        EXPECT_EQ(-1, player.changedTo) << command;
+    }
+    zan::cCommands->Execute("weapon 1");
+    EXPECT_EQ(1, player.changedTo);
+}
+
+TEST_F(Commands, TheyAreRegisteredInTheirOrder) {
+    PrintCapture printed;
+    zan::cCommands->Execute("listcmds");
+    std::vector<std::string> lines;
+    for (const auto &p : printed.Texts()) {
+        lines.push_back(p.text);
+    }
+    const char *const order[] = {
+        "map",           "noclip",     "god",         "fly",         "giveweapons",   "giveammo",
+        "suicide",       "gamespeed",  "weapon",      "bigheads",    "tinyenemies",   "infiniteammo",
+        "rainbowcolors", "spiritmode", "discomode",   "showenemies", "invincibility", "infinitelives",
+        "warpcheat",     "warpboss",   "showcredits", "allkeys",     "mapall",        "automap",
+        "pausegame",     "savegame",   "loadgame",    "showmenu",    "menu_up",       "menu_right",
+        "menu_down",     "menu_left",  "menu_cancel", "menu_back",   "menu_activate", "menu_select"};
+    size_t at = 0;
+    for (const char *name : order) {
+        while (at < lines.size() && lines[at] != std::string(name) + "\n") {
+            at++;
+        }
+        EXPECT_LT(at, lines.size()) << name << " missing or out of order";
+    }
+}
+
+} // namespace

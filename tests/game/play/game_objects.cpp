@@ -1,0 +1,103 @@
+#include "game/play/game.h"
+
+#include "core/cmd.h"
+#include "game/base/gameObject.h"
+#include "game/base/player.h"
+#include "math/matrix.h"
+#include "math/quat.h"
+#include "support/printCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+std::vector<int> deleted;
+
+class zanTestTicker : public zanGameObject {
+  public:
+    ~zanTestTicker() override { deleted.push_back(objID); }
+    void Tick() override { ticks++; }
+    int ticks = 0;
+};
+
+std::vector<zanGameObject *> ListOrder() {
+    std::vector<zanGameObject *> order;
+    zanLinklist<zanGameObject> &list = zanGame::cLocal->Objects().List();
+    for (zanLinklist<zanGameObject> *n = list.Next(); n != &list; n = n->Next()) {
+        order.push_back(n->Owner());
+    }
+    return order;
+}
+
+TEST(ObjectList, AStaleObjectStaysWhileReferencedAndGoesOnTheUpdateAfterItsRelease) {
+    zanGameLocal &game = zanGame::Local();
+    deleted.clear();
+    zanTestTicker *a = new zanTestTicker;
+    zanTestTicker *b = new zanTestTicker;
+    zanTestTicker *c = new zanTestTicker;
+    a->Spawn();
+    b->Spawn();
+    c->Spawn();
+    EXPECT_EQ(a->objID + 1, b->objID);
+    const int bID = b->objID;
+    const int cID = c->objID;
+
+    b->AddRef();
+    b->Remove();
+    c->Remove();
+    game.objects.UpdateGameObjects();
+    EXPECT_EQ(3, game.objects.NumObjects());
+    EXPECT_EQ(std::vector<int>{cID}, deleted); // the walk went on past the removed c
+    EXPECT_EQ((std::vector<zanGameObject *>{b, a}), ListOrder());
+    game.objects.UpdateGameObjects();
+    EXPECT_EQ(2, b->ticks);
+    b->RemoveRef();
+    game.objects.UpdateGameObjects();
+    EXPECT_EQ((std::vector<int>{cID, bID}), deleted);
+    EXPECT_EQ(std::vector<zanGameObject *>{a}, ListOrder());
+
+    // Clearing the list frees even a referenced target's holder; the referenced one is only
+    // unlinked.
+    zanTestTicker held;
+    held.Spawn();
+    held.AddRef();
+    a->SetTarget(&held);
+    game.objects.RemoveAllGameObjects();
+    EXPECT_TRUE(ListOrder().empty());
+    EXPECT_EQ(3u, deleted.size());
+    EXPECT_EQ(1, held.refCount);
+    EXPECT_EQ(&held.objectLink, held.objectLink.Next());
+}
+
+TEST(ObjectList, FreezeTicksNothingButThePlayersBody) {
+    zanGameLocal &game = zanGame::Local();
+    zanTestTicker *a = new zanTestTicker;
+    a->Spawn();
+    PrintCapture printed;
+    zan::cCommands->Execute("freezeobjects");
+    game.objects.UpdateGameObjects();
+    EXPECT_EQ(0, a->ticks);
+    EXPECT_EQ(0, game.objects.NumObjects());
+    zan::cCommands->Execute("freezeobjects");
+    game.objects.UpdateGameObjects();
+    EXPECT_EQ(1, a->ticks);
+    game.objects.RemoveAllGameObjects();
+}
+
+TEST(ObjectList, WithoutAPlayerTheStateDumpWarnsOutsideALevel) {
+    PrintCapture printed;
+    char *text = nullptr;
+    size_t size = 0;
+    FILE *file = open_memstream(&text, &size);
+    ASSERT_NE(nullptr, file);
+    zanGame::cLocal->PrintInfo(file);
+    fclose(file);
+    EXPECT_EQ(0u, size);
+    free(text);
+    EXPECT_EQ("zanGameLocal::PrintInfo: No level is loaded!\n", printed.Text());
+}
+
+} // namespace

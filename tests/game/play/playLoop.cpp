@@ -1,0 +1,254 @@
+// The play loop against a game of the test's own: a level without a player start, game over
+// and its restart, deaths, and warps that cross maps (including one whose target exists
+// nowhere, which must reload the map once and never again).
+#include "game/play/playLoop.h"
+#include "core/input.h"
+#include "game/play/game.h"
+#include "game/view/camera.h"
+#include "game/view/cinematics.h"
+#include "game/world/world_local.h"
+#include "support/printCapture.h"
+#include "support/recordingWorld.h"
+#include "support/serviceSwap.h"
+#include "support/testPlayer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class PlayLoop : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        oldLocal = zanGame::cLocal;
+        zanGame::cLocal = &game;
+        oldWorld = zanGame::cWorld;
+        zanGame::cWorld = &maps;
+        game.userReady = false;
+        game.playLoop = &loop;
+        hubInfo_t hub;
+        hub.maps.Push("maps/a.map");
+        hub.mapIDs.Push(1);
+        hub.maps.Push("maps/b.map");
+        hub.mapIDs.Push(2);
+        hub.persistData.Push(mapPersistData_t());
+        hub.persistData.Push(mapPersistData_t());
+        hub.mapValues.Push(0);
+        hub.mapValues.Push(0);
+        game.progress.hubs.Push(hub);
+        game.defs.gameVars.SetAdd("g_restartmap", "maps/a.map");
+        player.body.sector = &sector;
+        loop.Init();
+        // A level of maps/a.map is being played.
+        game.ChangeMap("maps/a.map");
+        RunTic();
+        RunTic();
+    }
+    void TearDown() override {
+        zanGame::cCamera->Reset();
+        zanGame::cCinematics->Reset();
+        zanGame::cLocal = oldLocal;
+        zanGame::cWorld = oldWorld;
+    }
+
+    void RunTic() { game.Tick(); }
+
+    zanGameLocal game;
+    zanPlayLoop &loop = *zanGame::cPlayloop;
+    zanCamera &camera = *zanGame::cCamera;
+    zanTest::RecordPlayer player;
+    zanTest::ServiceSwap<zanPlayer> playerSwap{zanGame::cPlayer, &player};
+    zanTest::RecordingWorld maps;
+    sector_t sector;
+    zanGameInterface *oldLocal = nullptr;
+    zanWorld *oldWorld = nullptr;
+};
+
+TEST_F(PlayLoop, ALevelIsPlayedOnceItsMapHasLoaded) {
+    EXPECT_EQ(GS_PLAY, game.state);
+    EXPECT_EQ(&loop, game.currentLoop);
+    EXPECT_EQ(1, player.readies);
+    for (int i = 0; i < 5; i++) {
+        RunTic();
+    }
+    // The level fades in from black.
+    EXPECT_EQ(zanCamera::CS_FADEIN_PLAYER, camera.CinematicState());
+    // The first five play tics are frozen.
+    EXPECT_EQ(0, player.tics);
+    RunTic();
+    EXPECT_EQ(1, player.tics);
+    EXPECT_EQ(6, loop.ticks);
+}
+
+TEST_F(PlayLoop, ALevelWithoutAPlayerStartReturnsToTheIdleLoop) {
+    player.hasBody = false;
+    PrintCapture printed;
+    game.ChangeMap("maps/b.map");
+    RunTic();
+    RunTic();
+    EXPECT_NE(std::string::npos, printed.Text().find("No player starts present\n"));
+    RunTic();
+    EXPECT_EQ(GS_IDLE, game.state);
+    EXPECT_EQ(&game.idleLoop, game.currentLoop);
+}
+
+// Until a player exists, a level is played without one: its tics run and its camera fades in.
+TEST_F(PlayLoop, WithoutAPlayerTheLevelIsStillPlayed) {
+    zanGame::cPlayer = nullptr;
+    PrintCapture printed;
+    game.ChangeMap("maps/b.map");
+    for (int i = 0; i < 40; i++) {
+        RunTic();
+    }
+    EXPECT_EQ(std::string::npos, printed.Text().find("No player starts present"));
+    EXPECT_EQ(GS_PLAY, game.state);
+    EXPECT_EQ(&loop, game.currentLoop);
+    EXPECT_GT(loop.ticks, 30);
+    // The fade-in took its 24 tics after the 5 frozen ones and is over.
+    EXPECT_EQ(zanCamera::CS_IDLE, camera.CinematicState());
+    // Deaths and reborns need a player: nothing happens.
+    loop.HandlePlayerDeath(true);
+    EXPECT_FALSE(loop.bRebornPending);
+}
+
+TEST_F(PlayLoop, GameOverRestartsAtFourSecondsOrAtAPressAfterOne) {
+    player.state.lives = 0;
+    struct Case {
+        int pressAtTic; // -1: no press
+        int fadeAtTic;  // a camera fade from this tic on, -1: none
+        int restartTic;
+    };
+    // A press before one second is ignored, as is one while the camera fades; one after a
+    // second restarts at once.
+    for (const Case &c : {Case{-1, -1, 240}, Case{59, -1, 240}, Case{61, -1, 61}, Case{61, 50, 240}}) {
+        SCOPED_TRACE(c.pressAtTic);
+        SCOPED_TRACE(c.fadeAtTic);
+        camera.Reset();
+        loop.HandlePlayerDeath(true);
+        ASSERT_TRUE(loop.bGameOver);
+        int restartedAt = -1;
+        for (int tic = 1; tic <= 300 && restartedAt < 0; tic++) {
+            if (tic == c.fadeAtTic) {
+                camera.StartCinematic(0);
+            }
+            loop.Tick();
+            if (tic == c.pressAtTic) {
+                inputEvent_t press{};
+                press.type = IE_KEYDOWN;
+                EXPECT_EQ(c.restartTic == tic, loop.ProcessInput(&press));
+            }
+            // The restart begins the camera's fade to the restart map.
+            if ((camera.Flags() & CMF_CHANGE_MAP_AFTER_FADE) != 0) {
+                restartedAt = tic;
+            }
+        }
+        // Four seconds of 1/60 summed in floats reach 4.0 one tic late.
+        EXPECT_NEAR(c.restartTic, restartedAt, 1);
+        EXPECT_FALSE(loop.bGameOver);
+        EXPECT_STREQ("maps/a.map", loop.nextMap.c_str());
+    }
+}
+
+TEST_F(PlayLoop, ADeathWithALifeLeftFadesToTheCheckpointMapAndRebornsThePlayer) {
+    player.state.lives = 2;
+    player.state.currentCheckpointMap = 2;
+    loop.HandlePlayerDeath(true);
+    EXPECT_EQ(1, player.state.lives);
+    EXPECT_TRUE(loop.bRebornPending);
+    // No camera sequence shows its letterbox, so the fade leaves it out.
+    EXPECT_EQ(CMF_CHANGE_MAP_AFTER_FADE | CMF_NO_LETTERBOX, camera.Flags());
+    EXPECT_STREQ("maps/b.map", loop.nextMap.c_str());
+    // A second death while the reload is pending is ignored.
+    loop.HandlePlayerDeath(true);
+    EXPECT_EQ(1, player.state.lives);
+    // The map changes once the fade has reached black: 5 frozen tics, then 24 of fade.
+    int tics = 0;
+    while (game.pendingState != GS_CHANGEMAP && tics < 100) {
+        RunTic();
+        tics++;
+    }
+    EXPECT_NEAR(5 + 24, tics, 1);
+    EXPECT_STREQ("maps/b.map", game.mapName.c_str());
+    RunTic();
+    RunTic();
+    EXPECT_EQ(1, player.newLives);
+    EXPECT_FALSE(loop.bRebornPending);
+    // The reborn sequence runs on the new map from the camera's view, locking the player.
+    EXPECT_EQ(zanCamera::CS_FADEIN_CAMERA, camera.CinematicState());
+    EXPECT_EQ(CMF_NO_INITIAL_FADEOUT | CMF_LOCK_PLAYER | CMF_UNLOCK_PLAYER_ON_FINISH, camera.Flags());
+    EXPECT_TRUE(player.locked);
+}
+
+TEST_F(PlayLoop, WarpsCrossMapsOnceAndAMissingTargetNeverLoops) {
+    struct Case {
+        int tid;
+        int mapID;
+        const char *loaded; // the map the warp reloads
+    };
+    for (const Case &c : {Case{12, 2, "maps/b.map"}, Case{13, 1, "maps/a.map"}}) {
+        SCOPED_TRACE(c.mapID);
+        maps.loaded.clear();
+        loop.StartWarp(&player.body, c.tid, c.mapID);
+        // The same warp point again is ignored while pending.
+        loop.warpFade = 10.0f;
+        loop.StartWarp(&player.body, c.tid, c.mapID);
+        EXPECT_FLOAT_EQ(10.0f, loop.warpFade);
+        loop.warpFade = 0.0f;
+        for (int i = 0; i < 30; i++) {
+            loop.Tick();
+        }
+        EXPECT_FLOAT_EQ(60.0f, loop.warpFade);
+        EXPECT_TRUE(loop.bCrossMapWarp);
+        EXPECT_EQ(GS_CHANGEMAP, game.pendingState);
+        // The map loads and starts: the warp completes there and does not cross again.
+        PrintCapture printed;
+        for (int i = 0; i < 4; i++) {
+            RunTic();
+        }
+        EXPECT_EQ(std::vector<std::string>{c.loaded}, maps.loaded);
+        EXPECT_FALSE(loop.bCrossMapWarp);
+        EXPECT_EQ(-1, loop.warpTID);
+        EXPECT_EQ(GS_PLAY, game.state);
+        EXPECT_NE(std::string::npos, printed.Text().find("not found"));
+    }
+}
+
+TEST_F(PlayLoop, AFreeWarpOnThisMapTeleportsAndTheFlashFadesOut) {
+    for (int i = 0; i < 5; i++) {
+        RunTic();
+    }
+    loop.StartFreeWarp(&player.body, zanVec3(10, 20, 30), 1.5f, 4, 1);
+    for (int i = 0; i < 30; i++) {
+        RunTic();
+    }
+    EXPECT_EQ(1, player.teleports);
+    EXPECT_EQ(4, player.sector);
+    EXPECT_TRUE(loop.bPlayWarpSound);
+    for (bool camera : {false, true}) {
+        const zanColor color = loop.TeleportFlashColor(camera);
+        EXPECT_EQ(camera ? 0 : 255, color.r);
+        EXPECT_EQ(camera ? 40 : 255, color.g);
+        EXPECT_EQ(camera ? 140 : 255, color.b);
+        EXPECT_EQ(255, color.a);
+    }
+    RunTic();
+    EXPECT_EQ(std::vector<std::string>{"sounds/shaders/warp_inout.zsnd"}, player.body.sounds);
+    for (int i = 0; i < 40; i++) {
+        RunTic();
+    }
+    EXPECT_FLOAT_EQ(0.0f, loop.warpFade);
+}
+
+TEST_F(PlayLoop, AWarpToAMapNoHubListsIsCancelled) {
+    loop.StartWarp(&player.body, 5, 99);
+    for (int i = 0; i < 30; i++) {
+        loop.Tick();
+    }
+    EXPECT_FALSE(loop.bCrossMapWarp);
+    EXPECT_EQ(-1, loop.warpTID);
+    EXPECT_EQ(0, game.pendingState);
+}
+
+} // namespace

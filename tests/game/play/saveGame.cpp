@@ -1,0 +1,392 @@
+// Save games written to and read from a scratch base folder through the system's user data:
+// the layout a slot holds, the version answers, the two-step load with its restored progress,
+// and damaged files, which must be refused without a read past any block.
+#include "core/archive.h"
+#include "core/cvar.h"
+#include "game/play/game.h"
+#include "game/play/playLoop.h"
+#include "game/view/camera.h"
+#include "game/world/world_local.h"
+#include "social/socialManager.h"
+#include "support/printCapture.h"
+#include "support/recordingWorld.h"
+#include "support/serviceSwap.h"
+#include "support/testFolder.h"
+#include "support/testPlayer.h"
+#include "support/text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<unsigned char> Bytes(const std::string &text) {
+    return std::vector<unsigned char>(text.begin(), text.end());
+}
+
+class SaveGames : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        oldLocal = zanGame::cLocal;
+        zanGame::cLocal = &game;
+        oldWorld = zanGame::cWorld;
+        zanGame::cWorld = &maps;
+        zan::cvarBasePath.Set(folder.Path().c_str());
+        zanSocial::cManager->SetCheatsUsed(false);
+        game.userReady = false;
+        game.InitSaveFolder();
+        // Two hubs: maps 1 and 2, then map 7.
+        const char *names[] = {"maps/a.map", "maps/b.map", "maps/c.map"};
+        const short ids[] = {1, 2, 7};
+        for (int h = 0; h < 2; h++) {
+            hubInfo_t hub;
+            hub.title = h == 0 ? "First" : "Second";
+            hub.keys = 3;
+            hub.keysLeft = 3;
+            for (int m = h == 0 ? 0 : 2; m < (h == 0 ? 2 : 3); m++) {
+                hub.maps.Push(names[m]);
+                hub.mapIDs.Push(ids[m]);
+                hub.persistData.Push(mapPersistData_t());
+                hub.mapValues.Push(0);
+            }
+            game.progress.hubs.Push(hub);
+        }
+        game.mapName = "maps/a.map";
+        game.progress.currentHub = &game.progress.hubs[0];
+        game.progress.currentPersistData = &game.progress.hubs[0].persistData[0];
+        game.progress.currentMapID = 1;
+        game.state = GS_PLAY;
+        zanGame::cPlayloop->Init();
+    }
+    void TearDown() override {
+        game.ReleaseSaveBuffer();
+        zanGame::cLocal = oldLocal;
+        zanGame::cWorld = oldWorld;
+        zanSocial::cManager->SetCheatsUsed(false);
+    }
+
+    std::string SlotPath(int slot) const {
+        char name[32];
+        snprintf(name, sizeof(name), "saves/save_%02d.sav", slot);
+        return folder / name;
+    }
+    std::vector<unsigned char> SlotBytes(int slot) const { return Bytes(zanTest::ReadFile(SlotPath(slot))); }
+    void WriteSlot(int slot, const std::vector<unsigned char> &bytes) const {
+        folder.Write(SlotPath(slot).substr(folder.Path().size() + 1),
+                     std::string(bytes.begin(), bytes.end()));
+    }
+
+    // The progress a test changes between saving and loading.
+    void SetProgress(int seed) {
+        game.defs.gameVars.Empty();
+        game.defs.gameVars.SetAdd("g_seed", std::to_string(seed).c_str());
+        game.progress.hubs[0].keyBits = 5 + seed;
+        game.progress.hubs[1].keysLeft = seed;
+        game.progress.hubs[0].mapValues[1] = static_cast<uint16_t>(65535 - seed);
+        game.progress.hubs[1].persistData[0].mappedSectors.Allocate(16);
+        game.progress.hubs[1].persistData[0].mappedSectors.Set(70 + seed);
+        player.state.health = static_cast<int16_t>(100 - seed);
+        player.state.lives = 3 + seed;
+        player.state.coins = 100000 + seed;
+        player.state.currentCheckpoint = 40 + seed;
+        player.state.currentCheckpointMap = 2;
+        player.state.currentWeapon = seed % 3;
+        player.state.secretCount = static_cast<int16_t>(seed);
+        player.state.bBackpack = seed % 2 == 0;
+        player.owned = {seed % 2 == 0, true, seed % 2 != 0};
+        player.records[0].amount = 10 + seed;
+        player.records[3].amount = 20 + seed;
+    }
+
+    zanTestFolder folder;
+    zanGameLocal game;
+    zanTest::RecordPlayer player;
+    zanTest::ServiceSwap<zanPlayer> playerSwap{zanGame::cPlayer, &player};
+    zanTest::RecordingWorld maps;
+    zanGameInterface *oldLocal = nullptr;
+    zanWorld *oldWorld = nullptr;
+};
+
+TEST_F(SaveGames, ASlotHoldsTwentyThreeBlocksOfTheCurrentVersion) {
+    SetProgress(0);
+    ASSERT_TRUE(game.SaveGame(3));
+    std::vector<unsigned char> bytes = SlotBytes(3);
+    zanArchive save(bytes.data(), bytes.size());
+    ASSERT_TRUE(save.IsValid());
+    EXPECT_EQ(23, save.GetBlockCount());
+    int size = 0;
+    unsigned char *block = save.GetChunk(0, &size);
+    zanArchiveDataSet header(block, static_cast<size_t>(size));
+    EXPECT_EQ(4, header.GetChunkSize());
+    EXPECT_EQ(2, header.Read<int32_t>());
+    EXPECT_EQ(0, header.Read<int32_t>());
+    // One record per hub in blocks 19 and 20; one block per hub in 21 and 22.
+    for (int block : {19, 20}) {
+        unsigned char *chunk = save.GetChunk(block, &size);
+        zanArchiveDataSet perHub(chunk, static_cast<size_t>(size));
+        EXPECT_EQ(2, perHub.GetChunkCount()) << block;
+    }
+    for (int block : {21, 22}) {
+        unsigned char *chunk = save.GetChunk(block, &size);
+        zanArchive perHub(chunk, static_cast<size_t>(size));
+        EXPECT_EQ(2, perHub.GetBlockCount()) << block;
+    }
+    EXPECT_EQ(1, game.CheckSaveGameVersion(3));
+    EXPECT_EQ(1, game.SaveSlotExists(3));
+    EXPECT_EQ(0, game.SaveSlotExists(4));
+    zanStr title;
+    zanStr date;
+    ASSERT_TRUE(game.GetSaveName(title, date, 3));
+    EXPECT_STREQ("First", title.c_str());
+    EXPECT_NE(nullptr, strchr(date.c_str(), '\n'));
+}
+
+TEST_F(SaveGames, SlotsOutsideZeroToFifteenAreRefusedEverywhere) {
+    for (int slot : {16, -1, 1000}) {
+        SCOPED_TRACE(slot);
+        EXPECT_FALSE(game.SaveGame(slot));
+        EXPECT_EQ(-1, game.SaveSlotExists(slot));
+        EXPECT_EQ(-1, game.CheckSaveGameVersion(slot));
+        EXPECT_FALSE(game.LoadGame(slot));
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(folder / "saves"));
+    // An empty slot file reads as nothing.
+    WriteSlot(5, {});
+    EXPECT_EQ(-1, game.CheckSaveGameVersion(5));
+    EXPECT_EQ(-1, game.CheckSaveGameVersion(6));
+}
+
+TEST_F(SaveGames, AGameOutsideEveryHubIsNotSaved) {
+    game.progress.currentMapID = -1;
+    game.progress.currentPersistData = nullptr;
+    PrintCapture printed;
+    EXPECT_FALSE(game.SaveGame(0));
+    EXPECT_EQ(0, game.SaveSlotExists(0));
+    EXPECT_NE(std::string::npos, printed.Text().find("cannot be saved"));
+}
+
+TEST_F(SaveGames, TheVersionAnswerTellsCurrentOlderAndUnreadableApart) {
+    ASSERT_TRUE(game.SaveGame(0));
+    const std::vector<unsigned char> good = SlotBytes(0);
+    zanArchive source(const_cast<unsigned char *>(good.data()), good.size());
+    const int headerAt = source.GetOffset(0, nullptr);
+    struct Case {
+        int32_t version;
+        int32_t revision;
+        int expected;
+    };
+    // A newer save must not be read with this version's reader.
+    for (const Case &c : {Case{2, 0, 1}, Case{1, 0, 0}, Case{0, 3, 0}, Case{2, 1, -2}, Case{3, 0, -2}}) {
+        std::vector<unsigned char> bytes = good;
+        memcpy(bytes.data() + headerAt + 8, &c.version, 4);
+        memcpy(bytes.data() + headerAt + 12, &c.revision, 4);
+        WriteSlot(1, bytes);
+        EXPECT_EQ(c.expected, game.CheckSaveGameVersion(1)) << c.version << "." << c.revision;
+    }
+    for (int blocks : {22, 24}) {
+        zanArchive copy;
+        copy.Init();
+        zanArchive from(const_cast<unsigned char *>(good.data()), good.size());
+        for (int b = 0; b < blocks; b++) {
+            copy.CopyChunk(from, b < 23 ? b : 0);
+        }
+        unsigned char *image = nullptr;
+        int size = 0;
+        copy.ToRawData(&image, &size);
+        WriteSlot(2, std::vector<unsigned char>(image, image + size));
+        EXPECT_EQ(-2, game.CheckSaveGameVersion(2)) << blocks;
+        EXPECT_FALSE(game.LoadGame(2)) << blocks;
+    }
+}
+
+TEST_F(SaveGames, LoadingRestoresTheSavedProgressWhenTheMapLoads) {
+    SetProgress(0);
+    zanSocial::cManager->SetCheatsUsed(true);
+    player.records[0].amount = 40000; // beyond 16 bits: clamped, not wrapped
+    ASSERT_TRUE(game.SaveGame(7));
+    SetProgress(1);
+    game.defs.gameVars.SetAdd("g_later", "1");
+    zanSocial::cManager->SetCheatsUsed(false);
+    game.gameFlags = GF_FLY | GF_MAPALL;
+    zanGame::cPlayloop->bRebornPending = true;
+    zanGame::cPlayloop->bCrossMapWarp = true;
+    zanGame::cPlayloop->warpTID = 12;
+
+    PrintCapture printed;
+    ASSERT_TRUE(game.LoadGame(7));
+    EXPECT_EQ(0, game.gameFlags);
+    EXPECT_FALSE(zanGame::cPlayloop->bRebornPending);
+    EXPECT_FALSE(zanGame::cPlayloop->bCrossMapWarp);
+    EXPECT_EQ(-1, zanGame::cPlayloop->warpTID);
+    // The saved map comes after the camera's fade to black.
+    EXPECT_EQ(0, game.pendingState);
+    for (int tic = 0; tic < 30 && game.pendingState != GS_CHANGEMAP; tic++) {
+        zanGame::cCamera->Tick();
+    }
+    zanGame::cCamera->Reset();
+    EXPECT_EQ(GS_CHANGEMAP, game.pendingState);
+    EXPECT_STREQ("maps/a.map", game.mapName.c_str());
+    // Nothing is restored before the saved map loads.
+    EXPECT_EQ(6, game.progress.hubs[0].keyBits);
+
+    game.LoadNewMap();
+    EXPECT_EQ(std::vector<std::string>{"maps/a.map"}, maps.loaded);
+    EXPECT_EQ(nullptr, game.saveBuffer);
+    EXPECT_FALSE(game.loadingSave);
+    EXPECT_EQ(1, player.checkpointTeleports);
+    zanStr value;
+    EXPECT_TRUE(game.defs.gameVars.GetString("g_seed", value));
+    EXPECT_STREQ("0", value.c_str());
+    EXPECT_FALSE(game.defs.gameVars.HasKey("g_later"));
+    EXPECT_EQ(5, game.progress.hubs[0].keyBits);
+    EXPECT_EQ(0, game.progress.hubs[1].keysLeft);
+    EXPECT_EQ(65535, game.progress.hubs[0].mapValues[1]);
+    EXPECT_TRUE(game.progress.hubs[1].persistData[0].mappedSectors.Test(70));
+    EXPECT_FALSE(game.progress.hubs[1].persistData[0].mappedSectors.Test(71));
+    EXPECT_EQ(100, player.state.health);
+    EXPECT_EQ(3, player.state.lives);
+    EXPECT_EQ(100000, player.state.coins);
+    EXPECT_EQ(40, player.state.currentCheckpoint);
+    EXPECT_EQ(0, player.state.currentWeapon);
+    EXPECT_TRUE(player.state.bBackpack);
+    EXPECT_EQ((std::vector<bool>{true, true, false}), player.owned);
+    EXPECT_EQ(32767, player.records[0].amount);
+    EXPECT_EQ(20, player.records[3].amount);
+    EXPECT_TRUE(zanSocial::cManager->CheatsUsed());
+    size_t warnings = 0;
+    for (const auto &text : printed.Texts()) {
+        warnings += text.text == "Cheats have been enabled. All achievements will be disabled.\n" ? 1 : 0;
+    }
+    EXPECT_EQ(1u, warnings);
+}
+
+TEST_F(SaveGames, MasksTakeTheSavedBytesOnlyAsFarAsTheyReach) {
+    mapPersistData_t &data = game.progress.hubs[0].persistData[1];
+    data.actors.Allocate(16);
+    data.actors.Set(100);
+    data.actors.Set(3);
+    ASSERT_TRUE(game.SaveGame(0));
+    // A never allocated mask gets the saved size; an allocated smaller one keeps its own.
+    data.actors = zanBitMask();
+    game.progress.hubs[1].persistData[0].mappedSectors.Allocate(8);
+    data.mappedSectors.Allocate(8);
+    data.mappedSectors.Set(5);
+    ASSERT_TRUE(game.LoadGame(0));
+    game.LoadNewMap();
+    EXPECT_EQ(16u, data.actors.GetSize());
+    EXPECT_TRUE(data.actors.Test(100));
+    EXPECT_TRUE(data.actors.Test(3));
+    // Saved without bytes: cleared, and still its own size.
+    EXPECT_EQ(8u, data.mappedSectors.GetSize());
+    EXPECT_FALSE(data.mappedSectors.Test(5));
+}
+
+TEST_F(SaveGames, AFailedWriteKeepsTheOldSlotAndSaysSo) {
+    SetProgress(0);
+    ASSERT_TRUE(game.SaveGame(4));
+    const std::vector<unsigned char> before = SlotBytes(4);
+    // The temporary cannot be created where a folder has its name.
+    std::filesystem::create_directories(SlotPath(4) + ".tmp");
+    SetProgress(1);
+    PrintCapture printed;
+    EXPECT_FALSE(game.SaveGame(4));
+    EXPECT_EQ(before, SlotBytes(4));
+    EXPECT_NE(std::string::npos, printed.Text().find("Unable to save game"));
+}
+
+TEST_F(SaveGames, ASaveOfAnotherOrMissingMapOrWeaponIsRefused) {
+    struct Case {
+        const char *what;
+        short mapID;
+        int weapon;
+    };
+    for (const Case &c : {Case{"map listed nowhere", 99, 0}, Case{"weapon beyond the table", 1, 3},
+                          Case{"negative weapon", 1, -1}}) {
+        SCOPED_TRACE(c.what);
+        game.progress.currentMapID = c.mapID;
+        player.state.currentWeapon = c.weapon;
+        ASSERT_TRUE(game.SaveGame(9));
+        game.pendingState = 0;
+        EXPECT_FALSE(game.LoadGame(9));
+        EXPECT_EQ(0, game.pendingState);
+        EXPECT_FALSE(game.loadingSave);
+        EXPECT_EQ(nullptr, game.saveBuffer);
+    }
+}
+
+TEST_F(SaveGames, AMapThatFailsToLoadLeavesNoRestoredSaveBehind) {
+    ASSERT_TRUE(game.SaveGame(0));
+    ASSERT_TRUE(game.LoadGame(0));
+    maps.succeed = false;
+    game.LoadNewMap();
+    EXPECT_FALSE(game.loadingSave);
+    EXPECT_EQ(nullptr, game.saveBuffer);
+    maps.succeed = true;
+    game.ChangeMap("maps/b.map");
+    game.LoadNewMap();
+    EXPECT_EQ(0, player.checkpointTeleports);
+}
+
+TEST_F(SaveGames, LoadingIsOnlyForALevelBeingPlayed) {
+    ASSERT_TRUE(game.SaveGame(0));
+    game.state = GS_IDLE;
+    EXPECT_FALSE(game.LoadGame(0));
+    EXPECT_EQ(0, game.pendingState);
+}
+
+// Every truncation of a real save and every single-byte change of its headers (the archive's
+// count and offsets, each block's record size and count, the nested archives' headers): read
+// by every reader under the sanitizers, none may crash, and a refused file changes nothing.
+TEST_F(SaveGames, DamagedSavesAreRefusedWithoutAnyReadPastTheirBlocks) {
+    SetProgress(0);
+    ASSERT_TRUE(game.SaveGame(0));
+    const std::vector<unsigned char> good = SlotBytes(0);
+    std::vector<std::vector<unsigned char>> damaged;
+    for (size_t size = 1; size < good.size(); size++) {
+        damaged.emplace_back(good.begin(), good.begin() + static_cast<long>(size));
+    }
+    std::vector<size_t> headers;
+    for (size_t at = 0; at < 24 * 4 + 4; at++) {
+        headers.push_back(at);
+    }
+    zanArchive archive(const_cast<unsigned char *>(good.data()), good.size());
+    for (int block = 0; block < archive.GetBlockCount(); block++) {
+        const size_t start = static_cast<size_t>(archive.GetOffset(block, nullptr));
+        for (size_t at = start; at < start + 16 && at < good.size(); at++) {
+            headers.push_back(at);
+        }
+    }
+    for (size_t at : headers) {
+        for (unsigned char value : {0x00, 0x01, 0x7F, 0x80, 0xFF}) {
+            std::vector<unsigned char> bytes = good;
+            bytes[at] = value;
+            if (bytes != good) {
+                damaged.push_back(bytes);
+            }
+        }
+    }
+    size_t refused = 0;
+    for (const std::vector<unsigned char> &bytes : damaged) {
+        WriteSlot(1, bytes);
+        game.CheckSaveGameVersion(1);
+        zanStr title;
+        zanStr date;
+        game.GetSaveName(title, date, 1);
+        game.pendingState = 0;
+        if (game.LoadGame(1)) {
+            game.LoadNewMap();
+        } else {
+            refused++;
+            EXPECT_EQ(0, game.pendingState);
+        }
+        EXPECT_EQ(nullptr, game.saveBuffer);
+    }
+    // Every truncation at least is refused.
+    EXPECT_GE(refused, good.size() - 1);
+}
+
+} // namespace

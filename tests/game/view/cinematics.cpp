@@ -1,0 +1,160 @@
+#include "game/view/cinematics.h"
+
+#include "core/cmd.h"
+#include "core/input.h"
+#include "support/cameraFixture.h"
+#include "support/levelStrip.h"
+
+#include "support/printCapture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Cinematics : public zanCameraTest {
+  protected:
+    void SetUp() override {
+        zanCameraTest::SetUp();
+        previousState = zanGame::Local().state;
+        zanGame::Local().state = GS_PLAY;
+        player.body.vOrigin = zanVec3(64, 30, 0);
+        player.body.sector = &level[0];
+    }
+    void TearDown() override {
+        zanGame::Local().state = previousState;
+        player.body.sector = nullptr;
+        zanCameraTest::TearDown();
+    }
+    zanLevelStrip level{4};
+    int previousState = 0;
+};
+
+TEST_F(Cinematics, TheCommandNeedsALevelABodyAndAModeBelowSix) {
+    const char *usage = "testcinematic <mode (0 - 5)>\n";
+    for (const char *command : {"testcinematic 6", "testcinematic -1", "testcinematic", "testcinematic 1 2",
+                                "testcinematic x", "testcinematic 4294967296"}) {
+        SCOPED_TRACE(command);
+        PrintCapture printed;
+        zan::cCommands->Execute(command);
+        EXPECT_EQ(usage, printed.Text());
+        EXPECT_FALSE(zanGame::cCinematics->Playing());
+        EXPECT_EQ(0, camera.CinematicState());
+    }
+    // Silent and idle in the idle loop, and in a level whose body is not there yet.
+    for (bool inPlay : {false, true}) {
+        zanGame::Local().state = inPlay ? GS_PLAY : GS_IDLE;
+        player.hasBody = !inPlay;
+        PrintCapture printed;
+        zan::cCommands->Execute("testcinematic 6");
+        zan::cCommands->Execute("testcinematic 0");
+        EXPECT_EQ("", printed.Text());
+        EXPECT_FALSE(zanGame::cCinematics->Playing());
+    }
+    zanGame::Local().state = GS_PLAY;
+    player.hasBody = true;
+    zan::cCommands->Execute("testcinematic 3");
+    EXPECT_TRUE(zanGame::cCinematics->Playing());
+    EXPECT_EQ(1, camera.CinematicState());
+    EXPECT_TRUE(player.locked);
+}
+
+// Each mode from the command to its end: the death sequences hand over to the play loop once,
+// the others fade back to the player and the camera goes idle.
+TEST_F(Cinematics, EverySequenceRunsToItsEndInItsTime) {
+    struct Case {
+        int mode;
+        int updates; // the sequence's length in tics, from the first update after the fade
+        bool death;
+    };
+    const Case cases[] = {
+        {0, 360, true},        {1, 360, true},  {2, 240, true},
+        {3, 480 + 180, false}, {4, 240, false}, {5, 300, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mode);
+        zanCameraTest::ResetAll();
+        host = zanTestHost();
+        player.body.vOrigin = zanVec3(64, 30, 0);
+        zan::cCommands->Execute(("testcinematic " + std::to_string(c.mode)).c_str());
+        ASSERT_TRUE(zanGame::cCinematics->Playing());
+        int tics = 0;
+        while (tics < 2000 && (c.death ? host.deaths == 0 : camera.CinematicState() != 4)) {
+            camera.Tick();
+            tics++;
+        }
+        // 24 tics of fade before the first update; a float clock may take one tic more.
+        EXPECT_GE(tics, 24 + c.updates - 1);
+        EXPECT_LE(tics, 24 + c.updates + 1);
+        if (c.death) {
+            EXPECT_TRUE(host.deathWasCinematic);
+            for (int i = 0; i < 600; i++) {
+                camera.Tick();
+            }
+            EXPECT_EQ(1, host.deaths);
+            continue;
+        }
+        EXPECT_EQ(0, host.deaths);
+        EXPECT_EQ(24, TicsInState());
+        EXPECT_FALSE(zanGame::cCinematics->Playing());
+        EXPECT_EQ(c.mode == 4 ? 1 : 0, host.keyChecks);
+        EXPECT_EQ(24, TicsInState());
+        EXPECT_EQ(1, TicsInState());
+        EXPECT_EQ(0, camera.CinematicState());
+        EXPECT_FALSE(player.locked);
+        EXPECT_EQ(nullptr, camera.LookAtActor());
+    }
+}
+
+TEST_F(Cinematics, AnInterruptedDeathTakesExactlyOneLife) {
+    for (int mode : {0, 1, 2}) {
+        SCOPED_TRACE(mode);
+        zanCameraTest::ResetAll();
+        host = zanTestHost();
+        zanGame::cCinematics->RunCinematic(&camera, static_cast<cinematicMode_t>(mode),
+                                           CMF_LOCK_PLAYER | CMF_UNLOCK_PLAYER_ON_FINISH);
+        const inputEvent_t escape = {IE_KEYDOWN, KEY_ESCAPE, 0, 0, 0, -1};
+        camera.ProcessInput(&escape);
+        for (int tic = 0; tic < 24; tic++) {
+            camera.Tick();
+        }
+        EXPECT_EQ(0, host.deaths);
+        camera.Tick();
+        EXPECT_EQ(1, host.deaths);
+        for (int tic = 0; tic < 1000; tic++) {
+            camera.ProcessInput(&escape);
+            camera.Tick();
+        }
+        EXPECT_EQ(1, host.deaths);
+    }
+}
+
+TEST_F(Cinematics, TheDeathOrbitCirclesTheBody) {
+    player.body.vOrigin = zanVec3(500, 500, 10);
+    player.body.yaw = 0.0f;
+    zanGame::cCinematics->RunCinematic(&camera, CIN_PLAYERDEATH,
+                                       CMF_LOCK_PLAYER | CMF_UNLOCK_PLAYER_ON_FINISH);
+    for (int tic = 0; tic < 25; tic++) {
+        camera.Tick();
+    }
+    EXPECT_EQ(&player.body, camera.LookAtActor());
+    // The first update is at time 0: the track's start (angle 4.712, distance 204.8, eye 102.4 up).
+    const zanVec3 eye = camera.GetEyeView();
+    EXPECT_NEAR(500.0f - 204.8f, eye.x, 0.1f);
+    EXPECT_NEAR(500.0f, eye.y, 0.5f);
+    EXPECT_NEAR(112.4f, eye.z, 1e-3f);
+    EXPECT_FLOAT_EQ(74.0f, camera.fov);
+}
+
+TEST_F(Cinematics, FallDeathPlaysItsSoundAndSinksTheBody) {
+    zanGame::cCinematics->RunCinematic(&camera, CIN_PLAYERFALLDEATH,
+                                       CMF_LOCK_PLAYER | CMF_UNLOCK_PLAYER_ON_FINISH);
+    for (int tic = 0; tic < 26; tic++) {
+        camera.Tick();
+    }
+    ASSERT_EQ(1u, player.body.sounds.size());
+    EXPECT_EQ("sounds/shaders/generic_25_vantor_fall_to_death.zsnd", player.body.sounds[0]);
+    EXPECT_FLOAT_EQ(-9.216f, player.body.vVelocity.z);
+    EXPECT_FLOAT_EQ(256.0f, player.body.vOrigin.z);
+}
+
+} // namespace

@@ -1,0 +1,19 @@
+// Linked into every test program on the SDL platform that does not link the program's entry:
+// the platform's services go behind their pointers once, before the first test, through the
+// same install the entry's wiring makes for the game (source/startup.cpp). Until then the lower
+// layers' defaults answer, as they do before the game's wiring.
+#include "system/sdl/systemSDL.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class zanPlatformServices : public ::testing::Environment {
+  public:
+    void SetUp() override { zanSystemSDL::InstallServices(); }
+};
+
+// gtest owns the environment and runs its SetUp inside RUN_ALL_TESTS, after every static object.
+::testing::Environment *const platformServices = ::testing::AddGlobalTestEnvironment(new zanPlatformServices);
+
+} // namespace
