@@ -108,13 +108,24 @@ void ApplyDisplayBrightness() {
     zanRHIState *state = zanRHI::cState;
     state->BindTexture(g_cWhiteTexture.GetTexture()->GetRHITexture());
     state->SetBlend(true);
-    // d + d x q: the frame's colour scaled by one plus the quad's colour; alpha becomes 0.
-    state->SetBlendFormula(RSB_DST_COLOR, RDB_ONE, RSB_ZERO, RDB_ZERO);
     const uint8_t first = uint8_t(std::min(brightness, 1.0f) * 255.0f);
-    zanRenderUtils::DrawScreenQuad(zanColor(first, first, first, 255));
-    if (brightness > 1.0f) {
-        const uint8_t second = uint8_t(std::min(brightness - 1.0f, 1.0f) * 255.0f);
-        zanRenderUtils::DrawScreenQuad(zanColor(second, second, second, 255));
+    if (first == 0) {
+        // A black quad's blend, d + d x 0, keeps every colour and only zeroes alpha: a clear of
+        // alpha alone writes the same pixels without blending the whole window. The settings
+        // the quad leaves are set as well, since the overlays after it draw with them.
+        state->ClearAlpha(0.0f);
+        state->SetScissorRectState(true);
+        state->ClearScissorRect();
+        state->SetDepth(false);
+        state->SetCull(false);
+    } else {
+        // d + d x q: the frame's colour scaled by one plus the quad's colour; alpha becomes 0.
+        state->SetBlendFormula(RSB_DST_COLOR, RDB_ONE, RSB_ZERO, RDB_ZERO);
+        zanRenderUtils::DrawScreenQuad(zanColor(first, first, first, 255));
+        if (brightness > 1.0f) {
+            const uint8_t second = uint8_t(std::min(brightness - 1.0f, 1.0f) * 255.0f);
+            zanRenderUtils::DrawScreenQuad(zanColor(second, second, second, 255));
+        }
     }
     state->SetBlendFormula(RSB_SRC_ALPHA, RDB_ONE_MINUS_SRC_ALPHA, RSB_ZERO, RDB_ZERO);
     state->SetDepthMask(1);

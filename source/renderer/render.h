@@ -30,7 +30,8 @@ void Shutdown();
 void Restart();
 // End of frame: the render-target cache ages, then the statistics rows.
 void PostFrame();
-// Brightens the finished frame by r_brightness (0 to 2; 1 doubles every colour).
+// Brightens the finished frame by r_brightness (0 to 2; 1 doubles every colour) and gives
+// every pixel alpha 0.
 void ApplyDisplayBrightness();
 
 // "r_brightness": float, saved, "0.0", 0 to 2; the brightness menu sets it.

@@ -40,6 +40,10 @@ class zanRHIState {
     virtual void SwapBuffers() = 0;
     // Clears the whole current target: bits 1 colour, 2 depth, 4 stencil.
     virtual void ClearBuffer(uint8_t bits) = 0;
+    // Sets the alpha of every pixel of the whole current target and leaves its colour as it
+    // is (a clear through a mask that lets alpha alone through). Like ClearBuffer it ignores
+    // the write mask; the clear colour and the mask stay as they were set.
+    virtual void ClearAlpha(float alpha) = 0;
     // Waits for the GPU when r_gl_forcePipelineSync is on.
     virtual void ForcePipelineSync() = 0;
     virtual void SetClearColor(float r, float g, float b, float a) = 0;

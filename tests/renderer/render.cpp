@@ -15,6 +15,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -61,6 +62,55 @@ class Render : public zan2DTest {
     }
 
     static zanTextureResource *const builtIns[6];
+
+    // The window through the RHI: RGBA bytes, bottom row first.
+    std::vector<uint8_t> Frame() const {
+        std::vector<uint8_t> pixels(size_t(windowWidth) * size_t(windowHeight) * 4);
+        void *out = pixels.data();
+        zanRHI::cState->ReadPixelsFromFrameBuffer(&out);
+        return pixels;
+    }
+
+    // The GL settings the brightness pass leaves for the overlays drawn after it, by name.
+    static std::vector<std::string> SettingsAfterThePass() {
+        std::vector<std::string> settings;
+        const auto add = [&](const char *name, const auto &values) {
+            std::string text = name;
+            for (const auto value : values) {
+                text += " " + std::to_string(value);
+            }
+            settings.push_back(text);
+        };
+        const std::pair<const char *, GLenum> capabilities[] = {{"blending", GL_BLEND},
+                                                                {"culling", GL_CULL_FACE},
+                                                                {"depth test", GL_DEPTH_TEST},
+                                                                {"scissor test", GL_SCISSOR_TEST}};
+        for (const auto &[name, capability] : capabilities) {
+            add(name, std::vector<int>{glIsEnabled(capability)});
+        }
+        GLboolean colour[4] = {};
+        glGetBooleanv(GL_COLOR_WRITEMASK, colour);
+        add("colour mask", std::vector<int>(colour, colour + 4));
+        GLboolean depth = GL_FALSE;
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &depth);
+        add("depth mask", std::vector<int>{depth});
+        GLint blend[4] = {};
+        glGetIntegerv(GL_BLEND_SRC_RGB, &blend[0]);
+        glGetIntegerv(GL_BLEND_DST_RGB, &blend[1]);
+        glGetIntegerv(GL_BLEND_SRC_ALPHA, &blend[2]);
+        glGetIntegerv(GL_BLEND_DST_ALPHA, &blend[3]);
+        add("blend", std::vector<int>(blend, blend + 4));
+        GLint box[4] = {};
+        glGetIntegerv(GL_SCISSOR_BOX, box);
+        add("scissor", std::vector<int>(box, box + 4));
+        GLfloat clear[4] = {};
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+        add("clear colour", std::vector<float>(clear, clear + 4));
+        GLint texture = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+        add("texture", std::vector<int>{texture});
+        return settings;
+    }
 
   private:
     std::vector<std::unique_ptr<zanRenderResource>> made;
@@ -238,6 +288,72 @@ TEST_F(Render, BrightnessScalesTheFrame) {
     BindWhite();
     zanRenderUtils::DrawScreenQuad(zanColor(255, 0, 0, 128));
     EXPECT_NEAR(128, PixelFromTop(1, 1).r, 2);
+}
+
+TEST_F(Render, BrightnessGivesTheBlendsBytesAndAlphaZero) {
+    // Each colour channel c of the frame goes through c + c x 255 / 255 once at 1 and twice at 2
+    // (saturated at 255) and stays as it is at 0; alpha becomes 0 everywhere, whatever it was.
+    // Byte for byte: a clear at 0 that reached the colour, or a pass at 1 or 2 that rounded or
+    // saturated otherwise, shows.
+    const auto doubled = [](uint8_t c, int times) {
+        int value = c;
+        for (int i = 0; i < times; i++) {
+            value = std::min(255, value + value);
+        }
+        return uint8_t(value);
+    };
+    struct brightness_t {
+        const char *value;
+        int doublings;
+    };
+    const brightness_t cases[] = {{"1", 1}, {"0", 0}, {"2", 2}};
+    std::vector<std::string> settingsAtOne;
+    for (const brightness_t &c : cases) {
+        // A frame of every kind of channel: ones that saturate after one doubling, after two,
+        // never; alpha 255 around a quad of alpha 77.
+        zanRHI::cState->SetBlend(false);
+        zanRHI::cState->SetDepth(false);
+        zanRHI::cState->SetCull(false);
+        Clear({40, 100, 200});
+        BindWhite();
+        zanRHI::cShaders->SetDefaultShaders();
+        zanRenderUtils::PushOrtho();
+        const float quarter = float(windowHeight / 4);
+        zanRender::cVertexBatch->AddQuad(0.0f, quarter, windowWidth / 2.0f, quarter,
+                                         zanColor(1, 127, 128, 77));
+        zanRender::cVertexBatch->DrawElements(true);
+        zanRenderUtils::PopOrtho();
+        // The clear colour at the pass is one the frame has nowhere; the other settings are a
+        // scene's.
+        zanRHI::cState->SetClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+        zanRHI::cState->SetCull(true);
+        zanRHI::cState->SetDepth(true);
+        zanRHI::cState->SetScissorRectState(false);
+        const std::vector<uint8_t> before = Frame();
+        ASSERT_EQ(77, before[(size_t(windowHeight) * 5 / 8 * windowWidth + 1) * 4 + 3])
+            << "the quad is there";
+
+        zanRender::g_cvarBrightness.Set(c.value);
+        zanRender::ApplyDisplayBrightness();
+        const std::vector<uint8_t> after = Frame();
+        size_t wrong = 0;
+        for (size_t i = 0; i < before.size(); i++) {
+            const uint8_t expected = i % 4 == 3 ? 0 : doubled(before[i], c.doublings);
+            if (after[i] != expected && wrong++ == 0) {
+                ADD_FAILURE() << c.value << ": pixel " << i / 4 << " channel " << i % 4 << " is "
+                              << int(after[i]) << ", not " << int(expected) << " (was " << int(before[i])
+                              << ")";
+            }
+        }
+        EXPECT_EQ(0u, wrong) << c.value << ": bytes unlike the blend's";
+
+        // The draws after the pass start from the same settings at every value.
+        const std::vector<std::string> settings = SettingsAfterThePass();
+        if (settingsAtOne.empty()) {
+            settingsAtOne = settings;
+        }
+        EXPECT_EQ(settingsAtOne, settings) << c.value;
+    }
 }
 
 TEST_F(Render, BrightnessIsSavedWithItsRange) {

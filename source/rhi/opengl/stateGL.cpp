@@ -395,6 +395,10 @@ void zanRHIStateGL::SetStencil(bool enable) {
 
 void zanRHIStateGL::SetClearColor(float r, float g, float b, float a) {
     glClearColor(r, g, b, a);
+    clearColor[0] = r;
+    clearColor[1] = g;
+    clearColor[2] = b;
+    clearColor[3] = a;
 }
 
 void zanRHIStateGL::SetClearStencil(int value) {
@@ -489,14 +493,21 @@ void zanRHIStateGL::SetStencilOperation(rhiCompareFunctions_t backCompare, rhiCo
 // Clearing and frames
 // ---------------------------------------------------------------------------------------------
 
-void zanRHIStateGL::ClearBuffer(uint8_t bits) {
+void zanRHIStateGL::ClearWholeTarget(uint32_t glBits) {
     const int savedRect[4] = {scissorRect[0], scissorRect[1], scissorRect[2], scissorRect[3]};
     const bool scissorWasOn = scissorTestOn;
     if (!scissorWasOn) {
         SetScissorRectState(true);
     }
     SetScissorRect(0, 0, targetSize[0], targetSize[1]);
+    glClear(glBits);
+    if (!scissorWasOn) {
+        SetScissorRectState(false);
+    }
+    SetScissorRect(savedRect[0], savedRect[1], savedRect[2], savedRect[3]);
+}
 
+void zanRHIStateGL::ClearBuffer(uint8_t bits) {
     // glClear obeys the write masks: a stencil mask of 0 left by one pass, or a depth or
     // colour mask turned off, would keep the next frame's clear from clearing that buffer.
     const bool colorMasked = (bits & 1) && colorMask != 1;
@@ -512,7 +523,7 @@ void zanRHIStateGL::ClearBuffer(uint8_t bits) {
         glStencilMask(0xff);
     }
 
-    glClear(zanRHI::TranslateBufferBits(bits));
+    ClearWholeTarget(zanRHI::TranslateBufferBits(bits));
 
     if (colorMasked) {
         const GLboolean on = colorMask == 1 ? GL_TRUE : GL_FALSE;
@@ -524,11 +535,17 @@ void zanRHIStateGL::ClearBuffer(uint8_t bits) {
     if (stencilMasked) {
         glStencilMask(static_cast<GLuint>(stencilWriteMask));
     }
+}
 
-    if (!scissorWasOn) {
-        SetScissorRectState(false);
-    }
-    SetScissorRect(savedRect[0], savedRect[1], savedRect[2], savedRect[3]);
+void zanRHIStateGL::ClearAlpha(float alpha) {
+    // Only alpha passes the mask, so the clear colour's red, green and blue never reach the
+    // target; both go back to what the callers set.
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+    glClearColor(clearColor[0], clearColor[1], clearColor[2], alpha);
+    ClearWholeTarget(GL_COLOR_BUFFER_BIT);
+    glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
+    const GLboolean on = colorMask == 1 ? GL_TRUE : GL_FALSE;
+    glColorMask(on, on, on, on);
 }
 
 void zanRHIStateGL::ForcePipelineSync() {

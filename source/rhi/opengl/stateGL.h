@@ -47,6 +47,7 @@ class zanRHIStateGL : public zanRHIState {
     void Reset() override;
     void SwapBuffers() override;
     void ClearBuffer(uint8_t bits) override;
+    void ClearAlpha(float alpha) override;
     void ForcePipelineSync() override;
     void SetClearColor(float r, float g, float b, float a) override;
     void SetBlend(bool enable) override;
@@ -254,6 +255,9 @@ class zanRHIStateGL : public zanRHIState {
     const immediateStream_t &GetImmediateIndexStream() const { return immediateIndices; }
 
   private:
+    // glClear of the GL buffer bits over the whole current target, whatever the scissor
+    // rectangle; the scissor is left as it was.
+    void ClearWholeTarget(uint32_t glBits);
     // Switches a slot's array off and forgets what it was specified as.
     void DisableAttributeSlot(int slot);
     // An indexed draw whose index values count from baseVertex.
@@ -265,6 +269,8 @@ class zanRHIStateGL : public zanRHIState {
     int blendFormula[4] = {0, 0, 0, 0};
     bool depthTestOn = false;
     float clearDepth = 0.0f;
+    // As last set: a clear of alpha alone sends it back to GL afterwards.
+    float clearColor[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     int depthFunction = RCF_LEQUAL;
     int polygonMode = RPM_FILL;
     int depthMask = 0;

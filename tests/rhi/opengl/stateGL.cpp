@@ -300,6 +300,34 @@ TEST_F(StateGL, ClearBufferIgnoresTheWriteMasksAndRestoresThem) {
     EXPECT_EQ(0, Integer(GL_STENCIL_WRITEMASK));
 }
 
+TEST_F(StateGL, ClearAlphaKeepsTheColourEverywhereAndTheSettings) {
+    // A frame of two colours and two alphas, a small scissor rectangle and colour writes off.
+    UseColorProgram();
+    State().SetClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+    State().ClearBuffer(1);
+    DrawQuad(-1.0f, -1.0f, 0.0f, 0.0f, 0.0f, {200, 100, 50, 77});
+    State().SetScissorRectState(true);
+    State().SetScissorRect(0, 0, 4, 4);
+    State().SetColorMask(0);
+    State().SetClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+
+    State().ClearAlpha(0.0f);
+    EXPECT_EQ(pixel_t({200, 100, 50, 0}), ReadPixel(2, 2));
+    EXPECT_EQ(pixel_t({0, 0, 255, 0}), ReadPixel(windowWidth - 2, windowHeight - 2)) << "outside the scissor";
+
+    GLboolean colour[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+    glGetBooleanv(GL_COLOR_WRITEMASK, colour);
+    EXPECT_FALSE(colour[0] || colour[1] || colour[2] || colour[3]);
+    GLint box[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    EXPECT_EQ(4, box[2]);
+    EXPECT_EQ(4, box[3]);
+    State().SetColorMask(1);
+    State().SetScissorRectState(false);
+    State().ClearBuffer(1);
+    EXPECT_EQ(RED, CenterPixel()) << "the clear colour as it was set, alpha too";
+}
+
 TEST_F(StateGL, ScissorLimitsDrawingButNeverAClear) {
     UseColorProgram();
     // Set while the test is off: no effect, not even stored, and not applied once it is on.
