@@ -1,5 +1,5 @@
 // The content managers the game starts and stops: skeletal animations, effects, actor effect
-// programs and trails. Each implementation registers itself behind its pointer; until one does,
+// programs and trails. The start-up wiring installs each implementation behind its pointer; until then
 // the pointer is null and the game skips the step that needs it.
 //
 //     if ( zanGame::cFxManager != nullptr ) { zanGame::cFxManager->Init(); }

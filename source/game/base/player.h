@@ -1,8 +1,8 @@
 // The player as the game object sees it: the per-tic command built from the input actions and
 // the mouse and stick events, the body in the level (null when the level has none), the weapon
 // tables sized from the weapon definitions, and the few operations the game's start, stop, map
-// loads and state dump call. The player's implementation registers itself behind
-// zanGame::cPlayer; until one does, the pointer is null and the game skips each step.
+// loads and state dump call. The start-up wiring installs the player's implementation behind
+// zanGame::cPlayer; until then the pointer is null and the game skips each step.
 //
 //     if ( zanGame::cPlayer != nullptr ) { zanGame::cPlayer->Command().BuildCommands(); }
 //

@@ -6,8 +6,8 @@
 //         zanGame::cScriptManager->CallCommand( "void newgame(void)" );
 //     }
 //
-// The implementation registers itself behind the pointer; until one does, it is null and the
-// game skips each step that needs it. Main thread only.
+// The script layer's implementation is installed behind the pointer by the start-up wiring; until then
+// it is null and the game skips each step that needs it. Main thread only.
 #pragma once
 
 class zanScriptManager {

@@ -7,7 +7,7 @@
 //         zanGame::cSoundShaders->PlaySound( "sounds/shaders/door.ksnd", 1.0f, this, vOrigin, false, false );
 //     }
 //
-// The manager's implementation registers itself behind the pointer; until one does, it is null
+// The start-up wiring installs the manager's implementation behind the pointer; until then it is null
 // and every caller skips the step. Main thread only.
 #pragma once
 

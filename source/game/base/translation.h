@@ -1,6 +1,6 @@
 // The translation service: every user-visible text may be a key ("$str_" and a number, or "$"
-// and a name) resolved in the language of g_language. The implementation registers itself
-// behind zanGame::cTranslation; until one does, the pointer is null and texts show as given.
+// and a name) resolved in the language of g_language. The start-up wiring installs the implementation
+// behind zanGame::cTranslation; until then the pointer is null and texts show as given.
 #pragma once
 
 class zanTranslation {

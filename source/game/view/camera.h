@@ -15,7 +15,7 @@
 // full fade takes 24 tics each way. View indices come from scripts and data: one outside 0..2 is
 // refused with a warning and nothing is read or written. What the camera needs of the play loop
 // (the map name of a change, the end of the credits) it asks through zanGame::cCameraHost, which
-// the play loop registers; until then those steps are skipped. Main thread only.
+// the wiring installs the play loop behind; until then those steps are skipped. Main thread only.
 #pragma once
 
 #include "math/angle.h"
@@ -71,7 +71,7 @@ class zanCameraSequence {
     virtual void Stop(zanCamera *camera) = 0;
 };
 
-// What the camera, the cinematics and the automap ask of the play loop, which registers itself
+// What the camera, the cinematics and the automap ask of the play loop, which the wiring installs
 // behind zanGame::cCameraHost.
 class zanCameraHost {
   public:

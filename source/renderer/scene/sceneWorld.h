@@ -1,8 +1,8 @@
 // What the scene renderer reads of the loaded level and of the game around it: the grid of
 // cells with their placed static meshes, the sun, the sectors and areas (fog, water, sky, the
 // collision view's colours) and where the viewer stands. The game sits above the renderer, so
-// it implements this interface and registers it behind zanRender::cSceneWorld; until it does
-// (the renderer's own tests put a fake there), the scene finds no level and draws nothing.
+// it implements this interface and the start-up wiring installs it behind zanRender::cSceneWorld; until it
+// does (the renderer's own tests put a fake there), the scene finds no level and draws nothing.
 //
 //     zanRender::cSceneWorld = &gameSceneWorld;                    // the game, at start-up
 //     if (zanRender::cSceneWorld->IsLoaded()) { ...walk the cells... }
