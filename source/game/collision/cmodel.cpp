@@ -48,10 +48,6 @@ bool ListsNeighbour(const sector_t *s, const sector_t *n) {
     return s->neighbor[0] == n || s->neighbor[1] == n || s->neighbor[2] == n;
 }
 
-bool OverlapXY(const zanBound &a, const zanBound &b) {
-    return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y;
-}
-
 bool AllFloorsBelow(const sector_t *s, float z) {
     return s->vertex[0]->z < z && s->vertex[1]->z < z && s->vertex[2]->z < z;
 }
@@ -89,12 +85,20 @@ zanActor *zanCModel::ContactActor() const {
 }
 
 bool zanCModel::PointInsideSector(const zanVec3 &p, const sector_t *sector) {
-    for (const zanLine &e : sector->edge) {
-        if ((p.x - e.a.x) * e.dir.y - (p.y - e.a.y) * e.dir.x < 0.0f) {
-            return false;
-        }
-    }
-    return true;
+    return sector->Contains(p.x, p.y);
+}
+
+bool zanCModel::OverlapXY(const zanBound &a, const zanBound &b) {
+    return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y;
+}
+
+void zanCModel::ClearContact() {
+    fraction = 1.0f;
+    edgeFraction = 1.0f;
+    contactObject = nullptr;
+    destSector = nullptr;
+    contactEdge = nullptr;
+    vContactNormal = zanVec3(0, 0, 0);
 }
 
 bool zanCModel::CallCollide() {
@@ -104,15 +108,18 @@ bool zanCModel::CallCollide() {
     return object->OnCollide(this);
 }
 
-void zanCModel::BeginWalk() {
-    walkNumber++;
-    if (walkNumber == 0) {
-        // Wrapped: old marks could equal new numbers.
-        for (uint32_t i = 0; i < zanGame::cWorld->numSectors; i++) {
-            zanGame::cWorld->sectors[i].walkMark = 0;
-        }
-        walkNumber = 1;
-    }
+void zanCModel::BeginWalk(sector_t *start) {
+    sectorList.Reset();
+    sectorList.Set(start);
+    walkStamps.BeginPass(zanGame::cWorld->numSectors);
+}
+
+bool zanCModel::Visited(const sector_t *sector) const {
+    return walkStamps.Visited(zanGame::cWorld->SectorIndex(sector));
+}
+
+bool zanCModel::Visit(const sector_t *sector) {
+    return walkStamps.Visit(zanGame::cWorld->SectorIndex(sector));
 }
 
 bool zanCModel::MoveObject(zanWorldObject *obj, uint32_t flags) {
@@ -126,14 +133,9 @@ bool zanCModel::MoveObject(zanWorldObject *obj, uint32_t flags) {
     moveGuard_t guard(bMoving);
 
     clipFlags = flags;
-    fraction = 1.0f;
-    edgeFraction = 1.0f;
     clipResult = 0;
-    contactObject = nullptr;
-    destSector = nullptr;
-    contactEdge = nullptr;
+    ClearContact();
     vIntercept = obj->vOrigin;
-    vContactNormal = zanVec3(0, 0, 0);
     object = obj;
     radius = obj->radius;
     height = obj->height;
@@ -185,14 +187,9 @@ void zanCModel::CollideObjectWithWorld() {
     zanVec3 normals[5];
     int numNormals = 0;
     for (int pass = 0; pass < 5; pass++) {
-        fraction = 1.0f;
-        edgeFraction = 1.0f;
-        contactObject = nullptr;
-        destSector = nullptr;
-        contactEdge = nullptr;
+        ClearContact();
         vEnd = vStart + vMovement;
         vIntercept = vEnd;
-        vContactNormal = zanVec3(0, 0, 0);
         sweepBound = zanBound(zanVec3(-radius, -radius, -1.0f), zanVec3(radius, radius, height)) + vStart;
         sweepBound *= vMovement;
 
@@ -271,14 +268,11 @@ void zanCModel::ClipMovement(int numNormals, const zanVec3 *normals) {
 }
 
 void zanCModel::MoveAcrossSectors(sector_t *start) {
-    sectorList.Reset();
-    sectorList.Set(start);
-    BeginWalk();
+    BeginWalk(start);
     for (unsigned i = 0; i < sectorList.Count(); i++) {
         sector_t *s = sectorList[i];
         edgeFraction = 1.0f;
-        if (!Visited(s)) {
-            Visit(s);
+        if (Visit(s)) {
             if (!CollideCeiling(s) || !CollideFloor(s) || !CollideEdges(s)) {
                 break;
             }
@@ -595,9 +589,7 @@ void zanCModel::CollideWallRadius() {
     wallBound *= vMovement;
 
     edgeList.Reset();
-    sectorList.Reset();
-    sectorList.Set(object->sector);
-    BeginWalk();
+    BeginWalk(object->sector);
     Visit(object->sector);
     const bool ownCliff = IsCliff(object->sector);
     for (unsigned i = 0; i < sectorList.Count(); i++) {

@@ -19,6 +19,7 @@
 
 #include "framework/stack.h"
 #include "game/world/sdNode.h"
+#include "game/world/visitStamps.h"
 #include "game/world/world.h"
 #include "math/bounds.h"
 #include "math/vector.h"
@@ -118,11 +119,16 @@ class zanCModel {
     bool Has(uint32_t bits) const { return (clipFlags & bits) != 0; }
     bool Trace() const { return Has(CF_HITSCAN); }
     bool CallCollide();
+    // Forgets what the last pass hit, for a new pass over the whole movement.
+    void ClearContact();
 
-    // The sector walks' visited set: a number per walk, kept in each sector reached.
-    void BeginWalk();
-    bool Visited(const sector_t *sector) const { return sector->walkMark == walkNumber; }
-    void Visit(sector_t *sector) { sector->walkMark = walkNumber; }
+    // The sector walks: sectorList starts with the start sector, and no sector is visited yet.
+    void BeginWalk(sector_t *start);
+    bool Visited(const sector_t *sector) const;
+    // Whether the sector is new to this walk, marking it.
+    bool Visit(const sector_t *sector);
+    // Whether two boxes overlap seen from above.
+    static bool OverlapXY(const zanBound &a, const zanBound &b);
 
     void CollideObjectWithWorld();
     void ClipMovement(int numNormals, const zanVec3 *normals);
@@ -148,6 +154,8 @@ class zanCModel {
     bool CellInReach(int column, int row, mapGridBound_t *&cell) const;
     void CollideStaticCylinders();
     void CollideActors();
+    // The objects of a sector or tree node; true when a hit ends the walk.
+    bool CollideObjectList(zanLinklist<zanWorldObject> &list);
     bool CollideWorldObject(zanWorldObject *other);
     bool CollideActor(zanActor *actor);
     void CollidePolyMeshes();
@@ -164,7 +172,7 @@ class zanCModel {
     zanStack<zanWorldObject *> touched{128};
     // The object tree's nodes still to visit; each node is queued at most once per walk.
     zanSDNodeObj<zanWorldObject> *nodeList[zanSDNode<zanWorldObject>::maxNodes] = {};
-    uint32_t walkNumber = 0;
+    zanVisitStamps walkStamps;
     bool bMoving = false;
 };
 

@@ -22,10 +22,6 @@ bool Overlap3(const zanBound &a, const zanBound &b) {
            a.min.z <= b.max.z && b.min.z <= a.max.z;
 }
 
-bool OverlapXY(const zanBound &a, const zanBound &b) {
-    return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y;
-}
-
 float WordFloat(uint32_t word) {
     float f = 0.0f;
     memcpy(&f, &word, sizeof f);
@@ -192,22 +188,13 @@ void zanCModel::CollideActors() {
         return;
     }
     if (Trace() && !Has(CF_PERPOLYGON)) {
-        sectorList.Reset();
-        sectorList.Set(object->sector);
-        BeginWalk();
+        BeginWalk(object->sector);
         Visit(object->sector);
         for (unsigned i = 0; i < sectorList.Count(); i++) {
             sector_t *s = sectorList[i];
-            for (zanLinklist<zanWorldObject> *l = s->objects.Next(); l != &s->objects;) {
-                zanLinklist<zanWorldObject> *next = l->Next();
-                if (CollideWorldObject(l->Owner())) {
-                    break;
-                }
-                l = next;
-            }
+            CollideObjectList(s->objects);
             for (sector_t *n : s->neighbor) {
-                if (n != nullptr && !Visited(n) && OverlapXY(n->bounds, sweepBound)) {
-                    Visit(n);
+                if (n != nullptr && OverlapXY(n->bounds, sweepBound) && Visit(n)) {
                     sectorList.Set(n);
                 }
             }
@@ -226,13 +213,7 @@ void zanCModel::CollideActors() {
         if (!OverlapXY(node->bound, sweepBound)) {
             continue;
         }
-        for (zanLinklist<zanWorldObject> *l = node->items.Next(); l != &node->items;) {
-            zanLinklist<zanWorldObject> *next = l->Next();
-            if (CollideWorldObject(l->Owner())) {
-                break;
-            }
-            l = next;
-        }
+        CollideObjectList(node->items);
         if (node->IsLeaf()) {
             continue;
         }
@@ -246,6 +227,18 @@ void zanCModel::CollideActors() {
             nodeList[count++] = node->below;
         }
     }
+}
+
+bool zanCModel::CollideObjectList(zanLinklist<zanWorldObject> &list) {
+    // The next link is taken first: a callback may unlink the object it was called for.
+    for (zanLinklist<zanWorldObject> *l = list.Next(); l != &list;) {
+        zanLinklist<zanWorldObject> *next = l->Next();
+        if (CollideWorldObject(l->Owner())) {
+            return true;
+        }
+        l = next;
+    }
+    return false;
 }
 
 bool zanCModel::CollideWorldObject(zanWorldObject *other) {

@@ -1,11 +1,13 @@
 #include "game/view/automap.h"
 
+#include "framework/stub.h"
 #include "game/base/gameInterface.h"
 #include "game/base/hubProgress.h"
 #include "game/base/objectList.h"
 #include "game/base/player.h"
 #include "game/view/camera.h"
 #include "game/world/playerBody.h"
+#include "game/world/visitStamps.h"
 #include "game/world/world.h"
 #include "game/world/worldObject.h"
 #include "math/quat.h"
@@ -28,10 +30,8 @@ zanAutomap localAutomap;
 
 constexpr uint16_t SECTOR_MAPPED = AAF_MAPPED;
 
-// The last pass's stamp per sector: a sector is listed when its stamp is not this pass's. Sized
-// when a level with more sectors comes, so a pass allocates nothing.
-zanArray<uint32_t> visitStamps;
-uint32_t visitPass = 0;
+// The marking pass's visited sectors.
+zanVisitStamps visitStamps;
 
 const zanColor areaColors[] = {
     zanColor(255, 255, 255, 255), zanColor(0, 255, 0, 255),   zanColor(0, 0, 255, 255),
@@ -44,23 +44,32 @@ bool Mapped(const sector_t *s) {
     return (static_cast<uint16_t>(s->flags) & SECTOR_MAPPED) != 0;
 }
 
+struct playView_t {
+    zanVec3 origin;
+    float yaw = 0.0f;
+    float fov = 0.0f;
+    bool found = false; // false: no play loop and no body, the rest is zero
+};
+
 // The play loop's view: the camera's or the player's eye; the body's place without a play loop.
-bool PlayView(zanVec3 &origin, float &yaw, float &fov) {
+playView_t PlayView() {
+    playView_t out;
     if (zanGame::cCameraHost != nullptr) {
         const zanRenderView &view = zanGame::cCameraHost->PlayView();
-        origin = view.origin;
-        yaw = view.yaw;
-        fov = view.fov;
-        return true;
+        out.origin = view.origin;
+        out.yaw = view.yaw;
+        out.fov = view.fov;
+        out.found = true;
+        return out;
     }
     const zanWorldObject *body = zanGame::PlayerBody();
-    if (body == nullptr) {
-        return false;
+    if (body != nullptr) {
+        out.origin = body->vOrigin;
+        out.yaw = body->yaw;
+        out.fov = zanRenderView::cvarFOV.GetFloat();
+        out.found = true;
     }
-    origin = body->vOrigin;
-    yaw = body->yaw;
-    fov = zanRenderView::cvarFOV.GetFloat();
-    return true;
+    return out;
 }
 
 uint8_t FadeAlpha(float fade) {
@@ -110,27 +119,8 @@ void zanAutomap::MarkSectors() {
         return;
     }
     prevSector = body->sector;
-    zanVec3 origin;
-    float yaw = 0.0f;
-    float fov = 0.0f;
-    PlayView(origin, yaw, fov);
+    const zanVec3 origin = PlayView().origin;
 
-    if (visitStamps.Length() < world->numSectors) {
-        for (uint32_t i = 0; i < visitStamps.Length(); i++) {
-            visitStamps[i] = 0;
-        }
-        while (visitStamps.Length() < world->numSectors) {
-            visitStamps.Push(0);
-        }
-    }
-    visitPass++;
-    if (visitPass == 0) {
-        // The stamps wrapped: none may look visited by this pass.
-        for (uint32_t i = 0; i < visitStamps.Length(); i++) {
-            visitStamps[i] = 0;
-        }
-        visitPass = 1;
-    }
     zanBitMask *mask = nullptr;
     if (zanGame::cLocal != nullptr && zanGame::cLocal->Progress().currentPersistData != nullptr) {
         mask = &zanGame::cLocal->Progress().currentPersistData->mappedSectors;
@@ -141,7 +131,8 @@ void zanAutomap::MarkSectors() {
 
     sectorList.Reset();
     sectorList.Set(body->sector);
-    visitStamps[static_cast<unsigned>(world->SectorIndex(body->sector))] = visitPass;
+    visitStamps.BeginPass(world->numSectors);
+    visitStamps.Visit(world->SectorIndex(body->sector));
     for (unsigned n = 0; n < sectorList.Count(); n++) {
         sector_t *s = sectorList[n];
         bool near = false;
@@ -166,21 +157,18 @@ void zanAutomap::MarkSectors() {
             if (next == nullptr || (next->flags & (AAF_BLOCK | AAF_TOGGLE)) == AAF_BLOCK) {
                 continue;
             }
-            const int index = world->SectorIndex(next);
-            if (index < 0 || visitStamps[static_cast<unsigned>(index)] == visitPass) {
-                continue;
+            if (visitStamps.Visit(world->SectorIndex(next))) {
+                sectorList.Set(next);
             }
-            visitStamps[static_cast<unsigned>(index)] = visitPass;
-            sectorList.Set(next);
         }
     }
 }
 
 void zanAutomap::SetupRenderView(zanRenderView &view) {
-    zanVec3 origin;
-    float yaw = 0.0f;
-    float fov = zanRenderView::cvarFOV.GetFloat();
-    PlayView(origin, yaw, fov);
+    const playView_t play = PlayView();
+    const zanVec3 &origin = play.origin;
+    const float yaw = play.yaw;
+    const float fov = play.found ? play.fov : zanRenderView::cvarFOV.GetFloat();
     view.FitToScreen();
     view.SetFOV(fov);
     view.origin = zanVec3(origin.x, origin.y, zoom);
@@ -216,11 +204,9 @@ void zanAutomap::Draw() {
     SetupRenderView(view);
     DrawEdges(view);
     DrawObjects(view);
-    zanVec3 origin;
-    float yaw = 0.0f;
-    float fov = 0.0f;
-    if (PlayView(origin, yaw, fov)) {
-        AddArrow(origin, yaw, 255, 255, 0);
+    const playView_t play = PlayView();
+    if (play.found) {
+        AddArrow(play.origin, play.yaw, 255, 255, 0);
     }
     zanRender::cVertexBatch->DrawLineElements();
     DrawCentralArrow();
@@ -259,21 +245,15 @@ void zanAutomap::DrawEdges(zanRenderView &view) {
 }
 
 void zanAutomap::AddLine(const sector_t *sector, int edge) {
-    // Edge 0 runs from corner 0 to corner 2, edge 1 from 1 to 0, edge 2 from 2 to 1.
-    static const int from[3] = {0, 1, 2};
-    static const int to[3] = {2, 0, 1};
-    const mapVertex_t *a = sector->vertex[from[edge]];
-    const mapVertex_t *b = sector->vertex[to[edge]];
+    const mapVertex_t *a = sector->EdgeFrom(edge);
+    const mapVertex_t *b = sector->EdgeTo(edge);
     zanColor color;
     if (bMapAll && !Mapped(sector)) {
         color = zanColor(128, 128, 128, 255);
     } else {
         color = AreaColor(sector->area != nullptr ? sector->area->automapColor : 0);
     }
-    zanVec3 origin;
-    float yaw = 0.0f;
-    float fov = 0.0f;
-    PlayView(origin, yaw, fov);
+    const zanVec3 origin = PlayView().origin;
     const float da = std::fabs(origin.z - a->z) / 10.24f * 4.0f;
     const float db = std::fabs(origin.z - b->z) / 10.24f * 4.0f;
     float m = 255.0f;
@@ -297,12 +277,12 @@ void zanAutomap::AddArrow(const zanVec3 &position, float angle, uint8_t red, uin
 }
 
 void zanAutomap::DrawObjects(zanRenderView &) {
-    if (!bMapAll && !bShowEnemies) {
-        return;
+    if (bShowEnemies) {
+        // Enemies are actors with an AI, which come with the actors.
+        ZAN_STUB("zanAutomap::DrawObjects", "draw the enemies");
     }
     zanGameInterface *game = zanGame::cLocal;
     if (game == nullptr || !bMapAll) {
-        // Enemies are actors with an AI, which come with the actors.
         return;
     }
     const zanGameObject *body = zanGame::cPlayer != nullptr ? zanGame::cPlayer->Body() : nullptr;
@@ -329,10 +309,7 @@ void zanAutomap::DrawCentralArrow() {
     batch.AddLine(cx - 7.0f, cy - 7.0f, 0.0f, cx - 7.0f, cy + 10.6f, 0.0f, color);
     batch.AddLine(cx + 8.0f, cy - 7.0f, 0.0f, cx + 8.0f, cy + 10.6f, 0.0f, color);
     batch.AddLine(cx - 7.0f, cy - 7.0f, 0.0f, cx + 8.0f, cy + 10.6f, 0.0f, color);
-    zanVec3 origin;
-    float yaw = 0.0f;
-    float fov = 0.0f;
-    PlayView(origin, yaw, fov);
+    const float yaw = PlayView().yaw;
     const float s = std::sin(-yaw);
     const float c = std::cos(-yaw);
     auto line = [&](float x0, float y0, float x1, float y1) {

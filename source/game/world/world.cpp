@@ -7,6 +7,7 @@
 #include "core/qar/pakFile.h"
 #include "framework/heap.h"
 #include "framework/log.h"
+#include "framework/stub.h"
 #include "game/base/hubProgress.h"
 #include "renderer/model.h"
 #include "rhi/rhi.h"
@@ -102,9 +103,6 @@ template <class T> T *ZoneArray(uint32_t count) {
     return array;
 }
 
-const int edgeStart[3] = {0, 1, 2};
-const int edgeEnd[3] = {2, 0, 1};
-
 } // namespace
 
 zanWorld *zanGame::cWorld = &worldLocal;
@@ -114,6 +112,10 @@ int zanWorld::SectorIndex(const sector_t *sector) const {
         return -1;
     }
     return int(sector - sectors);
+}
+
+sector_t *zanWorld::SectorAt(int index) const {
+    return index >= 0 && uint32_t(index) < numSectors ? &sectors[index] : nullptr;
 }
 
 bool sector_t::Contains(float x, float y) const {
@@ -135,18 +137,12 @@ zanWorldLocal::~zanWorldLocal() {
 
 void zanWorldLocal::BuildSectorPlanes(sector_t &s) {
     for (int i = 0; i < 3; i++) {
-        const mapVertex_t *a = s.vertex[edgeStart[i]];
-        const mapVertex_t *b = s.vertex[edgeEnd[i]];
-        const zanVec3 end(b->x, b->y, b->z);
-        zanVec3 normal = (end - zanVec3(a->x, a->y, a->z)).Cross(zanVec3::vecUp);
+        const zanVec3 end = s.EdgeTo(i)->Floor();
+        zanVec3 normal = (end - s.EdgeFrom(i)->Floor()).Cross(zanVec3::vecUp);
         normal.Normalize();
         s.wallPlane[i] = zanPlane(normal, end);
     }
-    const mapVertex_t *c0 = s.vertex[0];
-    const mapVertex_t *c1 = s.vertex[1];
-    const mapVertex_t *c2 = s.vertex[2];
-    s.floorPlane =
-        zanPlane(zanVec3(c0->x, c0->y, c0->z), zanVec3(c1->x, c1->y, c1->z), zanVec3(c2->x, c2->y, c2->z));
+    s.floorPlane = zanPlane(s.vertex[0]->Floor(), s.vertex[1]->Floor(), s.vertex[2]->Floor());
 }
 
 bool zanWorldLocal::LoadMap(const char *path, mapPersistData_t *persist) {
@@ -212,7 +208,6 @@ bool zanWorldLocal::LoadFileBuffer(const char *path, size_t size, mapPersistData
     BuildAreaNodes();
     BuildSectorNodes();
     sectorPVS.Init(int(numSectors));
-    floodVisited.Init(int(numSectors));
     if (!LoadActors()) {
         zan::cLog->Warning("zanWorld::LoadMap - %s\n", "invalid actors");
         ReleaseLevel();
@@ -367,20 +362,16 @@ bool zanWorldLocal::LoadSectors() {
             s.neighbor[k] = n >= 0 ? &sectors[n] : nullptr;
         }
         for (int k = 0; k < 3; k++) {
-            const mapVertex_t *a = s.vertex[edgeStart[k]];
-            const mapVertex_t *b = s.vertex[edgeEnd[k]];
+            const mapVertex_t *a = s.EdgeFrom(k);
+            const mapVertex_t *b = s.EdgeTo(k);
             s.edge[k] = zanLine(a->x, a->y, b->x, b->y);
         }
         s.automapGroup = set.stride == 18 ? I16(r + 16) : int16_t(area);
         BuildSectorPlanes(s);
-        const mapVertex_t *c0 = s.vertex[0];
-        const mapVertex_t *c1 = s.vertex[1];
-        const mapVertex_t *c2 = s.vertex[2];
-        const zanPlane up(zanVec3(c0->x, c0->y, c0->ceilingZ), zanVec3(c1->x, c1->y, c1->ceilingZ),
-                          zanVec3(c2->x, c2->y, c2->ceilingZ));
+        const zanPlane up(s.vertex[0]->Ceiling(), s.vertex[1]->Ceiling(), s.vertex[2]->Ceiling());
         s.ceilingPlane = zanPlane(-up.a, -up.b, -up.c, -up.d);
         for (const mapVertex_t *c : s.vertex) {
-            s.bounds.AddPoint(zanVec3(c->x, c->y, c->z));
+            s.bounds.AddPoint(c->Floor());
         }
         if ((s.area->flags & AAF_ONESIDED) && (s.flags & AAF_ONESIDED)) {
             candidates.Push(&s);
@@ -604,7 +595,7 @@ void zanWorldLocal::BuildSectorNodes() {
     sectorTree.Init();
     zanBound bound;
     for (uint32_t i = 0; i < numVertices; i++) {
-        bound.AddPoint(zanVec3(vertices[i].x, vertices[i].y, vertices[i].z));
+        bound.AddPoint(vertices[i].Floor());
     }
     sectorTree.Build(bound, false);
     for (uint32_t i = 0; i < numSectors; i++) {
@@ -648,8 +639,7 @@ bool zanWorldLocal::LoadActors() {
         }
     }
     // The actors arrive with the actor factory; until then the placements wait in mapActors.
-    zan::cLog->DPrintf("zanWorld::LoadActors: no actor factory, %u actor placements kept unspawned\n",
-                       numMapActors);
+    ZAN_STUB("zanWorld::LoadActors", "spawn the actor placements");
     return true;
 }
 
@@ -678,7 +668,7 @@ void zanWorldLocal::ReleaseLevel() {
     sectorTree.Free();
     bLoaded = false;
     sectorPVS = zanBitMask();
-    floodVisited = zanBitMask();
+    floodStamps.Free();
     delete archive;
     archive = nullptr;
     zanPurge(zan::hb_world);

@@ -78,6 +78,9 @@ struct mapVertex_t {
     float y;
     float z;        // floor
     float ceilingZ; // ceiling
+
+    zanVec3 Floor() const { return zanVec3(x, y, z); }
+    zanVec3 Ceiling() const { return zanVec3(x, y, ceilingZ); }
 };
 
 struct mapArea_t {
@@ -100,6 +103,11 @@ struct mapArea_t {
     uint8_t unusedByte;
 };
 
+// The corners each edge of a sector runs between: edge k from corner sectorEdgeCorners[k][0] to
+// corner sectorEdgeCorners[k][1]. The edge lines, the wall planes and the automap's lines all
+// follow this one table, so that neighbour k is the sector across the line drawn for edge k.
+inline constexpr int sectorEdgeCorners[3][2] = {{0, 2}, {1, 0}, {2, 1}};
+
 struct sector_t {
     mapArea_t *area;
     int16_t flags;
@@ -119,8 +127,6 @@ struct sector_t {
     zanSDNodeObj<sector_t> *node = nullptr;
     bool bFloorMoved = false;
     int16_t automapGroup = 0;
-    // The collision model's visited mark: the number of the last walk that reached the sector.
-    uint32_t walkMark = 0;
 
     // Whether p (x, y) lies inside the triangle, on its edges included.
     bool Contains(float x, float y) const;
@@ -128,6 +134,9 @@ struct sector_t {
     // corners' average when the plane is vertical).
     float FloorHeightAt(float x, float y) const;
     float CeilingHeightAt(float x, float y) const;
+    // The corners edge k runs from and to.
+    const mapVertex_t *EdgeFrom(int k) const { return vertex[sectorEdgeCorners[k][0]]; }
+    const mapVertex_t *EdgeTo(int k) const { return vertex[sectorEdgeCorners[k][1]]; }
 };
 
 struct staticMesh_t {
@@ -234,6 +243,8 @@ class zanWorld {
 
     // The sector's position in the sector array, -1 for null or a pointer outside it.
     int SectorIndex(const sector_t *sector) const;
+    // The sector at that position in the sector array, null outside it.
+    sector_t *SectorAt(int index) const;
     // Sizes the loaded map's persistent masks (actors used up, sectors seen) when they have no
     // bytes yet, and shows the sectors seen before as mapped. The map load calls it.
     void ApplyPersistentMasks(mapPersistData_t *persist);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "framework/stack.h"
+#include "game/world/visitStamps.h"
 #include "game/world/world.h"
 
 class zanWorldLocal : public zanWorld {
@@ -78,8 +79,11 @@ class zanWorldLocal : public zanWorld {
     // Releases each resource by itself, whatever step a load reached.
     void ReleaseLevel();
 
-    // The flood's visited set: one bit per sector, sized at load.
-    zanBitMask floodVisited;
+    // Starts a flood's work list with the start sector visited; false for a sector outside the map.
+    bool BeginFlood(sector_t *start);
+
+    // The floods' and moving floors' visited set and work list.
+    zanVisitStamps floodStamps;
     zanStack<sector_t *> floodStack{128};
     int32_t sectorsBuilt = 0; // sectors constructed in the zone, destroyed at unload
 };

@@ -1,7 +1,7 @@
 // The questions asked about the loaded level: sectors and grid cells under a point, moving
 // floors, area flags and args, the floods over connected sectors, the per-sector bit mask and
 // the static-mesh visibility set. The work lists are bounded by the level's own sector count:
-// a sector goes on a list only once per call, marked in a visited set sized at load.
+// a sector goes on a list only once per call, marked in the floods' visit stamps.
 #include "game/world/world_local.h"
 
 #include "math/zmath.h"
@@ -12,6 +12,21 @@ namespace {
 
 float PlaneHeight(const zanPlane &plane, const mapVertex_t &c0, float z0, float x, float y) {
     return (z0 * plane.c + (c0.x - x) * plane.a + (c0.y - y) * plane.b) / plane.c;
+}
+
+// Sets or clears the bits in the sector's area and in the sector's own 16-bit flags.
+void ChangeSectorFlags(sector_t *s, unsigned bits, bool set) {
+    if (set) {
+        s->area->flags |= bits;
+        s->flags = int16_t(s->flags | int(bits & 0xFFFF));
+    } else {
+        s->area->flags &= ~bits;
+        s->flags = int16_t(s->flags & ~int(bits & 0xFFFF));
+    }
+}
+
+bool HasFlags(const sector_t *s, unsigned bits) {
+    return (unsigned(uint16_t(s->flags)) & bits) != 0;
 }
 
 } // namespace
@@ -140,17 +155,24 @@ void zanWorldLocal::UpdateStaticMeshColors(bool) {
     // The meshes' models belong to the renderer's model manager, which colours them.
 }
 
+bool zanWorldLocal::BeginFlood(sector_t *start) {
+    const int index = SectorIndex(start);
+    if (index < 0) {
+        return false;
+    }
+    floodStack.Reset();
+    floodStamps.BeginPass(numSectors);
+    floodStamps.Visit(index);
+    floodStack.Set(start);
+    return true;
+}
+
 void zanWorldLocal::ChangeSectorHeight(sector_t *start, float h) {
-    static zanStack<sector_t *> work(128);
-    if (SectorIndex(start) < 0) {
+    if (!BeginFlood(start)) {
         return;
     }
-    work.Reset();
-    ClearSectorPVS();
-    work.Set(start);
-    sectorPVS.Set(SectorIndex(start));
-    for (unsigned i = 0; i < work.Count(); i++) {
-        sector_t *s = work[i];
+    for (unsigned i = 0; i < floodStack.Count(); i++) {
+        sector_t *s = floodStack[i];
         BuildSectorPlanes(*s);
         s->bFloorMoved = true;
         for (sector_t *n : s->neighbor) {
@@ -159,19 +181,14 @@ void zanWorldLocal::ChangeSectorHeight(sector_t *start, float h) {
             }
             BuildSectorPlanes(*n);
             n->bFloorMoved = true;
-            const int index = SectorIndex(n);
-            if (sectorPVS.Test(index)) {
-                continue;
-            }
             bool sharesCorner = false;
             for (const mapVertex_t *a : n->vertex) {
                 for (const mapVertex_t *b : start->vertex) {
                     sharesCorner = sharesCorner || a == b;
                 }
             }
-            if (sharesCorner) {
-                sectorPVS.Set(index);
-                work.Set(n);
+            if (sharesCorner && floodStamps.Visit(SectorIndex(n))) {
+                floodStack.Set(n);
             }
         }
         bool level = true;
@@ -184,9 +201,8 @@ void zanWorldLocal::ChangeSectorHeight(sector_t *start, float h) {
         for (int k = 0; k < 3; k++) {
             s->vertex[k]->z = h;
             sector_t *n = s->neighbor[k];
-            if (n != nullptr && !sectorPVS.Test(SectorIndex(n))) {
-                sectorPVS.Set(SectorIndex(n));
-                work.Set(n);
+            if (n != nullptr && floodStamps.Visit(SectorIndex(n))) {
+                floodStack.Set(n);
             }
         }
         // Standing actors follow the floor once actors exist; world objects keep their place.
@@ -194,31 +210,18 @@ void zanWorldLocal::ChangeSectorHeight(sector_t *start, float h) {
 }
 
 void zanWorldLocal::ChangeSectorHeight(int sector, float height) {
-    if (sector >= 0 && uint32_t(sector) < numSectors) {
-        ChangeSectorHeight(&sectors[sector], height);
-    }
+    ChangeSectorHeight(SectorAt(sector), height);
 }
 
 void zanWorldLocal::FloodMatchingAreaFlags(sector_t *start, unsigned bits, bool set) {
-    if (SectorIndex(start) < 0) {
+    if (!BeginFlood(start)) {
         return;
     }
-    floodStack.Reset();
-    ClearSectorPVS();
-    floodStack.Set(start);
-    sectorPVS.Set(SectorIndex(start));
     for (unsigned i = 0; i < floodStack.Count(); i++) {
         sector_t *s = floodStack[i];
-        if (set) {
-            s->area->flags |= bits;
-            s->flags = int16_t(s->flags | int(bits & 0xFFFF));
-        } else {
-            s->area->flags &= ~bits;
-            s->flags = int16_t(s->flags & ~int(bits & 0xFFFF));
-        }
+        ChangeSectorFlags(s, bits, set);
         for (sector_t *n : s->neighbor) {
-            if (n != nullptr && n->area == start->area && !sectorPVS.Test(SectorIndex(n))) {
-                sectorPVS.Set(SectorIndex(n));
+            if (n != nullptr && n->area == start->area && floodStamps.Visit(SectorIndex(n))) {
                 floodStack.Set(n);
             }
         }
@@ -226,45 +229,28 @@ void zanWorldLocal::FloodMatchingAreaFlags(sector_t *start, unsigned bits, bool 
 }
 
 void zanWorldLocal::FloodMatchingAreaFlags(int sector, unsigned bits, bool set) {
-    if (sector >= 0 && uint32_t(sector) < numSectors) {
-        FloodMatchingAreaFlags(&sectors[sector], bits, set);
-    }
+    FloodMatchingAreaFlags(SectorAt(sector), bits, set);
 }
 
 void zanWorldLocal::FloodFillAreaFlags(sector_t *start, unsigned bits, bool set) {
-    const int startIndex = SectorIndex(start);
-    if (startIndex < 0 || !(unsigned(uint16_t(start->flags)) & bits)) {
+    // Each sector is taken once, so the list stays within the level's sector count. The region
+    // covered is the same in any visiting order.
+    if (SectorIndex(start) < 0 || !HasFlags(start, bits) || !BeginFlood(start)) {
         return;
     }
-    // Each sector is taken once, marked in a visited set sized at load, so the list stays
-    // within the level's sector count. The region covered is the same in any visiting order.
-    memset(floodVisited.GetMask(), 0, floodVisited.GetSize());
-    floodStack.Reset();
-    floodStack.Set(start);
-    floodVisited.Set(startIndex);
     for (unsigned i = 0; i < floodStack.Count(); i++) {
         sector_t *s = floodStack[i];
         for (sector_t *n : s->neighbor) {
-            const int index = SectorIndex(n);
-            if (index >= 0 && !floodVisited.Test(index) && (unsigned(uint16_t(n->flags)) & bits)) {
-                floodVisited.Set(index);
+            if (n != nullptr && HasFlags(n, bits) && floodStamps.Visit(SectorIndex(n))) {
                 floodStack.Set(n);
             }
         }
-        if (set) {
-            s->area->flags |= bits;
-            s->flags = int16_t(s->flags | int(bits & 0xFFFF));
-        } else {
-            s->area->flags &= ~bits;
-            s->flags = int16_t(s->flags & ~int(bits & 0xFFFF));
-        }
+        ChangeSectorFlags(s, bits, set);
     }
 }
 
 void zanWorldLocal::FloodFillAreaFlags(int sector, unsigned bits, bool set) {
-    if (sector >= 0 && uint32_t(sector) < numSectors) {
-        FloodFillAreaFlags(&sectors[sector], bits, set);
-    }
+    FloodFillAreaFlags(SectorAt(sector), bits, set);
 }
 
 void zanWorldLocal::FloodFillAreaFlags(const zanVec3 &p, unsigned bits, bool set) {

@@ -22,61 +22,25 @@ namespace {
 constexpr float NEAR_DISTANCE = 4096.0f;
 
 // Every run flips the flag: a command run by name always has its name as argument 0.
-void Toggle(bool &flag) {
+template <bool &flag> void FCmd_Toggle() {
     if (zan::cCommands->GetArgc() > 0) {
         flag = !flag;
     }
 }
 
-void FCmd_statscene() {
-    Toggle(zanRenderSceneLocal::bPrintStats);
-}
-void FCmd_showcollision() {
-    Toggle(zanRenderSceneLocal::bShowCollision);
-}
-void FCmd_showbounds() {
-    Toggle(zanRenderSceneLocal::bShowBounds);
-}
-void FCmd_showstaticbounds() {
-    Toggle(zanRenderSceneLocal::bShowStaticBounds);
-}
-void FCmd_showorigins() {
-    Toggle(zanRenderSceneLocal::bShowOrigins);
-}
-void FCmd_hidedrawmeshes() {
-    Toggle(zanRenderSceneLocal::bHideMeshes);
-}
-void FCmd_hidedrawactors() {
-    Toggle(zanRenderSceneLocal::bHideActors);
-}
-void FCmd_hidedrawfx() {
-    Toggle(zanRenderSceneLocal::bHideFx);
-}
-void FCmd_disableanimation() {
-    Toggle(zanRenderSceneLocal::bNoAnimation);
-}
-void FCmd_showgridbounds() {
-    Toggle(zanRenderSceneLocal::bShowGridBounds);
-}
-void FCmd_showobjectradius() {
-    Toggle(zanRenderSceneLocal::bShowRadius);
-}
-void FCmd_showlinkedareanodes() {
-    Toggle(zanRenderSceneLocal::bShowLinkedAreaNodes);
-}
-
-zanCommandItem Cmd_statscene("statscene", FCmd_statscene);
-zanCommandItem Cmd_showcollision("showcollision", FCmd_showcollision);
-zanCommandItem Cmd_showbounds("showbounds", FCmd_showbounds);
-zanCommandItem Cmd_showstaticbounds("showstaticbounds", FCmd_showstaticbounds);
-zanCommandItem Cmd_showorigins("showorigins", FCmd_showorigins);
-zanCommandItem Cmd_hidedrawmeshes("hidedrawmeshes", FCmd_hidedrawmeshes);
-zanCommandItem Cmd_hidedrawactors("hidedrawactors", FCmd_hidedrawactors);
-zanCommandItem Cmd_hidedrawfx("hidedrawfx", FCmd_hidedrawfx);
-zanCommandItem Cmd_disableanimation("disableanimation", FCmd_disableanimation);
-zanCommandItem Cmd_showgridbounds("showgridbounds", FCmd_showgridbounds);
-zanCommandItem Cmd_showobjectradius("showobjectradius", FCmd_showobjectradius);
-zanCommandItem Cmd_showlinkedareanodes("showlinkedareanodes", FCmd_showlinkedareanodes);
+zanCommandItem Cmd_statscene("statscene", FCmd_Toggle<zanRenderSceneLocal::bPrintStats>);
+zanCommandItem Cmd_showcollision("showcollision", FCmd_Toggle<zanRenderSceneLocal::bShowCollision>);
+zanCommandItem Cmd_showbounds("showbounds", FCmd_Toggle<zanRenderSceneLocal::bShowBounds>);
+zanCommandItem Cmd_showstaticbounds("showstaticbounds", FCmd_Toggle<zanRenderSceneLocal::bShowStaticBounds>);
+zanCommandItem Cmd_showorigins("showorigins", FCmd_Toggle<zanRenderSceneLocal::bShowOrigins>);
+zanCommandItem Cmd_hidedrawmeshes("hidedrawmeshes", FCmd_Toggle<zanRenderSceneLocal::bHideMeshes>);
+zanCommandItem Cmd_hidedrawactors("hidedrawactors", FCmd_Toggle<zanRenderSceneLocal::bHideActors>);
+zanCommandItem Cmd_hidedrawfx("hidedrawfx", FCmd_Toggle<zanRenderSceneLocal::bHideFx>);
+zanCommandItem Cmd_disableanimation("disableanimation", FCmd_Toggle<zanRenderSceneLocal::bNoAnimation>);
+zanCommandItem Cmd_showgridbounds("showgridbounds", FCmd_Toggle<zanRenderSceneLocal::bShowGridBounds>);
+zanCommandItem Cmd_showobjectradius("showobjectradius", FCmd_Toggle<zanRenderSceneLocal::bShowRadius>);
+zanCommandItem Cmd_showlinkedareanodes("showlinkedareanodes",
+                                       FCmd_Toggle<zanRenderSceneLocal::bShowLinkedAreaNodes>);
 
 void LoadViewMatrices(const zanRenderView &view) {
     zanRender::cMatrixStack->LoadProjectionMatrix(view.projection);
@@ -118,6 +82,30 @@ void AddSectorTriangles(const sceneSector_t &s, const zanColor &color) {
 
 bool QueryOccluded(const gridCellQuery_t &entry) {
     return entry.query.Get() != nullptr && entry.query->IsOccluded();
+}
+
+// Calls visit(cell, meshCount) for every grid cell the last view found visible (its query not
+// occluded) that holds meshes.
+template <class Visit> void VisitVisibleCells(const std::vector<gridCellQuery_t> &queries, Visit visit) {
+    zanSceneWorld *world = zanRender::cSceneWorld;
+    for (const gridCellQuery_t &entry : queries) {
+        const int count = world->CellMeshCount(entry.cell);
+        if (!QueryOccluded(entry) && count > 0) {
+            visit(entry.cell, count);
+        }
+    }
+}
+
+// Calls visit(cell, index, mesh) for every mesh of those cells.
+template <class Visit> void VisitVisibleMeshes(const std::vector<gridCellQuery_t> &queries, Visit visit) {
+    VisitVisibleCells(queries, [&](int cell, int count) {
+        for (int m = 0; m < count; m++) {
+            sceneMesh_t mesh;
+            if (zanRender::cSceneWorld->GetCellMesh(cell, m, mesh)) {
+                visit(cell, m, mesh);
+            }
+        }
+    });
 }
 
 } // namespace
@@ -257,22 +245,12 @@ void zanRenderSceneLocal::DrawStaticBounds(const zanRenderView &view) const {
     }
     zanSceneWorld *world = zanRender::cSceneWorld;
     BeginLineOverlay(view);
-    for (const gridCellQuery_t &entry : cellQueries) {
-        const int count = world->CellMeshCount(entry.cell);
-        if (QueryOccluded(entry) || count == 0) {
-            continue;
+    VisitVisibleMeshes(cellQueries, [&](int cell, int m, const sceneMesh_t &mesh) {
+        if (viewSector < 0 || viewHeight >= MESH_VISIBILITY_HEIGHT ||
+            world->CheckMeshVisibility(viewSector, cell, m)) {
+            zanRenderUtils::DrawBoundingBox(*mesh.bounds, zanColor(192, 192, 0, 255));
         }
-        for (int m = 0; m < count; m++) {
-            sceneMesh_t mesh;
-            if (!world->GetCellMesh(entry.cell, m, mesh)) {
-                continue;
-            }
-            if (viewSector < 0 || viewHeight >= MESH_VISIBILITY_HEIGHT ||
-                world->CheckMeshVisibility(viewSector, entry.cell, m)) {
-                zanRenderUtils::DrawBoundingBox(*mesh.bounds, zanColor(192, 192, 0, 255));
-            }
-        }
-    }
+    });
 }
 
 void zanRenderSceneLocal::DrawGridBounds(const zanRenderView &view) const {
@@ -281,33 +259,22 @@ void zanRenderSceneLocal::DrawGridBounds(const zanRenderView &view) const {
     }
     zanSceneWorld *world = zanRender::cSceneWorld;
     BeginLineOverlay(view);
-    for (const gridCellQuery_t &entry : cellQueries) {
-        if (!QueryOccluded(entry) && world->CellMeshCount(entry.cell) > 0) {
-            zanRenderUtils::DrawBoundingBox(world->CellBounds(entry.cell), zanColor(255, 128, 0, 255));
-        }
-    }
+    VisitVisibleCells(cellQueries, [&](int cell, int) {
+        zanRenderUtils::DrawBoundingBox(world->CellBounds(cell), zanColor(255, 128, 0, 255));
+    });
 }
 
 void zanRenderSceneLocal::DrawObjectRadius(const zanRenderView &view) const {
     if (!bShowRadius) {
         return;
     }
-    zanSceneWorld *world = zanRender::cSceneWorld;
     BeginLineOverlay(view);
-    for (const gridCellQuery_t &entry : cellQueries) {
-        const int count = world->CellMeshCount(entry.cell);
-        if (QueryOccluded(entry) || count == 0) {
-            continue;
+    VisitVisibleMeshes(cellQueries, [&](int, int, const sceneMesh_t &mesh) {
+        if ((mesh.flags & 0x1) != 0 && Near(view, mesh.origin)) {
+            zanRenderUtils::DrawRadius(mesh.origin.x, mesh.origin.y, mesh.origin.z, mesh.radius, mesh.height,
+                                       zanColor(255, 128, 128, 255));
         }
-        for (int m = 0; m < count; m++) {
-            sceneMesh_t mesh;
-            if (world->GetCellMesh(entry.cell, m, mesh) && (mesh.flags & 0x1) != 0 &&
-                Near(view, mesh.origin)) {
-                zanRenderUtils::DrawRadius(mesh.origin.x, mesh.origin.y, mesh.origin.z, mesh.radius,
-                                           mesh.height, zanColor(255, 128, 128, 255));
-            }
-        }
-    }
+    });
     // The actors' cylinders arrive with the actors.
 }
 

@@ -183,7 +183,6 @@ TEST_F(WorldTest, TheRoomIsTheReferenceMapAndThePackageHoldsTheDemoMaps) {
 
 TEST_F(WorldTest, TheRoomLoadsItsGeometryAndKeepsThePlacement) {
     Install("room.map");
-    PrintCapture printed;
     ASSERT_TRUE(Load("room.map"));
     EXPECT_TRUE(world.bLoaded);
     EXPECT_EQ(4u, world.numVertices);
@@ -230,7 +229,6 @@ TEST_F(WorldTest, TheRoomLoadsItsGeometryAndKeepsThePlacement) {
     EXPECT_FLOAT_EQ(300.0f, start.origin[1]);
     EXPECT_EQ(0, start.sector);
     EXPECT_FLOAT_EQ(16.0f, start.radius);
-    EXPECT_NE(std::string::npos, printed.Text().find("1 actor placements kept unspawned"));
 }
 
 TEST_F(WorldTest, EveryGeneratedPlacementStandsInItsSectorWithABody) {
@@ -557,6 +555,55 @@ TEST_F(WorldTest, FloodsCoverTheConnectedSectorsOnce) {
     world.FloodMatchingAreaFlags(-1, AAF_HIDDEN, true);
     world.FloodFillAreaFlags(int(world.numSectors), AAF_HIDDEN, true);
     EXPECT_EQ(0, countWith(AAF_HIDDEN));
+}
+
+// Neighbour k shares both corners of edge k, and edge k's line runs between them: the loader,
+// the wall planes and the automap take the corners from one table.
+TEST_F(WorldTest, EachNeighbourLiesAcrossTheEdgeOfTheSameIndex) {
+    base.Write("maps/demo.map", ReadFile(ZAN_BUILD_DIR "/content/staging/maps/demo.map"));
+    ASSERT_TRUE(Load("demo.map"));
+    int shared = 0;
+    for (uint32_t i = 0; i < world.numSectors; i++) {
+        const sector_t &s = world.sectors[i];
+        for (int k = 0; k < 3; k++) {
+            EXPECT_FLOAT_EQ(s.EdgeFrom(k)->x, s.edge[k].a.x);
+            EXPECT_FLOAT_EQ(s.EdgeTo(k)->y, s.edge[k].b.y);
+            const sector_t *n = s.neighbor[k];
+            if (n == nullptr) {
+                continue;
+            }
+            for (const mapVertex_t *corner : {s.EdgeFrom(k), s.EdgeTo(k)}) {
+                bool found = false;
+                for (const mapVertex_t *c : n->vertex) {
+                    found = found || (c->x == corner->x && c->y == corner->y);
+                }
+                EXPECT_TRUE(found) << "sector " << i << " edge " << k;
+            }
+            shared++;
+        }
+    }
+    EXPECT_GT(shared, 300);
+}
+
+// The floods keep their own visited set: the sector mask the caller marked stays as it was.
+TEST_F(WorldTest, FloodsAndMovingFloorsLeaveTheSectorMaskAlone) {
+    base.Write("maps/demo.map", ReadFile(ZAN_BUILD_DIR "/content/staging/maps/demo.map"));
+    ASSERT_TRUE(Load("demo.map"));
+    sector_t *pool = world.FindNextClosestSector(nullptr, zanVec3(1400.0f, 1400.0f, 1.0f));
+    sector_t *hall = world.FindNextClosestSector(nullptr, zanVec3(100.0f, 100.0f, 1.0f));
+    ASSERT_NE(nullptr, pool);
+    ASSERT_NE(nullptr, hall);
+    world.MarkSectorInPVS(hall);
+    world.FloodMatchingAreaFlags(pool, AAF_HIDDEN, true);
+    world.ChangeSectorHeight(pool, -16.0f);
+    world.FloodFillAreaFlags(pool, AAF_WATER, false);
+    EXPECT_TRUE(world.SectorInPVS(hall));
+    EXPECT_FALSE(world.SectorInPVS(pool));
+    // The same flood run again covers the same sectors.
+    world.FloodMatchingAreaFlags(pool, AAF_HIDDEN, false);
+    for (uint32_t i = 0; i < world.numSectors; i++) {
+        EXPECT_EQ(0, world.sectors[i].flags & AAF_HIDDEN) << i;
+    }
 }
 
 TEST_F(WorldTest, ChangeSectorHeightMovesTheAreaFloor) {

@@ -364,6 +364,51 @@ TEST_F(SceneDraw, OverlappingTranslucentSurfacesBlendFarOverNear) {
     EXPECT_NEAR(expected[2], p.b, 2.0f) << p;
 }
 
+// The bound overlays walk the cells the queries left visible and their meshes: with the meshes
+// hidden, every pixel that is not fog is an overlay's line. Of two crates in one cell only the
+// one in the view sector's visibility set gets its box; an empty cell gets no grid box.
+TEST_F(SceneDraw, TheBoundOverlaysFollowTheVisibleCellsAndTheirMeshes) {
+    world->SetGrid(2, 1, 512.0f);
+    world->AddMesh(0, "models/crate.bin", zanVec3(150, 500, 0)).visible = false;
+    world->AddMesh(0, "models/crate.bin", zanVec3(362, 500, 0));
+    Look(zanVec3(256, 100, 64), FACE_PLUS_Y);
+    scene.InitScene(view);
+    zanRenderSceneLocal::bHideMeshes = true;
+    auto linesLeftAndRight = [&]() {
+        Frame();
+        std::pair<int, int> count{0, 0};
+        for (int y = 0; y < windowHeight; y++) {
+            const std::vector<rgb_t> row = Row(y);
+            for (int x = 0; x < windowWidth; x++) {
+                if (!(row[static_cast<size_t>(x)] == FOG)) {
+                    (x < windowWidth / 2 ? count.first : count.second)++;
+                }
+            }
+        }
+        return count;
+    };
+    const std::pair<int, int> none = linesLeftAndRight();
+    EXPECT_EQ(0, none.first + none.second);
+
+    zanRenderSceneLocal::bShowStaticBounds = true;
+    const std::pair<int, int> boxes = linesLeftAndRight();
+    zanRenderSceneLocal::bShowStaticBounds = false;
+    EXPECT_EQ(0, boxes.first);
+    EXPECT_GT(boxes.second, 0);
+
+    zanRenderSceneLocal::bShowGridBounds = true;
+    EXPECT_GT(linesLeftAndRight().first, 0);
+    for (zanFakeSceneWorld::mesh_t &mesh : world->cells[0].meshes) {
+        if (mesh.model != nullptr) {
+            mesh.model->ReleaseReference();
+        }
+    }
+    world->cells[0].meshes.clear();
+    const std::pair<int, int> empty = linesLeftAndRight();
+    zanRenderSceneLocal::bShowGridBounds = false;
+    EXPECT_EQ(0, empty.first + empty.second);
+}
+
 TEST_F(SceneDraw, NoLevelDrawsNothing) {
     // A frame of the level leaves its count, which a frame without one must not touch.
     world->SetGrid(3, 1, 512.0f);
