@@ -35,13 +35,15 @@ std::vector<std::string> RunMap(zanGameBase &base, const std::string &map, const
     return StampedTexts(game.Stdout());
 }
 
+// The world's report of the demo map's linked sector bridges shows its geometry was read.
 TEST(Game, RunmapLoadsTheDemoMapAfterStartUpAndWarnsOfCheatsOnce) {
     zanGameBase base;
-    const std::vector<std::string> lines = RunMap(base, "maps/demo.map", "actor placements kept unspawned");
-    EXPECT_TRUE(
-        InOrder(lines, {"Running game session", "Received -runmap parameter with 'maps/demo.map'",
-                        "Cheats have been enabled. All achievements will be disabled.",
-                        "zanWorld::LoadActors: no actor factory, 4 actor placements kept unspawned"}));
+    const std::vector<std::string> lines = RunMap(base, "maps/demo.map", "bridges linked");
+    EXPECT_TRUE(InOrder(lines, {"Running game session", "Received -runmap parameter with 'maps/demo.map'",
+                                "Cheats have been enabled. All achievements will be disabled.",
+                                "zanWorld::LinkSectorBridges: 46 bridges linked"}));
+    EXPECT_FALSE(zanE2E::Mentions(lines, "zanWorld::LoadMap - "));
+    EXPECT_FALSE(zanE2E::Mentions(lines, "zanGameLocal::LoadNewMap"));
     EXPECT_EQ(1, CountLines(lines, "Received -runmap parameter"));
     EXPECT_EQ(1, CountLines(lines, "Cheats have been enabled."));
 }

@@ -6,6 +6,7 @@
 #include "core/parser/lexer.h"
 #include "core/parser/parser.h"
 #include "framework/log.h"
+#include "framework/stub.h"
 #include "game/base/gameInterface.h"
 #include "game/base/player.h"
 #include "math/color.h"
@@ -123,14 +124,8 @@ void zanGameDefs::InitFileLookups() {
 }
 
 void zanGameDefs::InitAmmoDefs() {
-    static bool told = false;
-    if (!told) {
-        told = true;
-        zan::cLog->DPrintf(
-            "zanGameDefs::InitAmmoDefs: player weapons not available yet, %i ammo types kept in "
-            "their table\n",
-            static_cast<int>(defAmmoInfo.GetNames().Length()));
-    }
+    // The ammo types stay in their table until the player's weapons can take them.
+    ZAN_STUB("zanGameDefs::InitAmmoDefs", "the player's weapons' ammo");
 }
 
 void zanGameDefs::InitWeaponDefs() {
@@ -138,8 +133,7 @@ void zanGameDefs::InitWeaponDefs() {
     if (zanGame::cPlayer != nullptr) {
         zanGame::cPlayer->SizeWeapons(count);
     } else {
-        zan::cLog->DPrintf("zanGameDefs::InitWeaponDefs: player not available yet, %i weapons not linked\n",
-                           count);
+        ZAN_STUB("zanGameDefs::InitWeaponDefs", "the player's weapon slots");
     }
 }
 

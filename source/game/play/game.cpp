@@ -9,6 +9,7 @@
 #include "core/session.h"
 #include "framework/diskFile.h"
 #include "framework/log.h"
+#include "framework/stub.h"
 #include "game/base/gameObject.h"
 #include "game/base/managers.h"
 #include "game/base/player.h"
@@ -34,15 +35,6 @@
 
 namespace {
 zanGameLocal gameLocal;
-
-// A step whose subsystem has no implementation yet is skipped; it says so once, so that a
-// per-tic step does not fill the console.
-void Skipped(bool &told, const char *what) {
-    if (!told) {
-        told = true;
-        zan::cLog->DPrintf("%s: not available yet, skipped\n", what);
-    }
-}
 } // namespace
 
 zanGameLocal &zanGame::Local() {
@@ -80,13 +72,10 @@ zanGameLocal::zanGameLocal()
       currentLoop(&idleLoop), menuActionFlags(0), gameSpeed(1.0f), targetGameSpeed(1.0f), gameSpeedTime(1.0f),
       currentMenu(nullptr), fadingMenu(nullptr), saveBuffer(nullptr), saveBufferSize(0), loadingSave(false),
       gameFlags(0), loopBlocked(false), userReady(true), storageChecked(true), inputHoldTics(0),
-      playLoop(nullptr), configurationRead(false) {
+      playLoop(zanGame::cPlayloop), configurationRead(false) {
 }
 
 void zanGameLocal::Init() {
-    if (playLoop == nullptr) {
-        playLoop = zanGame::cPlayloop;
-    }
     // The input actions must exist before the configuration's bind lines run.
     static const char *const actions[] = {"attack",      "jump",      "forward",   "backward",  "strafeleft",
                                           "straferight", "+weapnext", "+weapprev", "mapzoomin", "mapzoomout"};
@@ -107,17 +96,15 @@ void zanGameLocal::Init() {
     defs.AddDefaultGameVars();
     defs.LoadDefinitions();
     defs.InitFileLookups();
-    static bool toldTranslation = false;
     if (zanGame::cTranslation != nullptr) {
         zanGame::cTranslation->Init();
     } else {
-        Skipped(toldTranslation, "zanGameLocal::Init: translation");
+        ZAN_STUB("zanGameLocal::Init", "translation");
     }
-    static bool toldTrails = false;
     if (zanGame::cTrailManager != nullptr) {
         zanGame::cTrailManager->Init();
     } else {
-        Skipped(toldTrails, "zanGameLocal::Init: trail manager");
+        ZAN_STUB("zanGameLocal::Init", "trail manager");
     }
     gameSpeed = targetGameSpeed = 1.0f;
     loopBlocked = false;
@@ -162,28 +149,30 @@ void zanGameLocal::Start() {
     }
     DrawLoadingScreen();
     zan::cPakFiles->LoadToRAM();
-    static bool toldScripts = false;
     if (zanGame::cScriptManager != nullptr) {
         zanGame::cScriptManager->Init();
     } else {
-        Skipped(toldScripts, "zanGameLocal::Start: script manager");
+        ZAN_STUB("zanGameLocal::Start", "script manager");
     }
-    static bool toldManagers = false;
     if (zanGame::cAnimManager != nullptr) {
         zanGame::cAnimManager->Init();
+    } else {
+        ZAN_STUB("zanGameLocal::Start", "animation manager");
     }
     if (zanGame::cSoundShaders != nullptr) {
         zanGame::cSoundShaders->Init();
+    } else {
+        ZAN_STUB("zanGameLocal::Start", "sound-shader manager");
     }
     if (zanGame::cFxManager != nullptr) {
         zanGame::cFxManager->Init();
+    } else {
+        ZAN_STUB("zanGameLocal::Start", "effect manager");
     }
     if (zanGame::cActorFxManager != nullptr) {
         zanGame::cActorFxManager->Init();
-    }
-    if (zanGame::cAnimManager == nullptr || zanGame::cSoundShaders == nullptr ||
-        zanGame::cFxManager == nullptr || zanGame::cActorFxManager == nullptr) {
-        Skipped(toldManagers, "zanGameLocal::Start: animation, sound-shader, effect or actor-effect manager");
+    } else {
+        ZAN_STUB("zanGameLocal::Start", "actor-effect manager");
     }
     defs.InitAmmoDefs();
     defs.InitWeaponDefs();
@@ -194,17 +183,11 @@ void zanGameLocal::Start() {
             menu->Init();
         }
     }
-    static bool toldPlayLoop = false;
-    if (playLoop != nullptr) {
-        playLoop->Init();
-    } else {
-        Skipped(toldPlayLoop, "zanGameLocal::Start: play loop");
-    }
-    static bool toldPlayer = false;
+    playLoop->Init();
     if (zanGame::cPlayer != nullptr) {
         zanGame::cPlayer->Reset();
     } else {
-        Skipped(toldPlayer, "zanGameLocal::Start: player");
+        ZAN_STUB("zanGameLocal::Start", "player");
     }
     const int at = zan::cCommandLine->CheckParam("-runmap");
     const char *runMap = at > 0 ? zan::cCommandLine->GetArgv(at + 1) : nullptr;
@@ -287,15 +270,6 @@ void zanGameLocal::Draw() {
     PrintStats();
 }
 
-zanGameLoop *zanGameLocal::PlayLoopOrIdle() {
-    if (playLoop != nullptr) {
-        return playLoop;
-    }
-    static bool told = false;
-    Skipped(told, "zanGameLocal::Tick: play loop (the map runs in the idle loop)");
-    return &idleLoop;
-}
-
 void zanGameLocal::ChangeState() {
     if (zanGame::cSoundShaders != nullptr) {
         zanGame::cSoundShaders->ClearSounds();
@@ -313,7 +287,7 @@ void zanGameLocal::ChangeState() {
         pendingState = 0;
         LoadNewMap();
     } else {
-        currentLoop = pendingState == GS_PLAY ? PlayLoopOrIdle() : &idleLoop;
+        currentLoop = pendingState == GS_PLAY ? playLoop : &idleLoop;
         state = pendingState;
         pendingState = 0;
         zanRand::SetSeed(static_cast<int>(zan::cTimer->GetTicks() / 16u));
@@ -473,7 +447,7 @@ void zanGameLocal::BeginNewGameAtMap(const zanStr &varName) {
     if (!defs.gameVars.GetString(varName, value)) {
         return;
     }
-    if (state == GS_PLAY && playLoop == zanGame::cPlayloop && playLoop != nullptr) {
+    if (state == GS_PLAY && playLoop == zanGame::cPlayloop) {
         zanGame::cPlayloop->ChangeMap(value);
         return;
     }
@@ -496,8 +470,12 @@ void zanGameLocal::Restart(bool) {
 }
 
 void zanGameLocal::SetMenu(menus_t id) {
-    if (id < 0 || id >= NUM_MENUS || menus[id] == nullptr) {
+    if (id < 0 || id >= NUM_MENUS) {
         zan::cLog->DPrintf("zanGameLocal::SetMenu: menu %i is not available\n", static_cast<int>(id));
+        return;
+    }
+    if (menus[id] == nullptr) {
+        ZAN_STUB("zanGameLocal::SetMenu", "the menus");
         return;
     }
     if (currentMenu != nullptr) {

@@ -2,17 +2,19 @@
 // drives once a tic and once a frame. It is itself a game loop and holds a current loop: the
 // idle loop while no level is loaded, the play loop while one runs. It owns the state machine
 // that switches between them (every change waits for the next tic as a pending state), the map
-// changes and new games, the stack of open menus and the menu input bits, the cheat flags, the
-// game speed, the game's start-up (configuration, packages, definition tables, the intro movie
-// and the loading screen) and the list of every live game object (newest first).
+// changes and new games, the stack of open menus and the menu input bits, the game flags the
+// cheats switch, the game speed and the game's start-up (configuration, packages, definition
+// tables, the intro movie and the loading screen).
 //
 //     zanGame::cLocal->ChangeMap( "maps/demo.map" );  // loaded by the next tic
 //     zanGame::cLocal->SetMenu( MENU_PAUSE );
 //     object->Spawn();                                 // links it into the game's object list
 //
-// The definition tables, the object list and the hubs' progress are objects of their own (the
-// base room), which the game owns and hands out through its interface; music is in gameMusic.cpp, the audio
-// listener and the diagnostics in game_objects.cpp, save games in saveGame.cpp. Main thread only.
+// The definition tables, the list of live game objects and the hubs' progress are objects of
+// their own (the base room), which the game owns and hands out through its interface. Music is
+// in gameMusic.cpp, the audio listener and the diagnostics in game_objects.cpp, save games in
+// saveGame.cpp, the gameplay console commands in gameCommands.cpp and the rooms' wiring in
+// gameWiring.cpp. Main thread only.
 #pragma once
 
 #include "core/cvar.h"
@@ -135,7 +137,7 @@ class zanGameLocal : public zanGameInterface {
     bool storageChecked;
     int inputHoldTics;
 
-    // The play loop, once it exists; until then a map that loads runs in the idle loop.
+    // The loop a loaded level runs in: the play loop (a test may put a loop of its own here).
     zanGameLoop *playLoop;
 
     static zanMenu *menus[NUM_MENUS];
@@ -165,8 +167,6 @@ class zanGameLocal : public zanGameInterface {
     void ChangeState();
     void StopAllAudioSources();
     void DrawLoadingScreen();
-    // The loop a pending state of 2 starts: the play loop, else the idle loop.
-    zanGameLoop *PlayLoopOrIdle();
 };
 
 // The game object itself, for the play room and its tests; the rest of the program reaches it

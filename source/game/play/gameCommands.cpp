@@ -3,6 +3,7 @@
 // are off and sets the store's cheats-used flag, before the cheat takes effect.
 #include "core/cmd.h"
 #include "framework/log.h"
+#include "framework/stub.h"
 #include "framework/zstring.h"
 #include "game/base/player.h"
 #include "game/play/game.h"
@@ -64,12 +65,6 @@ bool ToggleFlag(int flag, const char *on, const char *off) {
     return set;
 }
 
-// The body's own state (its player flags, flying, death) belongs to the body, which is not
-// built yet.
-void BodyStepSkipped(const char *command) {
-    zan::cLog->DPrintf("%s: the player's body is not available yet, skipped\n", command);
-}
-
 void ChangeMapFromCommand(const char *map) {
     if (InPlay()) {
         zanGame::cPlayloop->ChangeMap(map);
@@ -93,7 +88,7 @@ void FCmd_noclip() {
         return;
     }
     Cheat();
-    BodyStepSkipped("noclip");
+    ZAN_STUB("noclip", "the body's no-clip flag");
 }
 
 void FCmd_god() {
@@ -101,14 +96,14 @@ void FCmd_god() {
         return;
     }
     Cheat();
-    BodyStepSkipped("god");
+    ZAN_STUB("god", "the body's god-mode flag");
 }
 
 void FCmd_fly() {
     Cheat();
     ToggleFlag(GF_FLY, "FLY MODE ON\n", "FLY MODE OFF\n");
     if (PlayerWithBody() != nullptr) {
-        BodyStepSkipped("fly");
+        ZAN_STUB("fly", "the body's flying");
     }
 }
 
@@ -145,7 +140,7 @@ void FCmd_suicide() {
         return;
     }
     Cheat();
-    BodyStepSkipped("suicide");
+    ZAN_STUB("suicide", "the body's death");
 }
 
 void FCmd_gamespeed() {
@@ -173,7 +168,7 @@ void FCmd_weapon() {
         weapon == state.currentWeapon) {
         return;
     }
-    zan::cLog->DPrintf("weapon: the HUD's weapon wheel is not available yet, skipped\n");
+    ZAN_STUB("weapon", "the HUD's weapon wheel");
     player->ChangeWeapon(weapon);
 }
 
@@ -218,7 +213,7 @@ void FCmd_invincibility() {
     Cheat();
     ToggleFlag(GF_INVINCIBILITY, "invincibility on\n", "invincibility off\n");
     if (PlayerWithBody() != nullptr) {
-        BodyStepSkipped("invincibility");
+        ZAN_STUB("invincibility", "the body's invincibility");
     }
 }
 

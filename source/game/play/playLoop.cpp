@@ -4,6 +4,7 @@
 #include "core/input.h"
 #include "core/session.h"
 #include "framework/log.h"
+#include "framework/stub.h"
 #include "game/base/player.h"
 #include "game/base/scriptSystem.h"
 #include "game/base/translation.h"
@@ -28,15 +29,6 @@ constexpr int WARP_POINT_TYPE = 4000;
 // The fade in ticks of 2 up to 60 (30 tics); the flash then decays by 2 per normal tic.
 constexpr float WARP_FADE_MAX = 60.0f;
 constexpr float WARP_FADE_STEP = 2.0f;
-
-// A step whose service has no implementation yet is left out; the console hears of it once per
-// step, so that a per-tic step does not fill it.
-void NotYet(bool &told, const char *what) {
-    if (!told) {
-        told = true;
-        zan::cLog->DPrintf("zanPlayLoop: %s not available yet, skipped\n", what);
-    }
-}
 
 zanWorldObject *BodyOf(zanPlayer *player) {
     if (player == nullptr || player->Body() == nullptr) {
@@ -76,8 +68,7 @@ zanCvar zanPlayLoop::cvarCrosshair("g_showcrosshair", CVF_BOOL | CVF_CONFIG, "0"
 zanCvar zanPlayLoop::cvarDrawHud("g_drawhud", CVF_BOOL | CVF_CONFIG, "1", "Displays game hud");
 
 void zanPlayLoop::Init() {
-    static bool told = false;
-    NotYet(told, "Init: HUD");
+    ZAN_STUB("zanPlayLoop::Init", "HUD");
     zanGame::cCamera->Reset();
     bGameOver = false;
     gameOverTime = 0.0f;
@@ -104,12 +95,10 @@ void zanPlayLoop::Start() {
     zanGame::cCamera->Reset();
     zanGame::cCinematics->Reset();
     zanGame::cAutomap->Reset();
-    static bool toldActors = false;
-    NotYet(toldActors, "Start: the actors' level hooks");
-    static bool toldPlayer = false;
+    ZAN_STUB("zanPlayLoop::Start", "the actors' level hooks");
     if (player == nullptr) {
         // Until a player exists the level is played without one, seen from its player start.
-        NotYet(toldPlayer, "Start: the player (the level is seen from its player start)");
+        ZAN_STUB("zanPlayLoop::Start", "the player (the level is seen from its player start)");
     } else if (player->Body() == nullptr) {
         zan::cLog->Warning("No player starts present\n");
         game.pendingState = GS_IDLE;
@@ -123,9 +112,8 @@ void zanPlayLoop::Start() {
             player->Reborn();
         }
     }
-    static bool toldScript = false;
     if (LevelScriptPath() != nullptr) {
-        NotYet(toldScript, "Start: level scripts");
+        ZAN_STUB("zanPlayLoop::Start", "level scripts");
     }
     if (player != nullptr) {
         player->Ready();
@@ -139,8 +127,7 @@ void zanPlayLoop::Start() {
     }
     zanGameSceneView::StartLevel(renderView);
     levelZFar = renderView.zFar;
-    static bool toldScene = false;
-    NotYet(toldScene, "Start: HUD and map script 0");
+    ZAN_STUB("zanPlayLoop::Start", "HUD and map script 0");
     bPaused = false;
     if (bCrossMapWarp) {
         WarpPlayer(player);
@@ -225,8 +212,7 @@ void zanPlayLoop::Tick() {
             zanGame::cWorld->PlayEnvironmentSounds(sector);
             zanGame::cWorld->CheckMusic(sector);
         }
-        static bool toldHud = false;
-        NotYet(toldHud, "Tick: HUD and level scripts");
+        ZAN_STUB("zanPlayLoop::Tick", "HUD and level scripts");
         if (!zanGameObjectList::bFreezeObjects) {
             zanGame::cCamera->Tick();
         }
@@ -252,17 +238,15 @@ void zanPlayLoop::Draw() {
     if (camera.ViewingFromCamera()) {
         camera.SetupView(renderView);
     } else {
-        static bool toldView = false;
-        NotYet(toldView, "Draw: the player body's view (the level is seen from its player start)");
+        ZAN_STUB("zanPlayLoop::Draw", "the player body's view (the level is seen from its player start)");
         zanGameSceneView::SetupStartView(renderView);
         renderView.zFar = levelZFar;
         renderView.SetupMatrices();
         renderView.MakeClipPlanes();
     }
     zanGameSceneView::DrawLevel(renderView);
-    static bool toldHud = false;
     if (cvarDrawHud.GetInt() > 0) {
-        NotYet(toldHud, "Draw: HUD");
+        ZAN_STUB("zanPlayLoop::Draw", "HUD");
     }
     zanGame::cAutomap->Draw();
     if (camera.CinematicState() > 0) {
@@ -303,8 +287,7 @@ void zanPlayLoop::PrintStats() {
     if (!bPrintStats) {
         return;
     }
-    static bool told = false;
-    NotYet(told, "PrintStats: statistics rows");
+    ZAN_STUB("zanPlayLoop::PrintStats", "statistics rows");
 }
 
 bool zanPlayLoop::ProcessInput(const inputEvent_t *event) {
@@ -377,8 +360,7 @@ void zanPlayLoop::GameOver() {
     if (bGameOver) {
         return;
     }
-    static bool told = false;
-    NotYet(told, "GameOver: HUD plaque");
+    ZAN_STUB("zanPlayLoop::GameOver", "HUD plaque");
     bGameOver = true;
     gameOverTime = 0.0f;
 }
@@ -432,8 +414,7 @@ void zanPlayLoop::WarpPlayer(zanPlayer *player) {
         }
     } else if (warpMapID == game.progress.currentMapID &&
                zanGame::cWorld->GetActorByTID(warpTID, WARP_POINT_TYPE) != nullptr) {
-        static bool told = false;
-        NotYet(told, "WarpPlayer: warp point actors");
+        ZAN_STUB("zanPlayLoop::WarpPlayer", "warp point actors");
     }
     if (placed || arrived) {
         if (!placed) {
@@ -470,8 +451,7 @@ void zanPlayLoop::Print(const zanStr &text, int tics) {
     const char *shown = zanGame::cTranslation != nullptr
                             ? zanGame::cTranslation->TranslateString(text.c_str())
                             : text.c_str();
-    static bool told = false;
-    NotYet(told, "Print: HUD messages");
+    ZAN_STUB("zanPlayLoop::Print", "HUD messages");
     zan::cLog->DPrintf("%s (%i tics)\n", shown != nullptr ? shown : text.c_str(), tics);
 }
 

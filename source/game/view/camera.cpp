@@ -2,6 +2,7 @@
 
 #include "core/input.h"
 #include "framework/log.h"
+#include "framework/stub.h"
 #include "game/base/gameInterface.h"
 #include "game/base/hubProgress.h"
 #include "game/base/managers.h"
@@ -514,7 +515,8 @@ void zanCamera::StepState() {
 }
 
 float zanCamera::ZFar() const {
-    // The scene's collision view draws without a far plane; the scene reports it once it exists.
+    // The scene's collision view ("showcollision") wants no far plane, but the scene renderer keeps
+    // that switch to itself: the collision view is cut at this far plane too.
     const float drawDistance =
         sector != nullptr && sector->area != nullptr ? sector->area->fogFar : DEFAULT_DRAW_DISTANCE;
     const float maxDistance =
@@ -548,7 +550,7 @@ void zanCamera::SetupView(zanRenderView &view) {
                        zanQuat(zanAngle(-static_cast<float>(view.pitch)), zanVec3::vecRight);
     view.SetupMatrices();
     view.MakeClipPlanes();
-    // The scene's reflective view follows once the scene renderer exists.
+    ZAN_STUB("zanCamera::SetupView", "the water pass's reflected view");
 }
 
 void zanCamera::DrawFade() {

@@ -2,6 +2,7 @@
 
 #include "core/cmd.h"
 #include "framework/log.h"
+#include "framework/stub.h"
 #include "game/base/gameInterface.h"
 #include "game/base/managers.h"
 #include "game/base/player.h"
@@ -12,7 +13,6 @@
 #include "math/vector.h"
 #include "math/zmath.h"
 
-#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -24,11 +24,13 @@ namespace {
 constexpr float TIC = 1.0f / 60.0f;
 constexpr unsigned TEST_FLAGS = CMF_LOCK_PLAYER | CMF_UNLOCK_PLAYER_ON_FINISH;
 
-// The body's animation, its first-person drawing, its collision probes, its model variation and
-// its pickups come with the actors; a sequence leaves them out here, at one place each.
-void SkipBodySteps(const char *sequence) {
-    zan::cLog->DPrintf("%s: the body's animation and drawing are not available yet, skipped\n", sequence);
-}
+// The rotation tracks of view 0 around the body. The body's obstruction probes would pick a
+// closer death orbit; without them the widest one is taken.
+constexpr float DEATH_ORBIT[8] = {4.712f, 1.309f, 102.4f, 92.16f, 204.8f, 51.2f, 0.0f, 0.0f};
+constexpr float DROWN_ORBIT[8] = {0.0f, 6.28f, 102.4f, 10.24f, 102.4f, 153.6f, 0.0f, 0.0f};
+constexpr float REBORN_ORBIT[8] = {0.0f, 12.56f, 122.88f, 97.28f, 30.72f, 112.64f, 5.12f, 102.4f};
+constexpr float REBORN_CLOSE_ORBIT[8] = {12.56f, 12.56f, 97.28f, 112.64f, 112.64f, 56.32f, 102.4f, 46.08f};
+constexpr float VICTORY_ORBIT[8] = {0.7854f, 0.0f, 107.52f, 107.52f, 38.912f, 38.912f, 38.912f, 38.912f};
 
 void KillAllEffects() {
     if (zanGame::cFxManager != nullptr) {
@@ -51,11 +53,82 @@ float EaseOut(float time, float duration) {
     return 1.0f - u * u;
 }
 
-void StartCommon(zanCamera *camera, zanWorldObject *body) {
+// The body is lifted and the eye placed above it; without the body's collision-free probe the
+// points are taken as if nothing were in the way.
+void FallFromAbove(zanCamera *camera, zanWorldObject *body) {
+    body->vVelocity.z = 0.0f;
+    body->vOrigin.z += 256.0f;
+    zanCinematic::vFallDeathZoomPos1 = body->vOrigin + zanVec3(0.0f, 0.0f, 358.4f - 204.8f);
+    camera->SetEyeView(zanCinematic::vFallDeathZoomPos1);
+    zanCinematic::vFallDeathZoomPos2 = zanCinematic::vFallDeathZoomPos1 + zanVec3(0.0f, 0.0f, -153.6f);
+    body->PlaySound("sounds/shaders/generic_25_vantor_fall_to_death.zsnd");
+}
+
+void PoseWithKey(zanCamera *, zanWorldObject *) {
+    ZAN_STUB("zanCinematic::Start", "the key pickup's message and the body's key pose");
+}
+
+void StandOnFloor(zanCamera *, zanWorldObject *body) {
+    body->vOrigin.z = body->GetFloorHeight();
+}
+
+void FinishReborn() {
+    ZAN_STUB("zanCinematic::Stop", "the HUD's counters sliding in");
+    KillAllEffects();
+}
+
+void CheckKeys() {
+    if (zanGame::cCameraHost != nullptr) {
+        zanGame::cCameraHost->CheckKeys();
+    }
+}
+
+// A sequence as the camera runs it, with what its start and stop do. Every start resets the field
+// of view and levels the body; the updates differ in every sequence and stay functions of their
+// own.
+struct sequence_t : cinematicEvent_t {
+    bool showFinalView;                                             // view 0 from the start
+    bool lookAtBody;                                                // else at no actor
+    const float *orbit;                                             // view 0's rotation track, or none
+    void (*startWithBody)(zanCamera *camera, zanWorldObject *body); // the sequence's own start, or none
+    void (*finish)();                                               // the sequence's own stop, or none
+};
+
+// The running sequence's row: RunCinematic hands the camera's event out of this table only.
+const sequence_t &Running(const zanCinematic *cin) {
+    return *static_cast<const sequence_t *>(cin->Event());
+}
+
+void StartSequence(zanCinematic *cin, zanCamera *camera) {
+    const sequence_t &sequence = Running(cin);
+    zanWorldObject *body = zanGame::PlayerBody();
     camera->fov = zanCamera::DEFAULT_FOV;
     if (body != nullptr) {
         body->pitch = 0.0f;
         body->roll = 0.0f;
+    }
+    if (sequence.showFinalView) {
+        camera->SetFinalView(0);
+    }
+    if (sequence.lookAtBody) {
+        camera->SetLookAtActor(body);
+    } else {
+        camera->ClearLookAtActor();
+    }
+    if (sequence.orbit != nullptr) {
+        cin->SetRotationTrack(camera, sequence.orbit);
+    }
+    if (sequence.startWithBody != nullptr && body != nullptr) {
+        sequence.startWithBody(camera, body);
+    }
+    ZAN_STUB("zanCinematic::Start", "the body's animation, collision probes and first-person drawing");
+}
+
+void StopSequence(zanCinematic *cin, zanCamera *) {
+    const sequence_t &sequence = Running(cin);
+    ZAN_STUB("zanCinematic::Stop", "the body's animation and first-person drawing");
+    if (sequence.finish != nullptr) {
+        sequence.finish();
     }
 }
 
@@ -70,32 +143,8 @@ void UpdateOrbitDeath(zanCinematic *cin, zanCamera *camera, zanWorldObject *body
     }
 }
 
-void Cin_PlayerDeath_Start(zanCinematic *cin, zanCamera *camera) {
-    zanWorldObject *body = zanGame::PlayerBody();
-    StartCommon(camera, body);
-    camera->SetLookAtActor(body);
-    // The obstruction probes pick a closer orbit; without them the widest one is taken.
-    cin->SetRotationTrack(
-        camera, std::array<float, 8>{4.712f, 1.309f, 102.4f, 92.16f, 204.8f, 51.2f, 0.0f, 0.0f}.data());
-    SkipBodySteps("Cin_PlayerDeath_Start");
-}
-
 void Cin_PlayerDeath_Update(zanCinematic *cin, zanCamera *camera) {
     UpdateOrbitDeath(cin, camera, zanGame::PlayerBody());
-}
-
-void Cin_PlayerDeath_Stop(zanCinematic *, zanCamera *) {
-    SkipBodySteps("Cin_PlayerDeath_Stop");
-    KillAllEffects();
-}
-
-void Cin_PlayerDrown_Start(zanCinematic *cin, zanCamera *camera) {
-    zanWorldObject *body = zanGame::PlayerBody();
-    StartCommon(camera, body);
-    camera->SetLookAtActor(body);
-    cin->SetRotationTrack(
-        camera, std::array<float, 8>{0.0f, 6.28f, 102.4f, 10.24f, 102.4f, 153.6f, 0.0f, 0.0f}.data());
-    SkipBodySteps("Cin_PlayerDrown_Start");
 }
 
 void Cin_PlayerDrown_Update(zanCinematic *cin, zanCamera *camera) {
@@ -104,29 +153,6 @@ void Cin_PlayerDrown_Update(zanCinematic *cin, zanCamera *camera) {
         body->vVelocity.z = -0.6912f;
     }
     UpdateOrbitDeath(cin, camera, body);
-}
-
-void Cin_PlayerDrown_Stop(zanCinematic *, zanCamera *) {
-    SkipBodySteps("Cin_PlayerDrown_Stop");
-    KillAllEffects();
-}
-
-void Cin_PlayerFallDeath_Start(zanCinematic *cin, zanCamera *camera) {
-    zanWorldObject *body = zanGame::PlayerBody();
-    StartCommon(camera, body);
-    (void)cin;
-    if (body == nullptr) {
-        return;
-    }
-    body->vVelocity.z = 0.0f;
-    body->vOrigin.z += 256.0f;
-    camera->SetLookAtActor(body);
-    // Without the body's collision-free probe, the points are taken as if nothing were in the way.
-    zanCinematic::vFallDeathZoomPos1 = body->vOrigin + zanVec3(0.0f, 0.0f, 358.4f - 204.8f);
-    camera->SetEyeView(zanCinematic::vFallDeathZoomPos1);
-    zanCinematic::vFallDeathZoomPos2 = zanCinematic::vFallDeathZoomPos1 + zanVec3(0.0f, 0.0f, -153.6f);
-    SkipBodySteps("Cin_PlayerFallDeath_Start");
-    body->PlaySound("sounds/shaders/generic_25_vantor_fall_to_death.zsnd");
 }
 
 void Cin_PlayerFallDeath_Update(zanCinematic *cin, zanCamera *camera) {
@@ -147,21 +173,6 @@ void Cin_PlayerFallDeath_Update(zanCinematic *cin, zanCamera *camera) {
     }
 }
 
-void Cin_PlayerFallDeath_Stop(zanCinematic *, zanCamera *) {
-    SkipBodySteps("Cin_PlayerFallDeath_Stop");
-    KillAllEffects();
-}
-
-void Cin_PlayerReborn_Start(zanCinematic *cin, zanCamera *camera) {
-    zanWorldObject *body = zanGame::PlayerBody();
-    StartCommon(camera, body);
-    camera->SetFinalView(0);
-    camera->SetLookAtActor(body);
-    cin->SetRotationTrack(
-        camera, std::array<float, 8>{0.0f, 12.56f, 122.88f, 97.28f, 30.72f, 112.64f, 5.12f, 102.4f}.data());
-    SkipBodySteps("Cin_PlayerReborn_Start");
-}
-
 void Cin_PlayerReborn_Update(zanCinematic *cin, zanCamera *camera) {
     zanWorldObject *body = zanGame::PlayerBody();
     const zanVec3 centre = body != nullptr ? body->vOrigin : zanVec3::vecZero;
@@ -174,9 +185,7 @@ void Cin_PlayerReborn_Update(zanCinematic *cin, zanCamera *camera) {
         } else if (cin->time >= 8.0f) {
             cin->step = 1;
             cin->time = 0.0f;
-            cin->SetRotationTrack(
-                camera, std::array<float, 8>{12.56f, 12.56f, 97.28f, 112.64f, 112.64f, 56.32f, 102.4f, 46.08f}
-                            .data());
+            cin->SetRotationTrack(camera, REBORN_CLOSE_ORBIT);
         }
     } else if (cin->step == 1) {
         camera->TweenRotationTrack(0, centre, EaseOut(cin->time, 3.0f));
@@ -186,20 +195,6 @@ void Cin_PlayerReborn_Update(zanCinematic *cin, zanCamera *camera) {
             camera->StopCinematic();
         }
     }
-}
-
-void Cin_PlayerReborn_Stop(zanCinematic *, zanCamera *) {
-    // The HUD's counters slide in with the HUD.
-    SkipBodySteps("Cin_PlayerReborn_Stop");
-    KillAllEffects();
-}
-
-void Cin_PlayerAquireKey_Start(zanCinematic *, zanCamera *camera) {
-    StartCommon(camera, zanGame::PlayerBody());
-    camera->SetFinalView(0);
-    camera->ClearLookAtActor();
-    // The key pickup's message and the body's key pose come with the pickups.
-    SkipBodySteps("Cin_PlayerAquireKey_Start");
 }
 
 void Cin_PlayerAquireKey_Update(zanCinematic *cin, zanCamera *camera) {
@@ -213,30 +208,9 @@ void Cin_PlayerAquireKey_Update(zanCinematic *cin, zanCamera *camera) {
     }
     if (cin->step == 0 && (cin->time >= 4.0f || camera->UserInterrupted())) {
         cin->step = 1;
-        // Without a key pickup as the body's target there is no exit warp to start.
+        ZAN_STUB("zanCinematic::Update", "the key pickup's exit warp");
         camera->StopCinematic();
     }
-}
-
-void Cin_PlayerAquireKey_Stop(zanCinematic *, zanCamera *) {
-    SkipBodySteps("Cin_PlayerAquireKey_Stop");
-    if (zanGame::cCameraHost != nullptr) {
-        zanGame::cCameraHost->CheckKeys();
-    }
-}
-
-void Cin_PlayerVictory_Start(zanCinematic *cin, zanCamera *camera) {
-    zanWorldObject *body = zanGame::PlayerBody();
-    StartCommon(camera, body);
-    camera->SetFinalView(0);
-    camera->SetLookAtActor(body);
-    if (body != nullptr) {
-        body->vOrigin.z = body->GetFloorHeight();
-    }
-    cin->SetRotationTrack(
-        camera,
-        std::array<float, 8>{0.7854f, 0.0f, 107.52f, 107.52f, 38.912f, 38.912f, 38.912f, 38.912f}.data());
-    SkipBodySteps("Cin_PlayerVictory_Start");
 }
 
 void Cin_PlayerVictory_Update(zanCinematic *cin, zanCamera *camera) {
@@ -247,42 +221,55 @@ void Cin_PlayerVictory_Update(zanCinematic *cin, zanCamera *camera) {
     cin->time = std::fmin(cin->time + TIC, 5.0f);
     if (cin->step == 0 && cin->time >= 5.0f) {
         cin->step = 1;
-        // The player's victory warp comes with the player; without it the sequence ends here.
+        ZAN_STUB("zanCinematic::Update", "the player's victory warp");
         camera->StopCinematic();
     }
 }
 
-void Cin_PlayerVictory_Stop(zanCinematic *, zanCamera *) {
-    SkipBodySteps("Cin_PlayerVictory_Stop");
+// The camera's trio for a row: the common start and stop around the sequence's own update.
+constexpr cinematicEvent_t CameraEvent(void (*update)(zanCinematic *, zanCamera *)) {
+    return {StartSequence, StopSequence, update};
 }
 
-const cinematicEvent_t cinematicEvents[NUM_CINEMATICS] = {
-    {Cin_PlayerDeath_Start, Cin_PlayerDeath_Stop, Cin_PlayerDeath_Update},
-    {Cin_PlayerDrown_Start, Cin_PlayerDrown_Stop, Cin_PlayerDrown_Update},
-    {Cin_PlayerFallDeath_Start, Cin_PlayerFallDeath_Stop, Cin_PlayerFallDeath_Update},
-    {Cin_PlayerReborn_Start, Cin_PlayerReborn_Stop, Cin_PlayerReborn_Update},
-    {Cin_PlayerAquireKey_Start, Cin_PlayerAquireKey_Stop, Cin_PlayerAquireKey_Update},
-    {Cin_PlayerVictory_Start, Cin_PlayerVictory_Stop, Cin_PlayerVictory_Update},
+// In the order of cinematicMode_t.
+const sequence_t sequences[NUM_CINEMATICS] = {
+    {CameraEvent(Cin_PlayerDeath_Update), false, true, DEATH_ORBIT, nullptr, KillAllEffects},
+    {CameraEvent(Cin_PlayerDrown_Update), false, true, DROWN_ORBIT, nullptr, KillAllEffects},
+    {CameraEvent(Cin_PlayerFallDeath_Update), false, true, nullptr, FallFromAbove, KillAllEffects},
+    {CameraEvent(Cin_PlayerReborn_Update), true, true, REBORN_ORBIT, nullptr, FinishReborn},
+    {CameraEvent(Cin_PlayerAquireKey_Update), true, false, nullptr, PoseWithKey, CheckKeys},
+    {CameraEvent(Cin_PlayerVictory_Update), true, true, VICTORY_ORBIT, StandOnFloor, nullptr},
 };
 
 zanCinematic cinematicLocal;
 
+// The mode of a "testcinematic <mode>" line, -1 for anything else.
+long TestedMode() {
+    if (zan::cCommands->GetArgc() != 2) {
+        return -1;
+    }
+    const char *text = zan::cCommands->GetArgv(1);
+    char *end = nullptr;
+    const long n = strtol(text, &end, 10);
+    return end != text && *end == '\0' && n >= 0 && n < NUM_CINEMATICS ? n : -1;
+}
+
 void FCmd_testcinematic() {
     zanGameInterface *game = zanGame::cLocal;
-    // Every sequence works on the body: without a level being played and a body in it, nothing runs.
-    if (game == nullptr || game->State() != GS_PLAY || zanGame::PlayerBody() == nullptr) {
+    if (game == nullptr || game->State() != GS_PLAY) {
         return;
     }
-    if (zan::cCommands->GetArgc() == 2) {
-        const char *text = zan::cCommands->GetArgv(1);
-        char *end = nullptr;
-        const long n = strtol(text, &end, 10);
-        if (end != text && *end == '\0' && n >= 0 && n < NUM_CINEMATICS) {
-            zanGame::cCinematics->RunCinematic(zanGame::cCamera, static_cast<cinematicMode_t>(n), TEST_FLAGS);
-            return;
-        }
+    const long mode = TestedMode();
+    if (mode < 0) {
+        zan::cLog->Printf("testcinematic <mode (0 - %i)>\n", NUM_CINEMATICS - 1);
+        return;
     }
-    zan::cLog->Printf("testcinematic <mode (0 - %i)>\n", NUM_CINEMATICS - 1);
+    // Every sequence works on the player's body.
+    if (zanGame::PlayerBody() == nullptr) {
+        ZAN_STUB("testcinematic", "the player's body");
+        return;
+    }
+    zanGame::cCinematics->RunCinematic(zanGame::cCamera, static_cast<cinematicMode_t>(mode), TEST_FLAGS);
 }
 
 zanCommandItem cmd_testcinematic("testcinematic", FCmd_testcinematic);
@@ -297,7 +284,7 @@ void zanCinematic::RunCinematic(zanCamera *camera, cinematicMode_t mode, unsigne
                            NUM_CINEMATICS - 1);
         return;
     }
-    event = &cinematicEvents[mode];
+    event = &sequences[mode];
     step = 0;
     time = 0.0f;
     bPlaying = true;

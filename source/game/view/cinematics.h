@@ -6,10 +6,11 @@
 //     zanGame::cCinematics->RunCinematic(zanGame::cCamera, CIN_PLAYERDEATH, CMF_LOCK_PLAYER |
 //     CMF_UNLOCK_PLAYER_ON_FINISH);
 //
-// The console command "testcinematic <mode>" runs one while a level with a player's body is played.
-// Death, drowning and fall death hand over to the play loop's HandlePlayerDeath once, however the
-// sequence ends. The body's animations, drawing and collision probes arrive with the actors;
-// until then each sequence skips them at one place with a developer line. Main thread only.
+// The console command "testcinematic <mode>" runs one on the player's body while a level is
+// played; outside a level it does nothing. Death, drowning and fall death hand over to the play
+// loop's HandlePlayerDeath once, however the sequence ends. The six share one start and one
+// stop, which the table of sequences tailors; the body's animations, drawing and collision
+// probes are steps that wait there for the actors. Main thread only.
 #pragma once
 
 #include "game/view/camera.h"

@@ -1,7 +1,7 @@
 #include "renderer/scene/renderScene_local.h"
 
 #include "core/session.h"
-#include "framework/log.h"
+#include "framework/stub.h"
 #include "renderer/material.h"
 #include "renderer/matrixStack.h"
 #include "renderer/model.h"
@@ -107,21 +107,6 @@ zanRenderScene *zanRender::cScene = &renderSceneLocal;
 
 namespace {
 
-// The passes that later parts of the renderer bring (actors, weapon, shadows, particles, sky
-// and sun, trails, lens flares, water, light scatter, post-processing) are called in their
-// places; until they exist each is this one named no-op.
-void SkippedStep(bool &told, const char *what) {
-    if (!told) {
-        told = true;
-        zan::cLog->DPrintf("zanRenderScene: %s not available yet, skipped\n", what);
-    }
-}
-#define ZAN_SKIPPED_STEP(name)                                                                               \
-    do {                                                                                                     \
-        static bool told = false;                                                                            \
-        SkippedStep(told, name);                                                                             \
-    } while (0)
-
 // The floor height under (x, y) of a triangle, from the plane through its first corner.
 float FloorHeightUnder(const sceneSector_t &s, float x, float y) {
     const zanVec3 &n = s.floorNormal;
@@ -183,25 +168,26 @@ void zanRenderSceneLocal::DrawView(zanRenderView &view) {
     if (depth != nullptr && depth->Get2DTexture() != nullptr) {
         depth->Get2DTexture()->CopyRenderTarget(nullptr, 0, 0, 0);
     }
-    ZAN_SKIPPED_STEP("DrawSimpleActorShadows");
-    ZAN_SKIPPED_STEP("DrawSkies");
-    ZAN_SKIPPED_STEP("DrawFxParticles");
-    ZAN_SKIPPED_STEP("DrawTrails");
-    ZAN_SKIPPED_STEP("DrawLensFlares");
-    ZAN_SKIPPED_STEP("DrawWater");
+    ZAN_STUB("zanRenderScene::DrawView", "DrawSimpleActorShadows");
+    ZAN_STUB("zanRenderScene::DrawView", "DrawSkies");
+    ZAN_STUB("zanRenderScene::DrawView", "DrawFxParticles");
+    ZAN_STUB("zanRenderScene::DrawView", "DrawTrails");
+    ZAN_STUB("zanRenderScene::DrawView", "DrawLensFlares");
+    ZAN_STUB("zanRenderScene::DrawView", "DrawWater");
     // The water pass's reflection view sets the light up for itself; the main view's comes back.
     SetupDirectionalLight(view);
-    ZAN_SKIPPED_STEP("DrawWeapons");
-    ZAN_SKIPPED_STEP("BeginLightScatterPass");
+    ZAN_STUB("zanRenderScene::DrawView", "DrawWeapons");
+    ZAN_STUB("zanRenderScene::DrawView", "BeginLightScatterPass");
     if (!bShowCollision) {
-        ZAN_SKIPPED_STEP("post-processing (bloom, saturation, light scatter, FXAA)");
+        ZAN_STUB("zanRenderScene::DrawView", "post-processing (bloom, saturation, light scatter, FXAA)");
     }
     DrawCollision(view);
     DrawStaticBounds(view);
     DrawGridBounds(view);
     DrawObjectRadius(view);
     if (bShowOrigins || bShowBounds || bShowLinkedAreaNodes) {
-        ZAN_SKIPPED_STEP("DrawOrigins, DrawBounds and DrawLinkedAreaNodes (no world objects yet)");
+        ZAN_STUB("zanRenderScene::DrawView",
+                 "DrawOrigins, DrawBounds and DrawLinkedAreaNodes (the world objects)");
     }
     PrintStats();
 }
@@ -265,7 +251,7 @@ void zanRenderSceneLocal::DrawWorld(zanRenderView &view) {
     if (!bHideMeshes) {
         CollectVisibleStaticMeshSurfaces(view);
     }
-    ZAN_SKIPPED_STEP("CollectVisibleObjectSurfaces");
+    ZAN_STUB("zanRenderScene::DrawWorld", "CollectVisibleObjectSurfaces");
     ProcessSurfaceList(surfaceLists);
     zanRHI::cShaders->SetDefaultShaders();
     if (renderPass == 0) {

@@ -1,3 +1,4 @@
+#include "framework/stub.h"
 #include "math/color.h"
 #include "renderer/material.h"
 #include "renderer/matrixStack.h"
@@ -236,7 +237,7 @@ void zanRenderSceneLocal::DoOcclusionTest(const zanRenderView &view) {
     zanRender::cMatrixStack->LoadProjectionMatrix(view.projection);
     zanRender::cMatrixStack->LoadModelViewMatrix(view.modelView);
     ProcessGridCells(view, [&](int column, int row) { ProcessGridCellOcclusion(view, column, row); });
-    // The actors' own queries arrive with the actors.
+    ZAN_STUB("zanRenderScene::DoOcclusionTest", "the actors' occlusion queries");
     state->SetColorMask(1);
     state->SetDepthMask(1);
 }

@@ -1,3 +1,4 @@
+#include "framework/stub.h"
 #include "math/zmath.h"
 #include "renderer/material.h"
 #include "renderer/renderView.h"
@@ -63,7 +64,7 @@ void zanRenderSceneLocal::SetupDirectionalLight(const zanRenderView &view) {
     if (viewer.spiritualTime > 0.0f || disco || cvarTestSpiritColors.GetBool()) {
         UpdateSpiritMode(disco, static_cast<float>(clock()));
     }
-    // The flash glare of an effect arrives with the effects; until then no glare bends the sun.
+    ZAN_STUB("zanRenderScene::SetupDirectionalLight", "the effects' flash glare bending the sun");
     float *d = zanMaterial::sunDirectionTransform;
     const zanMatrix &r = view.rotation;
     const float x = d[0];

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 class Cinematics : public zanCameraTest {
@@ -29,30 +31,42 @@ class Cinematics : public zanCameraTest {
     int previousState = 0;
 };
 
-TEST_F(Cinematics, TheCommandNeedsALevelABodyAndAModeBelowSix) {
-    const char *usage = "testcinematic <mode (0 - 5)>\n";
-    for (const char *command : {"testcinematic 6", "testcinematic -1", "testcinematic", "testcinematic 1 2",
-                                "testcinematic x", "testcinematic 4294967296"}) {
-        SCOPED_TRACE(command);
+// The command asks for a level being played: there a wrong argument gets the usage, with or
+// without a body, and a valid mode runs on the body when there is one.
+TEST_F(Cinematics, TheCommandNeedsALevelAndAModeBelowSix) {
+    const std::string usage = "testcinematic <mode (0 - 5)>\n";
+    struct Case {
+        int state;
+        bool body;
+        const char *command;
+        bool printsUsage;
+    };
+    const Case cases[] = {
+        {GS_PLAY, true, "testcinematic 6", true},   {GS_PLAY, true, "testcinematic -1", true},
+        {GS_PLAY, true, "testcinematic", true},     {GS_PLAY, true, "testcinematic 1 2", true},
+        {GS_PLAY, true, "testcinematic x", true},   {GS_PLAY, true, "testcinematic 4294967296", true},
+        {GS_PLAY, false, "testcinematic 6", true},  {GS_PLAY, false, "testcinematic", true},
+        {GS_PLAY, false, "testcinematic 0", false}, {GS_IDLE, true, "testcinematic 6", false},
+        {GS_IDLE, true, "testcinematic 0", false},  {GS_IDLE, false, "testcinematic x", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.command) + (c.state == GS_PLAY ? " in play" : " idle") +
+                     (c.body ? " with a body" : " without a body"));
+        zanGame::Local().state = c.state;
+        player.hasBody = c.body;
         PrintCapture printed;
-        zan::cCommands->Execute(command);
-        EXPECT_EQ(usage, printed.Text());
+        zan::cCommands->Execute(c.command);
+        const bool printedUsage = printed.Text().find(usage) != std::string::npos;
+        EXPECT_EQ(c.printsUsage, printedUsage) << printed.Text();
         EXPECT_FALSE(zanGame::cCinematics->Playing());
         EXPECT_EQ(0, camera.CinematicState());
-    }
-    // Silent and idle in the idle loop, and in a level whose body is not there yet.
-    for (bool inPlay : {false, true}) {
-        zanGame::Local().state = inPlay ? GS_PLAY : GS_IDLE;
-        player.hasBody = !inPlay;
-        PrintCapture printed;
-        zan::cCommands->Execute("testcinematic 6");
-        zan::cCommands->Execute("testcinematic 0");
-        EXPECT_EQ("", printed.Text());
-        EXPECT_FALSE(zanGame::cCinematics->Playing());
+        EXPECT_FALSE(player.locked);
     }
     zanGame::Local().state = GS_PLAY;
     player.hasBody = true;
+    PrintCapture printed;
     zan::cCommands->Execute("testcinematic 3");
+    EXPECT_EQ("", printed.Text());
     EXPECT_TRUE(zanGame::cCinematics->Playing());
     EXPECT_EQ(1, camera.CinematicState());
     EXPECT_TRUE(player.locked);
