@@ -118,4 +118,6 @@ fi
 if [ "$run_tsan" = 1 ]; then
   ctest --test-dir "$tsan" --output-on-failure -j"$jobs" --timeout 300 "$@" || status=$?
 fi
+# The steps that still wait for a later part of the engine (each marked with ZAN_STUB).
+bash "$root/scripts/count-stubs.sh"
 exit $status

@@ -60,6 +60,8 @@ class zanGameInterface : public zanGameLoop {
     virtual void ConfirmMenu(const zanStr &title, const zanStr &text, void (*onYes)()) = 0;
     // Plays a sound shader with no source object.
     virtual void PlaySound(const char *shader) = 0;
+    // Music entry index of the lookup: -1 stops the music, -2 plays the previous entry again.
+    virtual void PlayMusic(int index) = 0;
 
     static constexpr int NUM_CHEATS = 26;
     // One byte per cheat in the order of the cheat table, 1 when unlocked.

@@ -83,7 +83,7 @@ class zanGameLocal : public zanGameInterface {
     void SetGameSpeed(float target, float tics);
 
     // Music (gameMusic.cpp).
-    void PlayMusic(int index);
+    void PlayMusic(int index) override;
 
     // Save games (saveGame.cpp). Slots are 0 to 15, "saves/save_%02d.sav" under the base folder.
     static constexpr int NUM_SAVE_SLOTS = 16;

@@ -1,5 +1,5 @@
-// The game's object list, the audio listener that follows the view, and the game's statistics,
-// state dump and debug commands.
+// The audio listener that follows the view, and the game's statistics, state dump and debug
+// commands (the object list itself is the base room's).
 #include "audio/audio.h"
 #include "core/cmd.h"
 #include "framework/log.h"

@@ -292,7 +292,8 @@ void zanAutomap::DrawObjects(zanRenderView &) {
         if (object == nullptr || object == body) {
             continue;
         }
-        // Pickups and actors get their own colours once they exist; every other object is pink.
+        // Every object is pink until pickups and actors bring their own colours.
+        ZAN_STUB("zanAutomap::DrawObjects", "the pickups' and actors' own colours");
         const zanVec3 forward = object->qRotation * zanVec3(0.0f, 1.0f, 0.0f);
         AddArrow(object->vOrigin, forward.ToYaw(), 255, 128, 255);
     }

@@ -4,6 +4,8 @@
 // a sector goes on a list only once per call, marked in the floods' visit stamps.
 #include "game/world/world_local.h"
 
+#include "framework/stub.h"
+#include "game/base/gameInterface.h"
 #include "math/zmath.h"
 
 #include <cstring>
@@ -122,33 +124,51 @@ mapGridBound_t *zanWorldLocal::GetGridCellFromCoordinates(int column, int row) {
     return &gridCells[index >= int64_t(numGridCells) ? numGridCells - 1 : uint32_t(index)];
 }
 
-// Actors, their triggers and explosions need the actor classes, which are not part of the
-// engine yet: until they are, no actor answers.
+// Actors, their triggers and explosions need the actor classes: until they exist, no actor
+// answers.
 zanActor *zanWorldLocal::GetActorByTID(int, int) const {
+    ZAN_STUB("zanWorld::GetActorByTID", "the actors");
     return nullptr;
 }
 
 void zanWorldLocal::TriggerRemoteEvent(zanActor *) {
+    ZAN_STUB("zanWorld::TriggerRemoteEvent", "the actors");
 }
 
 bool zanWorldLocal::TriggerActorsByTID(zanWorldObject *, int) {
+    ZAN_STUB("zanWorld::TriggerActorsByTID", "the actors");
     return false;
 }
 
 bool zanWorldLocal::TriggerActorsByTID(zanActor *, int) {
+    ZAN_STUB("zanWorld::TriggerActorsByTID", "the actors");
     return false;
 }
 
 void zanWorldLocal::EmitExplosion(zanWorldObject *, zanVec3 &, float, zanDict *) {
+    ZAN_STUB("zanWorld::EmitExplosion", "the actors");
 }
 
 void zanWorldLocal::EmitExplosion(zanWorldObject *, zanVec3 &, float, const zanStr &) {
+    ZAN_STUB("zanWorld::EmitExplosion", "the actors");
 }
 
 void zanWorldLocal::PlayEnvironmentSounds(sector_t *) {
+    ZAN_STUB("zanWorld::PlayEnvironmentSounds", "the sound shaders");
 }
 
-void zanWorldLocal::CheckMusic(sector_t *) {
+void zanWorldLocal::CheckMusic(sector_t *sector) {
+    ZAN_STUB("zanWorld::CheckMusic", "the body's under-water movement mode");
+    if (sector == nullptr || sector->area == nullptr || zanGame::cLocal == nullptr) {
+        return;
+    }
+    // The remembered index is signed and the area's unsigned, so 128 and above never match: 255
+    // stops the music again every tic and 254 asks for the previous piece every tic.
+    const int wanted = sector->area->musicIndex;
+    if (static_cast<int8_t>(lastMusic) != wanted) {
+        lastMusic = sector->area->musicIndex;
+        zanGame::cLocal->PlayMusic(static_cast<int8_t>(lastMusic));
+    }
 }
 
 void zanWorldLocal::UpdateStaticMeshColors(bool) {

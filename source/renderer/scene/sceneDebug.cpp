@@ -1,4 +1,5 @@
 #include "core/cmd.h"
+#include "framework/stub.h"
 #include "math/color.h"
 #include "math/zmath.h"
 #include "renderer/matrixStack.h"
@@ -275,7 +276,7 @@ void zanRenderSceneLocal::DrawObjectRadius(const zanRenderView &view) const {
                                        zanColor(255, 128, 128, 255));
         }
     });
-    // The actors' cylinders arrive with the actors.
+    ZAN_STUB("zanRenderScene::DrawObjectRadius", "the actors' cylinders");
 }
 
 void zanRenderSceneLocal::PrintStats() const {

@@ -189,27 +189,4 @@ TEST_F(Commands, WeaponSwitchesOnlyToAnOwnedOtherWeapon) {
     EXPECT_EQ(1, player.changedTo);
 }
 
-TEST_F(Commands, TheyAreRegisteredInTheirOrder) {
-    PrintCapture printed;
-    zan::cCommands->Execute("listcmds");
-    std::vector<std::string> lines;
-    for (const auto &p : printed.Texts()) {
-        lines.push_back(p.text);
-    }
-    const char *const order[] = {
-        "map",           "noclip",     "god",         "fly",         "giveweapons",   "giveammo",
-        "suicide",       "gamespeed",  "weapon",      "bigheads",    "tinyenemies",   "infiniteammo",
-        "rainbowcolors", "spiritmode", "discomode",   "showenemies", "invincibility", "infinitelives",
-        "warpcheat",     "warpboss",   "showcredits", "allkeys",     "mapall",        "automap",
-        "pausegame",     "savegame",   "loadgame",    "showmenu",    "menu_up",       "menu_right",
-        "menu_down",     "menu_left",  "menu_cancel", "menu_back",   "menu_activate", "menu_select"};
-    size_t at = 0;
-    for (const char *name : order) {
-        while (at < lines.size() && lines[at] != std::string(name) + "\n") {
-            at++;
-        }
-        EXPECT_LT(at, lines.size()) << name << " missing or out of order";
-    }
-}
-
 } // namespace

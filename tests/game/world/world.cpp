@@ -101,17 +101,24 @@ struct imageReader_t {
     }
 };
 
-TEST_F(WorldTest, TheRoomIsTheReferenceMapAndThePackageHoldsTheDemoMaps) {
+// The generated room, read field by field from its bytes: the reference every loader test builds on.
+class RoomImage : public WorldTest {
+  protected:
     const std::string room = ReadFile(fixtures + "room.map");
+    const imageReader_t image{room};
+    const size_t geometry = image.Block(0, 7, 3);
+};
+
+TEST_F(RoomImage, IsTheMapThePackageHoldsWithItsSevenBlocks) {
     ASSERT_EQ(656u, room.size());
     EXPECT_EQ(room, ReadFile(ZAN_BUILD_DIR "/content/staging/maps/room.map"));
-    const imageReader_t image{room};
     const int32_t offsets[] = {7, 40, 48, 120, 128, 336, 408, 432, 656};
     for (size_t i = 0; i < 9; i++) {
         EXPECT_EQ(offsets[i], image.Get<int32_t>(4 * i)) << "header word " << i;
     }
+}
 
-    const size_t geometry = image.Block(0, 7, 3);
+TEST_F(RoomImage, HasFourCornersAtFloorZeroAndCeiling512) {
     const mapVertex_t vertices[] = {
         {0, 0, 0, 512}, {1024, 0, 0, 512}, {1024, 1024, 0, 512}, {0, 1024, 0, 512}};
     size_t at = image.Records(image.Block(geometry, 3, 0), 16, 4);
@@ -122,24 +129,30 @@ TEST_F(WorldTest, TheRoomIsTheReferenceMapAndThePackageHoldsTheDemoMaps) {
         EXPECT_EQ(v.ceilingZ, image.Get<float>(at + 12)) << "vertex at " << at;
         at += 16;
     }
+}
 
+TEST_F(RoomImage, HasOneAreaWithItsFogMusicAndMeshMask) {
     const size_t area = image.Records(image.Block(geometry, 3, 1), 62, 1);
     EXPECT_EQ(0u, image.Get<uint32_t>(area)) << "area flags";
     EXPECT_EQ(4096.0f, image.Get<float>(area + 12)) << "fog far";
     EXPECT_EQ(255, image.Get<uint8_t>(area + 60)) << "music";
     EXPECT_EQ(0xFF, image.Get<uint8_t>(area + 61)) << "static-mesh draw mask";
+}
 
+TEST_F(RoomImage, HasTwoSectorsNeighbouringAcrossTheDiagonal) {
     // Area, flags, corners, neighbours across edges 0, 1 and 2: the diagonal is sector 0's edge
     // 0 and sector 1's edge 1.
     const int16_t sectors[2][8] = {{0, 0, 0, 1, 2, 1, -1, -1}, {0, 0, 0, 2, 3, -1, 0, -1}};
-    at = image.Records(image.Block(geometry, 3, 2), 16, 2);
+    size_t at = image.Records(image.Block(geometry, 3, 2), 16, 2);
     for (const auto &sector : sectors) {
         for (size_t k = 0; k < 8; k++) {
             EXPECT_EQ(sector[k], image.Get<int16_t>(at + 2 * k)) << "sector at " << at << ", word " << k;
         }
         at += 16;
     }
+}
 
+TEST_F(RoomImage, HasOneEmptyGridCellOverTheRoom) {
     const size_t grid = image.Block(0, 7, 4);
     const size_t size = image.Records(image.Block(grid, 3, 0), 4, 1);
     EXPECT_EQ(1, image.Get<int16_t>(size)) << "columns";
@@ -153,7 +166,9 @@ TEST_F(WorldTest, TheRoomIsTheReferenceMapAndThePackageHoldsTheDemoMaps) {
     const size_t cell = image.Block(image.Block(0, 7, 5), 1, 0);
     EXPECT_EQ(0, image.Get<int32_t>(cell)) << "the cell's archive is empty";
     EXPECT_EQ(8, image.Get<int32_t>(cell + 4));
+}
 
+TEST_F(RoomImage, HasOnePlayerStartAndNoModelLists) {
     // The placement: a player start at (512, 300, 0) in sector 0 with scale 1, zero elsewhere
     // but for its radius, wall radius, height and step height.
     const size_t actors = image.Block(0, 7, 6);
@@ -172,7 +187,9 @@ TEST_F(WorldTest, TheRoomIsTheReferenceMapAndThePackageHoldsTheDemoMaps) {
     for (int list = 1; list <= 2; list++) {
         image.Records(image.Block(image.Block(actors, 3, list), 1, 0), 0, 0); // no model, no skin
     }
+}
 
+TEST_F(WorldTest, ThePackageHoldsTheRoomAndTheDemoMap) {
     zan::cvarDeveloper.Set("0");
     zan::cPakFiles->LoadZipFile(ZAN_BUILD_DIR "/game.qar", false, false);
     EXPECT_TRUE(world.LoadMap("maps/room.map"));

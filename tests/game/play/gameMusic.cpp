@@ -1,0 +1,53 @@
+// The music a level's areas ask for, as the world hands it to the game each tic.
+#include "game/play/game.h"
+#include "game/world/world.h"
+#include "game/world/world_local.h"
+#include "support/serviceSwap.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+class MusicRecordingGame : public zanGameLocal {
+  public:
+    void PlayMusic(int index) override { played.push_back(index); }
+    std::vector<int> played;
+};
+
+// An index the world remembers is started once; 255 (stop) and 254 (the previous piece) never
+// match what it remembers, so they are handed on every tic.
+TEST(GameMusic, AnAreaStartsItsPieceOnceAndStopAndPreviousEveryTic) {
+    MusicRecordingGame game;
+    zanTest::ServiceSwap<zanGameInterface> swap(zanGame::cLocal, &game);
+    zanWorldLocal world;
+    mapArea_t area{};
+    sector_t sector;
+    sector.area = &area;
+    struct Step {
+        uint8_t musicIndex;
+        std::vector<int> played;
+    };
+    const Step steps[] = {
+        {3, {3}},
+        {3, {3}},
+        {255, {3, -1}},
+        {255, {3, -1, -1}},
+        {254, {3, -1, -1, -2}},
+        {254, {3, -1, -1, -2, -2}},
+        {3, {3, -1, -1, -2, -2, 3}},
+    };
+    for (const Step &step : steps) {
+        area.musicIndex = step.musicIndex;
+        world.CheckMusic(&sector);
+        EXPECT_EQ(step.played, game.played) << int(step.musicIndex);
+    }
+    sector_t noArea;
+    noArea.area = nullptr;
+    world.CheckMusic(&noArea);
+    world.CheckMusic(nullptr);
+    EXPECT_EQ(6u, game.played.size());
+}
+
+} // namespace
