@@ -230,7 +230,9 @@ bool EncodeAudio(const settings_s &s, std::vector<page_s> &headers, std::vector<
     const bool intro = s.picture == "intro";
     constexpr long CHUNK = 1024;
     ogg_int64_t flushedAt = 0;
-    for (long at = 0; at <= total; at += CHUNK) {
+    // Until the pass that finds nothing left: it tells the encoder the sound is over, and only
+    // then does it give out its last blocks and mark the stream's last page.
+    for (long at = 0;; at += CHUNK) {
         const long count = std::min(CHUNK, total - at);
         if (count <= 0) {
             vorbis_analysis_wrote(&dsp, 0);

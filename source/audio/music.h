@@ -21,7 +21,8 @@ class zanMusic {
     // Stops what plays and streams the loose file under the base folder; false (with a warning)
     // when it cannot be opened as Ogg Vorbis or the stream cannot start.
     virtual bool Play(const char *name, bool loop) = 0;
-    // Streams an Ogg Vorbis block allocated with new[]; on success the stream owns it.
+    // Streams an Ogg Vorbis block allocated with new[]; on success the stream owns it, on a
+    // failure (false) it stays the caller's.
     virtual bool Play(unsigned char *data, size_t size, bool loop) = 0;
     // There is no fade in this player: FadeOut does nothing and FadingOut answers false.
     virtual void FadeOut(int milliseconds) = 0;

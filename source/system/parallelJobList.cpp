@@ -578,13 +578,19 @@ void zanParallelJobManagerLocal::Init() {
 }
 
 void zanParallelJobManagerLocal::InitWithThreads(uint32_t hardwareThreads) {
-    numThreads = hardwareThreads < 1 ? 1 : hardwareThreads;
-    if (numThreads > static_cast<uint32_t>(zanParallelJobList::MAX_STAT_THREADS)) {
-        numThreads = zanParallelJobList::MAX_STAT_THREADS;
+    uint32_t wanted = hardwareThreads < 1 ? 1 : hardwareThreads;
+    if (wanted > static_cast<uint32_t>(zanParallelJobList::MAX_STAT_THREADS)) {
+        wanted = zanParallelJobList::MAX_STAT_THREADS;
     }
-    threads = new zanJobThread[numThreads];
-    for (uint32_t i = 0; i < numThreads; i++) {
-        threads[i].Start(i);
+    threads = new zanJobThread[wanted];
+    // Only workers whose thread runs count: a list handed to one that never started would never
+    // finish. A failed start leaves its slot for the next try, so the workers stay numbered 0 on.
+    // With none at all, every list runs on the thread that submits it.
+    numThreads = 0;
+    for (uint32_t i = 0; i < wanted; i++) {
+        if (threads[numThreads].Start(numThreads)) {
+            numThreads++;
+        }
     }
     const int configured = cvarConcurrentThreads.GetInt();
     numProcessingUnits = configured >= 0 ? static_cast<uint32_t>(configured) : numThreads / 2;

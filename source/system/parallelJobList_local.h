@@ -198,6 +198,7 @@ class zanParallelJobManagerLocal : public zanParallelJobManager {
     // slots number 32).
     void InitWithThreads(uint32_t hardwareThreads);
     void Submit(zanParallelJobListThreads *list, int parallelism);
+    // The workers whose thread started; 0 when the thread service made none.
     uint32_t GetNumThreads() const { return numThreads; }
 
   private:

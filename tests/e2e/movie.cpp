@@ -4,6 +4,8 @@
 // SIGTERM while it plays ends the program in order with status 0; a missing movie only warns.
 #include "e2e/support.h"
 #include "support/threadNames.h"
+#include "support/waitFor.h"
+#include "support/waveRecording.h"
 #include "system/sdl/privateDisplay.h"
 
 #include <gtest/gtest.h>
@@ -42,43 +44,68 @@ bool WaitForMovieThread(zanGameProcess &game, bool wanted, double seconds) {
     return game.Running() && zanTest::ThreadNamed("zthread_movie_audio", game.Pid()) == wanted;
 }
 
-// Plays the ten-second piece, presses the keys in turn and answers whether the movie was over
-// a few seconds after the last one.
-void ExpectKeysSkip(const std::vector<std::string> &keysThatDoNot, const std::string &key) {
+// How long the program's sound device has sounded so far: the ten-second piece is one steady
+// tone, and nothing else plays before the game's first map.
+double SoundHeard(const std::string &recording) {
+    return zanTest::ReadRecording(recording).SoundingSeconds(1000.0);
+}
+
+struct skipCase_s {
+    const char *name;
+    std::vector<std::string> keysThatDoNot; // pressed first
+    const char *key;
+};
+
+const skipCase_s SKIP_CASES[] = {
+    {"Escape", {"a", "F1", "Up"}, "Escape"},
+    {"Return", {}, "Return"},
+    {"Space", {}, "space"},
+};
+
+class MovieSkip : public ::testing::TestWithParam<skipCase_s> {};
+
+// Plays the ten-second piece with the sound going to a file (openal-soft's wave-file device),
+// presses the keys in turn and reads from the sound heard whether the movie played on or ended:
+// what the device wrote is the movie's own clock, so a slow machine only takes longer.
+TEST_P(MovieSkip, OnlyTheSkipKeysEndTheMovie) {
+    const skipCase_s &c = GetParam();
     zanPrivateDisplay display;
     ASSERT_TRUE(display.Started()) << display.Error();
     zanGameBase base;
     PutIntroMovie(base, "red_long");
-    zanGameProcess game(WITH_INTRO, base.Path(), {{"DISPLAY", display.Name()}});
+    const std::string recording = base / "mix.wav";
+    const std::string config = zanTest::WriteWaveDeviceConfig(base, 22050, recording);
+    zanGameProcess game(WITH_INTRO, base.Path(),
+                        {{"DISPLAY", display.Name()}, {"ALSOFT_DRIVERS", "wave"}, {"ALSOFT_CONF", config}});
     ASSERT_TRUE(game.WaitForOutput("Running game session")) << game.Stdout() << game.Stderr();
     ASSERT_TRUE(WaitForMovieThread(game, true, 30.0)) << "the movie did not start\n" << game.Stdout();
     ASSERT_EQ(0, display.Run("xdotool search --sync --name 'Vantor EX' windowfocus --sync"));
-    for (const std::string &other : keysThatDoNot) {
+    for (const std::string &other : c.keysThatDoNot) {
         ASSERT_EQ(0, display.Run("xdotool key " + other));
     }
-    if (!keysThatDoNot.empty()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    if (!c.keysThatDoNot.empty()) {
+        // A second more of the movie's sound after the keys. The decoder keeps its sound at most
+        // a few pictures ahead of those the player has taken, so the player has gone on taking
+        // pictures, and reading the keys, meanwhile.
+        const double heard = SoundHeard(recording);
+        EXPECT_TRUE(
+            zanTest::WaitFor([&] { return SoundHeard(recording) > heard + 1.0 || !game.Running(); }, 30.0));
         EXPECT_TRUE(zanTest::ThreadNamed("zthread_movie_audio", game.Pid()))
             << "a key that does not skip ended the movie";
     }
-    ASSERT_EQ(0, display.Run("xdotool key " + key));
-    // Well before the piece's ten seconds are over.
-    EXPECT_TRUE(WaitForMovieThread(game, false, 4.0)) << key << " did not skip the movie";
+    // With enough of the piece left that its own end cannot pass for a skip.
+    const double beforeSkip = SoundHeard(recording);
+    ASSERT_LT(beforeSkip, 7.0);
+    ASSERT_EQ(0, display.Run("xdotool key " + std::string(c.key)));
+    EXPECT_TRUE(WaitForMovieThread(game, false, 30.0)) << "the movie is still on";
+    // The sound already decoded and queued, and what plays until the player's next pass.
+    EXPECT_LT(SoundHeard(recording) - beforeSkip, 2.0) << c.key << " did not skip the movie";
     game.Signal(SIGTERM);
     EXPECT_EQ(0, game.Wait()) << game.Stdout() << game.Stderr();
 }
 
-TEST(Movie, EscapeSkipsAndOtherKeysDoNot) {
-    ExpectKeysSkip({"a", "F1", "Up"}, "Escape");
-}
-
-TEST(Movie, ReturnSkips) {
-    ExpectKeysSkip({}, "Return");
-}
-
-TEST(Movie, SpaceSkips) {
-    ExpectKeysSkip({}, "space");
-}
+INSTANTIATE_TEST_SUITE_P(Movie, MovieSkip, ::testing::ValuesIn(SKIP_CASES),
+                         [](const ::testing::TestParamInfo<skipCase_s> &info) { return info.param.name; });
 
 TEST(Movie, SigtermWhileTheMoviePlaysShutsDownInOrder) {
     zanGameBase base;

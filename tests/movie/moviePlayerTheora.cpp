@@ -1,17 +1,22 @@
 // The movie player in a 1280 x 720 window under Xvfb: the letterbox read back from the frame,
-// whole movies played with and without sound (and without a sound back end), the skip keys,
-// the file names it opens and the warnings of a missing movie.
+// whole movies played with and without sound (and without a sound back end), the intro movie's
+// whole sound track as openal-soft's wave-file device recorded it, the skip keys, the file names
+// it opens and the warnings of a missing movie.
 #include "movie/moviePlayerTheora.h"
 
 #include "audio/audio.h"
 #include "renderer/render2DFixture.h"
 #include "support/printCapture.h"
+#include "support/testFolder.h"
 #include "support/threadNames.h"
+#include "support/waveRecording.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <thread>
 
@@ -19,6 +24,36 @@ namespace {
 
 std::string Fixture(const std::string &name) {
     return ZAN_BUILD_DIR "/fixtures/movies/" + name + ".ogv";
+}
+
+const char *const INTRO_MOVIE = ZAN_BUILD_DIR "/movies/Duskward.ogv";
+
+// The movie's sound track as the decoder gives it, in the form of a recording (16-bit stereo).
+zanTest::recording_s DecodeSound(const std::string &path) {
+    zanTest::recording_s track;
+    movieDecoder_t *decoder = THEORAPLAY_startDecodeFile(path.c_str(), 3, MOVIE_FORMAT_RGB);
+    if (decoder == nullptr) {
+        ADD_FAILURE() << path;
+        return track;
+    }
+    while (THEORAPLAY_isDecoding(decoder)) {
+        // The pictures are taken too, or the decoder would wait for room for more.
+        THEORAPLAY_freeVideo(THEORAPLAY_getVideo(decoder));
+        if (const movieSoundPacket_t *packet = THEORAPLAY_getAudio(decoder)) {
+            track.rate = packet->rate;
+            for (int i = 0; i < packet->frames * packet->channels; i++) {
+                const float value = std::clamp(packet->samples[i], -1.0f, 1.0f);
+                const auto sample = static_cast<int16_t>(value * 32767.0f);
+                track.samples.push_back(sample);
+                if (packet->channels == 1) {
+                    track.samples.push_back(sample);
+                }
+            }
+            THEORAPLAY_freeAudio(packet);
+        }
+    }
+    THEORAPLAY_stopDecode(decoder);
+    return track;
 }
 
 // Watches for the movie sound thread while a movie plays on the main thread.
@@ -214,6 +249,31 @@ TEST_F(MoviePlayer, ABrokenMovieWarnsAfterPlaying) {
     printed.Clear();
     Play(Fixture("truncated"));
     EXPECT_EQ("", printed.Text());
+}
+
+// The intro movie's whole sound track is heard, for as long as the track lasts: measured in
+// the samples openal-soft's wave-file device wrote, so a slow machine that drops pictures or
+// lets the sound run dry for a moment passes too, as long as nothing of the sound is lost.
+TEST_F(MoviePlayer, TheIntroMoviesWholeSoundTrackIsHeard) {
+    const zanTest::recording_s track = DecodeSound(INTRO_MOVIE);
+    ASSERT_EQ(44100, track.rate);
+    EXPECT_NEAR(6.0, track.Seconds(), 0.001) << "the sound lasts as long as the pictures";
+
+    zanTestFolder folder;
+    const zanTest::WaveDevice device(folder, track.rate);
+    zanAudio::cvarMusicVolume.Set("1");
+    zanAudio::InitAPI();
+    ASSERT_TRUE(zan::cAudio->IsInitialized());
+    Play(INTRO_MOVIE);
+    zan::cAudio->Shutdown();
+
+    const zanTest::recording_s heard = zanTest::ReadRecording(device.Output());
+    ASSERT_EQ(track.rate, heard.rate);
+    // The chord fades in and out: each is measured against a tenth of its own loudest level.
+    // The unhook at the end cuts off at most the four queued blocks of the fade's quiet tail.
+    const double trackSeconds = track.SoundingSeconds(0.1 * track.Loudest());
+    EXPECT_GT(trackSeconds, 5.5);
+    EXPECT_NEAR(trackSeconds, heard.SoundingSeconds(0.1 * heard.Loudest()), 0.25);
 }
 
 } // namespace

@@ -6,7 +6,9 @@
 
 #include "core/cvar.h"
 #include "support/printCapture.h"
+#include "support/serviceSwap.h"
 #include "support/threadNames.h"
+#include "support/waitFor.h"
 #include "system/system.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +28,9 @@ zanParallelJobManagerLocal &Manager() {
 struct counted_s {
     std::atomic<int> runs{0};
 };
+
+// The test's own thread, for the jobs that note where they ran.
+std::thread::id submitter;
 
 void CountRun(void *data) {
     static_cast<counted_s *>(data)->runs.fetch_add(1);
@@ -213,6 +218,115 @@ TEST_F(JobSystem, ListsRunOnTheSubmittingThreadWithoutProcessingUnits) {
         EXPECT_TRUE(list->TryWait());
         EXPECT_EQ(1u, list->GetNumExecutedJobs());
         zan::cJobManager->FreeJobList(list);
+        PrintCapture quiet;
+        zan::cJobManager->Shutdown();
+    }
+}
+
+// The thread service in place, except that it refuses the first requests for a thread.
+class RefusingThreadService : public zanThread {
+  public:
+    RefusingThreadService(zanThread &service, int refusals) : real(service), refused(refusals) {}
+    void *CreateThread(const char *name, void *data, threadEntry_t entry) override {
+        asked++;
+        if (asked <= refused) {
+            return nullptr;
+        }
+        return real.CreateThread(name, data, entry);
+    }
+    const char *GetThreadName(void *thread) override { return real.GetThreadName(thread); }
+    int SetThreadPriority(void *thread, threadPriority_t priority) override {
+        return real.SetThreadPriority(thread, priority);
+    }
+    void WaitThread(void *thread, int *status) override { real.WaitThread(thread, status); }
+    void *AllocMutex() override { return real.AllocMutex(); }
+    int LockMutex(void *mutex, bool tryOnly) override { return real.LockMutex(mutex, tryOnly); }
+    void UnlockMutex(void *mutex) override { real.UnlockMutex(mutex); }
+    void DestroyMutex(void *mutex) override { real.DestroyMutex(mutex); }
+    void *AllocCondition() override { return real.AllocCondition(); }
+    void ConditionDestroy(void *cond) override { real.ConditionDestroy(cond); }
+    void ConditionSignal(void *cond) override { real.ConditionSignal(cond); }
+    void ConditionBroadcast(void *cond) override { real.ConditionBroadcast(cond); }
+    int ConditionWait(void *cond, void *mutex, unsigned timeoutMs, bool forever) override {
+        return real.ConditionWait(cond, mutex, timeoutMs, forever);
+    }
+
+    int asked = 0;
+
+  private:
+    zanThread &real;
+    const int refused;
+};
+
+struct onThread_s {
+    std::atomic<int> runs{0};
+    std::atomic<bool> onSubmitter{false};
+};
+
+void NoteRun(void *data) {
+    onThread_s *job = static_cast<onThread_s *>(data);
+    if (std::this_thread::get_id() == submitter) {
+        job->onSubmitter = true;
+    }
+    job->runs.fetch_add(1);
+}
+
+// Only the workers whose thread started count, numbered from 0; with none, every list runs on
+// the thread that submits it, whatever parallelism it asks for.
+TEST_F(JobSystem, OnlyWorkersWhoseThreadStartedTakeLists) {
+    struct Case {
+        int refused;
+        int threadsMade;
+        int units; // of jobs_concurrentThreads 2
+    };
+    // Four refusals leave no worker; one leaves three, the first of them worker 0.
+    static const Case cases[] = {{4, 0, 0}, {1, 3, 2}};
+    submitter = std::this_thread::get_id();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.refused);
+        RefusingThreadService service(*zan::cThread, c.refused);
+        zanTest::ServiceSwap<zanThread> swap(zan::cThread, &service);
+        Start(4, "2");
+        EXPECT_EQ(4, service.asked) << "a start is tried for every worker";
+        EXPECT_EQ(static_cast<uint32_t>(c.threadsMade), Manager().GetNumThreads());
+        EXPECT_EQ(c.units, zan::cJobManager->GetNumProcessingUnits());
+        EXPECT_TRUE(printed.starts_with("Max Worker Threads: " + std::to_string(c.units) + "\n")) << printed;
+        for (int i = 0; i < 4; i++) {
+            const std::string name = "zthread_job_" + std::to_string(i);
+            EXPECT_EQ(i < c.threadsMade, zanTest::ThreadNamed(name.c_str())) << name;
+        }
+        for (const int parallelism : {-2, -1, 0, 1, 4}) {
+            std::vector<onThread_s> jobs(40);
+            zanParallelJobList *list = zan::cJobManager->AllocateJobList(0, JOBLIST_PRIORITY_MEDIUM, 40, 2);
+            for (size_t i = 0; i < jobs.size(); i++) {
+                if (i == 20) {
+                    list->InsertSyncPoint(SYNC_SIGNAL);
+                    list->InsertSyncPoint(SYNC_SYNCHRONIZE);
+                }
+                list->AddJob(NoteRun, &jobs[i]);
+            }
+            list->Submit(nullptr, parallelism);
+            // Bounded, so that a list handed to a worker that never started fails here instead
+            // of waiting for ever.
+            const bool finished = zanTest::WaitFor([list] { return list->TryWait(); }, 10.0);
+            EXPECT_TRUE(finished) << "parallelism " << parallelism;
+            if (!finished) {
+                // Runs what is left here, so that freeing the list does not wait for ever either.
+                Manager().Submit(list->Threads(), 0);
+                list->Wait();
+            }
+            int wrong = 0;
+            int onSubmitter = 0;
+            for (const onThread_s &job : jobs) {
+                wrong += job.runs.load() != 1 ? 1 : 0;
+                onSubmitter += job.onSubmitter.load() ? 1 : 0;
+            }
+            EXPECT_EQ(0, wrong) << "parallelism " << parallelism;
+            if (c.threadsMade == 0 || parallelism == 0) {
+                EXPECT_EQ(40, onSubmitter) << "parallelism " << parallelism;
+            }
+            zan::cJobManager->FreeJobList(list);
+        }
         PrintCapture quiet;
         zan::cJobManager->Shutdown();
     }

@@ -82,6 +82,9 @@ class zanAudioOAL : public zanAudio {
     // Fills the buffer with the stream's next block and queues it; false when the stream gave
     // none.
     bool QueueMovieAudioBlock(uint32_t buffer, bool &finished);
+    // Takes up to count played buffers off the head of the queue, refills them and queues them
+    // again; the number refilled. When the stream is over it stops and frees the source.
+    int RefillMovieAudioBuffers(uint32_t source, int count);
     uint32_t movieAudioBuffers[MOVIE_AUDIO_BUFFERS] = {};
     int movieAudioSampleRate = 0;
     int movieAudioFormat = 0; // the OpenAL format: 16-bit mono or stereo

@@ -108,6 +108,22 @@ bool zanAudioOAL::QueueMovieAudioBlock(uint32_t buffer, bool &finished) {
     return true;
 }
 
+int zanAudioOAL::RefillMovieAudioBuffers(uint32_t source, int count) {
+    int refilled = 0;
+    while (movieAudioSource->InUse() && refilled < count) {
+        ALuint buffer = 0;
+        alSourceUnqueueBuffers(source, 1, &buffer);
+        bool finished = false;
+        if (!QueueMovieAudioBlock(buffer, finished) || finished) {
+            movieAudioSource->Stop();
+            movieAudioSource->Free();
+            break;
+        }
+        refilled++;
+    }
+    return refilled;
+}
+
 void zanAudioOAL::MovieAudioThread() {
     // The platform sets the priority of the calling thread.
     zan::cThread->SetThreadPriority(nullptr, zanThread::PRIORITY_NORMAL);
@@ -121,16 +137,20 @@ void zanAudioOAL::MovieAudioThread() {
         ALint processed = 0;
         alGetSourcei(name, AL_BUFFERS_PROCESSED, &processed);
         if (processed > 0) {
-            while (movieAudioSource->InUse() && processed > 0) {
-                ALuint buffer = 0;
-                alSourceUnqueueBuffers(name, 1, &buffer);
-                bool finished = false;
-                if (!QueueMovieAudioBlock(buffer, finished) || finished) {
-                    movieAudioSource->Stop();
-                    movieAudioSource->Free();
-                    break;
+            const int refilled = RefillMovieAudioBuffers(name, processed);
+            ALint state = AL_STOPPED;
+            alGetSourcei(name, AL_SOURCE_STATE, &state);
+            if (movieAudioSource->InUse() && state == AL_STOPPED) {
+                // The queue ran dry, before this pass or while the stream was waited for. A
+                // stopped source counts every buffer as processed, so it never reaches the
+                // restart below; and playing it again starts at the head of its queue, where
+                // buffers it has played may still sit ahead of the ones just filled.
+                ALint queued = 0;
+                alGetSourcei(name, AL_BUFFERS_QUEUED, &queued);
+                RefillMovieAudioBuffers(name, queued - refilled);
+                if (movieAudioSource->InUse()) {
+                    alSourcePlay(name);
                 }
-                processed--;
             }
         } else {
             ALint queued = 0;

@@ -72,7 +72,7 @@ bool zanMusicOAL::Play(const char *name, bool loopPiece) {
         zan::cLog->Warning("File '%s' isn't ogg vorbis or is corrupt\n", path.c_str());
         return false;
     }
-    return PrepPlayback(loopPiece);
+    return PrepPlayback(loopPiece, nullptr);
 }
 
 bool zanMusicOAL::Play(unsigned char *data, size_t size, bool loopPiece) {
@@ -89,15 +89,20 @@ bool zanMusicOAL::Play(unsigned char *data, size_t size, bool loopPiece) {
         zan::cLog->Warning("Data isn't ogg vorbis or is corrupt\n");
         return false;
     }
-    return PrepPlayback(loopPiece);
+    return PrepPlayback(loopPiece, stream);
 }
 
-bool zanMusicOAL::PrepPlayback(bool loopPiece) {
+bool zanMusicOAL::PrepPlayback(bool loopPiece, memoryStream_s *memory) {
     loop = loopPiece;
     SetVolume(zanAudio::cvarMusicVolume.GetFloat());
     stopStream = false;
     thread = zan::cThread->CreateThread("vorbis_thread", this, ThreadEntry);
     if (thread == nullptr) {
+        // The stream owns a block only once it plays: on a failure the caller keeps it, so the
+        // close below must not free it.
+        if (memory != nullptr) {
+            memory->data = nullptr;
+        }
         // Closed now rather than left open until a later Play, which would not close it.
         ov_clear(&vorbisFile);
         zan::cLog->Warning("zanMusicOAL::Play - Unable to create thread\n");

@@ -57,8 +57,9 @@ class zanMusicOAL : public zanMusic {
     static const ov_callbacks MemoryVorbisCallbacks;
 
   private:
-    // The common start of both Play forms, with the stream open.
-    bool PrepPlayback(bool loop);
+    // The common start of both Play forms, with the stream open; memory is the record of the
+    // in-memory form, else null.
+    bool PrepPlayback(bool loop, memoryStream_s *memory);
     static int ThreadEntry(void *player);
     void VorbisThread();
     // Decodes into block and queues it on buffer; at the end of a piece seeks back when looping,

@@ -70,9 +70,9 @@ zanCvar zanGameLocal::cvarViolenceLevel("g_violencelevel", CVF_INT | CVF_CONFIG,
 zanGameLocal::zanGameLocal()
     : smallFont(nullptr), bigFont(nullptr), ttfFont(nullptr), gameTics(0), state(GS_START), pendingState(0),
       currentLoop(&idleLoop), menuActionFlags(0), gameSpeed(1.0f), targetGameSpeed(1.0f), gameSpeedTime(1.0f),
-      currentMenu(nullptr), fadingMenu(nullptr), saveBuffer(nullptr), saveBufferSize(0), loadingSave(false),
-      gameFlags(0), loopBlocked(false), userReady(true), storageChecked(true), inputHoldTics(0),
-      playLoop(zanGame::cPlayloop), configurationRead(false) {
+      saveBuffer(nullptr), saveBufferSize(0), loadingSave(false), gameFlags(0), loopBlocked(false),
+      userReady(true), storageChecked(true), inputHoldTics(0), playLoop(zanGame::cPlayloop),
+      configurationRead(false) {
 }
 
 void zanGameLocal::Init() {
@@ -252,12 +252,7 @@ void zanGameLocal::Draw() {
         return;
     }
     currentLoop->Draw();
-    if (fadingMenu != nullptr) {
-        fadingMenu->Display();
-    }
-    if (currentMenu != nullptr) {
-        currentMenu->Display();
-    }
+    openMenus.Display();
     if (zanGame::cScriptManager != nullptr) {
         zanGame::cScriptManager->DrawGCStats();
     }
@@ -277,8 +272,8 @@ void zanGameLocal::ChangeState() {
     StopAllAudioSources();
     currentLoop->Stop();
     zanGameSceneView::StopLevel();
-    if (currentMenu != nullptr) {
-        currentMenu->Reset();
+    if (openMenus.Current() != nullptr) {
+        openMenus.Current()->Reset();
         ClearMenu(false);
     }
     zan::cSession->ForceOneTic();
@@ -317,7 +312,7 @@ void zanGameLocal::Tick() {
             }
         }
         // A running cinematic holds the pause menu back.
-        if (zanGame::cCamera->CinematicState() <= 0 && currentMenu == nullptr &&
+        if (zanGame::cCamera->CinematicState() <= 0 && openMenus.Current() == nullptr &&
             zanSocial::cManager->InOverlay()) {
             SetMenu(MENU_PAUSE);
             if (zanGame::cSoundShaders != nullptr) {
@@ -332,12 +327,8 @@ void zanGameLocal::Tick() {
     if (inputHoldTics > 0) {
         inputHoldTics = inputHoldTics - 1 < 2 ? inputHoldTics - 1 : 2;
     }
-    if (fadingMenu != nullptr) {
-        fadingMenu->FadeOut();
-    }
-    if (currentMenu != nullptr) {
-        currentMenu->Update();
-    } else if (zanGame::cPlayer != nullptr) {
+    openMenus.Tick();
+    if (openMenus.Current() == nullptr && zanGame::cPlayer != nullptr) {
         zanGame::cPlayer->Command().BuildCommands();
     }
     if (!loopBlocked) {
@@ -478,21 +469,11 @@ void zanGameLocal::SetMenu(menus_t id) {
         ZAN_STUB("zanGameLocal::SetMenu", "the menus");
         return;
     }
-    if (currentMenu != nullptr) {
-        if (currentMenu == menus[id]) {
-            return;
-        }
-        currentMenu->Reset();
-        fadingMenu = currentMenu;
-    } else {
-        fadingMenu = nullptr;
+    if (!openMenus.Show(id, menus[id])) {
+        return;
     }
-    currentMenu = menus[id];
-    currentMenu->Reset();
-    currentMenu->OnShow();
-    menuStack.Push(id);
-    if (menuStack.Length() == 1) {
-        cursorStateStack.Push(zan::cInput->bWantGrab ? false : zan::cSession->IsCursorShown());
+    if (openMenus.Depth() == 1) {
+        openMenus.SaveCursorState(zan::cInput->bWantGrab ? false : zan::cSession->IsCursorShown());
         zan::cInput->bWantGrab = false;
         zan::cInput->UpdateGrab();
         zan::cSession->SetCursorShown(true);
@@ -505,17 +486,12 @@ void zanGameLocal::SetMenu(menus_t id) {
 
 void zanGameLocal::ClearMenu(bool all) {
     // Nothing is open: the console, scripts and menu_back can all get here.
-    if (menuStack.Length() == 0 && currentMenu == nullptr) {
+    if (openMenus.Closed()) {
         return;
     }
-    const unsigned cursorStates = cursorStateStack.Length();
-    if (currentMenu != nullptr) {
-        currentMenu->OnHide();
-        fadingMenu = currentMenu;
-    }
+    openMenus.HideCurrent();
     if (all) {
-        menuStack.Empty();
-        cursorStateStack.Empty();
+        openMenus.CloseAll();
         zan::cInput->bWantGrab = true;
         zan::cInput->UpdateGrab();
         zan::cSession->SetCursorShown(false);
@@ -523,33 +499,21 @@ void zanGameLocal::ClearMenu(bool all) {
         if (zan::cMusic != nullptr) {
             zan::cMusic->Resume();
         }
-        currentMenu = nullptr;
-        fadingMenu = nullptr;
         return;
     }
-    if (menuStack.Length() > 0) {
-        menuStack.RemoveAt(menuStack.Length() - 1, 1);
-    }
-    if (menuStack.Length() > 0) {
-        currentMenu = menus[menuStack.Last()];
-        if (currentMenu != nullptr) {
-            currentMenu->OnShow();
-        }
+    if (openMenus.Pop(menus)) {
         return;
     }
-    currentMenu = nullptr;
-    if (cursorStates > 0) {
-        if (!cursorStateStack.Last()) {
-            zan::cInput->bWantGrab = true;
-            zan::cInput->UpdateGrab();
-            zan::cInput->CenterMouse();
-            zan::cSession->SetCursorShown(false);
-            loopBlocked = false;
-            if (zan::cMusic != nullptr) {
-                zan::cMusic->Resume();
-            }
+    bool cursorShown = false;
+    if (openMenus.TakeCursorState(cursorShown) && !cursorShown) {
+        zan::cInput->bWantGrab = true;
+        zan::cInput->UpdateGrab();
+        zan::cInput->CenterMouse();
+        zan::cSession->SetCursorShown(false);
+        loopBlocked = false;
+        if (zan::cMusic != nullptr) {
+            zan::cMusic->Resume();
         }
-        cursorStateStack.RemoveAt(cursorStateStack.Length() - 1, 1);
     }
 }
 
@@ -613,8 +577,8 @@ bool zanGameLocal::ProcessInput(const inputEvent_t *event) {
     default:
         break;
     }
-    if (currentMenu != nullptr) {
-        const bool taken = currentMenu->ProcessInput(event);
+    if (openMenus.Current() != nullptr) {
+        const bool taken = openMenus.Current()->ProcessInput(event);
         zan::cActions->ZeroActions();
         return taken;
     }

@@ -26,6 +26,7 @@
 #include "game/base/hubProgress.h"
 #include "game/base/menu.h"
 #include "game/base/objectList.h"
+#include "game/play/menuStack.h"
 
 #include <cstdint>
 
@@ -122,10 +123,7 @@ class zanGameLocal : public zanGameInterface {
     float gameSpeed;
     float targetGameSpeed;
     float gameSpeedTime;
-    zanMenu *currentMenu;
-    zanMenu *fadingMenu;
-    zanArray<menus_t> menuStack;
-    zanArray<bool> cursorStateStack;
+    zanMenuStack openMenus;
 
     zanStr mapName;
     unsigned char *saveBuffer;

@@ -132,7 +132,7 @@ void zanPlayLoop::Start() {
     if (bCrossMapWarp) {
         WarpPlayer(player);
     }
-    if (game.currentMenu == nullptr) {
+    if (game.openMenus.Current() == nullptr) {
         zan::cInput->bWantGrab = true;
         zan::cInput->UpdateGrab();
         zan::cSession->SetCursorShown(false);

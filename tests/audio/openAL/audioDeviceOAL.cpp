@@ -14,6 +14,7 @@
 #include "support/printCapture.h"
 #include "support/testFolder.h"
 #include "support/waitFor.h"
+#include "support/waveRecording.h"
 
 #include <AL/al.h>
 #include <gtest/gtest.h>
@@ -299,63 +300,9 @@ TEST(AudioDeviceOAL, NoDeviceIsAFatalError) {
                 "Error - zanAudioOAL::Init: Failed to create OpenAL device");
 }
 
-// The 16-bit stereo samples of a WAVE file openal-soft wrote, as root-mean-square levels of
-// consecutive windows.
-struct recording_s {
-    int rate = 0;
-    std::vector<int16_t> samples; // interleaved left, right
-
-    // The level between two times, in seconds from the start.
-    double Level(double from, double to) const {
-        const size_t first = static_cast<size_t>(from * rate) * 2;
-        const size_t last = std::min(samples.size(), static_cast<size_t>(to * rate) * 2);
-        double sum = 0.0;
-        for (size_t i = first; i < last; i++) {
-            sum += static_cast<double>(samples[i]) * samples[i];
-        }
-        return last > first ? std::sqrt(sum / static_cast<double>(last - first)) : -1.0;
-    }
-    double Seconds() const { return rate > 0 ? static_cast<double>(samples.size()) / 2 / rate : 0.0; }
-};
-
-recording_s ReadRecording(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    recording_s recording;
-    auto word = [&bytes](size_t at) {
-        return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) |
-               static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 8 |
-               static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 2])) << 16 |
-               static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 3])) << 24;
-    };
-    for (size_t at = 12; at + 8 <= bytes.size();) {
-        const std::string tag = bytes.substr(at, 4);
-        const uint32_t size = word(at + 4);
-        if (tag == "fmt ") {
-            recording.rate = static_cast<int>(word(at + 12));
-        }
-        if (tag == "data") {
-            const size_t count = std::min<size_t>(size, bytes.size() - at - 8) / 2;
-            recording.samples.resize(count);
-            for (size_t i = 0; i < count; i++) {
-                recording.samples[i] = static_cast<int16_t>(word(at + 8 + i * 2) & 0xFFFF);
-            }
-            break;
-        }
-        at += 8 + size;
-    }
-    return recording;
-}
-
 TEST(AudioDeviceOAL, TheWaveFileDeviceRecordsASoundAndTheMusicWhileTheyPlayAndSilenceAfterStop) {
     zanTestFolder folder;
-    const std::string output = folder / "mix.wav";
-    const std::string config =
-        folder.Write("alsoft.conf", "[general]\nchannels = stereo\nsample-type = int16\n"
-                                    "frequency = 22050\n[wave]\nfile = " +
-                                        output + "\n");
-    setenv("ALSOFT_DRIVERS", "wave", 1);
-    setenv("ALSOFT_CONF", config.c_str(), 1);
+    const zanTest::WaveDevice device(folder, 22050);
     zan::cvarBasePath.Set(ZAN_BUILD_DIR "/fixtures");
     zan::cPakFiles->Init();
     zan::cPakFiles->LoadZipFile(ZAN_BUILD_DIR "/game.qar", false, false);
@@ -391,7 +338,7 @@ TEST(AudioDeviceOAL, TheWaveFileDeviceRecordsASoundAndTheMusicWhileTheyPlayAndSi
     zan::cAudio->Shutdown();
     zan::cPakFiles->Shutdown();
 
-    const recording_s recording = ReadRecording(output);
+    const zanTest::recording_s recording = zanTest::ReadRecording(device.Output());
     ASSERT_EQ(22050, recording.rate);
     ASSERT_GT(recording.Seconds(), end - 0.3) << "the device writes as it mixes";
     // Margins for the mixer's period and a loaded machine.

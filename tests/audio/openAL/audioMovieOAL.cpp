@@ -1,11 +1,16 @@
 // Movie sound on openal-soft's null device: the hook takes source 0 and starts
 // "zthread_movie_audio", which pulls blocks from the stream as the device plays them; the
-// unhook (also from Shutdown) stops it and gives the source back. Runs under ThreadSanitizer too.
+// unhook (also from Shutdown) stops it and gives the source back. A source that runs dry plays
+// on, as the wave-file device's recording shows. Runs under ThreadSanitizer too.
 #include "audio/openAL/audioDeviceOAL.h"
 
 #include "core/cvar.h"
+#include "support/serviceSwap.h"
+#include "support/testFolder.h"
 #include "support/threadNames.h"
 #include "support/waitFor.h"
+#include "support/waveRecording.h"
+#include "system/sdl/threadSDL.h"
 #include "system/thread.h"
 
 #include <AL/al.h>
@@ -25,13 +30,18 @@ zanAudioOAL &Audio() {
 }
 
 // A stream as the movie player is one: a tone, block by block, for the given number of blocks;
-// then it waits (as the player does while no sound is decoded) until finish is set.
+// then it waits (as the player does while no sound is decoded) until finish is set. With a
+// stall it holds back one block for that long first, as a decoder that falls behind does.
 class ToneStream : public zanMovieAudioStream {
   public:
-    explicit ToneStream(int blocksWithSound) : soundBlocks(blocksWithSound) {}
+    explicit ToneStream(int blocksWithSound, int stallAtBlock = -1, int stallMs = 0)
+        : soundBlocks(blocksWithSound), stallAt(stallAtBlock), stallFor(stallMs) {}
 
     const int16_t *GetAudioBufferInQueue(bool &finished) override {
         const int index = blocks.fetch_add(1);
+        if (index == stallAt) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(stallFor));
+        }
         while (index >= soundBlocks && !finish.load()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
@@ -47,6 +57,8 @@ class ToneStream : public zanMovieAudioStream {
 
   private:
     const int soundBlocks;
+    const int stallAt;
+    const int stallFor;
     int16_t block[BLOCK_BYTES / 2] = {};
 };
 
@@ -63,6 +75,21 @@ bool MovieSourceInUse() {
     }
     return inUse;
 }
+
+// The SDL thread service, counting the mutex locks asked for on the thread that made it and on
+// the others: the movie thread takes the movie mutex once a pass, and the unhook takes it before
+// it stops the thread. In place before the hook and until the unhook, so the thread only ever
+// sees this one.
+class LockCountingThread : public zanThreadSDL {
+  public:
+    int LockMutex(void *mutex, bool tryOnly) override {
+        (std::this_thread::get_id() == maker ? makerLocks : otherLocks).fetch_add(1);
+        return zanThreadSDL::LockMutex(mutex, tryOnly);
+    }
+    const std::thread::id maker = std::this_thread::get_id();
+    std::atomic<int> makerLocks{0};
+    std::atomic<int> otherLocks{0};
+};
 
 class AudioMovieOALTest : public ::testing::Test {
   protected:
@@ -117,6 +144,8 @@ TEST_F(AudioMovieOALTest, HookPlaysTheStreamOnSourceZeroUntilUnhooked) {
 }
 
 TEST_F(AudioMovieOALTest, AFinishedStreamStopsAndFreesTheSource) {
+    LockCountingThread counting;
+    zanTest::ServiceSwap<zanThread> swap(zan::cThread, &counting);
     ToneStream stream(6);
     ASSERT_TRUE(zan::cAudio->HookToMovieAudioStream(&stream, 44100, 1));
     // The thread waits inside the stream for sound that does not come, as with a slow decoder.
@@ -124,22 +153,27 @@ TEST_F(AudioMovieOALTest, AFinishedStreamStopsAndFreesTheSource) {
     // (It holds the movie mutex meanwhile, so the source can be looked at only afterwards.)
     stream.finish = true;
     EXPECT_TRUE(zanTest::WaitFor([&] { return !MovieSourceInUse(); }));
-    // Still hooked: the thread runs until the unhook, and primes nothing more.
+    // Still hooked: the thread runs until the unhook, and primes nothing more in pass after pass.
     EXPECT_TRUE(Audio().IsMovieAudioHooked());
     const int asked = stream.blocks.load();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const int passes = counting.otherLocks.load();
+    EXPECT_TRUE(zanTest::WaitFor([&] { return counting.otherLocks.load() >= passes + 20; }));
     EXPECT_EQ(asked, stream.blocks.load());
     zan::cAudio->UnHookMovieAudioStream();
     EXPECT_FALSE(zanTest::ThreadNamed("zthread_movie_audio"));
 }
 
 TEST_F(AudioMovieOALTest, UnhookWhileTheThreadWaitsForSoundReturnsOnceTheStreamFinishes) {
+    LockCountingThread counting;
+    zanTest::ServiceSwap<zanThread> swap(zan::cThread, &counting);
     ToneStream stream(0);
     ASSERT_TRUE(zan::cAudio->HookToMovieAudioStream(&stream, 22050, 2));
     ASSERT_TRUE(zanTest::WaitFor([&] { return stream.blocks.load() >= 1; }));
-    // The player sets its finished flag before it unhooks; the unhook then gets the lock.
+    // The player sets its finished flag before it unhooks; here it comes only once the unhook
+    // waits for the lock the thread holds while it waits inside the stream.
+    const int locksBefore = counting.makerLocks.load();
     std::thread finisher([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        zanTest::WaitFor([&] { return counting.makerLocks.load() > locksBefore; });
         stream.finish = true;
     });
     zan::cAudio->UnHookMovieAudioStream();
@@ -165,6 +199,39 @@ TEST_F(AudioMovieOALTest, NothingIsHookedBeforeInitOrWithoutAStream) {
     EXPECT_FALSE(zanTest::ThreadNamed("zthread_movie_audio"));
     EXPECT_EQ(0, stream.blocks.load());
     zan::cAudio->UnHookMovieAudioStream(); // nothing to undo
+}
+
+// The source runs dry while the stream holds a block back far longer than the four queued
+// buffers last; once the block comes, the rest of the sound is heard, nothing is dropped and
+// nothing is played twice. Measured in the samples openal-soft's wave-file device wrote, so a
+// slow machine only adds silence between the two stretches.
+TEST(AudioMovieOAL, TheSoundGoesOnAfterTheSourceRanDry) {
+    constexpr int RATE = 44100;
+    constexpr int BLOCKS = 60;
+    zanTestFolder folder;
+    const zanTest::WaveDevice device(folder, RATE);
+    zanAudio::cvarMusicVolume.Set("1");
+    zanAudio::InitAPI();
+    ASSERT_TRUE(zan::cAudio->IsInitialized());
+
+    ToneStream stream(BLOCKS, 20, 400);
+    ASSERT_TRUE(zan::cAudio->HookToMovieAudioStream(&stream, RATE, 2));
+    const ALuint name = Audio().GetSource(0).GetSourceName();
+    // Every block with sound handed over, the thread waiting for more, and the queue played out.
+    EXPECT_TRUE(zanTest::WaitFor([&] {
+        ALint state = AL_PLAYING;
+        alGetSourcei(name, AL_SOURCE_STATE, &state);
+        return stream.blocks.load() > BLOCKS && state == AL_STOPPED;
+    })) << stream.blocks.load();
+    stream.finish = true;
+    zan::cAudio->UnHookMovieAudioStream();
+    zan::cAudio->Shutdown();
+
+    const zanTest::recording_s recording = zanTest::ReadRecording(device.Output());
+    ASSERT_EQ(RATE, recording.rate);
+    const double soundSeconds = static_cast<double>(BLOCKS) * zanMovieAudioStream::BLOCK_BYTES / 4 / RATE;
+    // A 10 ms window at each end of the two stretches may be partly silent.
+    EXPECT_NEAR(soundSeconds, recording.SoundingSeconds(1000.0), 0.05);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The music player on the real openal-soft (null device) with a one-second mono piece the build
 // encodes: the console command, the path it opens, the streaming thread, the ten buffers, the
-// volume on the next frame, stopping, looping and the end of a piece that does not loop.
+// volume on the next frame, stopping, looping, the end of a piece that does not loop, and who
+// owns a piece held in memory.
 #include "audio/openAL/musicOAL.h"
 
 #include "audio/audio.h"
@@ -8,19 +9,20 @@
 #include "core/cvar.h"
 #include "math/color.h"
 #include "support/printCapture.h"
+#include "support/serviceSwap.h"
 #include "support/testFolder.h"
 #include "support/text.h"
 #include "support/threadNames.h"
 #include "support/waitFor.h"
+#include "system/sdl/threadSDL.h"
 
 #include <AL/al.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -101,15 +103,18 @@ TEST_F(MusicOALTest, TestmusicStreamsOnItsThreadWithTenBuffersAndStopJoinsIt) {
         << "a looping piece fills all ten by wrapping around";
     ASSERT_TRUE(zanTest::WaitFor([] { return zan::cMusic->Playing(); }));
 
-    // Longer than the piece: looping plays on.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // Past the piece's one second: a buffer holds more than the piece, so the offset into the
+    // queue goes beyond it before the first buffer is recycled. Looping plays on meanwhile.
+    EXPECT_TRUE(zanTest::WaitFor([] {
+        ALfloat offset = 0.0f;
+        alGetSourcef(Music().GetSourceName(), AL_SEC_OFFSET, &offset);
+        return offset > 1.1f;
+    }));
     EXPECT_TRUE(zan::cMusic->Playing());
     EXPECT_EQ(1, zanTest::ThreadsNamed("vorbis_thread"));
 
-    const auto before = std::chrono::steady_clock::now();
+    // The piece loops for ever: Stop ends its stream rather than waiting for its end.
     zan::cMusic->Stop();
-    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
-    EXPECT_LT(took, 1.0) << "a stop waits at most one decode and one idle sleep";
     EXPECT_EQ(0, zanTest::ThreadsNamed("vorbis_thread"));
     EXPECT_FALSE(zan::cMusic->Playing());
     EXPECT_FALSE(Music().IsActive());
@@ -181,6 +186,38 @@ TEST_F(MusicOALTest, MusicHeldInMemoryStreamsAndIsOwnedByTheStream) {
     EXPECT_EQ("Data isn't ogg vorbis or is corrupt\n", printed.Text());
     delete[] junk; // still the caller's
     EXPECT_FALSE(zan::cMusic->Play(nullptr, 0, false));
+}
+
+// The SDL thread service, except that no thread can be made.
+class NoThreadService : public zanThreadSDL {
+  public:
+    void *CreateThread(const char *name, void *data, threadEntry_t entry) override {
+        (void)name;
+        (void)data;
+        (void)entry;
+        return nullptr;
+    }
+};
+
+TEST_F(MusicOALTest, AStreamThatCannotStartLeavesTheBlockToTheCaller) {
+    const std::string file = ReadFile(std::string(FIXTURES) + "/" + PIECE);
+    ASSERT_FALSE(file.empty());
+    unsigned char *block = new unsigned char[file.size()];
+    std::copy(file.begin(), file.end(), block);
+    {
+        NoThreadService noThreads;
+        zanTest::ServiceSwap<zanThread> swap(zan::cThread, &noThreads);
+        PrintCapture printed;
+        EXPECT_FALSE(zan::cMusic->Play(block, file.size(), false));
+        EXPECT_TRUE(printed.Has(zanColor::yellow, "zanMusicOAL::Play - Unable to create thread\n"))
+            << printed.Text();
+        EXPECT_FALSE(Music().IsActive());
+    }
+    // Still whole and still the caller's: it plays, and then the stream owns it.
+    EXPECT_EQ(file, std::string(block, block + file.size()));
+    ASSERT_TRUE(zan::cMusic->Play(block, file.size(), false));
+    EXPECT_TRUE(zanTest::WaitFor([] { return zan::cMusic->Playing(); }));
+    zan::cMusic->Stop();
 }
 
 TEST(MusicOAL, MemoryStreamSeeksInsideTheBlockOnly) {

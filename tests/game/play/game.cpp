@@ -130,33 +130,33 @@ TEST_F(Game, TheMenuStackKeepsTheCursorStateOfItsFirstMenu) {
 
     // Nothing open: closing does nothing.
     game.ClearMenu(false);
-    EXPECT_EQ(nullptr, game.currentMenu);
+    EXPECT_EQ(nullptr, game.openMenus.Current());
     EXPECT_FALSE(game.loopBlocked);
 
     zan::cInput->bWantGrab = true; // playing, mouse captured
     game.SetMenu(MENU_MAIN);
-    EXPECT_EQ(&main, game.currentMenu);
+    EXPECT_EQ(&main, game.openMenus.Current());
     EXPECT_TRUE(game.loopBlocked);
     EXPECT_FALSE(zan::cInput->bWantGrab);
     EXPECT_TRUE(zan::cSession->IsCursorShown());
     game.SetMenu(MENU_MAIN); // already current
     EXPECT_EQ(1, main.resets);
-    EXPECT_EQ(1u, game.menuStack.Length());
+    EXPECT_EQ(1u, game.openMenus.Depth());
 
     game.SetMenu(MENU_OPTIONS);
-    EXPECT_EQ(&main, game.fadingMenu);
-    EXPECT_EQ(1u, game.cursorStateStack.Length());
+    EXPECT_EQ(&main, game.openMenus.Fading());
+    EXPECT_EQ(1u, game.openMenus.SavedCursorStates());
     game.ClearMenu(false);
-    EXPECT_EQ(&main, game.currentMenu);
+    EXPECT_EQ(&main, game.openMenus.Current());
     EXPECT_EQ(2, main.shows);
     EXPECT_TRUE(game.loopBlocked);
 
     game.ClearMenu(false);
-    EXPECT_EQ(nullptr, game.currentMenu);
+    EXPECT_EQ(nullptr, game.openMenus.Current());
     EXPECT_FALSE(game.loopBlocked);
     EXPECT_TRUE(zan::cInput->bWantGrab);
     EXPECT_FALSE(zan::cSession->IsCursorShown());
-    EXPECT_EQ(0u, game.cursorStateStack.Length());
+    EXPECT_EQ(0u, game.openMenus.SavedCursorStates());
 
     // A menu opened with the cursor already visible leaves it so when it closes.
     zan::cInput->bWantGrab = false;

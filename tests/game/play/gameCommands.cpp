@@ -80,7 +80,7 @@ TEST_F(Commands, AWrongArgumentCountPrintsTheUsageAndDoesNothing) {
         EXPECT_EQ(1u, Count(printed, c.usage));
         EXPECT_EQ(0u, Count(printed, CHEAT_WARNING));
         EXPECT_EQ(0, game.pendingState);
-        EXPECT_EQ(nullptr, game.currentMenu);
+        EXPECT_EQ(nullptr, game.openMenus.Current());
     }
     EXPECT_FALSE(zanSocial::cManager->CheatsUsed());
 }
