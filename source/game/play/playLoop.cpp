@@ -8,6 +8,7 @@
 #include "game/base/player.h"
 #include "game/base/scriptSystem.h"
 #include "game/base/translation.h"
+#include "game/collision/actor.h"
 #include "game/play/game.h"
 #include "game/view/automap.h"
 #include "game/view/camera.h"
@@ -112,8 +113,12 @@ void zanPlayLoop::Start() {
             player->Reborn();
         }
     }
-    if (LevelScriptPath() != nullptr) {
-        ZAN_STUB("zanPlayLoop::Start", "level scripts");
+    if (const zanStr *script = LevelScriptPath()) {
+        if (zanGame::cScriptManager != nullptr) {
+            zanGame::cScriptManager->LoadLevelScript(script->c_str());
+        } else {
+            ZAN_STUB("zanPlayLoop::Start", "the level script");
+        }
     }
     if (player != nullptr) {
         player->Ready();
@@ -127,7 +132,13 @@ void zanPlayLoop::Start() {
     }
     zanGameSceneView::StartLevel(renderView);
     levelZFar = renderView.zFar;
-    ZAN_STUB("zanPlayLoop::Start", "HUD and map script 0");
+    ZAN_STUB("zanPlayLoop::Start", "HUD");
+    if (zanGame::cScriptManager != nullptr) {
+        zanActor *body = player != nullptr ? dynamic_cast<zanActor *>(player->Body()) : nullptr;
+        zanGame::cScriptManager->CallDelayedMapScript(0, body, 0.0f);
+    } else {
+        ZAN_STUB("zanPlayLoop::Start", "map script 0");
+    }
     bPaused = false;
     if (bCrossMapWarp) {
         WarpPlayer(player);
@@ -212,9 +223,14 @@ void zanPlayLoop::Tick() {
             zanGame::cWorld->PlayEnvironmentSounds(sector);
             zanGame::cWorld->CheckMusic(sector);
         }
-        ZAN_STUB("zanPlayLoop::Tick", "HUD and level scripts");
+        ZAN_STUB("zanPlayLoop::Tick", "HUD");
         if (!zanGameObjectList::bFreezeObjects) {
             zanGame::cCamera->Tick();
+            if (zanGame::cScriptManager != nullptr) {
+                zanGame::cScriptManager->UpdateLevelScripts();
+            } else {
+                ZAN_STUB("zanPlayLoop::Tick", "the level scripts");
+            }
         }
         if (!bWarping && warpFade > 0.0f) {
             warpFade = warpFade - WARP_FADE_STEP < 0.0f ? 0.0f : warpFade - WARP_FADE_STEP;

@@ -3,6 +3,7 @@
 // nowhere, which must reload the map once and never again).
 #include "game/play/playLoop.h"
 #include "core/input.h"
+#include "game/base/scriptSystem.h"
 #include "game/play/game.h"
 #include "game/view/camera.h"
 #include "game/view/cinematics.h"
@@ -65,6 +66,56 @@ class PlayLoop : public ::testing::Test {
     zanGameInterface *oldLocal = nullptr;
     zanWorld *oldWorld = nullptr;
 };
+
+// What the play loop asks of the script host, in the order it asks.
+class RecordingScripts : public zanScriptManager {
+  public:
+    void Init() override {}
+    void CallCommand(const char *) override {}
+    void DrawGCStats() override {}
+    bool LoadLevelScript(const char *path) override {
+        calls.push_back(std::string("load ") + path);
+        return true;
+    }
+    void CallMapScript(int number, zanActor *) override { calls.push_back("call " + std::to_string(number)); }
+    void CallDelayedMapScript(int number, zanActor *instigator, float delay) override {
+        calls.push_back("queue " + std::to_string(number) + (instigator == nullptr ? " no actor" : " actor") +
+                        " after " + std::to_string(static_cast<int>(delay)));
+    }
+    void UpdateLevelScripts() override { updates++; }
+    void DestroyLevelScripts() override { calls.push_back("destroy"); }
+
+    std::vector<std::string> calls;
+    int updates = 0;
+};
+
+// A level loads its hub's script for the map, runs map script 0 at once, advances the queued
+// scripts every normal tic unless objects are frozen, and drops them when it ends.
+TEST_F(PlayLoop, TheLevelScriptLoadsRunsAndEndsWithTheLevel) {
+    RecordingScripts scripts;
+    zanTest::ServiceSwap<zanScriptManager> swap(zanGame::cScriptManager, &scripts);
+    game.progress.hubs[0].scripts.Push("scripts/a.txt");
+    game.progress.hubs[0].scripts.Push("scripts/b.txt");
+    game.ChangeMap("maps/b.map");
+    RunTic();
+    RunTic();
+    ASSERT_EQ(GS_PLAY, game.state);
+    const std::vector<std::string> started = {"destroy", "load scripts/b.txt", "queue 0 no actor after 0"};
+    EXPECT_EQ(started, scripts.calls);
+    // The first five play tics are frozen; the sixth advances the scripts.
+    for (int i = 0; i < 6; i++) {
+        RunTic();
+    }
+    EXPECT_EQ(1, scripts.updates);
+    zanGameObjectList::bFreezeObjects = true;
+    RunTic();
+    zanGameObjectList::bFreezeObjects = false;
+    EXPECT_EQ(1, scripts.updates);
+    RunTic();
+    EXPECT_EQ(2, scripts.updates);
+    loop.Stop();
+    EXPECT_EQ("destroy", scripts.calls.back());
+}
 
 TEST_F(PlayLoop, ALevelIsPlayedOnceItsMapHasLoaded) {
     EXPECT_EQ(GS_PLAY, game.state);
