@@ -48,10 +48,6 @@ std::string ScratchFolder() {
 class SavedGame {
   public:
     SavedGame() : base(ScratchFolder()) {
-        oldLocal = zanGame::cLocal;
-        oldWorld = zanGame::cWorld;
-        zanGame::cLocal = &game;
-        zanGame::cWorld = &maps;
         zan::cvarBasePath.Set(base.c_str());
         zan::cvarDeveloper.Set("1");
         zan::cLog->SetDeveloperMode(false);
@@ -94,8 +90,6 @@ class SavedGame {
     }
     ~SavedGame() {
         game.ReleaseSaveBuffer();
-        zanGame::cLocal = oldLocal;
-        zanGame::cWorld = oldWorld;
         std::error_code ignored;
         std::filesystem::remove_all(base, ignored);
     }
@@ -107,8 +101,8 @@ class SavedGame {
     AnyMap maps;
 
   private:
-    zanGameInterface *oldLocal = nullptr;
-    zanWorld *oldWorld = nullptr;
+    zanTest::ServiceSwap<zanGameInterface> localSwap{zanGame::cLocal, &game};
+    zanTest::ServiceSwap<zanWorld> worldSwap{zanGame::cWorld, &maps};
 };
 
 void BM_SaveGame(benchmark::State &state) {
@@ -164,9 +158,8 @@ void BM_PlayTicDemoMap(benchmark::State &state) {
     zan::cvarBasePath.Set(ZAN_BUILD_DIR "/content/staging");
     zan::cvarDeveloper.Set("1");
     zan::cLog->SetDeveloperMode(false);
-    zanGameInterface *oldLocal = zanGame::cLocal;
     zanGameLocal game;
-    zanGame::cLocal = &game;
+    zanTest::ServiceSwap<zanGameInterface> localSwap(zanGame::cLocal, &game);
     zanTest::RecordPlayer player;
     zanTest::ServiceSwap<zanPlayer> playerSwap(zanGame::cPlayer, &player);
     game.userReady = false;
@@ -183,7 +176,6 @@ void BM_PlayTicDemoMap(benchmark::State &state) {
     zanWorld &world = *zanGame::cWorld;
     if (game.pendingState != GS_PLAY || world.numMapActors == 0) {
         state.SkipWithError("the demo map did not load");
-        zanGame::cLocal = oldLocal;
         return;
     }
     const mapActor_t &start = world.mapActors[0];
@@ -217,7 +209,6 @@ void BM_PlayTicDemoMap(benchmark::State &state) {
     player.body.UnlinkSector();
     world.UnloadMap();
     zan::cPakFiles->Shutdown();
-    zanGame::cLocal = oldLocal;
 }
 BENCHMARK(BM_PlayTicDemoMap);
 

@@ -25,20 +25,12 @@ const char *const CHEAT_WARNING = "Cheats have been enabled. All achievements wi
 class Commands : public ::testing::Test {
   protected:
     void SetUp() override {
-        oldLocal = zanGame::cLocal;
-        zanGame::cLocal = &game;
-        oldWorld = zanGame::cWorld;
-        zanGame::cWorld = &maps;
         game.state = GS_PLAY;
         game.userReady = false;
         zanSocial::cManager->SetCheatsUsed(false);
         zanGame::cPlayloop->Init();
     }
-    void TearDown() override {
-        zanGame::cLocal = oldLocal;
-        zanGame::cWorld = oldWorld;
-        zanSocial::cManager->SetCheatsUsed(false);
-    }
+    void TearDown() override { zanSocial::cManager->SetCheatsUsed(false); }
 
     static size_t Count(const PrintCapture &printed, const std::string &text) {
         size_t count = 0;
@@ -52,8 +44,8 @@ class Commands : public ::testing::Test {
     zanTest::RecordPlayer player;
     zanTest::ServiceSwap<zanPlayer> playerSwap{zanGame::cPlayer, &player};
     zanTest::RecordingWorld maps;
-    zanGameInterface *oldLocal = nullptr;
-    zanWorld *oldWorld = nullptr;
+    zanTest::ServiceSwap<zanGameInterface> localSwap{zanGame::cLocal, &game};
+    zanTest::ServiceSwap<zanWorld> worldSwap{zanGame::cWorld, &maps};
 };
 
 TEST_F(Commands, AWrongArgumentCountPrintsTheUsageAndDoesNothing) {

@@ -23,10 +23,6 @@ namespace {
 class PlayLoop : public ::testing::Test {
   protected:
     void SetUp() override {
-        oldLocal = zanGame::cLocal;
-        zanGame::cLocal = &game;
-        oldWorld = zanGame::cWorld;
-        zanGame::cWorld = &maps;
         game.userReady = false;
         game.playLoop = &loop;
         hubInfo_t hub;
@@ -50,8 +46,6 @@ class PlayLoop : public ::testing::Test {
     void TearDown() override {
         zanGame::cCamera->Reset();
         zanGame::cCinematics->Reset();
-        zanGame::cLocal = oldLocal;
-        zanGame::cWorld = oldWorld;
     }
 
     void RunTic() { game.Tick(); }
@@ -63,8 +57,8 @@ class PlayLoop : public ::testing::Test {
     zanTest::ServiceSwap<zanPlayer> playerSwap{zanGame::cPlayer, &player};
     zanTest::RecordingWorld maps;
     sector_t sector;
-    zanGameInterface *oldLocal = nullptr;
-    zanWorld *oldWorld = nullptr;
+    zanTest::ServiceSwap<zanGameInterface> localSwap{zanGame::cLocal, &game};
+    zanTest::ServiceSwap<zanWorld> worldSwap{zanGame::cWorld, &maps};
 };
 
 // What the play loop asks of the script host, in the order it asks.

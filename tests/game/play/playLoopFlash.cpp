@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 class TeleportFlash : public zan2DTest {
@@ -24,15 +26,14 @@ class TeleportFlash : public zan2DTest {
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        oldLocal = zanGame::cLocal;
-        zanGame::cLocal = &game;
+        localSwap.emplace(zanGame::cLocal, &game);
         game.progress.currentMapID = 1;
         loop.Init();
     }
     void TearDown() override {
-        if (oldLocal != nullptr) {
+        if (localSwap) {
             loop.Init();
-            zanGame::cLocal = oldLocal;
+            localSwap.reset();
         }
         zan2DTest::TearDown();
     }
@@ -41,7 +42,8 @@ class TeleportFlash : public zan2DTest {
     zanTest::RecordPlayer player;
     zanTest::ServiceSwap<zanPlayer> playerSwap{zanGame::cPlayer, &player};
     zanPlayLoop &loop = *zanGame::cPlayloop;
-    zanGameInterface *oldLocal = nullptr;
+    // Only a test that is not skipped puts its game in place.
+    std::optional<zanTest::ServiceSwap<zanGameInterface>> localSwap;
 };
 
 TEST_F(TeleportFlash, TheFlashFadesInWhiteAndOutAsTheWarpRuns) {

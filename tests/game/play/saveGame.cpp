@@ -31,10 +31,6 @@ std::vector<unsigned char> Bytes(const std::string &text) {
 class SaveGames : public ::testing::Test {
   protected:
     void SetUp() override {
-        oldLocal = zanGame::cLocal;
-        zanGame::cLocal = &game;
-        oldWorld = zanGame::cWorld;
-        zanGame::cWorld = &maps;
         zan::cvarBasePath.Set(folder.Path().c_str());
         zanSocial::cManager->SetCheatsUsed(false);
         game.userReady = false;
@@ -64,8 +60,6 @@ class SaveGames : public ::testing::Test {
     }
     void TearDown() override {
         game.ReleaseSaveBuffer();
-        zanGame::cLocal = oldLocal;
-        zanGame::cWorld = oldWorld;
         zanSocial::cManager->SetCheatsUsed(false);
     }
 
@@ -107,8 +101,8 @@ class SaveGames : public ::testing::Test {
     zanTest::RecordPlayer player;
     zanTest::ServiceSwap<zanPlayer> playerSwap{zanGame::cPlayer, &player};
     zanTest::RecordingWorld maps;
-    zanGameInterface *oldLocal = nullptr;
-    zanWorld *oldWorld = nullptr;
+    zanTest::ServiceSwap<zanGameInterface> localSwap{zanGame::cLocal, &game};
+    zanTest::ServiceSwap<zanWorld> worldSwap{zanGame::cWorld, &maps};
 };
 
 TEST_F(SaveGames, ASlotHoldsTwentyThreeBlocksOfTheCurrentVersion) {
