@@ -14,6 +14,8 @@ packages=(
   libogg-dev libvorbis-dev libtheora-dev
   # the display and audio the tests really use
   xvfb xauth xdotool x11-utils libgl1-mesa-dri libglx-mesa0 libegl-mesa0 libgl-dev libegl-dev
+  # the core fonts X message boxes draw with (a real box, ended by a signal, is under test)
+  xfonts-base
   libopenal1 openal-info
   # demo content: a free font the content generators render
   fonts-dejavu-core python3

@@ -303,13 +303,25 @@ zanCvar *zanCvarManagerLocal::Get(const char *name) {
     return nullptr;
 }
 
+// Whether a set by name may change the cvar. A read-only one belongs to the code that decided
+// it: the base folder moved by a line of a package's default.cfg would send the configuration,
+// saves and reports elsewhere.
+static bool SettableByName(const zanCvar &cvar) {
+    if (cvar.GetFlags() & CVF_READONLY) {
+        zan::cLog->Warning("Cvar_Set: %s is read-only\n", cvar.GetName());
+        return false;
+    }
+    return true;
+}
+
 // The cvar a Set by name changes; a name nobody registered warns.
 static zanCvar *CvarToSet(zanCvarManager &cvars, const char *name) {
     zanCvar *cvar = cvars.Get(name);
     if (cvar == nullptr) {
         zan::cLog->Warning("Cvar_Set: variable %s not found\n", name != nullptr ? name : "");
+        return nullptr;
     }
-    return cvar;
+    return SettableByName(*cvar) ? cvar : nullptr;
 }
 
 void zanCvarManagerLocal::Set(const char *name, const char *text) {
@@ -413,8 +425,8 @@ void zanCvarManager::UnquoteValue(const char *text, zanStr &out) {
 }
 
 // The settings config.cfg keeps: saved ones that are not hidden.
-static bool SavedToConfig(int flags) {
-    return (flags & (CVF_CONFIG | CVF_HIDDEN)) == CVF_CONFIG;
+static bool SavedToConfig(uint32_t flags) {
+    return (flags & (CVF_CONFIG | CVF_HIDDEN | CVF_READONLY)) == CVF_CONFIG;
 }
 
 void zanCvarManagerLocal::WriteLines(void (*write)(const char *line, void *target), void *target) {
@@ -498,7 +510,9 @@ void zanCvarManagerLocal::InitParams() {
             zan::cLog->Warning("zanCvarManager::InitParams: %s has no value\n", word);
             continue;
         }
-        cvar->Set(text);
+        if (SettableByName(*cvar)) {
+            cvar->Set(text);
+        }
     }
 }
 
@@ -518,7 +532,7 @@ void zanCvarManagerLocal::ResetToDefaults() {
     // Only what config.cfg stores is user configuration; run-time state (zf_basepath above all,
     // the folder config, saves and screenshots go to) and computed settings keep their values.
     for (zanCvar *cvar = first; cvar != nullptr; cvar = cvar->next) {
-        if ((cvar->flags & (CVF_CONFIG | CVF_HIDDEN | CVF_VIRTUAL)) != CVF_CONFIG) {
+        if ((cvar->flags & (CVF_CONFIG | CVF_HIDDEN | CVF_VIRTUAL | CVF_READONLY)) != CVF_CONFIG) {
             continue;
         }
         if (cvar->defaultValue != nullptr) {

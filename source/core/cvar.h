@@ -9,7 +9,7 @@
 //     zanCvar zanGameLocal::cvarHeadBob("g_headbob", CVF_BOOL | CVF_CONFIG, "1", "View bobbing");
 //     if ( zanGameLocal::cvarHeadBob.GetBool() ) { ... }
 //
-// Saved cvars (CVF_CONFIG, not CVF_HIDDEN) are written to config.cfg as `seta name "value"`
+// Saved cvars (CVF_CONFIG, not CVF_HIDDEN or CVF_READONLY) are written to config.cfg as `seta name "value"`
 // lines in registration order. Main thread only; nothing is locked.
 #pragma once
 
@@ -27,6 +27,8 @@ enum cvarFlags_e : uint32_t {
     CVF_CONFIG = 0x10,    // saved to config.cfg
     CVF_ALLOCATED = 0x20, // the object itself was created at run time; the manager deletes it
     CVF_HIDDEN = 0x40,    // not listed, completed, taken from "+name" words or saved
+    CVF_READONLY = 0x80,  // only its owner's code sets it: by name (console, config files, the
+                          // command line's -setvar and "+name") it warns and stays; never saved
     CVF_VIRTUAL = 0x100,  // the value lives elsewhere: reads call getValue, writes call setValue
 };
 
@@ -109,7 +111,8 @@ class zanCvarManager {
     // Found ignoring case; of two cvars with one name the later registered is found.
     virtual zanCvar *Get(const char *name) = 0;
 
-    // A missing name warns "Cvar_Set: variable %s not found".
+    // A missing name warns "Cvar_Set: variable %s not found"; a read-only cvar warns and keeps
+    // its value.
     virtual void Set(const char *name, const char *text) = 0;
     virtual void Set(const char *name, float value) = 0;
     virtual void Set(const char *name, int value) = 0;

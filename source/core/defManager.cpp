@@ -62,7 +62,7 @@ void zanDefManager::LoadFile(const char *path, bool loose) {
     zanLexer *lexer = nullptr;
     if (loose) {
         zanBinFile file;
-        if (!file.OpenGeneric(path)) {
+        if (!file.OpenGeneric(path, zanPakFile::maxTextFileSize)) {
             return;
         }
         const uint64_t size = file.Length();

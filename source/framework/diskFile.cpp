@@ -1,7 +1,12 @@
 #include "framework/diskFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -87,6 +92,43 @@ bool IsRegularFile(const char *path, uint64_t *size) {
 bool IsRegularFile(FILE *file, uint64_t *size) {
     struct stat status = {};
     return file != nullptr && fstat(fileno(file), &status) == 0 && IsRegular(status, size);
+}
+
+FILE *OpenRegularFile(const char *path, uint64_t *size) {
+    if (path == nullptr) {
+        return nullptr;
+    }
+    // Without O_NONBLOCK, opening a FIFO waits for a writer; a regular file ignores the flag,
+    // which is cleared once the file is known to be one.
+    const int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        return nullptr;
+    }
+    struct stat status = {};
+    const int flags = fcntl(descriptor, F_GETFL);
+    if (fstat(descriptor, &status) != 0 || !IsRegular(status, size) || flags < 0 ||
+        fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        close(descriptor);
+        return nullptr;
+    }
+    FILE *file = fdopen(descriptor, "rb");
+    if (file == nullptr) {
+        close(descriptor);
+    }
+    return file;
+}
+
+bool IsInsideBase(const char *path) {
+    char real[PATH_MAX];
+    char base[PATH_MAX];
+    if (path == nullptr || realpath(path, real) == nullptr ||
+        realpath(zanStr::FormatPath("").c_str(), base) == nullptr) {
+        return false;
+    }
+    // The base itself is inside; "/base2/x" is not inside "/base".
+    const size_t baseLength = strlen(base);
+    return strncmp(real, base, baseLength) == 0 && (real[baseLength] == '\0' || real[baseLength] == '/' ||
+                                                    (baseLength > 0 && base[baseLength - 1] == '/'));
 }
 
 } // namespace zanDiskFile

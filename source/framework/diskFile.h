@@ -12,7 +12,11 @@
 //     zanDiskFile::WriteAtomically(path.c_str(), data, size, false);
 //
 // Readers ask IsRegularFile before they trust a path or its size: a folder opens for reading
-// on Linux, and its "size" can be anything from 0 to near LLONG_MAX.
+// on Linux, and its "size" can be anything from 0 to near LLONG_MAX. Every file read from the
+// disk is opened through OpenRegularFile, which never blocks: a FIFO or a device named like a
+// package or a piece of music would otherwise hold the main thread in open() until a signal.
+// Loose files under the base folder are read only when IsInsideBase says their real path is
+// there: a link in the base folder can point anywhere, and the name check cannot see it.
 #pragma once
 
 #include "framework/zstring.h"
@@ -54,4 +58,10 @@ void RemoveStaleTemporary(const char *path);
 // name; its size is stored when asked for.
 bool IsRegularFile(const char *path, uint64_t *size = nullptr);
 bool IsRegularFile(FILE *file, uint64_t *size = nullptr);
+// The file opened for reading ("rb"), or null when it is missing, cannot be opened or is not a
+// regular file; its size is stored when asked for. Opening never waits on a FIFO or a device.
+FILE *OpenRegularFile(const char *path, uint64_t *size = nullptr);
+// True when path exists and, every link resolved, lies inside the base folder (the folder
+// zanStr::FormatPath joins to, also resolved); false for a missing path.
+bool IsInsideBase(const char *path);
 } // namespace zanDiskFile

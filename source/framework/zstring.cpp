@@ -609,8 +609,11 @@ void zanStr::SetBasePath(const char *folder) {
 zanStr zanStr::FormatPath(const char *name) {
     // Joined without Format's 1023-character limit: a cut path would name another file.
     zanStr path(BasePath());
-    // The platform's base directory ends with a separator, -basepath may not.
-    if (path.IsEmpty() || !IsSeparator(path[path.Length() - 1])) {
+    // An empty base is the working folder, never the root of the file system; the platform's
+    // base directory ends with a separator, -basepath may not.
+    if (path.IsEmpty()) {
+        path = "./";
+    } else if (!IsSeparator(path[path.Length() - 1])) {
         path += '/';
     }
     path += name;

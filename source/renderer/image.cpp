@@ -7,6 +7,7 @@
 #include "framework/zstring.h"
 #include "math/zmath.h"
 #include "rhi/rhi.h"
+#include "rhi/rhiContext.h"
 #include "rhi/rhiRenderTarget.h"
 #include "system/window.h"
 
@@ -28,7 +29,8 @@ uint32_t ReadLE32(const uint8_t *p) {
 
 // A size from a file header that the engine can hold; anything else is damage.
 bool IsSensibleSize(int64_t width, int64_t height) {
-    return width > 0 && height > 0 && width <= zanImage::MAX_DIMENSION && height <= zanImage::MAX_DIMENSION;
+    const int64_t limit = zanImage::MaxDimension();
+    return width > 0 && height > 0 && width <= limit && height <= limit;
 }
 
 imageDecodeResult_t Damaged(zanStr &message, const char *decoder, const char *path, const char *reason) {
@@ -41,7 +43,7 @@ imageDecodeResult_t BadSize(zanStr &message, const char *decoder, const char *pa
     return Damaged(message, decoder, path,
                    zanStr::Format("its size %lld x %lld is not between 1 and %i pixels a side",
                                   static_cast<long long>(width), static_cast<long long>(height),
-                                  zanImage::MAX_DIMENSION));
+                                  zanImage::MaxDimension()));
 }
 
 } // namespace
@@ -49,6 +51,11 @@ imageDecodeResult_t BadSize(zanStr &message, const char *decoder, const char *pa
 // -----------------------------------------------------------------------------------------------
 // Construction and buffers
 // -----------------------------------------------------------------------------------------------
+
+int zanImage::MaxDimension() {
+    const int context = zanRHI::cCtx != nullptr ? zanRHI::cCtx->GetMaxTextureSize() : 0;
+    return context > 0 && context < MAX_DIMENSION ? context : MAX_DIMENSION;
+}
 
 zanImage::zanImage() = default;
 
@@ -110,8 +117,9 @@ void zanImage::LoadFromFile(const char *filePath) {
     // The field keeps a shortened copy for messages; the file is the one named in full.
     zanStr::Strncpy(path, name, PATH_SIZE);
     unsigned char *data = nullptr;
-    const uint64_t size = zan::cPakFiles != nullptr ? zan::cPakFiles->OpenFile(name, &data, zan::hb_static)
-                                                    : zanPakFile::nosize;
+    const uint64_t size = zan::cPakFiles != nullptr
+                              ? zan::cPakFiles->OpenFile(name, &data, zan::hb_static, MAX_FILE_SIZE)
+                              : zanPakFile::nosize;
     if (size == 0 || size == zanPakFile::nosize) {
         if (data != nullptr) {
             zanFree(data);
@@ -499,7 +507,8 @@ struct pngRead_t {
     png_uint_32 width;
     png_uint_32 height;
     bool paletted;
-    bool absurd;
+    bool tooLarge;  // a side past MaxDimension
+    bool tooLittle; // more pixels than the file's data can inflate to
 };
 
 // Everything between setjmp and the last libpng call lives in *read, never in this function's
@@ -523,9 +532,12 @@ bool ReadPNG(pngRead_t *read) {
     const uint64_t filteredBytes =
         uint64_t(read->height) *
         (1 + (uint64_t(read->width) * uint64_t(channels) * uint64_t(bitDepth) + 7) / 8);
-    if (!IsSensibleSize(read->width, read->height) ||
-        filteredBytes > uint64_t(read->stream.size) * DEFLATE_MAX_RATIO + 1024) {
-        read->absurd = true;
+    if (!IsSensibleSize(read->width, read->height)) {
+        read->tooLarge = true;
+        return false;
+    }
+    if (filteredBytes > uint64_t(read->stream.size) * DEFLATE_MAX_RATIO + 1024) {
+        read->tooLittle = true;
         return false;
     }
     // Every other variant comes out as 8-bit RGBA, so no row can outgrow width x 4 bytes.
@@ -610,12 +622,13 @@ imageDecodeResult_t zanImage::DecodePNG(const uint8_t *data, size_t size, zanStr
             message = "Paletted PNGs is not yet supported";
             return IDR_UNSUPPORTED;
         }
-        if (read.absurd) {
-            return Damaged(
-                message, decoder, path,
-                zanStr::Format("its size %u x %u is more than its data can hold, or not between 1 and "
-                               "%i pixels a side",
-                               unsigned(read.width), unsigned(read.height), MAX_DIMENSION));
+        if (read.tooLarge) {
+            return BadSize(message, decoder, path, read.width, read.height);
+        }
+        if (read.tooLittle) {
+            return Damaged(message, decoder, path,
+                           zanStr::Format("its size %u x %u is more than its data can hold",
+                                          unsigned(read.width), unsigned(read.height)));
         }
         return Damaged(message, decoder, path, read.stream.error);
     }

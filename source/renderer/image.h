@@ -17,9 +17,10 @@
 // written upright.
 //
 // Decoding checks every header field, palette index and row against the file's length: a
-// damaged file, or one whose size is absurd (more than MAX_DIMENSION pixels a side), leaves the
-// image empty with a warning naming the file. A well-formed file of a variant the engine does
-// not read (a grey-scale TGA, a 4-bit BMP, a paletted PNG) is a fatal error naming it. Decode
+// damaged file, or one too large for a texture (more than MaxDimension() pixels a side, read
+// from the header before anything is allocated), leaves the image empty with a warning naming
+// the file, so that one picture costs at most 64 MB however small its file. A well-formed file of a variant
+// the engine does not read (a grey-scale TGA, a 4-bit BMP, a paletted PNG) is a fatal error naming it. Decode
 // reports either case without ending the program, for tools and tests that must survive any
 // input. Main thread only.
 #pragma once
@@ -50,10 +51,17 @@ enum imageDecodeResult_t : int {
 
 class zanImage {
   public:
-    // Larger pictures are refused as damaged: no texture of the game comes near it, and a
-    // size from a damaged header must not become an allocation of gigabytes.
-    static constexpr int MAX_DIMENSION = 16384;
+    // Larger pictures are refused as damaged: no texture of the game comes near it, and a size
+    // from a small hostile file must not become an allocation of gigabytes. 4096 x 4096 RGBA
+    // is 64 MB.
+    static constexpr int MAX_DIMENSION = 4096;
+    // The largest picture file read: an uncompressed picture of MAX_DIMENSION a side with its
+    // headers and a full colour map.
+    static constexpr uint64_t MAX_FILE_SIZE = static_cast<uint64_t>(65) << 20;
     static constexpr int PATH_SIZE = 512;
+
+    // MAX_DIMENSION, or the GL context's largest texture side when that is smaller.
+    static int MaxDimension();
 
     // No pixels, sizes 0, RGBA.
     zanImage();

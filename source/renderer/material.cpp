@@ -12,6 +12,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
 
 static zanMaterialManager materialManager;
 zanMaterialManager *zanRender::cMaterials = &materialManager;
@@ -536,6 +538,116 @@ bool zanMaterialManager::FallBack(zanRefCountPtr<zanMaterial> &out, const zanStr
     return false;
 }
 
+void zanMaterialManager::BeginBatch() {
+    batchDepth++;
+}
+
+void zanMaterialManager::EndBatch() {
+    if (batchDepth > 0 && --batchDepth == 0) {
+        batchFiles.clear();
+    }
+}
+
+namespace {
+
+// Appends the current token as text the lexer reads back to the same token, at the line and
+// column it started on; line and column follow what was written.
+void AppendToken(std::string &text, int &line, int &column, int tokenLine, int tokenColumn,
+                 const zanLexer &lexer) {
+    if (tokenLine > line) {
+        text.append(static_cast<size_t>(tokenLine - line), '\n');
+        line = tokenLine;
+        column = 1;
+    }
+    if (tokenColumn > column) {
+        text.append(static_cast<size_t>(tokenColumn - column), ' ');
+        column = tokenColumn;
+    } else if (tokenColumn < column && !text.empty()) {
+        // A define's value can be longer than its name; a blank keeps the tokens apart.
+        text += ' ';
+        column++;
+    }
+    const bool quoted = lexer.GetTokenType() == zanLexer::TK_STRING;
+    const std::string token = quoted ? std::string("\"") + lexer.GetStringToken() + "\"" : lexer.GetToken();
+    text += token;
+    for (const char c : token) {
+        if (c == '\n') {
+            line++;
+            column = 1;
+        } else {
+            column++;
+        }
+    }
+}
+
+// Where the token just read started.
+void TokenStart(zanLexer *lexer, int &line, int &column) {
+    lexer->UnFind();
+    size_t position = 0;
+    lexer->GetState(line, column, position);
+    lexer->Find();
+}
+
+} // namespace
+
+void zanMaterialManager::ReadIndex(const zanStr &file, materialFileIndex_t &index) {
+    zanLexer *lexer = zan::cParser->Open(file.c_str(), nullptr);
+    if (lexer == nullptr) {
+        return;
+    }
+    index.found = true;
+    // The same walk as a single request's (the engine's own directives included), but every
+    // block is kept, each from its "material" to its closing brace.
+    while (zan::cParser->Process(&lexer) && lexer->Find()) {
+        if (lexer->GetTokenType() != zanLexer::TK_IDENTIFIER || !lexer->Matches("material")) {
+            continue;
+        }
+        materialFileIndex_t::block_t block;
+        TokenStart(lexer, block.line, block.column);
+        int line = block.line;
+        int column = block.column;
+        AppendToken(block.text, line, column, block.line, block.column, *lexer);
+        if (!lexer->Find()) {
+            break;
+        }
+        int tokenLine = 0;
+        int tokenColumn = 0;
+        TokenStart(lexer, tokenLine, tokenColumn);
+        AppendToken(block.text, line, column, tokenLine, tokenColumn, *lexer);
+        const std::string name = lexer->GetToken();
+        // To the brace that closes the block, or to the end of the text when none does; a
+        // block that does not open with a brace keeps only its first token, on which Parse stops.
+        int depth = 0;
+        while (lexer->Find()) {
+            TokenStart(lexer, tokenLine, tokenColumn);
+            AppendToken(block.text, line, column, tokenLine, tokenColumn, *lexer);
+            if (lexer->GetTokenType() == zanLexer::TK_LBRACE) {
+                depth++;
+            } else if (lexer->GetTokenType() == zanLexer::TK_RBRACE) {
+                depth--;
+            }
+            if (depth <= 0) {
+                break;
+            }
+        }
+        // The first block of a name is the one a request finds.
+        index.blocks.emplace(name, std::move(block));
+    }
+    zan::cParser->Close();
+}
+
+const materialFileIndex_t &zanMaterialManager::IndexOf(const zanStr &file) {
+    auto found = batchFiles.find(file.c_str());
+    if (found != batchFiles.end()) {
+        return *found->second;
+    }
+    auto index = std::make_unique<materialFileIndex_t>();
+    ReadIndex(file, *index);
+    const materialFileIndex_t &kept = *index;
+    batchFiles.emplace(file.c_str(), std::move(index));
+    return kept;
+}
+
 bool zanMaterialManager::LoadMaterial(zanRefCountPtr<zanMaterial> &out, const zanStr &path) {
     if (path.Length() < 2) {
         return FallBack(out, path, "no material path");
@@ -559,18 +671,33 @@ bool zanMaterialManager::LoadMaterial(zanRefCountPtr<zanMaterial> &out, const za
     }
     const zanStr block = path.Mid(static_cast<size_t>(slash) + 1);
     const zanStr file = path.Mid(0, static_cast<size_t>(slash)) + ".zmat";
-    zanLexer *lexer = zan::cParser->Open(file.c_str(), nullptr);
+    // A request outside a batch is a batch of its own.
+    BeginBatch();
+    const materialFileIndex_t &index = IndexOf(file);
+    const bool fileFound = index.found;
+    const auto entry = index.blocks.find(block.c_str());
+    if (!fileFound || entry == index.blocks.end()) {
+        EndBatch();
+        return FallBack(out, path,
+                        fileFound ? zanStr::Format("%s has no block %s", file.c_str(), block.c_str())
+                                  : "no such material file");
+    }
+    // The block's own lexer, its text placed at the line and column it has in the file.
+    const materialFileIndex_t::block_t &text = entry->second;
+    const size_t lead = static_cast<size_t>(text.line - 1) + static_cast<size_t>(text.column - 1);
+    const size_t size = lead + text.text.size();
+    auto *copy = static_cast<unsigned char *>(zanMalloc(size + 1, zan::hb_static));
+    memset(copy, '\n', static_cast<size_t>(text.line - 1));
+    memset(copy + text.line - 1, ' ', static_cast<size_t>(text.column - 1));
+    memcpy(copy + lead, text.text.c_str(), text.text.size() + 1);
+    EndBatch();
+    zanLexer *lexer = zan::cParser->OpenBuffer(file.c_str(), copy, size);
     if (lexer == nullptr) {
-        return FallBack(out, path, "no such material file");
+        return FallBack(out, path, "the material file's name is too long");
     }
     zanRefCountPtr<zanMaterial> material = new zanMaterial(BucketOf(path.c_str()), path.c_str());
-    const bool found = ParseBlock(material.Get(), lexer, block.c_str());
+    ParseBlock(material.Get(), lexer, block.c_str());
     zan::cParser->Close();
-    if (!found) {
-        // Released here: the material leaves the cache, and a later request reads the file again.
-        material.Release();
-        return FallBack(out, path, zanStr::Format("%s has no block %s", file.c_str(), block.c_str()));
-    }
     material->GenerateHash();
     out = material.Get();
     return true;

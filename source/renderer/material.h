@@ -21,11 +21,17 @@
 //
 // A path without a folder or a block, a missing file or a block the file does not hold gives
 // the built-in "_default" material with a warning; a syntax error in a file is the parser's
-// fatal error with file, line and column. The texture sets of "defs/textureSetInfo.txt" give
+// fatal error with file, line and column.
+//
+// A load of many materials (a model's surfaces, a level's models) opens a batch: while one is
+// open, each material file is preprocessed once, its blocks indexed by name, and every
+// request finds its block in that index; the outermost EndBatch lets the files go. Outside a
+// batch a request reads its file on its own. The texture sets of "defs/textureSetInfo.txt" give
 // a material textures that swap in turn, or that a model picks by index. Main thread only.
 #pragma once
 
 #include "core/defManager.h"
+#include "core/qar/pakFile.h"
 #include "framework/array.h"
 #include "framework/zstring.h"
 #include "renderer/texture.h"
@@ -34,6 +40,9 @@
 #include "rhi/rhiTypes.h"
 
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
 
 class zanLexer;
 class zanRHITexture;
@@ -187,9 +196,24 @@ class zanMaterial : public zanResource, public zanRefCountObject {
     static int materialGenID;
 };
 
+// One material file as a batch holds it: the text of each block (rebuilt from its tokens at
+// their lines and columns, so that errors still point into the file), by block name.
+struct materialFileIndex_t {
+    struct block_t {
+        std::string text;
+        int line = 1;
+        int column = 1;
+    };
+    bool found = false;
+    std::unordered_map<std::string, block_t> blocks;
+};
+
 class zanMaterialManager {
   public:
     static constexpr int BUCKET_COUNT = 2048;
+    // The largest material file read: material files go through the preprocessor, which reads
+    // every text it takes up to this size and refuses a larger one with a warning naming it.
+    static constexpr uint64_t MAX_FILE_SIZE = zanPakFile::maxTextFileSize;
 
     zanMaterialManager() = default;
     ~zanMaterialManager();
@@ -203,6 +227,9 @@ class zanMaterialManager {
     // out becomes the material of the path: true when it was found or loaded, false when out
     // got "_default" instead.
     bool LoadMaterial(zanRefCountPtr<zanMaterial> &out, const zanStr &path);
+    // Batches nest; the files indexed stay until the outermost one ends.
+    void BeginBatch();
+    void EndBatch();
     // A new material of that name from text in memory, named "materials/<name>.zmat" in errors.
     zanMaterial *InitDefaultMaterialBuffer(const zanStr &text, const char *name);
 
@@ -220,6 +247,9 @@ class zanMaterialManager {
     bool FallBack(zanRefCountPtr<zanMaterial> &out, const zanStr &path, const char *reason);
     // Scans the lexer for "material <block>" and parses it; false when no such block came.
     static bool ParseBlock(zanMaterial *material, zanLexer *lexer, const char *block);
+    // The index of the file, read and preprocessed on its first request of the batch.
+    const materialFileIndex_t &IndexOf(const zanStr &file);
+    static void ReadIndex(const zanStr &file, materialFileIndex_t &index);
 
     zanRefCountPtr<zanMaterial> defaultMaterial;
     zanRefCountPtr<zanMaterial> whiteMaterial;
@@ -228,8 +258,29 @@ class zanMaterialManager {
     // a definition manager then leaves its blocks to the zones' purge, which runs no destructors.
     zanTextureSetDefs *textureSets = nullptr;
     zanResource::bucket_t buckets[BUCKET_COUNT];
+    int batchDepth = 0;
+    std::unordered_map<std::string, std::unique_ptr<materialFileIndex_t>> batchFiles;
 };
 
 namespace zanRender {
 extern zanMaterialManager *cMaterials;
 } // namespace zanRender
+
+// A batch for the length of a scope (nothing while no manager exists):
+//
+//     zanMaterialBatch batch;   // every material file the loads below name is read once
+class zanMaterialBatch {
+  public:
+    zanMaterialBatch() {
+        if (zanRender::cMaterials != nullptr) {
+            zanRender::cMaterials->BeginBatch();
+        }
+    }
+    ~zanMaterialBatch() {
+        if (zanRender::cMaterials != nullptr) {
+            zanRender::cMaterials->EndBatch();
+        }
+    }
+    zanMaterialBatch(const zanMaterialBatch &) = delete;
+    zanMaterialBatch &operator=(const zanMaterialBatch &) = delete;
+};

@@ -1,6 +1,7 @@
 #include "renderer/model.h"
 
 #include "core/cmd.h"
+#include "core/qar/pakFile.h"
 #include "framework/binFile/binFile.h"
 #include "framework/heap.h"
 #include "framework/log.h"
@@ -126,6 +127,7 @@ bool zanVantorModel::ParseFile(const uint8_t *data, size_t size, zanStr &reason)
         return Fail(reason, "more nodes than the file holds");
     }
     std::vector<int> parent(static_cast<size_t>(nodeCount), -1);
+    uint64_t surfaceTotal = 0;
     for (int32_t n = 0; n < nodeCount; n++) {
         nodes.Push(modelNode_t());
         modelNode_t &node = nodes.Last();
@@ -166,6 +168,12 @@ bool zanVantorModel::ParseFile(const uint8_t *data, size_t size, zanStr &reason)
             if (!in.Count(surfaceCount, SURFACE_BYTES)) {
                 Clear();
                 return Fail(reason, "more surfaces than the file holds");
+            }
+            // Each surface costs a record many times its 5 bytes and a material lookup.
+            surfaceTotal += static_cast<uint64_t>(surfaceCount);
+            if (surfaceTotal > MAX_SURFACES) {
+                Clear();
+                return Fail(reason, zanStr::Format("more than %i surfaces", MAX_SURFACES));
             }
             for (int32_t s = 0; s < surfaceCount; s++) {
                 surfaces.Push(meshSurface_t());
@@ -404,12 +412,16 @@ zanVantorModel *zanModelManager::Load(const char *path, bool morph) {
 }
 
 bool zanModelManager::LoadBinaryModel(zanVantorModel *model, const char *path, bool morph) {
-    zanBinFile file;
-    if (!file.Open(path, zan::hb_static)) {
+    unsigned char *data = nullptr;
+    const uint64_t size = zan::cPakFiles != nullptr ? zan::cPakFiles->OpenFile(path, &data, zan::hb_static,
+                                                                               zanVantorModel::MAX_FILE_SIZE)
+                                                    : zanPakFile::nosize;
+    if (size == zanPakFile::nosize || size == 0) {
+        if (data != nullptr) {
+            zanFree(data);
+        }
         return false;
     }
-    const uint64_t size = file.Length();
-    unsigned char *data = file.ReleaseBuffer();
     zanStr reason;
     const bool parsed = model->ParseFile(data, static_cast<size_t>(size), reason);
     zanFree(data);
@@ -425,6 +437,8 @@ bool zanModelManager::LoadBinaryModel(zanVantorModel *model, const char *path, b
         model->morphLink.Remove();
         morph = false;
     }
+    // The surfaces' materials are one batch: a file many of them name is read once.
+    const zanMaterialBatch batch;
     for (unsigned n = 0; n < model->nodes.Length(); n++) {
         for (unsigned m = 0; m < model->nodes[n].meshObjects.Length(); m++) {
             zanArray<meshSurface_t> &surfaces = model->nodes[n].meshObjects[m].surfaces;

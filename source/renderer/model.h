@@ -72,6 +72,12 @@ class zanVantorModel : public zanRefCountObject {
 
     // Position, texture coordinate, colour bytes, normal.
     static const rhiVertexLayoutInfo_t vertexLayout[4];
+    // Larger model files are refused with a warning naming them; the largest model of the game
+    // is a small fraction of it.
+    static constexpr uint64_t MAX_FILE_SIZE = static_cast<uint64_t>(64) << 20;
+    // Surfaces in all of a model's nodes and mesh objects; a file claiming more is refused, as
+    // each costs a record and a material lookup however few bytes it takes in the file.
+    static constexpr int MAX_SURFACES = 16384;
 
     zanVantorModel();
     // Frees the vertex and index data and the buffers, and leaves the cache and the morph list.

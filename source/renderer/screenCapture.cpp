@@ -117,6 +117,9 @@ int zanScreenCaptureLocal::WriteScreenShots(int count, zanStr *lastWritten) {
     }
     zanImage image;
     ReadFinishedFrame(image);
+    if (image.GetPixels() == nullptr) {
+        return 0;
+    }
     image.FillAlpha(255);
     int done = 0;
     while (done < count) {
@@ -124,6 +127,8 @@ int zanScreenCaptureLocal::WriteScreenShots(int count, zanStr *lastWritten) {
             break;
         }
         if (!WritePNGFile(image, path)) {
+            // A full disk or a folder taken away: the player asked for a file and gets none.
+            zan::cLog->Warning("zanScreenCapture::WriteScreenShot: unable to write %s\n", path.c_str());
             break;
         }
         zan::cLog->Printf("Saved Screenshot %s\n", path.c_str());

@@ -38,6 +38,8 @@ class zanRHIContext {
     virtual void SetWindowed(bool windowed) { (void)windowed; }
     virtual bool IsMesa() const { return false; }
     virtual bool IsNouveau() const { return false; }
+    // The largest side of a 2-D texture; 0 where it is not known.
+    virtual int GetMaxTextureSize() const { return 0; }
     virtual void GetGPUInfo(rhiGPUInfo_t &info) const {
         info.dedicated = 0;
         info.total = 0;

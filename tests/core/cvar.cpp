@@ -39,6 +39,7 @@ zanCvar cvar_t_alwaysShowIt("t_alwaysShowIt", CVF_BOOL, "0", "Capital letters");
 zanCvar cvar_tx_showfps("tx_showfps", CVF_BOOL | CVF_CONFIG, "0", "Frame rate");
 zanCvar cvar_t_twice_first("t_twice", CVF_INT, "1", "First of one name");
 zanCvar cvar_t_twice_second("t_twice", CVF_INT, "2", "Second of one name");
+zanCvar cvar_t_locked("t_locked", CVF_STRING | CVF_CONFIG | CVF_READONLY, "owner", "Set by its owner only");
 
 // A computed setting whose value lives in this file.
 std::string virtualStore = "12";
@@ -296,7 +297,7 @@ TEST(Cvar, WriteToStringWritesOneLinePerSavedVisibleCvar) {
     // Every line is a seta line, and every saved, visible cvar has exactly one.
     int saved = 0;
     for (zanCvar *cvar = zan::cCvars->GetFirst(); cvar != nullptr; cvar = cvar->GetNext()) {
-        saved += (cvar->GetFlags() & (CVF_CONFIG | CVF_HIDDEN)) == CVF_CONFIG;
+        saved += (cvar->GetFlags() & (CVF_CONFIG | CVF_HIDDEN | CVF_READONLY)) == CVF_CONFIG;
     }
     const std::vector<std::string> lines = Lines(written.c_str());
     EXPECT_EQ(static_cast<size_t>(saved), lines.size());
@@ -306,7 +307,49 @@ TEST(Cvar, WriteToStringWritesOneLinePerSavedVisibleCvar) {
     EXPECT_NE(std::string::npos, std::string(written.c_str()).find("seta developer \"0\"\n"));
     EXPECT_EQ(std::string::npos, std::string(written.c_str()).find("t_hidden"));
     EXPECT_EQ(std::string::npos, std::string(written.c_str()).find("t_unsaved"));
+    EXPECT_EQ(std::string::npos, std::string(written.c_str()).find("t_locked"));
+    EXPECT_EQ(std::string::npos, std::string(written.c_str()).find("zf_basepath"));
     cvar_t_saved.Set("def");
+}
+
+// Console lines, config files and the command line all reach a cvar by its name; none of them
+// moves a read-only one, and each says so.
+TEST(Cvar, ReadOnlyCvarsKeepTheirValueWhenSetByName) {
+    const std::string warning = "Cvar_Set: t_locked is read-only\n";
+    const char *const lines[] = {"t_locked elsewhere", "seta t_locked elsewhere", "seta T_LOCKED \"\""};
+    for (const char *line : lines) {
+        PrintCapture printed;
+        zan::cCommands->Execute(line);
+        EXPECT_STREQ("owner", cvar_t_locked.GetValue()) << line;
+        EXPECT_EQ(warning, printed.Text()) << line;
+    }
+    {
+        PrintCapture printed;
+        zan::cCvars->Set("t_locked", "x");
+        zan::cCvars->Set("t_locked", 1);
+        zan::cCvars->Set("t_locked", 1.0f);
+        EXPECT_EQ(warning + warning + warning, printed.Text());
+    }
+    const char *setvar[] = {"game", "-setvar", "t_locked", "x"};
+    const char *plus[] = {"game", "+t_locked", "x"};
+    for (auto [argc, argv] : {std::pair{4, setvar}, std::pair{3, plus}}) {
+        zan::cCommandLine->SetCommandLine(argc, argv);
+        PrintCapture printed;
+        zan::cCvars->Init();
+        zan::cCvars->InitParams();
+        EXPECT_STREQ("owner", cvar_t_locked.GetValue()) << argv[1];
+        EXPECT_TRUE(printed.Has(zanColor::yellow, warning)) << argv[1];
+    }
+    zan::cCommandLine->SetCommandLine(0, nullptr);
+
+    // The code that owns it still sets it, and a reset leaves it to that code.
+    cvar_t_locked.Set("decided");
+    zan::cCvars->ResetToDefaults();
+    EXPECT_STREQ("decided", cvar_t_locked.GetValue());
+    cvar_t_locked.Set("owner");
+
+    // The base folder is decided at start-up, never by a setting.
+    EXPECT_TRUE(zan::cvarBasePath.GetFlags() & CVF_READONLY);
 }
 
 namespace {

@@ -227,3 +227,16 @@ TEST_F(DefManagerTest, FolderLoadsEveryFileThatNamesTheExtension) {
 }
 
 } // namespace
+
+TEST_F(DefManagerTest, ALooseFileOverTheTextLimitIsRefusedNamingIt) {
+    const std::string path = base.Write(
+        "elsewhere/huge.txt", "huge { a 1 }\n" + std::string(size_t(zanPakFile::maxTextFileSize), ' '));
+    zanDefManager manager;
+    PrintCapture printed;
+    manager.LoadFile(path.c_str(), true);
+    EXPECT_EQ(0u, manager.GetNames().Length());
+    EXPECT_EQ("zanBinFile::OpenGeneric: " + path +
+                  " is 16777229 bytes long, more than the 16777216 it may have; not read\n",
+              printed.Text());
+    EXPECT_EQ(0, zan::cParser->GetNumLexers());
+}

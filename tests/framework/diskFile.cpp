@@ -6,6 +6,7 @@
 #include "support/text.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -138,4 +139,67 @@ TEST(DiskFile, OnlyRegularFilesAreRegular) {
     }
     EXPECT_FALSE(zanDiskFile::IsRegularFile(static_cast<const char *>(nullptr)));
     EXPECT_FALSE(zanDiskFile::IsRegularFile(static_cast<FILE *>(nullptr)));
+}
+
+// A FIFO would hold a plain open() until a writer comes; each check runs in a child whose
+// alarm ends it, so a reader that blocks fails the test instead of hanging it.
+TEST(DiskFile, OpenRegularFileOpensRegularFilesOnlyAndNeverWaits) {
+    zanTestFolder folder;
+    const std::string file = folder.Write("data.bin", "12345");
+    const std::string sub = folder.MakeFolder("sub");
+    const std::string fifo = folder / "music.ogg";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    const std::string missing = folder / "missing";
+
+    uint64_t size = 0;
+    FILE *open = zanDiskFile::OpenRegularFile(file.c_str(), &size);
+    ASSERT_NE(nullptr, open);
+    EXPECT_EQ(5u, size);
+    char bytes[8] = {};
+    EXPECT_EQ(5u, fread(bytes, 1, sizeof(bytes), open)) << "reads block again once it is known to be a file";
+    EXPECT_STREQ("12345", bytes);
+    fclose(open);
+
+    for (const std::string &path : {sub, std::string("/dev/null"), missing, fifo}) {
+        EXPECT_EXIT(
+            {
+                alarm(5);
+                _exit(zanDiskFile::OpenRegularFile(path.c_str()) == nullptr ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << path;
+    }
+    EXPECT_EQ(nullptr, zanDiskFile::OpenRegularFile(nullptr));
+}
+
+TEST(DiskFile, IsInsideBaseResolvesLinks) {
+    zanTestFolder folder;
+    const std::string base = folder.MakeFolder("base");
+    folder.Write("base/inside.txt", "in");
+    folder.Write("base2/beside.txt", "beside");
+    folder.Write("outside.txt", "out");
+    std::filesystem::create_symlink(folder / "outside.txt", base + "/out.txt");
+    std::filesystem::create_symlink(folder / "base2", base + "/beside");
+    std::filesystem::create_symlink("inside.txt", base + "/alias.txt");
+    std::filesystem::create_symlink(folder / "missing.txt", base + "/dangling.txt");
+    struct case_t {
+        const char *name;
+        bool inside;
+    };
+    const case_t cases[] = {
+        {"inside.txt", true},   {"alias.txt", true},     {"", true},
+        {"out.txt", false},     {"beside", false},       {"beside/beside.txt", false},
+        {"missing.txt", false}, {"dangling.txt", false},
+    };
+    // Through the folder as given and through a link to it: the base is resolved too.
+    std::filesystem::create_symlink(base, folder / "linkedBase");
+    for (const std::string &root : {base, folder / "linkedBase/"}) {
+        zanStr::SetBasePath(root.c_str());
+        for (const case_t &c : cases) {
+            EXPECT_EQ(c.inside, zanDiskFile::IsInsideBase(zanStr::FormatPath(c.name).c_str()))
+                << root << " " << c.name;
+        }
+    }
+    EXPECT_FALSE(zanDiskFile::IsInsideBase(nullptr));
+    zanStr::SetBasePath("");
 }

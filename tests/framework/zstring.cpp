@@ -504,6 +504,9 @@ TEST(String, FormatPathJoinsTheBaseFolder) {
     // Long names are joined whole: a path cut at a buffer limit would name another file.
     const std::string longName = std::string(1100, 'd') + "/file.txt";
     EXPECT_EQ("/games/zan/" + longName, zanStr::FormatPath(longName.c_str()).c_str());
+
+    zanStr::SetBasePath("");
+    EXPECT_STREQ("./x.txt", zanStr::FormatPath("x.txt").c_str()) << "an empty base is not the root";
 }
 
 TEST(String, SplitAppendsPieces) {

@@ -29,8 +29,8 @@ std::string MakeBaseFolder() {
 
 using zanTest::ReadFile;
 
-// The text may set zf_basepath, which is not a saved setting: the files are written to the
-// scratch folder whatever it says.
+// The fuzzed text cannot move the base folder (it is read-only by name); the harness itself
+// points it at the scratch folder, where the files are written.
 void Write(const std::string &base) {
     zan::cvarBasePath.Set(base.c_str());
     zan::cSystem->WriteConfigFile("config.cfg");

@@ -357,6 +357,38 @@ TEST_F(ImageFile, ADamagedFileIsNamedInTheWarning) {
     EXPECT_EQ(0u, printed.Text().find("zanImage::LoadFromPNG: gfx/cut.png: ")) << printed.Text();
 }
 
+TEST_F(ImageFile, APictureLargerThanATextureIsRefusedBeforeItIsDecoded) {
+    using namespace zanTestImages;
+    // Every side past the limit is refused from the header alone: the 16384-square picture of
+    // zeros would be a 1 GiB buffer made from a file of about a megabyte.
+    const std::string tga = TGA({2, 32});
+    struct oversized_t {
+        const char *name;
+        std::string bytes;
+    };
+    const oversized_t cases[] = {
+        {"gfx/zeros.png", ZeroPNG(16384)},
+        {"gfx/wide.png", PNGFile(PNGHeader(4097, 1, 8, 6), std::string(4097 * 4 + 1, '\0'))},
+        {"gfx/tall.tga", std::string(tga).replace(14, 2, "\x01\x10", 2)},
+    };
+    for (const oversized_t &c : cases) {
+        base.Write(c.name, c.bytes);
+        PrintCapture printed;
+        zanImage image;
+        image.LoadFromFile(c.name);
+        EXPECT_EQ(nullptr, image.GetPixels()) << c.name;
+        EXPECT_NE(std::string::npos, printed.Text().find(std::string(c.name) + ": its size"))
+            << printed.Text();
+        EXPECT_NE(std::string::npos, printed.Text().find("between 1 and 4096 pixels a side"))
+            << printed.Text();
+    }
+    // The limit itself is a picture.
+    base.Write("gfx/edge.png", PNGFile(PNGHeader(4096, 1, 8, 6), std::string(4096 * 4 + 1, '\0')));
+    zanImage edge;
+    edge.LoadFromFile("gfx/edge.png");
+    EXPECT_EQ(4096, edge.GetImageWidth());
+}
+
 TEST_F(ImageFile, ALongPathIsCutToTheField) {
     const std::string name = std::string(600, 'x') + ".png";
     zanImage image;

@@ -282,6 +282,33 @@ inline std::string PNGFile(const std::string &header, const std::string &scanLin
     return s;
 }
 
+// A side x side RGBA PNG of zeros, deflated a row at a time: 16384 a side is a 1 GiB picture
+// in a file of about a megabyte, which a package then packs into a few kilobytes.
+inline std::string ZeroPNG(uint32_t side) {
+    const std::string row(size_t(side) * 4 + 1, '\0');
+    z_stream stream = {};
+    deflateInit(&stream, 9);
+    std::string compressed;
+    std::string chunk(1 << 16, '\0');
+    for (uint32_t y = 0; y <= side; y++) {
+        const bool last = y == side;
+        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(row.data()));
+        stream.avail_in = last ? 0 : uInt(row.size());
+        do {
+            stream.next_out = reinterpret_cast<Bytef *>(chunk.data());
+            stream.avail_out = uInt(chunk.size());
+            deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+            compressed.append(chunk.data(), chunk.size() - stream.avail_out);
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    std::string s("\x89PNG\r\n\x1a\n", 8);
+    PNGChunk(s, "IHDR", PNGHeader(side, side, 8, 6));
+    PNGChunk(s, "IDAT", compressed);
+    PNGChunk(s, "IEND", "");
+    return s;
+}
+
 // The picture as a PNG of colour type 2 (RGB), 6 (RGBA), 0 (grey: the red channel) or 4 (grey
 // and alpha), 8 or 16 bits a channel.
 inline std::string PNG(int colorType, int bitDepth = 8, const picture_t &p = Reference()) {

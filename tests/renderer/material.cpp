@@ -1,6 +1,9 @@
 #include "renderer/material.h"
 
+#include "../../content/generators/modelFile.h"
+#include "core/qar/pakFile.h"
 #include "core/session.h"
+#include "renderer/model.h"
 #include "renderer/render2DFixture.h"
 #include "support/printCapture.h"
 #include "support/serviceSwap.h"
@@ -8,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -82,9 +86,10 @@ class Materials : public zan2DTest {
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        MountSources({{"materials/test.zmat", testMaterials},
-                      {"materials/broken.zmat", "material open {\n    blend\n"},
-                      {"materials/stray.zmat", "material stray {\n    blend\n    42\n}\n"}});
+        MountSources(
+            {{"materials/test.zmat", testMaterials},
+             {"materials/broken.zmat", "material open {\n    blend\n"},
+             {"materials/stray.zmat", "material first {\n}\nmaterial stray {\n    blend\n    42\n}\n"}});
         sessionSwap.emplace(zan::cSession, &clock);
     }
     void TearDown() override {
@@ -332,7 +337,79 @@ TEST_F(Materials, SyntaxErrorsAreFatalWithFileAndLine) {
         },
         testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR),
         Literal("materials/stray.zmat : zanMaterial::Parse - Unknown token: 42") + ".*" +
-            Literal("(line = 3"));
+            Literal("(line = 5"));
+}
+
+// The package file system of the test, counting the reads of each file.
+class countingPak_t : public zanPakFile {
+  public:
+    explicit countingPak_t(zanPakFile &files) : inner(files) {}
+    uint64_t OpenFile(const char *name, unsigned char **data, zanHeapBlock &zone,
+                      uint64_t limit) const override {
+        reads[name]++;
+        return inner.OpenFile(name, data, zone, limit);
+    }
+    uint64_t OpenExternalFile(const char *name, unsigned char **data, uint64_t limit) const override {
+        return inner.OpenExternalFile(name, data, limit);
+    }
+    void Shutdown() override { inner.Shutdown(); }
+    void LoadUserFiles() override { inner.LoadUserFiles(); }
+    void LoadZipFile(const char *path, bool relativeToBase, bool userContent) override {
+        inner.LoadZipFile(path, relativeToBase, userContent);
+    }
+    void LoadToRAM() override { inner.LoadToRAM(); }
+    bool FileExists(const char *name) const override { return inner.FileExists(name); }
+    void GetMatchingFiles(zanArray<zanStr> &list, const char *pattern, filematch_e mode,
+                          bool userOnly) override {
+        inner.GetMatchingFiles(list, pattern, mode, userOnly);
+    }
+    void GetMatchingExternalFiles(zanArray<zanStr> &list, const char *folder) override {
+        inner.GetMatchingExternalFiles(list, folder);
+    }
+    void Init() override { inner.Init(); }
+    void SetPlatformBaseDirectory(const char *folder) override { inner.SetPlatformBaseDirectory(folder); }
+    void WrapUp() override { inner.WrapUp(); }
+    const char *GetDigest() override { return inner.GetDigest(); }
+    void GetMods(zanStr &out, char separator) override { inner.GetMods(out, separator); }
+
+    zanPakFile &inner;
+    mutable std::map<std::string, int> reads;
+};
+
+TEST_F(Materials, AModelsMaterialsReadTheirFileOnce) {
+    // Many surfaces naming as many blocks of one file, as a package of a few kilobytes can.
+    constexpr int count = 300;
+    std::string text;
+    genModel_t model;
+    model.nodes.resize(1);
+    model.nodes[0].meshObjects.resize(1);
+    for (int i = 0; i < count; i++) {
+        text += "material block" + std::to_string(i) + " {\n    sampler \"diffuse\" 0 \"_white\" { }\n}\n";
+        genSurface_t surface;
+        surface.material = "materials/many/block" + std::to_string(count - 1 - i);
+        model.nodes[0].meshObjects[0].surfaces.push_back(surface);
+    }
+    const std::vector<uint8_t> bytes = EncodeModelFile(model);
+    MountSources(
+        {{"materials/many.zmat", text}, {"models/many.bin", std::string(bytes.begin(), bytes.end())}},
+        "many.qar");
+    countingPak_t pak(*zan::cPakFiles);
+    zanTest::ServiceSwap<zanPakFile> pakSwap(zan::cPakFiles, &pak);
+
+    zanRefCountPtr<zanVantorModel> loaded = zanRender::cModels->Load("models/many.bin", false);
+    ASSERT_TRUE(loaded && loaded->IsValid());
+    EXPECT_EQ(1, pak.reads["materials/many.zmat"]);
+    const zanArray<meshSurface_t> &surfaces = loaded->nodes[0].meshObjects[0].surfaces;
+    ASSERT_EQ(unsigned(count), surfaces.Length());
+    for (unsigned s = 0; s < surfaces.Length(); s++) {
+        EXPECT_STREQ(surfaces[s].materialName.c_str(), surfaces[s].material->GetName().c_str());
+        EXPECT_EQ(1u, surfaces[s].material->GetSamplerCount()) << s;
+    }
+    // Outside a model's load, each request still reads the file afresh.
+    loaded = nullptr;
+    zanRender::cModels->PurgeUnusedModels();
+    EXPECT_TRUE(Load("materials/many/block7"));
+    EXPECT_EQ(2, pak.reads["materials/many.zmat"]);
 }
 
 } // namespace

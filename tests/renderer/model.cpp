@@ -129,6 +129,32 @@ TEST(ModelFile, IndicesMustNameAVertexAndChildrenFormATree) {
     }
 }
 
+TEST(ModelFile, MoreSurfacesThanAModelMayHoldAreRefused) {
+    // Empty surfaces take 5 bytes each in the file and a whole record and a material lookup
+    // each in memory: 4 million of them, 20 MB that a package packs into a few hundred KB.
+    const auto EmptySurfaces = [](const std::vector<uint32_t> &perMesh) {
+        genModel_t model;
+        model.nodes.resize(1);
+        model.nodes[0].meshObjects.resize(perMesh.size());
+        std::string bytes = Bytes(model);
+        const size_t countsAt = 44;
+        std::string file = bytes.substr(0, countsAt);
+        for (uint32_t surfaces : perMesh) {
+            std::string count(4, '\0');
+            Put32(count, 0, surfaces);
+            file += count + std::string(size_t(surfaces) * 5, '\0');
+        }
+        return file;
+    };
+    zanStr reason;
+    EXPECT_FALSE(Parses(EmptySurfaces({4000000}), &reason));
+    EXPECT_NE(nullptr, strstr(reason.c_str(), "surfaces")) << reason.c_str();
+    // The bound is the model's, not each mesh object's.
+    const uint32_t half = zanVantorModel::MAX_SURFACES / 2;
+    EXPECT_FALSE(Parses(EmptySurfaces({half, half, 1})));
+    EXPECT_TRUE(Parses(EmptySurfaces({half, half})));
+}
+
 TEST(ModelFile, SurfacesWithoutTrianglesOrVerticesHaveNoData) {
     genModel_t model = cube;
     genSurface_t noTriangles = MakeCubeSurface(1.0f, "a");

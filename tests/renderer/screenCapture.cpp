@@ -3,6 +3,8 @@
 #include "core/cmd.h"
 #include "core/cvar.h"
 #include "core/gameLoop.h"
+#include "support/fullDisk.h"
+#include "support/glTestWindow.h"
 #include "support/printCapture.h"
 #include "support/testFolder.h"
 
@@ -159,6 +161,35 @@ TEST_F(ScreenCaptureTest, ScreenshotCommandWaitsForTheFinishedFrame) {
     // Without the GPU interface there is no frame: no file, not even half of one, and no claim.
     EXPECT_EQ(0u, FileCount());
     EXPECT_EQ("", printed.Text());
+}
+
+// A real frame to write, on a disk with no room for it.
+class ScreenCaptureFrame : public zanGLTestWindow {};
+
+TEST_F(ScreenCaptureFrame, ScreenshotOnAFullDiskWarnsAndLeavesNoFile) {
+    zanTestFolder base;
+    const std::string savedBase = zan::cvarBasePath.GetValue();
+    zan::cvarBasePath.Set(base.Path().c_str());
+    zanScreenCaptureLocal capture;
+    glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    PrintCapture printed;
+    {
+        FullDisk full(16);
+        EXPECT_FALSE(capture.WriteScreenShot());
+    }
+    EXPECT_TRUE(printed.Has(zanColor::yellow, "zanScreenCapture::WriteScreenShot: unable to write " +
+                                                  (base / "shot000.png") + "\n"))
+        << printed.Text();
+    EXPECT_EQ(std::string::npos, printed.Text().find("Saved Screenshot"));
+    EXPECT_TRUE(std::filesystem::is_empty(base.Path()));
+
+    // With room again the same request writes the file.
+    printed.Clear();
+    EXPECT_TRUE(capture.WriteScreenShot());
+    EXPECT_TRUE(printed.Has(zanColor::white, "Saved Screenshot " + (base / "shot000.png") + "\n"))
+        << printed.Text();
+    zan::cvarBasePath.Set(savedBase.c_str());
 }
 
 } // namespace

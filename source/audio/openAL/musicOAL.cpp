@@ -3,6 +3,7 @@
 #include "audio/audio.h"
 #include "core/cmd.h"
 #include "core/cvar.h"
+#include "framework/diskFile.h"
 #include "framework/log.h"
 #include "framework/zstring.h"
 #include "system/thread.h"
@@ -68,7 +69,19 @@ bool zanMusicOAL::Play(const char *name, bool loopPiece) {
         zan::cLog->Warning("zanMusicOAL::Play: '%s' is outside the base folder\n", name);
         return false;
     }
-    if (ov_fopen(path.c_str(), &vorbisFile) != 0) {
+    // Opened without waiting on a FIFO, and only once its real path is known to be inside:
+    // the name check above cannot see where a link in the base folder leads.
+    FILE *file = zanDiskFile::OpenRegularFile(path.c_str());
+    if (file != nullptr && !zanDiskFile::IsInsideBase(path.c_str())) {
+        fclose(file);
+        zan::cLog->Warning("zanMusicOAL::Play: '%s' is outside the base folder\n", name);
+        return false;
+    }
+    // A failed open leaves the file to the caller; once open, ov_clear closes it.
+    if (file == nullptr || ov_open(file, &vorbisFile, nullptr, 0) != 0) {
+        if (file != nullptr) {
+            fclose(file);
+        }
         zan::cLog->Warning("File '%s' isn't ogg vorbis or is corrupt\n", path.c_str());
         return false;
     }

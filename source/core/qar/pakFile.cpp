@@ -23,13 +23,13 @@ static const bool registeredAsFileSource = [] {
 }();
 
 // The foundation's paths (zanStr::FormatPath) join names to this folder.
-zanCvar zan::cvarBasePath("zf_basepath", CVF_STRING, "", "Base file path to look for files",
+zanCvar zan::cvarBasePath("zf_basepath", CVF_STRING | CVF_READONLY, "", "Base file path to look for files",
                           [](zanCvar &cvar) { zanStr::SetBasePath(cvar.GetValue()); });
 
 zanCvar zanPakFileLocal::cvarRamDisk("sys_qarram", CVF_BOOL | CVF_CONFIG, "0", "Load all QAR files into RAM");
 
-// Folders nested deeper than this under the base folder are not listed: a link that points
-// back up the tree would otherwise recurse until the stack runs out.
+// Folders nested deeper than this under the base folder are not listed, which bounds the
+// walk's stack; links back up the tree are caught by the folders the walk remembers.
 static constexpr int MAX_FOLDER_DEPTH = 32;
 
 static bool NamesPackage(const char *text) {
@@ -40,6 +40,21 @@ static bool NamesPackage(const char *text) {
 static bool LoosePath(const char *name, zanStr &path) {
     if (!zanStr::FormatCheckedPath(name, path)) {
         zan::cLog->DPrintf("zanPakFileLocal: %s is outside the base folder; not opened\n", name);
+        return false;
+    }
+    return true;
+}
+
+// The loose path of a name that is a regular file inside the base folder, links resolved; a
+// link that leads out of it is refused (with a warning naming it when warn is set).
+static bool LooseRegularFile(const char *name, zanStr &path, uint64_t *size, bool warn) {
+    if (!LoosePath(name, path) || !zanDiskFile::IsRegularFile(path.c_str(), size)) {
+        return false;
+    }
+    if (!zanDiskFile::IsInsideBase(path.c_str())) {
+        if (warn) {
+            zan::cLog->Warning("zanPakFileLocal: %s leads outside the base folder; not read\n", path.c_str());
+        }
         return false;
     }
     return true;
@@ -270,24 +285,26 @@ uint64_t zanPakFileLocal::ReadEntry(const file_t &package, const pakEntry_t &ent
                            entry.name, package.path, size, limit);
         return nosize;
     }
+    // Opened before the buffer is allocated: the reader refuses a size the entry's compressed
+    // bytes cannot give, so a damaged entry never costs its claimed size.
+    if (unzSetCurrentFileInfoPosition(package.handle, static_cast<unsigned long>(entry.position)) != UNZ_OK ||
+        unzOpenCurrentFile(package.handle) != UNZ_OK) {
+        zan::cLog->Warning("zanPakFileLocal::OpenFile: %s in %s is damaged\n", entry.name, package.path);
+        return nosize;
+    }
     unsigned char *buffer = static_cast<unsigned char *>(zanMalloc(static_cast<size_t>(size) + 1, zone));
     uint64_t delivered = 0;
-    bool opened = false;
-    if (unzSetCurrentFileInfoPosition(package.handle, static_cast<unsigned long>(entry.position)) == UNZ_OK &&
-        unzOpenCurrentFile(package.handle) == UNZ_OK) {
-        opened = true;
-        while (delivered < size) {
-            const int got = unzReadCurrentFile(package.handle, buffer + delivered,
-                                               static_cast<unsigned>(size - delivered));
-            if (got <= 0) {
-                break;
-            }
-            delivered += static_cast<uint64_t>(got);
+    while (delivered < size) {
+        const int got =
+            unzReadCurrentFile(package.handle, buffer + delivered, static_cast<unsigned>(size - delivered));
+        if (got <= 0) {
+            break;
         }
+        delivered += static_cast<uint64_t>(got);
     }
-    const bool closed = opened && unzCloseCurrentFile(package.handle) == UNZ_OK;
+    const bool closed = unzCloseCurrentFile(package.handle) == UNZ_OK;
     // A damaged entry must not hand out whatever the heap held as its contents.
-    if (!opened || !closed || delivered != size) {
+    if (!closed || delivered != size) {
         zanFree(buffer);
         zan::cLog->Warning("zanPakFileLocal::OpenFile: %s in %s is damaged\n", entry.name, package.path);
         return nosize;
@@ -300,11 +317,8 @@ uint64_t zanPakFileLocal::ReadEntry(const file_t &package, const pakEntry_t &ent
 uint64_t zanPakFileLocal::ReadLooseFile(const char *name, unsigned char **data, zanHeapBlock &zone,
                                         uint64_t limit) const {
     zanStr path;
-    if (!LoosePath(name, path)) {
-        return nosize;
-    }
     uint64_t size = 0;
-    if (!zanDiskFile::IsRegularFile(path.c_str(), &size)) {
+    if (!LooseRegularFile(name, path, &size, true)) {
         return nosize;
     }
     limit = std::min(limit, maxFileSize);
@@ -314,7 +328,7 @@ uint64_t zanPakFileLocal::ReadLooseFile(const char *name, unsigned char **data, 
                            path.c_str(), size, limit);
         return nosize;
     }
-    FILE *file = fopen(path.c_str(), "rb");
+    FILE *file = zanDiskFile::OpenRegularFile(path.c_str());
     if (file == nullptr) {
         return nosize;
     }
@@ -369,7 +383,7 @@ bool zanPakFileLocal::FileExists(const char *name) const {
     }
     if (LooseMode()) {
         zanStr path;
-        if (LoosePath(name, path) && zanDiskFile::IsRegularFile(path.c_str())) {
+        if (LooseRegularFile(name, path, nullptr, false)) {
             return true;
         }
     }
@@ -416,11 +430,21 @@ void zanPakFileLocal::GetMatchingFiles(zanArray<zanStr> &list, const char *patte
     }
 }
 
-void zanPakFileLocal::ListLooseFolder(zanArray<zanStr> &list, const zanStr &folder, int depth) {
+void zanPakFileLocal::ListLooseFolder(zanArray<zanStr> &list, const zanStr &folder, int depth,
+                                      zanArray<zanDirectory::folderId_t> &entered) {
     zanStr path;
-    if (depth > MAX_FOLDER_DEPTH || !LoosePath(folder.c_str(), path)) {
+    zanDirectory::folderId_t id = {};
+    if (depth > MAX_FOLDER_DEPTH || !LoosePath(folder.c_str(), path) ||
+        !zanDirectory::Identify(path.c_str(), id) || !zanDiskFile::IsInsideBase(path.c_str())) {
         return;
     }
+    // Two links to their own folder would otherwise make the walk open 2^depth folders.
+    for (unsigned i = 0; i < entered.Length(); i++) {
+        if (entered[i] == id) {
+            return;
+        }
+    }
+    entered.Push(id);
     zanDirectory dir;
     if (!dir.OpenDirectory(path)) {
         return;
@@ -433,10 +457,14 @@ void zanPakFileLocal::ListLooseFolder(zanArray<zanStr> &list, const zanStr &fold
         zanStr relative(folder);
         relative += name;
         if (name.Contains(".")) {
-            list.Push(relative);
+            // Only what a read would accept: a FIFO named like a package is never mounted.
+            zanStr file;
+            if (LooseRegularFile(relative.c_str(), file, nullptr, false)) {
+                list.Push(relative);
+            }
         } else {
             relative += '/';
-            ListLooseFolder(list, relative, depth + 1);
+            ListLooseFolder(list, relative, depth + 1, entered);
         }
     }
 }
@@ -445,7 +473,8 @@ void zanPakFileLocal::GetMatchingExternalFiles(zanArray<zanStr> &list, const cha
     if (folder == nullptr) {
         return;
     }
-    ListLooseFolder(list, zanStr(folder), 0);
+    zanArray<zanDirectory::folderId_t> entered;
+    ListLooseFolder(list, zanStr(folder), 0, entered);
 }
 
 const char *zanPakFileLocal::GetDigest() {

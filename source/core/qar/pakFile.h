@@ -17,7 +17,9 @@
 // - user-content packages;
 // - game.qar.
 // Names inside packages match ignoring case and use '/'; they are not normalised. A name that
-// is absolute or has a ".." component never reaches the disk: as a loose file it is not found.
+// is absolute or has a ".." component never reaches the disk: as a loose file it is not found;
+// nor is a loose file whose real path, links resolved, lies outside the base folder (warned).
+// Listings of loose folders hold regular files only and never leave the base folder.
 //
 // Every OpenFile result is the caller's own heap block in the zone it names (NUL-terminated,
 // the terminator not counted): the caller frees it, or purges the zone, without affecting any

@@ -9,6 +9,7 @@
 
 #include "core/cvar.h"
 #include "core/qar/pakFile.h"
+#include "framework/directory/directory.h"
 #include "framework/unzip/unzip.h"
 #include "framework/zstring.h"
 
@@ -87,9 +88,13 @@ class zanPakFileLocal : public zanPakFile {
     uint64_t ReadEntry(const file_t &package, const pakEntry_t &entry, unsigned char **data,
                        zanHeapBlock &zone, uint64_t limit) const;
     // The loose file under the base folder in a new zero-filled block of the zone; nosize when
-    // the name leaves the base folder, names no regular file, or is read short.
+    // the name leaves the base folder, names no regular file, is a link that leads out of the
+    // base folder (warned), or is read short.
     uint64_t ReadLooseFile(const char *name, unsigned char **data, zanHeapBlock &zone, uint64_t limit) const;
-    void ListLooseFolder(zanArray<zanStr> &list, const zanStr &folder, int depth);
+    // Lists the regular files below the folder; it enters no folder twice (entered holds those
+    // it has, by device and inode) and follows no link out of the base folder.
+    void ListLooseFolder(zanArray<zanStr> &list, const zanStr &folder, int depth,
+                         zanArray<zanDirectory::folderId_t> &entered);
     void BuildNameTable(file_t &package, uint32_t entriesRead);
 
     file_t *packages = nullptr;

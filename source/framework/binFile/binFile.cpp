@@ -11,6 +11,7 @@
 #include "math/vector.h"
 
 #include <bit>
+#include <cinttypes>
 #include <cstring>
 
 // Memory streams that start without room grow to this before they double.
@@ -58,13 +59,20 @@ bool zanBinFile::OpenExternal(const char *path) {
     return TakeWholeFile(size == nosize ? nullptr : data, size);
 }
 
-bool zanBinFile::OpenGeneric(const char *path) {
+bool zanBinFile::OpenGeneric(const char *path, uint64_t limit) {
     uint64_t size = 0;
-    if (!zanDiskFile::IsRegularFile(path, &size) || size == 0 || size > maxFileSize) {
+    FILE *file = zanDiskFile::OpenRegularFile(path, &size);
+    if (file == nullptr) {
         return false;
     }
-    FILE *file = fopen(path, "rb");
-    if (file == nullptr) {
+    limit = limit < maxFileSize ? limit : maxFileSize;
+    if (size == 0 || size > limit) {
+        if (size > limit) {
+            zan::cLog->Warning("zanBinFile::OpenGeneric: %s is %" PRIu64 " bytes long, more than the %" PRIu64
+                               " it may have; not read\n",
+                               path, size, limit);
+        }
+        fclose(file);
         return false;
     }
     unsigned char *data =
@@ -79,10 +87,7 @@ bool zanBinFile::OpenGeneric(const char *path) {
 }
 
 bool zanBinFile::OpenStream(const char *path) {
-    if (!zanDiskFile::IsRegularFile(path)) {
-        return false;
-    }
-    return TakeHandle(fopen(path, "rb"));
+    return TakeHandle(zanDiskFile::OpenRegularFile(path));
 }
 
 bool zanBinFile::Create(const char *path) {

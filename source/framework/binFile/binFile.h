@@ -85,14 +85,16 @@ class zanBinFile {
     zanBinFile &operator=(const zanBinFile &) = delete;
 
     // Opening replaces the backing without closing the previous one: callers close first.
-    // A missing or empty file is a failure; open calls print nothing, their callers report.
+    // A missing or empty file is a failure; open calls print nothing, their callers report,
+    // but for a file refused for its size, which OpenGeneric names in a warning.
 
     // The whole file through the package file system (loose or packaged), in the given zone.
     bool Open(const char *path, zanHeapBlock &zone);
     // A loose file under the base folder only, in the "file" zone.
     bool OpenExternal(const char *path);
-    // A file by its plain path, read whole into a zero-filled buffer of the "file" zone.
-    bool OpenGeneric(const char *path);
+    // A file by its plain path, read whole into a zero-filled buffer of the "file" zone; a
+    // file larger than limit (or maxFileSize) is refused.
+    bool OpenGeneric(const char *path, uint64_t limit = maxFileSize);
     // Reads through a stdio handle ("rb"); nothing is loaded.
     bool OpenStream(const char *path);
     // Writes through a stdio handle ("wb").

@@ -107,6 +107,16 @@ bool zanDirectory::CheckExists(const zanStr &path) {
     return CheckExists(path.c_str());
 }
 
+bool zanDirectory::Identify(const char *path, folderId_t &id) {
+    struct stat status = {};
+    if (path == nullptr || stat(path, &status) != 0 || !S_ISDIR(status.st_mode)) {
+        return false;
+    }
+    id.device = static_cast<uint64_t>(status.st_dev);
+    id.inode = static_cast<uint64_t>(status.st_ino);
+    return true;
+}
+
 void zanDirectory::RemoveAllFiles(const char *path) {
     zanDirectory dir;
     if (!dir.OpenDirectory(path)) {

@@ -15,6 +15,8 @@
 #include "framework/array.h"
 #include "framework/zstring.h"
 
+#include <cstdint>
+
 class zanDirectory {
   public:
     zanDirectory() = default;
@@ -43,6 +45,15 @@ class zanDirectory {
     // True when the path, with one trailing '/' or '\' removed, is a folder; false for "".
     static bool CheckExists(const char *path);
     static bool CheckExists(const zanStr &path);
+    // What a folder is however it is reached, through links or not: a walk that remembers the
+    // folders it entered by these never enters one twice.
+    struct folderId_t {
+        uint64_t device;
+        uint64_t inode;
+        bool operator==(const folderId_t &) const = default;
+    };
+    // The folder's identity, links followed; false when path is not a folder.
+    static bool Identify(const char *path, folderId_t &id);
     // Deletes every entry of the folder but "." and ".."; not recursive, failures ignored.
     static void RemoveAllFiles(const char *path);
     static void RemoveAllFiles(const zanStr &path);

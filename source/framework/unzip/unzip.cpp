@@ -21,6 +21,12 @@ constexpr uint64_t END_RECORD_SEARCH_BLOCK = 1028;
 constexpr uint64_t READ_BUFFER_SIZE = 65536;
 constexpr uint64_t LONGEST_SEARCH_NAME = 255;
 constexpr uint64_t FLAG_DATA_DESCRIPTOR = 0x8;
+// Deflate cannot expand one compressed byte into more than 1032 bytes: its longest match (258
+// bytes) costs at least two bits, a length code and a distance code of one bit each. A small
+// fixed allowance on top keeps entries of a few compressed bytes (an empty stream is two) from
+// being judged by a product near zero; 4 KiB is nothing a hostile package can multiply.
+constexpr uint64_t DEFLATE_MAX_RATIO = 1032;
+constexpr uint64_t DEFLATE_SIZE_ALLOWANCE = 4096;
 
 struct unz_file_info_internal_s {
     uint64_t localHeaderOffset;
@@ -128,22 +134,6 @@ void SourceClose(filec_s *source) {
         StaticFree(source->image);
     }
     *source = filec_s{};
-}
-
-// Null unless path names a regular file: a folder opens for reading on Linux, but is no archive.
-FILE *OpenRegularFile(const char *path, uint64_t *size) {
-    if (path == nullptr) {
-        return nullptr;
-    }
-    FILE *file = fopen(path, "rb");
-    if (file == nullptr) {
-        return nullptr;
-    }
-    if (!zanDiskFile::IsRegularFile(file, size)) {
-        fclose(file);
-        return nullptr;
-    }
-    return file;
 }
 
 // The position of the end-of-central-directory record, searched backwards from the end in
@@ -285,9 +275,17 @@ unzArchive_s *AsArchive(void *handle) {
 
 } // namespace
 
+uint64_t unzLargestUncompressedSize(uint64_t method, uint64_t compressedSize) {
+    if (method == 0) {
+        return compressedSize;
+    }
+    // The sizes come from 32-bit fields, so the product cannot overflow.
+    return compressedSize * DEFLATE_MAX_RATIO + DEFLATE_SIZE_ALLOWANCE;
+}
+
 void *unzOpen(const char *path, bool loadToRAM) {
     uint64_t fileSize = 0;
-    FILE *file = OpenRegularFile(path, &fileSize);
+    FILE *file = zanDiskFile::OpenRegularFile(path, &fileSize);
     if (file == nullptr) {
         return nullptr;
     }
@@ -351,7 +349,7 @@ void *unzReOpen(const char *path, void *handle) {
         return nullptr;
     }
     uint64_t fileSize = 0;
-    FILE *file = OpenRegularFile(path, &fileSize);
+    FILE *file = zanDiskFile::OpenRegularFile(path, &fileSize);
     if (file == nullptr) {
         return nullptr;
     }
@@ -560,7 +558,8 @@ int unzOpenCurrentFile(void *handle) {
     const uint64_t dataOffset =
         zip->entryInternal.localHeaderOffset + LOCAL_HEADER_SIZE + nameLength + extraLength;
     const uint64_t dataStart = dataOffset + zip->bytesBefore;
-    if (dataStart > directoryStart || info.compressedSize > directoryStart - dataStart) {
+    if (dataStart > directoryStart || info.compressedSize > directoryStart - dataStart ||
+        info.uncompressedSize > unzLargestUncompressedSize(method, info.compressedSize)) {
         return UNZ_DAMAGED;
     }
 

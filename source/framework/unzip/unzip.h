@@ -131,9 +131,15 @@ int unzLocateFile(void *handle, const char *name, int caseMode);
 // -1, 0 or 1; caseMode as for unzLocateFile.
 int unzStringFileNameCompare(const char *a, const char *b, int caseMode);
 
+// The most bytes compressedSize bytes of the method can give: as many for a stored entry (0),
+// deflate's ratio bound for any other. A larger uncompressed size is damage, and refusing it
+// before any buffer is sized by it keeps a small package from costing a gigabyte.
+uint64_t unzLargestUncompressedSize(uint64_t method, uint64_t compressedSize);
+
 // Opens the current entry for reading (closing an entry still open); UNZ_DAMAGED when its
-// local header disagrees with the directory, its data does not lie inside the archive or its
-// method is neither stored (0) nor deflated (8).
+// local header disagrees with the directory, its data does not lie inside the archive, its
+// uncompressed size is more than unzLargestUncompressedSize allows, or its method is neither
+// stored (0) nor deflated (8).
 int unzOpenCurrentFile(void *handle);
 
 // Reads up to length uncompressed bytes of the open entry: the bytes delivered, 0 at the end,

@@ -332,8 +332,11 @@ void zanPlayLoop::ChangeMap(const zanStr &map) {
     if (game.pendingState == GS_CHANGEMAP) {
         return;
     }
-    // The camera's fade-out ends in the game's change to nextMap.
-    zanGame::cCamera->StartCinematic(ChangeMapFlags());
+    // The camera's fade-out ends in the game's change to nextMap. A change already fading keeps
+    // its fade: restarting it for each request would put the load off for as long as they come.
+    if (!zanGame::cCamera->ChangingMap()) {
+        zanGame::cCamera->StartCinematic(ChangeMapFlags());
+    }
     nextMap = map;
 }
 

@@ -12,6 +12,7 @@
 #include "core/archive.h"
 #include "framework/binFile/binFile.h"
 #include "framework/directory/directory.h"
+#include "framework/diskFile.h"
 #include "framework/heap.h"
 #include "framework/log.h"
 #include "game/base/player.h"
@@ -271,6 +272,11 @@ void zanGameLocal::InitSaveFolder() {
     loadingSave = false;
     if (!zanDirectory::CheckExists(path.c_str()) && zanDirectory::MakeDirectory(path) != 0) {
         zan::cLog->Warning("Couldn't create %s. No save games will be stored.\n", path.c_str());
+        return;
+    }
+    // A temporary left by a save that was cut short is no save; nothing else would remove it.
+    for (int slot = 0; slot < NUM_SAVE_SLOTS; slot++) {
+        zanDiskFile::RemoveStaleTemporary(zanStr::FormatPath(SlotName(slot).c_str()).c_str());
     }
 }
 

@@ -129,6 +129,11 @@ class zanCamera {
     bool ViewingFromCamera() const {
         return cinematicState >= CS_FADEIN_CAMERA && cinematicState <= CS_FADEOUT_END;
     }
+    // True from the start of a fade that ends in a map change until the change.
+    bool ChangingMap() const {
+        return (flags & CMF_CHANGE_MAP_AFTER_FADE) != 0 &&
+               (cinematicState == CS_FADEOUT || cinematicState == CS_FADEOUT_END);
+    }
     bool Active() const { return bActive; }
     bool UserInterrupted() const { return bInterrupted; }
     zanVec3 &Tremor() { return tremor; }

@@ -9,6 +9,7 @@
 #include "framework/log.h"
 #include "framework/stub.h"
 #include "game/base/hubProgress.h"
+#include "renderer/material.h"
 #include "renderer/model.h"
 #include "rhi/rhi.h"
 
@@ -145,6 +146,10 @@ void zanWorldLocal::BuildSectorPlanes(sector_t &s) {
     s.floorPlane = zanPlane(s.vertex[0]->Floor(), s.vertex[1]->Floor(), s.vertex[2]->Floor());
 }
 
+// The largest map file read: the biggest level the tools make is a few megabytes, and a damaged
+// or hostile package must not make the load allocate up to the file system's own limit.
+static constexpr uint64_t MAX_MAP_FILE_SIZE = static_cast<uint64_t>(64) << 20;
+
 bool zanWorldLocal::LoadMap(const char *path, mapPersistData_t *persist) {
     // Objects of a level still loaded point into its trees and sectors.
     UnloadMap();
@@ -152,7 +157,13 @@ bool zanWorldLocal::LoadMap(const char *path, mapPersistData_t *persist) {
     if (path == nullptr) {
         path = "";
     }
-    const uint64_t size = zan::cPakFiles->OpenFile(path, &fileBuffer, zan::hb_world);
+    const uint64_t size = zan::cPakFiles->OpenFile(path, &fileBuffer, zan::hb_world, MAX_MAP_FILE_SIZE);
+    if (size == zanPakFile::nosize && zan::cPakFiles->FileExists(path)) {
+        // The file system has said why (too large, damaged).
+        zan::cLog->Warning("zanWorld::LoadMap - %s not loaded\n", path);
+        ReleaseLevel();
+        return false;
+    }
     if (size == zanPakFile::nosize || size == 0) {
         zan::cLog->Warning("zanWorld::LoadMap - %s not found\n", path);
         ReleaseLevel();
@@ -199,7 +210,7 @@ bool zanWorldLocal::LoadFileBuffer(const char *path, size_t size, mapPersistData
     };
     for (const step_t &step : steps) {
         if (!(this->*step.load)()) {
-            zan::cLog->Warning("zanWorld::LoadMap - %s\n", step.reason);
+            zan::cLog->Warning("zanWorld::LoadMap - %s: %s\n", path, step.reason);
             ReleaseLevel();
             return false;
         }
@@ -209,7 +220,7 @@ bool zanWorldLocal::LoadFileBuffer(const char *path, size_t size, mapPersistData
     BuildSectorNodes();
     sectorPVS.Init(int(numSectors));
     if (!LoadActors()) {
-        zan::cLog->Warning("zanWorld::LoadMap - %s\n", "invalid actors");
+        zan::cLog->Warning("zanWorld::LoadMap - %s: invalid actors\n", path);
         ReleaseLevel();
         return false;
     }
@@ -476,6 +487,8 @@ zanVantorModel *zanWorldLocal::LoadMeshModel(const char *path) {
 
 bool zanWorldLocal::LoadStaticMeshes() {
     numStaticMeshes = 0;
+    // The level's models name their materials in a few files: each is read once for them all.
+    const zanMaterialBatch batch;
     zanArchive cells = Nested(*archive, 5);
     if (numGridCells == 0 || !cells.IsValid() || uint32_t(cells.GetBlockCount()) != numGridCells) {
         return false;

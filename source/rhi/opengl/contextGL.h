@@ -44,7 +44,7 @@ class zanRHIContextGL : public zanRHIContext {
     const zanStr &GetVendor() const { return vendor; }
     const zanStr &GetRenderer() const { return renderer; }
     const zanStr &GetVersion() const { return version; }
-    int GetMaxTextureSize() const { return maxTextureSize; }
+    int GetMaxTextureSize() const override { return maxTextureSize; }
     int GetMaxTextureUnits() const { return maxTextureUnits; }
     int GetMaxColorAttachments() const { return maxColorAttachments; }
     float GetMaxAnisotropy() const { return maxAnisotropy; }

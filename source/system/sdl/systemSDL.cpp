@@ -129,27 +129,5 @@ int zanLogSDL::ShowBoxOver(const msgBoxData_s &data, SDL_Window *parent) {
 }
 
 int zanLogSDL::ShowPlatformBox(const msgBoxData_s &data) {
-    SDL_Window *parent = boxParent;
-
-    SDL_MessageBoxButtonData buttons[16];
-    const int count = data.buttons == nullptr ? 0 : data.numButtons < 16 ? data.numButtons : 16;
-    for (int i = 0; i < count; i++) {
-        buttons[i].flags = data.buttons[i].flags;
-        buttons[i].buttonid = data.buttons[i].buttonID;
-        buttons[i].text = data.buttons[i].text;
-    }
-    SDL_MessageBoxData box = {};
-    box.flags = data.flags;
-    box.window = parent;
-    box.title = data.title;
-    box.message = data.message != nullptr ? data.message : "";
-    box.numbuttons = count;
-    box.buttons = buttons;
-
-    int pressed = -1;
-    if (SDL_ShowMessageBox(&box, &pressed) != 0) {
-        // No display to show it on: the text is already on standard error.
-        return -1;
-    }
-    return pressed;
+    return ShowBoxUntilSignal(data, boxParent);
 }

@@ -91,15 +91,8 @@ bool ConfigFileIdentity(const char *name, zanStr &identity) {
         identity += packaged;
         return true;
     }
-    char base[PATH_MAX];
-    if (realpath(zan::cvarBasePath.GetValue(), base) == nullptr) {
-        return false;
-    }
-    const size_t baseLength = strlen(base);
-    const bool inside = strncmp(real, base, baseLength) == 0 &&
-                        (real[baseLength] == '/' || (baseLength > 0 && base[baseLength - 1] == '/'));
     identity = real;
-    return inside;
+    return zanDiskFile::IsInsideBase(path.c_str());
 }
 
 // Each line runs as a text of its own, so that a line the tokenizer stops at (an open quote, a

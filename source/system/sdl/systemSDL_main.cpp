@@ -44,9 +44,11 @@ static const char USAGE[] =
 
 void zanSystemSDL::CheckCommandLine() {
     // Without its folder the switch would leave the program's own folder as the base folder,
-    // and the configuration would be written there.
+    // and the configuration would be written there; an empty folder would put every file at
+    // the root of the file system.
     const int basePath = zan::cCommandLine->CheckParam("-basepath");
-    if (basePath > 0 && zan::cCommandLine->GetArgv(basePath + 1) == nullptr) {
+    const char *folder = basePath > 0 ? zan::cCommandLine->GetArgv(basePath + 1) : nullptr;
+    if (basePath > 0 && (folder == nullptr || folder[0] == '\0')) {
         zan::cLog->Error("-basepath needs a folder\n%s", USAGE);
     }
 }

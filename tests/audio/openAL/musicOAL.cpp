@@ -18,8 +18,12 @@
 
 #include <AL/al.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -91,6 +95,44 @@ TEST_F(MusicOALTest, NamesThatLeaveTheBaseFolderAreRefused) {
         EXPECT_EQ("zanMusicOAL::Play: '" + name + "' is outside the base folder\n", printed.Text());
     }
     EXPECT_EQ(0, zanTest::ThreadsNamed("vorbis_thread"));
+}
+
+// The name check cannot see where a link leads: the real path decides.
+TEST_F(MusicOALTest, ALinkLeadingOutOfTheBaseFolderIsRefusedNamingIt) {
+    zanTestFolder folder;
+    const std::string piece = ReadFile(std::string(FIXTURES) + "/" + PIECE);
+    folder.Write("outside.ogg", piece);
+    folder.Write("base/music/inside.ogg", piece);
+    std::filesystem::create_symlink(folder / "outside.ogg", folder / "base/music/link.ogg");
+    std::filesystem::create_symlink("inside.ogg", folder / "base/music/alias.ogg");
+    zan::cvarBasePath.Set((folder / "base").c_str());
+    PrintCapture printed;
+    zan::cCommands->Execute("testmusic music/link.ogg");
+    EXPECT_EQ("zanMusicOAL::Play: 'music/link.ogg' is outside the base folder\n", printed.Text());
+    EXPECT_FALSE(Music().IsActive());
+    EXPECT_EQ(0, zanTest::ThreadsNamed("vorbis_thread"));
+
+    EXPECT_TRUE(zan::cMusic->Play("music/alias.ogg", false)) << "a link that stays inside plays";
+    zan::cMusic->Stop();
+}
+
+// A FIFO would hold the open until a writer comes; the play runs in a child whose alarm ends
+// it, so an open that waits fails the test instead of hanging it.
+TEST_F(MusicOALTest, AFifoNamedLikeAPieceIsRefusedWithoutWaiting) {
+    zanTestFolder folder;
+    folder.MakeFolder("music");
+    ASSERT_EQ(0, mkfifo((folder / "music/fifo.ogg").c_str(), 0600));
+    zan::cvarBasePath.Set(folder.Path().c_str());
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            alarm(5);
+            PrintCapture printed;
+            const bool refused = !zan::cMusic->Play("music/fifo.ogg", false);
+            fprintf(stderr, "%s", printed.Text().c_str());
+            _exit(refused ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "File '.*/music/fifo.ogg' isn't ogg vorbis or is corrupt");
 }
 
 TEST_F(MusicOALTest, TestmusicStreamsOnItsThreadWithTenBuffersAndStopJoinsIt) {

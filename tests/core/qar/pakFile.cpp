@@ -6,12 +6,15 @@
 #include "framework/log.h"
 #include "framework/zstring.h"
 
+#include "support/printCapture.h"
 #include "support/testFolder.h"
 #include "support/zipWriter.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -632,4 +635,139 @@ TEST_F(PakFileTest, DemoPackageMounts) {
     zanArray<zanStr> list;
     pak->GetMatchingFiles(list, "CMakeLists", FILEMATCH_CONTAINS, false);
     EXPECT_EQ(0u, list.Length()) << "the build script is not packed";
+}
+
+namespace {
+// A zone of the tests' own: what lands in it was allocated by the call under test.
+zanHeapBlock hb_probe("probe");
+} // namespace
+
+// A few compressed bytes claiming a gigabyte: deflate cannot give that, so the entry is damage
+// and is refused before a buffer of its claimed size is made.
+TEST_F(PakFileTest, AnEntryLargerThanItsCompressedBytesCanGiveIsRefusedBeforeAllocation) {
+    const std::string zeros(4096, '\0');
+    zanTest::zipWriter zip;
+    zip.Add("maps/demo.map", zeros);
+    zip.Add("models/crate.bin", zeros);
+    zip.Add("defs/fine.txt", zeros);
+    std::string image = zip.Image();
+    const zanTest::zipWriter::layout_s layout = zip.Layout();
+    const uint32_t claimed = (uint32_t(1) << 30) - 1;
+    for (size_t i = 0; i < 2; i++) {
+        zanTest::zipWriter::Patch32(image, layout.centralHeaders[i] + 24, claimed);
+        zanTest::zipWriter::Patch32(image, layout.localHeaders[i] + 22, claimed);
+    }
+    ASSERT_TRUE(zanTest::zipWriter::WriteFile(base / "game.qar", image));
+    pak->LoadZipFile("game.qar", true, false);
+
+    for (const char *name : {"maps/demo.map", "models/crate.bin"}) {
+        PrintCapture printed;
+        const int64_t before = hb_probe.serial;
+        EXPECT_EQ(MISSING, ReadFile(*pak, name, hb_probe)) << name;
+        EXPECT_EQ(before, hb_probe.serial) << name << ": nothing was allocated for it";
+        EXPECT_EQ("zanPakFileLocal::OpenFile: " + std::string(name) + " in " + base.Path() +
+                      "/game.qar is damaged\n",
+                  printed.Text());
+    }
+    EXPECT_TRUE(ReadFile(*pak, "defs/fine.txt", hb_probe) == zeros) << "the package stays usable";
+}
+
+// Two links to mods/ itself once made the start open 2^32 folders. The walk runs in a child
+// whose alarm ends it, so a walk that does not end fails the test instead of hanging it; the
+// child prints what it listed and mounted.
+TEST_F(PakFileTest, TheLooseWalkEntersEachFolderOnceAndStaysInsideTheBaseFolder) {
+    zanTest::zipWriter zip;
+    zip.Add("x.txt", "x");
+    WritePackage("mods/a.qar", zip);
+    WritePackage("mods/sub/b.qar", zip);
+    std::filesystem::create_symlink(".", base / "mods/loop1");
+    std::filesystem::create_symlink(".", base / "mods/loop2");
+    std::filesystem::create_symlink("..", base / "mods/sub/up");
+    // Links out of the base folder, to a folder and to a package, and a FIFO named like a package.
+    zanTestFolder outside;
+    outside.Write("evil/c.qar", zip.Image());
+    std::filesystem::create_symlink(outside / "evil", base / "mods/evil");
+    std::filesystem::create_symlink(outside / "evil/c.qar", base / "mods/linked.qar");
+    ASSERT_EQ(0, mkfifo((base / "mods/fifo.qar").c_str(), 0600));
+
+    EXPECT_EXIT(
+        {
+            alarm(10);
+            zanArray<zanStr> list;
+            pak->GetMatchingExternalFiles(list, "mods/");
+            pak->LoadUserFiles();
+            zanStr mods;
+            pak->GetMods(mods, ',');
+            std::string listed;
+            for (const std::string &name : Names(list)) {
+                listed += name + " ";
+            }
+            fprintf(stderr, "listed [%s] mounted [%s]\n", listed.c_str(), mods.c_str());
+            _exit(0);
+        },
+        ::testing::ExitedWithCode(0), "listed \\[mods/a.qar mods/sub/b.qar \\] mounted \\[a.qar,b.qar\\]");
+}
+
+TEST_F(PakFileTest, ALooseFileLinkedFromOutsideIsNotFound) {
+    zanTestFolder outside;
+    outside.Write("real.map", "outside");
+    base.Write("maps/inside.map", "inside");
+    std::filesystem::create_symlink(outside / "real.map", base / "maps/linked.map");
+    std::filesystem::create_symlink(outside / "real.map", base / "maps/packaged.map");
+    std::filesystem::create_symlink("inside.map", base / "maps/alias.map");
+    zanTest::zipWriter zip;
+    zip.Add("maps/packaged.map", "packaged");
+    WritePackage("game.qar", zip);
+    pak->LoadZipFile("game.qar", true, false);
+    zan::cvarDeveloper.Set("1");
+
+    struct Case {
+        const char *name;
+        const char *expected;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"maps/linked.map", MISSING, true},
+        {"maps/packaged.map", "packaged", true}, // the package's copy, as for a missing loose file
+        {"maps/alias.map", "inside", false},     // a link that stays inside is followed
+        {"maps/inside.map", "inside", false},
+    };
+    for (const Case &c : cases) {
+        PrintCapture printed;
+        EXPECT_EQ(c.expected, ReadFile(*pak, c.name)) << c.name;
+        const std::string warning =
+            "zanPakFileLocal: " + base.Path() + "/" + c.name + " leads outside the base folder; not read\n";
+        EXPECT_EQ(c.warned ? warning : "", printed.Text()) << c.name;
+    }
+    EXPECT_FALSE(pak->FileExists("maps/linked.map"));
+    unsigned char *untouched = reinterpret_cast<unsigned char *>(8);
+    EXPECT_EQ(zanPakFile::nosize, pak->OpenExternalFile("maps/linked.map", &untouched));
+    EXPECT_EQ(reinterpret_cast<unsigned char *>(8), untouched);
+    zanArray<zanStr> list;
+    pak->GetMatchingExternalFiles(list, "maps/");
+    EXPECT_EQ((std::vector<std::string>{"maps/alias.map", "maps/inside.map"}), Names(list));
+}
+
+TEST_F(PakFileTest, AFifoNamedLikeAPackageOrALooseFileIsRefusedWithoutWaiting) {
+    ASSERT_EQ(0, mkfifo((base / "fifo.qar").c_str(), 0600));
+    ASSERT_EQ(0, mkfifo((base / "fifo.map").c_str(), 0600));
+    zan::cvarDeveloper.Set("1");
+    // Each in a child with an alarm: an open that waits for a writer ends there.
+    EXPECT_EXIT(
+        {
+            alarm(5);
+            unsigned char *data = nullptr;
+            const bool refused = pak->OpenFile("fifo.map", &data, zan::hb_static) == zanPakFile::nosize &&
+                                 pak->OpenExternalFile("fifo.map", &data) == zanPakFile::nosize &&
+                                 !pak->FileExists("fifo.map");
+            _exit(refused ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            alarm(5);
+            pak->LoadZipFile("fifo.qar", true, false);
+        },
+        ::testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR),
+        "zanPakFileLocal::LoadZipFile: Unable to find .*fifo.qar");
 }

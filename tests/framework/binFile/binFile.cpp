@@ -7,6 +7,7 @@
 #include "math/quat.h"
 #include "math/vector.h"
 
+#include "support/printCapture.h"
 #include "support/testFolder.h"
 #include "support/text.h"
 
@@ -312,6 +313,19 @@ TEST(BinFile, OpenGenericAndExists) {
         EXPECT_EQ(c.opens, f.OpenGeneric(c.path.c_str())) << c.path;
         EXPECT_EQ(c.exists, zanBinFile::Exists(c.path.c_str())) << c.path;
     }
+}
+
+TEST(BinFile, OpenGenericRefusesAFileOverItsLimitNamingIt) {
+    zanTestFolder folder;
+    const std::string path = folder.Write("defs.txt", "12345");
+    zanBinFile atLimit;
+    EXPECT_TRUE(atLimit.OpenGeneric(path.c_str(), 5));
+    PrintCapture printed;
+    zanBinFile over;
+    EXPECT_FALSE(over.OpenGeneric(path.c_str(), 4));
+    EXPECT_EQ("zanBinFile::OpenGeneric: " + path +
+                  " is 5 bytes long, more than the 4 it may have; not read\n",
+              printed.Text());
 }
 
 TEST(BinFile, WriteToFile) {

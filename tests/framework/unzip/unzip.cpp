@@ -574,17 +574,16 @@ TEST_F(UnzipTest, InconsistentSizesAndDamagedDataEndTheReadSafely) {
     std::string image = writer.Image();
     const zipWriter::layout_s layout = writer.Layout();
 
-    // The stored entry claims more than it holds, in both headers.
+    // The stored entry claims more than it holds, in both headers: a stored entry cannot give
+    // more bytes than it stores, so it does not open.
     zipWriter::Patch32(image, layout.centralHeaders[0] + 24, 1000);
     zipWriter::Patch32(image, layout.localHeaders[0] + 22, 1000);
     void *zip = unzOpen(Write(image).c_str(), false);
     ASSERT_NE(nullptr, zip);
     ASSERT_EQ(UNZ_OK, unzGoToFirstFile(zip));
-    ASSERT_EQ(UNZ_OK, unzOpenCurrentFile(zip));
+    EXPECT_EQ(UNZ_DAMAGED, unzOpenCurrentFile(zip));
     char buffer[2000];
-    EXPECT_EQ(12, unzReadCurrentFile(zip, buffer, sizeof(buffer)));
-    EXPECT_EQ(0, unzReadCurrentFile(zip, buffer, sizeof(buffer)));
-    EXPECT_EQ("stored bytes", std::string(buffer, 12));
+    EXPECT_EQ(UNZ_BAD_ARGUMENT, unzReadCurrentFile(zip, buffer, sizeof(buffer)));
 
     // Sizes kept in a data descriptor: the directory's sizes are used.
     ASSERT_EQ(UNZ_OK, unzLocateFile(zip, "described.txt", 1));
@@ -848,3 +847,60 @@ TEST_F(UnzipTest, TruncatedAndCorruptedArchivesNeverReadOutOfBounds) {
 }
 
 } // namespace
+
+TEST_F(UnzipTest, AnUncompressedSizeTheCompressedBytesCannotGiveIsDamage) {
+    // Zeros deflate at close to the format's best ratio, so the bound must still admit them.
+    const std::string zeros(8 << 20, '\0');
+    zipWriter writer;
+    writer.Add("zeros.bin", zeros, zipWriter::DEFLATED);
+    writer.Add("stored.bin", "stored", zipWriter::STORED);
+    const std::string good = writer.Image();
+    const zipWriter::layout_s layout = writer.Layout();
+    const uint64_t packed = zipWriter::Deflate(zeros).size();
+    ASSERT_GT(zeros.size() / packed, 1000u) << "the fixture is near deflate's ratio";
+
+    struct case_t {
+        const char *what;
+        size_t entry;
+        uint64_t claimed;
+        int opened;
+    };
+    const uint64_t bound = unzLargestUncompressedSize(zipWriter::DEFLATED, packed);
+    const case_t cases[] = {
+        {"the real size", 0, zeros.size(), UNZ_OK},
+        {"the bound itself", 0, bound, UNZ_OK},
+        {"one byte past the bound", 0, bound + 1, UNZ_DAMAGED},
+        {"a gigabyte", 0, (uint64_t(1) << 30) - 1, UNZ_DAMAGED},
+        {"a stored entry's own size", 1, 6, UNZ_OK},
+        {"a stored entry claiming one more", 1, 7, UNZ_DAMAGED},
+    };
+    for (const case_t &c : cases) {
+        std::string image = good;
+        zipWriter::Patch32(image, layout.centralHeaders[c.entry] + 24, uint32_t(c.claimed));
+        zipWriter::Patch32(image, layout.localHeaders[c.entry] + 22, uint32_t(c.claimed));
+        void *zip = unzOpen(Write(image, "ratio.zip").c_str(), false);
+        ASSERT_NE(nullptr, zip) << c.what;
+        ASSERT_EQ(UNZ_OK, unzGoToFirstFile(zip)) << c.what;
+        ASSERT_EQ(UNZ_OK, unzLocateFile(zip, c.entry == 0 ? "zeros.bin" : "stored.bin", 1)) << c.what;
+        EXPECT_EQ(c.opened, unzOpenCurrentFile(zip)) << c.what;
+        unzClose(zip);
+    }
+    EXPECT_EQ(6u, unzLargestUncompressedSize(zipWriter::STORED, 6));
+    EXPECT_GE(unzLargestUncompressedSize(zipWriter::DEFLATED, 0), 2u) << "an empty stream is allowed";
+}
+
+TEST_F(UnzipTest, AFifoNamedLikeAPackageIsRefusedWithoutWaiting) {
+    const std::string fifo = folder + "/mod.qar";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    written.push_back(fifo);
+    // In a child with an alarm: an open that waits for a writer ends there, not in a hang.
+    for (bool loadToRAM : {false, true}) {
+        EXPECT_EXIT(
+            {
+                alarm(5);
+                _exit(unzOpen(fifo.c_str(), loadToRAM) == nullptr ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << loadToRAM;
+    }
+}

@@ -226,6 +226,23 @@ TEST_F(PlayLoop, ADeathWithALifeLeftFadesToTheCheckpointMapAndRebornsThePlayer) 
     EXPECT_TRUE(player.locked);
 }
 
+TEST_F(PlayLoop, MapRequestsDuringTheFadeKeepItAndTheNewestNameWins) {
+    loop.ChangeMap("maps/b.map");
+    const char *newest = "maps/b.map";
+    int tics = 0;
+    while (game.pendingState != GS_CHANGEMAP && tics < 100) {
+        // A player typing "map" again and again while the screen fades.
+        if (tics % 3 == 0) {
+            newest = tics % 2 == 0 ? "maps/a.map" : "maps/b.map";
+            loop.ChangeMap(newest);
+        }
+        RunTic();
+        tics++;
+    }
+    EXPECT_NEAR(5 + 24, tics, 1) << "the first request's fade ends in the change";
+    EXPECT_STREQ(newest, game.mapName.c_str());
+}
+
 TEST_F(PlayLoop, WarpsCrossMapsOnceAndAMissingTargetNeverLoops) {
     struct Case {
         int tid;

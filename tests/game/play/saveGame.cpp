@@ -292,6 +292,22 @@ TEST_F(SaveGames, AFailedWriteKeepsTheOldSlotAndSaysSo) {
     EXPECT_NE(std::string::npos, printed.Text().find("Unable to save game"));
 }
 
+TEST_F(SaveGames, AStartRemovesTheTemporariesThatKilledSavesLeft) {
+    SetProgress(0);
+    ASSERT_TRUE(game.SaveGame(3));
+    const std::vector<unsigned char> saved = SlotBytes(3);
+    for (int slot : {0, 3, 15}) {
+        folder.Write(SlotPath(slot).substr(folder.Path().size() + 1) + ".tmp", "half a sa");
+    }
+    folder.Write("saves/notes.tmp", "the player's own");
+    game.InitSaveFolder();
+    for (int slot : {0, 3, 15}) {
+        EXPECT_FALSE(std::filesystem::exists(SlotPath(slot) + ".tmp")) << slot;
+    }
+    EXPECT_EQ(saved, SlotBytes(3)) << "the save itself is kept";
+    EXPECT_TRUE(std::filesystem::exists(folder / "saves/notes.tmp")) << "only the saves' temporaries go";
+}
+
 TEST_F(SaveGames, ASaveOfAnotherOrMissingMapOrWeaponIsRefused) {
     struct Case {
         const char *what;

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -281,26 +282,36 @@ TEST_F(WorldTest, EveryBrokenMapIsRefusedWithItsWarningAndLeavesNothingLoaded) {
          "maps/case.map is not a map file"},
         {"map text", "novis.map", [](std::string &b) { Unterminate(b, "sky_dusk"); },
          "maps/case.map is not a map file"},
-        {"no vertices", "room.map", [](std::string &b) { Put32(b, 156, 0); }, "invalid vertices"},
-        {"short vertex", "room.map", [](std::string &b) { Put32(b, 152, 12); }, "invalid vertices"},
+        {"no vertices", "room.map", [](std::string &b) { Put32(b, 156, 0); },
+         "maps/case.map: invalid vertices"},
+        {"short vertex", "room.map", [](std::string &b) { Put32(b, 152, 12); },
+         "maps/case.map: invalid vertices"},
         {"vertices past the block", "room.map", [](std::string &b) { Put32(b, 156, 0x10000001); },
-         "invalid vertices"},
-        {"no areas", "room.map", [](std::string &b) { Put32(b, 228, 0); }, "invalid areas"},
-        {"short area", "room.map", [](std::string &b) { Put32(b, 224, 60); }, "invalid areas"},
-        {"short sector", "room.map", [](std::string &b) { Put32(b, 296, 14); }, "invalid sectors"},
-        {"area index", "room.map", [](std::string &b) { Put16(b, 304, 1); }, "invalid sectors"},
-        {"vertex index", "room.map", [](std::string &b) { Put16(b, 308 + 2, 4); }, "invalid sectors"},
-        {"negative vertex", "room.map", [](std::string &b) { Put16(b, 308, -1); }, "invalid sectors"},
-        {"neighbour index", "room.map", [](std::string &b) { Put16(b, 314, 2); }, "invalid sectors"},
-        {"no columns", "room.map", [](std::string &b) { Put16(b, 368, 0); }, "invalid grid bounds"},
-        {"no rows", "room.map", [](std::string &b) { Put16(b, 370, -3); }, "invalid grid bounds"},
-        {"cell counts differ", "room.map", [](std::string &b) { Put32(b, 396, 0); }, "invalid grid bounds"},
-        {"a cell short", "cellshort.map", [](std::string &) {}, "invalid static meshes"},
+         "maps/case.map: invalid vertices"},
+        {"no areas", "room.map", [](std::string &b) { Put32(b, 228, 0); }, "maps/case.map: invalid areas"},
+        {"short area", "room.map", [](std::string &b) { Put32(b, 224, 60); }, "maps/case.map: invalid areas"},
+        {"short sector", "room.map", [](std::string &b) { Put32(b, 296, 14); },
+         "maps/case.map: invalid sectors"},
+        {"area index", "room.map", [](std::string &b) { Put16(b, 304, 1); },
+         "maps/case.map: invalid sectors"},
+        {"vertex index", "room.map", [](std::string &b) { Put16(b, 308 + 2, 4); },
+         "maps/case.map: invalid sectors"},
+        {"negative vertex", "room.map", [](std::string &b) { Put16(b, 308, -1); },
+         "maps/case.map: invalid sectors"},
+        {"neighbour index", "room.map", [](std::string &b) { Put16(b, 314, 2); },
+         "maps/case.map: invalid sectors"},
+        {"no columns", "room.map", [](std::string &b) { Put16(b, 368, 0); },
+         "maps/case.map: invalid grid bounds"},
+        {"no rows", "room.map", [](std::string &b) { Put16(b, 370, -3); },
+         "maps/case.map: invalid grid bounds"},
+        {"cell counts differ", "room.map", [](std::string &b) { Put32(b, 396, 0); },
+         "maps/case.map: invalid grid bounds"},
+        {"a cell short", "cellshort.map", [](std::string &) {}, "maps/case.map: invalid static meshes"},
         {"mesh model name", "novis.map", [](std::string &b) { Unterminate(b, "models/crate.bin"); },
-         "invalid static meshes"},
-        {"no actors", "noactors.map", [](std::string &) {}, "invalid actors"},
+         "maps/case.map: invalid static meshes"},
+        {"no actors", "noactors.map", [](std::string &) {}, "maps/case.map: invalid actors"},
         {"actor model name", "novis.map", [](std::string &b) { Unterminate(b, "models/guard.bin"); },
-         "invalid actors"},
+         "maps/case.map: invalid actors"},
     };
     for (const brokenCase_t &c : cases) {
         std::string bytes = ReadFile(fixtures + c.source);
@@ -317,6 +328,23 @@ TEST_F(WorldTest, EveryBrokenMapIsRefusedWithItsWarningAndLeavesNothingLoaded) {
     PrintCapture printed;
     EXPECT_FALSE(Load("none.map"));
     EXPECT_EQ("zanWorld::LoadMap - maps/none.map not found\n", printed.Text());
+    ExpectNothingLoaded();
+}
+
+// A map larger than any level is refused before it is read, with the file named: a package
+// entry of zeros compresses to nearly nothing but would cost its whole size.
+TEST_F(WorldTest, AMapLargerThanTheLoaderTakesIsRefusedUnread) {
+    const uint64_t largest = static_cast<uint64_t>(64) << 20;
+    base.Write("maps/huge.map", "");
+    std::filesystem::resize_file(base / "maps/huge.map", largest + 1);
+    PrintCapture printed;
+    EXPECT_FALSE(Load("huge.map"));
+    EXPECT_NE(std::string::npos, printed.Text().find("maps/huge.map is " + std::to_string(largest + 1) +
+                                                     " bytes long, more than the " + std::to_string(largest) +
+                                                     " it may have; not read\n"))
+        << printed.Text();
+    EXPECT_NE(std::string::npos, printed.Text().find("zanWorld::LoadMap - maps/huge.map not loaded\n"))
+        << printed.Text();
     ExpectNothingLoaded();
 }
 
