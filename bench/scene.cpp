@@ -1,10 +1,13 @@
 // The scene renderer's frame: the demo level drawn from its player start at 1280 x 720, with the
 // occlusion queries on and off, against a raw-GL loop that draws the same surfaces' vertex
 // buffers with one program and no state changes (the engine's cost over the draw calls
-// themselves); then the same on a generated level of ten times the demo's cells. Each
-// iteration ends with glFinish, so llvmpipe's rasterising is inside every figure. Counters:
-// fps and ms per frame, visible cells and meshes. Needs an X display (Xvfb with llvmpipe) and
-// the game's package; run from the build folder, with a release build:
+// themselves); then the same on generated levels of ten, a hundred and a thousand times the
+// demo's cells, open and with a wall across the view that hides most of them (where the queries
+// must pay for themselves). Each iteration ends with glFinish, so llvmpipe's rasterising is
+// inside every figure. Counters: fps and ms per frame, visible cells and meshes. Every
+// benchmark builds its level, its view and its scene renderer afresh, so the figures do not
+// depend on which ran before. Needs an X display (Xvfb with llvmpipe) and the game's package;
+// run from the build folder, with a release build:
 //
 //     DISPLAY=:81 LP_NUM_THREADS=4 ./bench/bench_scene
 #include "core/cvar.h"
@@ -19,6 +22,7 @@
 #include "rhi/opengl/bufferGL.h"
 #include "rhi/opengl/stateGL.h"
 #include "rhi/rhi.h"
+#include "rhi/rhiQuery.h"
 #include "support/benchRenderer.h"
 
 #define GL_GLEXT_PROTOTYPES 1
@@ -28,6 +32,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -43,7 +48,9 @@ const char *StartRenderer() {
 }
 
 // The demo level's layout repeated: columns x rows cells of 512 units, a crate in every cell and
-// a pillar in every other, as a scene world of its own.
+// a pillar in every other, as a scene world of its own. With a wall, a crate stretched into a
+// slab 1500 units high stands across the view's diagonal in cell (1, 1), in front of every cell
+// but the few around the viewer.
 class generatedWorld_c : public zanSceneWorld {
   public:
     struct mesh_t {
@@ -52,7 +59,7 @@ class generatedWorld_c : public zanSceneWorld {
         zanMatrix transform;
         zanVantorModel *model;
     };
-    generatedWorld_c(int c, int r) : columns(c), rows(r) {
+    generatedWorld_c(int c, int r, bool wall) : columns(c), rows(r) {
         zanVantorModel *crate = zanRender::cModels->Load("models/crate.bin", false);
         zanVantorModel *pillar = zanRender::cModels->Load("models/pillar.bin", false);
         cells.resize(static_cast<size_t>(c * r));
@@ -65,6 +72,9 @@ class generatedWorld_c : public zanSceneWorld {
                 }
             }
         }
+        if (wall && c > 1 && r > 1 && crate != nullptr && crate->IsValid()) {
+            cells[static_cast<size_t>(c + 1)].push_back(Wall(crate, zanVec3(560.0f, 560.0f, 650.0f)));
+        }
     }
     static mesh_t Place(zanVantorModel *model, const zanVec3 &origin) {
         mesh_t mesh{origin, zanBound(), zanMatrix(), model};
@@ -73,6 +83,29 @@ class generatedWorld_c : public zanSceneWorld {
         mesh.transform[14] = origin.z;
         mesh.bounds = model != nullptr && model->IsValid() ? model->BoundsFromTransform(mesh.transform)
                                                            : zanBound(origin, origin + zanVec3(1, 1, 1));
+        return mesh;
+    }
+    // The model's box turned to lie along (1, -1), 12000 long, 32 thick and 1500 high, centred.
+    static mesh_t Wall(zanVantorModel *model, const zanVec3 &centre) {
+        const zanBound local = model->BoundsFromTransform(zanMatrix());
+        const zanVec3 size = local.max - local.min;
+        const zanVec3 middle = (local.min + local.max) * 0.5f;
+        const float h = 0.70710678f;
+        const zanVec3 along = zanVec3(h, -h, 0.0f) * (12000.0f / size.x);
+        const zanVec3 across = zanVec3(h, h, 0.0f) * (32.0f / size.y);
+        const zanVec3 up = zanVec3(0.0f, 0.0f, 1500.0f / size.z);
+        mesh_t mesh{centre, zanBound(), zanMatrix(), model};
+        const zanVec3 columns[3] = {along, across, up};
+        for (int k = 0; k < 3; k++) {
+            mesh.transform[k * 4 + 0] = columns[k].x;
+            mesh.transform[k * 4 + 1] = columns[k].y;
+            mesh.transform[k * 4 + 2] = columns[k].z;
+        }
+        const zanVec3 moved = centre - (along * middle.x + across * middle.y + up * middle.z);
+        mesh.transform[12] = moved.x;
+        mesh.transform[13] = moved.y;
+        mesh.transform[14] = moved.z;
+        mesh.bounds = model->BoundsFromTransform(mesh.transform);
         return mesh;
     }
     bool IsLoaded() override { return true; }
@@ -116,9 +149,11 @@ class generatedWorld_c : public zanSceneWorld {
     std::vector<std::vector<mesh_t>> cells;
 };
 
-// The level under test behind the scene's world pointer and the view it is seen from.
+// The level under test behind the scene's world pointer and the view it is seen from; a
+// generated level is owned here and goes with it.
 struct level_s {
     zanSceneWorld *world = nullptr;
+    std::unique_ptr<generatedWorld_c> generated;
     zanRenderView view;
 };
 
@@ -132,10 +167,12 @@ bool DemoLevel(level_s &level) {
     return true;
 }
 
-bool GeneratedLevel(level_s &level) {
-    // The demo has 4 x 4 cells: 16 x 10 is ten times as many.
-    static generatedWorld_c generated(16, 10);
-    level.world = &generated;
+// The demo has 4 x 4 cells: scale 10 is 16 x 10 of them, 100 is 40 x 40, 1000 is 160 x 100.
+bool GeneratedLevel(level_s &level, int scale, bool wall) {
+    const int columns = scale >= 1000 ? 160 : (scale >= 100 ? 40 : 16);
+    const int rows = scale >= 1000 ? 100 : (scale >= 100 ? 40 : 10);
+    level.generated = std::make_unique<generatedWorld_c>(columns, rows, wall);
+    level.world = level.generated.get();
     level.view.FitToScreen();
     level.view.SetFOV(74.0f);
     level.view.origin = zanVec3(100.0f, 100.0f, 64.0f);
@@ -145,24 +182,47 @@ bool GeneratedLevel(level_s &level) {
     return true;
 }
 
-void Frames(benchmark::State &state, bool (*setup)(level_s &)) {
+enum layout_t { LAYOUT_DEMO, LAYOUT_OPEN, LAYOUT_WALL };
+
+bool SetupLevel(level_s &level, layout_t layout, int scale) {
+    return layout == LAYOUT_DEMO ? DemoLevel(level) : GeneratedLevel(level, scale, layout == LAYOUT_WALL);
+}
+
+// Puts the level behind the scene's world pointer and a scene renderer of its own on it, with
+// the queries' random draws from the start of their table; the destructor puts the world back.
+struct levelScope_s {
+    levelScope_s(level_s &level, bool occlusion) : previous(zanRender::cSceneWorld) {
+        zanRender::cSceneWorld = level.world;
+        zanRenderSceneLocal::cvarUseOcclusionQuery.Set(occlusion ? "1" : "0");
+        zanRHIOcclusionQuery::m_rndCursor = 0;
+        scene.InitScene(level.view);
+        level.view.zFar = 8000.0f;
+        level.view.SetupMatrices();
+        level.view.MakeClipPlanes();
+    }
+    ~levelScope_s() {
+        scene.CleanUpData();
+        zanRender::cSceneWorld = previous;
+    }
+    levelScope_s(const levelScope_s &) = delete;
+    levelScope_s &operator=(const levelScope_s &) = delete;
+
+    zanSceneWorld *previous;
+    zanRenderSceneLocal scene;
+};
+
+void Frames(benchmark::State &state, layout_t layout) {
     if (const char *failure = StartRenderer()) {
         state.SkipWithError(failure);
         return;
     }
-    static level_s level;
-    zanSceneWorld *previous = zanRender::cSceneWorld;
-    if (!setup(level)) {
+    level_s level;
+    if (!SetupLevel(level, layout, layout == LAYOUT_DEMO ? 1 : static_cast<int>(state.range(1)))) {
         state.SkipWithError("the level did not load");
         return;
     }
-    zanRender::cSceneWorld = level.world;
-    zanRenderSceneLocal::cvarUseOcclusionQuery.Set(state.range(0) != 0 ? "1" : "0");
-    zanRenderSceneLocal &scene = static_cast<zanRenderSceneLocal &>(*zanRender::cScene);
-    scene.InitScene(level.view);
-    level.view.zFar = 8000.0f;
-    level.view.SetupMatrices();
-    level.view.MakeClipPlanes();
+    levelScope_s scope(level, state.range(0) != 0);
+    zanRenderSceneLocal &scene = scope.scene;
     // The first frames compile the programs and fill the queries.
     for (int warm = 0; warm < 5; warm++) {
         scene.DrawView(level.view);
@@ -176,8 +236,6 @@ void Frames(benchmark::State &state, bool (*setup)(level_s &)) {
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["cells"] = scene.VisibleCells();
     state.counters["meshes"] = scene.VisibleMeshes();
-    scene.CleanUpData();
-    zanRender::cSceneWorld = previous;
 }
 
 const char *const VERTEX_SOURCE =
@@ -207,24 +265,20 @@ GLuint BuildProgram() {
 }
 
 // The surfaces one engine frame queued, drawn by hand: one program, a matrix uniform per draw.
-void RawFrames(benchmark::State &state, bool (*setup)(level_s &)) {
+// The buffers are bound through the back end's objects and the fixed-function state set
+// through the render state, so its caches still say what GL has when the next benchmark runs.
+void RawFrames(benchmark::State &state, layout_t layout) {
     if (const char *failure = StartRenderer()) {
         state.SkipWithError(failure);
         return;
     }
-    static level_s level;
-    zanSceneWorld *previous = zanRender::cSceneWorld;
-    if (!setup(level)) {
+    level_s level;
+    if (!SetupLevel(level, layout, layout == LAYOUT_DEMO ? 1 : static_cast<int>(state.range(0)))) {
         state.SkipWithError("the level did not load");
         return;
     }
-    zanRender::cSceneWorld = level.world;
-    zanRenderSceneLocal::cvarUseOcclusionQuery.Set("0");
-    zanRenderSceneLocal &scene = static_cast<zanRenderSceneLocal &>(*zanRender::cScene);
-    scene.InitScene(level.view);
-    level.view.zFar = 8000.0f;
-    level.view.SetupMatrices();
-    level.view.MakeClipPlanes();
+    levelScope_s scope(level, false);
+    zanRenderSceneLocal &scene = scope.scene;
     scene.DrawView(level.view);
     std::vector<drawSurface_t> surfaces;
     for (int sort = 0; sort < zanRenderSceneLocal::NUM_SURFACE_LISTS; sort++) {
@@ -237,19 +291,17 @@ void RawFrames(benchmark::State &state, bool (*setup)(level_s &)) {
     const GLint clipLocation = glGetUniformLocation(program, "uClip");
     glEnableVertexAttribArray(0);
     glEnableVertexAttribArray(3);
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
+    zanRHI::cState->SetDepth(true);
+    zanRHI::cState->SetDepthMask(1);
+    zanRHI::cState->SetBlend(false);
     for (auto _ : state) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         for (const drawSurface_t &s : surfaces) {
             zanMatrix mvp = s.matrix;
             mvp *= level.view.clip;
             glUniformMatrix4fv(clipLocation, 1, GL_FALSE, mvp.ToFloatPtr());
-            glBindBuffer(GL_ARRAY_BUFFER,
-                         static_cast<zanOpenGLBufferBase *>(s.surface->vertexBuffer.Get())->GetName());
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER,
-                         static_cast<zanOpenGLBufferBase *>(s.surface->indexBuffer.Get())->GetName());
+            static_cast<zanOpenGLBufferBase *>(s.surface->vertexBuffer.Get())->Bind();
+            static_cast<zanOpenGLBufferBase *>(s.surface->indexBuffer.Get())->Bind();
             glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(modelVertex_t),
                                   reinterpret_cast<const void *>(0));
             glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, sizeof(modelVertex_t),
@@ -261,18 +313,15 @@ void RawFrames(benchmark::State &state, bool (*setup)(level_s &)) {
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["draws"] = static_cast<double>(surfaces.size());
+    // The attribute records were emptied above and the arrays go off again: the cache's view.
     glDisableVertexAttribArray(0);
     glDisableVertexAttribArray(3);
     zanRHI::ShadersGL().UseProgram(nullptr, 0);
     glDeleteProgram(program);
-    // The back end's caches no longer say what GL has; put both back in step.
-    zanRHI::cState->Reset();
-    scene.CleanUpData();
-    zanRender::cSceneWorld = previous;
 }
 
 void BM_DemoLevelFrame(benchmark::State &state) {
-    Frames(state, DemoLevel);
+    Frames(state, LAYOUT_DEMO);
 }
 BENCHMARK(BM_DemoLevelFrame)
     ->ArgName("occlusion")
@@ -281,22 +330,35 @@ BENCHMARK(BM_DemoLevelFrame)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 void BM_DemoLevelRawGL(benchmark::State &state) {
-    RawFrames(state, DemoLevel);
+    RawFrames(state, LAYOUT_DEMO);
 }
 BENCHMARK(BM_DemoLevelRawGL)->Unit(benchmark::kMillisecond)->UseRealTime();
-void BM_TenfoldLevelFrame(benchmark::State &state) {
-    Frames(state, GeneratedLevel);
+void BM_GeneratedLevelFrame(benchmark::State &state) {
+    Frames(state, LAYOUT_OPEN);
 }
-BENCHMARK(BM_TenfoldLevelFrame)
-    ->ArgName("occlusion")
-    ->Arg(1)
-    ->Arg(0)
+BENCHMARK(BM_GeneratedLevelFrame)
+    ->ArgNames({"occlusion", "scale"})
+    ->ArgsProduct({{1, 0}, {10, 100, 1000}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-void BM_TenfoldLevelRawGL(benchmark::State &state) {
-    RawFrames(state, GeneratedLevel);
+void BM_GeneratedLevelRawGL(benchmark::State &state) {
+    RawFrames(state, LAYOUT_OPEN);
 }
-BENCHMARK(BM_TenfoldLevelRawGL)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GeneratedLevelRawGL)
+    ->ArgName("scale")
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+void BM_WalledLevelFrame(benchmark::State &state) {
+    Frames(state, LAYOUT_WALL);
+}
+BENCHMARK(BM_WalledLevelFrame)
+    ->ArgNames({"occlusion", "scale"})
+    ->ArgsProduct({{1, 0}, {10, 100, 1000}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

@@ -5,10 +5,10 @@
 //
 //     query->BeginQuery();  ...draw the cell's bounding box...  query->EndQuery();
 //     // a frame later:
-//     if ( query->GetOcclusionResult( 0, true ) ) { ...skip the cell... }
+//     if ( query->PollOcclusionResult( 0 ) ) { ...skip the cell... }
 //
-// A result that is late counts as visible when the caller asks for a bounded wait, so a frame
-// never stalls on the GPU. Without the capability every operation is inert and answers
+// A result that is late counts as visible when the caller asks for a bounded wait or a poll, so
+// a frame never stalls on the GPU. Without the capability every operation is inert and answers
 // "visible" (occlusion) or 0 ms (timer).
 #pragma once
 
@@ -23,6 +23,9 @@ class zanRHIOcclusionQuery : public zanRefResource {
     // True (occluded) when no more than sampleThreshold samples passed. boundedWait: give up
     // after a short poll and answer false (visible); otherwise wait for the GPU.
     virtual bool GetOcclusionResult(int sampleThreshold, bool boundedWait) = 0;
+    // GetOcclusionResult with a bounded wait that does not wait: a result the GPU has is read, one
+    // it has not yet counts as late at once (visible, asked for again on the next call).
+    virtual bool PollOcclusionResult(int sampleThreshold) = 0;
     virtual bool Available() const = 0;
     virtual bool Busy() = 0;
     // Forgets the last result, as for a cell that has left the view.

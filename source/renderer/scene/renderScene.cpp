@@ -56,8 +56,8 @@ static zanCvar cvarDrawWeapon("g_drawweapon", CVF_BOOL | CVF_CONFIG, "1", "Displ
 namespace {
 
 // A window-sized texture the scene copies the frame into: its depth for the materials that
-// sample "_depthbuffer" (the copy is made after the world is drawn), its colour for the passes
-// that read what is behind them.
+// sample "_depthbuffer" (the copy is made after the world is drawn, in the frames that draw such
+// a material), its colour for the passes that read what is behind them.
 class zanSceneTextureResource : public zanRenderResource {
   public:
     zanSceneTextureResource(rhiPixelFormat_t pixelFormat, rhiTexFilterMode_t filterMode)
@@ -100,6 +100,15 @@ void zanRenderSceneLocal::SetFogColor(float r, float g, float b) {
 
 zanRHITexture *zanRenderSceneLocal::SceneDepthTexture() {
     return g_pSceneDepthResource.GetTexture();
+}
+
+bool zanRenderSceneLocal::SamplesSceneDepth(const zanMaterial &material) {
+    for (unsigned i = 0; i < material.GetSamplerCount(); i++) {
+        if (material.Sampler(static_cast<int>(i)).source == materialSampler_t::SOURCE_DEPTH) {
+            return true;
+        }
+    }
+    return false;
 }
 
 static zanRenderSceneLocal renderSceneLocal;
@@ -153,6 +162,8 @@ void zanRenderSceneLocal::DrawView(zanRenderView &view) {
     drawMeshTime = 0;
     visibleCells = 0;
     visibleMeshes = 0;
+    depthSampled = false;
+    previousPass = -1;
     zanRHIState *state = zanRHI::cState;
     state->SetScissorRectState(true);
     state->SetScissorRect(0, 0, static_cast<int>(zanRenderUtilsLocal::WindowWidth()),
@@ -164,8 +175,10 @@ void zanRenderSceneLocal::DrawView(zanRenderView &view) {
     SetupDirectionalLight(view);
     state->ClearBuffer(7);
     DrawWorld(view);
+    // Nothing reads the copy unless a material drawn in this frame samples it; the copy is a
+    // window-sized read-back, so the frames without one skip it.
     zanRHITexture *depth = g_pSceneDepthResource.GetTexture();
-    if (depth != nullptr && depth->Get2DTexture() != nullptr) {
+    if (depthSampled && depth != nullptr && depth->Get2DTexture() != nullptr) {
         depth->Get2DTexture()->CopyRenderTarget(nullptr, 0, 0, 0);
     }
     ZAN_STUB("zanRenderScene::DrawView", "DrawSimpleActorShadows");
@@ -248,8 +261,11 @@ void zanRenderSceneLocal::DrawWorld(zanRenderView &view) {
     if (bPrintStats && zan::cTimer != nullptr) {
         start = zan::cTimer->GetPerformanceCounter();
     }
+    frustumCells.clear();
+    cellsWalked = false;
     if (!bHideMeshes) {
         CollectVisibleStaticMeshSurfaces(view);
+        cellsWalked = renderPass == 0;
     }
     ZAN_STUB("zanRenderScene::DrawWorld", "CollectVisibleObjectSurfaces");
     ProcessSurfaceList(surfaceLists);
@@ -322,8 +338,6 @@ void zanRenderSceneLocal::ProcessSurfaceList(std::vector<drawSurface_t> *lists) 
 }
 
 void zanRenderSceneLocal::ProcessSurfaceSet(std::vector<drawSurface_t> &list) {
-    static int previousPass = -1;
-    static zanRHIShader *pPrevShader = nullptr;
     for (drawSurface_t &entry : list) {
         if (entry.surface == nullptr || entry.surface->vertexBuffer.Get() == nullptr ||
             entry.surface->indexBuffer.Get() == nullptr) {
@@ -340,6 +354,9 @@ void zanRenderSceneLocal::ProcessSurfaceSet(std::vector<drawSurface_t> &list) {
         }
         if (material == nullptr || material->ProgramFailed()) {
             continue;
+        }
+        if (!depthSampled && SamplesSceneDepth(*material)) {
+            depthSampled = true;
         }
         zanRender::cMatrixStack->PushMatrix(zanMatrixStack::MODELVIEW);
         if (material->GetSortClass() == zanMaterial::SORT_WATER) {
@@ -363,11 +380,11 @@ void zanRenderSceneLocal::ProcessSurfaceSet(std::vector<drawSurface_t> &list) {
         }
         if (renderPass != previousPass) {
             previousPass = renderPass;
-            pPrevShader = nullptr;
+            previousProgram = nullptr;
         }
         zanRHIShader *program = material->GetProgram();
-        if (program != nullptr && program != pPrevShader) {
-            pPrevShader = program;
+        if (program != nullptr && program != previousProgram) {
+            previousProgram = program;
             const zanVec4 plane = renderPass == 1
                                       ? zanVec4(clipPlane[0], clipPlane[1], clipPlane[2], clipPlane[3])
                                       : zanVec4(0.0f, 0.0f, 1.0f, 1e30f);
@@ -410,6 +427,7 @@ void zanRenderSceneLocal::InitScene(zanRenderView &view) {
             cellQueries[static_cast<size_t>(i)].query = zanRHI::cState->AllocateOcclusionQuery();
         }
     }
+    cellBoxes.Build(*world);
 }
 
 void zanRenderSceneLocal::CleanUpData() {
@@ -420,6 +438,9 @@ void zanRenderSceneLocal::CleanUpData() {
         entry.query.Release();
     }
     std::vector<gridCellQuery_t>().swap(cellQueries);
+    cellBoxes.Release();
+    previousPass = -1;
+    previousProgram = nullptr;
     if (zanRHI::cShaders != nullptr) {
         zanRHI::cShaders->SetDefaultShaders();
     }

@@ -10,6 +10,7 @@
 #include "math/vector.h"
 #include "renderer/scene/renderScene.h"
 #include "renderer/scene/sceneWorld.h"
+#include "rhi/rhiBuffer.h"
 #include "rhi/rhiQuery.h"
 #include "rhi/rhiResource.h"
 
@@ -20,6 +21,7 @@
 
 class zanColor;
 class zanMaterial;
+class zanRHIShader;
 class zanRHITexture;
 class zanVantorModel;
 struct meshSurface_t;
@@ -41,6 +43,26 @@ struct gridCellQuery_t {
     int cell = 0;
     zanRefCountPtr<zanRHIOcclusionQuery> query;
     bool occluded = false;
+};
+
+// Every grid cell's occlusion proxy, its bound grown by 8, in one static vertex buffer and one
+// index buffer made when the level starts: a query draws its cell's box in the view's own
+// matrices, with nothing uploaded and no matrix of its own.
+class zanSceneCellBoxes {
+  public:
+    static constexpr float GROWTH = 8.0f;
+
+    // The boxes of the world's cells; none while the RHI is down.
+    void Build(zanSceneWorld &world);
+    void Release();
+    // The cell's box as a filled, colourless box; nothing for a cell it has no box for.
+    void Draw(int cell) const;
+    int Count() const { return count; }
+
+  private:
+    zanRefCountPtr<zanRHIBuffer> vertices;
+    zanRefCountPtr<zanRHIBuffer> indices;
+    int count = 0;
 };
 
 class zanRenderSceneLocal : public zanRenderScene {
@@ -72,8 +94,11 @@ class zanRenderSceneLocal : public zanRenderScene {
     uint32_t VisibleMeshes() const { return visibleMeshes; }
     const std::vector<drawSurface_t> &SurfaceList(int sort) const { return surfaceLists[sort]; }
 
-    // The window's depth as the last DrawView left it after the world; null while the RHI is down.
+    // The window's depth after the world of the last DrawView whose drawn materials sample it;
+    // null while the RHI is down.
     static zanRHITexture *SceneDepthTexture();
+    // Whether the material binds that texture on one of its units.
+    static bool SamplesSceneDepth(const zanMaterial &material);
 
     // qsort-style comparators: descending material hash; far to near.
     static int SortMeshSurfs(const drawSurface_t &a, const drawSurface_t &b);
@@ -119,7 +144,9 @@ class zanRenderSceneLocal : public zanRenderScene {
     void DrawObjectRadius(const zanRenderView &view) const;
     void PrintStats() const;
 
-    bool ProcessQuery(const zanRenderView &view, zanRHIOcclusionQuery *query, const zanBound &bound);
+    // The cell's box is the proxy drawn when the query is issued.
+    bool ProcessQuery(const zanRenderView &view, zanRHIOcclusionQuery *query, const zanBound &bound,
+                      int cell);
     bool OcclusionOn() const;
     int CellIndex(int column, int row) const;
 
@@ -135,6 +162,16 @@ class zanRenderSceneLocal : public zanRenderScene {
     int64_t drawFxTime = 0;
     std::vector<drawSurface_t> surfaceLists[NUM_SURFACE_LISTS];
     std::vector<gridCellQuery_t> cellQueries;
+    zanSceneCellBoxes cellBoxes;
+    // The cells the main view's mesh walk found inside the frustum, in its order, and whether
+    // that walk ran this frame.
+    std::vector<int> frustumCells;
+    bool cellsWalked = false;
+    // The pass and program the clip plane was last sent for; the first draw of each frame sends it.
+    int previousPass = -1;
+    zanRHIShader *previousProgram = nullptr;
+    // A material drawn this frame samples the scene's depth texture.
+    bool depthSampled = false;
     // Work lists of the far-to-near sort and the collision view, kept so frames allocate nothing.
     std::vector<std::pair<float, size_t>> sortKeys;
     std::vector<drawSurface_t> sortedSurfaces;

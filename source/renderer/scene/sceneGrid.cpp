@@ -1,5 +1,6 @@
 #include "framework/stub.h"
 #include "math/color.h"
+#include "renderer/debugShapes.h"
 #include "renderer/material.h"
 #include "renderer/matrixStack.h"
 #include "renderer/model.h"
@@ -8,12 +9,14 @@
 #include "renderer/renderView.h"
 #include "renderer/scene/renderScene_local.h"
 #include "renderer/scene/sceneWorld.h"
+#include "renderer/vertexBatch.h"
 #include "rhi/rhi.h"
 #include "rhi/rhiQuery.h"
 #include "rhi/rhiShader.h"
 #include "rhi/rhiState.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -72,6 +75,56 @@ void zanRenderSceneLocal::ProcessGridCells(const zanRenderView &view,
     }
 }
 
+void zanSceneCellBoxes::Build(zanSceneWorld &world) {
+    Release();
+    const int cells = world.GridColumns() * world.GridRows();
+    if (zanRHI::cState == nullptr || cells <= 0) {
+        return;
+    }
+    // The corners as the debug box's: the unit cube's, scaled and moved by the bound's matrix,
+    // drawn with its 36 indices.
+    float unit[24];
+    zanBound(zanVec3(-1.0f, -1.0f, -1.0f), zanVec3(1.0f, 1.0f, 1.0f)).ToPoints(unit);
+    const zanColor &black = zanColor::black;
+    std::vector<vtx_t> corners(static_cast<size_t>(cells) * 8,
+                               vtx_t{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, black.r, black.g, black.b, black.a});
+    std::vector<uint32_t> order(static_cast<size_t>(cells) * 36);
+    for (int cell = 0; cell < cells; cell++) {
+        const zanMatrix m = zanRenderUtils::BoundMatrix(world.CellBounds(cell) + GROWTH);
+        for (int k = 0; k < 8; k++) {
+            const float *p = unit + k * 3;
+            vtx_t &corner = corners[static_cast<size_t>(cell * 8 + k)];
+            corner.x = p[0] * m[0] + m[12];
+            corner.y = p[1] * m[5] + m[13];
+            corner.z = p[2] * m[10] + m[14];
+        }
+        for (int k = 0; k < 36; k++) {
+            order[static_cast<size_t>(cell * 36 + k)] =
+                static_cast<uint32_t>(cell * 8) + zanBoundingBoxIndexBuffer::INDICES[k];
+        }
+    }
+    vertices = zanRHI::cState->AllocateVertexBuffer(corners.data(), static_cast<uint32_t>(corners.size()),
+                                                    sizeof(vtx_t), RBOU_STATIC);
+    indices = zanRHI::cState->AllocateIndexBuffer(order.data(), static_cast<uint32_t>(order.size()),
+                                                  sizeof(uint32_t), RBOU_STATIC);
+    count = cells;
+}
+
+void zanSceneCellBoxes::Release() {
+    vertices.Release();
+    indices.Release();
+    count = 0;
+}
+
+void zanSceneCellBoxes::Draw(int cell) const {
+    if (cell < 0 || cell >= count || vertices.Get() == nullptr || indices.Get() == nullptr) {
+        return;
+    }
+    rhiVertexLayoutSet_t set = {zanRender::vtxLayout, &vertices, 3, 0};
+    zanRHI::cState->DrawIndexedGeometry(RGT_TRIANGLES, &set, 1, indices.Get(), 36,
+                                        static_cast<uint32_t>(cell) * 36);
+}
+
 bool zanRenderSceneLocal::ProcessGridCellMeshes(const zanRenderView &view, int column, int row) {
     zanSceneWorld *world = zanRender::cSceneWorld;
     const int index = CellIndex(column, row);
@@ -89,12 +142,15 @@ bool zanRenderSceneLocal::ProcessGridCellMeshes(const zanRenderView &view, int c
         }
         return false;
     }
+    if (renderPass == 0) {
+        frustumCells.push_back(index);
+    }
     const int columns = world->GridColumns();
     const int rows = world->GridRows();
     const int ownColumn = viewColumn < 0 ? 0 : (viewColumn >= columns ? columns - 1 : viewColumn);
     const int ownRow = viewRow < 0 ? 0 : (viewRow >= rows ? rows - 1 : viewRow);
     if (index != CellIndex(ownColumn, ownRow) && renderPass == 0 && OcclusionOn() &&
-        entry.query.Get() != nullptr && entry.query->GetOcclusionResult(0, true)) {
+        entry.query.Get() != nullptr && entry.query->PollOcclusionResult(0)) {
         if (!Inside(bound + 32.0f, view.origin)) {
             entry.occluded = true;
             return false;
@@ -174,7 +230,7 @@ void zanRenderSceneLocal::CollectVisibleStaticMeshSurfaces(const zanRenderView &
 }
 
 bool zanRenderSceneLocal::ProcessQuery(const zanRenderView &view, zanRHIOcclusionQuery *query,
-                                       const zanBound &bound) {
+                                       const zanBound &bound, int cell) {
     if (query == nullptr) {
         return false;
     }
@@ -199,7 +255,7 @@ bool zanRenderSceneLocal::ProcessQuery(const zanRenderView &view, zanRHIOcclusio
     }
     query->m_reissueSkipped = false;
     query->BeginQuery();
-    zanRenderUtils::DrawFilledBoundingBox(bound, zanColor::black);
+    cellBoxes.Draw(cell);
     query->EndQuery();
     return true;
 }
@@ -212,7 +268,7 @@ bool zanRenderSceneLocal::ProcessGridCellOcclusion(const zanRenderView &view, in
     gridCellQuery_t &entry = cellQueries[static_cast<size_t>(index)];
     const zanBound bound = zanRender::cSceneWorld->CellBounds(index);
     if (view.TestBoundingBox(bound)) {
-        ProcessQuery(view, entry.query.Get(), bound + 8.0f);
+        ProcessQuery(view, entry.query.Get(), bound + zanSceneCellBoxes::GROWTH, index);
         return true;
     }
     if (entry.query.Get() != nullptr) {
@@ -236,7 +292,16 @@ void zanRenderSceneLocal::DoOcclusionTest(const zanRenderView &view) {
     zanRenderUtilsLocal::BindWhiteTexture();
     zanRender::cMatrixStack->LoadProjectionMatrix(view.projection);
     zanRender::cMatrixStack->LoadModelViewMatrix(view.modelView);
-    ProcessGridCells(view, [&](int column, int row) { ProcessGridCellOcclusion(view, column, row); });
+    if (cellsWalked) {
+        // This frame's mesh walk tested every cell against this view in the walk's order and
+        // cleared the queries of the cells outside it: only the ones inside have a box to issue.
+        for (const int index : frustumCells) {
+            ProcessQuery(view, cellQueries[static_cast<size_t>(index)].query.Get(),
+                         zanRender::cSceneWorld->CellBounds(index) + zanSceneCellBoxes::GROWTH, index);
+        }
+    } else {
+        ProcessGridCells(view, [&](int column, int row) { ProcessGridCellOcclusion(view, column, row); });
+    }
     ZAN_STUB("zanRenderScene::DoOcclusionTest", "the actors' occlusion queries");
     state->SetColorMask(1);
     state->SetDepthMask(1);

@@ -97,6 +97,14 @@ static int64_t QueryResult(GLuint name) {
 }
 
 bool zanRHIOcclusionQueryGL::GetOcclusionResult(int sampleThreshold, bool boundedWait) {
+    return ReadResult(sampleThreshold, boundedWait ? BOUNDED_WAIT_MS : -1.0);
+}
+
+bool zanRHIOcclusionQueryGL::PollOcclusionResult(int sampleThreshold) {
+    return ReadResult(sampleThreshold, 0.0);
+}
+
+bool zanRHIOcclusionQueryGL::ReadResult(int sampleThreshold, double waitMs) {
     if (!Available()) {
         return false;
     }
@@ -106,9 +114,11 @@ bool zanRHIOcclusionQueryGL::GetOcclusionResult(int sampleThreshold, bool bounde
             // result behind it, and reading one is an error that leaves the count undefined.
             return false;
         }
-        if (!boundedWait || QueryResultAvailable(name)) {
+        if (waitMs < 0.0 || QueryResultAvailable(name)) {
             sampleCount = QueryResult(name);
             resultRead = true;
+        } else if (waitMs == 0.0) {
+            sampleCount = LATE_SAMPLE_COUNT;
         } else {
             uint64_t previous = zan::cTimer->GetPerformanceCounter();
             double waited = 0.0;
@@ -118,7 +128,7 @@ bool zanRHIOcclusionQueryGL::GetOcclusionResult(int sampleThreshold, bool bounde
                 const uint64_t now = zan::cTimer->GetPerformanceCounter();
                 waited += zan::cTimer->MeasurePerformance(now - previous);
                 previous = now;
-                if (waited > BOUNDED_WAIT_MS) {
+                if (waited > waitMs) {
                     sampleCount = LATE_SAMPLE_COUNT;
                     resultRead = false;
                     break;

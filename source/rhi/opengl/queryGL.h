@@ -6,6 +6,7 @@
 //     zanRefCountPtr<zanRHIOcclusionQuery> query = zanRHI::cState->AllocateOcclusionQuery();
 //     query->BeginQuery(); ...draw the proxy... query->EndQuery();
 //     bool hidden = query->GetOcclusionResult( 0, true );   // polls at most 0.05 ms
+//     bool hidden = query->PollOcclusionResult( 0 );        // asks GL once
 //
 // A query that has not been ended since it was made or cleared has no result for GL to give:
 // it answers "not occluded" and makes no GL call, so a cell read on the first frame of a level,
@@ -24,6 +25,7 @@ class zanRHIOcclusionQueryGL : public zanRHIOcclusionQuery {
     void BeginQuery() override;
     void EndQuery() override;
     bool GetOcclusionResult(int sampleThreshold, bool boundedWait) override;
+    bool PollOcclusionResult(int sampleThreshold) override;
     bool Available() const override;
     bool Busy() override { return false; }
     void ClearState() override;
@@ -38,6 +40,9 @@ class zanRHIOcclusionQueryGL : public zanRHIOcclusionQuery {
     static constexpr int64_t LATE_SAMPLE_COUNT = 2147483647;
 
   private:
+    // The answer after waiting at most waitMs for a result not in yet; below 0, as long as GL needs.
+    bool ReadResult(int sampleThreshold, double waitMs);
+
     uint32_t name = 0;
     int64_t sampleCount = LATE_SAMPLE_COUNT;
     float visibleFraction = 0.0f;

@@ -264,20 +264,36 @@ void zanRHI2DTextureGL::CopyRenderTarget(zanRHIRenderTarget *source, int attachm
     }
     zanRHIStateGL &state = zanRHI::StateGL();
     state.BindTexture(this);
-    const GLint internalFormat = static_cast<GLint>(zanRHI::TranslatePixelFormat(format).internalFormat);
     if (source != nullptr) {
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<zanRHIRenderTargetGL *>(source)->GetFrameBuffer());
         // A depth copy reads the depth buffer whatever the read buffer is, and glReadBuffer
         // takes no depth attachment.
         state.SetReadBuffer(format == RPF_DEPTH ? RBM_NONE
                                                 : static_cast<rhiBufferMode_t>(RBM_COLOR0 + attachment));
-        glCopyTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLenum>(internalFormat), x, y, width, height, 0);
+        CopyIntoLevelZero(x, y);
         state.RestoreFrameBuffer();
     } else {
         state.SetReadBuffer(RBM_BACK);
-        glCopyTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLenum>(internalFormat), x, y, width, height, 0);
+        CopyIntoLevelZero(x, y);
     }
+    copies++;
     state.CountStateChange();
+}
+
+void zanRHI2DTextureGL::CopyIntoLevelZero(int x, int y) {
+    // The first copy gives level 0 its storage and the later ones write into it: defining it
+    // afresh on every copy makes the driver allocate and release a window-sized image each time.
+    if (levelZeroDefined) {
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, width, height);
+        return;
+    }
+    const GLint internalFormat = static_cast<GLint>(zanRHI::TranslatePixelFormat(format).internalFormat);
+    glCopyTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLenum>(internalFormat), x, y, width, height, 0);
+    // A copy GL refused (a source without depth for a DEPTH texture) left no storage: the next
+    // copy defines it again.
+    GLint definedWidth = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &definedWidth);
+    levelZeroDefined = definedWidth == width && width > 0;
 }
 
 void zanRHI2DTextureGL::ChangeAnisotropy() {

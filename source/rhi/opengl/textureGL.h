@@ -83,14 +83,24 @@ class zanRHI2DTextureGL : public zanRHI2DTexture {
     // multisampled texture cannot be read: pixels becomes null.
     void GetImageData(void *&pixels) override;
     void UpdateRect(const uint8_t *pixels, int x, int y, int rectWidth, int rectHeight) override;
-    // (Re)defines level 0 at the texture's size from x, y of a render target's attachment (its
-    // depth buffer for a DEPTH texture), or of the bound frame buffer when source is null.
+    // Fills level 0 at the texture's size from x, y of a render target's attachment (its depth
+    // buffer for a DEPTH texture), or of the bound frame buffer when source is null. The first
+    // copy defines level 0 (a DEPTH texture's storage comes from it), the later ones write into it.
     void CopyRenderTarget(zanRHIRenderTarget *source, int attachment, int x, int y) override;
+    // The copies CopyRenderTarget made into the texture since it was allocated.
+    int GetCopyCount() const { return copies; }
     // For filter RTF_ANISOTROPIC on a context that has it: r_rhimaxanisotropic, at most the
     // GPU's maximum, 1 below 2; applied to the texture bound on the current unit.
     void ChangeAnisotropy() override;
 
     int GetAppliedAnisotropy() const { return appliedAnisotropy; }
+
+  private:
+    void CopyIntoLevelZero(int x, int y);
+
+    // A copy has defined level 0 at the texture's size.
+    bool levelZeroDefined = false;
+    int copies = 0;
 };
 
 class zanRHI3DTextureGL : public zanRHI3DTexture {

@@ -10,6 +10,7 @@
 #include "renderer/renderView.h"
 #include "renderer/scene/renderScene_local.h"
 #include "renderer/statsText.h"
+#include "rhi/opengl/textureGL.h"
 #include "rhi/rhi.h"
 #include "rhi/rhiContext.h"
 
@@ -124,27 +125,108 @@ TEST_F(SceneDraw, EachMaterialShowsItsColourAndTheEmptyViewTheFog) {
     EXPECT_EQ(FOG, PixelFromTop(2, 2));
 }
 
-// After the world the window's depth is copied into the texture materials sample as
-// "_depthbuffer": near 1 where nothing was drawn, less where the crate stands.
-TEST_F(SceneDraw, TheWorldsDepthIsCopiedForTheMaterials) {
-    world->AddMesh(0, "models/crate.bin", zanVec3(512, 300, 0), zanVec3(4, 1, 4));
-    Look(zanVec3(512, 100, 64), FACE_PLUS_Y);
-    scene.InitScene(view);
-    Frame();
-    zanRHITexture *depth = zanRenderSceneLocal::SceneDepthTexture();
-    ASSERT_NE(nullptr, depth);
-    EXPECT_EQ(depth, zanMaterial::sceneDepthTexture);
-    std::vector<float> values(static_cast<size_t>(windowWidth * windowHeight), -1.0f);
-    glBindTexture(GL_TEXTURE_2D, depth->GetName());
+// A model of one square in the x-z plane, 200 units wide, in a material of its own: a
+// translucent diffuse colour over the white texture (or the texture named).
+zanVantorModel *TranslucentSquare(const char *name, const char *colour, const char *texture = "_white") {
+    static const modelVertex_t corners[4] = {{{-100, 0, 0}, {0, 0}, {255, 255, 255, 255}, {0, -1, 0}},
+                                             {{100, 0, 0}, {1, 0}, {255, 255, 255, 255}, {0, -1, 0}},
+                                             {{100, 0, 200}, {1, 1}, {255, 255, 255, 255}, {0, -1, 0}},
+                                             {{-100, 0, 200}, {0, 1}, {255, 255, 255, 255}, {0, -1, 0}}};
+    static const uint32_t indices[6] = {0, 1, 2, 0, 2, 3};
+    auto *model = new zanVantorModel();
+    model->nodes.Push(modelNode_t());
+    model->nodes[0].meshObjects.Push(meshObject_t());
+    model->nodes[0].meshObjects[0].surfaces.Push(meshSurface_t());
+    meshSurface_t &surface = model->nodes[0].meshObjects[0].surfaces[0];
+    const std::string text = std::string("material ") + name +
+                             " { shader \"progs/world\" sort translucent blend depthtest nodepthmask "
+                             "color_diffuse \"" +
+                             colour + "\" sampler \"diffuse\" 0 \"" + texture + "\" { } }";
+    surface.material = zanRender::cMaterials->InitDefaultMaterialBuffer(zanStr(text.c_str()), name);
+    surface.vertexCount = 4;
+    surface.indexCount = 6;
+    // The CPU copy the loader keeps, freed with the model.
+    surface.vertices = static_cast<modelVertex_t *>(zanMalloc(sizeof(corners), zan::hb_model));
+    memcpy(surface.vertices, corners, sizeof(corners));
+    surface.bounds = zanBound(zanVec3(-100, 0, 0), zanVec3(100, 0, 200));
+    surface.vertexBuffer = zanRHI::cState->AllocateVertexBuffer(const_cast<modelVertex_t *>(corners), 4,
+                                                                sizeof(modelVertex_t), RBOU_STATIC);
+    surface.indexBuffer =
+        zanRHI::cState->AllocateIndexBuffer(const_cast<uint32_t *>(indices), 6, 4, RBOU_STATIC);
+    model->bounds = surface.bounds;
+    return model;
+}
+
+// The copies made into the scene's depth texture so far, as the RHI counts them.
+int DepthCopies() {
+    const zanRHITexture *depth = zanRenderSceneLocal::SceneDepthTexture();
+    return depth != nullptr ? static_cast<const zanRHI2DTextureGL *>(depth)->GetCopyCount() : -1;
+}
+
+// The window's depth as the scene's depth texture holds it, row 0 at the bottom.
+std::vector<float> DepthTexels(int width, int height) {
+    std::vector<float> values(static_cast<size_t>(width * height), -1.0f);
+    glBindTexture(GL_TEXTURE_2D, zanRenderSceneLocal::SceneDepthTexture()->GetName());
     glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_FLOAT, values.data());
     glBindTexture(GL_TEXTURE_2D, 0);
     zanRHI::cState->ClearTextureState();
-    const auto at = [&](int x, int yFromTop) {
-        return values[static_cast<size_t>((windowHeight - 1 - yFromTop) * windowWidth + x)];
+    return values;
+}
+
+// Materials sample the window's depth as "_depthbuffer"; it is copied after the world only in
+// the frames that draw one of them.
+TEST_F(SceneDraw, TheWorldsDepthIsCopiedOnlyForAFrameWhoseMaterialsSampleIt) {
+    world->AddMesh(0, "models/crate.bin", zanVec3(512, 300, 0), zanVec3(4, 1, 4));
+    Look(zanVec3(512, 100, 64), FACE_PLUS_Y);
+    scene.InitScene(view);
+    ASSERT_NE(nullptr, zanRenderSceneLocal::SceneDepthTexture());
+    EXPECT_EQ(zanRenderSceneLocal::SceneDepthTexture(), zanMaterial::sceneDepthTexture);
+    const int before = DepthCopies();
+    Frame();
+    Frame();
+    EXPECT_EQ(before, DepthCopies()) << "the crate's material samples no depth";
+    ExpectTint(PixelFromTop(80, 50), 0.9f, 0.6f, 0.3f, "the crate ahead");
+}
+
+// A square whose material samples the depth texture beside the crate: each frame it is drawn in
+// copies the depth once, and the texture holds that frame's depth (1 where nothing was drawn,
+// less where the crate stands) for the materials that sample it, the later copies too.
+TEST_F(SceneDraw, AFrameDrawingAMaterialThatSamplesTheDepthCopiesItOnce) {
+    zanVantorModel *square = TranslucentSquare("_testDepth", "1 1 1 1", "_depthbuffer");
+    zanMaterial *material = square->nodes[0].meshObjects[0].surfaces[0].material.Get();
+    ASSERT_NE(nullptr, material);
+    EXPECT_TRUE(zanRenderSceneLocal::SamplesSceneDepth(*material));
+    world->AddMesh(0, square, zanVec3(700, 500, 0));
+    world->AddMesh(0, "models/crate.bin", zanVec3(440, 300, 0), zanVec3(2, 1, 4));
+    Look(zanVec3(512, 100, 64), FACE_PLUS_Y);
+    scene.InitScene(view);
+    const int before = DepthCopies();
+    ASSERT_LE(0, before);
+    Frame();
+    EXPECT_EQ(before + 1, DepthCopies());
+    const auto depthAt = [&](int x, int yFromTop) {
+        return DepthTexels(
+            windowWidth, windowHeight)[static_cast<size_t>((windowHeight - 1 - yFromTop) * windowWidth + x)];
     };
-    EXPECT_FLOAT_EQ(1.0f, at(2, 2));
-    EXPECT_LT(at(80, 50), 0.999f);
-    EXPECT_GT(at(80, 50), 0.0f);
+    EXPECT_FLOAT_EQ(1.0f, depthAt(2, 2));
+    EXPECT_LT(depthAt(40, 50), 0.999f);
+    EXPECT_GT(depthAt(40, 50), 0.0f);
+    // The crate moves out of the view: the next copy writes the new frame's depth over the last.
+    zanFakeSceneWorld::mesh_t &crate = world->cells[0].meshes[1];
+    crate.transform[12] += 5000.0f;
+    crate.bounds = crate.bounds + zanVec3(5000.0f, 0.0f, 0.0f);
+    Frame();
+    EXPECT_EQ(before + 2, DepthCopies());
+    EXPECT_FLOAT_EQ(1.0f, depthAt(40, 50));
+    // The square is drawn through the depth texture, on the right.
+    const std::vector<rgb_t> row = Row(windowHeight / 2);
+    int squarePixels = 0;
+    for (int x = windowWidth / 2; x < windowWidth; x++) {
+        if (!(row[static_cast<size_t>(x)] == FOG)) {
+            squarePixels++;
+        }
+    }
+    EXPECT_GT(squarePixels, 0);
 }
 
 TEST_F(SceneDraw, FogEasesTowardsTheAreaAtItsTransitionRate) {
@@ -309,38 +391,6 @@ TEST_F(SceneDraw, SurfaceListsSortByMaterialThenTranslucentsFarToNear) {
     EXPECT_FLOAT_EQ(100.0f, translucent[2].matrix[13]);
     EXPECT_EQ(-1, zanRenderSceneLocal::SortTranslucentSurfs(translucent[0], translucent[2]));
     EXPECT_EQ(0, zanRenderSceneLocal::SortTranslucentSurfs(translucent[1], translucent[1]));
-}
-
-// A model of one square in the x-z plane, 200 units wide, in a material of its own: a
-// translucent diffuse colour over the white texture.
-zanVantorModel *TranslucentSquare(const char *name, const char *colour) {
-    static const modelVertex_t corners[4] = {{{-100, 0, 0}, {0, 0}, {255, 255, 255, 255}, {0, -1, 0}},
-                                             {{100, 0, 0}, {1, 0}, {255, 255, 255, 255}, {0, -1, 0}},
-                                             {{100, 0, 200}, {1, 1}, {255, 255, 255, 255}, {0, -1, 0}},
-                                             {{-100, 0, 200}, {0, 1}, {255, 255, 255, 255}, {0, -1, 0}}};
-    static const uint32_t indices[6] = {0, 1, 2, 0, 2, 3};
-    auto *model = new zanVantorModel();
-    model->nodes.Push(modelNode_t());
-    model->nodes[0].meshObjects.Push(meshObject_t());
-    model->nodes[0].meshObjects[0].surfaces.Push(meshSurface_t());
-    meshSurface_t &surface = model->nodes[0].meshObjects[0].surfaces[0];
-    const std::string text = std::string("material ") + name +
-                             " { shader \"progs/world\" sort translucent blend depthtest nodepthmask "
-                             "color_diffuse \"" +
-                             colour + "\" sampler \"diffuse\" 0 \"_white\" { } }";
-    surface.material = zanRender::cMaterials->InitDefaultMaterialBuffer(zanStr(text.c_str()), name);
-    surface.vertexCount = 4;
-    surface.indexCount = 6;
-    // The CPU copy the loader keeps, freed with the model.
-    surface.vertices = static_cast<modelVertex_t *>(zanMalloc(sizeof(corners), zan::hb_model));
-    memcpy(surface.vertices, corners, sizeof(corners));
-    surface.bounds = zanBound(zanVec3(-100, 0, 0), zanVec3(100, 0, 200));
-    surface.vertexBuffer = zanRHI::cState->AllocateVertexBuffer(const_cast<modelVertex_t *>(corners), 4,
-                                                                sizeof(modelVertex_t), RBOU_STATIC);
-    surface.indexBuffer =
-        zanRHI::cState->AllocateIndexBuffer(const_cast<uint32_t *>(indices), 6, 4, RBOU_STATIC);
-    model->bounds = surface.bounds;
-    return model;
 }
 
 // Blue behind red, both half transparent: drawn far to near the centre pixel is red over

@@ -1,6 +1,6 @@
 // GPU queries on a real context (Xvfb, Mesa's llvmpipe): occlusion of a hidden and a visible
-// quad, reads before any query was issued, timer results, the random table, and the inert
-// queries of a context without the capability.
+// quad, reads before any query was issued, bounded waits and polls, timer results, the random
+// table, and the inert queries of a context without the capability.
 #include "rhi/opengl/queryGL.h"
 
 #include "rhi/opengl/stateGL.h"
@@ -145,6 +145,44 @@ TEST_F(QueryGL, ABoundedWaitEitherReadsTheResultOrCountsItAsVisible) {
     EXPECT_EQ(0, GL(query)->GetSampleCount());
 }
 
+// A poll asks GL once: a result not in yet is late at once (the largest count, visible) and the
+// next poll asks again; once GL has it, the poll reads it and keeps it until the next begin.
+TEST_F(QueryGL, APollReadsAResultGLHasAndCountsAPendingOneAsLate) {
+    UseColorProgram();
+    State().ClearBuffer(3);
+    DrawOccluder();
+    zanRefCountPtr<zanRHIOcclusionQuery> query = State().AllocateOcclusionQuery();
+    EXPECT_FALSE(query->PollOcclusionResult(0)) << "never issued";
+    EXPECT_EQ(GL_NO_ERROR, glGetError());
+    State().SetColorMask(0);
+    State().SetDepthMask(0);
+    query->BeginQuery();
+    for (int i = 0; i < 200; i++) {
+        DrawQuad(-0.4f, -0.4f, 0.4f, 0.4f, 0.5f, RED);
+    }
+    query->EndQuery();
+    State().SetColorMask(1);
+    State().SetDepthMask(1);
+    if (query->PollOcclusionResult(0)) {
+        EXPECT_EQ(0, GL(query)->GetSampleCount());
+    } else {
+        EXPECT_EQ(zanRHIOcclusionQueryGL::LATE_SAMPLE_COUNT, GL(query)->GetSampleCount());
+    }
+    glFinish();
+    EXPECT_TRUE(query->PollOcclusionResult(0));
+    EXPECT_EQ(0, GL(query)->GetSampleCount());
+    EXPECT_FLOAT_EQ(0.0f, GL(query)->GetVisibleFraction());
+
+    DrawProxy(*query, -0.25f, -0.25f, 0.25f, 0.25f, -0.9f);
+    glFinish();
+    EXPECT_FALSE(query->PollOcclusionResult(0));
+    EXPECT_EQ(16 * 16, GL(query)->GetSampleCount());
+    // The count read stands without asking GL again; a threshold at or above it is occluded.
+    EXPECT_TRUE(query->PollOcclusionResult(256));
+    query->ClearState();
+    EXPECT_FALSE(query->PollOcclusionResult(1000000)) << "cleared";
+}
+
 TEST_F(QueryGL, ATimerQueryMeasuresTheTimeBetweenItsEnds) {
     zanRefCountPtr<zanRHITimerQuery> timer = State().AllocateTimerQuery();
     ASSERT_NE(nullptr, timer.Get());
@@ -173,6 +211,7 @@ TEST_F(QueryGL, WithoutTheCapabilityQueriesAreInert) {
         query->BeginQuery();
         query->EndQuery();
         EXPECT_FALSE(query->GetOcclusionResult(0, false));
+        EXPECT_FALSE(query->PollOcclusionResult(0));
         EXPECT_EQ(zanRHIOcclusionQueryGL::LATE_SAMPLE_COUNT, GL(query)->GetSampleCount());
 
         zanRefCountPtr<zanRHITimerQuery> timer = State().AllocateTimerQuery();
