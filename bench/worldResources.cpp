@@ -1,9 +1,10 @@
-// The renderer's world resources: loading a 50,000-triangle model (reading and checking the
-// file, making its vertex and index buffers) against only reading the same file into memory,
-// and binding materials (render state, textures, program and its uniforms through the render
-// state's caches) against the raw GL calls one bind makes. Two materials take turns, so every
-// bind changes program, texture and state. Needs an X display (Xvfb with llvmpipe will do) and
-// the game's package. Run from the build folder:
+// The renderer's world resources: loading a 50,000-triangle model in its two halves, the
+// checked read of the file (against only reading it into memory) and the upload of its vertex
+// and index buffers (against the raw GL calls that make the same buffers); and binding
+// materials (render state, textures, program and its uniforms through the render state's
+// caches) against the raw GL calls one bind makes. Two materials take turns, so every bind
+// changes program, texture and state. Needs an X display (Xvfb with llvmpipe will do) and the
+// game's package. Run from the build folder:
 //
 //     ./bench/bench_worldResources            # reads ./game.qar
 #include "../content/generators/modelFile.h"
@@ -82,8 +83,10 @@ void BM_ReadModelFile(benchmark::State &state) {
 }
 BENCHMARK(BM_ReadModelFile)->Unit(benchmark::kMillisecond);
 
-// What LoadBinaryModel does with the bytes, materials aside: the checked read and the buffers.
-void BM_LoadModel(benchmark::State &state) {
+// What LoadBinaryModel does with the bytes, materials aside, in its two halves: the checked
+// read of the file into surfaces, and the upload of their vertex and index buffers, whose
+// reference is the raw GL upload of the same bytes.
+void BM_ParseModel(benchmark::State &state) {
     if (const char *failure = StartRenderer()) {
         state.SkipWithError(failure);
         return;
@@ -99,7 +102,36 @@ void BM_LoadModel(benchmark::State &state) {
             state.SkipWithError(reason.c_str());
         }
         zanFree(data);
-        zanArray<meshSurface_t> &surfaces = model.nodes[0].meshObjects[0].surfaces;
+    }
+    state.counters["triangles"] = 50000;
+}
+BENCHMARK(BM_ParseModel)->Unit(benchmark::kMillisecond);
+
+// The big model parsed once, for the uploads.
+zanVantorModel *ParsedModel(benchmark::State &state) {
+    static zanVantorModel *model = nullptr;
+    if (model == nullptr) {
+        zanBinFile file;
+        file.OpenGeneric(modelPath.c_str());
+        const uint64_t size = file.Length();
+        unsigned char *data = file.ReleaseBuffer();
+        model = new zanVantorModel;
+        zanStr reason;
+        if (!model->ParseFile(data, static_cast<size_t>(size), reason)) {
+            state.SkipWithError(reason.c_str());
+        }
+        zanFree(data);
+    }
+    return model;
+}
+
+void BM_UploadModel(benchmark::State &state) {
+    if (const char *failure = StartRenderer()) {
+        state.SkipWithError(failure);
+        return;
+    }
+    zanArray<meshSurface_t> &surfaces = ParsedModel(state)->nodes[0].meshObjects[0].surfaces;
+    for (auto _ : state) {
         for (unsigned s = 0; s < surfaces.Length(); s++) {
             surfaces[s].vertexBuffer = zanRHI::cState->AllocateVertexBuffer(
                 surfaces[s].vertices, static_cast<uint32_t>(surfaces[s].vertexCount), sizeof(modelVertex_t),
@@ -108,10 +140,44 @@ void BM_LoadModel(benchmark::State &state) {
                 surfaces[s].indices, static_cast<uint32_t>(surfaces[s].indexCount), 4, RBOU_STATIC);
         }
         glFinish();
+        for (unsigned s = 0; s < surfaces.Length(); s++) {
+            surfaces[s].vertexBuffer.Release();
+            surfaces[s].indexBuffer.Release();
+        }
     }
     state.counters["triangles"] = 50000;
 }
-BENCHMARK(BM_LoadModel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UploadModel)->Unit(benchmark::kMillisecond);
+
+// The same buffers made, filled and freed with raw GL calls.
+void BM_RawGLUpload(benchmark::State &state) {
+    if (const char *failure = StartRenderer()) {
+        state.SkipWithError(failure);
+        return;
+    }
+    zanArray<meshSurface_t> &surfaces = ParsedModel(state)->nodes[0].meshObjects[0].surfaces;
+    GLuint names[2 * 16];
+    const unsigned count = surfaces.Length() < 16 ? surfaces.Length() : 16;
+    for (auto _ : state) {
+        glGenBuffers(static_cast<GLsizei>(2 * count), names);
+        for (unsigned s = 0; s < count; s++) {
+            glBindBuffer(GL_ARRAY_BUFFER, names[2 * s]);
+            glBufferData(GL_ARRAY_BUFFER,
+                         static_cast<GLsizeiptr>(surfaces[s].vertexCount) *
+                             static_cast<GLsizeiptr>(sizeof(modelVertex_t)),
+                         surfaces[s].vertices, GL_STATIC_DRAW);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, names[2 * s + 1]);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(surfaces[s].indexCount) * 4,
+                         surfaces[s].indices, GL_STATIC_DRAW);
+        }
+        glFinish();
+        glDeleteBuffers(static_cast<GLsizei>(2 * count), names);
+    }
+    // The render state's caches no longer say what GL has bound.
+    zanRHI::cState->Reset();
+    state.counters["triangles"] = 50000;
+}
+BENCHMARK(BM_RawGLUpload)->Unit(benchmark::kMillisecond);
 
 void BM_MaterialBind(benchmark::State &state) {
     if (const char *failure = StartRenderer()) {

@@ -113,6 +113,7 @@ void zanRHIShaderGL::Delete() {
         }
     }
     uniformLocations.Empty();
+    emulatedBlocks.clear();
     loaded = false;
     alias = false;
     program = 0;
@@ -163,6 +164,7 @@ void zanRHIShaderGL::BecomeAliasOf(const zanRHIShaderGL &defaultProgram) {
         clipPlaneParked[i] = defaultProgram.clipPlaneParked[i];
     }
     uniformLocations.Empty();
+    emulatedBlocks.clear();
     linkFailed = defaultProgram.linkFailed;
     loaded = defaultProgram.loaded;
 }
@@ -172,6 +174,7 @@ void zanRHIShaderGL::BecomeAliasOf(const zanRHIShaderGL &defaultProgram) {
 // ---------------------------------------------------------------------------------------------
 
 int zanRHIShaderGL::LookupUniformLocation(const char *uniform) {
+    locationLookups++;
     // A program that is not linked has no uniforms; GL would answer with an error.
     if (!loaded || program == 0 || uniform == nullptr) {
         return -1;
@@ -182,6 +185,34 @@ int zanRHIShaderGL::LookupUniformLocation(const char *uniform) {
     const int location = glGetUniformLocation(program, uniform);
     uniformLocations.Add(uniform, location);
     return location;
+}
+
+zanRHIShaderGL::emulatedBlock_t &zanRHIShaderGL::EmulatedBlock(const zanRHIUniformBufferGL &block) {
+    for (emulatedBlock_t &known : emulatedBlocks) {
+        if (known.blockSerial == block.GetSerial()) {
+            return known;
+        }
+    }
+    emulatedBlock_t &added = emulatedBlocks.emplace_back();
+    added.blockSerial = block.GetSerial();
+    const zanArray<zanUniformMemberInfo> &members = block.GetMembers();
+    added.locations.resize(members.Length(), -1);
+    for (unsigned i = 0; i < members.Length(); i++) {
+        added.locations[i] = LookupUniformLocation(members[i].name);
+    }
+    added.sent.resize(block.GetSize(), 0);
+    return added;
+}
+
+void zanRHIShaderGL::ResolveEmulatedBlocks() {
+    emulatedBlocks.clear();
+    const zanArray<zanSharedPtr<zanRHIUniformBuffer>> &blocks = zanRHI::StateGL().GetUniformBuffers();
+    for (unsigned i = 0; i < blocks.Length(); i++) {
+        const auto *block = static_cast<const zanRHIUniformBufferGL *>(blocks[i].Get());
+        if (block != nullptr && block->IsEmulated()) {
+            EmulatedBlock(*block);
+        }
+    }
 }
 
 int zanRHIShaderGL::ParameterLocation(rShaderParameter_t parameter) const {
@@ -488,6 +519,7 @@ bool zanRHIShaderGL::Link() {
         glBindAttribLocation(program, static_cast<GLuint>(i), attributeNames[i]);
     }
     uniformLocations.Empty();
+    emulatedBlocks.clear();
 
     glLinkProgram(program);
     GLint status = GL_FALSE;
@@ -510,6 +542,7 @@ bool zanRHIShaderGL::Link() {
         ReleaseStages();
         BindUniformBuffers();
         loaded = true;
+        ResolveEmulatedBlocks();
         return true;
     }
 

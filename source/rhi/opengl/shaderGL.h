@@ -23,8 +23,10 @@
 #include "rhi/rhiShader.h"
 
 #include <cstdint>
+#include <vector>
 
 class zanLexer;
+class zanRHIUniformBufferGL;
 
 class zanRHIShaderGL : public zanRHIShader {
   public:
@@ -66,6 +68,21 @@ class zanRHIShaderGL : public zanRHIShader {
     // The location of a uniform of this program, from the cache or else from GL, which is
     // asked once per name (a miss, -1, is cached too). -1 while the program is not loaded.
     int LookupUniformLocation(const char *uniform);
+    // How many uniform locations this program has looked up by name, cached or not.
+    int GetLocationLookupCount() const { return locationLookups; }
+
+    // What this program's GL program last received of one emulated uniform block: the members'
+    // locations, looked up once, and the block's bytes as they were last sent, so a draw sends
+    // only the members that changed. GL keeps uniform values per program until it is linked
+    // again, which forgets this.
+    struct emulatedBlock_t {
+        uint32_t blockSerial = 0;
+        std::vector<int> locations;
+        std::vector<uint8_t> sent;
+        bool anySent = false;
+    };
+    // The record of that block, its locations looked up now when it has none yet.
+    emulatedBlock_t &EmulatedBlock(const zanRHIUniformBufferGL &block);
 
     // Compiles one stage of the file through the engine preprocessor and attaches it. False,
     // with the warning "zanRHIShaderManagerGL::Compile: <file> not found", when the
@@ -108,6 +125,9 @@ class zanRHIShaderGL : public zanRHIShader {
 
   private:
     void ClearParameterLocations();
+    // Forgets what the emulated blocks sent, then looks up the members of every emulated block
+    // the render state holds.
+    void ResolveEmulatedBlocks();
     // The GL shader of a stage, compiled from text and attached.
     void AttachStage(const char *file, const zanStr &text, rShaderType_t stage);
     // Detaches and deletes the stage shaders once the link has used them.
@@ -123,6 +143,8 @@ class zanRHIShaderGL : public zanRHIShader {
     uint32_t vertexShader = 0;
     uint32_t fragmentShader = 0;
     zanTMap<int, zanStr, const char *> uniformLocations;
+    int locationLookups = 0;
+    std::vector<emulatedBlock_t> emulatedBlocks;
     // The GL names belong to the default program.
     bool alias = false;
 };

@@ -1,8 +1,6 @@
 #include "rhi/opengl/uniformBufferGL.h"
 
 #include "framework/log.h"
-#include "math/matrix.h"
-#include "math/vector.h"
 #include "rhi/opengl/bufferGL.h"
 #include "rhi/opengl/shaderGL.h"
 #include "rhi/opengl/shaderManagerGL.h"
@@ -17,9 +15,12 @@
 zanRHIUniformBufferGL::zanRHIUniformBufferGL(zanRHIStateGL &state, const char *blockName, uint32_t bytes,
                                              rBufferUsage_t usage, members_t listMembers)
     : name(blockName), size(bytes) {
+    static uint32_t nextSerial = 0;
+    serial = ++nextSerial;
     if (listMembers != nullptr) {
         listMembers(members);
     }
+    LayOutMembers();
     buffer = new zanOpenGLUniformBuffer(state, size, 1, usage, nullptr);
     const bool realBuffers = zanRHI::cCtx != nullptr && zanRHI::cCtx->HasUniformBuffers();
     if (!realBuffers) {
@@ -90,79 +91,88 @@ uint32_t zanRHIUniformBufferGL::AlignMember(uint32_t position, int alignment) {
     return (position + a - 1) & (~a + 1);
 }
 
-void zanRHIUniformBufferGL::CommitEmulated(zanRHIShader &program) const {
-    if (shadow == nullptr) {
-        return;
-    }
+void zanRHIUniformBufferGL::LayOutMembers() {
+    layout.clear();
+    layout.reserve(members.Length());
     uint32_t position = 0;
     for (unsigned i = 0; i < members.Length(); i++) {
         const zanUniformMemberInfo &member = members[i];
-        const uint32_t start = AlignMember(position, member.bytesPerRow);
-        const int count = member.arrayCount;
-        position = start;
+        memberLayout_t entry = {AlignMember(position, member.bytesPerRow), 0, member.arrayCount, SHAPE_NONE};
+        position = entry.start;
 
         uint32_t bytes = 0;
         if (member.baseType == 1 || member.baseType == 2 || member.baseType == 4) {
             bytes = 4;
+            entry.shape = SHAPE_INT;
         } else if (member.baseType == 3 && member.rows == 4 && member.columns == 4) {
             bytes = 64;
+            entry.shape = SHAPE_MAT4;
         } else if (member.baseType == 3 && member.rows == 1) {
-            bytes = member.columns == 4 ? 16 : member.columns == 3 ? 12 : member.columns == 2 ? 8 : 4;
+            static const memberShape_t vectors[5] = {SHAPE_FLOAT, SHAPE_FLOAT, SHAPE_VEC2, SHAPE_VEC3,
+                                                     SHAPE_VEC4};
+            const int columns = member.columns >= 1 && member.columns <= 4 ? member.columns : 1;
+            bytes = static_cast<uint32_t>(columns) * 4;
+            entry.shape = vectors[columns];
         } else {
-            continue; // a shape emulation cannot send takes no room either
+            layout.push_back(entry); // a shape emulation cannot send takes no room either
+            continue;
         }
+        const int count = entry.count;
         const uint64_t extent = static_cast<uint64_t>(bytes) * static_cast<uint64_t>(count > 0 ? count : 0);
-        if (count < 1 || start > size || extent > size - start) {
-            continue; // a layout reaching past the block would read past the copy
+        if (count < 1 || entry.start > size || extent > size - entry.start) {
+            entry.shape = SHAPE_NONE; // a layout reaching past the block would read past the copy
+            layout.push_back(entry);
+            continue;
         }
-        const uint8_t *at = shadow + start;
-        position = start + static_cast<uint32_t>(extent);
+        entry.extent = static_cast<uint32_t>(extent);
+        position = entry.start + entry.extent;
+        layout.push_back(entry);
+    }
+}
 
-        if (bytes == 4 && member.baseType != 3) {
-            if (count == 1) {
-                int value = 0;
-                memcpy(&value, at, sizeof(value));
-                program.SetUniform(member.name, value);
-            } else {
-                program.SetUniform(member.name, reinterpret_cast<const int *>(at), count);
-            }
-        } else if (bytes == 64) {
-            const auto *matrices = reinterpret_cast<const zanMatrix *>(at);
-            if (count == 1) {
-                program.SetUniform(member.name, *matrices, false);
-            } else {
-                program.SetUniform(member.name, matrices, false, count);
-            }
-        } else if (bytes == 16) {
-            const auto *vectors = reinterpret_cast<const zanVec4 *>(at);
-            if (count == 1) {
-                program.SetUniform(member.name, *vectors);
-            } else {
-                program.SetUniform(member.name, vectors, count);
-            }
-        } else if (bytes == 12) {
-            const auto *vectors = reinterpret_cast<const zanVec3 *>(at);
-            if (count == 1) {
-                program.SetUniform(member.name, *vectors);
-            } else {
-                program.SetUniform(member.name, vectors, count);
-            }
-        } else if (bytes == 8) {
-            const auto *vectors = reinterpret_cast<const zanVec2 *>(at);
-            if (count == 1) {
-                program.SetUniform(member.name, *vectors);
-            } else {
-                program.SetUniform(member.name, vectors, count);
-            }
-        } else {
-            const auto *values = reinterpret_cast<const float *>(at);
-            if (count == 1) {
-                program.SetUniform(member.name, *values);
-            } else {
-                program.SetUniform(member.name, values, count);
-            }
+void zanRHIUniformBufferGL::CommitEmulated(zanRHIShaderGL &program) const {
+    if (shadow == nullptr) {
+        return;
+    }
+    zanRHIShaderGL::emulatedBlock_t &sent = program.EmulatedBlock(*this);
+    for (size_t i = 0; i < layout.size(); i++) {
+        const memberLayout_t &member = layout[i];
+        const int location = sent.locations[i];
+        if (member.shape == SHAPE_NONE || location == -1) {
+            continue;
+        }
+        const uint8_t *at = shadow + member.start;
+        uint8_t *last = sent.sent.data() + member.start;
+        if (sent.anySent && memcmp(at, last, member.extent) == 0) {
+            continue;
+        }
+        memcpy(last, at, member.extent);
+        const GLsizei count = member.count;
+        const auto *floats = reinterpret_cast<const GLfloat *>(at);
+        switch (member.shape) {
+        case SHAPE_INT:
+            glUniform1iv(location, count, reinterpret_cast<const GLint *>(at));
+            break;
+        case SHAPE_FLOAT:
+            glUniform1fv(location, count, floats);
+            break;
+        case SHAPE_VEC2:
+            glUniform2fv(location, count, floats);
+            break;
+        case SHAPE_VEC3:
+            glUniform3fv(location, count, floats);
+            break;
+        case SHAPE_VEC4:
+            glUniform4fv(location, count, floats);
+            break;
+        case SHAPE_MAT4:
+            glUniformMatrix4fv(location, count, GL_FALSE, floats);
+            break;
+        case SHAPE_NONE:
+            break;
         }
     }
+    sent.anySent = true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -186,9 +196,18 @@ void zanRHIStateGL::CommitEmulatedUniformBuffers() {
     if (zanRHI::cCtx != nullptr && zanRHI::cCtx->HasUniformBuffers()) {
         return;
     }
-    zanRHIShaderGL *program = zanRHI::ShadersGL().GetCurrentProgram();
+    zanRHIShaderManagerGL &shaders = zanRHI::ShadersGL();
+    zanRHIShaderGL *program = shaders.GetCurrentProgram();
     if (program == nullptr) {
         return;
+    }
+    // An alias draws with the default's GL program, whose uniform values are one set: the
+    // default's record of what that program was sent is the one to keep up to date.
+    if (program->IsAlias()) {
+        zanRHIShaderGL *owner = shaders.GetDefaultProgram();
+        if (owner != nullptr && owner->GetProgramName() == program->GetProgramName()) {
+            program = owner;
+        }
     }
     for (unsigned i = 0; i < uniformBuffers.Length(); i++) {
         const auto *block = static_cast<const zanRHIUniformBufferGL *>(uniformBuffers[i].Get());

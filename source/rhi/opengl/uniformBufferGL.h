@@ -4,9 +4,10 @@
 //   a binding point when it becomes current (zanRHIShaderGL::BindUniformBuffers): the blocks
 //   a program uses are numbered from 0 in the order they were allocated.
 // - emulated (the default): the block keeps a CPU copy of its bytes, and before every draw the
-//   render state sends every member of every block to the current program as an ordinary
-//   uniform of the member's name (CommitEmulatedUniformBuffers). A program that lacks a member
-//   ignores it.
+//   render state sends the members of every block to the current program as ordinary uniforms
+//   of the members' names (CommitEmulatedUniformBuffers). Each program looks the members'
+//   locations up once and is sent only the members whose bytes changed since it last received
+//   them. A program that lacks a member ignores it.
 // The owner describes the layout once, as a list of members with their alignment, shape and
 // array count, so emulation needs nothing from the shader.
 //
@@ -26,9 +27,10 @@
 #include "rhi/rhiUniformBuffer.h"
 
 #include <cstdint>
+#include <vector>
 
 class zanRHIBuffer;
-class zanRHIShader;
+class zanRHIShaderGL;
 class zanRHIStateGL;
 
 class zanRHIUniformBufferGL : public zanRHIUniformBuffer {
@@ -51,8 +53,9 @@ class zanRHIUniformBufferGL : public zanRHIUniformBuffer {
     // bytes 0 means the whole block. Real: written into the block's own GPU buffer.
     void Copy(void *data, uint32_t offset, uint32_t bytes) override;
 
-    // Sends every member from the CPU copy to the program, which must be current.
-    void CommitEmulated(zanRHIShader &program) const;
+    // Sends the members that changed since the program last received them from the CPU copy;
+    // the program must be current.
+    void CommitEmulated(zanRHIShaderGL &program) const;
 
     const zanStr &GetName() const { return name; }
     uint32_t GetSize() const { return size; }
@@ -62,12 +65,34 @@ class zanRHIUniformBufferGL : public zanRHIUniformBuffer {
     zanRHIBuffer *GetBuffer() const { return buffer.Get(); }
     uint32_t GetBufferName() const;
     int GetBindingPoint() const { return bindingPoint; }
+    // Unique to this block for the whole run, unlike its address, which a later block may reuse.
+    uint32_t GetSerial() const { return serial; }
     void SetBindingPoint(int point) { bindingPoint = point; }
 
     // Where a member's bytes start: position rounded up to the member's alignment.
     static uint32_t AlignMember(uint32_t position, int alignment);
 
   private:
+    // A member as emulation sends it: where its bytes start, how many bytes and values, and
+    // which glUniform call sends them (SHAPE_NONE for shapes it cannot send).
+    enum memberShape_t : uint8_t {
+        SHAPE_NONE,
+        SHAPE_INT,
+        SHAPE_FLOAT,
+        SHAPE_VEC2,
+        SHAPE_VEC3,
+        SHAPE_VEC4,
+        SHAPE_MAT4
+    };
+    struct memberLayout_t {
+        uint32_t start;
+        uint32_t extent;
+        int count;
+        memberShape_t shape;
+    };
+    // Where each member's bytes are, worked out once from the member list.
+    void LayOutMembers();
+
     zanRefCountPtr<zanRHIBuffer> buffer;
     zanStr name;
     uint32_t size = 0;
@@ -75,4 +100,6 @@ class zanRHIUniformBufferGL : public zanRHIUniformBuffer {
     void *mapped = nullptr;
     uint8_t *shadow = nullptr;
     int bindingPoint = -1;
+    uint32_t serial = 0;
+    std::vector<memberLayout_t> layout;
 };

@@ -130,6 +130,70 @@ void IntegersAndUnsentShapes(zanArray<zanUniformMemberInfo> &members) {
     members.Push({"uOrigin", 3, 16, 3, 1, 1});
 }
 
+TEST_F(UniformBufferGL, EmulatedMembersAreLookedUpOnceAndOnlyChangedOnesAreSent) {
+    const std::string source =
+        PixelProgram("uniform float uScale;\nuniform vec2 uOffset;\nuniform vec4 uCorners[4];\n",
+                     "vec4(uScale) + vec4(uOffset, 0.0, 0.0) + uCorners[0] + uCorners[3]");
+    MountSources({{"progs/early.shader", source}, {"progs/late.shader", source}});
+    StartShaders();
+    zanRHIStateGL &state = zanRHI::StateGL();
+    // One program linked before the block exists, one after.
+    zanRHIShaderGL *early = Load("progs/early");
+    zanSharedPtr<zanRHIUniformBuffer> block =
+        state.AllocateUniformBuffer("Members", 80, RBOU_DYNAMIC, FloatVec2Vec4Array);
+    zanRHIShaderGL *late = Load("progs/late");
+    ASSERT_TRUE(early->IsLoaded() && late->IsLoaded());
+    float bytes[20];
+    for (int i = 0; i < 20; i++) {
+        bytes[i] = static_cast<float>(i);
+    }
+    block->Copy(bytes, 0, 0);
+
+    const int lateLookups = late->GetLocationLookupCount();
+    late->Bind();
+    state.CommitEmulatedUniformBuffers();
+    early->Bind();
+    state.CommitEmulatedUniformBuffers();
+    const int earlyLookups = early->GetLocationLookupCount();
+    for (zanRHIShaderGL *program : {late, early}) {
+        const GLuint name = program->GetProgramName();
+        EXPECT_EQ(std::vector<float>({0}), UniformFloats(name, "uScale", 1));
+        EXPECT_EQ(std::vector<float>({2, 3}), UniformFloats(name, "uOffset", 2));
+        EXPECT_EQ(std::vector<float>({16, 17, 18, 19}), UniformFloats(name, "uCorners[3]", 4));
+    }
+
+    // Values written behind the block's back show what a later draw sends and what it leaves.
+    for (zanRHIShaderGL *program : {late, early}) {
+        program->Bind();
+        glUniform1f(glGetUniformLocation(program->GetProgramName(), "uScale"), 42.0f);
+        glUniform2f(glGetUniformLocation(program->GetProgramName(), "uOffset"), 42.0f, 42.0f);
+    }
+    const float offset[2] = {7.0f, 8.0f};
+    block->Copy(const_cast<float *>(offset), 8, 8);
+    for (int draw = 0; draw < 3; draw++) {
+        for (zanRHIShaderGL *program : {late, early}) {
+            program->Bind();
+            state.CommitEmulatedUniformBuffers();
+        }
+    }
+    for (zanRHIShaderGL *program : {late, early}) {
+        const GLuint name = program->GetProgramName();
+        EXPECT_EQ(std::vector<float>({42}), UniformFloats(name, "uScale", 1))
+            << "an unchanged member is not sent";
+        EXPECT_EQ(std::vector<float>({7, 8}), UniformFloats(name, "uOffset", 2)) << "a changed one is";
+        EXPECT_EQ(std::vector<float>({16, 17, 18, 19}), UniformFloats(name, "uCorners[3]", 4));
+    }
+    EXPECT_EQ(lateLookups, late->GetLocationLookupCount()) << "looked up at link, never per draw";
+    EXPECT_EQ(earlyLookups, early->GetLocationLookupCount()) << "looked up on its first draw only";
+
+    // A link gives the program fresh uniforms: everything goes again.
+    Shaders().ReloadShaders();
+    late->Bind();
+    state.CommitEmulatedUniformBuffers();
+    EXPECT_EQ(std::vector<float>({0}), UniformFloats(late->GetProgramName(), "uScale", 1));
+    EXPECT_EQ(std::vector<float>({7, 8}), UniformFloats(late->GetProgramName(), "uOffset", 2));
+}
+
 TEST_F(UniformBufferGL, IntegersGoAsIntsAndShapesEmulationCannotSendTakeNoRoom) {
     MountSources(
         {{"progs/shapes.shader",
