@@ -1,10 +1,13 @@
 // The job system's cost per job: a list of small jobs submitted to the workers and waited for,
-// against calling the same jobs in a plain loop on one thread. Each job sums 64 or 4096 numbers;
-// items per second are jobs (wall time for the lists). "workers" is the parallelism of the
-// submission (-1 the processing units, -2 every worker). Wait polls in 1 ms sleeps, so a list
-// costs about a millisecond of wall time however short its jobs are.
+// against calling the same jobs in a plain loop on one thread (Inline) and against the
+// reference, a plain pool of std::threads (Pool): as many threads as the processing units,
+// woken by one condition variable, taking jobs through one atomic index, the submitter
+// waiting on a second condition variable for the last job. Each job sums 64 or 4096 numbers;
+// items per second are jobs (wall time for the lists and the pool). "workers" is the
+// parallelism of the submission (-1 the processing units, -2 every worker). The machine's load
+// moves them all alike, so compare them within one run:
 //
-//     ./bench/bench_jobs
+//     ./bench/bench_jobs --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 #include "../tests/support/printCapture.h"
 #include "core/cvar.h"
 #include "support/benchMain.h"
@@ -12,7 +15,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -52,6 +60,91 @@ void Inline(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * JOBS);
 }
 BENCHMARK(Inline)->Arg(64)->Arg(4096);
+
+// The reference pool. Run hands the jobs to every thread and returns once all have run.
+class referencePool_c {
+  public:
+    explicit referencePool_c(unsigned threads) {
+        for (unsigned i = 0; i < threads; i++) {
+            workers.emplace_back([this] { Work(); });
+        }
+    }
+    ~referencePool_c() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stopping = true;
+        }
+        wake.notify_all();
+        for (std::thread &worker : workers) {
+            worker.join();
+        }
+    }
+    referencePool_c(const referencePool_c &) = delete;
+    referencePool_c &operator=(const referencePool_c &) = delete;
+
+    void Run(std::vector<work_s> &jobs) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            // The count before the index: a thread still taking jobs of the last run that
+            // sees the new index must see the new count too.
+            work = &jobs;
+            remaining = static_cast<int>(jobs.size());
+            next = 0;
+            generation++;
+        }
+        wake.notify_all();
+        std::unique_lock<std::mutex> lock(mutex);
+        finished.wait(lock, [this] { return remaining.load() == 0; });
+    }
+
+  private:
+    void Work() {
+        uint64_t seen = 0;
+        for (;;) {
+            std::vector<work_s> *jobs = nullptr;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                wake.wait(lock, [&] { return stopping || generation != seen; });
+                if (stopping) {
+                    return;
+                }
+                seen = generation;
+                jobs = work;
+            }
+            const int count = static_cast<int>(jobs->size());
+            for (int i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
+                SumJob(&(*jobs)[static_cast<size_t>(i)]);
+                if (remaining.fetch_sub(1) == 1) {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    finished.notify_one();
+                }
+            }
+        }
+    }
+
+    std::vector<std::thread> workers;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable finished;
+    std::vector<work_s> *work = nullptr;
+    uint64_t generation = 0;
+    bool stopping = false;
+    std::atomic<int> next{0};
+    std::atomic<int> remaining{0};
+};
+
+// As many threads as the job manager makes processing units on this machine.
+void Pool(benchmark::State &state) {
+    const unsigned units = std::max(1u, std::thread::hardware_concurrency() / 2);
+    referencePool_c pool(units);
+    std::vector<work_s> work = MakeWork(static_cast<size_t>(state.range(0)));
+    for (auto _ : state) {
+        pool.Run(work);
+        benchmark::DoNotOptimize(work.data());
+    }
+    state.SetItemsProcessed(state.iterations() * JOBS);
+}
+BENCHMARK(Pool)->UseRealTime()->Arg(64)->Arg(4096);
 
 void JobList(benchmark::State &state) {
     zanParallelJobManagerLocal &manager = *static_cast<zanParallelJobManagerLocal *>(zan::cJobManager);

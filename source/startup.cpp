@@ -28,12 +28,6 @@
 
 namespace {
 
-class zanTimerTimeSource : public zanSessionTimeSource {
-  public:
-    double GetSeconds() override { return zan::cTimer->GetSeconds(); }
-    void Sleep(unsigned long ms) override { zan::cTimer->Sleep(ms); }
-};
-
 // The store delivers its callbacks on the main thread, on every pass of the frame wait; its
 // overlay takes the focus from the game; its user owns the user data.
 class zanStoreHook : public zanSessionHook, public zanInputFocusListener, public zanUserCheck {

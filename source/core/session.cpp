@@ -8,6 +8,8 @@
 #include "framework/heap.h"
 #include "framework/log.h"
 
+#include <algorithm>
+
 namespace {
 
 zanSessionLocal sessionLocal;
@@ -91,14 +93,19 @@ void zanSessionLocal::RunOneFrame() {
 }
 
 double zanSessionLocal::WaitForFrame() {
-    // Short sleeps while the deadline is far, then a busy loop for the last stretch: a frame
-    // still starts as close to the cap's period as the clock allows, without a core spent
-    // reading the clock (and taken from the GL driver's threads) for most of every frame.
-    // Everything called on each pass must cost next to nothing when idle.
+    // One sleep to just short of the deadline, then a busy loop for the last stretch: a frame
+    // starts as close to the cap's period as the clock allows, without a core spent reading the
+    // clock (and taken from the GL driver's threads) for most of every frame. The hooks run on
+    // every pass, so at least twice a frame that waits; each must cost next to nothing when idle.
     double sum = 0.0;
     for (;;) {
         RunHooks(&zanSessionHook::OnWaitPass);
         now = time->GetSeconds();
+        if (sleptUntil >= 0.0) {
+            const double lateness = std::clamp(now - sleptUntil, 0.0, spinSeconds);
+            wakeLateness += (lateness - wakeLateness) / 8.0;
+            sleptUntil = -1.0;
+        }
         const double delta = now - prev;
         const int maxFPS = ClampedMaxFPS();
         sum += delta;
@@ -110,13 +117,20 @@ double zanSessionLocal::WaitForFrame() {
         const double period = 1.0 / maxFPS;
         if (sum < period) {
             prev = now;
-            if (period - sum > spinSeconds) {
-                time->Sleep(sleepStepMS);
+            const double left = period - sum;
+            const double lead = GetSleepLead();
+            if (left > lead) {
+                sleptUntil = now + left - lead;
+                time->SleepUntil(sleptUntil);
             }
             continue;
         }
         return sum;
     }
+}
+
+double zanSessionLocal::GetSleepLead() const {
+    return std::min(spinSeconds, wakeLateness + spinMarginSeconds);
 }
 
 int zanSessionLocal::ClampedMaxFPS() {

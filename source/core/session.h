@@ -1,7 +1,7 @@
 // The session: the frame loop of the whole process and the clocks the game reads. Once start-up
-// is done the system object calls RunGame, which never returns. Every frame it busy-waits until
-// the frame-rate cap (cl_maxfps) allows the next frame, letting the store integration deliver
-// its callbacks on every pass of the wait; then it runs the game tics that are due (each: poll
+// is done the system object calls RunGame, which never returns. Every frame it waits until the
+// frame-rate cap (cl_maxfps) allows the next frame, letting the store integration deliver its
+// callbacks on every pass of the wait; then it runs the game tics that are due (each: poll
 // input, hand the queued events to the console and then the game, tick the console and the
 // game), draws the frame, frees the per-frame "auto" heap zone and updates sound and music.
 // Game time advances in fixed tics of 1/60 s, decoupled from the frame rate (see zanTicClock).
@@ -43,6 +43,14 @@ class zanSessionTimeSource {
     virtual ~zanSessionTimeSource() = default;
     virtual double GetSeconds() = 0;
     virtual void Sleep(unsigned long ms) = 0;
+    // Sleeps until GetSeconds reaches seconds, in one call. A source without a finer sleep
+    // sleeps the whole milliseconds up to the deadline, so it never wakes past it.
+    virtual void SleepUntil(double seconds) {
+        const double left = seconds - GetSeconds();
+        if (left >= 0.001) {
+            Sleep(static_cast<unsigned long>(left * 1000.0));
+        }
+    }
 };
 
 // What draws the session's frame around the game's own drawing (the renderer's, which the

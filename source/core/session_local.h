@@ -24,11 +24,14 @@ class zanSessionLocal : public zanSession {
     // How many tics a late frame may run to catch up.
     static zanCvar cvarClientMaxTics;
 
-    // The frame wait sleeps in steps of sleepStepMS while more than spinSeconds are left to
-    // the frame's deadline, and spins for the rest; the margin is several times what a short
-    // sleep oversleeps on a busy desktop, so the wake-up lands before the deadline.
-    static constexpr unsigned long sleepStepMS = 1;
-    static constexpr double spinSeconds = 0.002;
+    // The frame wait sleeps in one call to a little before the frame's deadline and spins for
+    // the rest: a sleep to a deadline wakes late by what the scheduler adds (a few tens of
+    // microseconds on an idle desktop, more on a loaded one), and the spin absorbs that so the
+    // frame still starts on its period. The lead is the lateness the recent sleeps showed
+    // (smoothed over about eight) plus spinMarginSeconds, never more than spinSeconds, so the
+    // spin costs a core little more than the margin per frame.
+    static constexpr double spinSeconds = 0.0002;
+    static constexpr double spinMarginSeconds = 0.00001;
 
     // A session without a clock until SetTimeSource.
     zanSessionLocal();
@@ -59,6 +62,8 @@ class zanSessionLocal : public zanSession {
     void RunFrames(int count);
 
     const zanTicClock &GetTicClock() const { return clock; }
+    // How long before the deadline the next frame wait's sleep ends.
+    double GetSleepLead() const;
     bool IsSuspended() const { return suspended; }
     int GetFramesDrawn() const { return framesDrawn; }
     // The tics the next frame runs.
@@ -93,4 +98,8 @@ class zanSessionLocal : public zanSession {
     double prev = 0.0;
     double now = 0.0;
     int tics = 0;
+    // The smoothed lateness of the wait's sleeps; it starts at the most the spin covers.
+    double wakeLateness = spinSeconds;
+    // The deadline of the sleep whose end the next pass measures, or a negative value.
+    double sleptUntil = -1.0;
 };

@@ -17,6 +17,14 @@ zanParallelJobManagerLocal jobManagerLocal;
 // and the workers only look at this copy.
 std::atomic<bool> prioritizeJobs{true};
 
+// How often Wait yields the processor for the workers still inside a finished list before it
+// sleeps.
+constexpr int ownerSpins = 64;
+
+// How many workers the submitter wakes itself; the others are woken through the worker tree.
+// More than one, so that on a loaded machine the first of them to get a processor can start.
+constexpr uint32_t directWakes = 3;
+
 // Microseconds: the list statistics are read in them, and small jobs take less than a millisecond.
 uint64_t Now() {
     return static_cast<uint64_t>(zan::cTimer->GetSeconds() * 1e6);
@@ -111,11 +119,20 @@ int zanWorkThread::ThreadProc(void *data) {
 }
 
 void zanWorkThread::SignalWork() {
+    MarkWork();
+    RaiseWork();
+}
+
+void zanWorkThread::MarkWork() {
     zan::cThread->LockMutex(mutex, false);
     workPending = true;
     doneSignal.Clear();
-    workSignal.Raise();
     zan::cThread->UnlockMutex(mutex);
+}
+
+// A raise the worker did not need (it saw the work already) only costs it one more look.
+void zanWorkThread::RaiseWork() {
+    workSignal.Raise();
 }
 
 void zanWorkThread::Wait() {
@@ -132,6 +149,7 @@ void zanWorkThread::Stop(bool wait) {
     doneSignal.Clear();
     workSignal.Raise();
     zan::cThread->UnlockMutex(mutex);
+    Interrupt();
     if (wait) {
         doneSignal.Wait(-1);
     }
@@ -182,6 +200,11 @@ void zanParallelJobListThreads::Nop(void *) {
 
 zanParallelJobListThreads::zanParallelJobListThreads(jobListType_t listType, jobListPriority_t listPriority)
     : type(listType), priority(listPriority) {
+    finished.Init(false);
+}
+
+zanParallelJobListThreads::~zanParallelJobListThreads() {
+    finished.Destroy();
 }
 
 job_t *zanParallelJobListThreads::AddJob(jobRun_t function, void *data) {
@@ -245,16 +268,25 @@ void zanParallelJobListThreads::Wait() {
     }
     const uint64_t waitStart = Now();
     bool slept = false;
+    // A raise left over from an earlier run only costs one more look at the counters.
+    ownerWaits = OWNER_WAITS_FOR_JOBS;
     while (FinalCounter() > 0) {
-        zan::cTimer->Sleep(1);
+        finished.Wait(-1);
         slept = true;
     }
     // A worker still holding this run sees the new version and leaves the list.
     version.Increment();
+    // A worker inside the list now only has to see the new version, which takes it a few
+    // instructions: a short spin spares the round trip of a sleep for that.
+    for (int spin = 0; spin < ownerSpins && threadsRunning.Get() > 0; spin++) {
+        std::this_thread::yield();
+    }
+    ownerWaits = OWNER_WAITS_FOR_WORKERS;
     while (threadsRunning.Get() > 0) {
-        zan::cTimer->Sleep(1);
+        finished.Wait(-1);
         slept = true;
     }
+    ownerWaits = OWNER_AWAKE;
     jobs.Reset();
     signalCounts.Reset();
     numSyncs = 0;
@@ -273,6 +305,20 @@ bool zanParallelJobListThreads::TryWait() {
     return true;
 }
 
+void zanParallelJobListThreads::WakeOwner() {
+    if (ownerWaits.load() != OWNER_AWAKE) {
+        finished.Raise();
+    }
+}
+
+void zanParallelJobListThreads::LeaveRun() {
+    // While the jobs run, the workers come and go between jobs; only the owner's last step
+    // waits for them.
+    if (threadsRunning.Decrement() == 0 && ownerWaits.load() == OWNER_WAITS_FOR_WORKERS) {
+        finished.Raise();
+    }
+}
+
 bool zanParallelJobListThreads::WaitForOtherJobList() {
     const zanAtomic *guard = waitFor.load();
     return guard != nullptr && guard->Get() > 0;
@@ -285,13 +331,26 @@ int zanParallelJobListThreads::RunJobs(uint32_t threadIndex, threadJobListState_
     return result;
 }
 
+// Whether a worker whose segment is signalIndex may go past the marker (or job) at index.
+bool zanParallelJobListThreads::CanPass(int index, int signalIndex) const {
+    const void *marker = jobs[static_cast<unsigned>(index)].data;
+    if (marker == &JOB_SYNCHRONIZE) {
+        return signalCounts[static_cast<unsigned>(signalIndex - 1)].value.Get() <= 0;
+    }
+    if (marker == &JOB_LIST_DONE) {
+        return FinalCounter() <= 0;
+    }
+    return true;
+}
+
 int zanParallelJobListThreads::RunJobsInternal(uint32_t threadIndex, threadJobListState_t &state,
                                                bool singleJob) {
     if (state.version != version.Get()) {
         return RUN_DONE;
     }
     // A flag of its own: a start at millisecond 0 of the clock must not read as "not started".
-    if (!stats.started.exchange(true)) {
+    // Looked at first, so that the workers do not all write the flag's line for every job.
+    if (!stats.started.load() && !stats.started.exchange(true)) {
         stats.startTime = Now();
     }
 
@@ -299,64 +358,60 @@ int zanParallelJobListThreads::RunJobsInternal(uint32_t threadIndex, threadJobLi
     const int lastCounter = static_cast<int>(signalCounts.Count()) - 1;
     int result = RUN_OK;
     do {
-        // Catch up with the jobs other workers have claimed.
-        for (; state.nextJobIndex < claimedJobs.Get() && state.nextJobIndex < numJobs; state.nextJobIndex++) {
-            const void *marker = jobs[static_cast<unsigned>(state.nextJobIndex)].data;
-            if (marker == &JOB_SIGNAL) {
-                state.signalIndex++;
-            } else if (marker == &JOB_SYNCHRONIZE) {
-                if (signalCounts[static_cast<unsigned>(state.signalIndex - 1)].value.Get() > 0) {
+        // Claim the next job in one compare-exchange. What decides a claim (the markers, and
+        // segment counters that only ever fall) cannot change back once read, so a claim that
+        // succeeds stands, and one that would pass an unfinished segment is never made.
+        int claim = claimedJobs.Get();
+        for (;;) {
+            // Catch up with the jobs other workers have claimed.
+            for (; state.nextJobIndex < claim && state.nextJobIndex < numJobs; state.nextJobIndex++) {
+                if (!CanPass(state.nextJobIndex, state.signalIndex)) {
                     return result | RUN_STALLED;
                 }
-            } else if (marker == &JOB_LIST_DONE) {
-                if (signalCounts[static_cast<unsigned>(lastCounter)].value.Get() > 0) {
-                    return result | RUN_STALLED;
+                if (jobs[static_cast<unsigned>(state.nextJobIndex)].data == &JOB_SIGNAL) {
+                    state.signalIndex++;
                 }
             }
-        }
-
-        // Claim the next job; one thread at a time, the others find the list stalled.
-        if (claimLock.Increment() != 1) {
-            claimLock.Decrement();
-            return result | RUN_STALLED;
-        }
-        state.lastJobIndex = claimedJobs.Increment() - 1;
-        for (; state.nextJobIndex <= state.lastJobIndex && state.nextJobIndex < numJobs;
-             state.nextJobIndex++) {
-            const void *marker = jobs[static_cast<unsigned>(state.nextJobIndex)].data;
-            if (marker == &JOB_SIGNAL) {
-                state.signalIndex++;
-            } else if (marker == &JOB_SYNCHRONIZE) {
-                if (signalCounts[static_cast<unsigned>(state.signalIndex - 1)].value.Get() > 0) {
-                    claimedJobs.Decrement();
-                    claimLock.Decrement();
-                    return result | RUN_STALLED;
-                }
-            } else if (marker == &JOB_LIST_DONE) {
-                if (signalCounts[static_cast<unsigned>(lastCounter)].value.Get() > 0) {
-                    claimedJobs.Decrement();
-                    claimLock.Decrement();
-                    return result | RUN_STALLED;
-                }
-                doneGuards[doneGuardIndex].Decrement();
+            // Every job is claimed and the last ones run elsewhere: nothing is left here, so
+            // the worker leaves rather than wait at the end marker.
+            if (claim >= numJobs || (claim == numJobs - 1 && FinalCounter() > 0)) {
+                return result | RUN_DONE;
+            }
+            if (!CanPass(claim, state.signalIndex)) {
+                return result | RUN_STALLED;
+            }
+            if (claimedJobs.CompareExchange(claim, claim + 1)) {
+                break;
             }
         }
-        state.nextJobIndex = state.lastJobIndex + 1;
-        claimLock.Decrement();
-
-        if (state.lastJobIndex >= numJobs) {
-            return result | RUN_DONE;
+        const void *marker = jobs[static_cast<unsigned>(claim)].data;
+        if (marker == &JOB_SIGNAL) {
+            state.signalIndex++;
+        } else if (marker == &JOB_LIST_DONE) {
+            doneGuards[doneGuardIndex].Decrement();
         }
-        job_t &job = jobs[static_cast<unsigned>(state.lastJobIndex)];
+        state.lastJobIndex = claim;
+        state.nextJobIndex = claim + 1;
+
+        job_t &job = jobs[static_cast<unsigned>(claim)];
         const uint64_t jobStart = Now();
         job.function(job.data);
         job.executed = 1;
         stats.units[threadIndex].jobTime.fetch_add(Now() - jobStart, std::memory_order_relaxed);
 
-        if (signalCounts[static_cast<unsigned>(state.signalIndex)].value.Decrement() == 0 &&
-            state.signalIndex == lastCounter) {
-            stats.endTime = Now();
-            return result | RUN_DONE | RUN_PROGRESS;
+        if (signalCounts[static_cast<unsigned>(state.signalIndex)].value.Decrement() == 0) {
+            const bool last = state.signalIndex == lastCounter;
+            if (last) {
+                stats.endTime = Now();
+                // The list is done for those that wait for it, whoever passes the end marker.
+                doneGuards[doneGuardIndex].Decrement();
+            }
+            // The workers stalled at this segment's end, or at the list's, go on.
+            jobManagerLocal.SegmentEnded();
+            if (last) {
+                WakeOwner();
+                return result | RUN_DONE | RUN_PROGRESS;
+            }
         }
         result |= RUN_PROGRESS;
     } while (!singleJob);
@@ -465,7 +520,7 @@ jobListType_t zanParallelJobList::GetType() const {
 //
 
 zanJobThread::~zanJobThread() {
-    // The worker must have ended before its ring mutex goes.
+    // The worker must have ended before its ring mutex and its signal go.
     if (IsStarted()) {
         Stop(true);
     }
@@ -473,12 +528,19 @@ zanJobThread::~zanJobThread() {
         zan::cThread->DestroyMutex(ringMutex);
         ringMutex = nullptr;
     }
+    if (wakeMade) {
+        wake.Destroy();
+    }
 }
 
 bool zanJobThread::Start(uint32_t index) {
     threadIndex = index;
     if (ringMutex == nullptr) {
         ringMutex = zan::cThread->AllocMutex();
+    }
+    if (!wakeMade) {
+        wake.Init(false);
+        wakeMade = true;
     }
     // At most 32 workers, so the name keeps to the 15 characters a thread name may have.
     char name[32];
@@ -494,8 +556,19 @@ void zanJobThread::AddJobList(zanParallelJobListThreads *list) {
     }
     const uint32_t slot = ringWrite.load(std::memory_order_relaxed);
     ring[slot % RING_SIZE] = {list, list->GetVersion()};
-    ringWrite.store(slot + 1, std::memory_order_release);
+    ringWrite.store(slot + 1);
     zan::cThread->UnlockMutex(ringMutex);
+    WakeIfStalled();
+}
+
+void zanJobThread::WakeIfStalled() {
+    if (stalledAsleep.load()) {
+        wake.Raise();
+    }
+}
+
+void zanJobThread::Interrupt() {
+    wake.Raise();
 }
 
 int zanJobThread::Run() {
@@ -511,6 +584,7 @@ int zanJobThread::Run() {
             const ringEntry_s &entry = ring[read % RING_SIZE];
             states[numStates++] = {entry.jobList, entry.version, 0, 0, 0};
             ringRead.store(read + 1, std::memory_order_release);
+            jobManagerLocal.WakeHelpers(threadIndex);
         }
         if (numStates == 0) {
             break;
@@ -542,9 +616,10 @@ int zanJobThread::Run() {
         const bool singleJob = list->GetPriority() == JOBLIST_PRIORITY_HIGH
                                    ? false
                                    : prioritizeJobs.load(std::memory_order_relaxed);
+        const uint32_t segmentsBefore = jobManagerLocal.GetSegmentsEnded();
         list->threadsRunning.Increment();
         const int result = list->RunJobs(threadIndex, states[current], singleJob);
-        list->threadsRunning.Decrement();
+        list->LeaveRun();
 
         if ((result & zanParallelJobListThreads::RUN_DONE) != 0) {
             for (int i = current; i < numStates - 1; i++) {
@@ -553,9 +628,16 @@ int zanJobThread::Run() {
             numStates--;
             lastStalled = -1;
         } else if ((result & zanParallelJobListThreads::RUN_STALLED) != 0) {
-            // Stalled again where nothing moved: give the other workers the processor.
+            // Stalled again where nothing moved: sleep until a segment ends somewhere, a list
+            // arrives or the worker is stopped, unless one of those came after the run began.
             if (current == lastStalled && (result & zanParallelJobListThreads::RUN_PROGRESS) == 0) {
-                zan::cTimer->Sleep(1);
+                stalledAsleep = true;
+                const bool listWaits = numStates < static_cast<int>(MAX_STATES) &&
+                                       ringRead.load(std::memory_order_relaxed) != ringWrite.load();
+                if (jobManagerLocal.GetSegmentsEnded() == segmentsBefore && !listWaits && !IsStopping()) {
+                    wake.Wait(-1);
+                }
+                stalledAsleep = false;
             }
             lastStalled = current;
         } else {
@@ -571,6 +653,13 @@ int zanJobThread::Run() {
 
 void SubmitJobList(zanParallelJobListThreads *list, int parallelism) {
     jobManagerLocal.Submit(list, parallelism);
+}
+
+void zanParallelJobManagerLocal::SegmentEnded() {
+    segmentsEnded.fetch_add(1);
+    for (uint32_t i = 0; i < numThreads && threads != nullptr; i++) {
+        threads[i].WakeIfStalled();
+    }
 }
 
 void zanParallelJobManagerLocal::Init() {
@@ -633,9 +722,26 @@ void zanParallelJobManagerLocal::Submit(zanParallelJobListThreads *list, int par
         list->RunJobs(0, state, false);
         return;
     }
-    for (uint32_t i = 0; i < workers; i++) {
+    // Waking a thread costs the waker a system call and more; so the submitter wakes only the
+    // first few workers, and every worker that takes a list wakes the next two (the worker tree),
+    // which spreads those calls over the workers. The lists go into the rings last worker
+    // first, so a worker that takes its own finds its helpers' already in place. Each is
+    // marked busy here, so that FreeJobList waits for it before it has even woken; one that
+    // took the list before the mark is woken here, or it would sleep marked busy for ever.
+    for (uint32_t i = workers; i-- > 0;) {
         threads[i].AddJobList(list);
-        threads[i].SignalWork();
+        threads[i].MarkWork();
+        if (i < directWakes || !threads[i].HasListWaiting()) {
+            threads[i].RaiseWork();
+        }
+    }
+}
+
+void zanParallelJobManagerLocal::WakeHelpers(uint32_t worker) {
+    for (uint32_t helper = 2 * worker + 1; helper <= 2 * worker + 2 && helper < numThreads; helper++) {
+        if (threads[helper].HasListWaiting()) {
+            threads[helper].SignalWork();
+        }
     }
 }
 

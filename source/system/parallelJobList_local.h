@@ -1,13 +1,20 @@
 // The job system's workers, lists and manager (system/parallelJobList.h). Only the job system
 // and its tests include this header.
 //
-// Sharing: a list's coordination lives in atomics (claimLock, claimedJobs, the segment
-// counters, the done guards, version, threadsRunning); its jobs and counters are written only
-// while it is built, before any worker sees it. A worker's ring is written under ringMutex and
+// Sharing: a list's coordination lives in atomics (claimedJobs, the segment counters, the done
+// guards, version, threadsRunning); its jobs and counters are written only while it is built,
+// before any worker sees it. A worker's ring is written under ringMutex and
 // read by the worker without it: the entry is stored before ringWrite advances (release) and
 // read after ringWrite is seen (acquire). The handshake flags of zanWorkThread are kept under
 // its mutex; stopping is atomic too, since Run reads it without the mutex. Timing slots are
 // atomic and one cache line per worker, since each worker writes its own.
+//
+// Nobody polls. A list's owner sleeps in Wait on the list's finished signal, raised by the
+// worker that ends the last segment or leaves the list last while the owner sleeps; a worker
+// that finds its list stalled at a sync point sleeps on its own wake signal, raised when any
+// segment ends, a list enters its ring or it is stopped. Each side announces its sleep in an
+// atomic flag before looking once more, and the other side raises only after its own change,
+// so neither can miss the other (sequentially consistent atomics on both sides).
 #pragma once
 
 #include "framework/array.h"
@@ -31,6 +38,10 @@ class zanWorkThread {
     bool Start(const char *name);
     // One more Run, after the current one if it is running.
     void SignalWork();
+    // SignalWork in two steps: the worker counts as busy (Wait waits) from MarkWork, and a
+    // worker that sleeps idle wakes at RaiseWork.
+    void MarkWork();
+    void RaiseWork();
     // Waits until the worker is idle.
     void Wait();
     void Stop(bool wait);
@@ -38,6 +49,8 @@ class zanWorkThread {
 
   protected:
     virtual int Run() { return 0; }
+    // Stop calls it once stopping is set, for a Run that sleeps on a signal of its own.
+    virtual void Interrupt() {}
     bool IsStopping() const { return stopping.load(); }
 
   private:
@@ -94,6 +107,7 @@ class zanParallelJobListThreads {
     };
 
     zanParallelJobListThreads(jobListType_t type, jobListPriority_t priority);
+    ~zanParallelJobListThreads();
     zanParallelJobListThreads(const zanParallelJobListThreads &) = delete;
     zanParallelJobListThreads &operator=(const zanParallelJobListThreads &) = delete;
 
@@ -108,6 +122,8 @@ class zanParallelJobListThreads {
     int RunJobs(uint32_t threadIndex, threadJobListState_t &state, bool singleJob);
     // The list waits for another one that has not finished.
     bool WaitForOtherJobList();
+    // A worker left the list: the last one out wakes an owner asleep in Wait.
+    void LeaveRun();
 
     jobListType_t GetType() const { return type; }
     jobListPriority_t GetPriority() const { return priority; }
@@ -132,6 +148,8 @@ class zanParallelJobListThreads {
     };
 
     int RunJobsInternal(uint32_t threadIndex, threadJobListState_t &state, bool singleJob);
+    bool CanPass(int index, int signalIndex) const;
+    void WakeOwner();
     int FinalCounter() const { return signalCounts[signalCounts.Count() - 1].value.Get(); }
     void PushCounter(int value);
 
@@ -149,9 +167,11 @@ class zanParallelJobListThreads {
     zanStack<job_t> jobs{128};
     zanStack<counter_s> signalCounts{128};
     zanAtomic claimedJobs;
-    zanAtomic claimLock;
     zanJobListStats stats;
     zanJobListStats lastStats;
+    enum ownerWait_e : int { OWNER_AWAKE, OWNER_WAITS_FOR_JOBS, OWNER_WAITS_FOR_WORKERS };
+    zanSignal finished; // automatic reset
+    std::atomic<int> ownerWaits{OWNER_AWAKE};
 };
 
 // A job worker: lists reach it through a ring of four.
@@ -165,9 +185,14 @@ class zanJobThread : public zanWorkThread {
     bool Start(uint32_t index);
     // Hands one list in, waiting in 1 ms steps while four are pending.
     void AddJobList(zanParallelJobListThreads *list);
+    // Wakes the worker when it sleeps on a stalled list.
+    void WakeIfStalled();
+    // A list is in the ring that the worker has not taken.
+    bool HasListWaiting() const { return ringRead.load() != ringWrite.load(); }
 
   protected:
     int Run() override;
+    void Interrupt() override;
 
   private:
     struct ringEntry_s {
@@ -179,6 +204,9 @@ class zanJobThread : public zanWorkThread {
     std::atomic<uint32_t> ringWrite{0};
     void *ringMutex = nullptr;
     uint32_t threadIndex = 0;
+    zanSignal wake; // automatic reset
+    bool wakeMade = false;
+    std::atomic<bool> stalledAsleep{false};
 };
 
 class zanParallelJobManagerLocal : public zanParallelJobManager {
@@ -200,9 +228,18 @@ class zanParallelJobManagerLocal : public zanParallelJobManager {
     void Submit(zanParallelJobListThreads *list, int parallelism);
     // The workers whose thread started; 0 when the thread service made none.
     uint32_t GetNumThreads() const { return numThreads; }
+    // A segment of some list ended: every worker asleep on a stall looks again.
+    void SegmentEnded();
+    // The worker took a list: it wakes its two helpers in the worker tree that have one waiting.
+    void WakeHelpers(uint32_t worker);
+
+    // Counts ended segments: a worker that read it before a stalled run sleeps only while it
+    // has not moved since.
+    uint32_t GetSegmentsEnded() const { return segmentsEnded.load(); }
 
   private:
     zanJobThread *threads = nullptr;
+    std::atomic<uint32_t> segmentsEnded{0};
     uint32_t numProcessingUnits = 0;
     uint32_t numThreads = 0;
     uint32_t numLogicalCores = 0;

@@ -101,6 +101,11 @@ class zanAtomic {
     // Both return the new value.
     int Increment() { return counter.fetch_add(1) + 1; }
     int Decrement() { return counter.fetch_sub(1) - 1; }
+    // Stores desired when the value is expected and answers true; otherwise answers false with
+    // expected set to the value found.
+    bool CompareExchange(int &expected, int desired) {
+        return counter.compare_exchange_strong(expected, desired);
+    }
 
   private:
     std::atomic<int32_t> counter{0};

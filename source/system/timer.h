@@ -1,9 +1,10 @@
 // The timer service: the engine's clocks, sleeping and the platform's callback timers.
-// The session's frame loop paces itself with GetSeconds and Sleep, the game seeds its random
-// generators from GetMS, and profiling reads the performance counter.
+// The session's frame loop paces itself with GetSeconds and SleepUntil (through
+// zanTimerTimeSource), the game seeds its random generators from GetMS, and profiling reads the
+// performance counter.
 //
 //     const double start = zan::cTimer->GetSeconds();
-//     zan::cTimer->Sleep(1);
+//     zan::cTimer->SleepUntil(start + 0.004);   // one call, however far the deadline
 //     const double waited = zan::cTimer->GetSeconds() - start;
 //
 // GetMS and GetSeconds run on the steady clock and count from their own first call, each
@@ -11,6 +12,8 @@
 // operations belong to the platform (zanTimerSDL); this base answers 0, -1 or nothing for them.
 // The one instance lives for the whole process and is reached through zan::cTimer.
 #pragma once
+
+#include "core/session.h"
 
 #include <cstdint>
 
@@ -27,6 +30,10 @@ class zanTimer {
     // Stops the platform's timers; the orderly exit calls it once the services are down.
     virtual void Shutdown() {}
     virtual void Sleep(unsigned long ms) { (void)ms; }
+    // Sleeps until GetSeconds reaches seconds, in one absolute-deadline call on the same steady
+    // clock, so the wake-up is late only by what the scheduler adds, never early; a deadline
+    // already past returns at once.
+    virtual void SleepUntil(double seconds);
     // Milliseconds since the first call of GetMS.
     virtual uint64_t GetMS();
     // Seconds, at microsecond resolution, since the first call of GetSeconds.
@@ -54,3 +61,12 @@ class zanTimer {
 namespace zan {
 extern zanTimer *cTimer;
 }
+
+// The session's clock on the timer service: what the program's entry gives the session, and
+// what a benchmark of the real loop gives it too.
+class zanTimerTimeSource : public zanSessionTimeSource {
+  public:
+    double GetSeconds() override { return zan::cTimer->GetSeconds(); }
+    void Sleep(unsigned long ms) override { zan::cTimer->Sleep(ms); }
+    void SleepUntil(double seconds) override { zan::cTimer->SleepUntil(seconds); }
+};

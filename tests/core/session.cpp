@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -19,7 +20,8 @@ namespace {
 // A steady clock that moves only when read: every reading advances it by perRead, so a frame
 // whose perRead is at least the frame-rate cap's period takes exactly one pass of the wait and
 // lasts exactly perRead. Dyadic durations keep the readings exact. A sleep moves it by
-// secondsPerSleptMS for each millisecond asked (0 unless a test sets it).
+// secondsPerSleptMS for each millisecond asked, a sleep to a deadline to that deadline plus
+// lateness when wakesFromSleep is set (nothing moves unless a test sets them).
 class testClock_c : public zanSessionTimeSource {
   public:
     double GetSeconds() override {
@@ -35,6 +37,12 @@ class testClock_c : public zanSessionTimeSource {
             onSleep();
         }
     }
+    void SleepUntil(double seconds) override {
+        deadlines.push_back(seconds);
+        if (wakesFromSleep && seconds + lateness > now) {
+            now = seconds + lateness;
+        }
+    }
 
     double now = 0.0;
     double perRead = 0.0;
@@ -43,6 +51,9 @@ class testClock_c : public zanSessionTimeSource {
     int sleeps = 0;
     unsigned long sleptMS = 0;
     std::function<void()> onSleep;
+    bool wakesFromSleep = false;
+    double lateness = 0.0;
+    std::vector<double> deadlines; // asked of SleepUntil
 };
 
 // A game that records what the session asks of it.
@@ -189,34 +200,88 @@ TEST_F(SessionTest, ClMaxFPSIsForcedIntoRangeAndThePeriodFollows) {
     }
 }
 
-TEST_F(SessionTest, WaitSleepsWhileFarFromTheDeadlineAndNeverPastIt) {
-    // A millisecond's sleep that lasts exactly that, and one that oversleeps by 90 %.
-    static const double sleepLengths[] = {0.001, 0.0019};
+// What the upper layers register: the store's callbacks and the video-restart check.
+struct countingHook_s : zanSessionHook {
+    int passes = 0;
+    int suspends = 0;
+    int resumes = 0;
+    std::vector<char> *order = nullptr;
+    char name = '?';
+    void OnWaitPass() override {
+        passes++;
+        if (order != nullptr) {
+            order->push_back(name);
+        }
+    }
+    void OnSuspend() override { suspends++; }
+    void OnResume() override { resumes++; }
+};
+
+TEST_F(SessionTest, WaitSleepsOnceToJustBeforeTheDeadlineAndSpinsTheRest) {
+    // Wake-ups on time, late by less than the spin and late past the frame's deadline.
+    static const double latenesses[] = {0.0, zanSessionLocal::spinSeconds / 2, 0.004};
     static const int rates[] = {60, 30, 10};
-    for (const double sleepLength : sleepLengths) {
+    for (const double lateness : latenesses) {
         for (const int fps : rates) {
             zanSessionLocal::cvarClientFPS.Set(fps);
             harness_s h;
             h.Frame(0.0625);
-            h.clock.secondsPerSleptMS = sleepLength;
+            h.clock.wakesFromSleep = true;
+            h.clock.lateness = lateness;
+            h.clock.deadlines.clear();
             const double period = 1.0 / fps;
-            const double deadline = h.clock.now + period;
-            int sleepsPastDeadline = 0;
-            h.clock.onSleep = [&] {
-                if (h.clock.now >= deadline) {
-                    sleepsPastDeadline++;
-                }
-            };
-            h.clock.sleeps = 0;
+            const double frameStart = h.clock.now;
+            countingHook_s store;
+            h.session.AddHook(store);
             const double readStep = 1.0 / 65536.0;
             h.Frame(readStep);
 
-            const double slept = h.clock.sleeps * sleepLength;
-            EXPECT_EQ(0, sleepsPastDeadline) << fps << " fps, sleeps of " << sleepLength;
-            EXPECT_GT(slept, period - zanSessionLocal::spinSeconds - sleepLength - 0.001)
-                << "only the last stretch before the deadline is spun; " << fps << " fps";
-            EXPECT_GE(h.session.GetDeltaTime(), period) << "the frame still lasts its period";
-            EXPECT_LT(h.session.GetDeltaTime(), period + readStep) << "and ends at the first reading past it";
+            ASSERT_EQ(1u, h.clock.deadlines.size()) << fps << " fps, late by " << lateness;
+            EXPECT_NEAR(frameStart + period - zanSessionLocal::spinSeconds, h.clock.deadlines[0],
+                        2 * readStep)
+                << "one sleep, to the start of the spin; " << fps << " fps";
+            const double endOfSleep = h.clock.deadlines[0] + lateness;
+            const double expected = std::max(period, endOfSleep - frameStart);
+            EXPECT_GE(h.session.GetDeltaTime(), expected) << fps << " fps, late by " << lateness;
+            EXPECT_LT(h.session.GetDeltaTime(), expected + 2 * readStep)
+                << "and ends at the first reading past the period or the late wake-up";
+            const int spun =
+                static_cast<int>(std::ceil(std::max(0.0, frameStart + period - endOfSleep) / readStep));
+            EXPECT_NEAR(spun + 2, store.passes, 2) << "the hooks run on every pass, the spin's included";
+        }
+    }
+}
+
+TEST_F(SessionTest, SleepLeadFollowsTheLatenessOfTheWakeUps) {
+    struct Case {
+        double lateness;
+        double lead; // once settled
+    };
+    static const Case cases[] = {
+        {0.0, zanSessionLocal::spinMarginSeconds},
+        {0.00005, 0.00005 + zanSessionLocal::spinMarginSeconds},
+        {0.004, zanSessionLocal::spinSeconds}, // a wake-up past the deadline: the spin covers what it can
+    };
+    const double readStep = 1.0 / 1048576.0;
+    for (const Case &c : cases) {
+        harness_s h;
+        h.Frame(0.0625);
+        h.clock.wakesFromSleep = true;
+        h.clock.lateness = c.lateness;
+        EXPECT_EQ(zanSessionLocal::spinSeconds, h.session.GetSleepLead()) << "it starts at the most";
+        for (int frame = 0; frame < 60; frame++) {
+            h.Frame(readStep);
+        }
+        // Each wake-up is measured one reading after it.
+        EXPECT_NEAR(c.lead, h.session.GetSleepLead(), readStep + 1e-6) << c.lateness;
+        h.clock.deadlines.clear();
+        const double frameStart = h.clock.now;
+        h.Frame(readStep);
+        ASSERT_EQ(1u, h.clock.deadlines.size()) << c.lateness;
+        EXPECT_NEAR(frameStart + 1.0 / 60.0 - h.session.GetSleepLead(), h.clock.deadlines[0], 3 * readStep);
+        if (c.lead < zanSessionLocal::spinSeconds) {
+            EXPECT_LT(h.session.GetDeltaTime(), 1.0 / 60.0 + 2 * readStep)
+                << "a wake-up inside the lead still starts the frame on its period; late by " << c.lateness;
         }
     }
 }
@@ -289,23 +354,6 @@ TEST_F(SessionTest, EachTicHandsTheQueuedInputEventsToTheGameBeforeItsTick) {
     noGame.Frame(0.0625);
     EXPECT_FALSE(zan::cInput->HasEvents()) << "without a game the ring is drained all the same";
 }
-
-// What the upper layers register: the store's callbacks and the video-restart check.
-struct countingHook_s : zanSessionHook {
-    int passes = 0;
-    int suspends = 0;
-    int resumes = 0;
-    std::vector<char> *order = nullptr;
-    char name = '?';
-    void OnWaitPass() override {
-        passes++;
-        if (order != nullptr) {
-            order->push_back(name);
-        }
-    }
-    void OnSuspend() override { suspends++; }
-    void OnResume() override { resumes++; }
-};
 
 TEST_F(SessionTest, HooksRunOnEveryPassOfTheWaitInTheOrderAdded) {
     harness_s h;

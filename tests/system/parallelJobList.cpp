@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -166,6 +167,110 @@ TEST_F(JobSystem, NoJobOfALaterSegmentStartsBeforeTheEarlierSegmentEnds) {
         EXPECT_EQ(3u, list->GetNumSyncPoints());
         zan::cJobManager->FreeJobList(list);
     }
+}
+
+// A job of a list built at random: it counts its own runs and notes whether the segment before
+// its own had ended when it started.
+struct orderedJob_s {
+    std::atomic<int> runs{0};
+    const std::atomic<int> *finishedBefore = nullptr; // the previous segment's, or null
+    int previousSize = 0;
+    std::atomic<int> *finished = nullptr;
+    std::atomic<int> *violations = nullptr;
+};
+
+void OrderedJob(void *data) {
+    orderedJob_s *job = static_cast<orderedJob_s *>(data);
+    if (job->finishedBefore != nullptr && job->finishedBefore->load() != job->previousSize) {
+        job->violations->fetch_add(1);
+    }
+    job->runs.fetch_add(1);
+    job->finished->fetch_add(1);
+}
+
+// One list of random segments, rebuilt for every run.
+struct randomList_s {
+    static constexpr int MAX_SEGMENTS = 4;
+    zanParallelJobList *list = nullptr;
+    std::vector<orderedJob_s> jobs{MAX_SEGMENTS * 32};
+    std::atomic<int> finished[MAX_SEGMENTS] = {};
+    std::atomic<int> violations{0};
+    int used = 0;
+
+    void Build(std::mt19937 &random) {
+        const int segments = std::uniform_int_distribution<int>(1, MAX_SEGMENTS)(random);
+        used = 0;
+        violations = 0;
+        int lastWithJobs = -1;
+        int lastSize = 0;
+        for (int s = 0; s < segments; s++) {
+            finished[s] = 0;
+            if (s > 0) {
+                list->InsertSyncPoint(SYNC_SIGNAL);
+                list->InsertSyncPoint(SYNC_SYNCHRONIZE);
+            }
+            // Empty segments too: the sync points around one still hold the next segment back
+            // until the last segment with jobs has ended.
+            const int size = std::uniform_int_distribution<int>(0, 32)(random);
+            for (int j = 0; j < size; j++) {
+                orderedJob_s &job = jobs[static_cast<size_t>(used++)];
+                job.runs = 0;
+                job.finishedBefore = lastWithJobs >= 0 ? &finished[lastWithJobs] : nullptr;
+                job.previousSize = lastSize;
+                job.finished = &finished[s];
+                job.violations = &violations;
+                list->AddJob(OrderedJob, &job);
+            }
+            if (size > 0) {
+                lastWithJobs = s;
+                lastSize = size;
+            }
+        }
+    }
+
+    // The jobs that did not run exactly once.
+    int Wrong() const {
+        int wrong = 0;
+        for (int i = 0; i < used; i++) {
+            wrong += jobs[static_cast<size_t>(i)].runs.load() != 1 ? 1 : 0;
+        }
+        return wrong;
+    }
+};
+
+// Two lists at a time through the rings, of random priorities, sizes, segments, parallelism and
+// jobs_prioritize, the second sometimes waiting for the first.
+TEST_F(JobSystem, TenThousandRandomListsRunEveryJobOnceInItsSegmentsOrder) {
+    Start(8);
+    std::mt19937 random(20261219);
+    static const jobListPriority_t priorities[] = {JOBLIST_PRIORITY_LOW, JOBLIST_PRIORITY_MEDIUM,
+                                                   JOBLIST_PRIORITY_HIGH};
+    static const int parallelisms[] = {-2, -1, 1, 3, 8};
+    randomList_s lists[2];
+    for (randomList_s &l : lists) {
+        l.list = zan::cJobManager->AllocateJobList(0, JOBLIST_PRIORITY_MEDIUM, 128, 8);
+    }
+    int failedLists = 0;
+    for (int run = 0; run < 5000; run++) {
+        zanParallelJobManager::cvarJobsPrioritize.Set(random() % 2 == 0 ? "1" : "0");
+        for (randomList_s &l : lists) {
+            zan::cJobManager->FreeJobList(l.list);
+            l.list = zan::cJobManager->AllocateJobList(0, priorities[random() % 3], 128, 8);
+            l.Build(random);
+        }
+        lists[0].list->Submit(nullptr, parallelisms[random() % 5]);
+        lists[1].list->Submit(random() % 2 == 0 ? lists[0].list : nullptr, parallelisms[random() % 5]);
+        for (randomList_s &l : lists) {
+            l.list->Wait();
+            const bool wrong = l.Wrong() != 0 || l.violations.load() != 0 ||
+                               l.list->GetNumExecutedJobs() != static_cast<unsigned>(l.used);
+            if (wrong && failedLists++ < 5) {
+                ADD_FAILURE() << "run " << run << ": " << l.Wrong() << " jobs not run once, "
+                              << l.violations.load() << " started before their segment's turn";
+            }
+        }
+    }
+    EXPECT_EQ(0, failedLists);
 }
 
 TEST_F(JobSystem, CountsExecutedJobsAndIgnoresSyncPointsOutOfPlace) {

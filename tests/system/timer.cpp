@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <thread>
 #include <unistd.h>
 
@@ -41,4 +42,20 @@ TEST(Timer, SecondsHaveMicrosecondSteps) {
     const double microseconds = seconds * 1000000.0;
     EXPECT_GT(seconds, 0.0);
     EXPECT_NEAR(microseconds, static_cast<double>(static_cast<long long>(microseconds + 0.5)), 1e-3);
+}
+
+// The frame wait sleeps to a deadline on the seconds clock and must never wake before it.
+TEST(Timer, SleepUntilNeverWakesBeforeItsDeadline) {
+    zanTimer timer;
+    for (const double ahead : {0.0005, 0.003, 0.02}) {
+        const double deadline = timer.GetSeconds() + ahead;
+        timer.SleepUntil(deadline);
+        EXPECT_GE(timer.GetSeconds(), deadline) << ahead;
+    }
+    // Deadlines already past, and one no clock can reach, return at once.
+    const double before = timer.GetSeconds();
+    for (const double deadline : {before - 1.0, -1.0e12, 1.0e300, std::nan("")}) {
+        timer.SleepUntil(deadline);
+    }
+    EXPECT_LT(timer.GetSeconds() - before, 5.0);
 }
