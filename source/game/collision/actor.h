@@ -9,17 +9,27 @@
 // thread only.
 #pragma once
 
+#include "game/base/gameInterface.h"
+#include "game/base/hubProgress.h"
+#include "game/collision/cmodel.h"
 #include "game/world/worldObject.h"
 #include "math/bounds.h"
 
 #include <cstdint>
 
+struct animBlock_s;
+
 enum EnumActorFlags : uint32_t {
     AF_SOLID = 0x1,
     AF_HIDDEN = 0x80,
+    AF_REMOVEONCOMPLETION = 0x800,
     AF_DEAD = 0x8000,
+    AF_STATIONARY = 0x10000,
     AF_NODRAW = 0x40000,
     AF_CANBETOUCHED = 0x200000,
+    AF_TRIGGERANIMATION = 0x800000,
+    AF_COLLIDEDWITHWALL = 0x10000000,
+    AF_NOMOVEMENT = 0x80000000,
 };
 
 enum EnumPlayerFlags : uint32_t {
@@ -36,11 +46,49 @@ class zanActor : public zanWorldObject {
     // The bottom of the collision extent above the origin; the animation state supplies it.
     virtual float BaseOffset() const { return 0.0f; }
 
+    // What the actor's render model gives its animation state: the model's animation block
+    // (null without a model), the model's name for messages, and the removal of the trails
+    // attached to the model's nodes. The render model overrides them.
+    virtual animBlock_s *AnimBlock() const { return nullptr; }
+    virtual const char *ModelName() const { return nullptr; }
+    virtual void RemoveModelTrails() {}
+
+    // Moves by vMovement through the collision model; a dead actor slides through actors along
+    // the floors. Notes in AF_COLLIDEDWITHWALL whether the move ran into a wall.
+    void MoveAndSetCollidedStatus() {
+        if ((flags & AF_NOMOVEMENT) || zanGame::cCModel == nullptr) {
+            return;
+        }
+        uint32_t clip = clipFlags;
+        if (flags & AF_DEAD) {
+            clip |= CF_NOCLIPACTORS | CF_COLLIDEFLOORS | CF_ACTORMOVE;
+        }
+        zanGame::cCModel->MoveObject(this, clip);
+        if (zanGame::cCModel->ClipResult() & (CR_WALL | CR_WALLRADIUS)) {
+            flags |= AF_COLLIDEDWITHWALL;
+        }
+    }
+
+    // Sets (clear false) or clears the placement's bit in the map's persistent actor mask, so
+    // that a placed actor whose job is done stays gone; nothing for an actor the map did not place.
+    void MarkPersistentBit(bool clear) {
+        if (mapActor == nullptr || zanGame::cWorld == nullptr || zanGame::cLocal == nullptr ||
+            zanGame::cWorld->mapActors == nullptr || mapActor < zanGame::cWorld->mapActors ||
+            mapActor >= zanGame::cWorld->mapActors + zanGame::cWorld->numMapActors) {
+            return;
+        }
+        zanGame::cLocal->Progress().MarkMapActor(static_cast<int>(mapActor - zanGame::cWorld->mapActors),
+                                                 clear);
+    }
+
     uint32_t flags = 0;
     uint32_t clipFlags = 0;
     float baseHeight = 0.0f;
     float stepHeight = 10.24f;
     zanBound bbox; // relative to the origin
+    // The map placement this actor was spawned from (the world's record, not owned); null for
+    // actors the map did not place.
+    mapActor_t *mapActor = nullptr;
 };
 
 // The player's body.

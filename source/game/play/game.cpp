@@ -154,15 +154,9 @@ void zanGameLocal::Start() {
     } else {
         ZAN_STUB("zanGameLocal::Start", "script manager");
     }
-    if (zanGame::cAnimManager != nullptr) {
-        zanGame::cAnimManager->Init();
-    } else {
-        ZAN_STUB("zanGameLocal::Start", "animation manager");
-    }
+    zanGame::cAnimManager->Init();
     if (zanGame::cSoundShaders != nullptr) {
         zanGame::cSoundShaders->Init();
-    } else {
-        ZAN_STUB("zanGameLocal::Start", "sound-shader manager");
     }
     if (zanGame::cFxManager != nullptr) {
         zanGame::cFxManager->Init();
@@ -225,9 +219,7 @@ void zanGameLocal::Stop() {
         zanGame::cScriptManager->DestroyLevelScripts();
     }
     zanGame::cCinematics->Reset();
-    if (zanGame::cAnimManager != nullptr) {
-        zanGame::cAnimManager->Shutdown();
-    }
+    zanGame::cAnimManager->Shutdown();
     if (zanGame::cSoundShaders != nullptr) {
         zanGame::cSoundShaders->Shutdown();
     }

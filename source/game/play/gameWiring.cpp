@@ -1,7 +1,9 @@
 // Which object of an upper room fills which registration point of a lower room or layer.
 #include "game/play/game.h"
 
+#include "game/anim/animManager.h"
 #include "game/play/playLoop.h"
+#include "game/sound/soundShaderLocal.h"
 #include "game/view/automap.h"
 #include "game/view/camera.h"
 #include "game/view/cinematics.h"
@@ -15,4 +17,6 @@ void zanGame::WireRooms() {
     cCameraOverlay = cAutomap;
     cCameraSequence = cCinematics;
     zanRender::cSceneWorld = &zanGameSceneView::SceneWorld();
+    cAnimManager = &zanGameAnim::Manager();
+    cSoundShaders = zanSoundShaderManagerLocal::Wired([] { return static_cast<int>(cPlayloop->ticks); });
 }

@@ -1,0 +1,183 @@
+// Writes animation files through the engine's own writer (zanAnimManager::SaveBinaryAnim): the
+// package's creature animations (idle, run and walk of a 12-node creature) into the staging
+// folder, and the test files into the fixtures folder: a set of animations by ID (2 and 10
+// frames, loops restarting at 0 and 3, root travel with frame yaw, one without frames), a joint
+// that never moves, and damaged copies of a small file (cut short, counts beyond its bytes, a
+// track index out of range, fewer index pairs than joints).
+//
+//     animcontent <staging folder> <fixtures folder>
+#include "framework/binFile/binFile.h"
+#include "game/anim/anim.h"
+#include "game/base/managers.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char *const tool = "animcontent";
+
+// Joint 0 travels 4 units along y per frame and bobs; joint 1 turns; joint 2 never moves.
+anim_s Make(int id, unsigned frames, int restart, bool travel, bool yaw) {
+    anim_s anim;
+    anim.animID = id;
+    anim.numFrames = frames;
+    anim.numJoints = 3;
+    anim.restartFrame = restart;
+    for (unsigned j = 0; j < anim.numJoints; j++) {
+        joint_s base;
+        base.translation = zanVec3(0.0f, 0.0f, 8.0f * static_cast<float>(j));
+        anim.initial.Push(base);
+        anim.frameSet.Push(zanArray<joint_s>());
+        for (unsigned f = 0; f < frames; f++) {
+            joint_s pose = base;
+            if (j == 0 && travel) {
+                pose.translation = zanVec3(0.0f, 4.0f * static_cast<float>(f), static_cast<float>(f % 2));
+            }
+            if (j == 1) {
+                pose.rotation = zanQuat(0.1f * static_cast<float>(f), 0.0f, 0.0f, 1.0f);
+            }
+            anim.frameSet[j].Push(pose);
+        }
+    }
+    for (unsigned f = 0; f < frames; f++) {
+        anim.frameYaw.Push(yaw ? 0.05f * static_cast<float>(f) : 0.0f);
+    }
+    if (frames > 0) {
+        anim.actions.Push(frameAction_t{static_cast<int32_t>(frames), 7, {1.0f, 2.0f, 3.0f, 4.0f}});
+    }
+    anim.numActions = anim.actions.Length();
+    return anim;
+}
+
+// The creature's 12 nodes: 0 the pelvis (the root), 1 the body, 2 the head, 3 to 6 the arms
+// (upper and lower, left and right), 7 to 10 the legs, 11 the tail. IDs as the enemies' tables
+// give them: 0 rest, 1 run, 2 walk. The legs swing against each other, the arms against the
+// legs; the root bobs, and travels forward (along -y, the creature's front) while moving.
+constexpr unsigned creatureNodes = 12;
+
+anim_s Creature(int id, unsigned frames, float swing, float travel, float bob) {
+    anim_s anim;
+    anim.animID = id;
+    anim.numFrames = frames;
+    anim.numJoints = creatureNodes;
+    for (unsigned j = 0; j < creatureNodes; j++) {
+        anim.initial.Push(joint_s());
+        anim.frameSet.Push(zanArray<joint_s>());
+        for (unsigned f = 0; f < frames; f++) {
+            const float phase = 6.2831855f * static_cast<float>(f) / static_cast<float>(frames);
+            joint_s pose;
+            if (j == 0) {
+                pose.translation =
+                    zanVec3(0.0f, -travel * static_cast<float>(f), bob * std::sin(2.0f * phase));
+            } else if (j >= 3 && j <= 10) {
+                const float side = (j % 2 == 0) ? 1.0f : -1.0f;
+                const float limb = j <= 6 ? -1.0f : 1.0f;
+                pose.rotation = zanQuat(swing * side * limb * std::sin(phase), 1.0f, 0.0f, 0.0f);
+            } else if (j == 11) {
+                pose.rotation = zanQuat(0.2f * swing * std::sin(phase), 0.0f, 0.0f, 1.0f);
+            }
+            anim.frameSet[j].Push(pose);
+        }
+    }
+    for (unsigned f = 0; f < frames; f++) {
+        anim.frameYaw.Push(0.0f);
+    }
+    return anim;
+}
+
+bool Save(animBlock_s &block, const std::string &path) {
+    if (!zanAnimManager::SaveBinaryAnim(&block, path.c_str())) {
+        fprintf(stderr, "%s: cannot write %s\n", tool, path.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::vector<uint8_t> Bytes(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool Write(const std::string &path, const std::vector<uint8_t> &bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+        fprintf(stderr, "%s: cannot write %s\n", tool, path.c_str());
+        return false;
+    }
+    return true;
+}
+
+void Put32(std::vector<uint8_t> &bytes, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; i++) {
+        bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (argc != 3) {
+        fprintf(stderr, "usage: %s <staging folder> <fixtures folder>\n", tool);
+        return 1;
+    }
+    const std::string anims = std::string(argv[1]) + "/anims";
+    const std::string folder = argv[2];
+    for (const std::string &made : {anims, folder}) {
+        std::error_code error;
+        std::filesystem::create_directories(made, error);
+        if (error) {
+            fprintf(stderr, "%s: cannot create %s\n", tool, made.c_str());
+            return 1;
+        }
+    }
+    animBlock_s creature;
+    creature.anims.Push(Creature(0, 32, 0.05f, 0.0f, 0.3f));
+    creature.anims.Push(Creature(1, 12, 0.9f, 4.0f, 1.2f));
+    creature.anims.Push(Creature(2, 24, 0.5f, 1.0f, 0.6f));
+    if (!Save(creature, anims + "/creature_anim.bin")) {
+        return 1;
+    }
+    // IDs ascending, as lookups by ID expect.
+    animBlock_s set;
+    set.anims.Push(Make(1, 2, 0, false, false));
+    set.anims.Push(Make(2, 10, 0, false, false));
+    set.anims.Push(Make(3, 10, 3, false, false));
+    set.anims.Push(Make(4, 10, 0, true, true));
+    set.anims.Push(Make(5, 0, 0, false, false));
+    animBlock_s empty;
+    // A file of one animation, 2 frames, no loop record, that the damaged copies start from.
+    animBlock_s small;
+    small.anims.Push(Make(1, 2, 0, true, false));
+    if (!Save(set, folder + "/set.bin") || !Save(empty, folder + "/empty.bin") ||
+        !Save(small, folder + "/small.bin")) {
+        return 1;
+    }
+    const std::vector<uint8_t> good = Bytes(folder + "/small.bin");
+    // Header 8 bytes, then numFrames at 12, numTrackPairs at 16, numJoints at 20, the loop flag
+    // at 36 and the index pairs from 40.
+    if (good.size() < 64) {
+        fprintf(stderr, "%s: %s is shorter than expected\n", tool, (folder + "/small.bin").c_str());
+        return 1;
+    }
+    std::vector<uint8_t> truncated(good.begin(), good.begin() + static_cast<long>(good.size() / 2));
+    std::vector<uint8_t> counts = good;
+    Put32(counts, 12, 0x7fffffffu);
+    std::vector<uint8_t> track = good;
+    track[42] = 9; // joint 0's rotation track: the file has 2
+    std::vector<uint8_t> pairs = good;
+    Put32(pairs, 16, 2); // 3 joints
+    if (!Write(folder + "/truncated.bin", truncated) || !Write(folder + "/counts.bin", counts) ||
+        !Write(folder + "/trackindex.bin", track) || !Write(folder + "/fewpairs.bin", pairs)) {
+        return 1;
+    }
+    return 0;
+}
