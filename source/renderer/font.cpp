@@ -354,18 +354,6 @@ bool zanFont::LoadTrueType(float size) {
 // Drawing
 // -----------------------------------------------------------------------------------------------
 
-void zanFont::AddGlyphQuad(unsigned firstVertex, float left, float top, float right, float bottom, float s0,
-                           float t0, float s1, float t1, const zanColor &topColor,
-                           const zanColor &bottomColor) {
-    zanBatchedVertices &batch = *zanRender::cVertexBatch;
-    batch.AddVertex(left, top, 0.0f, s0, t0, topColor);
-    batch.AddVertex(right, top, 0.0f, s1, t0, topColor);
-    batch.AddVertex(left, bottom, 0.0f, s0, t1, bottomColor);
-    batch.AddVertex(right, bottom, 0.0f, s1, t1, bottomColor);
-    batch.AddTriangle(firstVertex, firstVertex + 2, firstVertex + 1);
-    batch.AddTriangle(firstVertex + 1, firstVertex + 2, firstVertex + 3);
-}
-
 void zanFont::DrawBatch() const {
     zanRHI::cState->BindTexture(texture->GetRHITexture());
     zanRHI::cState->SetBlend(true);
@@ -397,8 +385,11 @@ void zanFont::DrawString(const char *text, float x, float y, float drawScale, bo
     const float unit = s / scale;
     zanRHI::cShaders->SetDefaultShaders();
 
-    unsigned vertex = static_cast<unsigned>(zanRender::cVertexBatch->VertexCounter());
-    for (const char *c = text; *c != '\0'; c++, vertex += 4) {
+    // Locals: the batch's stores could otherwise be taken to change the font's own fields.
+    const float pad = padWidth;
+    zanBatchedVertices &batch = *zanRender::cVertexBatch;
+    batch.ReserveQuads(static_cast<unsigned>(strlen(text)));
+    for (const char *c = text; *c != '\0'; c++) {
         const glyph_t &g = glyphs[static_cast<unsigned char>(*c)];
         const float quadTop = y + g.yoffset * unit;
         const float quadBottom = quadTop + g.h * unit;
@@ -407,8 +398,8 @@ void zanFont::DrawString(const char *text, float x, float y, float drawScale, bo
         const float s1 = s0 + g.w / textureWidth;
         const float t0 = g.y / textureHeight;
         const float t1 = t0 + g.h / textureHeight - 0.001f;
-        AddGlyphQuad(vertex, x, quadTop, right, quadBottom, s0, t0, s1, t1, top, bottom);
-        x += (g.w + padWidth) * unit;
+        batch.AddQuadCorners(x, quadTop, right, quadBottom, 0.0f, s0, t0, s1, t1, top, bottom);
+        x += (g.w + pad) * unit;
     }
     DrawBatch();
 }
@@ -445,7 +436,8 @@ void zanFont::DrawStringTTF(const char *text, float x, float y, float drawScale,
     zanRHI::cShaders->SetDefaultShaders();
 
     float x0 = lineStart(text);
-    unsigned vertex = static_cast<unsigned>(zanRender::cVertexBatch->VertexCounter());
+    zanBatchedVertices &batch = *zanRender::cVertexBatch;
+    batch.ReserveQuads(static_cast<unsigned>(strlen(text)));
     for (const char *ch = text; *ch != '\0'; ch++) {
         if (*ch == '\n') {
             x0 = lineStart(ch + 1);
@@ -464,8 +456,7 @@ void zanFont::DrawStringTTF(const char *text, float x, float y, float drawScale,
         const float s1 = s0 + g.w / textureWidth;
         const float t0 = g.y / textureHeight;
         const float t1 = t0 + g.h / textureHeight;
-        AddGlyphQuad(vertex, left, quadTop, right, quadBottom, s0, t0, s1, t1, top, bottom);
-        vertex += 4;
+        batch.AddQuadCorners(left, quadTop, right, quadBottom, 0.0f, s0, t0, s1, t1, top, bottom);
         x0 += (m.advanceX >> 6) * c;
     }
     DrawBatch();

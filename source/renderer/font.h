@@ -116,10 +116,6 @@ class zanFont {
     // Rasterises the TrueType file into the atlas; false when the file is missing or needs a
     // larger atlas than a texture can be.
     bool LoadTrueType(float size);
-    // Adds one quad to the shared batch.
-    static void AddGlyphQuad(unsigned firstVertex, float left, float top, float right, float bottom, float s0,
-                             float t0, float s1, float t1, const zanColor &topColor,
-                             const zanColor &bottomColor);
     // Binds the texture, turns blending on and draws and empties the batch.
     void DrawBatch() const;
     static zanFont *Register(const char *name);

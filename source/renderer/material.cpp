@@ -348,6 +348,27 @@ zanRHIShader *zanMaterial::ChooseProgram() const {
     return nullptr;
 }
 
+// The uniforms every Bind sends, in bindUniform_e order.
+static const char *const bindUniformNames[zanMaterial::BIND_UNIFORM_COUNT] = {
+    "uDiffuseColor",  "uEnvironmentColor", "uFullBright",
+    "uFogColor",      "uFogNear",          "uSkyMaxHeight",
+    "uFogFar",        "uLightDirection",   "uLightDirectionColor",
+    "uLightAmbience",
+};
+
+const int *zanMaterial::BindLocations(zanRHIShader *shader) {
+    boundProgram_t &known = boundPrograms[shader == program ? 0 : 1];
+    const uint32_t serial = shader->GetLinkSerial();
+    if (known.shader != shader || known.linkSerial != serial) {
+        known.shader = shader;
+        known.linkSerial = serial;
+        for (int i = 0; i < BIND_UNIFORM_COUNT; i++) {
+            known.locations[i] = shader->GetUniformLocation(bindUniformNames[i]);
+        }
+    }
+    return known.locations;
+}
+
 void zanMaterial::Bind(int textureIndex) {
     SetRenderState();
     BindImages(textureIndex);
@@ -356,21 +377,22 @@ void zanMaterial::Bind(int textureIndex) {
         return;
     }
     shader->Bind();
-    shader->SetUniform("uDiffuseColor",
-                       zanVec4(diffuseColor[0], diffuseColor[1], diffuseColor[2], diffuseColor[3]));
-    shader->SetUniform("uEnvironmentColor", zanVec4(environmentColor[0], environmentColor[1],
-                                                    environmentColor[2], environmentColor[3]));
-    shader->SetUniform("uFullBright", (flags & MF_FULLBRIGHT) != 0 ? 1 : 0);
-    shader->SetUniform("uFogColor", zanVec3(fogColor[0], fogColor[1], fogColor[2]));
-    shader->SetUniform("uFogNear", fogNear);
-    shader->SetUniform("uSkyMaxHeight", skyMaxHeight);
-    shader->SetUniform("uFogFar", fogFar);
-    shader->SetUniform("uLightDirection",
-                       zanVec3(sunDirectionTransform[0], sunDirectionTransform[1], sunDirectionTransform[2]));
-    shader->SetUniform("uLightDirectionColor",
-                       zanVec4(sunLightColor[0], sunLightColor[1], sunLightColor[2], sunLightColor[3]));
-    shader->SetUniform("uLightAmbience", zanVec4(sunAmbientColor[0], sunAmbientColor[1], sunAmbientColor[2],
-                                                 sunAmbientColor[3]));
+    const int *at = BindLocations(shader);
+    shader->SetUniformAt(at[BU_DIFFUSE_COLOR],
+                         zanVec4(diffuseColor[0], diffuseColor[1], diffuseColor[2], diffuseColor[3]));
+    shader->SetUniformAt(at[BU_ENVIRONMENT_COLOR], zanVec4(environmentColor[0], environmentColor[1],
+                                                           environmentColor[2], environmentColor[3]));
+    shader->SetUniformAt(at[BU_FULL_BRIGHT], (flags & MF_FULLBRIGHT) != 0 ? 1 : 0);
+    shader->SetUniformAt(at[BU_FOG_COLOR], zanVec3(fogColor[0], fogColor[1], fogColor[2]));
+    shader->SetUniformAt(at[BU_FOG_NEAR], fogNear);
+    shader->SetUniformAt(at[BU_SKY_MAX_HEIGHT], skyMaxHeight);
+    shader->SetUniformAt(at[BU_FOG_FAR], fogFar);
+    shader->SetUniformAt(at[BU_LIGHT_DIRECTION], zanVec3(sunDirectionTransform[0], sunDirectionTransform[1],
+                                                         sunDirectionTransform[2]));
+    shader->SetUniformAt(at[BU_LIGHT_DIRECTION_COLOR],
+                         zanVec4(sunLightColor[0], sunLightColor[1], sunLightColor[2], sunLightColor[3]));
+    shader->SetUniformAt(at[BU_LIGHT_AMBIENCE], zanVec4(sunAmbientColor[0], sunAmbientColor[1],
+                                                        sunAmbientColor[2], sunAmbientColor[3]));
     for (unsigned i = 0; i < parameters.Length(); i++) {
         const shaderParams_t &parameter = parameters[i];
         if (parameter.type == 1) {

@@ -102,6 +102,20 @@ class zanMaterial : public zanResource, public zanRefCountObject {
         SORT_CUSTOM2 = 5,
         SORT_CUSTOM3 = 6,
     };
+    // The uniforms every Bind sends, by their place in the table of their names.
+    enum bindUniform_e : int {
+        BU_DIFFUSE_COLOR,
+        BU_ENVIRONMENT_COLOR,
+        BU_FULL_BRIGHT,
+        BU_FOG_COLOR,
+        BU_FOG_NEAR,
+        BU_SKY_MAX_HEIGHT,
+        BU_FOG_FAR,
+        BU_LIGHT_DIRECTION,
+        BU_LIGHT_DIRECTION_COLOR,
+        BU_LIGHT_AMBIENCE,
+        BIND_UNIFORM_COUNT
+    };
     // The game flag of the "rainbow colors" cheat.
     static constexpr int GAME_FLAG_RAINBOW = 0x8;
 
@@ -168,6 +182,8 @@ class zanMaterial : public zanResource, public zanRefCountObject {
   private:
     // The program Bind uses: the rainbow one while the cheat is on, when it linked.
     zanRHIShader *ChooseProgram() const;
+    // The locations of the Bind uniforms in the program, taken again when it was linked again.
+    const int *BindLocations(zanRHIShader *shader);
     // The texture set of the sampler's texture name, when it has one.
     void ApplyTextureSet(const zanStr &textureName, const materialSampler_t &sampler);
 
@@ -192,6 +208,14 @@ class zanMaterial : public zanResource, public zanRefCountObject {
     zanArray<zanRefCountPtr<zanTexture>> textureSet;
     zanArray<shaderParams_t> parameters;
     uint32_t sortHash = 0;
+    // The Bind uniforms' locations in the program (0) and the alternative program (1), with
+    // the link they were taken from.
+    struct boundProgram_t {
+        const zanRHIShader *shader = nullptr;
+        uint32_t linkSerial = 0;
+        int locations[BIND_UNIFORM_COUNT] = {};
+    };
+    boundProgram_t boundPrograms[2];
 
     static int materialGenID;
 };

@@ -18,22 +18,42 @@ static const uint16_t boundsTriangles[36] = {0, 1, 3, 4, 7, 5, 0, 4, 1, 1, 5, 6,
                                              1, 2, 3, 7, 6, 5, 2, 1, 6, 3, 2, 7, 7, 4, 3, 4, 5, 1};
 
 zanBatchedVertices::zanBatchedVertices() {
-    indices.Init(INDEX_GROWTH);
+    indices.resize(INDEX_GROWTH);
+}
+
+void zanBatchedVertices::GrowVertices(unsigned count) {
+    if (count <= vertices.size()) {
+        return;
+    }
+    // Doubling, up to what one draw can address: a batch never holds more than that.
+    size_t grown = vertices.empty() ? VERTEX_GROWTH : vertices.size() * 2;
+    grown = grown < MAX_VERTICES ? grown : MAX_VERTICES;
+    vertices.resize(grown > count ? grown : count);
+}
+
+void zanBatchedVertices::GrowIndices(unsigned count) {
+    if (count <= indices.size()) {
+        return;
+    }
+    const size_t grown = indices.size() * 2 + INDEX_GROWTH;
+    indices.resize(grown > count ? grown : count);
 }
 
 vtx_t *zanBatchedVertices::NewVertex() {
-    if (vertices.Count() >= MAX_VERTICES) {
+    if (vertexCount >= MAX_VERTICES) {
         Restart();
     }
+    GrowVertices(vertexCount + 1);
     vertexCounter++;
-    return vertices.Get();
+    return &vertices[vertexCount++];
 }
 
 void zanBatchedVertices::AddIndex(unsigned vertexNumber) {
+    GrowIndices(indexCount + 1);
     // The batch's own position of the vertex: after a restart the numbers callers hold are
     // ahead of the positions by the vertices already drawn.
-    indices.Set(static_cast<uint16_t>((vertexNumber - firstVertexNumber) & 0xFFFF));
-    firstUnindexedVertex = vertices.Count();
+    indices[indexCount++] = static_cast<uint16_t>((vertexNumber - firstVertexNumber) & 0xFFFF);
+    firstUnindexedVertex = vertexCount;
 }
 
 void zanBatchedVertices::AddVertex(float x, float y, float z, float u, float v, unsigned char r,
@@ -71,21 +91,39 @@ void zanBatchedVertices::AddLine(float x1, float y1, float z1, float x2, float y
     AddLine(x1, y1, z1, x2, y2, z2, color, color);
 }
 
+void zanBatchedVertices::ReserveQuads(unsigned quads) {
+    // A draw never holds more quads than its vertices can number; beyond that it restarts.
+    const unsigned capped = quads < MAX_VERTICES / 4 ? quads : MAX_VERTICES / 4;
+    const unsigned wanted = vertexCount + capped * 4;
+    GrowVertices(wanted < MAX_VERTICES ? wanted : MAX_VERTICES);
+    GrowIndices(indexCount + capped * 6);
+}
+
+void zanBatchedVertices::AddQuadWithoutRoom(float left, float top, float right, float bottom, float z,
+                                            float s0, float t0, float s1, float t1, const zanColor &topColor,
+                                            const zanColor &bottomColor) {
+    if (vertexCount + 4 <= MAX_VERTICES) {
+        GrowVertices(vertexCount + 4);
+        GrowIndices(indexCount + 6);
+        AddQuadCorners(left, top, right, bottom, z, s0, t0, s1, t1, topColor, bottomColor);
+        return;
+    }
+    // The quad would cross the limit: vertex by vertex, so the restart comes where it always
+    // does and the corners carried into the next draw keep their numbers.
+    AddVertex(left, top, z, s0, t0, topColor);
+    const unsigned n = vertexCounter - 1;
+    AddVertex(right, top, z, s1, t0, topColor);
+    AddVertex(left, bottom, z, s0, t1, bottomColor);
+    AddVertex(right, bottom, z, s1, t1, bottomColor);
+    drawingLines = false;
+    for (const unsigned corner : {0u, 2u, 1u, 1u, 2u, 3u}) {
+        AddIndex(n + corner);
+    }
+}
+
 void zanBatchedVertices::AddQuad(float x, float y, float z, float w, float h, float s0, float t0, float s1,
                                  float t1, const zanColor &color) {
-    drawingLines = false;
-    AddVertex(x, y, z, s0, t0, color);
-    // Numbered from the first vertex as added: a restart may come before it.
-    const unsigned n = vertexCounter - 1;
-    AddVertex(x + w, y, z, s1, t0, color);
-    AddVertex(x, y + h, z, s0, t1, color);
-    AddVertex(x + w, y + h, z, s1, t1, color);
-    AddIndex(n);
-    AddIndex(n + 2);
-    AddIndex(n + 1);
-    AddIndex(n + 1);
-    AddIndex(n + 2);
-    AddIndex(n + 3);
+    AddQuadCorners(x, y, x + w, y + h, z, s0, t0, s1, t1, color, color);
 }
 
 void zanBatchedVertices::AddQuad(float x, float y, float z, float w, float h, const zanColor &color) {
@@ -111,13 +149,13 @@ void zanBatchedVertices::AddBounds(const zanBound &bound, const zanColor &color)
 }
 
 void zanBatchedVertices::Draw(rGeometryType_t type) {
-    zanRHI::cState->DrawIndexedGeometryImmediate(type, &vertices[0], &indices[0], vertices.Count(),
-                                                 indices.Count(), zanRender::vtxLayout, 3, sizeof(vtx_t),
+    zanRHI::cState->DrawIndexedGeometryImmediate(type, vertices.data(), indices.data(), vertexCount,
+                                                 indexCount, zanRender::vtxLayout, 3, sizeof(vtx_t),
                                                  sizeof(uint16_t));
 }
 
 void zanBatchedVertices::Restart() {
-    const unsigned total = vertices.Count();
+    const unsigned total = vertexCount;
     const unsigned carried = total - firstUnindexedVertex;
     if (firstUnindexedVertex == 0) {
         // One piece of geometry larger than a draw can address: it cannot be split, so it is
@@ -126,29 +164,28 @@ void zanBatchedVertices::Restart() {
                            "dropped\n",
                            total);
         firstVertexNumber += total;
-        vertices.Reset();
-        indices.Reset();
+        vertexCount = 0;
+        indexCount = 0;
         return;
     }
     const unsigned minimum = drawingLines ? 2u : 3u;
-    if (firstUnindexedVertex >= minimum && indices.Count() > 0) {
+    if (firstUnindexedVertex >= minimum && indexCount > 0) {
         zanRHI::cState->DrawIndexedGeometryImmediate(
-            drawingLines ? RGT_LINES : RGT_TRIANGLES, &vertices[0], &indices[0], firstUnindexedVertex,
-            indices.Count(), zanRender::vtxLayout, 3, sizeof(vtx_t), sizeof(uint16_t));
+            drawingLines ? RGT_LINES : RGT_TRIANGLES, vertices.data(), indices.data(), firstUnindexedVertex,
+            indexCount, zanRender::vtxLayout, 3, sizeof(vtx_t), sizeof(uint16_t));
     }
     // The carried vertices move to the front; each is read before anything is written over it.
-    vertices.Reset();
     for (unsigned i = 0; i < carried; i++) {
-        vtx_t *slot = vertices.Get();
-        *slot = vertices[firstUnindexedVertex + i];
+        vertices[i] = vertices[firstUnindexedVertex + i];
     }
+    vertexCount = carried;
     firstVertexNumber += firstUnindexedVertex;
     firstUnindexedVertex = 0;
-    indices.Reset();
+    indexCount = 0;
 }
 
 void zanBatchedVertices::DrawElements(bool clear) {
-    const unsigned count = vertices.Count();
+    const unsigned count = vertexCount;
     if (count == 0) {
         return;
     }
@@ -163,7 +200,7 @@ void zanBatchedVertices::DrawElements(bool clear) {
 }
 
 void zanBatchedVertices::DrawLineElements() {
-    const unsigned count = vertices.Count();
+    const unsigned count = vertexCount;
     if (count == 0) {
         return;
     }
@@ -174,8 +211,8 @@ void zanBatchedVertices::DrawLineElements() {
 }
 
 void zanBatchedVertices::Reset() {
-    indices.Reset();
-    vertices.Reset();
+    indexCount = 0;
+    vertexCount = 0;
     vertexCounter = 0;
     firstVertexNumber = 0;
     firstUnindexedVertex = 0;

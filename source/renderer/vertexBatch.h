@@ -17,13 +17,13 @@
 // allocated. Main thread only.
 #pragma once
 
-#include "framework/stack.h"
 #include "math/bounds.h"
 #include "math/color.h"
 #include "math/vector.h"
 #include "rhi/rhiTypes.h"
 
 #include <cstdint>
+#include <vector>
 
 // The immediate vertex: position, texture coordinate, colour bytes. 24 bytes; the layout
 // zanRender::vtxLayout describes it to the RHI.
@@ -57,6 +57,41 @@ class zanBatchedVertices {
     void AddLine(float x1, float y1, float z1, float x2, float y2, float z2, const zanColor &c1,
                  const zanColor &c2);
     void AddLine(float x1, float y1, float z1, float x2, float y2, float z2, const zanColor &color);
+    // Room for that many more quads, so that a caller adding them one by one (a string's
+    // glyphs) grows the storage at most once.
+    void ReserveQuads(unsigned quads);
+    // Corners (left, top), (right, top), (left, bottom), (right, bottom) at depth z with texture
+    // corners (s0, t0) to (s1, t1), the top two in the first colour and the bottom two in the
+    // second; triangles n, n + 2, n + 1 and n + 1, n + 2, n + 3. The same vertices and indices
+    // as four AddVertex and two AddTriangle calls, restart included, written in one step.
+    void AddQuadCorners(float left, float top, float right, float bottom, float z, float s0, float t0,
+                        float s1, float t1, const zanColor &topColor, const zanColor &bottomColor) {
+        // Vertex storage never exceeds what one draw addresses, so room for the quad also means
+        // it stays below the 16-bit limit: one check covers growth and restart.
+        if (vertexCount + 4 > vertices.size() || indexCount + 6 > indices.size()) {
+            AddQuadWithoutRoom(left, top, right, bottom, z, s0, t0, s1, t1, topColor, bottomColor);
+            return;
+        }
+        vtx_t *v = &vertices[vertexCount];
+        v[0] = {left, top, z, s0, t0, topColor.r, topColor.g, topColor.b, topColor.a};
+        v[1] = {right, top, z, s1, t0, topColor.r, topColor.g, topColor.b, topColor.a};
+        v[2] = {left, bottom, z, s0, t1, bottomColor.r, bottomColor.g, bottomColor.b, bottomColor.a};
+        v[3] = {right, bottom, z, s1, t1, bottomColor.r, bottomColor.g, bottomColor.b, bottomColor.a};
+        // Below the limit a vertex's number less the batch's first is its position.
+        const auto n = static_cast<uint16_t>(vertexCount);
+        uint16_t *index = &indices[indexCount];
+        index[0] = n;
+        index[1] = static_cast<uint16_t>(n + 2);
+        index[2] = static_cast<uint16_t>(n + 1);
+        index[3] = static_cast<uint16_t>(n + 1);
+        index[4] = static_cast<uint16_t>(n + 2);
+        index[5] = static_cast<uint16_t>(n + 3);
+        vertexCount += 4;
+        indexCount += 6;
+        vertexCounter += 4;
+        firstUnindexedVertex = vertexCount;
+        drawingLines = false;
+    }
     // Corners (x, y), (x + w, y), (x, y + h), (x + w, y + h) at depth z with texture corners
     // (s0, t0) to (s1, t1); triangles n, n + 2, n + 1 and n + 1, n + 2, n + 3.
     void AddQuad(float x, float y, float z, float w, float h, float s0, float t0, float s1, float t1,
@@ -76,8 +111,8 @@ class zanBatchedVertices {
     void Reset();
 
     // What the batch holds now.
-    unsigned VertexCount() const { return vertices.Count(); }
-    unsigned IndexCount() const { return indices.Count(); }
+    unsigned VertexCount() const { return vertexCount; }
+    unsigned IndexCount() const { return indexCount; }
     // The number the next vertex gets.
     int VertexCounter() const { return static_cast<int>(vertexCounter); }
     const vtx_t &Vertex(unsigned i) const { return vertices[i]; }
@@ -86,13 +121,22 @@ class zanBatchedVertices {
   private:
     vtx_t *NewVertex();
     void AddIndex(unsigned vertexNumber);
+    // Storage for at least that many vertices or indices; what is held stays.
+    void GrowVertices(unsigned count);
+    void GrowIndices(unsigned count);
+    // AddQuadCorners when the storage is full or the quad would cross the 16-bit limit.
+    void AddQuadWithoutRoom(float left, float top, float right, float bottom, float z, float s0, float t0,
+                            float s1, float t1, const zanColor &topColor, const zanColor &bottomColor);
     // Draws what the batch holds in the given primitive.
     void Draw(rGeometryType_t type);
     // Draws the indexed part of a full batch and keeps only the vertices no index refers to.
     void Restart();
 
-    zanStack<uint16_t> indices{INDEX_GROWTH};
-    zanStack<vtx_t> vertices{VERTEX_GROWTH};
+    // Used up to the counts; the storage beyond them is only room.
+    std::vector<uint16_t> indices;
+    std::vector<vtx_t> vertices;
+    unsigned indexCount = 0;
+    unsigned vertexCount = 0;
     // Vertex numbers count in unsigned arithmetic so that their 16-bit differences stay exact.
     unsigned vertexCounter = 0;
     // The vertex number of the batch's vertex 0 (not 0 only after a restart).

@@ -16,6 +16,8 @@
 #include "framework/zstring.h"
 #include "rhi/rhiTypes.h"
 
+#include <cstdint>
+
 class zanRHIShader;
 class zanVec2;
 class zanVec3;
@@ -55,6 +57,7 @@ class zanResource {
 //     program->Bind();
 //     program->SetUniform( "uFogColor", fogColor );
 //     program->SetUniform( RSP_CLIPPLANE0, plane );
+//     program->SetUniformAt( fogLocation, fogColor );   // location from GetUniformLocation
 class zanRHIShader : public zanResource {
   public:
     zanRHIShader(bucket_t &bucket, const char *programName) : zanResource(bucket, programName) {}
@@ -86,6 +89,17 @@ class zanRHIShader : public zanResource {
     virtual void SetUniform(rShaderParameter_t parameter, const zanMatrix &value, bool transpose) = 0;
     virtual void SetUniform(rShaderParameter_t parameter, const zanMatrix *values, bool transpose,
                             int count) = 0;
+
+    // Uniforms by location, for callers that set the same uniforms on every bind: they take the
+    // locations once and take them again when the link serial changes (a relink, a rebuild or a
+    // delete may move them). -1 is a uniform the program lacks; its setters do nothing. A value
+    // the current program already holds at that location is not sent again.
+    virtual int GetUniformLocation(const char *uniform) = 0;
+    virtual uint32_t GetLinkSerial() const = 0;
+    virtual void SetUniformAt(int location, int value) = 0;
+    virtual void SetUniformAt(int location, float value) = 0;
+    virtual void SetUniformAt(int location, const zanVec3 &value) = 0;
+    virtual void SetUniformAt(int location, const zanVec4 &value) = 0;
 
     // The compile or link failed: the program is unloaded and draws nothing of its own.
     bool LinkFailed() const { return linkFailed; }

@@ -50,6 +50,12 @@ material red {
     color_diffuse "1 0 0 1"
     sampler "diffuse" 0 "_white" { }
 }
+material green {
+    shader "progs/world"
+    fullbright
+    color_diffuse "0 1 0 1"
+    sampler "diffuse" 0 "_white" { }
+}
 material unitTwo {
     sampler "diffuse" 2 "_white" { wrap clamp filter nearest }
 }
@@ -138,6 +144,51 @@ TEST_F(Materials, ARedMaterialDrawsRedAndIsSharedByName) {
     DrawWith(red.Get());
     EXPECT_EQ(Red, PixelFromTop(32, 32));
     EXPECT_EQ(Red, PixelFromTop(1, 62));
+}
+
+// A bind sends only the uniforms whose values the program does not hold yet; a relink of the
+// program makes the material take its locations again and send everything.
+TEST_F(Materials, ABindSendsOnlyWhatChangedAndTakesTheLocationsAgainAfterARelink) {
+    zanRefCountPtr<zanMaterial> red = Load("materials/test/red");
+    zanRefCountPtr<zanMaterial> green = Load("materials/test/green");
+    ASSERT_EQ(red->GetProgram(), green->GetProgram());
+    auto *program = static_cast<zanRHIShaderGL *>(red->GetProgram());
+    Clear(Blue);
+    DrawWith(red.Get());
+    EXPECT_EQ(Red, PixelFromTop(32, 32));
+
+    int sends = program->GetUniformSendCount();
+    const int lookups = program->GetLocationLookupCount();
+    red->Bind(-1);
+    EXPECT_EQ(sends, program->GetUniformSendCount()) << "nothing changed";
+    DrawWith(red.Get());
+    EXPECT_EQ(sends, program->GetUniformSendCount()) << "nor after another program was current";
+    EXPECT_EQ(lookups, program->GetLocationLookupCount());
+
+    green->Bind(-1);
+    EXPECT_EQ(sends + 1, program->GetUniformSendCount()) << "the diffuse colour only";
+    DrawFullQuad({255, 255, 255, 255});
+    EXPECT_EQ(Green, PixelFromTop(32, 32));
+    sends = program->GetUniformSendCount();
+    zanMaterial::fogNear += 1.0f;
+    DrawWith(red.Get());
+    zanMaterial::fogNear -= 1.0f;
+    EXPECT_EQ(sends + 2, program->GetUniformSendCount()) << "the diffuse colour and the fog's start";
+    EXPECT_EQ(Red, PixelFromTop(32, 32));
+
+    // GL sets every uniform back to 0 at a link and may move them: everything again.
+    Shaders().ReloadShaders();
+    ASSERT_TRUE(program->IsLoaded());
+    sends = program->GetUniformSendCount();
+    const int lookupsBeforeRelinkedBind = program->GetLocationLookupCount();
+    Clear(Blue);
+    DrawWith(red.Get());
+    EXPECT_EQ(Red, PixelFromTop(32, 32));
+    EXPECT_LT(lookupsBeforeRelinkedBind, program->GetLocationLookupCount());
+    EXPECT_LE(sends + 2, program->GetUniformSendCount());
+    sends = program->GetUniformSendCount();
+    red->Bind(-1);
+    EXPECT_EQ(sends, program->GetUniformSendCount());
 }
 
 TEST_F(Materials, TheRainbowFlagSwitchesTheProgram) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -258,6 +259,73 @@ TEST_F(VertexBatchGL, ABatchThatWouldPassTheSixteenBitLimitIsDrawnAndRestarted) 
         batch.DrawElements(true);
         EXPECT_EQ(pixel_t({255, 0, 0, 255}), CenterPixel()) << c.what;
         EXPECT_EQ(pixel_t({0, 0, 255, 255}), ReadPixel(1, 1)) << c.what;
+    }
+}
+
+// The one-step quad against the four vertices and two triangles it stands for: the same
+// vertices, indices, numbers and draws, also when the quads run past the 16-bit limit from a
+// batch that held a piece already (so that a quad straddles the limit) or none.
+TEST_F(VertexBatchGL, AQuadInOneStepIsTheFourVerticesAndTwoTrianglesItReplaces) {
+    struct Result {
+        int draws;
+        int counter;
+        std::vector<vtx_t> vertices;
+        std::vector<uint16_t> indices;
+    };
+    const auto run = [&](unsigned prefix, bool oneStep) {
+        State().ClearBuffer(1);
+        batch.Reset();
+        const int drawsBefore = Draws();
+        for (unsigned v = 0; v < prefix; v++) {
+            batch.AddVertex(7.0f + v, 7.0f, 0, 0, 0, Green);
+        }
+        if (prefix >= 3) {
+            batch.AddTriangle(0, 1, 2);
+        }
+        const unsigned quads = zanBatchedVertices::MAX_VERTICES / 4 + 3;
+        batch.ReserveQuads(quads);
+        for (unsigned q = 0; q < quads; q++) {
+            // Far outside the window, but the last quad, which covers its centre.
+            const bool last = q + 1 == quads;
+            const float left = last ? -0.5f : 5.0f + q;
+            const float top = last ? -0.5f : 5.0f + q * 0.5f;
+            const float right = last ? 0.5f : left + 1.0f;
+            const float bottom = last ? 0.5f : top + 2.0f;
+            const zanColor topColor = last ? Red : zanColor(uint8_t(q), uint8_t(q >> 8), 1, 255);
+            const zanColor bottomColor = last ? Red : zanColor(2, uint8_t(q), uint8_t(q >> 8), 255);
+            const float s0 = q * 0.25f, t0 = q * 0.125f, s1 = s0 + 1.0f, t1 = t0 + 3.0f;
+            if (oneStep) {
+                batch.AddQuadCorners(left, top, right, bottom, 0.0f, s0, t0, s1, t1, topColor, bottomColor);
+            } else {
+                const unsigned n = static_cast<unsigned>(batch.VertexCounter());
+                batch.AddVertex(left, top, 0.0f, s0, t0, topColor);
+                batch.AddVertex(right, top, 0.0f, s1, t0, topColor);
+                batch.AddVertex(left, bottom, 0.0f, s0, t1, bottomColor);
+                batch.AddVertex(right, bottom, 0.0f, s1, t1, bottomColor);
+                batch.AddTriangle(n, n + 2, n + 1);
+                batch.AddTriangle(n + 1, n + 2, n + 3);
+            }
+        }
+        Result result{Draws() - drawsBefore, batch.VertexCounter(), {}, Indices(batch)};
+        for (unsigned i = 0; i < batch.VertexCount(); i++) {
+            result.vertices.push_back(batch.Vertex(i));
+        }
+        return result;
+    };
+    for (const unsigned prefix : {0u, 3u, 6u}) {
+        const Result expected = run(prefix, false);
+        const Result got = run(prefix, true);
+        EXPECT_EQ(1, expected.draws) << prefix << ": the batch restarts once";
+        EXPECT_EQ(expected.draws, got.draws) << prefix;
+        EXPECT_EQ(expected.counter, got.counter) << prefix;
+        EXPECT_EQ(expected.indices, got.indices) << prefix;
+        ASSERT_EQ(expected.vertices.size(), got.vertices.size()) << prefix;
+        EXPECT_EQ(0,
+                  memcmp(expected.vertices.data(), got.vertices.data(), got.vertices.size() * sizeof(vtx_t)))
+            << prefix;
+        batch.DrawElements(true);
+        EXPECT_EQ(pixel_t({255, 0, 0, 255}), CenterPixel()) << prefix;
+        EXPECT_EQ(pixel_t({0, 0, 255, 255}), ReadPixel(1, 1)) << prefix;
     }
 }
 

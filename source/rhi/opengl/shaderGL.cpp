@@ -14,6 +14,7 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 
+#include <algorithm>
 #include <cstring>
 
 static const char *const parameterNames[zanRHIShaderGL::NUM_PARAMETERS] = {
@@ -114,6 +115,7 @@ void zanRHIShaderGL::Delete() {
     }
     uniformLocations.Empty();
     emulatedBlocks.clear();
+    ForgetLink();
     loaded = false;
     alias = false;
     program = 0;
@@ -165,6 +167,7 @@ void zanRHIShaderGL::BecomeAliasOf(const zanRHIShaderGL &defaultProgram) {
     }
     uniformLocations.Empty();
     emulatedBlocks.clear();
+    ForgetLink();
     linkFailed = defaultProgram.linkFailed;
     loaded = defaultProgram.loaded;
 }
@@ -198,7 +201,15 @@ zanRHIShaderGL::emulatedBlock_t &zanRHIShaderGL::EmulatedBlock(const zanRHIUnifo
     const zanArray<zanUniformMemberInfo> &members = block.GetMembers();
     added.locations.resize(members.Length(), -1);
     for (unsigned i = 0; i < members.Length(); i++) {
-        added.locations[i] = LookupUniformLocation(members[i].name);
+        const int location = LookupUniformLocation(members[i].name);
+        added.locations[i] = location;
+        // From now on the block sends this location; the location setters leave it to it.
+        if (location >= 0 && location < MAX_RECORDED_LOCATION) {
+            if (static_cast<size_t>(location) >= sentValues.size()) {
+                sentValues.resize(static_cast<size_t>(location) + 1);
+            }
+            sentValues[static_cast<size_t>(location)] = {0, true, {}};
+        }
     }
     added.sent.resize(block.GetSize(), 0);
     return added;
@@ -222,10 +233,115 @@ int zanRHIShaderGL::ParameterLocation(rShaderParameter_t parameter) const {
     return parameterLocations[parameter];
 }
 
+uint32_t zanRHIShaderGL::GetLinkSerial() const {
+    const zanRHIShaderGL &owner = RecordOwner();
+    return owner.linkSerial > linkSerial ? owner.linkSerial : linkSerial;
+}
+
+void zanRHIShaderGL::ForgetLink() {
+    static uint32_t nextLinkSerial = 0;
+    linkSerial = ++nextLinkSerial;
+    sentValues.clear();
+}
+
+zanRHIShaderGL &zanRHIShaderGL::RecordOwner() {
+    return const_cast<zanRHIShaderGL &>(static_cast<const zanRHIShaderGL *>(this)->RecordOwner());
+}
+
+const zanRHIShaderGL &zanRHIShaderGL::RecordOwner() const {
+    if (alias) {
+        const zanRHIShaderGL *owner = zanRHI::ShadersGL().GetDefaultProgram();
+        if (owner != nullptr && owner->program == program) {
+            return *owner;
+        }
+    }
+    return *this;
+}
+
+void zanRHIShaderGL::ForgetCurrentValues(int location, int count) {
+    zanRHIShaderGL *current = zanRHI::ShadersGL().GetCurrentProgram();
+    if (current == nullptr || location < 0) {
+        return;
+    }
+    std::vector<sentValue_t> &values = current->RecordOwner().sentValues;
+    const int end = location + (count > 1 ? count : 1);
+    for (int at = location; at < end && at < static_cast<int>(values.size()); at++) {
+        values[static_cast<size_t>(at)].size = 0;
+    }
+}
+
+void zanRHIShaderGL::NoteSent(int location, int count) {
+    uniformSends++;
+    ForgetCurrentValues(location, count);
+}
+
+bool zanRHIShaderGL::NeedsSend(int location, const void *bytes, uint8_t size) {
+    zanRHIShaderGL &owner = RecordOwner();
+    // The value goes to the current GL program: only when that is this one does it become
+    // this one's record.
+    if (zanRHI::ShadersGL().GetCurrentProgramName() != owner.program) {
+        ForgetCurrentValues(location, 1);
+        return true;
+    }
+    if (location >= MAX_RECORDED_LOCATION) {
+        return true;
+    }
+    std::vector<sentValue_t> &values = owner.sentValues;
+    if (static_cast<size_t>(location) >= values.size()) {
+        values.resize(static_cast<size_t>(location) + 1);
+    }
+    sentValue_t &known = values[static_cast<size_t>(location)];
+    if (known.blockMember) {
+        // The block's record of this member no longer holds: it sends itself whole next time.
+        for (emulatedBlock_t &block : owner.emulatedBlocks) {
+            if (std::find(block.locations.begin(), block.locations.end(), location) !=
+                block.locations.end()) {
+                block.anySent = false;
+            }
+        }
+        return true;
+    }
+    if (known.size == size && memcmp(known.bits, bytes, size) == 0) {
+        return false;
+    }
+    known.size = size;
+    memcpy(known.bits, bytes, size);
+    return true;
+}
+
+void zanRHIShaderGL::SetUniformAt(int location, int value) {
+    if (location != -1 && NeedsSend(location, &value, sizeof(value))) {
+        glUniform1i(location, value);
+        uniformSends++;
+    }
+}
+
+void zanRHIShaderGL::SetUniformAt(int location, float value) {
+    if (location != -1 && NeedsSend(location, &value, sizeof(value))) {
+        glUniform1f(location, value);
+        uniformSends++;
+    }
+}
+
+void zanRHIShaderGL::SetUniformAt(int location, const zanVec3 &value) {
+    if (location != -1 && NeedsSend(location, &value.x, 3 * sizeof(float))) {
+        glUniform3fv(location, 1, &value.x);
+        uniformSends++;
+    }
+}
+
+void zanRHIShaderGL::SetUniformAt(int location, const zanVec4 &value) {
+    if (location != -1 && NeedsSend(location, &value.x, 4 * sizeof(float))) {
+        glUniform4fv(location, 1, &value.x);
+        uniformSends++;
+    }
+}
+
 void zanRHIShaderGL::SetUniform(const char *uniform, int value) {
     const int location = LookupUniformLocation(uniform);
     if (location != -1) {
         glUniform1i(location, value);
+        NoteSent(location, 1);
     }
 }
 
@@ -233,6 +349,7 @@ void zanRHIShaderGL::SetUniform(const char *uniform, const int *values, int coun
     const int location = LookupUniformLocation(uniform);
     if (location != -1) {
         glUniform1iv(location, count, values);
+        NoteSent(location, count);
     }
 }
 
@@ -240,6 +357,7 @@ void zanRHIShaderGL::SetUniform(const char *uniform, const float *values, int co
     const int location = LookupUniformLocation(uniform);
     if (location != -1) {
         glUniform1fv(location, count, values);
+        NoteSent(location, count);
     }
 }
 
@@ -247,6 +365,7 @@ void zanRHIShaderGL::SetUniform(const char *uniform, float value) {
     const int location = LookupUniformLocation(uniform);
     if (location != -1) {
         glUniform1f(location, value);
+        NoteSent(location, 1);
     }
 }
 
@@ -254,6 +373,7 @@ void zanRHIShaderGL::SetUniform(const char *uniform, const zanVec2 &value) {
     const int location = LookupUniformLocation(uniform);
     if (location != -1) {
         glUniform2fv(location, 1, &value.x);
+        NoteSent(location, 1);
     }
 }
 
@@ -261,6 +381,7 @@ void zanRHIShaderGL::SetUniform(const char *uniform, const zanVec3 &value) {
     const int location = LookupUniformLocation(uniform);
     if (location != -1) {
         glUniform3fv(location, 1, &value.x);
+        NoteSent(location, 1);
     }
 }
 
@@ -268,6 +389,7 @@ void zanRHIShaderGL::SetUniform(const char *uniform, const zanVec2 *values, int 
     const int location = LookupUniformLocation(uniform);
     if (location != -1) {
         glUniform2fv(location, count, &values->x);
+        NoteSent(location, count);
     }
 }
 
@@ -275,6 +397,7 @@ void zanRHIShaderGL::SetUniform(const char *uniform, const zanVec3 *values, int 
     const int location = LookupUniformLocation(uniform);
     if (location != -1) {
         glUniform3fv(location, count, &values->x);
+        NoteSent(location, count);
     }
 }
 
@@ -282,6 +405,7 @@ void zanRHIShaderGL::SetUniform(const char *uniform, const zanVec4 *values, int 
     const int location = LookupUniformLocation(uniform);
     if (location != -1) {
         glUniform4fv(location, count, &values->x);
+        NoteSent(location, count);
     }
 }
 
@@ -289,6 +413,7 @@ void zanRHIShaderGL::SetUniform(const char *uniform, const zanVec4 &value) {
     const int location = LookupUniformLocation(uniform);
     if (location != -1) {
         glUniform4fv(location, 1, &value.x);
+        NoteSent(location, 1);
     }
 }
 
@@ -296,6 +421,7 @@ void zanRHIShaderGL::SetUniform(const char *uniform, const zanMatrix &value, boo
     const int location = LookupUniformLocation(uniform);
     if (location != -1) {
         glUniformMatrix4fv(location, 1, transpose ? GL_TRUE : GL_FALSE, value.ToFloatPtr());
+        NoteSent(location, 1);
     }
 }
 
@@ -303,6 +429,7 @@ void zanRHIShaderGL::SetUniform(const char *uniform, const zanMatrix *values, bo
     const int location = LookupUniformLocation(uniform);
     if (location != -1) {
         glUniformMatrix4fv(location, count, transpose ? GL_TRUE : GL_FALSE, values->ToFloatPtr());
+        NoteSent(location, count);
     }
 }
 
@@ -310,6 +437,7 @@ void zanRHIShaderGL::SetUniform(rShaderParameter_t parameter, int value) {
     const int location = ParameterLocation(parameter);
     if (location != -1) {
         glUniform1i(location, value);
+        NoteSent(location, 1);
     }
 }
 
@@ -317,6 +445,7 @@ void zanRHIShaderGL::SetUniform(rShaderParameter_t parameter, const int *values,
     const int location = ParameterLocation(parameter);
     if (location != -1) {
         glUniform1iv(location, count, values);
+        NoteSent(location, count);
     }
 }
 
@@ -324,6 +453,7 @@ void zanRHIShaderGL::SetUniform(rShaderParameter_t parameter, float value) {
     const int location = ParameterLocation(parameter);
     if (location != -1) {
         glUniform1f(location, value);
+        NoteSent(location, 1);
     }
 }
 
@@ -331,6 +461,7 @@ void zanRHIShaderGL::SetUniform(rShaderParameter_t parameter, const zanVec2 &val
     const int location = ParameterLocation(parameter);
     if (location != -1) {
         glUniform2fv(location, 1, &value.x);
+        NoteSent(location, 1);
     }
 }
 
@@ -338,6 +469,7 @@ void zanRHIShaderGL::SetUniform(rShaderParameter_t parameter, const zanVec3 &val
     const int location = ParameterLocation(parameter);
     if (location != -1) {
         glUniform3fv(location, 1, &value.x);
+        NoteSent(location, 1);
     }
 }
 
@@ -345,6 +477,7 @@ void zanRHIShaderGL::SetUniform(rShaderParameter_t parameter, const zanVec3 *val
     const int location = ParameterLocation(parameter);
     if (location != -1) {
         glUniform3fv(location, count, &values->x);
+        NoteSent(location, count);
     }
 }
 
@@ -352,6 +485,7 @@ void zanRHIShaderGL::SetUniform(rShaderParameter_t parameter, const zanVec4 &val
     const int location = ParameterLocation(parameter);
     if (location != -1) {
         glUniform4fv(location, 1, &value.x);
+        NoteSent(location, 1);
     }
 }
 
@@ -359,6 +493,7 @@ void zanRHIShaderGL::SetUniform(rShaderParameter_t parameter, const zanMatrix &v
     const int location = ParameterLocation(parameter);
     if (location != -1) {
         glUniformMatrix4fv(location, 1, transpose ? GL_TRUE : GL_FALSE, value.ToFloatPtr());
+        NoteSent(location, 1);
     }
 }
 
@@ -367,6 +502,7 @@ void zanRHIShaderGL::SetUniform(rShaderParameter_t parameter, const zanMatrix *v
     const int location = ParameterLocation(parameter);
     if (location != -1) {
         glUniformMatrix4fv(location, count, transpose ? GL_TRUE : GL_FALSE, values->ToFloatPtr());
+        NoteSent(location, count);
     }
 }
 
@@ -520,6 +656,7 @@ bool zanRHIShaderGL::Link() {
     }
     uniformLocations.Empty();
     emulatedBlocks.clear();
+    ForgetLink();
 
     glLinkProgram(program);
     GLint status = GL_FALSE;

@@ -65,6 +65,17 @@ class zanRHIShaderGL : public zanRHIShader {
     void SetUniform(rShaderParameter_t parameter, const zanMatrix *values, bool transpose,
                     int count) override;
 
+    int GetUniformLocation(const char *uniform) override { return LookupUniformLocation(uniform); }
+    // Unique across programs and growing: an alias's also changes when the default program it
+    // draws with is linked again.
+    uint32_t GetLinkSerial() const override;
+    void SetUniformAt(int location, int value) override;
+    void SetUniformAt(int location, float value) override;
+    void SetUniformAt(int location, const zanVec3 &value) override;
+    void SetUniformAt(int location, const zanVec4 &value) override;
+    // glUniform calls this program's setters have made, whichever the path.
+    int GetUniformSendCount() const { return uniformSends; }
+
     // The location of a uniform of this program, from the cache or else from GL, which is
     // asked once per name (a miss, -1, is cached too). -1 while the program is not loaded.
     int LookupUniformLocation(const char *uniform);
@@ -124,6 +135,29 @@ class zanRHIShaderGL : public zanRHIShader {
     size_t CachedUniformCount() const { return uniformLocations.Count(); }
 
   private:
+    // What the GL program holds at one location as the location setters last sent it; size 0
+    // is unknown. A member of an emulated block is the block's to track: never trusted here.
+    struct sentValue_t {
+        uint8_t size = 0;
+        bool blockMember = false;
+        uint32_t bits[4] = {};
+    };
+    // Locations past this are sent every time rather than recorded.
+    static constexpr int MAX_RECORDED_LOCATION = 1024;
+
+    // The program whose records describe this one's GL program: an alias shares the default's.
+    zanRHIShaderGL &RecordOwner();
+    const zanRHIShaderGL &RecordOwner() const;
+    // Whether bytes must go to location, recording them when this program is current; false
+    // when its GL program already holds them there.
+    bool NeedsSend(int location, const void *bytes, uint8_t size);
+    // Something other than the location setters wrote count locations from location of the
+    // current GL program: its record there is unknown now.
+    static void ForgetCurrentValues(int location, int count);
+    // Counts a send of the by-name and parameter setters, which keep no record.
+    void NoteSent(int location, int count);
+    // A new link (or none): every location may have moved and every value is GL's default.
+    void ForgetLink();
     void ClearParameterLocations();
     // Forgets what the emulated blocks sent, then looks up the members of every emulated block
     // the render state holds.
@@ -144,6 +178,9 @@ class zanRHIShaderGL : public zanRHIShader {
     uint32_t fragmentShader = 0;
     zanTMap<int, zanStr, const char *> uniformLocations;
     int locationLookups = 0;
+    int uniformSends = 0;
+    uint32_t linkSerial = 0;
+    std::vector<sentValue_t> sentValues;
     std::vector<emulatedBlock_t> emulatedBlocks;
     // The GL names belong to the default program.
     bool alias = false;

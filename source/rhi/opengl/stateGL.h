@@ -248,9 +248,12 @@ class zanRHIStateGL : public zanRHIState {
         zanRefCountPtr<zanOpenGLBufferBase> buffer;
         uint32_t offset = 0;
     };
-    // The bytes a stream starts with; a larger batch gets a stream of its own size.
-    static constexpr uint32_t IMMEDIATE_VERTEX_STREAM_BYTES = 1u << 20;
-    static constexpr uint32_t IMMEDIATE_INDEX_STREAM_BYTES = 1u << 18;
+    // The bytes a stream starts with; a larger batch gets a stream of its own size. Small on
+    // purpose: every wrap orphans the stream, and a software driver then allocates the whole
+    // size afresh, which past the C library's mapping threshold means new, zero-filled pages
+    // from the kernel each time; storage this small is reused from the heap.
+    static constexpr uint32_t IMMEDIATE_VERTEX_STREAM_BYTES = 1u << 16;
+    static constexpr uint32_t IMMEDIATE_INDEX_STREAM_BYTES = 1u << 14;
     const immediateStream_t &GetImmediateVertexStream() const { return immediateVertices; }
     const immediateStream_t &GetImmediateIndexStream() const { return immediateIndices; }
 

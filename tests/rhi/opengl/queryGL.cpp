@@ -84,9 +84,9 @@ TEST_F(QueryGL, AResultIsReadOnceAndKeptUntilTheNextBegin) {
     State().ClearBuffer(3);
     zanRefCountPtr<zanRHIOcclusionQuery> query = State().AllocateOcclusionQuery();
     DrawProxy(*query, -1, -1, 1, 1, 0.0f);
-    // Polling with a bounded wait until the result is in (llvmpipe renders on other threads).
-    glFinish();
-    EXPECT_FALSE(query->GetOcclusionResult(0, true));
+    // Read with a full wait: a bounded one may time out on a loaded machine, and what is under
+    // test here is that the answer read is kept.
+    EXPECT_FALSE(query->GetOcclusionResult(0, false));
     const int64_t count = GL(query)->GetSampleCount();
     EXPECT_EQ(64 * 64, count);
     // Drawn over by an occluder now; the stored answer stands until the query is issued again.

@@ -322,6 +322,126 @@ TEST_F(ShaderGL, EverySetterReachesItsUniform) {
     program->SetUniform(RSP_CLIPPLANE2, zanVec4(1, 1, 1, 1));
 }
 
+const char *const locationSource = "#ifdef SHADER_VERTEX\n"
+                                   "var_in vec3 attrib0;\n"
+                                   "void main() { gl_Position = vec4(attrib0, 1.0); }\n"
+                                   "#endif\n"
+                                   "#ifdef SHADER_PIXEL\n"
+                                   "uniform int uInt;\n"
+                                   "uniform float uFloat;\n"
+                                   "uniform vec3 uVec3;\n"
+                                   "uniform vec4 uVec4;\n"
+                                   "out vec4 fragColor;\n"
+                                   "void main() {\n"
+                                   "    fragColor = vec4(float(uInt) + uFloat + uVec3.x) + uVec4;\n"
+                                   "}\n"
+                                   "#endif\n";
+
+// The location setters send a value only when the program does not hold it already, and
+// whatever else writes a location (the by-name setters, a send while another program is
+// current, a relink) makes the next location set send again.
+TEST_F(ShaderGL, LocationSettersSkipWhatTheProgramHoldsAndResendAfterOtherWrites) {
+    MountSources({{"progs/locations.shader", locationSource}, {"progs/locationsToo.shader", locationSource}});
+    StartShaders();
+    zanRHIShaderGL *program = Load("progs/locations");
+    ASSERT_TRUE(program->IsLoaded());
+    program->Bind();
+    const GLuint name = program->GetProgramName();
+    const int intAt = program->GetUniformLocation("uInt");
+    const int floatAt = program->GetUniformLocation("uFloat");
+    const int vec3At = program->GetUniformLocation("uVec3");
+    const int vec4At = program->GetUniformLocation("uVec4");
+    ASSERT_TRUE(intAt >= 0 && floatAt >= 0 && vec3At >= 0 && vec4At >= 0);
+    auto setAll = [&](int i, float f, const zanVec3 &v3, const zanVec4 &v4) {
+        program->SetUniformAt(intAt, i);
+        program->SetUniformAt(floatAt, f);
+        program->SetUniformAt(vec3At, v3);
+        program->SetUniformAt(vec4At, v4);
+    };
+
+    int sends = program->GetUniformSendCount();
+    setAll(3, 0.5f, zanVec3(1, 2, 3), zanVec4(4, 5, 6, 7));
+    EXPECT_EQ(sends + 4, program->GetUniformSendCount());
+    EXPECT_EQ(3, UniformInt(name, "uInt"));
+    EXPECT_EQ(std::vector<float>({0.5f}), UniformFloats(name, "uFloat", 1));
+    EXPECT_EQ(std::vector<float>({1, 2, 3}), UniformFloats(name, "uVec3", 3));
+    EXPECT_EQ(std::vector<float>({4, 5, 6, 7}), UniformFloats(name, "uVec4", 4));
+
+    sends = program->GetUniformSendCount();
+    setAll(3, 0.5f, zanVec3(1, 2, 3), zanVec4(4, 5, 6, 7));
+    EXPECT_EQ(sends, program->GetUniformSendCount()) << "the same values again";
+    program->SetUniformAt(vec4At, zanVec4(4, 5, 6, 8));
+    EXPECT_EQ(sends + 1, program->GetUniformSendCount()) << "one changed value";
+    EXPECT_EQ(std::vector<float>({4, 5, 6, 8}), UniformFloats(name, "uVec4", 4));
+    program->SetUniformAt(-1, 1.0f);
+    EXPECT_EQ(sends + 1, program->GetUniformSendCount()) << "a uniform the program lacks";
+
+    // By name, then the old value by location: it must go out again.
+    program->SetUniform("uFloat", 9.0f);
+    sends = program->GetUniformSendCount();
+    program->SetUniformAt(floatAt, 0.5f);
+    EXPECT_EQ(sends + 1, program->GetUniformSendCount());
+    EXPECT_EQ(std::vector<float>({0.5f}), UniformFloats(name, "uFloat", 1));
+
+    // While another program is current, a location set goes to that one, as GL does: this
+    // program's record must not take it.
+    zanRHIShaderGL *other = Load("progs/locationsToo");
+    ASSERT_TRUE(other->IsLoaded());
+    ASSERT_EQ(intAt, other->GetUniformLocation("uInt"));
+    other->Bind();
+    program->SetUniformAt(intAt, 7);
+    EXPECT_EQ(7, UniformInt(other->GetProgramName(), "uInt"));
+    program->Bind();
+    sends = program->GetUniformSendCount();
+    program->SetUniformAt(intAt, 7);
+    EXPECT_EQ(sends + 1, program->GetUniformSendCount());
+    EXPECT_EQ(7, UniformInt(name, "uInt"));
+
+    // A relink sets every uniform back to 0 in GL and may move the locations: a new serial,
+    // and the values the record held are sent again.
+    const uint32_t serial = program->GetLinkSerial();
+    Shaders().ReloadShaders();
+    ASSERT_TRUE(program->IsLoaded());
+    EXPECT_NE(serial, program->GetLinkSerial());
+    program->Bind();
+    const GLuint relinked = program->GetProgramName();
+    sends = program->GetUniformSendCount();
+    program->SetUniformAt(program->GetUniformLocation("uVec3"), zanVec3(1, 2, 3));
+    EXPECT_EQ(sends + 1, program->GetUniformSendCount());
+    EXPECT_EQ(std::vector<float>({1, 2, 3}), UniformFloats(relinked, "uVec3", 3));
+}
+
+// A location that belongs to an emulated block is the block's: a location set there is
+// always sent, and the block sends itself again at the next draw, so neither record lies.
+TEST_F(ShaderGL, ALocationSetOfABlockMemberMakesTheBlockSendAgain) {
+    MountSources({{"progs/near.shader", "#ifdef SHADER_VERTEX\n"
+                                        "var_in vec3 attrib0;\n"
+                                        "void main() { gl_Position = vec4(attrib0, 1.0); }\n"
+                                        "#endif\n"
+                                        "#ifdef SHADER_PIXEL\n"
+                                        "uniform float uZNear;\n"
+                                        "out vec4 fragColor;\n"
+                                        "void main() { fragColor = vec4(uZNear, 0.0, 0.0, 1.0); }\n"
+                                        "#endif\n"}});
+    AllocateRenderView();
+    StartShaders();
+    zanRHIShaderGL *program = Load("progs/near");
+    ASSERT_TRUE(program->IsLoaded());
+    const auto &block = *static_cast<const zanRHIUniformBufferGL *>(view.Get());
+    ASSERT_TRUE(block.IsEmulated());
+    DrawTriangle(program);
+    EXPECT_EQ(pixel_t({0, 0, 0, 255}), CenterPixel()) << "the block's 0";
+
+    const int at = program->GetUniformLocation("uZNear");
+    ASSERT_GE(at, 0);
+    const int sends = program->GetUniformSendCount();
+    program->SetUniformAt(at, 1.0f);
+    program->SetUniformAt(at, 1.0f);
+    EXPECT_EQ(sends + 2, program->GetUniformSendCount());
+    DrawTriangle(program);
+    EXPECT_EQ(pixel_t({0, 0, 0, 255}), CenterPixel()) << "the block sent its 0 again";
+}
+
 TEST_F(ShaderGL, ACompileLogIsPrintedLineByLineUnderItsLabel) {
     StartShaders();
     localProgram_t local;
