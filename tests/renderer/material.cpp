@@ -5,6 +5,7 @@
 #include "core/session.h"
 #include "renderer/model.h"
 #include "renderer/render2DFixture.h"
+#include "support/clockSession.h"
 #include "support/printCapture.h"
 #include "support/serviceSwap.h"
 #include "support/text.h"
@@ -19,29 +20,6 @@
 namespace {
 
 using zanTest::Literal;
-
-// The session's clock, set by the test; nothing else of the session is used.
-class clockSession_t : public zanSession {
-  public:
-    [[noreturn]] void RunGame() override { abort(); }
-    void Shutdown() override {}
-    void Suspend() override {}
-    void Resume() override {}
-    void SetGame(zanGameLoop *) override {}
-    void SetTimeSource(zanSessionTimeSource &) override {}
-    void AddHook(zanSessionHook &) override {}
-    void RemoveHook(zanSessionHook &) override {}
-    void SetFrameRenderer(zanSessionFrame *) override {}
-    int GetFPS() const override { return 60; }
-    int64_t GetElapsedMS() const override { return now; }
-    double GetDeltaTime() const override { return 0.0; }
-    int GetTicCount() const override { return 0; }
-    void ForceOneTic() override {}
-    bool IsCursorShown() const override { return false; }
-    void SetCursorShown(bool) override {}
-
-    int64_t now = 5000;
-};
 
 const char *const testMaterials = R"(
 material red {
@@ -129,7 +107,7 @@ class Materials : public zan2DTest {
             ->GetName();
     }
 
-    clockSession_t clock;
+    zanTest::ClockSession clock{5000};
     std::optional<zanTest::ServiceSwap<zanSession>> sessionSwap;
 };
 

@@ -14,6 +14,7 @@
 #include "core/parser/parser.h"
 #include "core/qar/pakFile.h"
 
+#include "support/looseBase.h"
 #include "support/testFolder.h"
 #include "support/zipWriter.h"
 
@@ -34,10 +35,7 @@ class zanParserTest : public ::testing::Test {
         ASSERT_NE(nullptr, getcwd(folder, sizeof(folder)));
         previousFolder = folder;
         ASSERT_EQ(0, chdir(emptyFolder.Path().c_str()));
-        static const char *const arguments[] = {"zan"};
-        zan::cCommandLine->SetCommandLine(1, arguments);
-        zan::cvarBasePath.Set(base.Path().c_str());
-        zan::cvarDeveloper.Set("0");
+        zanTest::UseBaseFolder(base, false);
     }
 
     void TearDown() override {

@@ -5,6 +5,7 @@
 #include "core/qar/pakFile.h"
 #include "game/anim/anim.h"
 
+#include "support/looseBase.h"
 #include "support/printCapture.h"
 #include "support/testFolder.h"
 #include "support/text.h"
@@ -20,10 +21,7 @@ const std::string fixtures = ZAN_BUILD_DIR "/fixtures/anims/";
 class AnimManager : public ::testing::Test {
   protected:
     void SetUp() override {
-        static const char *const arguments[] = {"zan"};
-        zan::cCommandLine->SetCommandLine(1, arguments);
-        zan::cvarBasePath.Set(base.Path().c_str());
-        zan::cvarDeveloper.Set("1");
+        zanTest::UseBaseFolder(base, true);
         zanGame::cAnimManager->Shutdown();
     }
 

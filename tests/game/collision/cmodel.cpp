@@ -7,6 +7,7 @@
 #include "math/zmath.h"
 #include "renderer/model.h"
 
+#include "support/looseBase.h"
 #include "support/testFolder.h"
 #include "support/text.h"
 
@@ -96,12 +97,7 @@ bool Finite(const zanVec3 &v) {
 
 class CModelTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        static const char *const arguments[] = {"zan"};
-        zan::cCommandLine->SetCommandLine(1, arguments);
-        zan::cvarBasePath.Set(base.Path().c_str());
-        zan::cvarDeveloper.Set("1");
-    }
+    void SetUp() override { zanTest::UseBaseFolder(base, true); }
 
     void TearDown() override {
         zanGame::cWorld->UnloadMap();

@@ -14,6 +14,7 @@
 #include "core/session.h"
 #include "game/base/gameObject.h"
 #include "game/sound/soundShaderLocal.h"
+#include "support/clockSession.h"
 #include "support/serviceSwap.h"
 
 #include <AL/al.h>
@@ -27,29 +28,6 @@
 #include <vector>
 
 namespace zanSoundTest {
-
-// The session's clock, set by the test; nothing else of the session is used.
-class clockSession_t : public zanSession {
-  public:
-    [[noreturn]] void RunGame() override { abort(); }
-    void Shutdown() override {}
-    void Suspend() override {}
-    void Resume() override {}
-    void SetGame(zanGameLoop *) override {}
-    void SetTimeSource(zanSessionTimeSource &) override {}
-    void AddHook(zanSessionHook &) override {}
-    void RemoveHook(zanSessionHook &) override {}
-    void SetFrameRenderer(zanSessionFrame *) override {}
-    int GetFPS() const override { return 60; }
-    int64_t GetElapsedMS() const override { return now; }
-    double GetDeltaTime() const override { return 0.0; }
-    int GetTicCount() const override { return 0; }
-    void ForceOneTic() override {}
-    bool IsCursorShown() const override { return false; }
-    void SetCursorShown(bool) override {}
-
-    int64_t now = 1000;
-};
 
 // The play loop's tic count the voices read.
 inline int playTicks = 1;
@@ -162,7 +140,7 @@ class SoundShaderTest : public zanParserTest {
         return playing;
     }
 
-    clockSession_t clock;
+    zanTest::ClockSession clock{1000};
     zanTest::ServiceSwap<zanSession> sessionSwap{zan::cSession, &clock};
 };
 

@@ -5,6 +5,7 @@
 #include "core/qar/pakFile.h"
 #include "game/base/hubProgress.h"
 
+#include "support/looseBase.h"
 #include "support/printCapture.h"
 #include "support/testFolder.h"
 #include "support/text.h"
@@ -40,12 +41,7 @@ void Unterminate(std::string &bytes, const std::string &text) {
 // Maps are loose files of a base folder of the test's own, read in developer mode.
 class WorldTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        static const char *const arguments[] = {"zan"};
-        zan::cCommandLine->SetCommandLine(1, arguments);
-        zan::cvarBasePath.Set(base.Path().c_str());
-        zan::cvarDeveloper.Set("1");
-    }
+    void SetUp() override { zanTest::UseBaseFolder(base, true); }
 
     void TearDown() override {
         world.UnloadMap();

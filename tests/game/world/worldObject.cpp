@@ -4,6 +4,7 @@
 #include "core/cvar.h"
 #include "core/qar/pakFile.h"
 
+#include "support/looseBase.h"
 #include "support/testFolder.h"
 #include "support/text.h"
 
@@ -21,10 +22,7 @@ class testObject : public zanWorldObject {
 class WorldObjectTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        static const char *const arguments[] = {"zan"};
-        zan::cCommandLine->SetCommandLine(1, arguments);
-        zan::cvarBasePath.Set(base.Path().c_str());
-        zan::cvarDeveloper.Set("1");
+        zanTest::UseBaseFolder(base, true);
         base.Write("maps/room.map", zanTest::ReadFile(ZAN_BUILD_DIR "/fixtures/maps/room.map"));
         ASSERT_TRUE(zanGame::cWorld->LoadMap("maps/room.map"));
     }

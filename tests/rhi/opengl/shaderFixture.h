@@ -29,6 +29,7 @@
 #include "rhi/opengl/uniformBufferGL.h"
 #include "rhi/rhi.h"
 #include "support/glTestWindow.h"
+#include "support/looseBase.h"
 #include "support/testFolder.h"
 #include "support/zipWriter.h"
 
@@ -81,10 +82,7 @@ class zanShaderTest : public zanGLTestWindow {
         ASSERT_NE(nullptr, getcwd(folder, sizeof(folder)));
         previousFolder = folder;
         ASSERT_EQ(0, chdir(emptyFolder.Path().c_str()));
-        static const char *const arguments[] = {"zan"};
-        zan::cCommandLine->SetCommandLine(1, arguments);
-        zan::cvarBasePath.Set(base.Path().c_str());
-        zan::cvarDeveloper.Set("0");
+        zanTest::UseBaseFolder(base, false);
         if (realUniformBuffers) {
             // A player's own config.cfg keeps the context from forcing emulation on a first run.
             base.Write("config.cfg", "");
