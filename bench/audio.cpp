@@ -15,6 +15,7 @@
 #include "framework/heap.h"
 
 #include "../tests/audio/waveBytes.h"
+#include "support/allocationCount.h"
 #include "support/benchMain.h"
 
 #include <benchmark/benchmark.h>
@@ -28,19 +29,7 @@
 
 namespace {
 
-std::atomic<uint64_t> newCalls{0};
-
-uint64_t ZoneAllocations() {
-    uint64_t total = 0;
-    for (zanHeapBlock *zone = zanHeap::blockList; zone != nullptr; zone = zone->next) {
-        total += static_cast<uint64_t>(zone->serial);
-    }
-    return total;
-}
-
-uint64_t EngineAllocations() {
-    return newCalls.load() + ZoneAllocations();
-}
+using zanBench::EngineAllocations;
 
 void BM_AudioCachedPlay(benchmark::State &state) {
     // A loose sound under a scratch base folder, read once by the first play.
@@ -111,30 +100,5 @@ void BM_AudioPlainRead(benchmark::State &state) {
 BENCHMARK(BM_AudioPlainRead)->Arg(16 << 10)->Arg(256 << 10)->Arg(4 << 20);
 
 } // namespace
-
-// Every allocation through operator new is counted (strings and containers use it).
-void *operator new(size_t size) {
-    newCalls.fetch_add(1, std::memory_order_relaxed);
-    void *block = malloc(size > 0 ? size : 1);
-    if (block == nullptr) {
-        throw std::bad_alloc();
-    }
-    return block;
-}
-void *operator new[](size_t size) {
-    return operator new(size);
-}
-void operator delete(void *block) noexcept {
-    free(block);
-}
-void operator delete[](void *block) noexcept {
-    free(block);
-}
-void operator delete(void *block, size_t) noexcept {
-    free(block);
-}
-void operator delete[](void *block, size_t) noexcept {
-    free(block);
-}
 
 ZAN_BENCHMARK_MAIN();

@@ -16,6 +16,7 @@
 #include "game/base/gameObject.h"
 #include "game/sound/soundShaderLocal.h"
 
+#include "support/allocationCount.h"
 #include "support/benchMain.h"
 
 #include <AL/al.h>
@@ -27,15 +28,7 @@
 
 namespace {
 
-std::atomic<uint64_t> newCalls{0};
-
-uint64_t EngineAllocations() {
-    uint64_t total = newCalls.load();
-    for (zanHeapBlock *zone = zanHeap::blockList; zone != nullptr; zone = zone->next) {
-        total += static_cast<uint64_t>(zone->serial);
-    }
-    return total;
-}
+using zanBench::EngineAllocations;
 
 class emitter_t : public zanGameObject {
   public:
@@ -143,30 +136,5 @@ void BM_SoundShaderCachedPlay(benchmark::State &state) {
 BENCHMARK(BM_SoundShaderCachedPlay);
 
 } // namespace
-
-// Every allocation through operator new is counted (strings and containers use it).
-void *operator new(size_t size) {
-    newCalls.fetch_add(1, std::memory_order_relaxed);
-    void *block = malloc(size > 0 ? size : 1);
-    if (block == nullptr) {
-        throw std::bad_alloc();
-    }
-    return block;
-}
-void *operator new[](size_t size) {
-    return operator new(size);
-}
-void operator delete(void *block) noexcept {
-    free(block);
-}
-void operator delete[](void *block) noexcept {
-    free(block);
-}
-void operator delete(void *block, size_t) noexcept {
-    free(block);
-}
-void operator delete[](void *block, size_t) noexcept {
-    free(block);
-}
 
 ZAN_BENCHMARK_MAIN();

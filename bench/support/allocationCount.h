@@ -1,0 +1,53 @@
+// Counts the engine's allocations while a benchmark runs: every operator new (strings and
+// containers use it) and every block of the heap zones. Include it in exactly one source file
+// of a benchmark program: it replaces the global operator new and delete.
+//
+//     const uint64_t before = zanBench::EngineAllocations();
+//     ... the step ...
+//     state.counters["allocations"] = zanBench::EngineAllocations() - before;
+#pragma once
+
+#include "framework/heap.h"
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+
+namespace zanBench {
+
+inline std::atomic<uint64_t> newCalls{0};
+
+inline uint64_t EngineAllocations() {
+    uint64_t total = newCalls.load();
+    for (zanHeapBlock *zone = zanHeap::blockList; zone != nullptr; zone = zone->next) {
+        total += static_cast<uint64_t>(zone->serial);
+    }
+    return total;
+}
+
+} // namespace zanBench
+
+void *operator new(size_t size) {
+    zanBench::newCalls.fetch_add(1, std::memory_order_relaxed);
+    void *block = malloc(size > 0 ? size : 1);
+    if (block == nullptr) {
+        throw std::bad_alloc();
+    }
+    return block;
+}
+void *operator new[](size_t size) {
+    return operator new(size);
+}
+void operator delete(void *block) noexcept {
+    free(block);
+}
+void operator delete[](void *block) noexcept {
+    free(block);
+}
+void operator delete(void *block, size_t) noexcept {
+    free(block);
+}
+void operator delete[](void *block, size_t) noexcept {
+    free(block);
+}
