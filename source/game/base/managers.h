@@ -11,6 +11,8 @@
 #include <cstdint>
 
 template <class T> class zanArray;
+class zanActor;
+class zanStr;
 struct anim_s;
 struct animBlock_s;
 struct joint_s;
@@ -60,11 +62,22 @@ class zanFxManager {
     virtual void KillAll() = 0;
 };
 
+// The actor effect programs: named blocks of the ".zafx" files under "actorfx/", compiled once at
+// game start, started on an actor by name and advanced one tic at a time.
 class zanActorFxManager {
   public:
     virtual ~zanActorFxManager() = default;
+    // Compiles every package file under "actorfx/" whose name contains ".zafx" / frees them all.
     virtual void Init() = 0;
     virtual void Shutdown() = 0;
+    // Compiles the blocks of one file; a block hides any earlier block of its name. A file that
+    // does not open is skipped; a syntax error is the parser's fatal error.
+    virtual void Load(const zanStr &path) = 0;
+    // Starts the named program on the actor, replacing the one it runs; an unknown name, or one of
+    // 512 characters or more (with a warning), does nothing.
+    virtual void RunFxEvent(const zanStr &name, zanActor *actor) = 0;
+    // One tic of the actor's program; nothing for a removed actor or one without a program.
+    virtual void UpdateFx(zanActor *actor) = 0;
 };
 
 class zanTrailManager {

@@ -11,9 +11,11 @@
 
 #include "game/base/gameInterface.h"
 #include "game/base/hubProgress.h"
+#include "game/base/managers.h"
 #include "game/collision/cmodel.h"
 #include "game/world/worldObject.h"
 #include "math/bounds.h"
+#include "math/vector.h"
 
 #include <cstdint>
 
@@ -81,6 +83,13 @@ class zanActor : public zanWorldObject {
                                                  clear);
     }
 
+    // Starts the named effect program on this actor (an unknown name does nothing).
+    void RunFxEvent(const zanStr &name) {
+        if (zanGame::cActorFxManager != nullptr) {
+            zanGame::cActorFxManager->RunFxEvent(name, this);
+        }
+    }
+
     uint32_t flags = 0;
     uint32_t clipFlags = 0;
     float baseHeight = 0.0f;
@@ -89,6 +98,33 @@ class zanActor : public zanWorldObject {
     // The map placement this actor was spawned from (the world's record, not owned); null for
     // actors the map did not place.
     mapActor_t *mapActor = nullptr;
+
+    // The running effect program and what it drives. The renderer draws the model with alpha
+    // fxTrans / 255 and tints it by fxColor / 255 x fxColorStrength / 255; while fxActive it
+    // draws at fxScale instead of vScale. Values stay on the actor after the program ends.
+    int32_t fxState = 0;              // the opcode being run or waited on
+    float fxTimer = 0.0f;             // the wait's countdown or the fade's clock, in frames of 4 tics
+    const float *fxProgram = nullptr; // where repeat goes back to
+    const float *fxPC = nullptr;
+    float fxTrans = 255.0f; // 0 to 255; 255 is opaque
+    float fxTransFrom = 0.0f;
+    float fxTransTo = 0.0f;
+    float fxTransTime = 0.0f;
+    float fxColorStrength = 0.0f; // 0 to 255
+    float fxColorStrengthFrom = 0.0f;
+    float fxColorStrengthTo = 0.0f;
+    float fxColorTime = 0.0f;
+    float fxScaleW = 0.0f; // the fourth value of a scale command, faded with it
+    float fxScaleWFrom = 0.0f;
+    float fxScaleWTo = 0.0f;
+    float fxScaleTime = 0.0f;
+    zanVec3 fxColor; // r, g, b, 0 to 255
+    zanVec3 fxColorFrom;
+    zanVec3 fxColorTo;
+    zanVec3 fxScale;
+    zanVec3 fxScaleFrom;
+    zanVec3 fxScaleTo;
+    bool fxActive = false;
 };
 
 // The player's body.

@@ -165,8 +165,6 @@ void zanGameLocal::Start() {
     }
     if (zanGame::cActorFxManager != nullptr) {
         zanGame::cActorFxManager->Init();
-    } else {
-        ZAN_STUB("zanGameLocal::Start", "actor-effect manager");
     }
     defs.InitAmmoDefs();
     defs.InitWeaponDefs();

@@ -1,6 +1,7 @@
 // Which object of an upper room fills which registration point of a lower room or layer.
 #include "game/play/game.h"
 
+#include "game/actors/actorFxLocal.h"
 #include "game/anim/animManager.h"
 #include "game/play/playLoop.h"
 #include "game/sound/soundShaderLocal.h"
@@ -18,5 +19,6 @@ void zanGame::WireRooms() {
     cCameraSequence = cCinematics;
     zanRender::cSceneWorld = &zanGameSceneView::SceneWorld();
     cAnimManager = &zanGameAnim::Manager();
+    cActorFxManager = &zanGameActors::ActorFx();
     cSoundShaders = zanSoundShaderManagerLocal::Wired([] { return static_cast<int>(cPlayloop->ticks); });
 }
