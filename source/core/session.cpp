@@ -98,6 +98,8 @@ double zanSessionLocal::WaitForFrame() {
     // clock (and taken from the GL driver's threads) for most of every frame. The hooks run on
     // every pass, so at least twice a frame that waits; each must cost next to nothing when idle.
     double sum = 0.0;
+    // The deadline of the sleep whose end this pass measures, or a negative value.
+    double sleptUntil = -1.0;
     for (;;) {
         RunHooks(&zanSessionHook::OnWaitPass);
         now = time->GetSeconds();

@@ -100,6 +100,4 @@ class zanSessionLocal : public zanSession {
     int tics = 0;
     // The smoothed lateness of the wait's sleeps; it starts at the most the spin covers.
     double wakeLateness = spinSeconds;
-    // The deadline of the sleep whose end the next pass measures, or a negative value.
-    double sleptUntil = -1.0;
 };

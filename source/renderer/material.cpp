@@ -153,6 +153,8 @@ void zanMaterial::Parse(zanLexer *lexer) {
             parameter.type = lexer->GetNumber();
             lexer->GetString();
             parameter.value = lexer->GetStringToken();
+            parameter.intValue = atoi(parameter.value.c_str());
+            parameter.floatValue = static_cast<float>(atof(parameter.value.c_str()));
             parameters.Push(parameter);
         }
     }
@@ -396,9 +398,9 @@ void zanMaterial::Bind(int textureIndex) {
     for (unsigned i = 0; i < parameters.Length(); i++) {
         const shaderParams_t &parameter = parameters[i];
         if (parameter.type == 1) {
-            shader->SetUniform(parameter.name.c_str(), static_cast<float>(atof(parameter.value.c_str())));
+            shader->SetUniform(parameter.name.c_str(), parameter.floatValue);
         } else if (parameter.type == 0) {
-            shader->SetUniform(parameter.name.c_str(), atoi(parameter.value.c_str()));
+            shader->SetUniform(parameter.name.c_str(), parameter.intValue);
         }
     }
 }

@@ -70,11 +70,13 @@ struct materialSampler_t {
     int source = SOURCE_TEXTURE;
 };
 
-// One "param" line: a uniform set from text on every Bind.
+// One "param" line: a uniform set on every Bind, its value read from the text once at parse.
 struct shaderParams_t {
     zanStr name;
     zanStr value;
     int type = 0; // 0 integer, 1 float
+    int intValue = 0;
+    float floatValue = 0.0f;
 };
 
 class zanMaterial : public zanResource, public zanRefCountObject {

@@ -387,8 +387,6 @@ int zanParallelJobListThreads::RunJobsInternal(uint32_t threadIndex, threadJobLi
         const void *marker = jobs[static_cast<unsigned>(claim)].data;
         if (marker == &JOB_SIGNAL) {
             state.signalIndex++;
-        } else if (marker == &JOB_LIST_DONE) {
-            doneGuards[doneGuardIndex].Decrement();
         }
         state.lastJobIndex = claim;
         state.nextJobIndex = claim + 1;
@@ -403,7 +401,8 @@ int zanParallelJobListThreads::RunJobsInternal(uint32_t threadIndex, threadJobLi
             const bool last = state.signalIndex == lastCounter;
             if (last) {
                 stats.endTime = Now();
-                // The list is done for those that wait for it, whoever passes the end marker.
+                // The list is done for those that wait for it: its guard falls here only, once,
+                // whether or not a worker goes on to claim the end marker.
                 doneGuards[doneGuardIndex].Decrement();
             }
             // The workers stalled at this segment's end, or at the list's, go on.

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <ctime>
 
 // The clocks alone until the program's wiring installs the platform's implementation, and in a
@@ -44,20 +46,20 @@ double zanTimer::GetSeconds() {
 }
 
 void zanTimer::SleepUntil(double seconds) {
-    // Beyond what a time point holds (and NaN) there is nothing sensible to wait for.
-    if (!(seconds < 1.0e9)) {
+    // GetSeconds never reads less than 0, and beyond what a time point holds (and NaN) there is
+    // nothing sensible to wait for; either way the conversion below could not hold the value.
+    if (!(seconds > 0.0 && seconds < 1.0e9)) {
         return;
     }
     const steadyClock::time_point start = SecondsStart(steadyClock::now());
     // The steady clock is CLOCK_MONOTONIC here, so its time points are that clock's readings.
+    // Rounded up to the microsecond GetSeconds counts in, so that it reads the deadline on waking.
     const auto deadline = std::chrono::duration_cast<std::chrono::nanoseconds>(
-        start.time_since_epoch() + std::chrono::duration<double>(seconds));
+        start.time_since_epoch() +
+        std::chrono::microseconds(static_cast<int64_t>(std::ceil(seconds * 1.0e6))));
     timespec when = {};
     when.tv_sec = static_cast<time_t>(deadline.count() / 1000000000);
     when.tv_nsec = static_cast<long>(deadline.count() % 1000000000);
-    if (when.tv_sec < 0) {
-        return;
-    }
     // A signal handler interrupts the sleep; the deadline stays the same, so sleep again.
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &when, nullptr) == EINTR) {
     }

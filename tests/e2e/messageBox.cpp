@@ -16,17 +16,20 @@ namespace {
 using zanE2E::zanGameBase;
 using zanE2E::zanGameProcess;
 
-// True once a top-level window of that title is up on the display.
+// True once a top-level window of that title is up on the display; the display is looked at
+// at least once, so a wait of 0 seconds says whether the window is there now.
 bool WaitForWindow(const zanPrivateDisplay &display, const std::string &title, double seconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     const std::string command = "xwininfo -root -children | grep -q '\"" + title + "\"'";
-    while (std::chrono::steady_clock::now() < deadline) {
+    for (;;) {
         if (display.Run(command) == 0) {
             return true;
         }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    return false;
 }
 
 } // namespace

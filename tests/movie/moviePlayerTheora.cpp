@@ -213,7 +213,7 @@ TEST_F(MoviePlayer, PlaysAMovieWithItsSoundToTheEnd) {
     ThreadWatch watch;
     const double seconds = Play(Fixture("redblue_160x120"));
     EXPECT_TRUE(watch.Seen());
-    EXPECT_FALSE(zanTest::ThreadNamed("zthread_movie_audio"));
+    EXPECT_TRUE(zanTest::ThreadGone("zthread_movie_audio"));
     // Two seconds of movie, timed by the wall clock (late pictures are dropped, not waited for).
     EXPECT_GT(seconds, 1.8);
     EXPECT_LT(seconds, 20.0);

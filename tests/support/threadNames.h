@@ -2,6 +2,7 @@
 // 15 characters), for tests that check which named threads run.
 //
 //     EXPECT_EQ(1, zanTest::ThreadsNamed("vorbis_thread"));
+//     EXPECT_TRUE(zanTest::ThreadGone("vorbis_thread"));    // after its join
 //     const std::vector<std::string> names = zanTest::ThreadNames(game.Pid());
 #pragma once
 
@@ -45,6 +46,19 @@ inline int ThreadsNamed(const std::string &name, pid_t pid = getpid()) {
 
 inline bool ThreadNamed(const std::string &name, pid_t pid = getpid()) {
     return ThreadsNamed(name, pid) > 0;
+}
+
+// True once no thread of the process carries the name (within 10 s). A joined thread's exit
+// ends before the kernel drops it from the task list, so a check right after the join can still
+// see it on a loaded machine.
+inline bool ThreadGone(const std::string &name, pid_t pid = getpid()) {
+    for (int i = 0; i < 10000; i++) {
+        if (!ThreadNamed(name, pid)) {
+            return true;
+        }
+        usleep(1000);
+    }
+    return false;
 }
 
 } // namespace zanTest

@@ -91,7 +91,7 @@ TEST_F(JobSystem, WorkersAreNamedAndGoAtShutdown) {
     EXPECT_FALSE(zanTest::ThreadNamed("zthread_job_3"));
     PrintCapture quiet;
     zan::cJobManager->Shutdown();
-    EXPECT_FALSE(zanTest::ThreadNamed("zthread_job_0"));
+    EXPECT_TRUE(zanTest::ThreadGone("zthread_job_0"));
 }
 
 TEST_F(JobSystem, EveryJobRunsOnceWhateverTheParallelism) {

@@ -47,8 +47,8 @@ static bool LoosePath(const char *name, zanStr &path) {
 
 // The loose path of a name that is a regular file inside the base folder, links resolved; a
 // link that leads out of it is refused (with a warning naming it when warn is set).
-static bool LooseRegularFile(const char *name, zanStr &path, uint64_t *size, bool warn) {
-    if (!LoosePath(name, path) || !zanDiskFile::IsRegularFile(path.c_str(), size)) {
+static bool LooseRegularFile(const char *name, zanStr &path, bool warn) {
+    if (!LoosePath(name, path) || !zanDiskFile::IsRegularFile(path.c_str())) {
         return false;
     }
     if (!zanDiskFile::IsInsideBase(path.c_str())) {
@@ -317,19 +317,21 @@ uint64_t zanPakFileLocal::ReadEntry(const file_t &package, const pakEntry_t &ent
 uint64_t zanPakFileLocal::ReadLooseFile(const char *name, unsigned char **data, zanHeapBlock &zone,
                                         uint64_t limit) const {
     zanStr path;
+    if (!LooseRegularFile(name, path, true)) {
+        return nosize;
+    }
+    // The size is the opened file's own: the file may have changed since it was looked at.
     uint64_t size = 0;
-    if (!LooseRegularFile(name, path, &size, true)) {
+    FILE *file = zanDiskFile::OpenRegularFile(path.c_str(), &size);
+    if (file == nullptr) {
         return nosize;
     }
     limit = std::min(limit, maxFileSize);
     if (size > limit) {
+        fclose(file);
         zan::cLog->Warning("zanPakFileLocal: %s is %" PRIu64 " bytes long, more than the %" PRIu64
                            " it may have; not read\n",
                            path.c_str(), size, limit);
-        return nosize;
-    }
-    FILE *file = zanDiskFile::OpenRegularFile(path.c_str());
-    if (file == nullptr) {
         return nosize;
     }
     unsigned char *buffer = static_cast<unsigned char *>(zanCalloc(static_cast<size_t>(size) + 1, zone));
@@ -383,7 +385,7 @@ bool zanPakFileLocal::FileExists(const char *name) const {
     }
     if (LooseMode()) {
         zanStr path;
-        if (LooseRegularFile(name, path, nullptr, false)) {
+        if (LooseRegularFile(name, path, false)) {
             return true;
         }
     }
@@ -459,7 +461,7 @@ void zanPakFileLocal::ListLooseFolder(zanArray<zanStr> &list, const zanStr &fold
         if (name.Contains(".")) {
             // Only what a read would accept: a FIFO named like a package is never mounted.
             zanStr file;
-            if (LooseRegularFile(relative.c_str(), file, nullptr, false)) {
+            if (LooseRegularFile(relative.c_str(), file, false)) {
                 list.Push(relative);
             }
         } else {

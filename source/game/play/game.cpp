@@ -256,10 +256,7 @@ void zanGameLocal::Draw() {
 }
 
 void zanGameLocal::ChangeState() {
-    if (zanGame::cSoundShaders != nullptr) {
-        zanGame::cSoundShaders->ClearSounds();
-    }
-    StopAllAudioSources();
+    StopSounds();
     currentLoop->Stop();
     zanGameSceneView::StopLevel();
     if (openMenus.Current() != nullptr) {
@@ -305,10 +302,7 @@ void zanGameLocal::Tick() {
         if (zanGame::cCamera->CinematicState() <= 0 && openMenus.Current() == nullptr &&
             zanSocial::cManager->InOverlay()) {
             SetMenu(MENU_PAUSE);
-            if (zanGame::cSoundShaders != nullptr) {
-                zanGame::cSoundShaders->ClearSounds();
-            }
-            StopAllAudioSources();
+            StopSounds();
             if (zan::cMusic != nullptr) {
                 zan::cMusic->Pause();
             }

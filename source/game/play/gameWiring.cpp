@@ -12,6 +12,7 @@
 #include "renderer/scene/sceneWorld.h"
 
 void zanGame::WireRooms() {
+    // Cleared first, so that Local() hands out the program's own game rather than a test's.
     cLocal = nullptr;
     cLocal = &Local();
     cCameraHost = cPlayloop;

@@ -24,7 +24,7 @@ void zanMenuStack::HideCurrent() {
 
 void zanMenuStack::CloseAll() {
     ids.Empty();
-    cursorStates.Empty();
+    hasCursorState = false;
     current = nullptr;
     fading = nullptr;
 }
@@ -45,11 +45,11 @@ bool zanMenuStack::Pop(zanMenu *const *table) {
 }
 
 bool zanMenuStack::TakeCursorState(bool &shown) {
-    if (cursorStates.Length() == 0) {
+    if (!hasCursorState) {
         return false;
     }
-    shown = cursorStates.Last();
-    cursorStates.RemoveAt(cursorStates.Length() - 1, 1);
+    shown = cursorShown;
+    hasCursorState = false;
     return true;
 }
 

@@ -18,13 +18,16 @@ class zanMenuStack {
     zanMenu *Fading() const { return fading; }
     // Menus on the stack, the current one included.
     unsigned Depth() const { return ids.Length(); }
-    unsigned SavedCursorStates() const { return cursorStates.Length(); }
+    unsigned SavedCursorStates() const { return hasCursorState ? 1u : 0u; }
     bool Closed() const { return ids.Length() == 0 && current == nullptr; }
 
     // Makes the menu current and pushes its id; the one it replaces fades out. False when it is
     // current already.
     bool Show(menus_t id, zanMenu *menu);
-    void SaveCursorState(bool shown) { cursorStates.Push(shown); }
+    void SaveCursorState(bool shown) {
+        cursorShown = shown;
+        hasCursorState = true;
+    }
     // The current menu is hidden and fades out.
     void HideCurrent();
     // Every menu goes at once: nothing current, nothing fading, nothing saved.
@@ -44,5 +47,7 @@ class zanMenuStack {
     zanMenu *current = nullptr;
     zanMenu *fading = nullptr;
     zanArray<menus_t> ids;
-    zanArray<bool> cursorStates;
+    // Only the first menu of a stack saves it, and the stack empties before the next first one.
+    bool cursorShown = false;
+    bool hasCursorState = false;
 };

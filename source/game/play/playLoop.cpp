@@ -14,6 +14,7 @@
 #include "game/view/camera.h"
 #include "game/view/cinematics.h"
 #include "game/view/sceneView.h"
+#include "game/world/playerBody.h"
 #include "game/world/world.h"
 #include "game/world/worldObject.h"
 #include "renderer/renderScreen.h"
@@ -30,14 +31,6 @@ constexpr int WARP_POINT_TYPE = 4000;
 // The fade in ticks of 2 up to 60 (30 tics); the flash then decays by 2 per normal tic.
 constexpr float WARP_FADE_MAX = 60.0f;
 constexpr float WARP_FADE_STEP = 2.0f;
-
-zanWorldObject *BodyOf(zanPlayer *player) {
-    if (player == nullptr || player->Body() == nullptr) {
-        return nullptr;
-    }
-    zanGameObject *body = player->Body();
-    return body->InstanceOf(&zanWorldObject::info) ? static_cast<zanWorldObject *>(body) : nullptr;
-}
 
 // The level script at the current map's position in its hub's lists.
 const zanStr *LevelScriptPath() {
@@ -213,7 +206,7 @@ void zanPlayLoop::Tick() {
             }
         }
     } else {
-        zanWorldObject *body = BodyOf(zanGame::cPlayer);
+        zanWorldObject *body = zanGame::PlayerBody();
         sector_t *sector = body != nullptr ? body->sector : nullptr;
         game.objects.UpdateGameObjects();
         if (zanGame::cPlayer != nullptr) {

@@ -49,14 +49,8 @@ void zanSoundShaderManagerLocal::Shutdown() {
     // Voices point into the sounds freed here.
     ClearSounds();
     numVoices = 0;
-    // The nodes go too: the audio back end purges their zone at its own shutdown, and a table
-    // still pointing there would be read by the next request.
-    for (int bucket = 0; bucket < zanHashList<soundShaderBlock_s>::NUM_BUCKETS; bucket++) {
-        for (auto *node = blocks.Bucket(bucket); node != nullptr; node = node->next) {
-            node->data.sounds.Empty();
-            node->data.loaded = false;
-        }
-    }
+    // The nodes go too, with their sounds: the audio back end purges their zone at its own
+    // shutdown, and a table still pointing there would be read by the next request.
     blocks.DeleteAll();
 }
 

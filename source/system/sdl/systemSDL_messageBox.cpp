@@ -113,18 +113,22 @@ void Drain(int fd) {
     }
 }
 
+// The box on the calling thread, as SDL shows it: no signal ends it.
+int ShowOnThisThread(boxRun_s *run) {
+    int pressed = -1;
+    const int result = SDL_ShowMessageBox(&run->box, &pressed);
+    delete run;
+    return result == 0 ? pressed : -1;
+}
+
 } // namespace
 
 int zanLogSDL::ShowBoxUntilSignal(const msgBoxData_s &data, SDL_Window *parent) {
     // Owned by the box thread once it is left behind.
     boxRun_s *run = new boxRun_s(data, parent);
-    int pressed = -1;
     int wake[2] = {-1, -1};
     if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
-        // No display to show it on: the text is already on standard error.
-        pressed = SDL_ShowMessageBox(&run->box, &pressed) == 0 ? pressed : -1;
-        delete run;
-        return pressed;
+        return ShowOnThisThread(run);
     }
     run->wakeWrite = wake[1];
     boxSignal = 0;
@@ -140,8 +144,10 @@ int zanLogSDL::ShowBoxUntilSignal(const msgBoxData_s &data, SDL_Window *parent) 
 
     int waitedAfterSignal = 0;
     while (thread != nullptr && !run->done) {
+        // Until a signal comes the pipe alone wakes the caller: the handler and the box thread
+        // both write to it after their change, so neither is missed.
         pollfd readable = {wake[0], POLLIN, 0};
-        poll(&readable, 1, POLL_MS);
+        poll(&readable, 1, boxSignal == 0 ? -1 : POLL_MS);
         Drain(wake[0]);
         if (boxSignal == 0 || run->done) {
             continue;
@@ -159,24 +165,21 @@ int zanLogSDL::ShowBoxUntilSignal(const msgBoxData_s &data, SDL_Window *parent) 
     sigaction(SIGINT, &previousInt, nullptr);
     signalWakeWrite = -1;
     close(wake[0]);
+    if (thread == nullptr) {
+        close(wake[1]);
+        return ShowOnThisThread(run);
+    }
     const int signal = boxSignal;
-    const bool finished = thread != nullptr && run->done;
-    if (thread == nullptr || finished) {
-        if (finished) {
-            zan::cThread->WaitThread(thread, nullptr);
-        }
+    const bool finished = run->done;
+    if (finished) {
+        zan::cThread->WaitThread(thread, nullptr);
         close(wake[1]);
     } else {
         // Only a box that runs in the program's own process stays up after its processes are
         // killed; the process ends soon after the answer.
         zan::cLog->Printf("zanLogSDL::ShowBoxUntilSignal: the box did not close; left behind\n");
     }
-    if (thread == nullptr) {
-        // Without a thread of its own the box is shown as it always was.
-        pressed = SDL_ShowMessageBox(&run->box, &pressed) == 0 ? pressed : -1;
-        delete run;
-        return pressed;
-    }
+    int pressed = -1;
     if (signal == 0) {
         pressed = run->result == 0 ? run->pressed : -1;
     } else {

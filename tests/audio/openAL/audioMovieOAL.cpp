@@ -132,7 +132,7 @@ TEST_F(AudioMovieOALTest, HookPlaysTheStreamOnSourceZeroUntilUnhooked) {
 
     stream.finish = true;
     zan::cAudio->UnHookMovieAudioStream();
-    EXPECT_FALSE(zanTest::ThreadNamed("zthread_movie_audio"));
+    EXPECT_TRUE(zanTest::ThreadGone("zthread_movie_audio"));
     EXPECT_FALSE(Audio().IsMovieAudioHooked());
     EXPECT_FALSE(source.InUse());
     EXPECT_EQ(nullptr, source.mutex);
@@ -160,7 +160,7 @@ TEST_F(AudioMovieOALTest, AFinishedStreamStopsAndFreesTheSource) {
     EXPECT_TRUE(zanTest::WaitFor([&] { return counting.otherLocks.load() >= passes + 20; }));
     EXPECT_EQ(asked, stream.blocks.load());
     zan::cAudio->UnHookMovieAudioStream();
-    EXPECT_FALSE(zanTest::ThreadNamed("zthread_movie_audio"));
+    EXPECT_TRUE(zanTest::ThreadGone("zthread_movie_audio"));
 }
 
 TEST_F(AudioMovieOALTest, UnhookWhileTheThreadWaitsForSoundReturnsOnceTheStreamFinishes) {
@@ -187,7 +187,7 @@ TEST_F(AudioMovieOALTest, ShutdownUnhooksARunningMovieFirst) {
     ASSERT_TRUE(zanTest::WaitFor([&] { return stream.blocks.load() >= 4; }));
     stream.finish = true;
     zan::cAudio->Shutdown();
-    EXPECT_FALSE(zanTest::ThreadNamed("zthread_movie_audio"));
+    EXPECT_TRUE(zanTest::ThreadGone("zthread_movie_audio"));
     EXPECT_FALSE(Audio().IsMovieAudioHooked());
 }
 
@@ -196,7 +196,7 @@ TEST_F(AudioMovieOALTest, NothingIsHookedBeforeInitOrWithoutAStream) {
     EXPECT_FALSE(zan::cAudio->HookToMovieAudioStream(nullptr, 22050, 2));
     zan::cAudio->Shutdown();
     EXPECT_FALSE(zan::cAudio->HookToMovieAudioStream(&stream, 22050, 2));
-    EXPECT_FALSE(zanTest::ThreadNamed("zthread_movie_audio"));
+    EXPECT_TRUE(zanTest::ThreadGone("zthread_movie_audio"));
     EXPECT_EQ(0, stream.blocks.load());
     zan::cAudio->UnHookMovieAudioStream(); // nothing to undo
 }

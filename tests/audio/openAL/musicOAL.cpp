@@ -94,7 +94,7 @@ TEST_F(MusicOALTest, NamesThatLeaveTheBaseFolderAreRefused) {
         EXPECT_FALSE(zan::cMusic->Play(name.c_str(), false)) << name;
         EXPECT_EQ("zanMusicOAL::Play: '" + name + "' is outside the base folder\n", printed.Text());
     }
-    EXPECT_EQ(0, zanTest::ThreadsNamed("vorbis_thread"));
+    EXPECT_TRUE(zanTest::ThreadGone("vorbis_thread"));
 }
 
 // The name check cannot see where a link leads: the real path decides.
@@ -110,7 +110,7 @@ TEST_F(MusicOALTest, ALinkLeadingOutOfTheBaseFolderIsRefusedNamingIt) {
     zan::cCommands->Execute("testmusic music/link.ogg");
     EXPECT_EQ("zanMusicOAL::Play: 'music/link.ogg' is outside the base folder\n", printed.Text());
     EXPECT_FALSE(Music().IsActive());
-    EXPECT_EQ(0, zanTest::ThreadsNamed("vorbis_thread"));
+    EXPECT_TRUE(zanTest::ThreadGone("vorbis_thread"));
 
     EXPECT_TRUE(zan::cMusic->Play("music/alias.ogg", false)) << "a link that stays inside plays";
     zan::cMusic->Stop();
@@ -136,7 +136,7 @@ TEST_F(MusicOALTest, AFifoNamedLikeAPieceIsRefusedWithoutWaiting) {
 }
 
 TEST_F(MusicOALTest, TestmusicStreamsOnItsThreadWithTenBuffersAndStopJoinsIt) {
-    EXPECT_EQ(0, zanTest::ThreadsNamed("vorbis_thread"));
+    EXPECT_TRUE(zanTest::ThreadGone("vorbis_thread"));
     zan::cCommands->Execute((std::string("testmusic ") + PIECE).c_str());
     EXPECT_TRUE(Music().IsActive());
     EXPECT_TRUE(zanTest::WaitFor([] { return zanTest::ThreadsNamed("vorbis_thread") == 1; }, 2.0))
@@ -157,7 +157,7 @@ TEST_F(MusicOALTest, TestmusicStreamsOnItsThreadWithTenBuffersAndStopJoinsIt) {
 
     // The piece loops for ever: Stop ends its stream rather than waiting for its end.
     zan::cMusic->Stop();
-    EXPECT_EQ(0, zanTest::ThreadsNamed("vorbis_thread"));
+    EXPECT_TRUE(zanTest::ThreadGone("vorbis_thread"));
     EXPECT_FALSE(zan::cMusic->Playing());
     EXPECT_FALSE(Music().IsActive());
     EXPECT_EQ(0, SourceInt(AL_BUFFERS_QUEUED));
@@ -207,7 +207,7 @@ TEST_F(MusicOALTest, PlayWhilePlayingStopsTheOldStreamFirst) {
     ASSERT_TRUE(zanTest::WaitFor([] { return zan::cMusic->Playing(); }));
     PrintCapture printed;
     EXPECT_FALSE(zan::cMusic->Play("music/none.ogg", true));
-    EXPECT_EQ(0, zanTest::ThreadsNamed("vorbis_thread")) << "the old stream's thread was joined";
+    EXPECT_TRUE(zanTest::ThreadGone("vorbis_thread")) << "the old stream's thread was joined";
     EXPECT_FALSE(zan::cMusic->Playing()) << "silence follows";
     ASSERT_TRUE(zan::cMusic->Play(PIECE, true));
     EXPECT_TRUE(zanTest::WaitFor([] { return zan::cMusic->Playing(); }));

@@ -16,12 +16,12 @@
 #include "game/sound/soundShaderLocal.h"
 #include "support/clockSession.h"
 #include "support/serviceSwap.h"
+#include "support/text.h"
 
 #include <AL/al.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -42,10 +42,7 @@ class emitter_t : public zanGameObject {
 };
 
 inline std::string FixtureText(const std::string &name) {
-    std::ifstream in(std::string(ZAN_SOURCE_DIR) + "/tests/game/sound/fixtures/" + name);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return zanTest::ReadFile(ZAN_SOURCE_DIR "/tests/game/sound/fixtures/" + name);
 }
 
 class SoundShaderTest : public zanParserTest {
