@@ -4,8 +4,14 @@
 // a sector goes on a list only once per call, marked in the floods' visit stamps.
 #include "game/world/world_local.h"
 
+#include "core/cvar.h"
+#include "core/session.h"
 #include "framework/stub.h"
+#include "game/base/gameDefs.h"
 #include "game/base/gameInterface.h"
+#include "game/base/soundShader.h"
+#include "game/world/playerBody.h"
+#include "math/random.h"
 #include "math/zmath.h"
 
 #include <cstring>
@@ -153,8 +159,40 @@ void zanWorldLocal::EmitExplosion(zanWorldObject *, zanVec3 &, float, const zanS
     ZAN_STUB("zanWorld::EmitExplosion", "the actors");
 }
 
-void zanWorldLocal::PlayEnvironmentSounds(sector_t *) {
-    ZAN_STUB("zanWorld::PlayEnvironmentSounds", "the sound shaders");
+void zanWorldLocal::PlayEnvironmentSounds(sector_t *sector) {
+    // The switch belongs to the game object above this room; it is read by name.
+    zanCvar *enabled = zan::cCvars != nullptr ? zan::cCvars->Get("g_environmentsounds") : nullptr;
+    if (enabled == nullptr || enabled->GetFloat() < 1.0f || sector == nullptr || sector->area == nullptr) {
+        return;
+    }
+    // Only during the first 30 ms of every 900 ms.
+    if (zan::cSession == nullptr || (zan::cSession->GetElapsedMS() / 30) % 30 != 0) {
+        return;
+    }
+    // The sounds play around the listener, the player's body.
+    zanWorldObject *body = zanGame::PlayerBody();
+    if (body == nullptr || zanGame::cLocal == nullptr || zanGame::cSoundShaders == nullptr) {
+        return;
+    }
+    const zanArray<environmentInfo_t> &table = zanGame::cLocal->Defs().environments;
+    const int set = sector->area->ambienceSet;
+    if (set == 0 || static_cast<unsigned>(set) > table.Length()) {
+        return;
+    }
+    const environmentInfo_t &entry = table[static_cast<unsigned>(set - 1)];
+    if (entry.sounds.Length() == 0 || zanRand::SysRand() % 100 >= entry.randomFactor) {
+        return;
+    }
+    const zanStr &sound = entry.sounds[static_cast<unsigned>(zanRand::SysRand()) % entry.sounds.Length()];
+    const float volume = zanRand::Range(0.5f, 0.8f);
+    const float r = zanRand::Range(0.5f, 1.0f);
+    zanVec3 dir;
+    dir.x = zanRand::CFloat();
+    dir.y = zanRand::CFloat();
+    dir.z = zanRand::CFloat();
+    dir *= zanMath::InvSqrt(dir.UnitSq());
+    const zanVec3 at = body->vOrigin + zanVec3(dir.x * r, dir.y * r, (dir.z - 1.0f) * r + 1.0f) * 819.2f;
+    zanGame::cSoundShaders->PlaySound(sound, volume, nullptr, at, true, true);
 }
 
 void zanWorldLocal::CheckMusic(sector_t *sector) {
