@@ -1,13 +1,15 @@
 // Writes the package's ".bin" models into the staging folder: the demo level's cube, crate and
-// pillar, and the models the tests load (a unit cube, one triangle, a two-node tree, a morph
-// model of five mesh objects, a surface without triangles, one without vertices and a root node
-// without mesh objects).
+// pillar, the jointed creature the creature animations pose, a first-person weapon, and the
+// models the tests load (a unit cube, one triangle, a two-node tree, a morph model of five mesh
+// objects, a surface without triangles, one without vertices and a root node without mesh
+// objects).
 //
 //     models <staging folder>
 #include "modelFile.h"
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -66,15 +68,74 @@ genModel_t NoMeshObjects() {
     return model;
 }
 
-// A box standing on the origin's floor, from lo to hi, its faces as the cube's.
-genModel_t Box(const float lo[3], const float hi[3], const std::string &material) {
+// The box from lo to hi, its faces as the cube's.
+genSurface_t BoxSurface(const float lo[3], const float hi[3], const std::string &material) {
     genSurface_t surface = MakeCubeSurface(1.0f, material);
     for (genVertex_t &v : surface.vertices) {
         for (int i = 0; i < 3; i++) {
             v.position[i] = lo[i] + (v.position[i] + 1.0f) * 0.5f * (hi[i] - lo[i]);
         }
     }
-    return OneMesh(surface);
+    return surface;
+}
+
+genModel_t Box(const float lo[3], const float hi[3], const std::string &material) {
+    return OneMesh(BoxSurface(lo, hi, material));
+}
+
+struct boxNode_t {
+    float lo[3];
+    float hi[3];
+    std::vector<int16_t> children;
+};
+
+// One box per node, each node drawing mesh object 0 for every actor's variation 0.
+genModel_t BoxTree(const std::vector<boxNode_t> &boxes, const std::string &material) {
+    genModel_t model;
+    for (const boxNode_t &box : boxes) {
+        genNode_t node;
+        node.children = box.children;
+        node.variations = {0};
+        node.meshObjects.resize(1);
+        node.meshObjects[0].surfaces.push_back(BoxSurface(box.lo, box.hi, material));
+        model.nodes.push_back(node);
+    }
+    return model;
+}
+
+// The creature the package's creature animations pose: its nodes in their order (0 the pelvis,
+// 1 the body, 2 the head, 3 and 4 the upper arms left and right, 5 and 6 the lower arms, 7 to 10
+// the legs likewise, 11 the tail), 80 units from its feet on the origin's floor, facing -y, its
+// left towards +x. The animations give the joints no offsets, so every node turns about the
+// model's origin on the floor and each box is built where its part of the body stands.
+genModel_t Creature() {
+    return BoxTree(
+        {
+            {{-10, -6, 34}, {10, 6, 42}, {1, 7, 8, 11}}, // pelvis
+            {{-11, -7, 42}, {11, 7, 64}, {2, 3, 4}},     // body
+            {{-6, -9, 66}, {6, 4, 80}, {}},              // head, its snout forward
+            {{11, -3, 48}, {16, 3, 64}, {5}},            // upper arms
+            {{-16, -3, 48}, {-11, 3, 64}, {6}},
+            {{11, -3, 34}, {16, 3, 48}, {}}, // lower arms
+            {{-16, -3, 34}, {-11, 3, 48}, {}},
+            {{3, -4, 18}, {9, 4, 34}, {9}}, // upper legs
+            {{-9, -4, 18}, {-3, 4, 34}, {10}},
+            {{3, -6, 0}, {9, 4, 18}, {}}, // lower legs, the feet forward
+            {{-9, -6, 0}, {-3, 4, 18}, {}},
+            {{-2, 6, 30}, {2, 24, 36}, {}}, // tail
+        },
+        "materials/demo/crate");
+}
+
+// The first-person weapon: a body, the barrel pointing along -y and the grip below.
+genModel_t Weapon() {
+    return BoxTree(
+        {
+            {{-2.5f, -10, 0}, {2.5f, 6, 5}, {1, 2}}, // body
+            {{-1, -26, 1.5f}, {1, -10, 3.5f}, {}},   // barrel
+            {{-1.5f, 0, -8}, {1.5f, 4, 0}, {}},      // grip
+        },
+        "materials/demo/pillar");
 }
 
 // The demo level's static meshes fill the boxes its map gives them.
@@ -109,6 +170,8 @@ int main(int argc, char **argv) {
         {"models/test/notriangles.bin", OneMesh(noTriangles)},
         {"models/test/novertices.bin", OneMesh(noVertices)},
         {"models/test/nomeshobjects.bin", NoMeshObjects()},
+        {"models/creature.bin", Creature()},
+        {"models/weapon.bin", Weapon()},
     };
     for (const auto &entry : models) {
         if (!WriteModelFile(tool, staging + "/" + entry.path, entry.model)) {

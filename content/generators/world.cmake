@@ -1,6 +1,7 @@
 # The world's content, made at build time into the staging folder ${ZAN_CONTENT_STAGING}: the
 # demo textures that content/generators/textures.py draws and the ".bin" models that
-# content/generators/models.cpp writes (the demo cube, the demo level's crate and pillar, and the models the renderer's tests load).
+# content/generators/models.cpp writes (the demo cube, the demo level's crate and pillar, the
+# creature, the first-person weapon and the models the renderer's tests load).
 # Appends the files' names relative to the staging folder to zan_generated_content and their full
 # paths to zan_generated_files, for the package step.
 set(zan_texture_content textures/demo/floor.png textures/demo/grate.png textures/demo/glass.png
@@ -19,7 +20,7 @@ add_executable(zan_models "${CMAKE_CURRENT_LIST_DIR}/models.cpp")
 target_compile_options(zan_models PRIVATE ${ZAN_WARNINGS})
 set(zan_model_content models/demo/cube.bin models/crate.bin models/pillar.bin models/test/unitcube.bin
   models/test/triangle.bin models/test/tree.bin models/test/morph.bin models/test/notriangles.bin
-  models/test/novertices.bin models/test/nomeshobjects.bin)
+  models/test/novertices.bin models/test/nomeshobjects.bin models/creature.bin models/weapon.bin)
 set(zan_model_files "")
 foreach(file IN LISTS zan_model_content)
   list(APPEND zan_model_files "${ZAN_CONTENT_STAGING}/${file}")

@@ -6,22 +6,13 @@
 #include "game/anim/animState.h"
 #include "game/base/managers.h"
 #include "game/collision/actor.h"
+#include "renderer/renderModel.h"
 
 #include "fuzzSystem.h"
 
 #include <cstdint>
 #include <cstring>
 #include <memory>
-
-namespace {
-
-class fuzzOwner_t : public zanActor {
-  public:
-    animBlock_s *AnimBlock() const override { return block; }
-    animBlock_s *block = nullptr;
-};
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     zanFuzzSystem::Install();
@@ -54,8 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             __builtin_trap();
         }
     }
-    fuzzOwner_t owner;
-    owner.block = &block;
+    // The owner finds its animations in its render model's block, as a model's owner does.
+    zanActor owner;
+    zanRenderModel model;
+    model.owner = &owner;
+    model.animBlock = &block;
+    owner.renderModel = &model;
     zanAnimState state;
     state.owner = &owner;
     for (unsigned i = 0; i < block.anims.Length() && i < 8; i++) {
@@ -66,5 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             state.Update();
         }
     }
+    owner.renderModel = nullptr;
     return 0;
 }

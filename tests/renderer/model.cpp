@@ -350,4 +350,39 @@ TEST_F(Models, RandomColoursRecolourTheGPUCopyOnce) {
     EXPECT_NE(recoloured, FirstSurface(model.Get()).vertexBuffer.Get());
 }
 
+TEST_F(Models, TheCreatureAndTheWeaponAreTreesOfBoxesUnderNodeZero) {
+    // The creature's nodes as its animations number them: the pelvis holds the body, the upper
+    // legs and the tail; the body the head and the upper arms; each upper limb its lower one.
+    struct Case {
+        const char *path;
+        std::vector<int> parents; // -1 for node 0
+        const char *material;
+        float height;
+    };
+    const Case cases[] = {
+        {"models/creature.bin", {-1, 0, 1, 1, 1, 3, 4, 0, 0, 7, 8, 0}, "materials/demo/crate", 80.0f},
+        {"models/weapon.bin", {-1, 0, 0}, "materials/demo/pillar", 13.0f},
+    };
+    for (const Case &c : cases) {
+        zanRefCountPtr<zanVantorModel> model = zanRender::cModels->Load(c.path, false);
+        ASSERT_NE(nullptr, model.Get()) << c.path;
+        ASSERT_EQ(c.parents.size(), model->nodes.Length()) << c.path;
+        std::vector<int> parents(c.parents.size(), -1);
+        for (unsigned n = 0; n < model->nodes.Length(); n++) {
+            const modelNode_t &node = model->nodes[n];
+            for (unsigned i = 0; i < node.children.Length(); i++) {
+                parents[static_cast<size_t>(node.children[i])] = static_cast<int>(n);
+            }
+            ASSERT_EQ(1u, node.meshObjects.Length()) << c.path << " node " << n;
+            ASSERT_EQ(1u, node.meshObjects[0].surfaces.Length()) << c.path << " node " << n;
+            const meshSurface_t &box = node.meshObjects[0].surfaces[0];
+            EXPECT_EQ(24, box.vertexCount) << c.path << " node " << n;
+            EXPECT_NE(nullptr, box.vertexBuffer.Get()) << c.path << " node " << n;
+            EXPECT_STREQ(c.material, box.material->GetName().c_str()) << c.path << " node " << n;
+        }
+        EXPECT_EQ(c.parents, parents) << c.path;
+        EXPECT_FLOAT_EQ(c.height, model->bounds.max.z - model->bounds.min.z) << c.path;
+    }
+}
+
 } // namespace

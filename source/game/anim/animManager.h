@@ -1,5 +1,6 @@
 // The animation manager: every animation file the game reads, cached by path for the rest of
-// the run, so that models set during play never reach the file system twice for one file. The
+// the run, so that models set during play never reach the file system twice for one file; it
+// also makes and frees each actor's animation player, which the actor's room cannot see. The
 // start-up wiring installs it behind zanGame::cAnimManager (game/base/managers.h).
 //
 //     animBlock_s *block = zanGame::cAnimManager->Load("anims/creature_anim.bin");

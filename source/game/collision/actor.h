@@ -1,36 +1,69 @@
-// Actors as the collision model and the world see them: the flags and extents every actor,
-// the player's body and the effects carry. The actor subsystem derives its classes from these
-// and fills the fields; the engine below it reads them, and calls OnTouch and OnCollide through
-// the world object's virtual table.
+// Actors: the game's objects with a body, a definition, health, flags, an animation player and
+// a render model. Every enemy, the player's body, the first-person weapon, pickups and emitters
+// derive from zanActor; the collision model and the world read its flags and extents, and call
+// OnTouch and OnCollide through the world object's virtual table.
 //
+//     zanActor *crate = static_cast<zanActor *>(zanObject::Create("zanActor"));
+//     crate->SetModel("models/crate.bin", "anims/creature_anim.bin");
 //     if (other->InstanceOf(&zanActor::info) && (static_cast<zanActor *>(other)->flags & AF_SOLID)) { ... }
 //
-// The records are abstract: their runtime classes have factories that give no object. Main
-// thread only.
+// The animation player lives in the anim room above this one: the actor holds it by pointer,
+// made and freed through zanGame::cAnimManager, and null while no manager is installed. The
+// render model is the actor's own; Remove destroys it. zanPuppet and zanFx are abstract here:
+// their rooms give them their factories. Main thread only.
 #pragma once
 
+#include "framework/zstring.h"
 #include "game/base/gameInterface.h"
 #include "game/base/hubProgress.h"
 #include "game/base/managers.h"
 #include "game/collision/cmodel.h"
 #include "game/world/worldObject.h"
 #include "math/bounds.h"
+#include "math/quat.h"
 #include "math/vector.h"
 
 #include <cstdint>
 
+class zanAnimState;
+class zanDict;
+class zanRenderModel;
+class zanScriptObject;
 struct animBlock_s;
+struct headTrackInfo_s;
 
+// Actor flags (flags); the names are the ones scripts see. 0x8 has no name.
 enum EnumActorFlags : uint32_t {
     AF_SOLID = 0x1,
+    AF_DORMANT = 0x2,
+    AF_SNAPTOFLOOR = 0x4,
+    AF_WOUNDEDMORTALLY = 0x10,
+    AF_CASTSHADOW = 0x20,
+    AF_TRIGGERSTUFF = 0x40,
     AF_HIDDEN = 0x80,
+    AF_ACTIVATED = 0x100,
+    AF_DISABLED = 0x200,
+    AF_ENTEREDAREAEVENT = 0x400,
     AF_REMOVEONCOMPLETION = 0x800,
+    AF_NOBLOOD = 0x1000,
+    AF_AVOIDWATER = 0x2000,
+    AF_FLOATINWATERONDEATH = 0x4000, // the definition key is flags.seeTargetInWater
     AF_DEAD = 0x8000,
     AF_STATIONARY = 0x10000,
+    AF_ALIGNTOFLOOR = 0x20000,
     AF_NODRAW = 0x40000,
+    AF_NONSHOOTABLE = 0x80000,
+    AF_FULLVOLUME = 0x100000, // set by flags.fullVolume; scripts have no name for it
     AF_CANBETOUCHED = 0x200000,
+    AF_IGNORESOUNDEVENTS = 0x400000,
     AF_TRIGGERANIMATION = 0x800000,
+    AF_HOLDTRIGGERANIM = 0x1000000,
+    AF_TRIGGERNAIMDELAY = 0x2000000,
+    AF_STAYINWATER = 0x4000000,
+    AF_ALWAYSACTIVE = 0x8000000,
     AF_COLLIDEDWITHWALL = 0x10000000,
+    AF_INVINCIBLE = 0x20000000,
+    AF_ALLOWTINYENEMYCHEAT = 0x40000000,
     AF_NOMOVEMENT = 0x80000000,
 };
 
@@ -45,15 +78,37 @@ class zanActor : public zanWorldObject {
     ZAN_DECLARE_CLASS(zanActor);
 
   public:
+    zanActor();
+    // Frees the animation player and lets go of the counted references.
+    ~zanActor() override;
+
+    // Destroys and deletes the render model and lets go of the counted references before the
+    // world object's removal marks the actor stale.
+    void Remove() override;
+
     // The bottom of the collision extent above the origin; the animation state supplies it.
     virtual float BaseOffset() const { return 0.0f; }
 
-    // What the actor's render model gives its animation state: the model's animation block
-    // (null without a model), the model's name for messages, and the removal of the trails
-    // attached to the model's nodes. The render model overrides them.
-    virtual animBlock_s *AnimBlock() const { return nullptr; }
-    virtual const char *ModelName() const { return nullptr; }
-    virtual void RemoveModelTrails() {}
+    // Gives the actor its render model, once: the first model wins. An animation name of
+    // "_morph" chooses a vertex-morph model; any other name is the animation file whose first
+    // animation starts.
+    void SetModel(const zanStr &model, const zanStr &animation);
+    // A render model whose loaded model has at least one node.
+    bool ModelValid() const;
+
+    // What the render model gives the animation player: its animation block (null without a
+    // render model), its model's path for messages (null without a model) and the removal of
+    // the trails attached to its nodes.
+    animBlock_s *AnimBlock() const;
+    const char *ModelName() const;
+    void RemoveModelTrails();
+
+    // The counted references: a setter takes a reference on the new object and lets go of the
+    // old one.
+    zanWorldObject *HeadTrackTarget() const { return headTrackTarget; }
+    void SetHeadTrackTarget(zanWorldObject *object);
+    zanWorldObject *Activator() const { return activator; }
+    void SetActivator(zanWorldObject *object);
 
     // Moves by vMovement through the collision model; a dead actor slides through actors along
     // the floors. Notes in AF_COLLIDEDWITHWALL whether the move ran into a wall.
@@ -90,14 +145,32 @@ class zanActor : public zanWorldObject {
         }
     }
 
-    uint32_t flags = 0;
-    uint32_t clipFlags = 0;
-    float baseHeight = 0.0f;
-    float stepHeight = 10.24f;
-    zanBound bbox; // relative to the origin
+    static constexpr int NUM_FOOTSTEP_SOUNDS = 10;
+    static constexpr int NUM_SPAWN_PARAMS = 8;
+
+    // The definition block from "defs/actors/" (the definition manager's); null without one.
+    zanDict *definition = nullptr;
+    float stepHeight = 16.0f;
+    int16_t health = 100;
+    // Relative to the origin.
+    zanBound bound = zanBound(zanVec3(-128.0f, -128.0f, -128.0f), zanVec3(128.0f, 128.0f, 128.0f));
     // The map placement this actor was spawned from (the world's record, not owned); null for
     // actors the map did not place.
     mapActor_t *mapActor = nullptr;
+    int32_t gameTicks = 0; // tics since Spawn
+    int32_t defType = -1;  // the number of the definition block
+    uint32_t flags = 0;
+    zanAnimState *animState = nullptr;     // owned; its owner is this actor
+    zanRenderModel *renderModel = nullptr; // owned; null until SetModel
+    float triggerDelay = 0.0f;
+    float animSpeed = 4.0f; // the frame time callers start animations with
+    uint32_t clipFlags = 0;
+    int32_t modelVariation = 0; // index into each model node's variation list
+    float baseHeight = 0.0f;    // the height the actor spawned with
+    int32_t spawnFlags1 = 0;
+    int32_t spawnFlags2 = 0;
+    int32_t spawnFlags3 = 0;
+    int16_t spawnParams[NUM_SPAWN_PARAMS] = {};
 
     // The running effect program and what it drives. The renderer draws the model with alpha
     // fxTrans / 255 and tints it by fxColor / 255 x fxColorStrength / 255; while fxActive it
@@ -125,6 +198,32 @@ class zanActor : public zanWorldObject {
     zanVec3 fxScaleFrom;
     zanVec3 fxScaleTo;
     bool fxActive = false;
+
+    zanScriptObject *scriptObject = nullptr; // the bound script class instance; null without one
+    float headTrackBlend = 0.0f;             // 0 to 1
+    float headTurnAngle = 0.0f;              // radians
+    float headTiltAngle = 0.0f;
+
+  private:
+    zanWorldObject *headTrackTarget = nullptr;
+
+  public:
+    headTrackInfo_s *headTrackInfo = nullptr; // shared by every actor of its name; null without one
+    zanQuat qLerpRotation;                    // the floor alignment applied
+    zanQuat qGroundRotation;                  // the floor alignment turned towards
+    bool bTriggering = false;                 // a delayed trigger counts down
+
+  private:
+    zanWorldObject *activator = nullptr;
+
+  public:
+    zanStr footStepSounds[NUM_FOOTSTEP_SOUNDS]; // per floor surface kind
+    float sleepRange = 16777216.0f;             // squared: 4096 units
+    // The trails on the model's nodes are the world object's attachedTrails, where the trail
+    // manager links every trail it spawns on an object.
+
+  private:
+    void ReleaseReferences();
 };
 
 // The player's body.

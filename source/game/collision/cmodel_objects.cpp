@@ -271,7 +271,7 @@ bool zanCModel::CollideWorldObject(zanWorldObject *other) {
     if (!(o.z + actor->BaseOffset() <= z + height && z <= o.z + actor->height)) {
         return false;
     }
-    const zanBound box = actor->bbox + o;
+    const zanBound box = actor->bound + o;
     if (Trace() ? !box.LineIntersect(vStart, vEnd) : !Overlap3(box, sweepBound)) {
         return false;
     }

@@ -2,6 +2,7 @@
 #include "game/play/game.h"
 
 #include "game/actors/actorFxLocal.h"
+#include "game/actors/sceneActors.h"
 #include "game/anim/animManager.h"
 #include "game/play/playLoop.h"
 #include "game/sound/soundShaderLocal.h"
@@ -19,6 +20,7 @@ void zanGame::WireRooms() {
     cCameraOverlay = cAutomap;
     cCameraSequence = cCinematics;
     zanRender::cSceneWorld = &zanGameSceneView::SceneWorld();
+    zanRender::cSceneActors = &zanGameActors::SceneActors();
     cAnimManager = &zanGameAnim::Manager();
     cActorFxManager = &zanGameActors::ActorFx();
     cSoundShaders = zanSoundShaderManagerLocal::Wired([] { return static_cast<int>(cPlayloop->ticks); });

@@ -629,17 +629,18 @@ bool zanWorldLocal::LoadActors() {
         return false;
     }
     zanArchive models = Nested(actors, 1);
-    zanArchive skins = Nested(actors, 2);
-    if (!models.IsValid() || !skins.IsValid() || models.GetBlockCount() < set.count ||
-        skins.GetBlockCount() < set.count) {
+    // Per actor its model path and its animation file name.
+    zanArchive animations = Nested(actors, 2);
+    if (!models.IsValid() || !animations.IsValid() || models.GetBlockCount() < set.count ||
+        animations.GetBlockCount() < set.count) {
         return false;
     }
     for (int i = 0; i < set.count; i++) {
         records_t model;
-        records_t skin;
+        records_t animation;
         const char *text = nullptr;
-        if (!Records(models, i, 0, model) || !Text(model, &text) || !Records(skins, i, 0, skin) ||
-            !Text(skin, &text)) {
+        if (!Records(models, i, 0, model) || !Text(model, &text) || !Records(animations, i, 0, animation) ||
+            !Text(animation, &text)) {
             return false;
         }
     }

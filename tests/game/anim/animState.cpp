@@ -4,6 +4,7 @@
 #include "game/base/gameInterface.h"
 #include "game/collision/actor.h"
 
+#include "renderer/renderModel.h"
 #include "support/serviceSwap.h"
 
 #include <gtest/gtest.h>
@@ -40,16 +41,27 @@ float Len(const zanVec3 &v) {
     return std::sqrt(v.UnitSq());
 }
 
-template <class Base> class owner_t : public Base {
+// A trail on the owner's model: removing it counts, and unlinks nothing by itself.
+class trail_t : public zanGameObject {
   public:
-    animBlock_s *AnimBlock() const override { return block; }
-    const char *ModelName() const override { return block != nullptr ? "models/test.bin" : nullptr; }
-    void RemoveModelTrails() override { trailRemovals++; }
+    void Tick() override {}
+    void Remove() override {
+        removals++;
+        zanGameObject::Remove();
+    }
+    void Attach(zanActor &owner) { link.Add(owner.attachedTrails); }
 
-    animBlock_s *block = nullptr;
-    int trailRemovals = 0;
+    zanLinklist<zanGameObject> link{this};
+    int removals = 0;
 };
-using TestActor = owner_t<zanActor>;
+
+// The owner finds its animations in its render model's block, as a model's owner does.
+void GiveBlock(zanActor &owner, animBlock_s *block) {
+    owner.renderModel = static_cast<zanRenderModel *>(zanObject::Create("zanRenderModel"));
+    ASSERT_NE(nullptr, owner.renderModel);
+    owner.renderModel->owner = &owner;
+    owner.renderModel->animBlock = block;
+}
 
 // The wired game at another game speed (spirit mode slows it to 0.2).
 class slowGame_t : public zanGameInterface {
@@ -80,7 +92,6 @@ class slowGame_t : public zanGameInterface {
     zanGameInterface *game;
     float speed;
 };
-using BodyOwner = owner_t<zanPuppet>;
 
 class AnimState : public ::testing::Test {
   protected:
@@ -96,14 +107,14 @@ class AnimState : public ::testing::Test {
             block.animIDs.Push(id);
         }
         block.loaded = true;
-        actor.block = &block;
+        GiveBlock(actor, &block);
         state.owner = &actor;
     }
 
     const anim_s *Anim(int id) { return state.GetAnim(id); }
 
     animBlock_s block;
-    TestActor actor;
+    zanActor actor;
     zanAnimState state;
 };
 
@@ -113,13 +124,18 @@ TEST_F(AnimState, FindsAnimationsByIdInTheOwnersBlock) {
     EXPECT_EQ(nullptr, state.GetAnim(0));
     EXPECT_TRUE(state.CheckAnimID(1));
     EXPECT_EQ(-1, state.PlayingID());
+    trail_t trail;
+    trail.Attach(actor);
     state.Set(7, 1.0f, 0);
     EXPECT_EQ(nullptr, state.anim);
+    EXPECT_EQ(0, trail.removals);
     state.Set(2, 1.0f, 0);
     EXPECT_EQ(2, state.PlayingID());
     EXPECT_TRUE(state.IsPlaying(2));
     EXPECT_EQ(3, state.restartFrame);
-    EXPECT_EQ(1, actor.trailRemovals);
+    // Starting an animation removes the trails on the model's nodes.
+    EXPECT_EQ(1, trail.removals);
+    EXPECT_EQ(0, actor.renderModel->GetNumAttachedTrails());
     zanAnimState ownerless;
     EXPECT_EQ(nullptr, ownerless.GetAnim(1));
 }
@@ -244,8 +260,8 @@ TEST_F(AnimState, BlendIntoThePlayingAnimation) {
 }
 
 TEST_F(AnimState, GameSpeedSlowsActorsButNotThePlayersBody) {
-    BodyOwner body;
-    body.block = &block;
+    zanPuppet body;
+    GiveBlock(body, &block);
     zanAnimState bodyState;
     bodyState.owner = &body;
     zanAnimState slow;
@@ -361,14 +377,19 @@ TEST_F(AnimState, RootMotionMovesAndTurnsTheOwner) {
 TEST_F(AnimState, AnOwnerThatGoesWithItsAnimationIsRemovedAtTheEnd) {
     actor.flags |= AF_REMOVEONCOMPLETION | AF_TRIGGERANIMATION;
     state.Set(1, 1.0f, 0);
+    trail_t trail;
+    trail.Attach(actor);
     for (int tic = 0; tic < 9; tic++) {
         state.Update();
     }
     EXPECT_FALSE(actor.IsStale());
+    EXPECT_EQ(0, trail.removals);
     state.Update();
     EXPECT_TRUE(actor.IsStale());
     EXPECT_FALSE(actor.flags & AF_TRIGGERANIMATION);
-    EXPECT_EQ(2, actor.trailRemovals);
+    // The stop removes the trails, and the removal takes the render model with it.
+    EXPECT_EQ(1, trail.removals);
+    EXPECT_EQ(nullptr, actor.renderModel);
 }
 
 TEST_F(AnimState, PosesClampToTheLastFrame) {

@@ -459,7 +459,7 @@ TEST_F(CModelTest, ActorsAreLandedOnTouchedAndBlockedByTheirFlags) {
         SCOPED_TRACE(c.name);
         testActor_t actor;
         actor.flags = c.actorFlags;
-        actor.bbox = zanBound(zanVec3(-16, -16, 0), zanVec3(16, 16, 64));
+        actor.bound = zanBound(zanVec3(-16, -16, 0), zanVec3(16, 16, 64));
         Place(actor, zanVec3(500, 500, 0));
         testActor_t stranger;
         testPuppet_t body;
@@ -492,7 +492,7 @@ TEST_F(CModelTest, TouchingHappensOncePerMoveEvenOverSeveralPasses) {
     Load("room.map");
     testActor_t actor;
     actor.flags = AF_CANBETOUCHED;
-    actor.bbox = zanBound(zanVec3(-16, -16, 0), zanVec3(16, 16, 64));
+    actor.bound = zanBound(zanVec3(-16, -16, 0), zanVec3(16, 16, 64));
     Place(actor, zanVec3(1004, 500, 0));
     testPuppet_t body;
     Place(body, zanVec3(950, 500, 0));
@@ -509,7 +509,7 @@ TEST_F(CModelTest, StandingOnActorsAndBumpingThemFromBelow) {
     Load("room.map");
     testActor_t actor;
     actor.flags = AF_SOLID;
-    actor.bbox = zanBound(zanVec3(-16, -16, 0), zanVec3(16, 16, 64));
+    actor.bound = zanBound(zanVec3(-16, -16, 0), zanVec3(16, 16, 64));
     Place(actor, zanVec3(500, 500, 0));
 
     mover_t faller;
@@ -533,7 +533,7 @@ TEST_F(CModelTest, StandingOnActorsAndBumpingThemFromBelow) {
     // From below, the top of the mover bumps the actor's base.
     testActor_t high;
     high.flags = AF_SOLID;
-    high.bbox = zanBound(zanVec3(-16, -16, 0), zanVec3(16, 16, 64));
+    high.bound = zanBound(zanVec3(-16, -16, 0), zanVec3(16, 16, 64));
     Place(high, zanVec3(200, 200, 300));
     high.vOrigin.z = 300;
     mover_t jumper;
@@ -549,7 +549,7 @@ TEST_F(CModelTest, ATraceThroughAnActorReportsItOnceAfterThePass) {
     Load("room.map");
     testActor_t actor;
     actor.flags = AF_SOLID;
-    actor.bbox = zanBound(zanVec3(-16, -16, 0), zanVec3(16, 16, 64));
+    actor.bound = zanBound(zanVec3(-16, -16, 0), zanVec3(16, 16, 64));
     Place(actor, zanVec3(500, 500, 0));
     mover_t probe;
     Place(probe, zanVec3(300, 500, 0), 1.0f, 1.0f);

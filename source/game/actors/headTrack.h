@@ -1,0 +1,45 @@
+// Head tracking parameters: one record per block of "defs/headTrackInfo.txt", shared by every
+// actor whose definition names it (headTrackDefinition). The actor turns its head towards its
+// target within these limits; the render model spreads the turn and tilt over the head nodes,
+// minHeadNode to maxHeadNode, by each node's flags.
+//
+//     const headTrackInfo_s *info = actor->headTrackInfo;
+//     if (info != nullptr && node >= info->minHeadNode && node <= info->maxHeadNode) {
+//         const uint32_t f = info->nodeFlags[node - info->minHeadNode];   // HTF_* bits
+//     }
+//
+// Angles are radians, eyeHeight is in world units. Main thread only.
+#pragma once
+
+#include "framework/array.h"
+#include "framework/zstring.h"
+
+#include <cstdint>
+
+// Per head node: how the turn and the tilt rotate it.
+enum headTrackNodeFlags_e : uint32_t {
+    HTF_REVERSECONCAT = 0x1, // turn then tilt instead of tilt then turn
+    HTF_TURNFLIPDIR = 0x2,
+    HTF_TURNAXIS_X = 0x4,
+    HTF_TURNAXIS_Y = 0x8,
+    HTF_TURNAXIS_Z = 0x10,
+    HTF_TILTFLIPDIR = 0x20,
+    HTF_TILTAXIS_X = 0x40,
+    HTF_TILTAXIS_Y = 0x80,
+    HTF_TILTAXIS_Z = 0x100,
+};
+
+struct headTrackInfo_s {
+    float eyeHeight = 0.0f;
+    float turnOffset = 0.0f;
+    float maxTurn = 0.0f;
+    float maxTurnSpeed = 0.0f;
+    float minLookUp = 0.0f;
+    float minLookDown = 0.0f;
+    float minLookSpeed = 0.0f;
+    int32_t minHeadNode = 0;
+    int32_t maxHeadNode = 0;
+    float bigHeadScale = 0.0f;
+    zanArray<uint32_t> nodeFlags; // entry n for node minHeadNode + n
+    zanStr name;
+};

@@ -1,0 +1,156 @@
+// The renderer's view of the actors: placement, the first animation, the poses of the frame,
+// head tracking and the trails on the model's nodes.
+#include "game/actors/sceneActors.h"
+
+#include "core/object.h"
+#include "framework/stub.h"
+#include "game/actors/headTrack.h"
+#include "game/anim/anim.h"
+#include "game/anim/animState.h"
+#include "game/base/gameInterface.h"
+#include "game/base/managers.h"
+#include "game/collision/actor.h"
+
+namespace {
+
+// The tiny-enemies cheat draws the actors that allow it at this size.
+constexpr float tinyEnemyScale = 0.4f;
+
+int GameFlags() {
+    return zanGame::cLocal != nullptr ? zanGame::cLocal->GameFlags() : 0;
+}
+
+class zanSceneActorsLocal : public zanSceneActors {
+  public:
+    void GetPlacement(const zanActor *owner, zanVec3 &origin, zanQuat &rotation, zanVec3 &scale) override {
+        origin = owner->vOrigin;
+        rotation = owner->qRotation;
+        scale = owner->fxActive ? owner->fxScale : owner->vScale;
+        if ((GameFlags() & GF_TINYENEMIES) && (owner->flags & AF_ALLOWTINYENEMYCHEAT)) {
+            scale = scale * tinyEnemyScale;
+        }
+        // Resolved once: the enemy class, when there is one, registered before the game started.
+        static const zanRTTI *aiInfo = zanObject::Get("zanAI");
+        if (aiInfo != nullptr && owner->InstanceOf(aiInfo)) {
+            ZAN_STUB("zanSceneActors::GetPlacement", "a dead enemy's body spreading as it decays");
+        }
+    }
+
+    int InitialTexture(const zanActor *owner) override {
+        // The record's byte is 1-based; 0 (and anything below) chooses no texture.
+        if (owner->mapActor == nullptr || owner->mapActor->spawnParam5 <= 0) {
+            return -1;
+        }
+        return owner->mapActor->spawnParam5 - 1;
+    }
+
+    int ModelVariation(const zanActor *owner) override { return owner->modelVariation; }
+
+    animBlock_s *LoadAnimations(const char *file) override {
+        return zanGame::cAnimManager != nullptr ? zanGame::cAnimManager->Load(file) : nullptr;
+    }
+
+    void StartFirstAnimation(zanActor *owner, const animBlock_s *block) override {
+        if (block == nullptr || !block->loaded || block->anims.Length() == 0 ||
+            (owner->flags & AF_DISABLED) || owner->animState == nullptr) {
+            return;
+        }
+        const anim_s *first = &block->anims[0];
+        // The reader puts every restart frame inside its animation, so a loaded animation always
+        // loops back; only the placement decides whether its root travel moves the actor.
+        int flags = ANF_LOOP;
+        if (first->restartFrame >= 0 && owner->mapActor != nullptr && owner->mapActor->spawnParam1 != 0) {
+            flags |= ANF_ROOTMOTION;
+        }
+        owner->animState->Set(first, owner->animSpeed, flags);
+    }
+
+    bool GetAnimFrame(const zanActor *owner, sceneAnimFrame_t &out) override {
+        const zanAnimState *state = owner->animState;
+        if (state == nullptr || state->anim == nullptr || state->frame < 0 ||
+            static_cast<uint32_t>(state->frame) >= state->anim->numFrames) {
+            return false;
+        }
+        out.deltaTime = state->deltaTime;
+        out.blend = state->blendProgress;
+        out.blending = (state->flags & ANF_BLEND) && state->prevAnim != nullptr;
+        out.rootMotion = (state->flags & ANF_ROOTMOTION) != 0;
+        out.prevRootMotion = (state->prevFlags & ANF_ROOTMOTION) != 0;
+        out.stationary = (owner->flags & AF_STATIONARY) != 0;
+        return true;
+    }
+
+    void GetJointKeys(const zanActor *owner, int joint, sceneJointKeys_t &out) override {
+        const zanAnimState *state = owner->animState;
+        if (state == nullptr || state->anim == nullptr) {
+            out = sceneJointKeys_t();
+            return;
+        }
+        const anim_s *anim = state->anim;
+        out.rotation[0] = zanAnimState::GetRotation(anim, joint, state->frame);
+        out.rotation[1] = zanAnimState::GetRotation(anim, joint, state->nextFrame);
+        out.translation[0] = zanAnimState::GetTranslation(anim, joint, state->frame);
+        out.translation[1] = zanAnimState::GetTranslation(anim, joint, state->nextFrame);
+        out.firstTranslation = zanAnimState::GetTranslation(anim, joint, 0);
+        if ((state->flags & ANF_BLEND) && state->prevAnim != nullptr) {
+            const anim_s *prev = state->prevAnim;
+            out.prevRotation[0] = zanAnimState::GetRotation(prev, joint, state->prevFrame);
+            out.prevRotation[1] = zanAnimState::GetRotation(prev, joint, state->prevNextFrame);
+            out.prevTranslation[0] = zanAnimState::GetTranslation(prev, joint, state->prevFrame);
+            out.prevTranslation[1] = zanAnimState::GetTranslation(prev, joint, state->prevNextFrame);
+        }
+    }
+
+    bool GetHeadTrack(const zanActor *owner, sceneHeadTrack_t &out) override {
+        const headTrackInfo_s *info = owner->headTrackInfo;
+        if (info == nullptr) {
+            return false;
+        }
+        out.minNode = info->minHeadNode;
+        out.maxNode = info->maxHeadNode;
+        out.numNodeFlags = static_cast<int>(info->nodeFlags.Length());
+        out.nodeFlags = out.numNodeFlags > 0 ? &info->nodeFlags[0] : nullptr;
+        out.bigHeadScale = info->bigHeadScale;
+        out.bigHeads = (GameFlags() & GF_BIGHEADS) != 0;
+        out.turn = owner->headTurnAngle;
+        out.tilt = owner->headTiltAngle;
+        out.blend = owner->headTrackBlend;
+        return true;
+    }
+
+    void SpawnTrail(zanActor *owner, zanRenderModel *model, const zanStr &definition, int node) override {
+        if (owner->animState != nullptr && (owner->animState->flags & ANF_STOPPED)) {
+            return;
+        }
+        if (zanGame::cTrailManager != nullptr) {
+            zanGame::cTrailManager->SpawnOnModel(definition, model, node);
+        }
+    }
+
+    void RemoveTrails(zanActor *owner) override {
+        zanLinklist<zanGameObject> &trails = owner->attachedTrails;
+        for (zanLinklist<zanGameObject> *n = trails.Next(); n != &trails; n = n->Next()) {
+            n->Owner()->Remove();
+        }
+        while (trails.Next() != &trails) {
+            trails.Next()->Remove();
+        }
+    }
+
+    int NumTrails(const zanActor *owner) override {
+        int count = 0;
+        const zanLinklist<zanGameObject> &trails = owner->attachedTrails;
+        for (const zanLinklist<zanGameObject> *n = trails.Next(); n != &trails; n = n->Next()) {
+            count++;
+        }
+        return count;
+    }
+};
+
+zanSceneActorsLocal sceneActorsLocal;
+
+} // namespace
+
+zanSceneActors &zanGameActors::SceneActors() {
+    return sceneActorsLocal;
+}

@@ -1,0 +1,89 @@
+// What the renderer reads of the game's actors: where a render model's owner stands, how big it
+// is drawn, the poses its animation state mixes this frame and its head tracking. The game sits
+// above the renderer, so it implements this interface over its actors and the start-up wiring
+// installs it behind zanRender::cSceneActors; until it does, render models pose nothing and
+// start no animation.
+//
+//     zanRender::cSceneActors = &gameSceneActors;                  // the game, at start-up
+//     if (cSceneActors->GetAnimFrame(owner, frame)) { ...mix the joints' keys... }
+//
+// The actor is opaque here: the renderer only hands back the pointer it was given. Main thread
+// only.
+#pragma once
+
+#include "framework/zstring.h"
+#include "math/quat.h"
+#include "math/vector.h"
+
+#include <cstdint>
+
+class zanActor;
+class zanRenderModel;
+struct animBlock_s;
+
+// The owner's animation state as the node walk reads it this frame.
+struct sceneAnimFrame_t {
+    float deltaTime = 0.0f;  // 0 to 1 between the frame and the next frame
+    float blend = 0.0f;      // the blend's progress, 0 to 1
+    bool blending = false;   // a blend from a previous animation runs
+    bool rootMotion = false; // the root joint's travel moves the owner instead of the model
+    bool prevRootMotion = false;
+    bool stationary = false; // the owner keeps its model's travel (AF_STATIONARY)
+};
+
+// One joint's poses in the frames the node walk mixes; the previous animation's only while a
+// blend runs.
+struct sceneJointKeys_t {
+    zanQuat rotation[2]; // at the frame and at the next frame
+    zanVec3 translation[2];
+    zanQuat prevRotation[2]; // the previous animation at its frame and its next frame
+    zanVec3 prevTranslation[2];
+    zanVec3 firstTranslation; // at frame 0 of the current animation
+};
+
+// The owner's head tracking, for the model nodes minNode to maxNode.
+struct sceneHeadTrack_t {
+    int minNode = 0;
+    int maxNode = -1;
+    const uint32_t *nodeFlags = nullptr; // entry n - minNode; missing entries count as no flags
+    int numNodeFlags = 0;
+    float bigHeadScale = 1.0f;
+    bool bigHeads = false; // the big-heads game flag is on
+    float turn = 0.0f;     // radians
+    float tilt = 0.0f;
+    float blend = 0.0f; // 0 to 1
+};
+
+class zanSceneActors {
+  public:
+    virtual ~zanSceneActors() = default;
+
+    // The model-to-world inputs: the origin, the rotation and the drawn scale (an actor effect's
+    // scale while one drives it, the tiny-enemies cheat and a corpse's decay applied).
+    virtual void GetPlacement(const zanActor *owner, zanVec3 &origin, zanQuat &rotation, zanVec3 &scale) = 0;
+    // The texture entry a new model's nodes start with: the spawn record's 1-based texture byte
+    // minus 1, -1 for none or without a spawn record.
+    virtual int InitialTexture(const zanActor *owner) = 0;
+    // The index into each model node's variation list.
+    virtual int ModelVariation(const zanActor *owner) = 0;
+    // The cached animation block of the file; null when it does not load.
+    virtual animBlock_s *LoadAnimations(const char *file) = 0;
+    // Starts the block's first animation on the owner (looping, with root motion when the
+    // spawn record asks for it); nothing for a block that did not read or a disabled owner.
+    virtual void StartFirstAnimation(zanActor *owner, const animBlock_s *block) = 0;
+    // False while the owner has no current animation or its frame is past the animation's end.
+    virtual bool GetAnimFrame(const zanActor *owner, sceneAnimFrame_t &out) = 0;
+    // The joint's keys for the frame GetAnimFrame gave; a joint the animation lacks is at rest.
+    virtual void GetJointKeys(const zanActor *owner, int joint, sceneJointKeys_t &out) = 0;
+    // False for an owner without head tracking.
+    virtual bool GetHeadTrack(const zanActor *owner, sceneHeadTrack_t &out) = 0;
+    // Attaches a trail to the model's node, unless the owner's animation has stopped.
+    virtual void SpawnTrail(zanActor *owner, zanRenderModel *model, const zanStr &definition, int node) = 0;
+    // Removes every trail in the owner's trail list and empties it.
+    virtual void RemoveTrails(zanActor *owner) = 0;
+    virtual int NumTrails(const zanActor *owner) = 0;
+};
+
+namespace zanRender {
+extern zanSceneActors *cSceneActors;
+} // namespace zanRender
