@@ -13,6 +13,7 @@
 #include "framework/log.h"
 #include "framework/zstring.h"
 #include "game/play/game.h"
+#include "game/ui/uiWiring.h"
 #include "renderer/consoleView.h"
 #include "renderer/font.h"
 #include "renderer/render.h"
@@ -143,7 +144,7 @@ void zanStartup::Wire() {
     zan::cInput->AddFocusListener(storeHook);
     zan::cInput->AddFocusListener(rhiFocus);
     zan::cSession->SetFrameRenderer(zanRender::cSessionFrame);
-    zanGame::WireRooms();
+    zanGameUI::WireGame();
     zan::cSession->SetGame(zanGame::cLocal);
     zan::cScreenCapture = zanRender::cScreenCapture;
     zan::cConsole->SetPlatform(consolePlatform);

@@ -1,9 +1,9 @@
 // The game's tests run with the game's rooms connected as the program's start-up connects them.
-#include "game/play/game.h"
+#include "game/ui/uiWiring.h"
 
 namespace {
 const bool gameWired = [] {
-    zanGame::WireRooms();
+    zanGameUI::WireGame();
     return true;
 }();
 } // namespace

@@ -1,16 +1,19 @@
 // Menus as the game object drives them: the game keeps a stack of open menus, shows the top one
-// (fed with the tics and the input) and lets the one it left fade out. Each menu registers
-// itself in zanGameLocal::menus at the index of its id when it is constructed; a slot that no
-// menu has filled is null, and opening it does nothing.
+// (fed with the tics and the input) and lets the one it left fade out. Each menu screen is one
+// static instance that registers itself in zanGameLocal::menus at the index of its id when it is
+// constructed; a slot that no menu has filled is null, and opening it does nothing.
 //
 //     zanGame::cLocal->SetMenu( MENU_PAUSE );
 //     zanGame::cLocal->ClearMenu( false );   // back to the menu beneath, or to the game
 //
+// This is the interface alone, so that the game needs nothing of the front end: the menu
+// framework (zanMenuBase, its items and the standard boxes) is the ui room's, in game/ui/menu.h.
 // Main thread only.
 #pragma once
 
-#include "framework/zstring.h"
+#include "core/object.h"
 
+class zanStr;
 struct inputEvent_t;
 
 enum menus_t : int {
@@ -47,29 +50,26 @@ enum menus_t : int {
     NUM_MENUS
 };
 
-class zanMenu {
+class zanMenu : public zanObject {
   public:
-    virtual ~zanMenu() = default;
+    ~zanMenu() override = default;
+    // Once for every menu at the game's start.
     virtual void Init() = 0;
+    // Frees what Init made, once at the game's stop.
+    virtual void Shutdown() {}
     virtual void Display() = 0;
+    // A hook for a title drawn at (x, y).
+    virtual void DisplayName(float, float) {}
     virtual void Reset() = 0;
     virtual void OnShow() = 0;
     virtual void OnHide() = 0;
     virtual void Update() = 0;
     // May close the menu through the game's ClearMenu.
     virtual bool ProcessInput(const inputEvent_t *event) = 0;
+    virtual bool ProcessNavigationInput(const inputEvent_t *) { return false; }
     // Lowers the alpha by 0.05, not below 0.
     virtual void FadeOut() = 0;
-};
-
-// Menu 2: a message with an OK.
-class zanMenuMessageBox : public zanMenu {
-  public:
-    virtual void Setup(const zanStr &title, const zanStr &text) = 0;
-};
-
-// Menu 1: a question whose yes calls onYes.
-class zanMenuConfirm : public zanMenu {
-  public:
-    virtual void Setup(const zanStr &title, const zanStr &text, void (*onYes)()) = 0;
+    // The texts of the standard boxes, menus 1 and 2 (translated by the box), and the action of
+    // the confirm box's yes; other menus have none.
+    virtual void Setup(const zanStr &, const zanStr &, void (*)()) {}
 };

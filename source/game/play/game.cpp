@@ -217,6 +217,11 @@ void zanGameLocal::Stop() {
         zanGame::cScriptManager->DestroyLevelScripts();
     }
     zanGame::cCinematics->Reset();
+    for (zanMenu *menu : menus) {
+        if (menu != nullptr) {
+            menu->Shutdown();
+        }
+    }
     zanGame::cAnimManager->Shutdown();
     if (zanGame::cSoundShaders != nullptr) {
         zanGame::cSoundShaders->Shutdown();
@@ -502,17 +507,17 @@ void zanGameLocal::ClearMenu(bool all) {
 }
 
 void zanGameLocal::MessageBox(const zanStr &title, const zanStr &text) {
-    zanMenuMessageBox *box = static_cast<zanMenuMessageBox *>(menus[MENU_MESSAGEBOX]);
+    zanMenu *box = menus[MENU_MESSAGEBOX];
     if (box == nullptr) {
         zan::cLog->DPrintf("zanGameLocal::MessageBox: %s: %s\n", title.c_str(), text.c_str());
         return;
     }
-    box->Setup(title, text);
+    box->Setup(title, text, nullptr);
     SetMenu(MENU_MESSAGEBOX);
 }
 
 void zanGameLocal::ConfirmMenu(const zanStr &title, const zanStr &text, void (*onYes)()) {
-    zanMenuConfirm *confirm = static_cast<zanMenuConfirm *>(menus[MENU_CONFIRM]);
+    zanMenu *confirm = menus[MENU_CONFIRM];
     if (confirm == nullptr) {
         zan::cLog->DPrintf("zanGameLocal::ConfirmMenu: %s: %s\n", title.c_str(), text.c_str());
         return;

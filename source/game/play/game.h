@@ -173,6 +173,6 @@ namespace zanGame {
 zanGameLocal &Local();
 // Connects the game's rooms to each other and to the layers below: the game behind cLocal, the
 // play loop as the camera's host, the automap and the cinematics on the camera, the level as the
-// scene renderer reads it. The program's start-up wiring calls it, and so do the game's tests.
+// scene renderer reads it. The front end's zanGameUI::WireGame calls it first.
 void WireRooms();
 } // namespace zanGame

@@ -1,0 +1,10 @@
+#include "game/ui/uiWiring.h"
+
+#include "game/base/translation.h"
+#include "game/play/game.h"
+#include "game/ui/translationLocal.h"
+
+void zanGameUI::WireGame() {
+    zanGame::WireRooms();
+    zanGame::cTranslation = &zanGameUI::Translation();
+}
