@@ -5,7 +5,6 @@
 #include "framework/heap.h"
 #include "framework/log.h"
 #include "game/anim/anim.h"
-#include "game/anim/animState.h"
 
 #include <cstring>
 
@@ -50,14 +49,6 @@ class zanAnimManagerLocal : public zanAnimManager {
         }
         return LoadBinaryAnim(block, path, false) ? block : nullptr;
     }
-
-    zanAnimState *CreateState(zanActor *owner) override {
-        zanAnimState *state = new zanAnimState;
-        state->owner = owner;
-        return state;
-    }
-
-    void FreeState(zanAnimState *state) override { delete state; }
 
   private:
     zanHashList<animBlock_s> cache;

@@ -1,6 +1,6 @@
-// The content managers the game starts and stops: skeletal animations (and the actors' animation
-// players), effects, actor effect programs and trails. The start-up wiring installs each implementation
-// behind its pointer; until then the pointer is null and the game skips the step that needs it.
+// The content managers the game starts and stops: skeletal animations, effects, actor effect
+// programs and trails. The start-up wiring installs each implementation behind its pointer; until
+// then the pointer is null and the game skips the step that needs it.
 //
 //     if ( zanGame::cFxManager != nullptr ) { zanGame::cFxManager->Init(); }
 //
@@ -12,7 +12,6 @@
 
 template <class T> class zanArray;
 class zanActor;
-class zanAnimState;
 class zanRenderModel;
 class zanStr;
 struct anim_s;
@@ -34,10 +33,6 @@ class zanAnimManager {
     // file that does not read (a warning names it) and for a name of 512 characters or more;
     // later requests for a failed path get its empty block, whose loaded flag is clear.
     virtual animBlock_s *Load(const char *path) = 0;
-    // The animation player of a new actor, with the actor as its owner; the actor frees it with
-    // FreeState when it goes.
-    virtual zanAnimState *CreateState(zanActor *owner) = 0;
-    virtual void FreeState(zanAnimState *state) = 0;
 
     // Reads a file into the block, from the packages or (external) a plain path; false, with a
     // warning naming the file when it is damaged, and then the block holds no animations.

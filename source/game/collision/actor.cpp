@@ -5,7 +5,13 @@
 #include "renderer/model.h"
 #include "renderer/renderModel.h"
 
-ZAN_DEFINE_CLASS(zanActor, zanWorldObject);
+// The class record is here, where the collision model tests against it; the object itself is
+// made by the factory the actors room installs.
+zanObject *(*zanActor::factory)() = nullptr;
+zanObject *zanActor::Create() {
+    return factory != nullptr ? factory() : nullptr;
+}
+zanRTTI zanActor::info("zanActor", &zanWorldObject::info, zanActor::Create);
 ZAN_DEFINE_ABSTRACT_CLASS(zanPuppet, zanActor);
 ZAN_DEFINE_ABSTRACT_CLASS(zanFx, zanWorldObject);
 
@@ -23,37 +29,7 @@ void SwapReference(zanWorldObject *&slot, zanWorldObject *object) {
     slot = object;
 }
 
-void DeleteRenderModel(zanRenderModel *&model) {
-    if (model != nullptr) {
-        model->Destroy();
-        delete model;
-        model = nullptr;
-    }
-}
-
 } // namespace
-
-zanActor::zanActor() {
-    // Only actors that spawn without a definition keep these: Spawn reads the definition's.
-    mass = 10.24f;
-    radius = 40.96f;
-    height = 76.8f;
-    friction = 0.5f;
-    gravity = 0.0f;
-    if (zanGame::cAnimManager != nullptr) {
-        animState = zanGame::cAnimManager->CreateState(this);
-    }
-}
-
-zanActor::~zanActor() {
-    // Remove deletes the render model; an actor deleted without it must not leak the model.
-    DeleteRenderModel(renderModel);
-    if (animState != nullptr && zanGame::cAnimManager != nullptr) {
-        zanGame::cAnimManager->FreeState(animState);
-    }
-    animState = nullptr;
-    ReleaseReferences();
-}
 
 void zanActor::ReleaseReferences() {
     SwapReference(headTrackTarget, nullptr);
@@ -66,12 +42,6 @@ void zanActor::SetHeadTrackTarget(zanWorldObject *object) {
 
 void zanActor::SetActivator(zanWorldObject *object) {
     SwapReference(activator, object);
-}
-
-void zanActor::Remove() {
-    DeleteRenderModel(renderModel);
-    ReleaseReferences();
-    zanWorldObject::Remove();
 }
 
 void zanActor::SetModel(const zanStr &model, const zanStr &animation) {

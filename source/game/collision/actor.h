@@ -7,10 +7,11 @@
 //     crate->SetModel("models/crate.bin", "anims/creature_anim.bin");
 //     if (other->InstanceOf(&zanActor::info) && (static_cast<zanActor *>(other)->flags & AF_SOLID)) { ... }
 //
-// The animation player lives in the anim room above this one: the actor holds it by pointer,
-// made and freed through zanGame::cAnimManager, and null while no manager is installed. The
-// render model is the actor's own; Remove destroys it. zanPuppet and zanFx are abstract here:
-// their rooms give them their factories. Main thread only.
+// The record is declared here, where the collision model reads it; the class's behaviour (its
+// construction, the virtual slots, spawning, the per-tic life and the events) is the actors
+// room's (game/actors/), which installs the factory of "zanActor" at start-up. Until then the
+// class creates nothing. The render model is the actor's own; Remove destroys it. zanPuppet and
+// zanFx are abstract here: their rooms give them their factories. Main thread only.
 #pragma once
 
 #include "framework/zstring.h"
@@ -78,16 +79,40 @@ class zanActor : public zanWorldObject {
     ZAN_DECLARE_CLASS(zanActor);
 
   public:
+    // The actors room's factory behind zanActor::Create; null until it is installed.
+    static zanObject *(*factory)();
+
     zanActor();
-    // Frees the animation player and lets go of the counted references.
+    // Frees the animation player, the render model still held and the counted references.
     ~zanActor() override;
 
-    // Destroys and deletes the render model and lets go of the counted references before the
-    // world object's removal marks the actor stale.
+    // The game object's and the world object's slots.
+    void Tick() override;
+    void OnRemove() override;
     void Remove() override;
+    void PrintInfo(FILE *file) override;
+    void PlaySound(const zanStr &name) override;
+    void Spawn() override;
+    void OnTouch(zanWorldObject *other) override;
+    void OnDamage(zanWorldObject *inflictor, zanDict *damage, int amount) override;
+    void OnActivate(zanWorldObject *other) override;
+    void OnDeactivate(zanWorldObject *other) override;
+    bool OnCollide(zanCModel *model) override;
+    void OnOutOfBounds() override;
+    int GetWaterLevel() override;
+    // The slots actors add.
+    virtual void OnDeath(zanWorldObject *killer, zanDict *damage);
+    virtual void OnBeginLevel();
+    virtual void OnPostBeginLevel();
+    virtual void OnEndLevel();
+    virtual void UpdateMovement();
+    virtual void OnSleep();
+    virtual void OnWake();
+    virtual void OnRestore();
+    virtual void ConstructScriptObject(const zanStr &className);
 
     // The bottom of the collision extent above the origin; the animation state supplies it.
-    virtual float BaseOffset() const { return 0.0f; }
+    virtual float BaseOffset() const;
 
     // Gives the actor its render model, once: the first model wins. An animation name of
     // "_morph" chooses a vertex-morph model; any other name is the animation file whose first
@@ -222,7 +247,6 @@ class zanActor : public zanWorldObject {
     // The trails on the model's nodes are the world object's attachedTrails, where the trail
     // manager links every trail it spawns on an object.
 
-  private:
     void ReleaseReferences();
 };
 

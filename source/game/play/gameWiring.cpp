@@ -1,6 +1,7 @@
 // Which object of an upper room fills which registration point of a lower room or layer.
 #include "game/play/game.h"
 
+#include "game/actors/actorClasses.h"
 #include "game/actors/actorFxLocal.h"
 #include "game/actors/sceneActors.h"
 #include "game/anim/animManager.h"
@@ -21,6 +22,7 @@ void zanGame::WireRooms() {
     cCameraSequence = cCinematics;
     zanRender::cSceneWorld = &zanGameSceneView::SceneWorld();
     zanRender::cSceneActors = &zanGameActors::SceneActors();
+    zanGameActors::InstallClasses();
     cAnimManager = &zanGameAnim::Manager();
     cActorFxManager = &zanGameActors::ActorFx();
     cSoundShaders = zanSoundShaderManagerLocal::Wired([] { return static_cast<int>(cPlayloop->ticks); });

@@ -93,22 +93,10 @@ TEST(Actor, IsCreatedByNameWithItsConstructionValues) {
     EXPECT_EQ(nullptr, actor->HeadTrackTarget());
     EXPECT_EQ(nullptr, actor->Activator());
     EXPECT_FALSE(actor->ModelValid());
-    // The animation player is the actor's own, made by the wired animation manager.
+    // The animation player is the actor's own.
     ASSERT_NE(nullptr, actor->animState);
     EXPECT_EQ(actor.get(), actor->animState->owner);
     EXPECT_EQ(nullptr, actor->animState->anim);
-}
-
-TEST(Actor, WithoutAnAnimationManagerItHasNoAnimationPlayer) {
-    zanTest::ServiceSwap<zanAnimManager> swap(zanGame::cAnimManager, nullptr);
-    actorPtr_t actor = NewActor();
-    ASSERT_NE(nullptr, actor);
-    EXPECT_EQ(nullptr, actor->animState);
-    // A model with an animation file then starts nothing, and nothing breaks.
-    actor->SetModel("", "anims/creature_anim.bin");
-    EXPECT_NE(nullptr, actor->renderModel);
-    actor->Remove();
-    EXPECT_EQ(nullptr, actor->renderModel);
 }
 
 TEST(Actor, CountedReferencesFollowTheirSetters) {
