@@ -39,6 +39,10 @@ void *operator new(size_t size) {
 void *operator new[](size_t size) {
     return operator new(size);
 }
+// The replaced operator new takes its blocks from malloc, so free is their match; GCC sees only
+// the new expression at an inlined call site and warns otherwise.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void *block) noexcept {
     free(block);
 }
@@ -51,3 +55,4 @@ void operator delete(void *block, size_t) noexcept {
 void operator delete[](void *block, size_t) noexcept {
     free(block);
 }
+#pragma GCC diagnostic pop
