@@ -2,8 +2,9 @@
 // package's creature animations (idle, run and walk of a 12-node creature) into the staging
 // folder, and the test files into the fixtures folder: a set of animations by ID (2 and 10
 // frames, loops restarting at 0 and 3, root travel with frame yaw, one without frames), a joint
-// that never moves, and damaged copies of a small file (cut short, counts beyond its bytes, a
-// track index out of range, fewer index pairs than joints).
+// that never moves, damaged copies of a small file (cut short, counts beyond its bytes, a
+// track index out of range, fewer index pairs than joints), and a set whose frames carry
+// actions (sounds numbered by their frame, a passage closed and opened, a footstep, a removal).
 //
 //     animcontent <staging folder> <fixtures folder>
 #include "framework/binFile/binFile.h"
@@ -92,6 +93,52 @@ anim_s Creature(int id, unsigned frames, float swing, float travel, float bob) {
     return anim;
 }
 
+// Frame action codes: a footstep, a passage opened and closed, a sound, the owner's removal.
+constexpr int32_t actionFootstep = 55;
+constexpr int32_t actionOpen = 232;
+constexpr int32_t actionClose = 233;
+constexpr int32_t actionSound = 248;
+constexpr int32_t actionRemove = 407;
+
+anim_s WithActions(anim_s anim, const std::vector<frameAction_t> &actions) {
+    anim.actions.Empty();
+    for (const frameAction_t &action : actions) {
+        anim.actions.Push(action);
+    }
+    anim.numActions = anim.actions.Length();
+    return anim;
+}
+
+// Sound n at every frame number n from 0 to the frame count, so that the sounds played tell which
+// numbers fired and in which order.
+anim_s Counting(int id, unsigned frames, int restart) {
+    std::vector<frameAction_t> actions;
+    for (unsigned f = 0; f <= frames; f++) {
+        const float n = static_cast<float>(f);
+        actions.push_back(frameAction_t{static_cast<int32_t>(f), actionSound, {n, 0.0f, 0.0f, 0.0f}});
+    }
+    return WithActions(Make(id, frames, restart, false, false), actions);
+}
+
+// IDs 1 and 2: 10 frames counted, restarting at 0 and 3. ID 3, a passage
+// at (-128, 0, 0) in the owner's frame: closed at frame 1, a footstep at 2, opened at 3.
+// ID 4 removes its owner at frame 1. ID 5 plays sounds by the lookup indices 2.9, -0.5, 3 and -1.
+animBlock_s ActionSet() {
+    animBlock_s block;
+    block.anims.Push(Counting(1, 10, 0));
+    block.anims.Push(Counting(2, 10, 3));
+    block.anims.Push(
+        WithActions(Make(3, 4, 0, false, false), {{1, actionClose, {0.0f, -128.0f, 0.0f, 0.0f}},
+                                                  {2, actionFootstep, {0.0f, 0.0f, 0.0f, 0.0f}},
+                                                  {3, actionOpen, {0.0f, -128.0f, 0.0f, 0.0f}}}));
+    block.anims.Push(WithActions(Make(4, 3, 0, false, false), {{1, actionRemove, {0.0f, 0.0f, 0.0f, 0.0f}}}));
+    block.anims.Push(WithActions(Make(5, 3, 0, false, false), {{1, actionSound, {2.9f, 0.0f, 0.0f, 0.0f}},
+                                                               {1, actionSound, {-0.5f, 0.0f, 0.0f, 0.0f}},
+                                                               {1, actionSound, {3.0f, 0.0f, 0.0f, 0.0f}},
+                                                               {1, actionSound, {-1.0f, 0.0f, 0.0f, 0.0f}}}));
+    return block;
+}
+
 bool Save(animBlock_s &block, const std::string &path) {
     if (!zanAnimManager::SaveBinaryAnim(&block, path.c_str())) {
         fprintf(stderr, "%s: cannot write %s\n", tool, path.c_str());
@@ -157,8 +204,9 @@ int main(int argc, char **argv) {
     // A file of one animation, 2 frames, no loop record, that the damaged copies start from.
     animBlock_s small;
     small.anims.Push(Make(1, 2, 0, true, false));
+    animBlock_s actions = ActionSet();
     if (!Save(set, folder + "/set.bin") || !Save(empty, folder + "/empty.bin") ||
-        !Save(small, folder + "/small.bin")) {
+        !Save(small, folder + "/small.bin") || !Save(actions, folder + "/actions.bin")) {
         return 1;
     }
     const std::vector<uint8_t> good = Bytes(folder + "/small.bin");

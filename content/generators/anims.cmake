@@ -8,7 +8,7 @@ zan_link_subsystems(zan_animcontent game_anim system_sdl)
 
 set(ZAN_ANIM_FIXTURES "${CMAKE_BINARY_DIR}/fixtures/anims" CACHE INTERNAL "The folder of the generated test animations")
 set(zan_anim_fixture_files "")
-foreach(name IN ITEMS set empty small truncated counts trackindex fewpairs)
+foreach(name IN ITEMS set empty small truncated counts trackindex fewpairs actions)
   list(APPEND zan_anim_fixture_files "${ZAN_ANIM_FIXTURES}/${name}.bin")
 endforeach()
 set(zan_anim_content anims/creature_anim.bin)

@@ -99,19 +99,26 @@ struct cell_t {
     std::vector<mesh_t> meshes;
 };
 
+// A placement; the fields left at their defaults are zero in the record.
 struct actor_t {
-    int32_t type;
-    float origin[3];
-    float yaw;
-    int32_t sector;
-    int16_t tid;
+    int32_t type = 0;
+    float origin[3] = {0.0f, 0.0f, 0.0f};
+    float yaw = 0.0f;
+    int32_t sector = -1;
+    int16_t tid = 0;
     std::string model;
-    std::string skin;
-    std::array<float, 6> bound; // min x, y, z, max x, y, z relative to the origin
-    int16_t health;
+    std::string skin;                // the animation file the map gives the model
+    std::array<float, 6> bound = {}; // min x, y, z, max x, y, z relative to the origin
+    int16_t health = 0;
+    float triggerDelay = 0.0f; // seconds; the record keeps it where a trigger animation word was
+    int32_t spawnFlags1 = 0;
+    int32_t spawnFlags2 = 0;
+    int16_t spawnFlags3 = 0;
+    int16_t targetTID = 0;
+    uint8_t triggerAnimation = 0; // +135: the trigger animation, and root motion when not 0
 };
 
-// The box and health of the placed guards and lamps; a player start leaves both 0, as its own
+// The box and health of the placed creatures and props; a player start leaves both 0, as its own
 // definition supplies them.
 constexpr std::array<float, 6> PLACED_BOUND = {-16.0f, -16.0f, 0.0f, 16.0f, 16.0f, 64.0f};
 constexpr int16_t PLACED_HEALTH = 100;
@@ -218,14 +225,13 @@ Record ActorRecord(const actor_t &a) {
     r.Zero(24);
     r.F32(16.0f).F32(30.72f).F32(64.0f).F32(16.0f); // radius, wall radius, height, step height
     r.Zero(8);
-    // 0, not -1, for no trigger animation: the actors read this word as their trigger delay, a
-    // float, which -1 would make NaN.
-    r.I32(0);
+    // The actors read this word as their trigger delay, a float: 0 for none, never -1 (a NaN).
+    r.F32(a.triggerDelay);
     r.Zero(4);
-    r.I32(0).I32(0).I16(0); // spawn flags
+    r.I32(a.spawnFlags1).I32(a.spawnFlags2).I16(a.spawnFlags3);
     r.I16(a.health);
-    r.I16(a.tid).I16(0); // TID, target TID
-    r.I16(0).U8(0).U8(0).U8(0).U8(0).U8(0).U8(0);
+    r.I16(a.tid).I16(a.targetTID);
+    r.I16(0).U8(0).U8(a.triggerAnimation).U8(0).U8(0).U8(0).U8(0);
     return r;
 }
 
@@ -414,7 +420,25 @@ void OneCell(map_t &map, float x0, float y0, float x1, float y1) {
 }
 
 actor_t PlayerStart(float x, float y, int32_t sector) {
-    return {0, {x, y, 0.0f}, 0.0f, sector, 0, "", "", {}, 0};
+    actor_t start;
+    start.origin[0] = x;
+    start.origin[1] = y;
+    start.sector = sector;
+    return start;
+}
+
+// A creature or prop of the definition type at a point of the floor, in the given sector.
+actor_t Placed(int32_t type, float x, float y, float yaw, int32_t sector, int16_t tid) {
+    actor_t a;
+    a.type = type;
+    a.origin[0] = x;
+    a.origin[1] = y;
+    a.yaw = yaw;
+    a.sector = sector;
+    a.tid = tid;
+    a.bound = PLACED_BOUND;
+    a.health = PLACED_HEALTH;
+    return a;
 }
 
 // The smallest complete map, the reference the tests check field by field: one dry area, a
@@ -448,9 +472,19 @@ map_t Bridge() {
     return map;
 }
 
+// The sector of the demo hall's floor under a point: square (i, j) of 128 units holds sectors
+// 2 (16 j + i), below its diagonal, and the one after it above.
+int32_t HallSector(float x, float y) {
+    const int i = static_cast<int>(x / 128.0f);
+    const int j = static_cast<int>(y / 128.0f);
+    const bool above = y - 128.0f * j > x - 128.0f * i;
+    return 2 * (16 * j + i) + (above ? 1 : 0);
+}
+
 // The demo level: a 16 x 16 floor of 128-unit squares in five areas (a dry hall, a pool of
 // water, a low room under a ceiling, two numbered areas with music), a bridge over the hall,
-// a 4 x 4 grid with crates and pillars, a player start and a few placed actors.
+// a 4 x 4 grid with crates and pillars, a player start and the placed actors of the demo
+// definitions (defs/actors/), with tags, trigger delays, a trigger animation and spawn flags.
 map_t Demo() {
     map_t map;
     map.text = "sky_dusk";
@@ -504,20 +538,32 @@ map_t Demo() {
     }
 
     // Square (2, 2) of the floor, in its triangle below the diagonal.
-    map.actors.push_back(PlayerStart(300.0f, 260.0f, 2 * (2 * 16 + 2)));
-    map.actors.push_back({1,
-                          {900.0f, 300.0f, 0.0f},
-                          1.5708f,
-                          -1,
-                          7,
-                          "models/guard.bin",
-                          "skins/guard.png",
-                          PLACED_BOUND,
-                          PLACED_HEALTH});
-    map.actors.push_back(
-        {1, {1500.0f, 1500.0f, 0.0f}, 3.1416f, -1, 7, "models/guard.bin", "", PLACED_BOUND, PLACED_HEALTH});
-    map.actors.push_back(
-        {2, {200.0f, 1700.0f, 0.0f}, 0.0f, -1, 12, "models/lamp.bin", "", PLACED_BOUND, PLACED_HEALTH});
+    map.actors.push_back(PlayerStart(300.0f, 260.0f, HallSector(300.0f, 260.0f)));
+    // In view of the start (which faces +y), in the empty grid cell beyond the first pillar: a
+    // creature facing the start, a solid crate, a crate hidden until its trigger and a marker
+    // that is never drawn. Two creatures share a tag.
+    actor_t creature = Placed(101, 260.0f, 600.0f, 3.1416f, HallSector(260.0f, 600.0f), 7);
+    creature.model = "models/creature.bin";
+    creature.skin = "anims/creature_anim.bin";
+    creature.spawnFlags1 = 0x20000; // casts a shadow
+    map.actors.push_back(creature);
+    actor_t crate = Placed(200, 400.0f, 660.0f, 0.5f, HallSector(400.0f, 660.0f), 12);
+    crate.spawnFlags1 = 0x1 | 0x8; // solid, snapped to the floor
+    crate.triggerDelay = 0.1f;
+    map.actors.push_back(crate);
+    actor_t hidden = Placed(202, 160.0f, 720.0f, 0.0f, HallSector(160.0f, 720.0f), 20);
+    hidden.triggerAnimation = 1;
+    hidden.triggerDelay = 0.5f;
+    hidden.spawnFlags1 = 0x8000000; // sets things off, stays in water
+    hidden.targetTID = 21;
+    map.actors.push_back(hidden);
+    actor_t marker = Placed(203, 330.0f, 800.0f, 0.0f, HallSector(330.0f, 800.0f), 21);
+    marker.model = "models/pillar.bin";
+    marker.spawnFlags2 = 0x4000; // removed once its animation completes
+    map.actors.push_back(marker);
+    actor_t far = Placed(101, 1400.0f, 300.0f, 3.1416f, HallSector(1400.0f, 300.0f), 7);
+    far.spawnFlags1 = 0x200000; // stationary
+    map.actors.push_back(far);
     map.visibility = VIS_FULL;
     return map;
 }

@@ -1,25 +1,32 @@
 // What the renderer reads of the game's actors: where a render model's owner stands, how big it
-// is drawn, the poses its animation state mixes this frame and its head tracking. The game sits
-// above the renderer, so it implements this interface over its actors and the start-up wiring
-// installs it behind zanRender::cSceneActors; until it does, render models pose nothing and
-// start no animation.
+// is drawn, the poses its animation state mixes this frame and its head tracking; and, for the
+// scene, the walk over every actor of the game with a plain record of what it draws of each.
+// The game sits above the renderer, so it implements this interface over its actors and the
+// start-up wiring installs it behind zanRender::cSceneActors; until it does, render models pose
+// nothing and start no animation, and the scene draws no actor.
 //
 //     zanRender::cSceneActors = &gameSceneActors;                  // the game, at start-up
 //     if (cSceneActors->GetAnimFrame(owner, frame)) { ...mix the joints' keys... }
+//     for (zanActor *a = cSceneActors->NextActor(nullptr); a != nullptr; a = cSceneActors->NextActor(a)) {
+//         cSceneActors->GetActor(a, record);
+//     }
 //
 // The actor is opaque here: the renderer only hands back the pointer it was given. Main thread
 // only.
 #pragma once
 
 #include "framework/zstring.h"
+#include "math/bounds.h"
 #include "math/quat.h"
 #include "math/vector.h"
 
 #include <cstdint>
 
 class zanActor;
+class zanGameObject;
 class zanRenderModel;
 struct animBlock_s;
+template <class T> class zanLinklist;
 
 // The owner's animation state as the node walk reads it this frame.
 struct sceneAnimFrame_t {
@@ -54,6 +61,38 @@ struct sceneHeadTrack_t {
     float blend = 0.0f; // 0 to 1
 };
 
+// The bits of the actor's flag words the scene reads; the values are the game's (AF_ names).
+constexpr uint32_t SAF_CASTSHADOW = 0x20;
+constexpr uint32_t SAF_HIDDEN = 0x80;
+constexpr uint32_t SAF_DISABLED = 0x200;
+constexpr uint32_t SAF_NODRAW = 0x40000;
+// spawnFlags3: not drawn while the cinematic camera shows the view, unless it shows hidden objects.
+constexpr int32_t SSF3_HIDDENINCAMERA = 0x800;
+
+// One actor as the scene draws it this frame.
+struct sceneActor_t {
+    uint32_t flags = 0;
+    int32_t spawnFlags3 = 0;
+    zanVec3 origin;
+    zanBound bound; // relative to the origin
+    float radius = 0.0f;
+    float height = 0.0f;
+    float baseHeight = 0.0f; // the height it spawned with
+    float floorHeight = 0.0f;
+    float verticalOffset = 0.0f; // how far its animation lifts it above the origin
+    zanRenderModel *renderModel = nullptr;
+    bool modelValid = false; // a render model whose model has at least one node
+    int32_t modelVariation = 0;
+    bool weapon = false;    // the player's first-person weapon
+    bool enemy = false;     // an AI: its decay and its taller occlusion box apply
+    float decayTime = 0.0f; // grows after an enemy's death; a fade starts above 1
+    // The trails on its model's nodes, for the trail pass; null while there are none.
+    const zanLinklist<zanGameObject> *trails = nullptr;
+    float fxColor[3] = {}; // the actor effect's tint, 0 to 255, and its intensity
+    float fxColorStrength = 0.0f;
+    float fxTrans = 255.0f; // 255 is opaque
+};
+
 class zanSceneActors {
   public:
     virtual ~zanSceneActors() = default;
@@ -82,6 +121,13 @@ class zanSceneActors {
     // Removes every trail in the owner's trail list and empties it.
     virtual void RemoveTrails(zanActor *owner) = 0;
     virtual int NumTrails(const zanActor *owner) = 0;
+
+    // The scene's walk: the actor after previous in the game's object list (null: the first);
+    // null after the last. An implementation that only serves render models has no actors.
+    virtual zanActor *NextActor(zanActor * /*previous*/) { return nullptr; }
+    virtual void GetActor(const zanActor * /*actor*/, sceneActor_t &out) { out = sceneActor_t(); }
+    // The floor's turn under the actor while it stands on it, else the identity.
+    virtual zanQuat GetGroundRotation(const zanActor * /*actor*/) { return zanQuat(); }
 };
 
 namespace zanRender {

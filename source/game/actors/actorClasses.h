@@ -8,4 +8,6 @@
 
 namespace zanGameActors {
 void InstallClasses();
+// Frees the head-track records the actors share, which live for the whole run: at the game's stop.
+void FreeHeadTracks();
 } // namespace zanGameActors

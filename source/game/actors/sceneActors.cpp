@@ -1,5 +1,5 @@
 // The renderer's view of the actors: placement, the first animation, the poses of the frame,
-// head tracking and the trails on the model's nodes.
+// head tracking, the trails on the model's nodes, and the walk and records the scene draws from.
 #include "game/actors/sceneActors.h"
 
 #include "core/object.h"
@@ -9,15 +9,32 @@
 #include "game/anim/animState.h"
 #include "game/base/gameInterface.h"
 #include "game/base/managers.h"
+#include "game/base/objectList.h"
 #include "game/collision/actor.h"
 
 namespace {
+
+// The scene names the actor's flag bits itself; they are these.
+static_assert(SAF_CASTSHADOW == AF_CASTSHADOW && SAF_HIDDEN == AF_HIDDEN && SAF_DISABLED == AF_DISABLED &&
+              SAF_NODRAW == AF_NODRAW);
 
 // The tiny-enemies cheat draws the actors that allow it at this size.
 constexpr float tinyEnemyScale = 0.4f;
 
 int GameFlags() {
     return zanGame::cLocal != nullptr ? zanGame::cLocal->GameFlags() : 0;
+}
+
+// The classes of the rooms above, resolved once: each, when there is one, registered before the
+// game started.
+bool IsEnemy(const zanActor *actor) {
+    static const zanRTTI *aiInfo = zanObject::Get("zanAI");
+    return aiInfo != nullptr && actor->InstanceOf(aiInfo);
+}
+
+bool IsPlayerWeapon(const zanActor *actor) {
+    static const zanRTTI *weaponInfo = zanObject::Get("zanPlayerWeapon");
+    return weaponInfo != nullptr && actor->InstanceOf(weaponInfo);
 }
 
 class zanSceneActorsLocal : public zanSceneActors {
@@ -29,9 +46,7 @@ class zanSceneActorsLocal : public zanSceneActors {
         if ((GameFlags() & GF_TINYENEMIES) && (owner->flags & AF_ALLOWTINYENEMYCHEAT)) {
             scale = scale * tinyEnemyScale;
         }
-        // Resolved once: the enemy class, when there is one, registered before the game started.
-        static const zanRTTI *aiInfo = zanObject::Get("zanAI");
-        if (aiInfo != nullptr && owner->InstanceOf(aiInfo)) {
+        if (IsEnemy(owner)) {
             ZAN_STUB("zanSceneActors::GetPlacement", "a dead enemy's body spreading as it decays");
         }
     }
@@ -145,6 +160,58 @@ class zanSceneActorsLocal : public zanSceneActors {
         }
         return count;
     }
+
+    zanActor *NextActor(zanActor *previous) override {
+        if (zanGame::cLocal == nullptr) {
+            return nullptr;
+        }
+        zanLinklist<zanGameObject> &list = zanGame::cLocal->Objects().List();
+        const zanLinklist<zanGameObject> *n = list.Next();
+        if (previous != nullptr) {
+            // An actor that is in no list points at itself: the walk would meet it forever.
+            n = previous->objectLink.Next();
+            if (n == &previous->objectLink) {
+                return nullptr;
+            }
+        }
+        for (; n != &list; n = n->Next()) {
+            zanGameObject *object = n->Owner();
+            if (object != nullptr && object->InstanceOf(&zanActor::info)) {
+                return static_cast<zanActor *>(object);
+            }
+        }
+        return nullptr;
+    }
+
+    void GetActor(const zanActor *actor, sceneActor_t &out) override {
+        out.flags = actor->flags;
+        out.spawnFlags3 = actor->spawnFlags3;
+        out.origin = actor->vOrigin;
+        out.bound = actor->bound;
+        out.radius = actor->radius;
+        out.height = actor->height;
+        out.baseHeight = actor->baseHeight;
+        out.floorHeight = actor->floorHeight;
+        out.verticalOffset = actor->BaseOffset();
+        out.renderModel = actor->renderModel;
+        out.modelValid = actor->ModelValid();
+        out.modelVariation = actor->modelVariation;
+        out.weapon = IsPlayerWeapon(actor);
+        out.enemy = IsEnemy(actor);
+        out.decayTime = 0.0f;
+        if (out.enemy) {
+            ZAN_STUB("zanSceneActors::GetActor", "a dead enemy's decay time");
+        }
+        const zanLinklist<zanGameObject> &trails = actor->attachedTrails;
+        out.trails = trails.Next() != &trails ? &trails : nullptr;
+        out.fxColor[0] = actor->fxColor.x;
+        out.fxColor[1] = actor->fxColor.y;
+        out.fxColor[2] = actor->fxColor.z;
+        out.fxColorStrength = actor->fxColorStrength;
+        out.fxTrans = actor->fxTrans;
+    }
+
+    zanQuat GetGroundRotation(const zanActor *actor) override { return actor->GetGroundRotation(); }
 };
 
 zanSceneActorsLocal sceneActorsLocal;

@@ -33,6 +33,8 @@ const joint_s *Pose(const anim_s *anim, int joint, int frame) {
 
 } // namespace
 
+zanAnimActions *zanGame::cAnimActions = nullptr;
+
 void zanAnimState::Reset() {
     frame = 0;
     nextFrame = 1;
@@ -222,8 +224,47 @@ void zanAnimState::SetLastFrame(bool runActions) {
     frame = Frames(anim) - 1;
     nextFrame = frame;
     flags |= ANF_STOPPED;
-    if (runActions) {
-        ZAN_STUB("zanAnimState::SetLastFrame", "frame actions");
+    if (!runActions || owner == nullptr) {
+        return;
+    }
+    // The list of the animation in hand: an action may start another one.
+    const anim_s *playing = anim;
+    for (unsigned i = 0; i < playing->actions.Length(); i++) {
+        RunAction(&playing->actions[i]);
+    }
+}
+
+void zanAnimState::ExecuteFrameActions() {
+    if (owner == nullptr || anim == nullptr || (flags & ANF_PAUSED) || anim->actions.Length() == 0 ||
+        currentFrame == frame) {
+        return;
+    }
+    // The walk keeps the list and the frame count it started with, also when an action starts
+    // another animation, and never takes more steps than there are frames.
+    const anim_s *playing = anim;
+    const int n = Frames(playing);
+    int j = currentFrame;
+    for (int step = 0; step < n; step++) {
+        for (unsigned i = 0; i < playing->actions.Length(); i++) {
+            const frameAction_t &action = playing->actions[i];
+            if (action.frame == j + 1) {
+                RunAction(&action);
+            }
+        }
+        j++;
+        if (j >= n) {
+            j = 0;
+        }
+        if (j == frame) {
+            break;
+        }
+    }
+    currentFrame = frame;
+}
+
+void zanAnimState::RunAction(const frameAction_t *action) {
+    if (action != nullptr && owner != nullptr && zanGame::cAnimActions != nullptr) {
+        zanGame::cAnimActions->RunAction(owner, *action);
     }
 }
 
@@ -265,7 +306,7 @@ void zanAnimState::StepFrames() {
         if (nextFrame >= n) {
             EndCycle();
         }
-        ZAN_STUB("zanAnimState::Update", "frame actions");
+        ExecuteFrameActions();
     }
     if (deltaTime > 1.0f) {
         deltaTime = std::isfinite(deltaTime) ? deltaTime - std::floor(deltaTime) : 0.0f;

@@ -9,7 +9,9 @@
 //     state.Update();   // once per game tic, from the owner's tick
 //
 // Animations are found by ID in the owner's model's animation block. Frame time is tics per
-// frame; a frame time of 0 or less holds the animation where it is. Main thread only.
+// frame; a frame time of 0 or less holds the animation where it is. Each frame step runs the
+// frame actions of the frames it passed (an action numbered F fires on the step from F - 1 to F)
+// through zanGame::cAnimActions. Main thread only.
 #pragma once
 
 #include "math/quat.h"
@@ -20,6 +22,20 @@
 
 class zanActor;
 struct anim_s;
+struct frameAction_t;
+
+// What a frame action does to the owner (a footstep, a sound, an effect, a passage opened or
+// closed, its removal, a script call) is the actors' rule, in a room above this one: the start-up
+// wiring installs the actors room's runner here. While it is null, actions do nothing.
+class zanAnimActions {
+  public:
+    virtual ~zanAnimActions() = default;
+    virtual void RunAction(zanActor *owner, const frameAction_t &action) = 0;
+};
+
+namespace zanGame {
+extern zanAnimActions *cAnimActions;
+}
 
 // Values shared with scripts.
 enum EnumAnimStateFlags : int {
@@ -47,7 +63,13 @@ class zanAnimState {
     void Pause() { flags |= ANF_PAUSED; }
     void Resume() { flags &= ~ANF_PAUSED; }
     void ChangeSpeed(float newFrameTime) { frameTime = newFrameTime; }
+    // Puts the animation on its last frame, stopped; with runActions, every action of the
+    // animation then runs once in list order, whatever its frame number.
     void SetLastFrame(bool runActions = false);
+    // Runs the actions of the frames passed since the last call; Update calls it after every
+    // frame step. Nothing runs without an owner or while paused.
+    void ExecuteFrameActions();
+    void RunAction(const frameAction_t *action);
 
     anim_s *GetAnim(int animID) const;
     bool CheckAnimID(int animID) const { return GetAnim(animID) != nullptr; }

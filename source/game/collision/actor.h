@@ -151,6 +151,25 @@ class zanActor : public zanWorldObject {
         }
     }
 
+    // The per-tic life (game/actors/actorTick.cpp). DoHeadTrack turns headTurnAngle and
+    // headTiltAngle towards the head-track target, or blends them back without one;
+    // AlignToFloor eases qLerpRotation towards the floor's rotation and applies it to qRotation.
+    void DoHeadTrack();
+    void AlignToFloor();
+    // The sector's horizontal run over rise from a to b when b's floor lies higher, else 1;
+    // 0 when the rise is too small to square.
+    static float GetUpHillCosine(const sector_t &sector, const zanVec3 &a, const zanVec3 &b);
+    // Tick refreshes bound from the render model's box only when the rotation, the scale or the
+    // box changed since the last refresh; otherwise it puts back the box it computed then.
+    struct boundCache_t {
+        zanQuat rotation;
+        zanVec3 scale;
+        zanBound model;
+        zanBound result;
+        bool valid = false;
+    };
+    boundCache_t boundCache;
+
     // Sets (clear false) or clears the placement's bit in the map's persistent actor mask, so
     // that a placed actor whose job is done stays gone; nothing for an actor the map did not place.
     void MarkPersistentBit(bool clear) {
@@ -169,6 +188,68 @@ class zanActor : public zanWorldObject {
             zanGame::cActorFxManager->RunFxEvent(name, this);
         }
     }
+
+    // Probes, area actions and effects (game/actors/actorProbes.cpp): what the AI, cinematics,
+    // frame actions and scripts ask of the actor's surroundings. The position probes are trial
+    // moves that put the actor back exactly as it was. Angles run from +y towards +x, as yaw does.
+    bool CheckPosition(const zanVec3 &point);
+    // The point radii x radius away in the direction angle.
+    bool CheckPosition(float angle, float radii);
+    // Whether one of 11 probes at distance, from 0 to 110 degrees around the centre (or the
+    // origin), is blocked; the probes never look behind.
+    bool IsObstructed(const zanVec3 &centre, float distance);
+    bool IsObstructed(float distance);
+    // The first spot on rings out to distance (in to 0 for a negative one) whose 11 probes pass;
+    // the origin when none does.
+    void GetCollisionFreePosition(zanVec3 &out, float distance);
+    // The yaw to walk towards the point; an obstacle is sidestepped to the right or the left by
+    // the object id's parity. A stationary actor keeps its yaw.
+    float GetAvoidanceAngle(const zanVec3 &point, float radii);
+    float GetTurnYaw(const zanVec3 &point) const;
+    // True with odds of about 1 in 2^(n - 1), n clamped to 1..31; one step of the game's generator.
+    bool RandomDecision(int n);
+    // The actor's frame for attached points: its ground rotation and its yaw turned half a circle.
+    zanQuat GetWorldOrientation() const;
+    // A point of the actor's frame, scaled by the actor's scale, in the world.
+    zanVec3 GetTransformedVector(const zanVec3 &local) const;
+    zanVec3 GetTransformedVector(const zanVec3 &local, const zanQuat &orientation) const;
+    // The sector a probe from the actor to the point reaches (null possible); the actor stays put
+    // and the collision model keeps the probe's end as its intercept vector.
+    sector_t *GetSectorAtLocation(const zanVec3 &point, unsigned exclusions);
+    // Effects at a point of the actor's frame, with its rotation or the one given; the effect
+    // manager spawns them.
+    class zanFx *SpawnFx(const zanStr &name, const zanVec3 &local);
+    class zanFx *SpawnFx(const zanStr &name, float x, float y, float z);
+    class zanFx *SpawnFx(const zanStr &name, const zanVec3 &local, const zanQuat &rotation);
+    class zanFx *SpawnFx(const zanStr &name, float x, float y, float z, const zanQuat &rotation);
+    class zanFx *SpawnProjectile(const zanStr &name, const zanVec3 &local, const zanVec3 &target,
+                                 float maxPitch);
+    // One damage class of "defs/damageInfo.txt" from the source: a quake's reach, an explosion
+    // at the source, or its randomised amount and sound, ending in OnDamage; null does nothing.
+    void InflictDamage(zanWorldObject *source, zanDict *damage);
+    // Applies the damage class to the solid actors of another type within range x 10.24 of the
+    // point of the actor's frame. The actor's own bound is left as it is.
+    void MeleeObject(const zanStr &damage, const zanVec3 &local, float range);
+    // Runs the script method on every other solid actor within the actor's bound around the point.
+    void InteractActorsAtPosition(const zanVec3 &point, const zanStr &method, float a, float b, float c,
+                                  float d);
+
+    // Definitions and spawning (game/actors/actor.cpp). Spawn reads the definition's keys through
+    // the three steps below; the level loader then copies the placement in with SetSpawnParams
+    // (before it stores the record in mapActor) and gives the map's model.
+    void SetSpawnParams(mapActor_t *record);
+    void SetFlagsFromDefinition();
+    void InitFootSteps();
+    void SetupHeadTrack();
+    // The footstep of the floor's surface kind, or of kind 0 when that kind has none.
+    void PlayFootStepSound();
+    // The placement's tag, -1 for an actor the map did not place.
+    int TID() const;
+    // Element i of spawnParams; -1 outside 0..7.
+    int16_t SpawnParams(int i) const;
+    // Whether the placement's bit is set in the map's persistent actor mask (picked up, killed,
+    // triggered); false for an actor the map did not place.
+    bool IsPersistentMarked() const;
 
     static constexpr int NUM_FOOTSTEP_SOUNDS = 10;
     static constexpr int NUM_SPAWN_PARAMS = 8;
@@ -248,6 +329,23 @@ class zanActor : public zanWorldObject {
     // manager links every trail it spawns on an object.
 
     void ReleaseReferences();
+
+    // Events: damage without a damage class, knockback and triggering (the slots are above).
+    // Damage as OnDamage takes it, without impact or knockback.
+    void InflictGenericDamage(zanActor *attacker, int amount);
+    // Pushes the actor horizontally away from the point; no push beyond force x 10.24 units.
+    void ApplyForce(const zanVec3 &point, float force);
+    // Activates the actor now, or after its placement's trigger delay (Tick counts it down); a
+    // trigger while one is pending is ignored.
+    void Trigger(zanWorldObject *activator);
+    // A placed actor with a trigger animation waits for its trigger again, hidden unless the
+    // placement shows it, optionally held on the animation's first frame.
+    void ResetTriggerAnimation();
+    // The placement's trigger delay, which Tick counts down by 0.05 a tic: a float, stored in the
+    // record's triggerAnim word.
+    static float RecordTriggerDelay(const mapActor_t &record);
+    // The placement's trigger animation, the byte at +135 (spawnParam1); 0 for none.
+    static int RecordTriggerAnimation(const mapActor_t &record) { return record.spawnParam1; }
 };
 
 // The player's body.

@@ -10,6 +10,7 @@
 #include "framework/diskFile.h"
 #include "framework/log.h"
 #include "framework/stub.h"
+#include "game/actors/actorClasses.h"
 #include "game/base/gameObject.h"
 #include "game/base/managers.h"
 #include "game/base/player.h"
@@ -151,8 +152,6 @@ void zanGameLocal::Start() {
     zan::cPakFiles->LoadToRAM();
     if (zanGame::cScriptManager != nullptr) {
         zanGame::cScriptManager->Init();
-    } else {
-        ZAN_STUB("zanGameLocal::Start", "script manager");
     }
     zanGame::cAnimManager->Init();
     if (zanGame::cSoundShaders != nullptr) {
@@ -232,6 +231,7 @@ void zanGameLocal::Stop() {
     if (zanGame::cActorFxManager != nullptr) {
         zanGame::cActorFxManager->Shutdown();
     }
+    zanGameActors::FreeHeadTracks();
     // A shutdown before Init looked for config.cfg (an early assertion answered "Exit") would
     // replace the player's settings with the defaults.
     if (configurationRead) {

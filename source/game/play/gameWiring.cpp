@@ -1,9 +1,12 @@
 // Which object of an upper room fills which registration point of a lower room or layer.
 #include "game/play/game.h"
 
+#include "game/actors/actorActions.h"
 #include "game/actors/actorClasses.h"
+#include "game/actors/actorFactory.h"
 #include "game/actors/actorFxLocal.h"
 #include "game/actors/sceneActors.h"
+#include "game/actors/worldActorsLocal.h"
 #include "game/anim/animManager.h"
 #include "game/play/playLoop.h"
 #include "game/sound/soundShaderLocal.h"
@@ -23,7 +26,10 @@ void zanGame::WireRooms() {
     zanRender::cSceneWorld = &zanGameSceneView::SceneWorld();
     zanRender::cSceneActors = &zanGameActors::SceneActors();
     zanGameActors::InstallClasses();
+    cActorFactory = &zanGameActors::ActorFactory();
+    cWorldActors = &zanGameActors::WorldActors();
     cAnimManager = &zanGameAnim::Manager();
+    cAnimActions = &zanGameActors::AnimActions();
     cActorFxManager = &zanGameActors::ActorFx();
     cSoundShaders = zanSoundShaderManagerLocal::Wired([] { return static_cast<int>(cPlayloop->ticks); });
 }

@@ -7,8 +7,8 @@
 #include "core/qar/pakFile.h"
 #include "framework/heap.h"
 #include "framework/log.h"
-#include "framework/stub.h"
 #include "game/base/hubProgress.h"
+#include "game/world/actorFactory.h"
 #include "renderer/material.h"
 #include "renderer/model.h"
 #include "rhi/rhi.h"
@@ -622,6 +622,8 @@ void zanWorldLocal::BuildSectorNodes() {
     }
 }
 
+zanActorFactory *zanGame::cActorFactory = nullptr;
+
 bool zanWorldLocal::LoadActors() {
     zanArchive actors = Nested(*archive, 6);
     records_t set;
@@ -652,8 +654,23 @@ bool zanWorldLocal::LoadActors() {
             mapActors[i].sector = -1;
         }
     }
-    // The actors arrive with the actor factory; until then the placements wait in mapActors.
-    ZAN_STUB("zanWorld::LoadActors", "spawn the actor placements");
+    // Actors link into the game's world (its sectors and tree): another world, a tool's or a
+    // test's, keeps its placements as records.
+    if (zanGame::cActorFactory == nullptr || zanGame::cWorld != this) {
+        return true;
+    }
+    // The texts were checked above, before anything was kept.
+    for (int i = 0; i < set.count; i++) {
+        records_t model;
+        records_t animation;
+        const char *modelName = nullptr;
+        const char *animationName = nullptr;
+        Records(models, i, 0, model);
+        Text(model, &modelName);
+        Records(animations, i, 0, animation);
+        Text(animation, &animationName);
+        zanGame::cActorFactory->SpawnMapActor(&mapActors[i], modelName, animationName);
+    }
     return true;
 }
 

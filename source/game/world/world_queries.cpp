@@ -1,6 +1,7 @@
-// The questions asked about the loaded level: sectors and grid cells under a point, moving
-// floors, area flags and args, the floods over connected sectors, the per-sector bit mask and
-// the static-mesh visibility set. The work lists are bounded by the level's own sector count:
+// The questions asked about the loaded level: sectors and grid cells under a point, the placed
+// actors by their tag and their triggers (through zanGame::cWorldActors), moving floors, area
+// flags and args, the floods over connected sectors, the per-sector bit mask and the static-mesh
+// visibility set. The work lists are bounded by the level's own sector count:
 // a sector goes on a list only once per call, marked in the floods' visit stamps.
 #include "game/world/world_local.h"
 
@@ -9,8 +10,12 @@
 #include "framework/stub.h"
 #include "game/base/gameDefs.h"
 #include "game/base/gameInterface.h"
+#include "game/base/objectList.h"
+#include "game/base/scriptSystem.h"
 #include "game/base/soundShader.h"
 #include "game/world/playerBody.h"
+#include "game/world/worldActors.h"
+#include "game/world/worldObject.h"
 #include "math/random.h"
 #include "math/zmath.h"
 
@@ -130,33 +135,88 @@ mapGridBound_t *zanWorldLocal::GetGridCellFromCoordinates(int column, int row) {
     return &gridCells[index >= int64_t(numGridCells) ? numGridCells - 1 : uint32_t(index)];
 }
 
-// Actors, their triggers and explosions need the actor classes: until they exist, no actor
-// answers.
-zanActor *zanWorldLocal::GetActorByTID(int, int) const {
-    ZAN_STUB("zanWorld::GetActorByTID", "the actors");
+zanWorldActors *zanGame::cWorldActors = nullptr;
+
+zanActor *zanWorldLocal::GetActorByTID(int tid, int type) const {
+    if (zanGame::cWorldActors == nullptr || zanGame::cLocal == nullptr) {
+        return nullptr;
+    }
+    zanLinklist<zanGameObject> &list = zanGame::cLocal->Objects().List();
+    for (zanLinklist<zanGameObject> *node = list.Next(); node != &list; node = node->Next()) {
+        zanActor *actor = zanGame::cWorldActors->TaggedActor(node->Owner(), tid, type);
+        if (actor != nullptr) {
+            return actor;
+        }
+    }
     return nullptr;
 }
 
-void zanWorldLocal::TriggerRemoteEvent(zanActor *) {
-    ZAN_STUB("zanWorld::TriggerRemoteEvent", "the actors");
+void zanWorldLocal::TriggerRemoteEvent(zanActor *actor) {
+    if (actor == nullptr || zanGame::cWorldActors == nullptr) {
+        return;
+    }
+    zanWorldObject *body = zanGame::cWorldActors->Body(actor);
+    if (body->sector == nullptr || body->sector->area == nullptr) {
+        return;
+    }
+    const mapArea_t &area = *body->sector->area;
+    if (!(area.flags & AAF_EVENT)) {
+        zanGame::cWorldActors->SetInEventArea(actor, false);
+        return;
+    }
+    if ((area.flags & AAF_EVENTSOUND) && !zanGame::cWorldActors->InEventArea(actor)) {
+        body->PlaySoundWithLookupID(area.args[1]);
+    }
+    // Read before the triggers run: their scripts may change the area's args.
+    const int tid = area.args[3];
+    if (!TriggerActorsByTID(actor, tid) && zanGame::cScriptManager != nullptr) {
+        zanGame::cScriptManager->CallMapScript(tid, actor);
+    }
+    zanGame::cWorldActors->SetInEventArea(actor, true);
 }
 
-bool zanWorldLocal::TriggerActorsByTID(zanWorldObject *, int) {
-    ZAN_STUB("zanWorld::TriggerActorsByTID", "the actors");
-    return false;
+bool zanWorldLocal::TriggerActorsByTID(zanWorldObject *activator, int tid) {
+    if (zanGame::cWorldActors == nullptr || zanGame::cLocal == nullptr) {
+        return false;
+    }
+    // A trigger runs the actor's activation and its script, which may spawn, remove or trigger
+    // other actors: the matches are collected first, each held by a reference, and triggered
+    // after the walk, skipping those removed meanwhile.
+    zanArray<zanActor *> matches;
+    zanLinklist<zanGameObject> &list = zanGame::cLocal->Objects().List();
+    for (zanLinklist<zanGameObject> *node = list.Next(); node != &list; node = node->Next()) {
+        zanActor *actor = zanGame::cWorldActors->TaggedActor(node->Owner(), tid, -1);
+        if (actor == nullptr || node->Owner() == activator || node->Owner()->IsStale()) {
+            continue;
+        }
+        node->Owner()->AddRef();
+        matches.Push(actor);
+    }
+    bool triggered = false;
+    for (unsigned i = 0; i < matches.Length(); i++) {
+        zanWorldObject *body = zanGame::cWorldActors->Body(matches[i]);
+        if (!body->IsStale() && zanGame::cWorldActors->Trigger(matches[i], activator)) {
+            triggered = true;
+        }
+        body->RemoveRef();
+    }
+    return triggered;
 }
 
-bool zanWorldLocal::TriggerActorsByTID(zanActor *, int) {
-    ZAN_STUB("zanWorld::TriggerActorsByTID", "the actors");
-    return false;
+bool zanWorldLocal::TriggerActorsByTID(zanActor *activator, int tid) {
+    zanWorldObject *object = activator != nullptr && zanGame::cWorldActors != nullptr
+                                 ? zanGame::cWorldActors->Body(activator)
+                                 : nullptr;
+    return TriggerActorsByTID(object, tid);
 }
 
+// Explosions damage only what the blast's source can see.
 void zanWorldLocal::EmitExplosion(zanWorldObject *, zanVec3 &, float, zanDict *) {
-    ZAN_STUB("zanWorld::EmitExplosion", "the actors");
+    ZAN_STUB("zanWorld::EmitExplosion", "the world object's line of sight");
 }
 
 void zanWorldLocal::EmitExplosion(zanWorldObject *, zanVec3 &, float, const zanStr &) {
-    ZAN_STUB("zanWorld::EmitExplosion", "the actors");
+    ZAN_STUB("zanWorld::EmitExplosion", "the world object's line of sight");
 }
 
 void zanWorldLocal::PlayEnvironmentSounds(sector_t *sector) {

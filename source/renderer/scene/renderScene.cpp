@@ -51,7 +51,6 @@ zanCvar zanRenderSceneLocal::cvarSimpleShadows("r_simpleactorshadows", CVF_BOOL 
                                                "Renders simple character shadows");
 zanCvar zanRenderSceneLocal::cvarTestSpiritColors("r_testspiritcolors", CVF_BOOL, "0",
                                                   "Activates spirit mode lighting");
-static zanCvar cvarDrawWeapon("g_drawweapon", CVF_BOOL | CVF_CONFIG, "1", "Displays game weapon");
 
 namespace {
 
@@ -181,7 +180,7 @@ void zanRenderSceneLocal::DrawView(zanRenderView &view) {
     if (depthSampled && depth != nullptr && depth->Get2DTexture() != nullptr) {
         depth->Get2DTexture()->CopyRenderTarget(nullptr, 0, 0, 0);
     }
-    ZAN_STUB("zanRenderScene::DrawView", "DrawSimpleActorShadows");
+    DrawSimpleActorShadows(view);
     ZAN_STUB("zanRenderScene::DrawView", "DrawSkies");
     ZAN_STUB("zanRenderScene::DrawView", "DrawFxParticles");
     ZAN_STUB("zanRenderScene::DrawView", "DrawTrails");
@@ -189,7 +188,7 @@ void zanRenderSceneLocal::DrawView(zanRenderView &view) {
     ZAN_STUB("zanRenderScene::DrawView", "DrawWater");
     // The water pass's reflection view sets the light up for itself; the main view's comes back.
     SetupDirectionalLight(view);
-    ZAN_STUB("zanRenderScene::DrawView", "DrawWeapons");
+    DrawWeapons(view);
     ZAN_STUB("zanRenderScene::DrawView", "BeginLightScatterPass");
     if (!bShowCollision) {
         ZAN_STUB("zanRenderScene::DrawView", "post-processing (bloom, saturation, light scatter, FXAA)");
@@ -209,6 +208,11 @@ void zanRenderSceneLocal::Prepare(zanRenderView &view) {
     for (std::vector<drawSurface_t> &list : surfaceLists) {
         list.clear();
     }
+    for (std::vector<drawSurface_t> &list : weaponSurfaceLists) {
+        list.clear();
+    }
+    visibleActors.clear();
+    trailLists.clear();
     zanSceneWorld *world = zanRender::cSceneWorld;
     sceneSector_t sector;
     sceneArea_t area;
@@ -267,7 +271,7 @@ void zanRenderSceneLocal::DrawWorld(zanRenderView &view) {
         CollectVisibleStaticMeshSurfaces(view);
         cellsWalked = renderPass == 0;
     }
-    ZAN_STUB("zanRenderScene::DrawWorld", "CollectVisibleObjectSurfaces");
+    CollectVisibleObjectSurfaces(view);
     ProcessSurfaceList(surfaceLists);
     zanRHI::cShaders->SetDefaultShaders();
     if (renderPass == 0) {
@@ -434,6 +438,11 @@ void zanRenderSceneLocal::CleanUpData() {
     for (std::vector<drawSurface_t> &list : surfaceLists) {
         std::vector<drawSurface_t>().swap(list);
     }
+    for (std::vector<drawSurface_t> &list : weaponSurfaceLists) {
+        std::vector<drawSurface_t>().swap(list);
+    }
+    std::vector<zanActor *>().swap(visibleActors);
+    std::vector<drawWaterSurface_t>().swap(waterSurfaces);
     for (gridCellQuery_t &entry : cellQueries) {
         entry.query.Release();
     }

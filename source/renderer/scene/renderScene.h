@@ -2,14 +2,16 @@
 // a level starts, DrawView once per drawn frame and CleanUpData when the level goes. DrawView
 // walks the grid cells from the viewer outward, culls each against the view and against the
 // occlusion query it issued for the cell in an earlier frame, queues the surfaces of the static
-// meshes that survive in seven lists by their material's sort class, sorts and draws them with
-// the level's fog and sun, then issues the cells' queries and draws the debug overlays.
+// meshes that survive and of the game's visible actors in seven lists by their material's sort
+// class, sorts and draws them with the level's fog and sun, then issues the cells' and actors'
+// queries, draws the actors' blob shadows, the first-person weapon and the debug overlays.
 //
 //     zanRender::cScene->InitScene(view);      // a level starts
 //     zanRender::cScene->DrawView(view);       // each frame
 //     zanRender::cScene->CleanUpData();        // the level goes
 //
-// The level comes through zanRender::cSceneWorld (sceneWorld.h). zanRenderSceneLocal
+// The level comes through zanRender::cSceneWorld (sceneWorld.h), the actors through
+// zanRender::cSceneActors (renderer/sceneActors.h). zanRenderSceneLocal
 // (renderScene_local.h, which only the scene and its tests include) is the implementation; the
 // console commands "statscene", "showcollision", "hidedrawmeshes" and the other overlay switches
 // toggle its flags on every run. Main thread only.

@@ -19,12 +19,15 @@
 #include <utility>
 #include <vector>
 
+class zanActor;
 class zanColor;
+class zanGameObject;
 class zanMaterial;
 class zanRHIShader;
 class zanRHITexture;
 class zanVantorModel;
 struct meshSurface_t;
+template <class T> class zanLinklist;
 
 // One queued model surface.
 struct drawSurface_t {
@@ -36,6 +39,19 @@ struct drawSurface_t {
     bool fade = false;
     const zanRenderView *view = nullptr;
     zanBound bound;
+};
+
+// A water plane of the level: the extent of its surface and the water below it, and its plane.
+struct drawWaterSurface_t {
+    int area = -1;
+    zanBound bounds;
+    zanPlane plane;
+};
+
+// A blob-shadow caster of this frame and its fade with distance from the view, 0 to 1.
+struct actorShadow_s {
+    zanActor *actor = nullptr;
+    float fade = 0.0f;
 };
 
 // A grid cell's occlusion query and the occluded mark the main view leaves on it.
@@ -93,6 +109,21 @@ class zanRenderSceneLocal : public zanRenderScene {
     uint32_t VisibleCells() const { return visibleCells; }
     uint32_t VisibleMeshes() const { return visibleMeshes; }
     const std::vector<drawSurface_t> &SurfaceList(int sort) const { return surfaceLists[sort]; }
+    const std::vector<drawSurface_t> &WeaponSurfaceList(int sort) const { return weaponSurfaceLists[sort]; }
+    const std::vector<zanActor *> &VisibleActors() const { return visibleActors; }
+    const std::vector<const zanLinklist<zanGameObject> *> &TrailLists() const { return trailLists; }
+    const std::vector<actorShadow_s> &ShadowCasters() const { return shadowCasters; }
+
+    // The actors' surfaces (sceneActors.cpp): queued into the lists, the weapon's drawn in its
+    // own projection, the blob shadows under the visible actors that cast them.
+    void CollectVisibleObjectSurfaces(const zanRenderView &view);
+    void DrawWeapons(const zanRenderView &view);
+    void DrawSimpleActorShadows(const zanRenderView &view);
+    // In the water reflection, an actor is drawn only over a water plane and in front of the
+    // reflecting one: its world bound is not wholly behind the plane and its x-y rectangle
+    // meets (edges touching) the rectangle of a water plane's bound.
+    static bool ReflectionShowsActor(const zanBound &worldBound, const zanPlane &reflectPlane,
+                                     const std::vector<drawWaterSurface_t> &water);
 
     // The window's depth after the world of the last DrawView whose drawn materials sample it;
     // null while the RHI is down.
@@ -137,6 +168,8 @@ class zanRenderSceneLocal : public zanRenderScene {
     bool ProcessGridCellOcclusion(const zanRenderView &view, int column, int row);
     void DoOcclusionTest(const zanRenderView &view);
     void CollectVisibleStaticMeshSurfaces(const zanRenderView &view);
+    // Issues the occlusion queries of the actors the last collection found visible.
+    void ProcessActorQueries(const zanRenderView &view);
 
     void DrawCollision(const zanRenderView &view) const;
     void DrawStaticBounds(const zanRenderView &view) const;
@@ -144,9 +177,12 @@ class zanRenderSceneLocal : public zanRenderScene {
     void DrawObjectRadius(const zanRenderView &view) const;
     void PrintStats() const;
 
-    // The cell's box is the proxy drawn when the query is issued.
+    // The cell's box is the proxy drawn when the query is issued; for a cell of -1 (an actor) the
+    // bound itself is.
     bool ProcessQuery(const zanRenderView &view, zanRHIOcclusionQuery *query, const zanBound &bound,
                       int cell);
+    // The re-issue throttle of threshold t: true when the query keeps its last result this frame.
+    static bool KeepPreviousResult(const zanRHIOcclusionQuery &query, float t);
     bool OcclusionOn() const;
     int CellIndex(int column, int row) const;
 
@@ -161,6 +197,12 @@ class zanRenderSceneLocal : public zanRenderScene {
     int64_t drawMeshTime = 0;
     int64_t drawFxTime = 0;
     std::vector<drawSurface_t> surfaceLists[NUM_SURFACE_LISTS];
+    std::vector<drawSurface_t> weaponSurfaceLists[NUM_SURFACE_LISTS];
+    std::vector<zanActor *> visibleActors;
+    // The actors' trail lists for the trail pass, culled actors' too.
+    std::vector<const zanLinklist<zanGameObject> *> trailLists;
+    std::vector<actorShadow_s> shadowCasters;
+    std::vector<drawWaterSurface_t> waterSurfaces;
     std::vector<gridCellQuery_t> cellQueries;
     zanSceneCellBoxes cellBoxes;
     // The cells the main view's mesh walk found inside the frustum, in its order, and whether
@@ -191,6 +233,12 @@ class zanRenderSceneLocal : public zanRenderScene {
     int viewSector = -1;
     float viewHeight = 0.0f;
 };
+
+// min <= p <= max on every axis.
+inline bool SceneBoundContains(const zanBound &b, const zanVec3 &p) {
+    return p.x >= b.min.x && p.x <= b.max.x && p.y >= b.min.y && p.y <= b.max.y && p.z >= b.min.z &&
+           p.z <= b.max.z;
+}
 
 // A sector's colour in the collision view: the player's sector, its neighbours, then the first
 // flag rule that holds; playerSector -1 when the player has none.

@@ -20,11 +20,6 @@
 
 namespace {
 
-bool Inside(const zanBound &b, const zanVec3 &p) {
-    return p.x >= b.min.x && p.x <= b.max.x && p.y >= b.min.y && p.y <= b.max.y && p.z >= b.min.z &&
-           p.z <= b.max.z;
-}
-
 // Forward from start to the edge, then back from start - 1 to 0 (or the mirror image).
 template <class F> void Sweep(int start, int count, bool ascending, const F &visit) {
     if (ascending) {
@@ -151,7 +146,7 @@ bool zanRenderSceneLocal::ProcessGridCellMeshes(const zanRenderView &view, int c
     const int ownRow = viewRow < 0 ? 0 : (viewRow >= rows ? rows - 1 : viewRow);
     if (index != CellIndex(ownColumn, ownRow) && renderPass == 0 && OcclusionOn() &&
         entry.query.Get() != nullptr && entry.query->PollOcclusionResult(0)) {
-        if (!Inside(bound + 32.0f, view.origin)) {
+        if (!SceneBoundContains(bound + 32.0f, view.origin)) {
             entry.occluded = true;
             return false;
         }
@@ -234,7 +229,7 @@ bool zanRenderSceneLocal::ProcessQuery(const zanRenderView &view, zanRHIOcclusio
     if (query == nullptr) {
         return false;
     }
-    if (!view.TestBoundingBox(bound) || Inside(bound, view.origin)) {
+    if (!view.TestBoundingBox(bound) || SceneBoundContains(bound, view.origin)) {
         query->ClearState();
         return false;
     }
@@ -243,21 +238,29 @@ bool zanRenderSceneLocal::ProcessQuery(const zanRenderView &view, zanRHIOcclusio
     if (!query->Available() || query->Busy()) {
         return false;
     }
-    float t = m * u;
-    if (t > 0.0f) {
-        t = t > 1.0f ? 1.0f : t;
-        const float ratio = query->GetVisibleFraction() / t;
-        const float r = (ratio < 1.0f ? ratio : 1.0f) * zanRHIOcclusionQuery::NextRandom();
-        if (r >= t) {
-            query->m_reissueSkipped = true;
-            return false;
-        }
+    if (KeepPreviousResult(*query, m * u)) {
+        query->m_reissueSkipped = true;
+        return false;
     }
     query->m_reissueSkipped = false;
     query->BeginQuery();
-    cellBoxes.Draw(cell);
+    if (cell >= 0) {
+        cellBoxes.Draw(cell);
+    } else {
+        zanRenderUtils::DrawFilledBoundingBox(bound, zanColor::black);
+    }
     query->EndQuery();
     return true;
+}
+
+bool zanRenderSceneLocal::KeepPreviousResult(const zanRHIOcclusionQuery &query, float t) {
+    if (t <= 0.0f) {
+        return false;
+    }
+    t = t > 1.0f ? 1.0f : t;
+    const float ratio = query.GetVisibleFraction() / t;
+    const float r = (ratio < 1.0f ? ratio : 1.0f) * zanRHIOcclusionQuery::NextRandom();
+    return r >= t;
 }
 
 bool zanRenderSceneLocal::ProcessGridCellOcclusion(const zanRenderView &view, int column, int row) {
@@ -302,7 +305,7 @@ void zanRenderSceneLocal::DoOcclusionTest(const zanRenderView &view) {
     } else {
         ProcessGridCells(view, [&](int column, int row) { ProcessGridCellOcclusion(view, column, row); });
     }
-    ZAN_STUB("zanRenderScene::DoOcclusionTest", "the actors' occlusion queries");
+    ProcessActorQueries(view);
     state->SetColorMask(1);
     state->SetDepthMask(1);
 }

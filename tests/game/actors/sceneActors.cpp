@@ -8,6 +8,7 @@
 #include "game/anim/animState.h"
 #include "game/base/gameInterface.h"
 #include "game/base/managers.h"
+#include "game/base/objectList.h"
 #include "game/collision/actor.h"
 #include "renderer/renderModel.h"
 #include "support/serviceSwap.h"
@@ -277,6 +278,78 @@ TEST_F(SceneActors, TrailsSpawnWhileTheAnimationRunsAndGoTogether) {
     // An empty list stays empty.
     scene.RemoveTrails(&actor);
     EXPECT_EQ(1, first.removals);
+}
+
+// The scene's walk meets the actors of the game's object list, newest first, and nothing else;
+// an actor that is in no list ends the walk instead of meeting itself again.
+TEST_F(SceneActors, TheWalkMeetsEveryActorOfTheObjectListAndNothingElse) {
+    ASSERT_EQ(nullptr, scene.NextActor(nullptr)) << "the list starts empty";
+    zanActor older;
+    trail_t notAnActor;
+    zanActor newer;
+    zanGame::cLocal->Objects().Link(&older);
+    zanGame::cLocal->Objects().Link(&notAnActor);
+    zanGame::cLocal->Objects().Link(&newer);
+    std::vector<zanActor *> met;
+    for (zanActor *a = scene.NextActor(nullptr); a != nullptr && met.size() < 4; a = scene.NextActor(a)) {
+        met.push_back(a);
+    }
+    EXPECT_EQ((std::vector<zanActor *>{&newer, &older}), met);
+    EXPECT_EQ(nullptr, scene.NextActor(&actor)) << "an actor in no list";
+    older.objectLink.Remove();
+    notAnActor.objectLink.Remove();
+    newer.objectLink.Remove();
+}
+
+// The record holds what the scene draws by: the actor's own fields, its render model and
+// whether it has a model to draw, how far its animation lifts it, its trails and its effect's
+// colour and translucency.
+TEST_F(SceneActors, TheDrawRecordCopiesTheActor) {
+    sceneActor_t record;
+    scene.GetActor(&actor, record);
+    EXPECT_EQ(nullptr, record.renderModel);
+    EXPECT_FALSE(record.modelValid);
+    EXPECT_EQ(nullptr, record.trails);
+    EXPECT_FLOAT_EQ(255.0f, record.fxTrans) << "opaque unless an effect fades it";
+    EXPECT_FALSE(record.weapon);
+    EXPECT_FALSE(record.enemy);
+
+    actor.flags = AF_CASTSHADOW | AF_NODRAW;
+    actor.spawnFlags3 = 0x800;
+    actor.vOrigin = zanVec3(10.0f, 20.0f, 30.0f);
+    actor.bound = zanBound(zanVec3(-5, -6, 0), zanVec3(5, 6, 70));
+    actor.radius = 12.0f;
+    actor.height = 70.0f;
+    actor.baseHeight = 64.0f;
+    actor.floorHeight = 25.0f;
+    actor.animState->baseOffset = 7.5f;
+    actor.modelVariation = 2;
+    actor.fxColor = zanVec3(255.0f, 128.0f, 0.0f);
+    actor.fxColorStrength = 200.0f;
+    actor.fxTrans = 51.0f;
+    actor.SetModel("", ""); // a render model without a model: nothing to draw
+    trail_t trail;
+    trail.link.Add(actor.attachedTrails);
+    scene.GetActor(&actor, record);
+    EXPECT_EQ(AF_CASTSHADOW | AF_NODRAW, record.flags);
+    EXPECT_EQ(SSF3_HIDDENINCAMERA, record.spawnFlags3);
+    EXPECT_FLOAT_EQ(30.0f, record.origin.z);
+    EXPECT_FLOAT_EQ(-6.0f, record.bound.min.y);
+    EXPECT_FLOAT_EQ(70.0f, record.bound.max.z);
+    EXPECT_FLOAT_EQ(12.0f, record.radius);
+    EXPECT_FLOAT_EQ(70.0f, record.height);
+    EXPECT_FLOAT_EQ(64.0f, record.baseHeight);
+    EXPECT_FLOAT_EQ(25.0f, record.floorHeight);
+    EXPECT_FLOAT_EQ(7.5f, record.verticalOffset);
+    EXPECT_EQ(actor.renderModel, record.renderModel);
+    ASSERT_NE(nullptr, record.renderModel);
+    EXPECT_FALSE(record.modelValid);
+    EXPECT_EQ(2, record.modelVariation);
+    EXPECT_EQ(&actor.attachedTrails, record.trails);
+    EXPECT_FLOAT_EQ(128.0f, record.fxColor[1]);
+    EXPECT_FLOAT_EQ(200.0f, record.fxColorStrength);
+    EXPECT_FLOAT_EQ(51.0f, record.fxTrans);
+    trail.link.Remove();
 }
 
 } // namespace

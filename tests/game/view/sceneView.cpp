@@ -3,6 +3,8 @@
 // view from its player start. Needs the GL test window: models make GPU buffers.
 #include "game/view/sceneView.h"
 
+#include "game/base/gameInterface.h"
+#include "game/base/objectList.h"
 #include "game/world/world.h"
 #include "math/zmath.h"
 #include "renderer/model.h"
@@ -19,6 +21,8 @@ namespace {
 class GameSceneView : public zan2DTest {
   protected:
     void TearDown() override {
+        // The level's actors are linked into the sectors and trees about to be freed.
+        zanGame::cLocal->Objects().RemoveAllGameObjects();
         zanGame::cWorld->UnloadMap();
         zan2DTest::TearDown();
     }
@@ -98,6 +102,7 @@ TEST_F(GameSceneView, StaticMeshesHoldTheirModelsWhileTheLevelIsLoaded) {
     EXPECT_EQ(8, crates);
     // The cache's reference and one per crate placed.
     EXPECT_EQ(1 + crates, crate->GetReferenceCount());
+    zanGame::cLocal->Objects().RemoveAllGameObjects();
     zanGame::cWorld->UnloadMap();
     EXPECT_EQ(1, crate->GetReferenceCount());
     // A second load finds them in the cache.

@@ -306,7 +306,7 @@ TEST_F(WorldTest, EveryBrokenMapIsRefusedWithItsWarningAndLeavesNothingLoaded) {
         {"mesh model name", "novis.map", [](std::string &b) { Unterminate(b, "models/crate.bin"); },
          "maps/case.map: invalid static meshes"},
         {"no actors", "noactors.map", [](std::string &) {}, "maps/case.map: invalid actors"},
-        {"actor model name", "novis.map", [](std::string &b) { Unterminate(b, "models/guard.bin"); },
+        {"actor model name", "novis.map", [](std::string &b) { Unterminate(b, "models/creature.bin"); },
          "maps/case.map: invalid actors"},
     };
     for (const brokenCase_t &c : cases) {

@@ -1,0 +1,354 @@
+// The actor's probes of its surroundings (trial moves through the collision model that put it
+// back as it was), its frame for attached points, the effects it spawns and its strikes on the
+// actors around a point.
+#include "framework/array.h"
+#include "framework/dict.h"
+#include "framework/stub.h"
+#include "game/base/gameDefs.h"
+#include "game/collision/actor.h"
+#include "game/world/sdNode.h"
+#include "math/angle.h"
+#include "math/matrix.h"
+#include "math/random.h"
+#include "math/zmath.h"
+
+namespace {
+
+// Actor flag 0x8 has no name; with AF_AVOIDWATER it lets the probes walk up walls.
+constexpr uint32_t AF_PROBEWALKWALLS = 0x8;
+// The probes' fan: 11 directions 11 degrees apart, from straight ahead (+y) round to 110 degrees.
+constexpr int PROBE_COUNT = 11;
+constexpr float PROBE_STEP = 0.19198622f;
+constexpr float RING_STEP = 51.2f;
+constexpr int RING_CENTRES = 33; // 0 to 352 degrees, 11 apart
+constexpr float FREE_SPOT_REACH = 102.4f;
+constexpr float MELEE_UNIT = 10.24f;
+// The sector probe's clip flags before the caller's exclusions.
+constexpr uint32_t SECTOR_PROBE_FLAGS = 0x140A02FFu;
+
+// What a trial move changes on the object, put back when the probe ends. The sector comes back
+// through SetSector, which relinks the object at the end of that sector's list.
+class probeRestore_t {
+  public:
+    explicit probeRestore_t(zanWorldObject &object)
+        : object(object), origin(object.vOrigin), prevOrigin(object.vPrevOrigin), movement(object.vMovement),
+          floorHeight(object.floorHeight), ceilingHeight(object.ceilingHeight), sector(object.sector) {}
+    ~probeRestore_t() {
+        object.vMovement = movement;
+        object.vOrigin = origin;
+        object.vPrevOrigin = prevOrigin;
+        object.floorHeight = floorHeight;
+        object.ceilingHeight = ceilingHeight;
+        object.SetSector(sector);
+    }
+    probeRestore_t(const probeRestore_t &) = delete;
+    probeRestore_t &operator=(const probeRestore_t &) = delete;
+
+  private:
+    zanWorldObject &object;
+    const zanVec3 origin;
+    const zanVec3 prevOrigin;
+    const zanVec3 movement;
+    const float floorHeight;
+    const float ceilingHeight;
+    sector_t *const sector;
+};
+
+// The actors a walk found, each held by a counted reference until the walk is over: the damage
+// or script calls made on them may kill, remove or spawn actors, so the tree is read first and
+// acted on afterwards.
+class heldActors_t {
+  public:
+    heldActors_t() = default;
+    ~heldActors_t() {
+        for (unsigned i = 0; i < actors.Length(); i++) {
+            actors[i]->RemoveRef();
+        }
+    }
+    heldActors_t(const heldActors_t &) = delete;
+    heldActors_t &operator=(const heldActors_t &) = delete;
+
+    void Hold(zanActor *actor) {
+        actor->AddRef();
+        actors.Push(actor);
+    }
+    unsigned Count() const { return actors.Length(); }
+    zanActor *operator[](unsigned i) { return actors[i]; }
+
+  private:
+    zanArray<zanActor *> actors;
+};
+
+// Every live actor linked in the object tree's nodes that the box reaches and that accept takes.
+template <class Accept>
+void CollectActors(zanSDNodeObj<zanWorldObject> *node, const zanBound &box, const Accept &accept,
+                   heldActors_t &out) {
+    if (node == nullptr) {
+        return;
+    }
+    for (zanLinklist<zanWorldObject> *l = node->items.Next(); l != &node->items; l = l->Next()) {
+        zanWorldObject *object = l->Owner();
+        if (object == nullptr || object->IsStale() || !object->InstanceOf(&zanActor::info)) {
+            continue;
+        }
+        zanActor *actor = static_cast<zanActor *>(object);
+        if (accept(*actor)) {
+            out.Hold(actor);
+        }
+    }
+    if (node->IsLeaf()) {
+        return;
+    }
+    const int axis = node->axis;
+    if ((&box.max.x)[axis] > node->split) {
+        CollectActors(node->above, box, accept, out);
+    }
+    if (node->split > (&box.min.x)[axis]) {
+        CollectActors(node->below, box, accept, out);
+    }
+}
+
+zanVec3 FanPoint(const zanVec3 &centre, float angle, float distance) {
+    return zanVec3(centre.x + zanMath::Sin(angle) * distance, centre.y + zanMath::Cos(angle) * distance,
+                   centre.z);
+}
+
+} // namespace
+
+bool zanActor::CheckPosition(const zanVec3 &point) {
+    if (zanGame::cCModel == nullptr) {
+        return false;
+    }
+    uint32_t clip = clipFlags | CF_HITSCAN | CF_NOCOLLIDEFUNC | CF_IGNORETARGET;
+    clip &= ~(CF_NOENTERWATER | CF_NOEXITWATER);
+    if (flags & AF_AVOIDWATER) {
+        if (flags & AF_PROBEWALKWALLS) {
+            clip |= CF_WALKWALLS;
+        }
+        clip |= CF_NOENTERWATER;
+    } else if (flags & AF_STAYINWATER) {
+        clip |= CF_NOEXITWATER;
+    }
+    clip &= ~CF_COLLIDEFLOORS;
+
+    probeRestore_t restore(*this);
+    vMovement = point - vOrigin;
+    // A refused move (no sector) leaves the last move's fraction behind: it proves nothing.
+    if (!zanGame::cCModel->MoveObject(this, clip)) {
+        return false;
+    }
+    return zanGame::cCModel->Fraction() >= 1.0f;
+}
+
+bool zanActor::CheckPosition(float angle, float radii) {
+    return CheckPosition(FanPoint(vOrigin, angle, radii * radius));
+}
+
+bool zanActor::IsObstructed(const zanVec3 &centre, float distance) {
+    for (int i = 0; i < PROBE_COUNT; i++) {
+        if (!CheckPosition(FanPoint(centre, static_cast<float>(i) * PROBE_STEP, distance))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool zanActor::IsObstructed(float distance) {
+    return IsObstructed(vOrigin, distance);
+}
+
+void zanActor::GetCollisionFreePosition(zanVec3 &out, float distance) {
+    // Outwards from the actor for a positive distance, inwards to it for a negative one (or 0).
+    const float first = distance > 0.0f ? 0.0f : zanMath::Fabs(distance);
+    const float step = distance > 0.0f ? RING_STEP : -RING_STEP;
+    for (int ring = 0;; ring++) {
+        const float r = first + static_cast<float>(ring) * step;
+        if (distance > 0.0f ? r > distance : r < 0.0f) {
+            break;
+        }
+        for (int k = 0; k < RING_CENTRES; k++) {
+            const zanVec3 centre = FanPoint(vOrigin, static_cast<float>(k) * PROBE_STEP, r);
+            bool free = true;
+            for (int i = 0; i < PROBE_COUNT && free; i++) {
+                free = CheckPosition(FanPoint(centre, static_cast<float>(i) * PROBE_STEP, FREE_SPOT_REACH));
+            }
+            if (free) {
+                out = centre;
+                return;
+            }
+        }
+    }
+    out = vOrigin;
+}
+
+float zanActor::GetAvoidanceAngle(const zanVec3 &point, float radii) {
+    if (flags & AF_STATIONARY) {
+        return yaw;
+    }
+    const float a = zanMath::ATan2(point.x - vOrigin.x, point.y - vOrigin.y);
+    if (CheckPosition(point)) {
+        return a;
+    }
+    if (sector != nullptr && (zanGame::cCModel->ClipResult() & (CR_WALL | CR_WALLRADIUS))) {
+        flags |= AF_COLLIDEDWITHWALL;
+    }
+    // Odd and even object ids turn opposite ways, so that two actors meeting do not mirror each other.
+    const float sign = (objID & 1) ? 1.0f : -1.0f;
+    const float nudge = sign * 11.25f * zanMath::rad;
+    for (int i = 1; i <= 7; i++) {
+        const float s = static_cast<float>(i) * (zanMath::pi / 8.0f) * sign;
+        if (CheckPosition(a + s, radii)) {
+            float turn = a + s + nudge;
+            return zanAngle::Normalize(turn);
+        }
+        if (CheckPosition(a - s, radii)) {
+            float turn = a - s - nudge;
+            return zanAngle::Normalize(turn);
+        }
+    }
+    return a;
+}
+
+float zanActor::GetTurnYaw(const zanVec3 &point) const {
+    const zanAngle towards(zanMath::ATan2(point.x - vOrigin.x, point.y - vOrigin.y));
+    return towards.Diff(yaw);
+}
+
+bool zanActor::RandomDecision(int n) {
+    // Scripts pass n: a shift by 32 or more, or by a negative count, has no meaning.
+    n = n < 1 ? 1 : (n > 31 ? 31 : n);
+    const uint32_t mask = (1u << n) - 2u; // bit 0 never counts
+    const uint32_t draw = static_cast<uint32_t>(zanRand::Int()) ^ static_cast<uint32_t>(gameTicks);
+    return (draw & mask) == 0;
+}
+
+zanQuat zanActor::GetWorldOrientation() const {
+    float turned = yaw + zanMath::pi;
+    zanAngle::Normalize(turned);
+    return qGroundRotation * zanQuat(turned, zanVec3::vecUp);
+}
+
+zanVec3 zanActor::GetTransformedVector(const zanVec3 &local) const {
+    return GetTransformedVector(local, GetWorldOrientation());
+}
+
+zanVec3 zanActor::GetTransformedVector(const zanVec3 &local, const zanQuat &orientation) const {
+    const zanMatrix m(orientation);
+    const zanVec3 x(m.rows[0].x, m.rows[0].y, m.rows[0].z);
+    const zanVec3 y(m.rows[1].x, m.rows[1].y, m.rows[1].z);
+    const zanVec3 z(m.rows[2].x, m.rows[2].y, m.rows[2].z);
+    return vOrigin + x * (local.x * vScale.x) + y * (local.y * vScale.y) + z * (local.z * vScale.z);
+}
+
+sector_t *zanActor::GetSectorAtLocation(const zanVec3 &point, unsigned exclusions) {
+    if (zanGame::cCModel == nullptr) {
+        return nullptr;
+    }
+    probeRestore_t restore(*this);
+    vMovement = point - vOrigin;
+    zanGame::cCModel->MoveObject(this, SECTOR_PROBE_FLAGS & ~exclusions);
+    return sector;
+}
+
+zanFx *zanActor::SpawnFx(const zanStr &name, const zanVec3 &local) {
+    return SpawnFx(name, local, qRotation);
+}
+
+zanFx *zanActor::SpawnFx(const zanStr &name, float x, float y, float z) {
+    return SpawnFx(name, zanVec3(x, y, z), qRotation);
+}
+
+zanFx *zanActor::SpawnFx(const zanStr &name, float x, float y, float z, const zanQuat &rotation) {
+    return SpawnFx(name, zanVec3(x, y, z), rotation);
+}
+
+zanFx *zanActor::SpawnFx(const zanStr &, const zanVec3 &, const zanQuat &) {
+    ZAN_STUB("zanActor::SpawnFx", "the effect manager's spawning");
+    return nullptr;
+}
+
+zanFx *zanActor::SpawnProjectile(const zanStr &, const zanVec3 &, const zanVec3 &, float) {
+    ZAN_STUB("zanActor::SpawnProjectile", "the effect manager's spawning");
+    return nullptr;
+}
+
+void zanActor::InflictDamage(zanWorldObject *source, zanDict *damage) {
+    if (damage == nullptr) {
+        return;
+    }
+    if (source != nullptr && damage->GetBool("bQuake")) {
+        float quake = 0.0f;
+        // radius² x 10.24, not (radius x 10.24)²: a quake reaches radius x 3.2 units.
+        if (damage->GetFloat("radius", quake, 0.0f) && quake > 0.0f) {
+            const zanVec3 centre(source->vOrigin.x, source->vOrigin.y,
+                                 source->vOrigin.z + source->height * 0.5f);
+            if ((centre - vOrigin).UnitSq() > quake * quake * MELEE_UNIT) {
+                return;
+            }
+        }
+    }
+    if (damage->GetBool("bExplode")) {
+        // The blast starts at the source: without one there is nowhere for it to come from.
+        if (source != nullptr && zanGame::cWorld != nullptr) {
+            zanGame::cWorld->EmitExplosion(source, source->vOrigin, 0.0f, damage);
+        }
+        return;
+    }
+    int amount = 1;
+    damage->GetInt("damage", amount, 1);
+    float spread = 1.0f;
+    damage->GetFloat("randomFactor", spread, 1.0f);
+    zanMath::Clamp(spread, 0.0f, 1.0f);
+    amount = static_cast<int>(static_cast<float>(amount) * zanRand::Range(spread, 1.0f));
+    zanStr sound;
+    if (damage->GetString("sound", sound)) {
+        int interval = 0;
+        damage->GetInt("soundInterval", interval, 0);
+        if (interval == 0) {
+            PlaySound(sound);
+        } else {
+            ZAN_STUB("zanActor::InflictDamage", "the play loop's tic count for a damage sound's interval");
+        }
+    }
+    OnDamage(source, damage, amount);
+}
+
+void zanActor::MeleeObject(const zanStr &damage, const zanVec3 &local, float range) {
+    ZAN_STUB("zanActor::MeleeObject", "an enemy regenerating strikes nothing");
+    const zanVec3 point = GetTransformedVector(local);
+    const float reach = range * MELEE_UNIT;
+    // A box of its own: the bound is relative to the origin and stays the actor's. The attack
+    // point widens it, so that targets near a far point are found.
+    zanBound box = bound + vOrigin;
+    box += radius;
+    box += reach;
+    box.AddPoint(point);
+    zanDict *definition =
+        zanGame::cLocal != nullptr ? zanGame::cLocal->Defs().defDamageInfo.GetEntry(damage) : nullptr;
+
+    heldActors_t targets;
+    if (zanGame::cWorld != nullptr) {
+        const int32_t ownType = defType;
+        CollectActors(
+            zanGame::cWorld->areaTree.Root(), box,
+            [this, ownType, &point, reach](zanActor &other) {
+                return &other != this && other.defType != ownType && (other.flags & AF_SOLID) &&
+                       0.5f * zanMath::Sqrt(other.DistanceToPoint(point)) < other.radius + reach;
+            },
+            targets);
+    }
+    for (unsigned i = 0; i < targets.Count(); i++) {
+        // An earlier blow may have removed it (a death that removes its corpse, a script).
+        if (!targets[i]->IsStale()) {
+            targets[i]->InflictDamage(this, definition);
+        }
+    }
+}
+
+void zanActor::InteractActorsAtPosition(const zanVec3 &, const zanStr &method, float, float, float, float) {
+    if (scriptObject == nullptr || method.IsEmpty()) {
+        return;
+    }
+    ZAN_STUB("zanActor::InteractActorsAtPosition",
+             "the script method's lookup and its calls on the actors around");
+}

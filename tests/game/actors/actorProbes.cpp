@@ -1,0 +1,404 @@
+// The actor's probes on generated maps: trial moves that leave the actor as it was, the fan that
+// never looks behind, free spots, sidesteps by object id, random decisions, damage classes and
+// melee strikes over the object tree.
+#include "game/collision/actor.h"
+
+#include "core/qar/pakFile.h"
+#include "game/base/gameDefs.h"
+#include "math/random.h"
+#include "math/zmath.h"
+
+#include "support/looseBase.h"
+#include "support/testFolder.h"
+#include "support/text.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+// Records the damage it takes; a test may make a hit do more (a death that removes actors).
+class target_t : public zanActor {
+  public:
+    void OnDamage(zanWorldObject *inflictor, zanDict *, int amount) override {
+        hits++;
+        lastAmount = amount;
+        lastInflictor = inflictor;
+        if (onHit) {
+            onHit(*this);
+        }
+    }
+    int hits = 0;
+    int lastAmount = 0;
+    zanWorldObject *lastInflictor = nullptr;
+    std::function<void(target_t &)> onHit;
+};
+
+const char *const damageClasses = "testMelee { damage 7 }\n"
+                                  "testHalf { damage 40 randomFactor 0.5 }\n"
+                                  "testQuake { damage 3 bQuake 1 radius 10 }\n";
+
+class ActorProbesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        zanTest::UseBaseFolder(base, true);
+        zanGame::cLocal->Defs().defDamageInfo.LoadFile(
+            base.Write("defs/testDamage.txt", damageClasses).c_str(), true);
+    }
+
+    void TearDown() override {
+        zanGame::cLocal->Defs().defDamageInfo.Clear();
+        zanGame::cWorld->UnloadMap();
+        zan::cPakFiles->Shutdown();
+        zan::cvarDeveloper.Set("0");
+    }
+
+    void Load(const std::string &name) {
+        base.Write("maps/" + name, zanTest::ReadFile(ZAN_BUILD_DIR "/fixtures/maps/" + name));
+        ASSERT_TRUE(zanGame::cWorld->LoadMap(("maps/" + name).c_str())) << name;
+    }
+
+    // A walking actor that the sector edges stop, with a box of its own size.
+    static void Place(zanActor &actor, const zanVec3 &p, float r = 16.0f, float h = 64.0f) {
+        actor.radius = r;
+        actor.height = h;
+        actor.wallRadius = 0.0f;
+        actor.clipFlags = CF_CLIPEDGES;
+        actor.bound = zanBound(zanVec3(-r, -r, 0.0f), zanVec3(r, r, h));
+        actor.SetPosition(p);
+        actor.floorHeight = actor.GetFloorHeight();
+    }
+
+    zanTestFolder base;
+};
+
+// room.map: one 1024-unit square room at floor 0, split along its diagonal: sector 0 below it
+// (x > y), sector 1 above.
+TEST_F(ActorProbesTest, CheckPositionPutsTheActorBackWhetherItPassesOrNot) {
+    Load("room.map");
+    struct Case {
+        const char *name;
+        zanVec3 point;
+        bool passes;
+    };
+    const Case cases[] = {
+        {"across the diagonal", {300.0f, 700.0f, 0.0f}, true},
+        {"through the wall", {700.0f, 1200.0f, 0.0f}, false},
+    };
+    for (const Case &c : cases) {
+        target_t actor;
+        Place(actor, zanVec3(700.0f, 300.0f, 8.0f));
+        actor.vMovement = zanVec3(1.0f, 2.0f, 3.0f);
+        actor.floorHeight = 4.0f;
+        actor.ceilingHeight = 500.0f;
+        sector_t *sector = actor.sector;
+        ASSERT_EQ(&zanGame::cWorld->sectors[0], sector);
+
+        EXPECT_EQ(c.passes, actor.CheckPosition(c.point)) << c.name;
+        EXPECT_EQ(sector, actor.sector) << c.name;
+        EXPECT_EQ(700.0f, actor.vOrigin.x) << c.name;
+        EXPECT_EQ(300.0f, actor.vOrigin.y) << c.name;
+        EXPECT_EQ(8.0f, actor.vOrigin.z) << c.name;
+        EXPECT_EQ(1.0f, actor.vMovement.x) << c.name;
+        EXPECT_EQ(2.0f, actor.vMovement.y) << c.name;
+        EXPECT_EQ(3.0f, actor.vMovement.z) << c.name;
+        EXPECT_EQ(4.0f, actor.floorHeight) << c.name;
+        EXPECT_EQ(500.0f, actor.ceilingHeight) << c.name;
+        // Still in its own sector's list, and only there.
+        EXPECT_EQ(&actor.sectorLink, sector->objects.Prev()) << c.name;
+        EXPECT_EQ(&zanGame::cWorld->sectors[1].objects, zanGame::cWorld->sectors[1].objects.Next()) << c.name;
+    }
+}
+
+TEST_F(ActorProbesTest, CheckPositionIsStoppedByASolidActorAndRefusedWithoutASector) {
+    Load("room.map");
+    target_t actor;
+    Place(actor, zanVec3(512.0f, 300.0f, 0.0f));
+    target_t obstacle;
+    Place(obstacle, zanVec3(512.0f, 500.0f, 0.0f), 32.0f);
+    EXPECT_TRUE(actor.CheckPosition(zanVec3(512.0f, 700.0f, 0.0f)));
+    obstacle.flags |= AF_SOLID;
+    EXPECT_FALSE(actor.CheckPosition(zanVec3(512.0f, 700.0f, 0.0f)));
+
+    target_t offMap;
+    EXPECT_FALSE(offMap.CheckPosition(zanVec3(10.0f, 0.0f, 0.0f)));
+}
+
+// The fan runs from straight ahead (+y) to 110 degrees towards +x: walls behind and to the left
+// are never probed.
+TEST_F(ActorProbesTest, IsObstructedProbesOnlyAheadAndToTheRight) {
+    Load("room.map");
+    struct Case {
+        const char *wall;
+        zanVec3 centre;
+        bool obstructed;
+    };
+    const Case cases[] = {
+        {"behind (180 degrees)", {512.0f, 60.0f, 0.0f}, false},
+        {"to the left (270 degrees)", {60.0f, 512.0f, 0.0f}, false},
+        {"ahead", {512.0f, 964.0f, 0.0f}, true},
+        {"to the right", {964.0f, 512.0f, 0.0f}, true},
+    };
+    for (const Case &c : cases) {
+        target_t actor;
+        Place(actor, c.centre);
+        EXPECT_EQ(c.obstructed, actor.IsObstructed(100.0f)) << c.wall;
+        EXPECT_EQ(c.obstructed, actor.IsObstructed(c.centre, 100.0f)) << c.wall;
+    }
+}
+
+TEST_F(ActorProbesTest, GetCollisionFreePositionSearchesRingsAndFallsBackToTheOrigin) {
+    Load("room.map");
+    struct Case {
+        const char *name;
+        zanVec3 origin;
+        float distance;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"distance 0, a free spot", {512.0f, 512.0f, 0.0f}, 0.0f, false},
+        {"distance 0, by the wall", {512.0f, 1000.0f, 0.0f}, 0.0f, false},
+        {"no ring reaches a free spot", {512.0f, 1000.0f, 0.0f}, 51.2f, false},
+        {"the second ring does", {512.0f, 1000.0f, 0.0f}, 102.4f, true},
+        {"inwards from 102.4", {512.0f, 1000.0f, 0.0f}, -102.4f, true},
+    };
+    for (const Case &c : cases) {
+        target_t actor;
+        Place(actor, c.origin);
+        zanVec3 out(-1.0f, -1.0f, -1.0f);
+        actor.GetCollisionFreePosition(out, c.distance);
+        if (!c.moves) {
+            EXPECT_EQ(c.origin.x, out.x) << c.name;
+            EXPECT_EQ(c.origin.y, out.y) << c.name;
+            EXPECT_EQ(c.origin.z, out.z) << c.name;
+            continue;
+        }
+        // The spot passes every probe of the fan from the actor's own place, at the actor's height.
+        EXPECT_GT(zanMath::Sqrt((out - c.origin).UnitSq()), 100.0f) << c.name;
+        EXPECT_LE(out.y, 921.6f) << c.name;
+        EXPECT_EQ(c.origin.z, out.z) << c.name;
+        EXPECT_EQ(c.origin.x, actor.vOrigin.x) << c.name;
+        EXPECT_EQ(c.origin.y, actor.vOrigin.y) << c.name;
+    }
+}
+
+TEST_F(ActorProbesTest, GetAvoidanceAngleSidestepsByTheObjectIdsParity) {
+    Load("room.map");
+    target_t obstacle;
+    Place(obstacle, zanVec3(512.0f, 500.0f, 0.0f), 32.0f);
+    obstacle.flags |= AF_SOLID;
+    const zanVec3 goal(512.0f, 700.0f, 0.0f);
+    struct Case {
+        int objID;
+        uint32_t flags;
+        float expected;
+    };
+    const float side = (22.5f + 11.25f) * zanMath::rad;
+    const Case cases[] = {
+        {5, 0u, side},
+        {4, 0u, -side},
+        {5, AF_STATIONARY, 0.25f},
+    };
+    for (const Case &c : cases) {
+        target_t actor;
+        Place(actor, zanVec3(512.0f, 300.0f, 0.0f));
+        actor.objID = c.objID;
+        actor.flags = c.flags;
+        actor.yaw = 0.25f;
+        EXPECT_NEAR(c.expected, actor.GetAvoidanceAngle(goal, 4.0f), 1e-5f) << c.objID << " " << c.flags;
+        // An actor in the way is no wall.
+        EXPECT_EQ(0u, actor.flags & AF_COLLIDEDWITHWALL) << c.objID;
+    }
+    // Nothing in the way: straight at the point.
+    obstacle.flags &= ~AF_SOLID;
+    target_t actor;
+    Place(actor, zanVec3(512.0f, 300.0f, 0.0f));
+    EXPECT_NEAR(0.0f, actor.GetAvoidanceAngle(goal, 4.0f), 1e-6f);
+}
+
+TEST_F(ActorProbesTest, RandomDecisionClampsItsBitCountAndDrawsOnce) {
+    target_t actor;
+    struct Case {
+        int n;
+        int same; // the count it acts as
+    };
+    const Case cases[] = {{1, 1}, {0, 1}, {-5, 1}, {31, 31}, {32, 31}, {1000, 31}, {5, 5}};
+    for (const Case &c : cases) {
+        for (int seed = 0; seed < 40; seed++) {
+            actor.gameTicks = seed * 37;
+            zanRand::SetSeed(seed);
+            const bool expected = actor.RandomDecision(c.same);
+            const int next = zanRand::Int();
+            zanRand::SetSeed(seed);
+            EXPECT_EQ(expected, actor.RandomDecision(c.n)) << c.n << " seed " << seed;
+            EXPECT_EQ(next, zanRand::Int()) << c.n << ": one step of the generator";
+            if (c.same == 1) {
+                EXPECT_TRUE(expected) << c.n;
+            }
+        }
+    }
+    int yes = 0;
+    zanRand::SetSeed(3);
+    for (int i = 0; i < 1000; i++) {
+        actor.gameTicks = i;
+        yes += actor.RandomDecision(2) ? 1 : 0;
+    }
+    EXPECT_GT(yes, 400);
+    EXPECT_LT(yes, 600);
+}
+
+TEST_F(ActorProbesTest, InflictDamageAppliesTheDamageClass) {
+    Load("room.map");
+    zanGameDefs &defs = zanGame::cLocal->Defs();
+    target_t source;
+    Place(source, zanVec3(512.0f, 300.0f, 0.0f));
+    struct Case {
+        const char *damageClass;
+        float distance; // of the target from the source
+        int hits;
+        int amount;
+    };
+    const Case cases[] = {
+        {"testMelee", 100.0f, 1, 7},
+        {"missing", 100.0f, 0, 0},
+        // A quake reaches radius x 3.2 units from the source's centre (32 units above its origin).
+        {"testQuake", 20.0f, 1, 3},
+        {"testQuake", 40.0f, 0, 0},
+    };
+    for (const Case &c : cases) {
+        target_t target;
+        Place(target, zanVec3(512.0f + c.distance, 300.0f, 32.0f));
+        target.InflictDamage(&source, defs.defDamageInfo.GetEntry(c.damageClass));
+        EXPECT_EQ(c.hits, target.hits) << c.damageClass << " " << c.distance;
+        EXPECT_EQ(c.amount, target.lastAmount) << c.damageClass << " " << c.distance;
+        if (c.hits > 0) {
+            EXPECT_EQ(&source, target.lastInflictor) << c.damageClass;
+        }
+    }
+    target_t target;
+    Place(target, zanVec3(600.0f, 300.0f, 0.0f));
+    for (int i = 0; i < 50; i++) {
+        target.InflictDamage(&source, defs.defDamageInfo.GetEntry("testHalf"));
+        EXPECT_GE(target.lastAmount, 20);
+        EXPECT_LE(target.lastAmount, 40);
+    }
+}
+
+// The attack point is 32 units up in the attacker's frame; the target stands 40 units from it,
+// measured from its centre (origin plus half its height).
+TEST_F(ActorProbesTest, MeleeObjectHitsOtherTypesInReachAndLeavesTheBound) {
+    Load("room.map");
+    struct Case {
+        const char *name;
+        float range;
+        int targetType;
+        uint32_t targetFlags;
+        float forward; // the attack point's distance behind the attacker's frame (world +y)
+        int hits;
+    };
+    const Case cases[] = {
+        {"range 1.0: 20 < 10 + 10.24", 1.0f, 2, AF_SOLID, 0.0f, 1},
+        {"range 0.9: 20 > 10 + 9.216", 0.9f, 2, AF_SOLID, 0.0f, 0},
+        {"the attacker's own type", 1.0f, 1, AF_SOLID, 0.0f, 0},
+        {"not solid", 1.0f, 2, 0u, 0.0f, 0},
+        // Beyond the bound grown by radius and reach: found because the box holds the point.
+        {"a far attack point", 1.0f, 2, AF_SOLID, 300.0f, 1},
+    };
+    for (const Case &c : cases) {
+        target_t attacker;
+        Place(attacker, zanVec3(512.0f, 300.0f, 0.0f));
+        attacker.defType = 1;
+        attacker.bound = zanBound(zanVec3(-128.0f, -128.0f, -128.0f), zanVec3(128.0f, 128.0f, 128.0f));
+        target_t target;
+        Place(target, zanVec3(552.0f, 300.0f + c.forward, 0.0f), 10.0f, 64.0f);
+        target.defType = c.targetType;
+        target.flags = c.targetFlags;
+
+        // The attacker faces +y; its frame is turned half a circle, so -y there is +y in the world.
+        attacker.MeleeObject("testMelee", zanVec3(0.0f, -c.forward, 32.0f), c.range);
+        EXPECT_EQ(c.hits, target.hits) << c.name;
+        EXPECT_EQ(c.hits > 0 ? 7 : 0, target.lastAmount) << c.name;
+        EXPECT_EQ(0, attacker.hits) << c.name;
+        EXPECT_EQ(-128.0f, attacker.bound.min.x) << c.name;
+        EXPECT_EQ(-128.0f, attacker.bound.min.y) << c.name;
+        EXPECT_EQ(-128.0f, attacker.bound.min.z) << c.name;
+        EXPECT_EQ(128.0f, attacker.bound.max.x) << c.name;
+        EXPECT_EQ(128.0f, attacker.bound.max.y) << c.name;
+        EXPECT_EQ(128.0f, attacker.bound.max.z) << c.name;
+        EXPECT_EQ(0, target.refCount) << c.name;
+    }
+}
+
+// A blow whose death takes the victim out of the tree and removes a neighbour: every target was
+// chosen before the first blow, the removed one is spared, and no reference stays behind.
+TEST_F(ActorProbesTest, MeleeObjectSurvivesTargetsLeavingTheTreeDuringTheWalk) {
+    Load("room.map");
+    target_t attacker;
+    Place(attacker, zanVec3(512.0f, 300.0f, 0.0f));
+    attacker.defType = 1;
+    target_t first;
+    target_t second;
+    target_t third;
+    Place(first, zanVec3(530.0f, 300.0f, 0.0f), 10.0f);
+    Place(second, zanVec3(494.0f, 300.0f, 0.0f), 10.0f);
+    Place(third, zanVec3(512.0f, 318.0f, 0.0f), 10.0f);
+    target_t *targets[] = {&first, &second, &third};
+    int blows = 0;
+    for (target_t *t : targets) {
+        t->defType = 2;
+        t->flags = AF_SOLID;
+        // Whichever is struck first unlinks itself and removes the others.
+        t->onHit = [&targets, &blows](target_t &self) {
+            if (blows++ > 0) {
+                return;
+            }
+            self.UnlinkArea();
+            self.Remove();
+            for (target_t *other : targets) {
+                if (other != &self) {
+                    other->Remove();
+                }
+            }
+        };
+    }
+    attacker.MeleeObject("testMelee", zanVec3(0.0f, 0.0f, 32.0f), 1.0f);
+    EXPECT_EQ(1, first.hits + second.hits + third.hits);
+    for (target_t *t : targets) {
+        EXPECT_EQ(0, t->refCount);
+        EXPECT_TRUE(t->IsStale());
+    }
+}
+
+TEST_F(ActorProbesTest, TransformedPointsTurnWithTheYawAndScale) {
+    target_t actor;
+    actor.vOrigin = zanVec3(100.0f, 200.0f, 10.0f);
+    actor.vScale = zanVec3(2.0f, 3.0f, 4.0f);
+    struct Case {
+        float yaw;
+        zanVec3 local;
+        zanVec3 expected;
+    };
+    const float pi = zanMath::pi;
+    const Case cases[] = {
+        // The actor's frame is its yaw turned half a circle: at yaw 0, local -y is world +y.
+        {0.0f, {0.0f, -10.0f, 0.0f}, {100.0f, 230.0f, 10.0f}},
+        {0.0f, {5.0f, 0.0f, 1.0f}, {90.0f, 200.0f, 14.0f}},
+        {pi, {5.0f, -10.0f, 0.0f}, {110.0f, 170.0f, 10.0f}},
+    };
+    for (const Case &c : cases) {
+        actor.yaw = c.yaw;
+        const zanVec3 p = actor.GetTransformedVector(c.local);
+        EXPECT_NEAR(c.expected.x, p.x, 1e-3f) << c.yaw;
+        EXPECT_NEAR(c.expected.y, p.y, 1e-3f) << c.yaw;
+        EXPECT_NEAR(c.expected.z, p.z, 1e-3f) << c.yaw;
+    }
+    // Turning towards a point: the signed angle from the yaw.
+    actor.yaw = 0.0f;
+    EXPECT_NEAR(pi / 2.0f, actor.GetTurnYaw(zanVec3(200.0f, 200.0f, 0.0f)), 1e-5f);
+    actor.yaw = pi / 2.0f;
+    EXPECT_NEAR(-pi / 2.0f, actor.GetTurnYaw(zanVec3(100.0f, 300.0f, 0.0f)), 1e-5f);
+}
+
+} // namespace
