@@ -20,6 +20,7 @@
 #include "renderer/screenCapture.h"
 #include "renderer/sessionFrame.h"
 #include "rhi/rhi.h"
+#include "script/scriptManager.h"
 #include "social/socialManager.h"
 #include "system/parallelJobList.h"
 #include "system/sdl/systemSDL.h"
@@ -145,6 +146,7 @@ void zanStartup::Wire() {
     zan::cInput->AddFocusListener(rhiFocus);
     zan::cSession->SetFrameRenderer(zanRender::cSessionFrame);
     zanGameUI::WireGame();
+    zanGame::cScriptManager = &zanScript::Manager();
     zan::cSession->SetGame(zanGame::cLocal);
     zan::cScreenCapture = zanRender::cScreenCapture;
     zan::cConsole->SetPlatform(consolePlatform);

@@ -109,8 +109,6 @@ void zanPlayLoop::Start() {
     if (const zanStr *script = LevelScriptPath()) {
         if (zanGame::cScriptManager != nullptr) {
             zanGame::cScriptManager->LoadLevelScript(script->c_str());
-        } else {
-            ZAN_STUB("zanPlayLoop::Start", "the level script");
         }
     }
     if (player != nullptr) {
@@ -129,8 +127,6 @@ void zanPlayLoop::Start() {
     if (zanGame::cScriptManager != nullptr) {
         zanActor *body = player != nullptr ? dynamic_cast<zanActor *>(player->Body()) : nullptr;
         zanGame::cScriptManager->CallDelayedMapScript(0, body, 0.0f);
-    } else {
-        ZAN_STUB("zanPlayLoop::Start", "map script 0");
     }
     bPaused = false;
     if (bCrossMapWarp) {
@@ -221,8 +217,6 @@ void zanPlayLoop::Tick() {
             zanGame::cCamera->Tick();
             if (zanGame::cScriptManager != nullptr) {
                 zanGame::cScriptManager->UpdateLevelScripts();
-            } else {
-                ZAN_STUB("zanPlayLoop::Tick", "the level scripts");
             }
         }
         if (!bWarping && warpFade > 0.0f) {

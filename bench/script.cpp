@@ -1,0 +1,116 @@
+// The script host's hot paths, on a core and a level script of the benchmark's own (loose files of
+// a scratch base folder):
+// - CoreCall/byDeclaration: CallCommand, which looks the declaration up on every call;
+// - CoreCall/throughManager: PrepareFunction with the function found once, then Execute, as the
+//   script bindings call (state pushed only when a script runs);
+// - CoreCall/rawContext: Prepare and Execute on the shared context, the floor under both;
+// - Allocation/scriptZone against Allocation/malloc: one 64-byte block, the engine's typical ask;
+// - UpdateLevelScripts: one play tic of 100 queued map scripts, each resumed from delay(0).
+//
+//     ./bench/bench_script
+#include "core/commandLine.h"
+#include "core/cvar.h"
+#include "framework/heap.h"
+#include "script/scriptManager.h"
+
+#include "support/benchMain.h"
+
+#include <angelscript.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+constexpr int QUEUED_SCRIPTS = 100;
+
+void WriteFile(const std::filesystem::path &path, const char *text) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+}
+
+// The host up once for the program, on the scratch folder's scripts.
+zanScriptManagerLocal &Host() {
+    static zanScriptManagerLocal &host = []() -> zanScriptManagerLocal & {
+        const std::filesystem::path base = std::filesystem::temp_directory_path() / "zan_bench_script";
+        WriteFile(base / "scripts/main.txt", "int counter = 0;\nvoid tick(void) { counter++; }\n");
+        WriteFile(base / "scripts/level.txt", "$script 1 { for (;;) { delay(0); } }\n");
+        static const char *const arguments[] = {"zan"};
+        zan::cCommandLine->SetCommandLine(1, arguments);
+        zan::cvarBasePath.Set(base.string().c_str());
+        zan::cvarDeveloper.Set("1");
+        zanScriptManagerLocal &manager = zanScript::Manager();
+        manager.Init();
+        return manager;
+    }();
+    return host;
+}
+
+void CoreCallByDeclaration(benchmark::State &state) {
+    zanScriptManagerLocal &host = Host();
+    for (auto _ : state) {
+        host.CallCommand("void tick(void)");
+    }
+}
+BENCHMARK(CoreCallByDeclaration)->Name("CoreCall/byDeclaration");
+
+void CoreCallThroughManager(benchmark::State &state) {
+    zanScriptManagerLocal &host = Host();
+    asIScriptFunction *tick = host.Module()->GetFunctionByDecl("void tick(void)");
+    for (auto _ : state) {
+        if (host.PrepareFunction(tick)) {
+            host.Execute();
+        }
+    }
+}
+BENCHMARK(CoreCallThroughManager)->Name("CoreCall/throughManager");
+
+void CoreCallRawContext(benchmark::State &state) {
+    zanScriptManagerLocal &host = Host();
+    asIScriptFunction *tick = host.Module()->GetFunctionByDecl("void tick(void)");
+    asIScriptContext *context = host.Context();
+    for (auto _ : state) {
+        context->Prepare(tick);
+        context->Execute();
+    }
+}
+BENCHMARK(CoreCallRawContext)->Name("CoreCall/rawContext");
+
+void AllocationScriptZone(benchmark::State &state) {
+    for (auto _ : state) {
+        void *block = zanMalloc(64, zan::hb_script);
+        benchmark::DoNotOptimize(block);
+        zanFree(block);
+    }
+}
+BENCHMARK(AllocationScriptZone)->Name("Allocation/scriptZone");
+
+void AllocationMalloc(benchmark::State &state) {
+    for (auto _ : state) {
+        void *block = malloc(64);
+        benchmark::DoNotOptimize(block);
+        free(block);
+    }
+}
+BENCHMARK(AllocationMalloc)->Name("Allocation/malloc");
+
+void UpdateLevelScripts(benchmark::State &state) {
+    zanScriptManagerLocal &host = Host();
+    host.LoadLevelScript("scripts/level.txt");
+    for (int i = 0; i < QUEUED_SCRIPTS; i++) {
+        host.CallDelayedMapScript("mapscript_1_root", nullptr, 0.0f);
+    }
+    for (auto _ : state) {
+        host.UpdateLevelScripts();
+    }
+    state.counters["scripts"] = QUEUED_SCRIPTS;
+    host.DestroyLevelScripts();
+}
+BENCHMARK(UpdateLevelScripts);
+
+} // namespace
+
+ZAN_BENCHMARK_MAIN();

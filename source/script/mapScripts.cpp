@@ -1,0 +1,253 @@
+#include "script/mapScripts.h"
+
+#include "framework/log.h"
+#include "game/base/gameInterface.h"
+#include "game/collision/actor.h"
+
+#include <angelscript.h>
+
+#include <cstdlib>
+
+namespace {
+
+// The user-data slot a map-script context carries its record in; a slot of its own, so no other
+// user of a pooled context can be taken for a record.
+constexpr asPWORD MAP_SCRIPT_USER_DATA = 0x6d617073; // "maps"
+
+// One play tic, as the single-precision constant the update counts with.
+constexpr float TIC_SECONDS = -0.016666668f;
+
+mapScriptInfo_s *RecordOf(asIScriptContext *context) {
+    return static_cast<mapScriptInfo_s *>(context->GetUserData(MAP_SCRIPT_USER_DATA));
+}
+
+} // namespace
+
+zanMapScripts::~zanMapScripts() {
+    // Only at the end of the process or of a test: the engine and the actors may be gone, so the
+    // records are dropped without touching their contexts or instigators.
+    while (mapScripts.Next() != &mapScripts) {
+        delete mapScripts.Next()->Owner();
+    }
+}
+
+void zanMapScripts::CallDelayedMapScript(asIScriptModule *levelModule, const char *name, zanActor *instigator,
+                                         float delay) {
+    // A level whose scripts are being destroyed starts nothing new.
+    if (levelModule == nullptr || pendingDestroy != nullptr) {
+        return;
+    }
+    mapScriptInfo_s *record = new mapScriptInfo_s;
+    record->name = name;
+    record->instigator = instigator;
+    if (instigator != nullptr) {
+        instigator->AddRef();
+    }
+    record->delay = delay;
+    record->context = levelModule->GetEngine()->RequestContext();
+    if (record->context != nullptr) {
+        record->context->SetUserData(record, MAP_SCRIPT_USER_DATA);
+    }
+    record->link.Add(mapScripts);
+}
+
+void zanMapScripts::CallDelayedMapScript(asIScriptModule *levelModule, int number, zanActor *instigator,
+                                         float delay) {
+    const zanLinklist<mapScriptInfo_s> *newest = mapScripts.Next();
+    CallDelayedMapScript(levelModule, zanStr::Format("mapscript_%i_root", number), instigator, delay);
+    if (number == 0 && mapScripts.Next() != newest) {
+        RunMapScript(levelModule, mapScripts.Next()->Owner());
+    }
+}
+
+void zanMapScripts::CallMapScript(asIScriptModule *levelModule, int number, zanActor *instigator) {
+    const zanLinklist<mapScriptInfo_s> *newest = mapScripts.Next();
+    CallDelayedMapScript(levelModule, zanStr::Format("mapscript_%i_root", number), instigator, 0.0f);
+    if (mapScripts.Next() != newest) {
+        RunMapScript(levelModule, mapScripts.Next()->Owner());
+    }
+}
+
+void zanMapScripts::RunMapScript(asIScriptModule *levelModule, mapScriptInfo_s *record) {
+    if (record == nullptr) {
+        zan::cLog->Warning("Tried to invoke null map script\n");
+        return;
+    }
+    asIScriptContext *context = record->context;
+    if (context == nullptr) {
+        record->finished = true;
+        return;
+    }
+    if (context->GetState() == asEXECUTION_SUSPENDED) {
+        ExecuteMapScript(record);
+        return;
+    }
+    const bool pushed = context->GetState() == asEXECUTION_ACTIVE;
+    if (pushed) {
+        context->PushState();
+    }
+    const zanStr declaration = zanStr("void ") + record->name + "(zActor@)";
+    asIScriptFunction *function =
+        levelModule != nullptr ? levelModule->GetFunctionByDecl(declaration.c_str()) : nullptr;
+    if (function == nullptr || context->Prepare(function) < 0) {
+        if (pushed) {
+            context->PopState();
+        }
+        record->finished = true;
+        return;
+    }
+    context->SetArgObject(0, record->instigator);
+    record->running = true;
+    runDepth++;
+    const int result = context->Execute();
+    runDepth--;
+    record->running = false;
+    ReadResult(record, result);
+    if (pushed) {
+        context->PopState();
+    }
+    if (runDepth == 0 && pendingDestroy != nullptr) {
+        FinishPendingDestroy();
+    }
+}
+
+void zanMapScripts::ExecuteMapScript(mapScriptInfo_s *record) {
+    record->running = true;
+    runDepth++;
+    const int result = record->context->Execute();
+    runDepth--;
+    record->running = false;
+    ReadResult(record, result);
+    if (runDepth == 0 && pendingDestroy != nullptr) {
+        FinishPendingDestroy();
+    }
+}
+
+void zanMapScripts::ReadResult(mapScriptInfo_s *record, int result) {
+    if (result == asEXECUTION_SUSPENDED) {
+        return;
+    }
+    if (result == asEXECUTION_EXCEPTION) {
+        // Map-script contexts have no exception callback: the level goes on without this script.
+        zan::cLog->Warning("%s\n", record->context->GetExceptionString());
+    }
+    record->finished = true;
+}
+
+void zanMapScripts::UpdateLevelScripts(asIScriptModule *levelModule) {
+    // A nested update (engine code reached from a map script) would free records whose contexts
+    // are still on the call stack, under the walk of the outer one.
+    if (levelModule == nullptr || runDepth > 0) {
+        return;
+    }
+    const unsigned destroysBefore = destroyCount;
+    zanLinklist<mapScriptInfo_s> *next = nullptr;
+    for (zanLinklist<mapScriptInfo_s> *node = mapScripts.Next(); node != &mapScripts; node = next) {
+        next = node->Next();
+        mapScriptInfo_s *record = node->Owner();
+        if (record->finished) {
+            DestroyMapScriptData(record);
+            FreeRecord(record);
+            continue;
+        }
+        record->delay += TIC_SECONDS;
+        if (record->delay <= 0.0f) {
+            RunMapScript(levelModule, record);
+            if (destroyCount != destroysBefore) {
+                return; // the script ended the level: its records are gone
+            }
+        }
+    }
+}
+
+void zanMapScripts::HaltMapScript(int number) {
+    const zanStr pattern = zanStr::Format("mapscript_%i_", number);
+    for (zanLinklist<mapScriptInfo_s> *node = mapScripts.Next(); node != &mapScripts; node = node->Next()) {
+        if (node->Owner()->name.Contains(pattern)) {
+            node->Owner()->finished = true;
+        }
+    }
+}
+
+void zanMapScripts::DestroyMapScriptData(mapScriptInfo_s *record) {
+    asIScriptContext *context = record->context;
+    if (context != nullptr) {
+        if (context->GetState() == asEXECUTION_SUSPENDED) {
+            context->Abort();
+        }
+        // The engine reuses pooled contexts for its own calls; a record pointer left behind would
+        // let a delay() there write into a freed record.
+        context->SetUserData(nullptr, MAP_SCRIPT_USER_DATA);
+        context->GetEngine()->ReturnContext(context);
+        record->context = nullptr;
+    }
+    record->link.Remove();
+}
+
+void zanMapScripts::FreeRecord(mapScriptInfo_s *record) {
+    if (record->instigator != nullptr) {
+        record->instigator->RemoveRef();
+    }
+    delete record;
+}
+
+void zanMapScripts::DestroyLevelScripts(asIScriptModule *&levelModule) {
+    if (levelModule == nullptr) {
+        return;
+    }
+    if (runDepth > 0) {
+        pendingDestroy = &levelModule;
+        pendingModule = levelModule;
+        return;
+    }
+    FreeAllRecords();
+    levelModule->Discard();
+    levelModule = nullptr;
+}
+
+void zanMapScripts::FreeAllRecords() {
+    while (mapScripts.Next() != &mapScripts) {
+        mapScriptInfo_s *record = mapScripts.Next()->Owner();
+        DestroyMapScriptData(record);
+        FreeRecord(record);
+    }
+    destroyCount++;
+}
+
+void zanMapScripts::FinishPendingDestroy() {
+    asIScriptModule **levelModule = pendingDestroy;
+    asIScriptModule *module = pendingModule;
+    pendingDestroy = nullptr;
+    pendingModule = nullptr;
+    // A level module loaded again in the meantime is the new level's, not the one to discard.
+    if (*levelModule != module) {
+        FreeAllRecords();
+        return;
+    }
+    DestroyLevelScripts(*levelModule);
+}
+
+void zanMapScripts::Puke(asIScriptModule *levelModule, int argc, const char *scriptNumber) {
+    if (zanGame::cLocal == nullptr || zanGame::cLocal->State() != GS_PLAY) {
+        return;
+    }
+    if (argc != 2) {
+        zan::cLog->Printf("puke <script number>\n");
+        return;
+    }
+    CallMapScript(levelModule, atoi(scriptNumber != nullptr ? scriptNumber : "0"), nullptr);
+}
+
+void zanMapScripts::DelayScript(float seconds) {
+    asIScriptContext *context = asGetActiveContext();
+    // The shared context and the engine's own calls carry no record: delay means nothing there.
+    if (context == nullptr) {
+        return;
+    }
+    mapScriptInfo_s *record = RecordOf(context);
+    if (record == nullptr) {
+        return;
+    }
+    context->Suspend();
+    record->delay = seconds;
+}

@@ -1,0 +1,198 @@
+// The script files: the expansion pass every file goes through before the engine compiles it, the
+// core, level and called modules built from them, the dump of the expanded text and the rebuild
+// question of a broken core build in developer mode.
+#include "script/scriptManager.h"
+
+#include "core/cmd.h"
+#include "core/cvar.h"
+#include "core/parser/parser.h"
+#include "core/qar/pakFile.h"
+#include "framework/heap.h"
+#include "framework/log.h"
+#include "system/system.h"
+
+#include <angelscript.h>
+
+#include <cstring>
+
+namespace {
+
+constexpr const char *CORE_SCRIPT = "scripts/main.txt";
+
+// A module's section name: the path without its folders and extension.
+zanStr BaseName(const char *path) {
+    zanStr name(path);
+    name.StripPath();
+    name.StripExtension();
+    return name;
+}
+
+void FCmd_callfile() {
+    if (zan::cCommands->GetArgc() < 3) {
+        zan::cLog->Printf("Usage: callfile <\"file name\"> <\"function name\">\n");
+        return;
+    }
+    const zanStr declaration = zanStr::Format("void %s(void)", zan::cCommands->GetArgv(2));
+    zanScript::Manager().CallExternalScript(zan::cCommands->GetArgv(1), declaration.c_str());
+}
+
+zanCommandItem cmd_callfile("callfile", FCmd_callfile);
+
+} // namespace
+
+zanCvar zanScriptManagerLocal::cvarDumpMapScripts("g_dumpmapscripts", CVF_BOOL | CVF_CONFIG, "0",
+                                                  "Dumps compiled level scripts to disk");
+
+bool zanScriptManagerLocal::HasScriptFile(const char *path) const {
+    const zanStr name = BaseName(path);
+    for (unsigned i = 0; i < m_includedFiles.Length(); i++) {
+        if (strcmp(m_includedFiles[i].c_str(), name.c_str()) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void zanScriptManagerLocal::ProcessScript(const char *path, asIScriptModule *module) {
+    zanLexer *lexer = zan::cParser->OpenNoPreprocessor(path);
+    if (lexer == nullptr) {
+        return;
+    }
+    zanStr fileText;
+    auto append = [&](const char *text) {
+        m_scriptText += text;
+        fileText += text;
+    };
+    while (lexer->CheckState()) {
+        const char c = lexer->GetChar();
+        if (c == '$') {
+            lexer->Find();
+            if (lexer->Matches("script")) {
+                m_mapScriptNum = lexer->GetNumber();
+                append(zanStr::Format("void mapscript_%i_root(zActor @instigator)", m_mapScriptNum));
+            } else if (lexer->Matches("restart")) {
+                lexer->ExpectNextToken(zanLexer::TK_SEMICOLON);
+                append(zanStr::Format("Game.CallDelayedMapScript(\"mapscript_%i_root\", instigator, 0);",
+                                      m_mapScriptNum));
+            } else {
+                append("$");
+                append(lexer->GetToken());
+            }
+        } else if (c == '#') {
+            lexer->Find();
+            if (!lexer->Matches("include")) {
+                zan::cParser->Error("zanScriptManagerLocal::ProcessScript: unknown token: %s\n",
+                                    lexer->GetToken());
+            }
+            lexer->GetString();
+            const zanStr included = lexer->GetStringToken();
+            // The path reaches the loose files of the base folder: it may not leave it.
+            if (!zanStr::IsPathInsideBase(included.c_str())) {
+                zan::cLog->Warning(
+                    "zanScriptManagerLocal::ProcessScript: %s includes \"%s\", which is outside the "
+                    "base folder\n",
+                    path, included.c_str());
+            } else if (!HasScriptFile(included.c_str())) {
+                // The included file's text goes into the whole text at this place, and into a
+                // section of its own.
+                ProcessScript(included.c_str(), module);
+                m_includedFiles.Push(BaseName(included.c_str()));
+            }
+        } else if (c != 0) {
+            const char text[2] = {c, 0};
+            append(text);
+        }
+    }
+    const zanStr section = BaseName(path);
+    module->AddScriptSection(section.c_str(), fileText.c_str(), static_cast<size_t>(fileText.Length()), 0);
+    zan::cParser->Close();
+}
+
+void zanScriptManagerLocal::DumpScriptText() const {
+    if (cvarDumpMapScripts.GetInt() <= 0 || m_scriptText.IsEmpty()) {
+        return;
+    }
+    const zanStr path = zanStr::FormatPath("scriptout.txt");
+    if (!m_scriptText.WriteToFile(path.c_str())) {
+        zan::cLog->Warning("zanScriptManagerLocal::DumpScriptText: Unable to write %s\n", path.c_str());
+    }
+}
+
+void zanScriptManagerLocal::Compile() {
+    m_bCompilingCore = true;
+    for (;;) {
+        m_scriptText.Clear();
+        m_pModule = m_pEngine->GetModule("core", asGM_CREATE_IF_NOT_EXISTS);
+        ProcessScript(CORE_SCRIPT, m_pModule);
+        m_bBuildError = false;
+        m_includedFiles.Empty();
+        m_errorText.Clear();
+        DumpScriptText();
+        m_pModule->Build();
+        if (!m_bBuildError) {
+            break;
+        }
+        zan::cSystem->SetClipboardText(m_scriptText.c_str());
+        m_errorText += "\n\nRecompile?";
+        if (zan::cSystem->MessageYesNo("%s", m_errorText.c_str()) != 0) {
+            m_bBuildError = false;
+            zan::cSystem->Shutdown();
+        }
+        // Every file is read again: the sources may have been mended while the question was open.
+        m_pModule->Discard();
+        m_pModule = nullptr;
+    }
+    m_scriptText.Clear();
+    m_bCompilingCore = false;
+}
+
+bool zanScriptManagerLocal::LoadLevelScript(const char *path) {
+    if (m_pEngine == nullptr || path == nullptr || path[0] == '\0' || !zan::cPakFiles->FileExists(path)) {
+        return false;
+    }
+    m_scriptText.Clear();
+    m_includedFiles.Empty();
+    m_mapScriptNum = 0;
+    m_pLevelModule = m_pEngine->GetModule("levelScript", asGM_ALWAYS_CREATE);
+    ProcessScript(path, m_pLevelModule);
+    DumpScriptText();
+    m_errorText.Clear();
+    return m_pLevelModule->Build() >= 0;
+}
+
+void zanScriptManagerLocal::CallExternalScript(const char *file, const char *declaration) {
+    if (m_pEngine == nullptr) {
+        return;
+    }
+    if (!zanStr::IsPathInsideBase(file)) {
+        zan::cLog->Warning("zanScriptManagerLocal::CallExternalScript: %s is outside the base folder\n",
+                           file);
+        return;
+    }
+    unsigned char *data = nullptr;
+    const uint64_t size = zan::cPakFiles->OpenExternalFile(file, &data, zanPakFile::maxTextFileSize);
+    if (size == zanPakFile::nosize || data == nullptr) {
+        zan::cLog->Warning("No file named %s\n", file);
+        return;
+    }
+    // A reserved prefix: a file named core.txt or levelScript.txt must never rebuild the core or
+    // level module, whose functions the game holds.
+    const zanStr moduleName = zanStr("callfile_") + BaseName(file);
+    asIScriptModule *module = m_pEngine->GetModule(moduleName.c_str(), asGM_CREATE_IF_NOT_EXISTS);
+    module->AddScriptSection("externalSection", reinterpret_cast<const char *>(data),
+                             static_cast<size_t>(size), 0);
+    m_errorText.Clear();
+    module->Build();
+    zanFree(data);
+    asIScriptFunction *function = module->GetFunctionByDecl(declaration);
+    if (function == nullptr) {
+        zan::cLog->Warning("No function declared as %s\n", declaration);
+        return;
+    }
+    // The console runs between tics, when no script is running on the shared context.
+    if (m_pContext->Prepare(function) >= 0 && m_pContext->Execute() == asEXECUTION_FINISHED) {
+        module->Discard();
+        return;
+    }
+    zan::cLog->Warning("Execution of %s did not finish\n", declaration);
+}

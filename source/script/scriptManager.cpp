@@ -1,0 +1,267 @@
+// The script host's engine, its shared context and the calls on it, and its console commands. The
+// files and modules it builds are scriptFiles.cpp's; the map-script queue is mapScripts.cpp's.
+#include "script/scriptManager.h"
+
+#include "core/cmd.h"
+#include "core/cvar.h"
+#include "framework/heap.h"
+#include "framework/log.h"
+#include "math/color.h"
+#include "renderer/renderUtils.h"
+#include "script/scriptArrayAddon.h"
+#include "script/scriptCoreTypes.h"
+
+#include <angelscript.h>
+
+namespace {
+
+zanScriptManagerLocal scriptManagerLocal;
+
+void FCmd_call() {
+    if (zan::cCommands->GetArgc() < 2) {
+        zan::cLog->Printf("Usage: call <\"function name\">\n");
+        return;
+    }
+    scriptManagerLocal.CallCommand(zanStr::Format("void %s(void)", zan::cCommands->GetArgv(1)));
+}
+
+void FCmd_scriptmem() {
+    zan::cLog->CPrintf(zanColor::cyan, "Script Memory Usage:\n");
+    zan::cLog->CPrintf(zanColor::yellow, "%ikb\n", static_cast<int>(zanHeap::Usage(zan::hb_script) / 1024));
+}
+
+void FCmd_statscripts() {
+    scriptManagerLocal.ToggleGCStats();
+}
+
+void FCmd_puke() {
+    scriptManagerLocal.MapScripts().Puke(scriptManagerLocal.LevelModule(), zan::cCommands->GetArgc(),
+                                         zan::cCommands->GetArgv(1));
+}
+
+zanCommandItem cmd_call("call", FCmd_call);
+zanCommandItem cmd_scriptmem("scriptmem", FCmd_scriptmem);
+zanCommandItem cmd_statscripts("statscripts", FCmd_statscripts);
+zanCommandItem cmd_puke("puke", FCmd_puke);
+
+} // namespace
+
+zanScriptManagerLocal &zanScript::Manager() {
+    return scriptManagerLocal;
+}
+
+void *zanScriptManagerLocal::MemAlloc(size_t size) {
+    // The heap takes no empty blocks; the engine may ask for one.
+    return zanMalloc(size > 0 ? size : 1, zan::hb_script);
+}
+
+void zanScriptManagerLocal::MemFree(void *pointer) {
+    zanFree(pointer);
+}
+
+void zanScriptManagerLocal::Init() {
+    zan::cLog->Printf("Initilizing script system\n");
+    if (asSetGlobalMemoryFunctions(MemAlloc, MemFree) < 0) {
+        zan::cLog->Error("zanScriptManager::Init: Unable to register memory functions\n");
+    }
+    // The library refuses any version but its own: the number it was built as.
+    m_pEngine = asCreateScriptEngine(ANGELSCRIPT_VERSION);
+    if (m_pEngine == nullptr) {
+        zan::cLog->Error("zanScriptManager::Init: Unable to register script engine\n");
+    }
+    // Warnings are errors: a build with one fails.
+    m_pEngine->SetEngineProperty(asEP_COMPILER_WARNINGS, 2);
+    m_pEngine->SetMessageCallback(asFUNCTION(MessageCallback), this, asCALL_CDECL);
+    m_pContext = m_pEngine->CreateContext();
+    m_pContext->SetExceptionCallback(asFUNCTION(ExceptionCallback), this, asCALL_CDECL);
+    zanScriptAPI::RegisterGlobals(m_pEngine);
+    zanScriptArrayAddon::Register(m_pEngine);
+    zanScriptAPI::RegisterCoreTypes(m_pEngine);
+    zan::cLog->Printf("Compiling core module...\n");
+    Compile();
+    if (PrepareFunction("void main(void)")) {
+        Execute();
+    }
+    zan::cLog->Printf("Script System Initialized\n");
+}
+
+void zanScriptManagerLocal::Shutdown() {
+    zan::cLog->Printf("Shutting down scripting system\n");
+    if (m_pEngine == nullptr) {
+        return;
+    }
+    // The map scripts' contexts go back to the engine before it goes.
+    DestroyLevelScripts();
+    m_pContext->Release();
+    m_pContext = nullptr;
+    m_pEngine->ShutDownAndRelease();
+    m_pEngine = nullptr;
+    m_pModule = nullptr;
+    m_pLevelModule = nullptr;
+    zanPurge(zan::hb_script);
+}
+
+void zanScriptManagerLocal::MessageCallback(const asSMessageInfo *message, void *param) {
+    zanScriptManagerLocal &manager = *static_cast<zanScriptManagerLocal *>(param);
+    const zanStr text =
+        zanStr::Format("%s (%d, %d) : %s\n", message->section, message->row, message->col, message->message);
+    const bool collecting = manager.m_bCompilingCore && zan::cvarDeveloper.GetInt() > 0;
+    switch (message->type) {
+    case asMSGTYPE_WARNING:
+        // Collected for the rebuild question; printed wherever there is none, or a level script
+        // failing on a warning would show only the line that warnings are errors.
+        manager.m_errorText += text;
+        if (!collecting) {
+            zan::cLog->Printf("%s", text.c_str());
+        }
+        break;
+    case asMSGTYPE_ERROR:
+        if (collecting) {
+            manager.m_errorText += text;
+            manager.m_bBuildError = true;
+        } else {
+            zan::cLog->Printf("%s", text.c_str());
+        }
+        break;
+    default:
+        zan::cLog->Printf("%s", text.c_str());
+        break;
+    }
+}
+
+void zanScriptManagerLocal::ExceptionCallback(asIScriptContext *context, void *) {
+    // A try block around the call takes it; the script goes on.
+    if (context->WillExceptionBeCaught()) {
+        return;
+    }
+    int column = 0;
+    const char *section = nullptr;
+    const int line = context->GetExceptionLineNumber(&column, &section);
+    const asIScriptFunction *function = context->GetExceptionFunction();
+    zanStr report("Script exception has occured:");
+    report += "\nException: ";
+    report += context->GetExceptionString();
+    report += "\nFunction: ";
+    report += function != nullptr ? function->GetName() : "";
+    report += "\nLine: ";
+    report += zanStr::ToString(line, 10);
+    report += "\nColumn: ";
+    report += zanStr::ToString(column, 10);
+    report += "\nSection: ";
+    report += section != nullptr ? section : "";
+    zan::cLog->Error("%s", report.c_str());
+}
+
+void zanScriptManagerLocal::PushState() {
+    m_savedState = m_pContext->GetState();
+    if (m_savedState == asEXECUTION_ACTIVE) {
+        m_pContext->PushState();
+    }
+}
+
+void zanScriptManagerLocal::PopState() {
+    // The engine refuses a pop when the context holds no pushed state.
+    if (m_savedState == asEXECUTION_ACTIVE) {
+        m_pContext->PopState();
+    }
+}
+
+bool zanScriptManagerLocal::PrepareFunction(asIScriptFunction *function) {
+    if (function == nullptr || m_pContext == nullptr || m_pContext->GetState() == asEXECUTION_SUSPENDED) {
+        return false;
+    }
+    PushState();
+    if (m_pContext->Prepare(function) < 0) {
+        PopState();
+        return false;
+    }
+    return true;
+}
+
+bool zanScriptManagerLocal::PrepareFunction(const char *declaration) {
+    if (m_pModule == nullptr) {
+        return false;
+    }
+    return PrepareFunction(m_pModule->GetFunctionByDecl(declaration));
+}
+
+bool zanScriptManagerLocal::Execute() {
+    const int result = m_pContext->Execute();
+    if (result == asEXECUTION_EXCEPTION) {
+        // Read before the pop, which brings back the state of the script the call was nested in.
+        const zanStr exception = m_pContext->GetExceptionString();
+        PopState();
+        zan::cLog->Error("%s", exception.c_str());
+    }
+    PopState();
+    return result == asEXECUTION_FINISHED;
+}
+
+void zanScriptManagerLocal::CallCommand(const char *declaration) {
+    if (m_pModule == nullptr || declaration == nullptr) {
+        return;
+    }
+    asIScriptFunction *function = m_pModule->GetFunctionByDecl(declaration);
+    if (function == nullptr) {
+        return;
+    }
+    const int state = m_pContext->GetState();
+    const bool nested = state == asEXECUTION_ACTIVE;
+    if (nested) {
+        m_pContext->PushState();
+    }
+    if (m_pContext->Prepare(function) >= 0 && m_pContext->Execute() == asEXECUTION_EXCEPTION) {
+        zan::cLog->Error("%s", m_pContext->GetExceptionString());
+    }
+    if (nested) {
+        m_pContext->PopState();
+    }
+}
+
+int zanScriptManagerLocal::RegisterMethod(const char *objectType, const char *declaration,
+                                          const asSFuncPtr &function) {
+    return m_pEngine->RegisterObjectMethod(objectType, declaration, function, asCALL_THISCALL);
+}
+
+void zanScriptManagerLocal::DrawGCStats() {
+    if (!m_bShowGCStats || m_pEngine == nullptr) {
+        return;
+    }
+    asUINT currentSize = 0;
+    asUINT totalDestroyed = 0;
+    asUINT totalDetected = 0;
+    asUINT newObjects = 0;
+    asUINT totalNewDestroyed = 0;
+    m_pEngine->GetGCStatistics(&currentSize, &totalDestroyed, &totalDetected, &newObjects,
+                               &totalNewDestroyed);
+    zanRenderUtils::PrintStatsText("CurrentSize:", ": %i", static_cast<int>(currentSize));
+    zanRenderUtils::PrintStatsText("Total Destroyed:", ": %i", static_cast<int>(totalDestroyed));
+    zanRenderUtils::PrintStatsText("Total Detected:", ": %i", static_cast<int>(totalDetected));
+    zanRenderUtils::PrintStatsText("New Objects:", ": %i", static_cast<int>(newObjects));
+    zanRenderUtils::PrintStatsText("Total New Destroyed:", ": %i", static_cast<int>(totalNewDestroyed));
+    zanRenderUtils::AddDebugLineSpacing();
+}
+
+void zanScriptManagerLocal::CallMapScript(int number, zanActor *instigator) {
+    m_mapScripts.CallMapScript(m_pLevelModule, number, instigator);
+}
+
+void zanScriptManagerLocal::CallDelayedMapScript(const char *name, zanActor *instigator, float delay) {
+    m_mapScripts.CallDelayedMapScript(m_pLevelModule, name, instigator, delay);
+}
+
+void zanScriptManagerLocal::CallDelayedMapScript(int number, zanActor *instigator, float delay) {
+    m_mapScripts.CallDelayedMapScript(m_pLevelModule, number, instigator, delay);
+}
+
+void zanScriptManagerLocal::HaltMapScript(int number) {
+    m_mapScripts.HaltMapScript(number);
+}
+
+void zanScriptManagerLocal::UpdateLevelScripts() {
+    m_mapScripts.UpdateLevelScripts(m_pLevelModule);
+}
+
+void zanScriptManagerLocal::DestroyLevelScripts() {
+    m_mapScripts.DestroyLevelScripts(m_pLevelModule);
+}

@@ -1,0 +1,118 @@
+// The script host: one AngelScript engine for the whole game, its memory in the "script" heap zone,
+// one shared context on which every call from engine code into scripts runs, the core module built
+// from "scripts/main.txt" at the game's start, one level module per map, modules built on demand by
+// the console's callfile, and the queue of map scripts (mapScripts.h). The start-up wiring installs
+// it behind zanGame::cScriptManager; the script API and the bindings reach it here:
+//
+//     zanScriptManagerLocal &scripts = zanScript::Manager();
+//     if ( scripts.PrepareFunction( "void newgame(void)" ) ) {
+//         scripts.Execute();     // pops the state PrepareFunction pushed
+//     }
+//
+// Every file of a build goes through an expansion pass first (scriptFiles.cpp): "$script N" heads a
+// map script, "$restart;" queues the same map script again, '#include "path"' inlines a file once
+// per build. Compiler warnings are errors. In developer mode a broken core build puts the expanded
+// text on the clipboard and asks whether to build again. A script exception on the shared context
+// is fatal; in a map script it is a warning. Main thread only.
+#pragma once
+
+#include "framework/array.h"
+#include "framework/zstring.h"
+#include "game/base/scriptSystem.h"
+#include "script/mapScripts.h"
+
+class asIScriptContext;
+class asIScriptEngine;
+class asIScriptFunction;
+class asIScriptModule;
+struct asSFuncPtr;
+struct asSMessageInfo;
+
+class zanCvar;
+
+class zanScriptManagerLocal : public zanScriptManager {
+  public:
+    // Brings the engine up, registers the script API, builds the core module and runs its
+    // "void main(void)". Once per process.
+    void Init() override;
+    // Releases the shared context and the engine and purges the "script" zone. The game never
+    // calls it; the process ends without it.
+    void Shutdown();
+
+    // Builds one loose file of the base folder into its own module "callfile_<base name>" and runs
+    // the function of that declaration; the module goes once a run finishes.
+    void CallExternalScript(const char *file, const char *declaration);
+    // Runs the function of that declaration in the core module, nested on the shared context when
+    // a script is running there.
+    void CallCommand(const char *declaration) override;
+    // Queues the collector's statistics rows while statscripts has them on.
+    void DrawGCStats() override;
+
+    // The call sequence on the shared context: PrepareFunction pushes the context's state when a
+    // script is running on it, Execute runs and pops it again.
+    void PushState();
+    void PopState();
+    bool PrepareFunction(const char *declaration);
+    bool PrepareFunction(asIScriptFunction *function);
+    // True only when the function ran to its end.
+    bool Execute();
+    // An object method with the thiscall convention; the engine's result.
+    int RegisterMethod(const char *objectType, const char *declaration, const asSFuncPtr &function);
+
+    // Builds the level module from the file; false for an empty or missing path or a failed build.
+    bool LoadLevelScript(const char *path) override;
+    void CallMapScript(int number, zanActor *instigator) override;
+    void CallDelayedMapScript(const char *name, zanActor *instigator, float delay);
+    void CallDelayedMapScript(int number, zanActor *instigator, float delay) override;
+    void HaltMapScript(int number);
+    void UpdateLevelScripts() override;
+    void DestroyLevelScripts() override;
+
+    asIScriptEngine *Engine() const { return m_pEngine; }
+    asIScriptContext *Context() const { return m_pContext; }
+    asIScriptModule *Module() const { return m_pModule; }
+    asIScriptModule *LevelModule() const { return m_pLevelModule; }
+    zanMapScripts &MapScripts() { return m_mapScripts; }
+    // The expanded text of the last level build (empty after the core build).
+    const zanStr &ScriptText() const { return m_scriptText; }
+    const zanStr &ErrorText() const { return m_errorText; }
+    bool ShowsGCStats() const { return m_bShowGCStats; }
+    void ToggleGCStats() { m_bShowGCStats = !m_bShowGCStats; }
+
+    // "g_dumpmapscripts": above 0, every build writes its expanded text to scriptout.txt.
+    static zanCvar cvarDumpMapScripts;
+
+  private:
+    // The expansion pass: one file into m_scriptText and into a section of the module.
+    void ProcessScript(const char *path, asIScriptModule *module);
+    // True when a file of the path's base name was included in the build under way.
+    bool HasScriptFile(const char *path) const;
+    // Builds the core module, asking to rebuild in developer mode while it fails.
+    void Compile();
+    // Writes m_scriptText to "<base folder>/scriptout.txt" when g_dumpmapscripts asks.
+    void DumpScriptText() const;
+
+    static void *MemAlloc(size_t size);
+    static void MemFree(void *pointer);
+    static void MessageCallback(const asSMessageInfo *message, void *param);
+    static void ExceptionCallback(asIScriptContext *context, void *param);
+
+    bool m_bShowGCStats = false;
+    asIScriptEngine *m_pEngine = nullptr;
+    asIScriptContext *m_pContext = nullptr;
+    asIScriptModule *m_pModule = nullptr;
+    zanMapScripts m_mapScripts;
+    zanArray<zanStr> m_includedFiles;
+    zanStr m_scriptText;
+    asIScriptModule *m_pLevelModule = nullptr;
+    int m_mapScriptNum = 0;
+    int m_savedState = 0;
+    bool m_bBuildError = false;
+    bool m_bCompilingCore = false;
+    zanStr m_errorText;
+};
+
+namespace zanScript {
+// The one script host.
+zanScriptManagerLocal &Manager();
+} // namespace zanScript

@@ -1,0 +1,246 @@
+// The script files: what the expansion pass makes of map-script headers, restarts and includes,
+// the broken texts that end the program, the level and called modules' builds and the dump, and
+// the rebuild question of a broken core build in developer mode.
+#include "core/cmd.h"
+#include "script/scriptHostFixture.h"
+#include "support/serviceSwap.h"
+#include "system/sdl/systemSDL.h"
+#include "system/system.h"
+
+#include <angelscript.h>
+
+#include <cstdarg>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+namespace {
+
+std::string ReadWhole(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+int Occurrences(const std::string &text, const std::string &pattern) {
+    int count = 0;
+    for (size_t at = text.find(pattern); at != std::string::npos; at = text.find(pattern, at + 1)) {
+        count++;
+    }
+    return count;
+}
+
+using ScriptFiles = ScriptHost;
+
+TEST_F(ScriptFiles, TheExpansionPassRewritesHeadersRestartsAndDollarSigns) {
+    struct Case {
+        const char *level;
+        const char *expanded;
+    };
+    const Case cases[] = {
+        {"$script 3 { $restart; }", "void mapscript_3_root(zActor @instigator) { "
+                                    "Game.CallDelayedMapScript(\"mapscript_3_root\", instigator, 0); }"},
+        // A restart before any header in a level restarts map script 0.
+        {"void f(zActor @instigator) { $restart; }",
+         "void f(zActor @instigator) { Game.CallDelayedMapScript(\"mapscript_0_root\", instigator, 0); }"},
+        {"$script 12\n{\n}\n$script 4 {}", "void mapscript_12_root(zActor @instigator)\n{\n}\n"
+                                           "void mapscript_4_root(zActor @instigator) {}"},
+        // The pass knows nothing of strings: the blank between the sign and the number goes.
+        {"void f() { zStr s = \"$ 3\"; }", "void f() { zStr s = \"$3\"; }"},
+    };
+    Start({});
+    for (const Case &c : cases) {
+        Mount({{"scripts/level.txt", c.level}});
+        EXPECT_TRUE(Host().LoadLevelScript("scripts/level.txt")) << c.level;
+        EXPECT_EQ(c.expanded, std::string(Host().ScriptText().c_str())) << c.level;
+    }
+}
+
+TEST_F(ScriptFiles, BrokenTextsEndTheProgramNamingTheFile) {
+    struct Case {
+        const char *level;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"// a # sign in a comment\nvoid f() {}",
+         "scripts/level.txt : zanScriptManagerLocal::ProcessScript: unknown "
+         "token: sign"},
+        {"#include \"scripts/level.txt\"", "Reached max number of nested lexers \\(128\\)"},
+        {"$script x {}", "x is not a number"},
+        {"$script 1 { $restart }", "Expected a semicolon"},
+        {"#include scripts/other.txt", "scripts/level.txt : "},
+    };
+    Start({});
+    for (const Case &c : cases) {
+        Mount({{"scripts/level.txt", c.level}});
+        EXPECT_EXIT(Host().LoadLevelScript("scripts/level.txt"), Exited, c.message) << c.level;
+    }
+}
+
+TEST_F(ScriptFiles, EachFileIsIncludedOncePerBuildByItsBaseName) {
+    Start({});
+    // A diamond (top includes a and b, both include c) and two folders' common.txt: each text once,
+    // or the build would fail on the repeated declarations.
+    Mount({{"scripts/top.txt",
+            "#include \"scripts/a.txt\"\n#include \"scripts/b.txt\"\n"
+            "#include \"x/common.txt\"\n#include \"y/common.txt\"\nvoid top() { a(); b(); c(); }\n"},
+           {"scripts/a.txt", "#include \"scripts/c.txt\"\nvoid a() {}\n"},
+           {"scripts/b.txt", "#include \"scripts/c.txt\"\nvoid b() {}\n"},
+           {"scripts/c.txt", "void c() {}\n"},
+           {"x/common.txt", "void fromX() {}\n"},
+           {"y/common.txt", "void fromY() {}\n"}});
+    EXPECT_TRUE(Host().LoadLevelScript("scripts/top.txt"));
+    const std::string text = Host().ScriptText().c_str();
+    EXPECT_EQ(1, Occurrences(text, "void c()")) << text;
+    EXPECT_EQ(1, Occurrences(text, "fromX")) << text;
+    EXPECT_EQ(0, Occurrences(text, "fromY")) << text;
+    // The included text stands where its directive stood.
+    EXPECT_EQ(0u, text.find("void c() {}\n\nvoid a() {}\n")) << text;
+    // Every file is a section named by its base name: messages name the file a fault is in.
+    Mount({{"scripts/top.txt", "#include \"scripts/a.txt\"\nvoid top() {}\n"},
+           {"scripts/a.txt", "void a() {\n  undefinedThing();\n}\n"}});
+    PrintCapture printed;
+    EXPECT_FALSE(Host().LoadLevelScript("scripts/top.txt"));
+    EXPECT_NE(std::string::npos, printed.Text().find("a (2, 3) : No matching symbol 'undefinedThing'"))
+        << printed.Text();
+}
+
+TEST_F(ScriptFiles, AnIncludeMayNotLeaveTheBaseFolder) {
+    Start({});
+    const char *const paths[] = {"../outside.txt", "/etc/passwd", "scripts/../../outside.txt"};
+    for (const char *path : paths) {
+        Mount({{"scripts/level.txt", std::string("#include \"") + path + "\"\nvoid f() {}\n"}});
+        PrintCapture printed;
+        EXPECT_TRUE(Host().LoadLevelScript("scripts/level.txt")) << path;
+        EXPECT_NE(std::string::npos, printed.Text().find("outside the base folder")) << path;
+        EXPECT_EQ("\nvoid f() {}\n", std::string(Host().ScriptText().c_str())) << path;
+    }
+}
+
+// A level script that does not build says why, warnings included, and its load fails; the
+// collected messages start again with every build.
+TEST_F(ScriptFiles, ALevelBuildFailsOnAnErrorOrAWarningAlone) {
+    Start({});
+    struct Case {
+        const char *level;
+        const char *printed;
+    };
+    const Case cases[] = {
+        {"void f() { int x = 1.5f; }", "level (1, 20) : Implicit conversion of value is not exact"},
+        {"void f() { undefinedThing(); }", "level (1, 12) : No matching symbol 'undefinedThing'"},
+    };
+    for (const Case &c : cases) {
+        Mount({{"scripts/level.txt", c.level}});
+        PrintCapture printed;
+        EXPECT_FALSE(Host().LoadLevelScript("scripts/level.txt")) << c.level;
+        EXPECT_EQ(1, Occurrences(printed.Text(), c.printed)) << printed.Text();
+        const std::string once = Host().ErrorText().c_str();
+        EXPECT_FALSE(Host().LoadLevelScript("scripts/level.txt")) << c.level;
+        EXPECT_EQ(once, Host().ErrorText().c_str()) << c.level;
+    }
+    EXPECT_FALSE(Host().LoadLevelScript(""));
+    EXPECT_FALSE(Host().LoadLevelScript("scripts/missing.txt"));
+}
+
+TEST_F(ScriptFiles, TheDumpHoldsTheLastBuildsText) {
+    zanScriptManagerLocal::cvarDumpMapScripts.Set("1");
+    Start({{"scripts/main.txt", "$script 5 {}\n"}, {"scripts/level.txt", "$script 6 {}\n"}});
+    const std::string dump = base / "scriptout.txt";
+    EXPECT_EQ("void mapscript_5_root(zActor @instigator) {}\n", ReadWhole(dump));
+    EXPECT_TRUE(Host().LoadLevelScript("scripts/level.txt"));
+    EXPECT_EQ("void mapscript_6_root(zActor @instigator) {}\n", ReadWhole(dump));
+    zanScriptManagerLocal::cvarDumpMapScripts.Set("0");
+}
+
+TEST_F(ScriptFiles, CallfileRunsALooseFileInAModuleOfItsOwn) {
+    Start({{"scripts/main.txt", "void main(void) {}\nvoid coreOnly(void) {}\n"}});
+    WriteLoose("core.txt", "void main(void) { Sys.Print(\"called\"); }\n");
+    WriteLoose("pending.txt", "void other(void) {}\n");
+    struct Case {
+        const char *command;
+        const char *printed;
+    };
+    const Case cases[] = {
+        {"callfile core.txt main", "called\n"},
+        {"callfile core.txt", "Usage: callfile <\"file name\"> <\"function name\">\n"},
+        {"callfile missing.txt main", "No file named missing.txt\n"},
+        {"callfile pending.txt main", "No function declared as void main(void)\n"},
+        // The kept module builds again from the file alone.
+        {"callfile pending.txt main", "No function declared as void main(void)\n"},
+        {"callfile ../core.txt main",
+         "zanScriptManagerLocal::CallExternalScript: ../core.txt is outside the base folder\n"},
+    };
+    asIScriptModule *core = Host().Module();
+    for (const Case &c : cases) {
+        PrintCapture printed;
+        zan::cCommands->Execute(c.command);
+        EXPECT_EQ(c.printed, printed.Text()) << c.command;
+        // A file named core.txt never becomes the core module.
+        EXPECT_EQ(core, Host().Engine()->GetModule("core", asGM_ONLY_IF_EXISTS)) << c.command;
+        EXPECT_NE(nullptr, core->GetFunctionByDecl("void coreOnly(void)")) << c.command;
+    }
+    // A run that finished takes its module with it; the others stay.
+    EXPECT_EQ(nullptr, Host().Engine()->GetModule("callfile_core", asGM_ONLY_IF_EXISTS));
+    EXPECT_NE(nullptr, Host().Engine()->GetModule("callfile_pending", asGM_ONLY_IF_EXISTS));
+}
+
+TEST_F(ScriptFiles, OutsideDeveloperModeABrokenCoreIsPrintedAndTheGameGoesOn) {
+    PrintCapture printed;
+    Start({{"scripts/main.txt", "void main(void) { undefinedThing(); }\n"}});
+    EXPECT_NE(std::string::npos, printed.Text().find("main (1, 19) : No matching symbol 'undefinedThing'"))
+        << printed.Text();
+    EXPECT_EQ("Script System Initialized\n", printed.Texts().back().text);
+    EXPECT_EQ(nullptr, Host().Module()->GetFunctionByDecl("void main(void)"));
+}
+
+// The system object of the running game, whose question also mends the core script, as a
+// developer would while the box is open.
+class mendingSystem_t : public zanSystemSDL {
+  public:
+    int MessageYesNo(const char *format, ...) override {
+        char text[4096];
+        va_list args;
+        va_start(args, format);
+        zanStr::VSNPrintf(text, sizeof(text), format, args);
+        va_end(args);
+        questions.push_back(text);
+        if (mend != nullptr) {
+            mend();
+        }
+        return zanSystemSDL::MessageYesNo("%s", text);
+    }
+    std::vector<std::string> questions;
+    std::function<void()> mend;
+};
+
+TEST_F(ScriptFiles, InDeveloperModeABrokenCoreAsksToRebuild) {
+    SetDeveloper(true);
+    WriteLoose("scripts/main.txt", "void main(void) { int x = 1.5f; }\n");
+    mendingSystem_t system;
+    system.mend = [this] { WriteLoose("scripts/main.txt", "void main(void) { Sys.Print(\"mended\"); }\n"); };
+    zanTest::ServiceSwap<zanSystem> swap(zan::cSystem, &system);
+    setenv("ZAN_HEADLESS", "Yes", 1);
+    PrintCapture printed;
+    Start({});
+    setenv("ZAN_HEADLESS", "1", 1);
+    ASSERT_EQ(1u, system.questions.size());
+    const std::string &question = system.questions[0];
+    EXPECT_EQ(0u, question.find("main (1, 27) : Implicit conversion of value is not exact")) << question;
+    EXPECT_NE(std::string::npos, question.find("Warnings are treated as errors")) << question;
+    EXPECT_EQ(question.size() - 12, question.find("\n\nRecompile?")) << question;
+    // Nothing of the first build reached the console; the mended one ran.
+    EXPECT_EQ(std::string::npos, printed.Text().find("Implicit")) << printed.Text();
+    EXPECT_NE(std::string::npos, printed.Text().find("mended\n")) << printed.Text();
+}
+
+TEST_F(ScriptFiles, AnsweringNoShutsTheGameDown) {
+    SetDeveloper(true);
+    WriteLoose("scripts/main.txt", "void main(void) { undefinedThing(); }\n");
+    setenv("ZAN_HEADLESS", "No", 1);
+    EXPECT_EXIT(Start({}), testing::ExitedWithCode(0),
+                "Info - main \\(1, 19\\) : No matching symbol 'undefinedThing'");
+    setenv("ZAN_HEADLESS", "1", 1);
+}
+
+} // namespace
