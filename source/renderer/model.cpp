@@ -446,7 +446,9 @@ bool zanModelManager::LoadBinaryModel(zanVantorModel *model, const char *path, b
                 meshSurface_t &surface = surfaces[s];
                 zanRender::cMaterials->LoadMaterial(surface.material, surface.materialName);
                 surface.surfaceNumber = ++surfaceCounter;
-                if (surface.vertexCount == 0) {
+                // Without a GPU (a tool, a headless test, a benchmark) the model keeps its CPU data
+                // only: its nodes still pose, nothing draws it.
+                if (surface.vertexCount == 0 || zanRHI::cState == nullptr) {
                     continue;
                 }
                 surface.vertexBuffer = zanRHI::cState->AllocateVertexBuffer(

@@ -3,6 +3,7 @@
 // and animations, the first animation a model starts and the root joint's travel in the pose.
 #include "game/collision/actor.h"
 
+#include "core/parser/parserFixture.h"
 #include "game/anim/anim.h"
 #include "game/anim/animState.h"
 #include "game/base/managers.h"
@@ -10,6 +11,7 @@
 #include "renderer/model.h"
 #include "renderer/render2DFixture.h"
 #include "renderer/renderModel.h"
+#include "rhi/rhi.h"
 #include "support/serviceSwap.h"
 
 #include <gtest/gtest.h>
@@ -165,6 +167,34 @@ TEST(Actor, AModelWithoutNodesIsNotValid) {
     EXPECT_STREQ("models/empty.bin", actor->ModelName());
     actor->renderModel->model->nodes.Push(modelNode_t());
     EXPECT_TRUE(actor->ModelValid());
+}
+
+// Without a GPU (a tool, a benchmark, a headless test) a model keeps its CPU data: it is valid
+// and its nodes pose, and there are no buffers to draw.
+class HeadlessModel : public zanParserTest {
+  protected:
+    void SetUp() override {
+        zanParserTest::SetUp();
+        zan::cPakFiles->LoadZipFile(ZAN_BUILD_DIR "/game.qar", false, false);
+    }
+    void TearDown() override {
+        zanRender::cModels->PurgeUnusedModels();
+        zanParserTest::TearDown();
+    }
+};
+
+TEST_F(HeadlessModel, LoadsWithoutGPUBuffersAndStillPoses) {
+    zanTest::ServiceSwap<zanRHIState> noGPU(zanRHI::cState, nullptr);
+    actorPtr_t actor = NewActor();
+    actor->SetModel("models/creature.bin", "anims/creature_anim.bin");
+    ASSERT_TRUE(actor->ModelValid());
+    const meshSurface_t &surface = actor->renderModel->model->nodes[0].meshObjects[0].surfaces[0];
+    EXPECT_GT(surface.vertexCount, 0);
+    EXPECT_FALSE(surface.vertexBuffer);
+    actor->vOrigin = zanVec3(100.0f, 0.0f, 0.0f);
+    actor->renderModel->Update();
+    EXPECT_NEAR(100.0f, actor->renderModel->nodeStates[0].matrix.rows[3].x, 1e-3f);
+    actor->Remove();
 }
 
 // The package's crate and animations in a GL window: models make GPU buffers.
