@@ -415,3 +415,70 @@ TEST(Console, RunMapShowsTheLevelWithItsSceneStatistics) {
     }
     EXPECT_EQ(0, Count(picture, 32, 32 + 2 * 16, 190, 32 + 3 * 16, green));
 }
+
+// The demo level's placed actors are drawn with their models: the creature facing the start stands
+// left of the middle. With the actors switched off (hidedrawactors) those pixels are the level's
+// again, and nothing else of the picture changes.
+TEST(Console, RunMapDrawsThePlacedActors) {
+    zanPrivateDisplay display("1920x1080x24");
+    ASSERT_TRUE(display.Started()) << display.Error();
+    zanGameBase base;
+    {
+        std::ofstream config(base / "config.cfg");
+        config << "bind F12 screenshot\nbind F11 hidedrawactors\n";
+    }
+    std::vector<std::string> arguments = WINDOW_1280;
+    arguments.insert(arguments.end(), {"-runmap", "maps/demo.map"});
+    zanGameProcess game(arguments, base.Path(), {{"DISPLAY", display.Name()}});
+    ASSERT_TRUE(game.WaitForOutput("Running game session")) << game.Stdout() << game.Stderr();
+    ConsolePlayer player(game, display);
+    ASSERT_TRUE(
+        player.Xdotool("search --sync --name 'Vantor EX' windowfocus --sync mousemove --window %1 1270 710"));
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    ASSERT_TRUE(player.Key("F12"));
+    ASSERT_TRUE(player.WaitForLine("Saved Screenshot " + (base / "shot000.png"))) << game.Stdout();
+    ASSERT_TRUE(player.Key("F11"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(player.Key("F12"));
+    ASSERT_TRUE(player.WaitForLine("Saved Screenshot " + (base / "shot001.png"))) << game.Stdout();
+    game.Signal(SIGTERM);
+    EXPECT_EQ(0, game.Wait()) << game.Stderr();
+
+    const picture_s with = ReadPNG(base / "shot000.png");
+    const picture_s without = ReadPNG(base / "shot001.png");
+    ASSERT_EQ("", with.error);
+    ASSERT_EQ("", without.error);
+    int minX = WIDTH, minY = HEIGHT, maxX = -1, maxY = -1, changed = 0;
+    for (int y = 0; y < HEIGHT; y++) {
+        for (int x = 0; x < WIDTH; x++) {
+            const uint8_t *a = with.At(x, y);
+            const uint8_t *b = without.At(x, y);
+            if (!Near(a, b[0], b[1], b[2], 8)) {
+                changed++;
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+                minY = std::min(minY, y);
+                maxY = std::max(maxY, y);
+            }
+        }
+    }
+    // The creature (left) and the solid crate (right) of the placements; the hidden crate and the
+    // marker that is never drawn add nothing.
+    EXPECT_GT(changed, 5000);
+    EXPECT_GE(minX, 550);
+    EXPECT_LE(maxX, 815);
+    EXPECT_GE(minY, 330);
+    EXPECT_LE(maxY, 460);
+    const auto changedIn = [&](int x0, int x1) {
+        int count = 0;
+        for (int y = 330; y < 460; y++) {
+            for (int x = x0; x < x1; x++) {
+                const uint8_t *b = without.At(x, y);
+                count += Near(with.At(x, y), b[0], b[1], b[2], 8) ? 0 : 1;
+            }
+        }
+        return count;
+    };
+    EXPECT_GT(changedIn(555, 615), 1500) << "the creature";
+    EXPECT_GT(changedIn(700, 815), 3000) << "the crate";
+}

@@ -37,6 +37,10 @@ void zanActor::ReleaseReferences() {
 }
 
 void zanActor::SetHeadTrackTarget(zanWorldObject *object) {
+    // An actor without head tracking follows nothing and so holds nothing.
+    if (headTrackInfo == nullptr) {
+        return;
+    }
     SwapReference(headTrackTarget, object);
 }
 

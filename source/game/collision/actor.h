@@ -129,7 +129,7 @@ class zanActor : public zanWorldObject {
     void RemoveModelTrails();
 
     // The counted references: a setter takes a reference on the new object and lets go of the
-    // old one.
+    // old one. The head-track target is kept only by an actor with head tracking.
     zanWorldObject *HeadTrackTarget() const { return headTrackTarget; }
     void SetHeadTrackTarget(zanWorldObject *object);
     zanWorldObject *Activator() const { return activator; }

@@ -120,6 +120,29 @@ float zanWorldObject::DistanceToPoint(const zanVec3 &p) const {
     return DistanceToPoint(p.x, p.y, p.z);
 }
 
+void zanWorldObject::PrintInfo(FILE *file) {
+    zanGameObject::PrintInfo(file);
+    const struct {
+        const char *name;
+        float value;
+    } floats[] = {{"radius", radius},           {"height", height},
+                  {"wallRadius", wallRadius},   {"friction", friction},
+                  {"airFriction", airFriction}, {"waterFriction", waterFriction},
+                  {"gravity", gravity},         {"mass", mass},
+                  {"bounceDamp", bounceDamp}};
+    for (const auto &f : floats) {
+        fprintf(file, "%s = %f\n", f.name, static_cast<double>(f.value));
+    }
+    fprintf(file, "vVelocity = %s\n", vVelocity.ToString().c_str());
+    fprintf(file, "vMovement = %s\n", vMovement.ToString().c_str());
+    fprintf(file, "qRotation = %s\n", qRotation.ToString().c_str());
+    fprintf(file, "sector = %i\n", sector != nullptr && zanGame::cWorld != nullptr ? SectorIndex() : -1);
+    fprintf(file, "floorHeight = %f\n", static_cast<double>(floorHeight));
+    fprintf(file, "ceilingHeight = %f\n", static_cast<double>(ceilingHeight));
+    fprintf(file, "vPrevOrigin = %s\n", vPrevOrigin.ToString().c_str());
+    fprintf(file, "impactType = %i\n", impactType);
+}
+
 int zanWorldObject::SectorIndex() const {
     return zanGame::cWorld->SectorIndex(sector);
 }

@@ -39,6 +39,8 @@ class zanWorldObject : public zanGameObject {
     void OnRemove() override;
     void Remove() override;
     void Spawn() override;
+    // The game object's lines, then the world object's fields.
+    void PrintInfo(FILE *file) override;
     virtual void OnTouch(zanWorldObject *other);
     virtual void OnDamage(zanWorldObject *source, zanDict *damage, int amount);
     virtual void OnActivate(zanWorldObject *other);

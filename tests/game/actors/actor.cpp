@@ -4,6 +4,7 @@
 #include "game/collision/actor.h"
 
 #include "core/parser/parserFixture.h"
+#include "game/actors/headTrack.h"
 #include "game/anim/anim.h"
 #include "game/anim/animState.h"
 #include "game/base/managers.h"
@@ -104,8 +105,14 @@ TEST(Actor, IsCreatedByNameWithItsConstructionValues) {
 TEST(Actor, CountedReferencesFollowTheirSetters) {
     held_t a;
     held_t b;
+    headTrackInfo_s head;
     {
         actorPtr_t actor = NewActor();
+        // Without head tracking the target is not kept.
+        actor->SetHeadTrackTarget(&a);
+        EXPECT_EQ(0, a.refCount);
+        EXPECT_EQ(nullptr, actor->HeadTrackTarget());
+        actor->headTrackInfo = &head;
         actor->SetHeadTrackTarget(&a);
         actor->SetActivator(&a);
         EXPECT_EQ(2, a.refCount);

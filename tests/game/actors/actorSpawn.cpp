@@ -162,9 +162,14 @@ TEST_F(ActorSpawn, PrintInfoWritesTheActorsLinesInOrderAfterTheObjectsAndBeforeT
         first++;
     }
     ASSERT_LT(first, lines.size()) << "no object lines";
+    // The world object's lines follow the game object's: radius first, impactType last.
+    ASSERT_LT(first + 1, lines.size());
+    EXPECT_EQ("radius = 10.240000\n", lines[first + 1]);
     while (first < lines.size() && lines[first].rfind("stepHeight = ", 0) != 0) {
         first++;
     }
+    ASSERT_GT(first, 0u);
+    EXPECT_EQ("impactType = 0\n", lines[first - 1]);
     ASSERT_LE(first + expected.size(), lines.size());
     for (size_t i = 0; i < expected.size(); i++) {
         const std::string &line = lines[first + i];
