@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdint>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -377,23 +378,35 @@ TEST(Console, StatheapDrawsOneRowPerZone) {
 // -runmap draws the demo level from its player start: the sky is the area's fog colour, the
 // crates and pillars stand out from it, and "statscene" (run from the configuration) queues its
 // rows over the picture.
+// The demo level started with -runmap in its own window on the display, config.cfg holding the
+// lines given: once it returns, the window has the focus and the level is on the screen.
+std::unique_ptr<zanGameProcess> StartDemoLevel(const zanPrivateDisplay &display, zanGameBase &base,
+                                               const std::string &config) {
+    {
+        std::ofstream file(base / "config.cfg");
+        file << config;
+    }
+    std::vector<std::string> arguments = WINDOW_1280;
+    arguments.insert(arguments.end(), {"-runmap", "maps/demo.map"});
+    auto game = std::make_unique<zanGameProcess>(arguments, base.Path(),
+                                                 zanGameProcess::environment_t{{"DISPLAY", display.Name()}});
+    EXPECT_TRUE(game->WaitForOutput("Running game session")) << game->Stdout() << game->Stderr();
+    ConsolePlayer player(*game, display);
+    EXPECT_TRUE(
+        player.Xdotool("search --sync --name 'Vantor EX' windowfocus --sync mousemove --window %1 1270 710"));
+    // The map loads in the first tics; a few frames later it is on the screen.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    return game;
+}
+
 TEST(Console, RunMapShowsTheLevelWithItsSceneStatistics) {
     zanPrivateDisplay display("1920x1080x24");
     ASSERT_TRUE(display.Started()) << display.Error();
     zanGameBase base;
-    {
-        std::ofstream config(base / "config.cfg");
-        config << "bind F12 screenshot\nstatscene\n";
-    }
-    std::vector<std::string> arguments = WINDOW_1280;
-    arguments.insert(arguments.end(), {"-runmap", "maps/demo.map"});
-    zanGameProcess game(arguments, base.Path(), {{"DISPLAY", display.Name()}});
-    ASSERT_TRUE(game.WaitForOutput("Running game session")) << game.Stdout() << game.Stderr();
+    const std::unique_ptr<zanGameProcess> running =
+        StartDemoLevel(display, base, "bind F12 screenshot\nstatscene\n");
+    zanGameProcess &game = *running;
     ConsolePlayer player(game, display);
-    ASSERT_TRUE(
-        player.Xdotool("search --sync --name 'Vantor EX' windowfocus --sync mousemove --window %1 1270 710"));
-    // The map loads in the first tics; a few frames later it is on the screen.
-    std::this_thread::sleep_for(std::chrono::seconds(3));
     ASSERT_TRUE(player.Key("F12"));
     ASSERT_TRUE(player.WaitForLine("Saved Screenshot " + (base / "shot000.png"))) << game.Stdout();
     game.Signal(SIGTERM);
@@ -423,18 +436,10 @@ TEST(Console, RunMapDrawsThePlacedActors) {
     zanPrivateDisplay display("1920x1080x24");
     ASSERT_TRUE(display.Started()) << display.Error();
     zanGameBase base;
-    {
-        std::ofstream config(base / "config.cfg");
-        config << "bind F12 screenshot\nbind F11 hidedrawactors\n";
-    }
-    std::vector<std::string> arguments = WINDOW_1280;
-    arguments.insert(arguments.end(), {"-runmap", "maps/demo.map"});
-    zanGameProcess game(arguments, base.Path(), {{"DISPLAY", display.Name()}});
-    ASSERT_TRUE(game.WaitForOutput("Running game session")) << game.Stdout() << game.Stderr();
+    const std::unique_ptr<zanGameProcess> running =
+        StartDemoLevel(display, base, "bind F12 screenshot\nbind F11 hidedrawactors\n");
+    zanGameProcess &game = *running;
     ConsolePlayer player(game, display);
-    ASSERT_TRUE(
-        player.Xdotool("search --sync --name 'Vantor EX' windowfocus --sync mousemove --window %1 1270 710"));
-    std::this_thread::sleep_for(std::chrono::seconds(3));
     ASSERT_TRUE(player.Key("F12"));
     ASSERT_TRUE(player.WaitForLine("Saved Screenshot " + (base / "shot000.png"))) << game.Stdout();
     ASSERT_TRUE(player.Key("F11"));

@@ -12,6 +12,8 @@
 #include "support/testFolder.h"
 #include "support/text.h"
 
+#include "support/generatedMap.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -40,24 +42,17 @@ const char *const damageClasses = "testMelee { damage 7 }\n"
                                   "testHalf { damage 40 randomFactor 0.5 }\n"
                                   "testQuake { damage 3 bQuake 1 radius 10 }\n";
 
-class ActorProbesTest : public ::testing::Test {
+class ActorProbesTest : public zanTest::GeneratedMapTest {
   protected:
     void SetUp() override {
-        zanTest::UseBaseFolder(base, true);
+        zanTest::GeneratedMapTest::SetUp();
         zanGame::cLocal->Defs().defDamageInfo.LoadFile(
             base.Write("defs/testDamage.txt", damageClasses).c_str(), true);
     }
 
     void TearDown() override {
         zanGame::cLocal->Defs().defDamageInfo.Clear();
-        zanGame::cWorld->UnloadMap();
-        zan::cPakFiles->Shutdown();
-        zan::cvarDeveloper.Set("0");
-    }
-
-    void Load(const std::string &name) {
-        base.Write("maps/" + name, zanTest::ReadFile(ZAN_BUILD_DIR "/fixtures/maps/" + name));
-        ASSERT_TRUE(zanGame::cWorld->LoadMap(("maps/" + name).c_str())) << name;
+        zanTest::GeneratedMapTest::TearDown();
     }
 
     // A walking actor that the sector edges stop, with a box of its own size.
@@ -70,8 +65,6 @@ class ActorProbesTest : public ::testing::Test {
         actor.SetPosition(p);
         actor.floorHeight = actor.GetFloorHeight();
     }
-
-    zanTestFolder base;
 };
 
 // room.map: one 1024-unit square room at floor 0, split along its diagonal: sector 0 below it

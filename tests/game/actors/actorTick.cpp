@@ -18,6 +18,8 @@
 #include "support/testPlayer.h"
 #include "support/text.h"
 
+#include "support/generatedMap.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -179,21 +181,8 @@ TEST(ActorTick, WithoutABodyDormancyStaysAsItIs) {
 }
 
 // The rooms of the generated maps, loaded as loose files.
-class ActorTickMap : public ::testing::Test {
+class ActorTickMap : public zanTest::GeneratedMapTest {
   protected:
-    void SetUp() override { zanTest::UseBaseFolder(base, true); }
-
-    void TearDown() override {
-        zanGame::cWorld->UnloadMap();
-        zan::cPakFiles->Shutdown();
-        zan::cvarDeveloper.Set("0");
-    }
-
-    void Load(const std::string &name) {
-        base.Write("maps/" + name, zanTest::ReadFile(ZAN_BUILD_DIR "/fixtures/maps/" + name));
-        ASSERT_TRUE(zanGame::cWorld->LoadMap(("maps/" + name).c_str())) << name;
-    }
-
     // An actor standing at p (z on the floor when p.z is below it), with the sizes of a creature.
     static void Place(tickActor_t &actor, const zanVec3 &p) {
         actor.radius = 16.0f;
@@ -207,8 +196,6 @@ class ActorTickMap : public ::testing::Test {
         }
         actor.floorHeight = floor;
     }
-
-    zanTestFolder base;
 };
 
 // Velocities after one tic on the flat floor of room.map (friction 0.5, gravity 0.75), and in

@@ -11,6 +11,8 @@
 #include "support/testFolder.h"
 #include "support/text.h"
 
+#include "support/generatedMap.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -95,21 +97,8 @@ bool Finite(const zanVec3 &v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-class CModelTest : public ::testing::Test {
+class CModelTest : public zanTest::GeneratedMapTest {
   protected:
-    void SetUp() override { zanTest::UseBaseFolder(base, true); }
-
-    void TearDown() override {
-        zanGame::cWorld->UnloadMap();
-        zan::cPakFiles->Shutdown();
-        zan::cvarDeveloper.Set("0");
-    }
-
-    void Load(const std::string &name) {
-        base.Write("maps/" + name, zanTest::ReadFile(ZAN_BUILD_DIR "/fixtures/maps/" + name));
-        ASSERT_TRUE(zanGame::cWorld->LoadMap(("maps/" + name).c_str())) << name;
-    }
-
     void Place(zanWorldObject &o, const zanVec3 &p, float r = 16.0f, float h = 64.0f) {
         o.radius = r;
         o.height = h;
@@ -128,8 +117,6 @@ class CModelTest : public ::testing::Test {
         EXPECT_TRUE(Finite(o.vMovement));
         return moved;
     }
-
-    zanTestFolder base;
 };
 
 // One row: where the object starts, how it moves and with which flags, and what it ends with.

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr zan2DTest::rgb_t FOG = {40, 60, 80};
+constexpr zan2DTest::rgb_t FOG = zanSceneDrawTest::FOG;
 constexpr float FACE_PLUS_Y = 3.14159265f;
 
 // The game's actors as records the test writes; the render models are real and pose from them.
@@ -104,28 +104,13 @@ class FakeActors : public zanSceneActors {
     std::deque<actor_t> actors;
 };
 
-class SceneActors : public zan2DTest {
+class SceneActors : public zanSceneDrawTest {
   protected:
-    SceneActors() {
-        windowWidth = 160;
-        windowHeight = 120;
-    }
     void SetUp() override {
-        zan2DTest::SetUp();
+        zanSceneDrawTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        world = new zanFakeSceneWorld();
-        sceneArea_t area;
-        area.fogColor[0] = FOG.r;
-        area.fogColor[1] = FOG.g;
-        area.fogColor[2] = FOG.b;
-        area.drawDistance = 8000.0f;
-        area.fogNear = 6000.0f;
-        world->AddFloorSector(area);
-        // Lit by the ambient light alone: a pixel is its texture times its material's colour.
-        world->sunLight = zanVec4(0.0f, 0.0f, 0.0f, 1.0f);
-        world->sunAmbient = zanVec4(1.0f, 1.0f, 1.0f, 1.0f);
         actors = new FakeActors();
         swap = new zanTest::ServiceSwap<zanSceneActors>(zanRender::cSceneActors, actors);
     }
@@ -134,28 +119,17 @@ class SceneActors : public zan2DTest {
             scene.CleanUpData();
             delete swap;
             delete actors;
-            delete world;
         }
         zanRenderSceneLocal::bHideActors = false;
         zanRenderSceneLocal::bNoAnimation = false;
-        zanRenderSceneLocal::cvarUseOcclusionQuery.Set("1");
         zanRenderSceneLocal::cvarSimpleShadows.Set("1");
         zan::cCvars->Set("g_drawweapon", "1");
-        zan2DTest::TearDown();
+        zanSceneDrawTest::TearDown();
     }
     // Eye at origin facing +Y, or straight down.
     void Look(const zanVec3 &origin, bool down = false) {
-        view.width = static_cast<float>(windowWidth);
-        view.height = static_cast<float>(windowHeight);
-        view.aspect = view.width / view.height;
-        view.zNear = 1.0f;
-        view.zFar = 8000.0f;
-        view.SetFOV(74.0f);
-        view.origin = origin;
-        view.orientation =
-            down ? zanQuat(-zanMath::pi * 0.5f, zanVec3::vecRight) : zanQuat(FACE_PLUS_Y, zanVec3::vecUp);
-        view.SetupMatrices();
-        view.MakeClipPlanes();
+        zanSceneDrawTest::Look(origin, down ? zanQuat(-zanMath::pi * 0.5f, zanVec3::vecRight)
+                                            : zanQuat(FACE_PLUS_Y, zanVec3::vecUp));
     }
     void Start(const zanVec3 &eye, bool down = false) {
         scene.InitScene(view);
@@ -177,11 +151,8 @@ class SceneActors : public zan2DTest {
         return n;
     }
 
-    zanFakeSceneWorld *world = nullptr;
     FakeActors *actors = nullptr;
     zanTest::ServiceSwap<zanSceneActors> *swap = nullptr;
-    zanRenderSceneLocal scene;
-    zanRenderView view;
 };
 
 void ExpectTint(const zan2DTest::rgb_t &p, float r, float g, float b, const char *what) {

@@ -24,54 +24,19 @@
 
 namespace {
 
-constexpr zan2DTest::rgb_t FOG = {40, 60, 80};
+constexpr zan2DTest::rgb_t FOG = zanSceneDrawTest::FOG;
 
-class SceneDraw : public zan2DTest {
+class SceneDraw : public zanSceneDrawTest {
   protected:
-    SceneDraw() {
-        windowWidth = 160;
-        windowHeight = 120;
-    }
-    void SetUp() override {
-        zan2DTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) {
-            return;
-        }
-        world = new zanFakeSceneWorld();
-        sceneArea_t area;
-        area.fogColor[0] = FOG.r;
-        area.fogColor[1] = FOG.g;
-        area.fogColor[2] = FOG.b;
-        area.drawDistance = 8000.0f;
-        area.fogNear = 6000.0f;
-        world->AddFloorSector(area);
-        // Lit by the ambient light alone: a pixel is its texture times its material's colour.
-        world->sunLight = zanVec4(0.0f, 0.0f, 0.0f, 1.0f);
-        world->sunAmbient = zanVec4(1.0f, 1.0f, 1.0f, 1.0f);
-    }
     void TearDown() override {
-        if (world != nullptr) {
-            scene.CleanUpData();
-            delete world;
-        }
         zanRenderSceneLocal::bShowCollision = false;
         zanRenderSceneLocal::bHideMeshes = false;
         zanRenderSceneLocal::bPrintStats = false;
-        zanRenderSceneLocal::cvarUseOcclusionQuery.Set("1");
-        zan2DTest::TearDown();
+        zanSceneDrawTest::TearDown();
     }
     // Eye at origin facing +Y (yaw a quarter turn less for +X).
     void Look(const zanVec3 &origin, float angle) {
-        view.width = static_cast<float>(windowWidth);
-        view.height = static_cast<float>(windowHeight);
-        view.aspect = view.width / view.height;
-        view.zNear = 1.0f;
-        view.zFar = 8000.0f;
-        view.SetFOV(74.0f);
-        view.origin = origin;
-        view.orientation = zanQuat(angle, zanVec3::vecUp);
-        view.SetupMatrices();
-        view.MakeClipPlanes();
+        zanSceneDrawTest::Look(origin, zanQuat(angle, zanVec3::vecUp));
     }
     void Frame() {
         zanRenderUtils::ClearStatTexts();
@@ -97,10 +62,6 @@ class SceneDraw : public zan2DTest {
         }
         return FOG;
     }
-
-    zanFakeSceneWorld *world = nullptr;
-    zanRenderSceneLocal scene;
-    zanRenderView view;
 };
 
 constexpr float FACE_PLUS_Y = 3.14159265f;

@@ -10,6 +10,9 @@
 #include "math/bounds.h"
 #include "math/matrix.h"
 #include "renderer/model.h"
+#include "renderer/render2DFixture.h"
+#include "renderer/renderView.h"
+#include "renderer/scene/renderScene_local.h"
 #include "renderer/scene/sceneWorld.h"
 #include "support/serviceSwap.h"
 
@@ -185,4 +188,59 @@ class zanFakeSceneWorld : public zanSceneWorld {
   private:
     // The scene draws this world while it lives.
     zanTest::ServiceSwap<zanSceneWorld> worldSwap{zanRender::cSceneWorld, this};
+};
+
+// A small window over one floor sector in a fogged area, lit by the ambient light alone (a pixel
+// is its texture times its material's colour), with the scene renderer and a view to draw it.
+class zanSceneDrawTest : public zan2DTest {
+  public:
+    static constexpr rgb_t FOG = {40, 60, 80};
+
+  protected:
+    zanSceneDrawTest() {
+        windowWidth = 160;
+        windowHeight = 120;
+    }
+    void SetUp() override {
+        zan2DTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        world = new zanFakeSceneWorld();
+        sceneArea_t area;
+        area.fogColor[0] = FOG.r;
+        area.fogColor[1] = FOG.g;
+        area.fogColor[2] = FOG.b;
+        area.drawDistance = 8000.0f;
+        area.fogNear = 6000.0f;
+        world->AddFloorSector(area);
+        world->sunLight = zanVec4(0.0f, 0.0f, 0.0f, 1.0f);
+        world->sunAmbient = zanVec4(1.0f, 1.0f, 1.0f, 1.0f);
+    }
+    void TearDown() override {
+        if (world != nullptr) {
+            scene.CleanUpData();
+            delete world;
+            world = nullptr;
+        }
+        zanRenderSceneLocal::cvarUseOcclusionQuery.Set("1");
+        zan2DTest::TearDown();
+    }
+    // The eye at origin with that orientation, seeing 74 degrees across, out to 8000 units.
+    void Look(const zanVec3 &origin, const zanQuat &orientation) {
+        view.width = static_cast<float>(windowWidth);
+        view.height = static_cast<float>(windowHeight);
+        view.aspect = view.width / view.height;
+        view.zNear = 1.0f;
+        view.zFar = 8000.0f;
+        view.SetFOV(74.0f);
+        view.origin = origin;
+        view.orientation = orientation;
+        view.SetupMatrices();
+        view.MakeClipPlanes();
+    }
+
+    zanFakeSceneWorld *world = nullptr;
+    zanRenderSceneLocal scene;
+    zanRenderView view;
 };
