@@ -1,5 +1,6 @@
 # The package's pictures, drawn at build time into the staging folder ${ZAN_CONTENT_STAGING}:
-# the mouse cursor gfx/cursor.png, drawn by content/generators/cursor.py. Appends the files'
+# the mouse cursor gfx/cursor.png, drawn by content/generators/cursor.py, and the menus' title
+# plates under gfx/hud/, drawn by content/generators/menuPictures.py. Appends the files'
 # names relative to the staging folder to zan_generated_content and their full paths to
 # zan_generated_files, for the package step.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
@@ -14,3 +15,17 @@ add_custom_command(OUTPUT "${zan_cursor_file}"
 
 list(APPEND zan_generated_content "gfx/cursor.png")
 list(APPEND zan_generated_files "${zan_cursor_file}")
+
+# The menus' title plates, drawn by content/generators/menuPictures.py.
+set(zan_menu_picture_content gfx/hud/h_pause.tga gfx/hud/h_options.tga)
+set(zan_menu_picture_files "")
+foreach(file IN LISTS zan_menu_picture_content)
+  list(APPEND zan_menu_picture_files "${ZAN_CONTENT_STAGING}/${file}")
+endforeach()
+add_custom_command(OUTPUT ${zan_menu_picture_files}
+  COMMAND "${Python3_EXECUTABLE}" "${CMAKE_CURRENT_LIST_DIR}/menuPictures.py" "${ZAN_CONTENT_STAGING}"
+  DEPENDS "${CMAKE_CURRENT_LIST_DIR}/menuPictures.py"
+  COMMENT "Drawing the menus' title plates"
+  VERBATIM)
+list(APPEND zan_generated_content ${zan_menu_picture_content})
+list(APPEND zan_generated_files ${zan_menu_picture_files})

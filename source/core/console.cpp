@@ -374,10 +374,20 @@ bool zanConsoleLocal::ProcessInput(const inputEvent_t *event) {
 
     CheckStickyKeys(event);
 
+    const bool trackable = event->data1 >= 0 && static_cast<size_t>(event->data1) < keysTaken.size();
+    if (event->type == IE_KEYUP && trackable && keysTaken.test(static_cast<size_t>(event->data1))) {
+        keysTaken.reset(static_cast<size_t>(event->data1));
+        if (state == STATE_OPEN) {
+            CheckShift(event);
+        }
+        return true;
+    }
+
     if (state != STATE_OPEN) {
         bWaitInput = false;
         if (event->type == IE_KEYDOWN && event->data1 == KEY_CONSOLE) {
             Open();
+            keysTaken.set(KEY_CONSOLE);
             return true;
         }
         return false;
@@ -394,6 +404,9 @@ bool zanConsoleLocal::ProcessInput(const inputEvent_t *event) {
     }
 
     if (event->type == IE_KEYDOWN) {
+        if (trackable) {
+            keysTaken.set(static_cast<size_t>(event->data1));
+        }
         switch (event->data1) {
         case KEY_TAB:
             AutoComplete();

@@ -4,6 +4,8 @@
 
 #include "core/console.h"
 
+#include <bitset>
+
 class zanConsoleLocal final : public zanConsole {
   public:
     // A console on core's platform until SetPlatform.
@@ -81,5 +83,9 @@ class zanConsoleLocal final : public zanConsole {
     bool bWaitInput = false;
     unsigned heldKey = 0;
     int64_t pressTime = 0;
+    // The keys whose press the console took: their release is the console's too, so the game
+    // never hears a key go up that it never heard go down (Return closing a menu behind the
+    // console that has just run a line).
+    std::bitset<1024> keysTaken;
     bool bShowCursor = true;
 };

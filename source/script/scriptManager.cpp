@@ -10,6 +10,7 @@
 #include "renderer/renderUtils.h"
 #include "script/scriptArrayAddon.h"
 #include "script/scriptCoreTypes.h"
+#include "script/scriptMenus.h"
 
 #include <angelscript.h>
 
@@ -77,6 +78,7 @@ void zanScriptManagerLocal::Init() {
     zanScriptAPI::RegisterGlobals(m_pEngine);
     zanScriptArrayAddon::Register(m_pEngine);
     zanScriptAPI::RegisterCoreTypes(m_pEngine);
+    zanScriptAPI::RegisterMenus(m_pEngine);
     zan::cLog->Printf("Compiling core module...\n");
     Compile();
     if (PrepareFunction("void main(void)")) {

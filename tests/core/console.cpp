@@ -206,7 +206,7 @@ TEST_F(ConsoleTest, ConsoleKeyOpensAndClosesWithoutTypingItsCharacter) {
     EXPECT_TRUE(console->IsOpen());
     EXPECT_EQ(0, console->GetHistoryPos());
     EXPECT_FALSE(Send(Char('`'))) << "the console key's own character stays out of the line";
-    EXPECT_FALSE(Send(KeyUp(zanConsole::KEY_CONSOLE))) << "key releases reach the game";
+    EXPECT_TRUE(Send(KeyUp(zanConsole::KEY_CONSOLE))) << "the release of a press the console took";
     EXPECT_EQ("", Typed());
 
     Type("ab");
@@ -229,7 +229,9 @@ TEST_F(ConsoleTest, EventsThatReachTheGameWhileOpen) {
     const Case cases[] = {
         {KeyDown('x'), true, "key press"},
         {KeyDown(0), true, "key press without a code"},
-        {KeyUp('x'), false, "key release"},
+        {KeyUp('x'), true, "the release of a press the console took"},
+        {KeyUp('y'), false, "the release of a key pressed before the console opened"},
+        {KeyUp('x'), false, "a second release"},
         {Mouse(IE_MOUSEMOTION, 0), false, "mouse motion"},
         {Mouse(IE_MOUSEDOWN, 1), false, "left button"},
         {Mouse(IE_MOUSEUP, 1), false, "left button release"},

@@ -5,6 +5,7 @@
 // scene's rows. The pictures are read back to check where the console draws itself at
 // 1280 x 720. The program runs on an X server of the test's own, so no other window can take
 // the keyboard focus.
+#include "e2e/screenshot.h"
 #include "e2e/support.h"
 #include "system/sdl/privateDisplay.h"
 
@@ -21,6 +22,8 @@
 
 namespace {
 
+using zanE2E::picture_s;
+using zanE2E::ReadPNG;
 using zanE2E::StampedTexts;
 using zanE2E::zanGameBase;
 using zanE2E::zanGameProcess;
@@ -32,95 +35,6 @@ constexpr int CONSOLE_BOTTOM = 495;
 constexpr int INPUT_EDGE = CONSOLE_BOTTOM - 17;
 constexpr int NEWEST_LINE_TOP = CONSOLE_BOTTOM - 34;
 constexpr int ENGINE_BANNER_TOP = CONSOLE_BOTTOM - 49;
-
-// An 8-bit RGB or RGBA picture decoded from a PNG file, top row first, as RGBA.
-struct picture_s {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgba;
-    std::string error;
-
-    const uint8_t *At(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
-};
-
-uint32_t BigEndian32(const std::string &bytes, size_t at) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) << 24 |
-           static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 16 |
-           static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 2])) << 8 |
-           static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 3]));
-}
-
-int Paeth(int a, int b, int c) {
-    const int p = a + b - c;
-    const int pa = abs(p - a);
-    const int pb = abs(p - b);
-    const int pc = abs(p - c);
-    return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-}
-
-picture_s ReadPNG(const std::string &path) {
-    picture_s picture;
-    const std::string file = zanE2E::ReadWholeFile(path);
-    if (file.size() < 8 || file.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) {
-        picture.error = "not a PNG file: " + path;
-        return picture;
-    }
-    std::string compressed;
-    int channels = 0;
-    for (size_t at = 8; at + 12 <= file.size();) {
-        const uint32_t length = BigEndian32(file, at);
-        const std::string type = file.substr(at + 4, 4);
-        if (at + 12 + length > file.size()) {
-            picture.error = "truncated chunk " + type;
-            return picture;
-        }
-        if (type == "IHDR") {
-            picture.width = static_cast<int>(BigEndian32(file, at + 8));
-            picture.height = static_cast<int>(BigEndian32(file, at + 12));
-            const int depth = static_cast<uint8_t>(file[at + 16]);
-            const int colorType = static_cast<uint8_t>(file[at + 17]);
-            const int interlace = static_cast<uint8_t>(file[at + 20]);
-            channels = colorType == 6 ? 4 : colorType == 2 ? 3 : 0;
-            if (depth != 8 || channels == 0 || interlace != 0) {
-                picture.error = "unexpected PNG format";
-                return picture;
-            }
-        } else if (type == "IDAT") {
-            compressed += file.substr(at + 8, length);
-        }
-        at += 12 + length;
-    }
-    const size_t stride = static_cast<size_t>(picture.width) * channels;
-    std::vector<uint8_t> raw((stride + 1) * picture.height);
-    uLongf rawSize = raw.size();
-    if (uncompress(raw.data(), &rawSize, reinterpret_cast<const Bytef *>(compressed.data()),
-                   compressed.size()) != Z_OK ||
-        rawSize != raw.size()) {
-        picture.error = "cannot inflate the pixels";
-        return picture;
-    }
-    std::vector<uint8_t> previous(stride, 0);
-    std::vector<uint8_t> row(stride);
-    picture.rgba.resize(static_cast<size_t>(picture.width) * picture.height * 4);
-    for (int y = 0; y < picture.height; y++) {
-        const uint8_t *in = &raw[y * (stride + 1)];
-        for (size_t i = 0; i < stride; i++) {
-            const int a = i >= static_cast<size_t>(channels) ? row[i - channels] : 0;
-            const int b = previous[i];
-            const int c = i >= static_cast<size_t>(channels) ? previous[i - channels] : 0;
-            const int predictors[5] = {0, a, b, (a + b) / 2, Paeth(a, b, c)};
-            row[i] = static_cast<uint8_t>(in[1 + i] + (in[0] < 5 ? predictors[in[0]] : 0));
-        }
-        for (int x = 0; x < picture.width; x++) {
-            uint8_t *out = &picture.rgba[(static_cast<size_t>(y) * picture.width + x) * 4];
-            for (int k = 0; k < 4; k++) {
-                out[k] = k < channels ? row[x * channels + k] : 255;
-            }
-        }
-        previous = row;
-    }
-    return picture;
-}
 
 bool Near(const uint8_t *pixel, int r, int g, int b, int tolerance = 2) {
     return abs(pixel[0] - r) <= tolerance && abs(pixel[1] - g) <= tolerance && abs(pixel[2] - b) <= tolerance;
@@ -308,10 +222,12 @@ TEST(Console, PlayerOpensTypesCompletesWalksHistoryScrollsAndCloses) {
 
     // Two lines back, the second picture shows the lines exactly where the first showed them:
     // the two lines printed since ("Saved Screenshot ..." and the echo) are scrolled out below.
+    // The texts are compared, not the backdrop: the main menu's pulsing selection bar shows
+    // through it.
     int differing = 0;
     for (int y = 0; y < INPUT_EDGE; y++) {
         for (int x = 0; x < 400; x++) {
-            differing += memcmp(first.At(x, y), second.At(x, y), 3) != 0 ? 1 : 0;
+            differing += white(first.At(x, y)) != white(second.At(x, y)) ? 1 : 0;
         }
     }
     EXPECT_EQ(0, differing) << "the scrolled view differs from the first picture";
