@@ -255,6 +255,19 @@ zanMenuObject *zanMenuBase::AllocateMenuObject(const char *className) {
     return item;
 }
 
+zanMenuObject *zanMenuBase::AddButton(const char *label, float x1, float y1, float x2, float y2,
+                                      void (*onSelect)(zanMenuObject *)) {
+    zanMenuObject *button = AllocateMenuObject("zanMenuObjectButton");
+    button->label = label;
+    button->labelStyle = zanMenuObject::LABEL_CENTRED;
+    button->x1 = x1;
+    button->y1 = y1;
+    button->x2 = x2;
+    button->y2 = y2;
+    button->selectCallback = onSelect;
+    return button;
+}
+
 void zanMenuBase::UpdateItems() {
     if (alpha < 1.0f) {
         return;

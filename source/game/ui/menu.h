@@ -57,6 +57,9 @@ class zanMenuBase : public zanMenu {
     // Creates an item by runtime-class name; it gets the next id and this menu as owner. An
     // unknown class, or one that is no item or cannot be created, is a fatal error.
     zanMenuObject *AllocateMenuObject(const char *className);
+    // A button with its label centred, placed by its corners, that calls onSelect when chosen.
+    zanMenuObject *AddButton(const char *label, float x1, float y1, float x2, float y2,
+                             void (*onSelect)(zanMenuObject *));
     // Ticks every item and lets the pointer select; nothing until the menu has faded in fully.
     void UpdateItems();
     void DrawItems();

@@ -40,7 +40,8 @@ void zanMenuAudio::Init() {
     musicVersion->AddItem("0", "$menu_audio_classic");
     musicVersion->AddItem("1", "$menu_audio_arranged");
     AddToggle(*this, "$str_062", {25.0f, 210.667f, 295.0f, 228.667f}, "snd_hardwarereverb");
-    AddButton(*this, "$str_059", {25.0f, 246.667f, 295.0f, 264.667f}, zanMenuObject::LABEL_CENTRED, OnSelect);
+    zanMenuSettings::AddButton(*this, "$str_059", {25.0f, 246.667f, 295.0f, 264.667f},
+                               zanMenuObject::LABEL_CENTRED, OnSelect);
 }
 
 void zanMenuAudio::OnShow() {

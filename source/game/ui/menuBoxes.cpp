@@ -24,19 +24,6 @@ constexpr float BOX_RIGHT = 260.0f;
 // Title and text shrink together to fit the box.
 constexpr float TEXT_ROOM = 192.0f;
 
-zanMenuObject *AddButton(zanMenuBase &menu, const char *label, float y1, float y2,
-                         void (*onSelect)(zanMenuObject *)) {
-    zanMenuObject *button = menu.AllocateMenuObject("zanMenuObjectButton");
-    button->label = label;
-    button->labelStyle = zanMenuObject::LABEL_CENTRED;
-    button->x1 = BOX_LEFT;
-    button->y1 = y1;
-    button->x2 = BOX_RIGHT;
-    button->y2 = y2;
-    button->selectCallback = onSelect;
-    return button;
-}
-
 // The screen set-up, the darkened backdrop and the two boxes; the scale that fits the title and
 // the text into the box, and whether they had to shrink to fit.
 float DrawFrame(zanMenuBase &menu, const zanStr &title, const zanStr &text, float split, bool &shrunk) {
@@ -84,8 +71,8 @@ void DrawButtonBar(zanMenuBase &menu, float top) {
 void zanMenuConfirm::Init() {
     alpha = 0.0f;
     confirmFunc = nullptr;
-    AddButton(*this, "$str_103", 124.0f, 142.0f, OnSelect);
-    AddButton(*this, "$str_104", 144.0f, 162.0f, OnSelect);
+    AddButton("$str_103", BOX_LEFT, 124.0f, BOX_RIGHT, 142.0f, OnSelect);
+    AddButton("$str_104", BOX_LEFT, 144.0f, BOX_RIGHT, 162.0f, OnSelect);
 }
 
 void zanMenuConfirm::OnShow() {
@@ -134,7 +121,7 @@ void zanMenuConfirm::Display() {
 
 void zanMenuMessageBox::Init() {
     alpha = 0.0f;
-    AddButton(*this, "$str_105", 144.0f, 162.0f, OnSelect);
+    AddButton("$str_105", BOX_LEFT, 144.0f, BOX_RIGHT, 162.0f, OnSelect);
 }
 
 void zanMenuMessageBox::Update() {

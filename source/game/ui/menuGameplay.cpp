@@ -80,9 +80,12 @@ void zanMenuGameplay::Init() {
     violence->AddItem("0", "$str_183");
     violence->AddItem("1", "$str_184");
     violence->AddItem("2", "$str_185");
-    AddButton(*this, "$menu_headbobbing_options", Row(387.2f), zanMenuObject::LABEL_LEFT, OnViewBobbing);
-    AddButton(*this, "$menu_hud_options", Row(407.2f), zanMenuObject::LABEL_LEFT, OnHUDOptions);
-    AddButton(*this, "$str_059", {LEFT, 488.8f, RIGHT, 506.8f}, zanMenuObject::LABEL_CENTRED, OnSelect);
+    zanMenuSettings::AddButton(*this, "$menu_headbobbing_options", Row(387.2f), zanMenuObject::LABEL_LEFT,
+                               OnViewBobbing);
+    zanMenuSettings::AddButton(*this, "$menu_hud_options", Row(407.2f), zanMenuObject::LABEL_LEFT,
+                               OnHUDOptions);
+    zanMenuSettings::AddButton(*this, "$str_059", {LEFT, 488.8f, RIGHT, 506.8f}, zanMenuObject::LABEL_CENTRED,
+                               OnSelect);
 }
 
 void zanMenuGameplay::OnShow() {

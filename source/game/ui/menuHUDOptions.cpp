@@ -28,7 +28,8 @@ void zanMenuHUDOptions::Init() {
     AddToggle(*this, "$str_068", {64.0f, 241.867f, 448.0f, 259.867f}, "g_drawhud");
     // The opacity is a byte: sixteen presses cover it.
     AddSlidebar(*this, "$str_187", {76.8f, 261.867f, 358.4f, 16.0f}, "hud_opacity", 16.0f);
-    AddButton(*this, "$str_059", {64.0f, 332.8f, 448.0f, 350.8f}, zanMenuObject::LABEL_CENTRED, OnSelect);
+    zanMenuSettings::AddButton(*this, "$str_059", {64.0f, 332.8f, 448.0f, 350.8f},
+                               zanMenuObject::LABEL_CENTRED, OnSelect);
 }
 
 void zanMenuHUDOptions::OnSelect(zanMenuObject *) {

@@ -45,7 +45,8 @@ void zanMenuHeadBobbing::Init() {
         AddToggle(*this, row.label, {64.0f, y, 448.0f, y + 18.0f}, row.cvar);
         y += 20.0f;
     }
-    AddButton(*this, "$str_059", {64.0f, 332.8f, 448.0f, 350.8f}, zanMenuObject::LABEL_CENTRED, OnSelect);
+    zanMenuSettings::AddButton(*this, "$str_059", {64.0f, 332.8f, 448.0f, 350.8f},
+                               zanMenuObject::LABEL_CENTRED, OnSelect);
 }
 
 void zanMenuHeadBobbing::OnSelect(zanMenuObject *) {

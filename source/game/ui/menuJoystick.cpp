@@ -50,7 +50,8 @@ void zanMenuJoyStick::Init() {
         y += 48.0f;
     }
     AddToggle(*this, "$menu_joystick_invertlook", {56.0f, 316.533f, 392.0f, 334.533f}, "cvarJoyInvertLook");
-    AddButton(*this, "$str_026", {56.0f, 380.8f, 392.0f, 398.8f}, zanMenuObject::LABEL_CENTRED, OnSelect);
+    zanMenuSettings::AddButton(*this, "$str_026", {56.0f, 380.8f, 392.0f, 398.8f},
+                               zanMenuObject::LABEL_CENTRED, OnSelect);
 }
 
 void zanMenuJoyStick::OnSelect(zanMenuObject *item) {

@@ -33,7 +33,8 @@ void zanMenuLanguage::Init() {
     language->AddItem("2", "$language_german");
     language->AddItem("3", "$language_italian");
     language->AddItem("4", "$language_spanish");
-    AddButton(*this, "$str_059", {25.0f, 192.0f, 295.0f, 210.0f}, zanMenuObject::LABEL_CENTRED, OnSelect);
+    zanMenuSettings::AddButton(*this, "$str_059", {25.0f, 192.0f, 295.0f, 210.0f},
+                               zanMenuObject::LABEL_CENTRED, OnSelect);
 }
 
 void zanMenuLanguage::OnSelect(zanMenuObject *) {

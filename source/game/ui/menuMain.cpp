@@ -32,19 +32,6 @@ zanFont *ConsoleFont() {
 
 } // namespace
 
-zanMenuObject *zanMenuRoots::AddButton(zanMenuBase &menu, const char *label, float x1, float y1, float x2,
-                                       float y2, void (*onSelect)(zanMenuObject *)) {
-    zanMenuObject *button = menu.AllocateMenuObject("zanMenuObjectButton");
-    button->label = label;
-    button->labelStyle = zanMenuObject::LABEL_CENTRED;
-    button->x1 = x1;
-    button->y1 = y1;
-    button->x2 = x2;
-    button->y2 = y2;
-    button->selectCallback = onSelect;
-    return button;
-}
-
 bool zanMenuRoots::SelectedIsButton(const zanMenuBase &menu) {
     const int selected = menu.selectedIndex;
     return selected >= 0 && static_cast<unsigned>(selected) < menu.items.Length() &&
@@ -61,11 +48,11 @@ void MenuConfirm_Restart() {
 
 void zanMenuMain::Init() {
     alpha = 0.0f;
-    zanMenuRoots::AddButton(*this, "$str_096", 70.0f, 188.5f, 250.0f, 206.5f, OnNewGame);
-    zanMenuRoots::AddButton(*this, "$str_097", 70.0f, 208.5f, 250.0f, 226.5f, OnTraining);
-    zanMenuRoots::AddButton(*this, "$str_089", 70.0f, 228.5f, 250.0f, 246.5f, OnSelect);
-    zanMenuRoots::AddButton(*this, "$str_098", 70.0f, 248.5f, 250.0f, 266.5f, OnSelect);
-    zanMenuRoots::AddButton(*this, "$str_099", 70.0f, 268.5f, 250.0f, 286.5f, OnSelect);
+    AddButton("$str_096", 70.0f, 188.5f, 250.0f, 206.5f, OnNewGame);
+    AddButton("$str_097", 70.0f, 208.5f, 250.0f, 226.5f, OnTraining);
+    AddButton("$str_089", 70.0f, 228.5f, 250.0f, 246.5f, OnSelect);
+    AddButton("$str_098", 70.0f, 248.5f, 250.0f, 266.5f, OnSelect);
+    AddButton("$str_099", 70.0f, 268.5f, 250.0f, 286.5f, OnSelect);
     // The core script opens this menu before the game has made any menu's items, so OnShow
     // found no row to mark: without the mark, Return on the first row would do nothing.
     if (selectedIndex >= 0 && static_cast<unsigned>(selectedIndex) < items.Length()) {

@@ -70,11 +70,9 @@ class zanMenuPause : public zanMenuBase {
     zanRefCountPtr<zanTexture> titlePicture;
 };
 
-// What the three screens share: a centred button placed by its corners, and whether the selected
-// item is a button (the only kind the selection bar is drawn behind).
+// What the three screens share: whether the selected item is a button (the only kind the
+// selection bar is drawn behind).
 namespace zanMenuRoots {
-zanMenuObject *AddButton(zanMenuBase &menu, const char *label, float x1, float y1, float x2, float y2,
-                         void (*onSelect)(zanMenuObject *));
 bool SelectedIsButton(const zanMenuBase &menu);
 } // namespace zanMenuRoots
 

@@ -36,7 +36,8 @@ void zanMenuMouse::Init() {
     for (const char *samples : {"1", "2", "3", "4"}) {
         smoothing->AddItem(samples, samples);
     }
-    AddButton(*this, "$str_026", {25.0f, 261.333f, 295.0f, 279.333f}, zanMenuObject::LABEL_CENTRED, OnSelect);
+    zanMenuSettings::AddButton(*this, "$str_026", {25.0f, 261.333f, 295.0f, 279.333f},
+                               zanMenuObject::LABEL_CENTRED, OnSelect);
 }
 
 void zanMenuMouse::OnSelect(zanMenuObject *item) {

@@ -24,7 +24,7 @@ void zanMenuPause::Init() {
                                          "$str_101", "$str_011", "$str_099"};
     float y = 122.5f;
     for (const char *label : labels) {
-        zanMenuRoots::AddButton(*this, label, 70.0f, y, 250.0f, y + 18.0f, OnSelect);
+        AddButton(label, 70.0f, y, 250.0f, y + 18.0f, OnSelect);
         y += 20.0f;
     }
     titlePicture = zanRender::g_cTextureResources.LoadTextureFromFile("gfx/hud/h_pause.tga",

@@ -42,9 +42,9 @@ zanCvar *zanMenuSettings::FindCvar(const zanMenuBase &menu, const char *name) {
 
 zanMenuObjectButton *zanMenuSettings::AddButton(zanMenuBase &menu, const char *label, const rect_t &rect,
                                                 int labelStyle, void (*onSelect)(zanMenuObject *)) {
-    auto *button = Allocate<zanMenuObjectButton>(menu, "zanMenuObjectButton", label, rect);
+    auto *button = static_cast<zanMenuObjectButton *>(
+        menu.AddButton(label, rect.x1, rect.y1, rect.x2, rect.y2, onSelect));
     button->labelStyle = labelStyle;
-    button->selectCallback = onSelect;
     return button;
 }
 

@@ -10,9 +10,9 @@ zanMenuTraining local_zanMenuTraining(MENU_TRAINING);
 
 void zanMenuTraining::Init() {
     alpha = 0.0f;
-    zanMenuRoots::AddButton(*this, "$str_097", 25.0f, 149.333f, 295.0f, 167.333f, OnTraining);
-    zanMenuRoots::AddButton(*this, "$menu_main_timetrial", 25.0f, 169.333f, 295.0f, 187.333f, OnTimeTrial);
-    zanMenuRoots::AddButton(*this, "$str_059", 25.0f, 192.0f, 295.0f, 210.0f, OnBack);
+    AddButton("$str_097", 25.0f, 149.333f, 295.0f, 167.333f, OnTraining);
+    AddButton("$menu_main_timetrial", 25.0f, 169.333f, 295.0f, 187.333f, OnTimeTrial);
+    AddButton("$str_059", 25.0f, 192.0f, 295.0f, 210.0f, OnBack);
 }
 
 void zanMenuTraining::Update() {
