@@ -108,16 +108,19 @@ TEST_F(SessionFrameTest, TheConsoleTakesItsEventsBeforeTheGame) {
     Post(IE_KEYDOWN, 'a');
     Post(IE_CHAR, 'a');
     Post(IE_KEYUP, 'a');
+    Post(IE_KEYUP, 'd'); // pressed before the console opened
     Post(IE_MOUSEMOTION, 0);
     session.RunFrames(1);
     EXPECT_TRUE(console.IsOpen());
     EXPECT_EQ("a", Typed());
-    // The console key's own character, key releases and mouse motion still reach the game.
-    EXPECT_EQ((calls_t{"Input 8 96", "Input 1 96", "Input 1 97", "Input 2 0", "Tick", "Draw"}), game.calls);
+    // The console key's own character, the release of a key the game saw go down and mouse
+    // motion still reach the game; the releases of the keys the console took stay with it.
+    EXPECT_EQ((calls_t{"Input 8 96", "Input 1 100", "Input 2 0", "Tick", "Draw"}), game.calls);
 
     game.calls.clear();
     Post(IE_KEYDOWN, zanConsole::KEY_CONSOLE);
     Post(IE_KEYDOWN, 'w');
+    Post(IE_KEYUP, zanConsole::KEY_CONSOLE);
     session.RunFrames(1);
     EXPECT_FALSE(console.IsOpen());
     EXPECT_EQ((calls_t{"Input 0 119", "Tick", "Draw"}), game.calls);
