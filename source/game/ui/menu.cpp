@@ -202,6 +202,13 @@ bool zanMenuBase::ProcessNavigationInput(const inputEvent_t *event) {
         return false;
     }
     if (event->type == IE_KEYDOWN || event->type == IE_PADDOWN) {
+        // The pointer left every row but the one under it unmarked: back on the keys, the row
+        // the selection is on is the one they act on.
+        if (m_bUsingMouseCursor && selectedIndex >= 0 && selectedIndex < count) {
+            for (int i = 0; i < count; i++) {
+                items[static_cast<unsigned>(i)]->selected = i == selectedIndex;
+            }
+        }
         m_bUsingMouseCursor = false;
     } else if (event->type == IE_MOUSEDOWN) {
         m_bUsingMouseCursor = true;

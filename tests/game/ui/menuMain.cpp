@@ -8,6 +8,8 @@
 
 #include "game/ui/menuMain.h"
 
+#include "core/input.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -131,6 +133,23 @@ TEST_F(RootMenus, ReturnOnTheFirstRowStartsANewGameWhenTheMenuWasShownBeforeItsI
     EXPECT_EQ(GS_CHANGEMAP, game.pendingState);
     EXPECT_STREQ("maps/start.map", game.mapName.c_str());
     EXPECT_EQ("1", GameVar("g_newgame"));
+}
+
+// A pointer that moved over the window but over no row unmarks every row; Return on the keys then
+// still acts on the row the selection is on.
+TEST_F(RootMenus, ReturnAfterThePointerMovedActsOnTheSelectedRow) {
+    OpenMain();
+    Settle();
+    zanMenuBase::m_bUsingMouseCursor = true;
+    zan::cInput->mouseX = 2;
+    zan::cInput->mouseY = 2;
+    mainMenu.Update();
+    ASSERT_FALSE(mainMenu.items[0]->selected) << "the pointer is over no row";
+    Press(KEY_ENTER);
+    EXPECT_FALSE(zanMenuBase::m_bUsingMouseCursor);
+    EXPECT_EQ(nullptr, Current());
+    EXPECT_EQ(GS_CHANGEMAP, game.pendingState);
+    zan::cInput->mouseX = zan::cInput->mouseY = 0;
 }
 
 TEST_F(RootMenus, EachMainMenuRowOpensItsScreen) {
