@@ -1,6 +1,7 @@
 // Menus in a window under Xvfb: the selection bar behind the selected row, read back; the pointer
 // choosing items and setting a slide bar; the labels of other languages.
 #include "core/session.h"
+#include "game/ui/translationLocal.h"
 #include "menuFixture.h"
 #include "renderer/font.h"
 #include "renderer/render2DFixture.h"
@@ -202,6 +203,50 @@ TEST_F(MenuDraw, LabelsOfOtherLanguagesShrinkToThreeQuarters) {
     button->DrawLabel();
     EXPECT_FLOAT_EQ(game.bigFont->StringWidth("<options>", 0.5f * 0.75f, 0), button->textWidth);
     zanTranslation::cvarLanguage.Set(language.c_str());
+}
+
+// The rows read their texts through the tables each time they are drawn: a switch of g_language
+// changes the pixels of the labels at once, and switching back gives the English ones again.
+TEST_F(MenuDraw, SwitchingTheLanguageRedrawsTheLabelsInIt) {
+    game.bigFont = zanFont::Alloc("vantorfont");
+    ASSERT_TRUE(game.bigFont->IsLoaded());
+    zanTranslationLocal &texts = zanGameUI::Translation();
+    texts.Init();
+    zanGame::cTranslation = &texts;
+    const zanStr language = zanTranslation::cvarLanguage.GetValue();
+    zanMenuWithItems menu;
+    menu.alpha = 1.0f;
+    zanMenuObject *button = menu.AllocateMenuObject("zanMenuObjectButton");
+    button->label = "$str_096"; // New game
+    button->labelStyle = zanMenuObject::LABEL_CENTRED;
+    button->x1 = 70.0f;
+    button->y1 = 122.5f;
+    button->x2 = 250.0f;
+    button->y2 = 140.5f;
+    const auto picture = [&](const char *value) {
+        zanTranslation::cvarLanguage.Set(value);
+        Clear(Black);
+        button->DrawLabel();
+        std::vector<rgb_t> pixels;
+        for (int y = 230; y < 300; y++) {
+            const std::vector<rgb_t> row = Row(y);
+            pixels.insert(pixels.end(), row.begin(), row.end());
+        }
+        return pixels;
+    };
+    const std::vector<rgb_t> english = picture("0");
+    const std::vector<rgb_t> french = picture("1");
+    const std::vector<rgb_t> englishAgain = picture("0");
+    zanTranslation::cvarLanguage.Set(language.c_str());
+    size_t lit = 0;
+    size_t differing = 0;
+    for (size_t i = 0; i < english.size(); i++) {
+        lit += english[i] == Black ? 0 : 1;
+        differing += english[i] == french[i] ? 0 : 1;
+    }
+    EXPECT_GT(lit, 200u) << "the English label is drawn";
+    EXPECT_GT(differing, 200u) << "the French label is another picture";
+    EXPECT_TRUE(english == englishAgain);
 }
 
 } // namespace
