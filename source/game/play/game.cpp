@@ -105,8 +105,6 @@ void zanGameLocal::Init() {
     defs.InitFileLookups();
     if (zanGame::cTranslation != nullptr) {
         zanGame::cTranslation->Init();
-    } else {
-        ZAN_STUB("zanGameLocal::Init", "translation");
     }
     if (zanGame::cTrailManager != nullptr) {
         zanGame::cTrailManager->Init();
@@ -466,7 +464,8 @@ void zanGameLocal::SetMenu(menus_t id) {
         return;
     }
     if (menus[id] == nullptr) {
-        ZAN_STUB("zanGameLocal::SetMenu", "the menus");
+        ZAN_STUB("zanGameLocal::SetMenu",
+                 "the screens not built yet (graphics, video, bindings, saves, cheats)");
         return;
     }
     if (!openMenus.Show(id, menus[id])) {
