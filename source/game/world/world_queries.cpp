@@ -220,8 +220,10 @@ void zanWorldLocal::EmitExplosion(zanWorldObject *, zanVec3 &, float, const zanS
 }
 
 void zanWorldLocal::PlayEnvironmentSounds(sector_t *sector) {
-    // The switch belongs to the game object above this room; it is read by name.
-    zanCvar *enabled = zan::cCvars != nullptr ? zan::cCvars->Get("g_environmentsounds") : nullptr;
+    // The switch belongs to the game object above this room; it is found by name once (the
+    // settings are static objects, so the pointer holds for the run).
+    static zanCvar *const enabled =
+        zan::cCvars != nullptr ? zan::cCvars->Get("g_environmentsounds") : nullptr;
     if (enabled == nullptr || enabled->GetFloat() < 1.0f || sector == nullptr || sector->area == nullptr) {
         return;
     }

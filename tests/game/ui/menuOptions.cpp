@@ -113,14 +113,7 @@ TEST_F(Options, TheBarsStepTheirSettingsWithinTheirRanges) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.cvar);
-        Cvar(c.cvar).Set(c.from);
-        Show(c.menu);
-        Select(c.row);
-        for (const char *value : c.values) {
-            Press(c.bits);
-            EXPECT_STREQ(value, Cvar(c.cvar).GetValue());
-        }
-        game.ClearMenu(true);
+        ExpectSteps(c.menu, c.row, c.cvar, c.from, c.bits, c.values);
     }
 }
 

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 class zanSettingsTest : public zanMenuTest {
   protected:
@@ -81,6 +82,20 @@ class zanSettingsTest : public zanMenuTest {
         if (auto *menu = static_cast<zanMenuBase *>(Current())) {
             FadeIn(*menu);
         }
+    }
+
+    // A row of a screen, from a setting: after each press of the bits the setting reads the next
+    // value; the menus close after.
+    void ExpectSteps(menus_t menu, int row, const char *cvar, const char *from, int bits,
+                     const std::vector<const char *> &values) {
+        Cvar(cvar).Set(from);
+        Show(menu);
+        Select(row);
+        for (const char *value : values) {
+            Press(bits);
+            EXPECT_STREQ(value, Cvar(cvar).GetValue());
+        }
+        game.ClearMenu(true);
     }
 
     static zanCvar &Cvar(const char *name) {
