@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The retry wrapper's own test: a program whose leak checker crashes once or twice passes on a
-# later run; a leak report, a failing program and a checker that crashes three times still fail.
+# later run; one whose checker crashes three times runs a fourth time without it, and that run's
+# tests decide; a leak report and a failing program still fail.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 wrap="$root/scripts/sanitizer-retry.sh"
@@ -12,6 +13,7 @@ cat >"$dir/fake" <<'FAKE'
 #!/usr/bin/env bash
 plan="$1"; count="$plan.count"
 n=$(( $(cat "$count" 2>/dev/null || echo 0) + 1 )); echo "$n" >"$count"
+echo "${ASAN_OPTIONS:-}" >"$plan.options"
 line=$(sed -n "${n}p" "$plan")
 echo "${line#* }"
 exit "${line%% *}"
@@ -32,7 +34,12 @@ check() {
 check "a passing program" 0 1 "0 [  PASSED  ] 1 test."
 check "one crash of the checker" 0 2 "$crash" "0 [  PASSED  ] 1 test."
 check "two crashes of the checker" 0 3 "$crash" "$crash" "0 [  PASSED  ] 1 test."
-check "three crashes of the checker" 1 3 "$crash" "$crash" "$crash" "0 unused"
+check "three crashes, then passing tests without the checker" 0 4 "$crash" "$crash" "$crash" "0 [  PASSED  ] 1 test."
+if ! grep -q "detect_leaks=0" "$dir/plan.options"; then
+  echo "sanitizer-retry-selftest: the fourth run still had the leak checker on" >&2
+  exit 1
+fi
+check "three crashes, then failing tests without the checker" 1 4 "$crash" "$crash" "$crash" "1 [  FAILED  ] 1 test." "0 unused"
 check "a failing program" 1 1 "1 [  FAILED  ] 1 test." "0 unused"
 check "a leak report" 1 1 "1 ERROR: LeakSanitizer: detected memory leaks LeakSanitizer has encountered a fatal error" "0 unused"
 echo "sanitizer-retry-selftest: ok"
