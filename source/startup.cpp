@@ -16,9 +16,11 @@
 #include "game/ui/uiWiring.h"
 #include "renderer/consoleView.h"
 #include "renderer/font.h"
+#include "renderer/lensFlares.h"
 #include "renderer/render.h"
 #include "renderer/screenCapture.h"
 #include "renderer/sessionFrame.h"
+#include "renderer/sprite.h"
 #include "rhi/rhi.h"
 #include "script/scriptManager.h"
 #include "social/socialManager.h"
@@ -119,6 +121,8 @@ void zanStartupSequenceLocal::ShutDown() {
     }
     zanRender::Shutdown();
     zanFont::FreeAll();
+    zanRender::cLensFlares->FreeAll();
+    zanRender::cSpriteManager->FreeAll();
     zan::cPakFiles->Shutdown();
     zan::cCvars->Shutdown();
     zan::cInput->Shutdown();

@@ -1,6 +1,7 @@
 // Writes animation files through the engine's own writer (zanAnimManager::SaveBinaryAnim): the
-// package's creature animations (idle, run and walk of a 12-node creature) into the staging
-// folder, and the test files into the fixtures folder: a set of animations by ID (2 and 10
+// package's creature animations (every ID the enemies' sets name, on a 12-node creature) and a
+// second creature that lacks some of them (no run, no teleport out, no knockback) into the
+// staging folder, and the test files into the fixtures folder: a set of animations by ID (2 and 10
 // frames, loops restarting at 0 and 3, root travel with frame yaw, one without frames), a joint
 // that never moves, damaged copies of a small file (cut short, counts beyond its bytes, a
 // track index out of range, fewer index pairs than joints), and a set whose frames carry
@@ -59,8 +60,9 @@ anim_s Make(int id, unsigned frames, int restart, bool travel, bool yaw) {
 
 // The creature's 12 nodes: 0 the pelvis (the root), 1 the body, 2 the head, 3 to 6 the arms
 // (upper and lower, left and right), 7 to 10 the legs, 11 the tail. IDs as the enemies' tables
-// give them: 0 rest, 1 run, 2 walk. The legs swing against each other, the arms against the
-// legs; the root bobs, and travels forward (along -y, the creature's front) while moving.
+// give them: 0 rest, 1 walk, 2 run. The legs swing against each other, the arms against the
+// legs; the root bobs, and travels forward (along -y, the creature's front) while moving. The
+// other IDs are short clips of the same motions.
 constexpr unsigned creatureNodes = 12;
 
 anim_s Creature(int id, unsigned frames, float swing, float travel, float bob) {
@@ -93,12 +95,80 @@ anim_s Creature(int id, unsigned frames, float swing, float travel, float bob) {
     return anim;
 }
 
-// Frame action codes: a footstep, a passage opened and closed, a sound, the owner's removal.
+// Frame action codes: a footstep, a passage opened and closed, a sound, the owner's removal, an
+// effect.
 constexpr int32_t actionFootstep = 55;
 constexpr int32_t actionOpen = 232;
 constexpr int32_t actionClose = 233;
 constexpr int32_t actionSound = 248;
 constexpr int32_t actionRemove = 407;
+constexpr int32_t actionFx = 900;
+
+// The creature's clips by ID, ascending. An attack strikes at frame 3: a sound of the Sounds
+// lookup and an effect of the Fx lookup at the creature's front.
+enum clipKind_e { CLIP_STILL, CLIP_MOVE, CLIP_ATTACK };
+struct clip_t {
+    int first;
+    int last;
+    clipKind_e kind;
+};
+constexpr clip_t creatureClips[] = {
+    {3, 17, CLIP_MOVE},        // turns, the attention call, idle extras, dodges
+    {18, 27, CLIP_ATTACK},     // melee, and the range attack 24
+    {30, 35, CLIP_STILL},      // knockback, deaths
+    {37, 38, CLIP_STILL},      // death, attention call
+    {54, 59, CLIP_ATTACK},     // melee, and the range attack 59
+    {60, 60, CLIP_STILL},      // knockback without a blast push
+    {121, 124, CLIP_ATTACK},   // range attacks
+    {125, 128, CLIP_STILL},    // landings after a knockback
+    {129, 140, CLIP_MOVE},     // the alternate stance
+    {141, 142, CLIP_ATTACK},   // range attacks
+    {143, 145, CLIP_STILL},    // the alternate stance's deaths
+    {150, 151, CLIP_ATTACK},   // range attacks
+    {2500, 2504, CLIP_MOVE},   // swimming, under-water strikes, the swimming death
+    {2507, 2509, CLIP_STILL},  // sinking corpses, rest in water
+    {2511, 2513, CLIP_MOVE},   // swimming, floating corpses
+    {2550, 2553, CLIP_MOVE},   // teleport in, out, and the slow move
+    {2700, 2713, CLIP_ATTACK}, // the alternate melee set
+};
+
+anim_s Clip(int id, clipKind_e kind) {
+    switch (kind) {
+    case CLIP_MOVE:
+        return Creature(id, 6, 0.6f, 1.5f, 0.5f);
+    case CLIP_ATTACK: {
+        anim_s anim = Creature(id, 6, 0.9f, 0.0f, 0.4f);
+        anim.actions.Push(frameAction_t{3, actionSound, {0.0f, 0.0f, -20.0f, 30.0f}});
+        anim.actions.Push(frameAction_t{3, actionFx, {0.0f, 0.0f, -20.0f, 30.0f}});
+        anim.numActions = anim.actions.Length();
+        return anim;
+    }
+    case CLIP_STILL:
+    default:
+        return Creature(id, 4, 0.1f, 0.0f, 0.2f);
+    }
+}
+
+// The creature's block; with lacking, the second creature's: no run, no teleport out and no
+// knockback.
+animBlock_s CreatureBlock(bool lacking) {
+    animBlock_s block;
+    block.anims.Push(Creature(0, 32, 0.05f, 0.0f, 0.3f));
+    block.anims.Push(Creature(1, 24, 0.5f, 1.0f, 0.6f));
+    if (!lacking) {
+        block.anims.Push(Creature(2, 12, 0.9f, 4.0f, 1.2f));
+    }
+    for (const clip_t &clip : creatureClips) {
+        for (int id = clip.first; id <= clip.last; id++) {
+            const bool knockback = (id >= 30 && id <= 33) || id == 60;
+            if (lacking && (knockback || id == 131 || id == 2551 || id == 2552)) {
+                continue;
+            }
+            block.anims.Push(Clip(id, clip.kind));
+        }
+    }
+    return block;
+}
 
 anim_s WithActions(anim_s anim, const std::vector<frameAction_t> &actions) {
     anim.actions.Empty();
@@ -186,11 +256,9 @@ int main(int argc, char **argv) {
             return 1;
         }
     }
-    animBlock_s creature;
-    creature.anims.Push(Creature(0, 32, 0.05f, 0.0f, 0.3f));
-    creature.anims.Push(Creature(1, 12, 0.9f, 4.0f, 1.2f));
-    creature.anims.Push(Creature(2, 24, 0.5f, 1.0f, 0.6f));
-    if (!Save(creature, anims + "/creature_anim.bin")) {
+    animBlock_s creature = CreatureBlock(false);
+    animBlock_s lacking = CreatureBlock(true);
+    if (!Save(creature, anims + "/creature_anim.bin") || !Save(lacking, anims + "/creature2_anim.bin")) {
         return 1;
     }
     // IDs ascending, as lookups by ID expect.

@@ -7,7 +7,8 @@ add_executable(zan_audiocontent "${CMAKE_CURRENT_LIST_DIR}/audioContent.cpp")
 target_compile_options(zan_audiocontent PRIVATE ${ZAN_WARNINGS})
 target_link_libraries(zan_audiocontent PRIVATE PkgConfig::VORBISENC PkgConfig::VORBIS PkgConfig::OGG m)
 
-set(zan_sound_content sounds/click.wav sounds/tone.wav sounds/voice.wav localized/de/sounds/voice.wav)
+set(zan_sound_content sounds/click.wav sounds/tone.wav sounds/voice.wav localized/de/sounds/voice.wav
+  sounds/ambience/wind.wav)
 set(zan_sound_files "")
 foreach(file IN LISTS zan_sound_content)
   list(APPEND zan_sound_files "${ZAN_CONTENT_STAGING}/${file}")

@@ -5,10 +5,11 @@
 //     audioContent music <file.ogg> <seconds> <sample rate> <channels> <tune>
 //
 // "sounds" writes sounds/click.wav (8-bit mono), sounds/tone.wav (16-bit mono),
-// sounds/voice.wav (16-bit stereo) and its German recording localized/de/sounds/voice.wav
-// (8-bit stereo). "music" writes one piece whose end joins its start, so that it loops without
-// a click: tune 0 is the demo's melody, tune 1 a plain 440 Hz tone. The build runs it; nothing
-// it writes is committed. The same arguments always give the same bytes.
+// sounds/voice.wav (16-bit stereo), its German recording localized/de/sounds/voice.wav
+// (8-bit stereo) and the ambience's gust of wind sounds/ambience/wind.wav (16-bit mono).
+// "music" writes one piece whose end joins its start, so that it loops without a click: tune 0
+// is the demo's melody, tune 1 a plain 440 Hz tone. The build runs it; nothing it writes is
+// committed. The same arguments always give the same bytes.
 #include "generatedFile.h"
 
 #include <vorbis/vorbisenc.h>
@@ -91,6 +92,39 @@ std::vector<float> Voice(int rate, double seconds, double pitch, double formant1
     return samples;
 }
 
+// A gust of wind: noise through a low-pass filter whose cutoff and level swell and die away
+// together, from a fixed seed.
+std::vector<float> Wind(int rate, double seconds) {
+    const size_t frames = static_cast<size_t>(seconds * rate);
+    std::vector<float> samples(frames);
+    uint32_t seed = 424242;
+    double low = 0.0;
+    double lower = 0.0;
+    for (size_t i = 0; i < frames; i++) {
+        seed = seed * 1664525u + 1013904223u;
+        const double noise = static_cast<double>(seed >> 8) / (1 << 24) * 2.0 - 1.0;
+        const double t = static_cast<double>(i) / frames;
+        // One swell over the gust, with a slower flutter on top.
+        const double swell = std::sin(PI * t) * (0.8 + 0.2 * std::sin(2.0 * PI * 3.0 * t));
+        const double cutoff = 150.0 + 650.0 * swell;
+        const double k = 1.0 - std::exp(-2.0 * PI * cutoff / rate);
+        low += (noise - low) * k;
+        lower += (low - lower) * k;
+        samples[i] = static_cast<float>(lower * swell * Envelope(i, frames, rate / 20));
+    }
+    // The filtered noise is quiet: its loudest sample is brought to 0.7.
+    float peak = 0.0f;
+    for (float v : samples) {
+        peak = std::fmax(peak, std::fabs(v));
+    }
+    if (peak > 0.0f) {
+        for (float &v : samples) {
+            v *= 0.7f / peak;
+        }
+    }
+    return samples;
+}
+
 bool WriteSounds(const std::string &staging) {
     const int rate = 22050;
     // Click: 20 ms of decaying noise from a fixed seed.
@@ -119,7 +153,9 @@ bool WriteSounds(const std::string &staging) {
            WriteGeneratedFile("audioContent", staging + "/sounds/voice.wav",
                               Wave({voiceLeft, voiceRight}, rate, 16)) &&
            WriteGeneratedFile("audioContent", staging + "/localized/de/sounds/voice.wav",
-                              Wave({german, german}, rate, 8));
+                              Wave({german, german}, rate, 8)) &&
+           WriteGeneratedFile("audioContent", staging + "/sounds/ambience/wind.wav",
+                              Wave({Wind(rate, 3.0)}, rate, 16));
 }
 
 // One sample of the demo melody at time t of a piece of the given length: four bars of plucked

@@ -3,12 +3,14 @@
 //
 //     mapContent <staging folder> <fixture folder> <benchmark folder>
 //
-// The staging folder gets maps/room.map (a two-triangle room with a player start) and
-// maps/demo.map (several areas: water, a ceiling, a bridge over the floor, static meshes in
-// grid cells, placed actors and a visibility set). The fixture folder gets the test maps, the
-// benchmark folder large.map, a map of 20,000 sectors. The collision model's test maps are built
-// from rows of squares: areas of every kind, cliffs, an L-shaped room and static meshes. The build runs it;
-// nothing it writes is committed. The same arguments always give the same bytes.
+// The staging folder gets maps/room.map (a two-triangle room with a player start),
+// maps/demo.map (several areas: water, a ceiling, a bridge over the floor, static meshes in grid
+// cells, placed actors and a visibility set) and maps/arena.map (the enemies' level: a wall, deep
+// and shallow water, a death pit, a restricted area and placed enemies). The fixture folder gets
+// the test maps, the benchmark folder large.map, a map of 20,000 sectors. The collision model's
+// test maps are built from rows of squares: areas of every kind, cliffs, an L-shaped room and
+// static meshes. The build runs it; nothing it writes is committed. The same arguments always
+// give the same bytes.
 #include "core/archive.h"
 
 #include "generatedFile.h"
@@ -17,6 +19,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -116,6 +119,17 @@ struct actor_t {
     int16_t spawnFlags3 = 0;
     int16_t targetTID = 0;
     uint8_t triggerAnimation = 0; // +135: the trigger animation, and root motion when not 0
+    // An enemy's own parameters, which replace its definition's at the level start. The ranges
+    // are kept squared, as the enemy compares them; the field of view is a half angle in radians.
+    float sightRange = 0.0f;
+    float sightFOV = 0.0f;
+    float loudRange = 0.0f;
+    float quietRange = 0.0f;
+    float attackRange = 0.0f;
+    float meleeRange = 0.0f;
+    float leashRadius = 0.0f;
+    int16_t regenerations = 0; // +132
+    uint8_t attackChance = 0;  // +134
 };
 
 // The box and health of the placed creatures and props; a player start leaves both 0, as its own
@@ -222,16 +236,17 @@ Record ActorRecord(const actor_t &a) {
     for (float f : a.bound) {
         r.F32(f);
     }
-    r.Zero(24);
+    r.F32(a.sightRange).F32(a.sightFOV).F32(a.loudRange).F32(a.quietRange).F32(a.attackRange);
+    r.Zero(4);
     r.F32(16.0f).F32(30.72f).F32(64.0f).F32(16.0f); // radius, wall radius, height, step height
-    r.Zero(8);
+    r.F32(a.meleeRange).F32(a.leashRadius);
     // The actors read this word as their trigger delay, a float: 0 for none, never -1 (a NaN).
     r.F32(a.triggerDelay);
     r.Zero(4);
     r.I32(a.spawnFlags1).I32(a.spawnFlags2).I16(a.spawnFlags3);
     r.I16(a.health);
     r.I16(a.tid).I16(a.targetTID);
-    r.I16(0).U8(0).U8(a.triggerAnimation).U8(0).U8(0).U8(0).U8(0);
+    r.I16(a.regenerations).U8(a.attackChance).U8(a.triggerAnimation).U8(0).U8(0).U8(0).U8(0);
     return r;
 }
 
@@ -388,7 +403,8 @@ void LinkNeighbours(map_t &map) {
 }
 
 // A floor of cols x rows squares of the given size from (x0, y0), two counter-clockwise
-// triangles per square; areaOf picks each square's area. Returns the first sector's index.
+// triangles per square; areaOf picks each square's area, and a negative one leaves the square
+// out: a hole in the floor, walled by the edges around it. Returns the first sector's index.
 size_t AddFloor(map_t &map, float x0, float y0, int cols, int rows, float size, float floorZ, float ceilingZ,
                 const std::function<int(int, int)> &areaOf) {
     const size_t first = map.vertices.size();
@@ -405,6 +421,9 @@ size_t AddFloor(map_t &map, float x0, float y0, int cols, int rows, float size, 
             const int16_t c = static_cast<int16_t>(a + cols + 2);
             const int16_t d = static_cast<int16_t>(a + cols + 1);
             const int16_t area = static_cast<int16_t>(areaOf(i, j));
+            if (area < 0) {
+                continue;
+            }
             const int16_t flags = static_cast<int16_t>(map.areas[size_t(area)].flags & 0x7FFF);
             map.sectors.push_back({area, flags, {a, b, c}, {-1, -1, -1}, area});
             map.sectors.push_back({area, flags, {a, c, d}, {-1, -1, -1}, area});
@@ -484,7 +503,8 @@ int32_t HallSector(float x, float y) {
 // The demo level: a 16 x 16 floor of 128-unit squares in five areas (a dry hall, a pool of
 // water, a low room under a ceiling, two numbered areas with music), a bridge over the hall,
 // a 4 x 4 grid with crates and pillars, a player start and the placed actors of the demo
-// definitions (defs/actors/), with tags, trigger delays, a trigger animation and spawn flags.
+// definitions (defs/actors/), with tags, trigger delays, a trigger animation and spawn flags,
+// a smoke emitter and a wind ambience source.
 map_t Demo() {
     map_t map;
     map.text = "sky_dusk";
@@ -564,7 +584,140 @@ map_t Demo() {
     actor_t far = Placed(101, 1400.0f, 300.0f, 3.1416f, HallSector(1400.0f, 300.0f), 7);
     far.spawnFlags1 = 0x200000; // stationary
     map.actors.push_back(far);
+    // Out of the start's view and in nobody's way (neither is solid): smoke rising from the floor
+    // behind the start, and wind gusting in the hall to its right.
+    map.actors.push_back(Placed(230, 220.0f, 64.0f, 0.0f, HallSector(220.0f, 64.0f), 0));
+    map.actors.push_back(Placed(231, 1000.0f, 400.0f, 0.0f, HallSector(1000.0f, 400.0f), 0));
     map.visibility = VIS_FULL;
+    return map;
+}
+
+// The sector whose triangle holds the point (x, y); the generator stops when none does, since a
+// placement off the floor would spawn outside the level.
+int32_t SectorAt(const map_t &map, float x, float y) {
+    for (size_t s = 0; s < map.sectors.size(); s++) {
+        const sector_t &sector = map.sectors[s];
+        bool inside = true;
+        for (int k = 0; k < 3 && inside; k++) {
+            const vertex_t &a = map.vertices[size_t(sector.v[k])];
+            const vertex_t &b = map.vertices[size_t(sector.v[(k + 1) % 3])];
+            inside = (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x) >= 0.0f;
+        }
+        if (inside) {
+            return static_cast<int32_t>(s);
+        }
+    }
+    fprintf(stderr, "%s: no sector under (%g, %g)\n", TOOL, static_cast<double>(x), static_cast<double>(y));
+    std::exit(1);
+}
+
+// An enemy of the definition type with the record's own parameters, given as plain distances
+// (squared here, as the record keeps them).
+struct enemyRanges_t {
+    float sight;
+    float fov;
+    float loud;
+    float quiet;
+    float attack;
+    float melee;
+    float leash;
+};
+
+actor_t Enemy(const map_t &map, int32_t type, float x, float y, float z, float yaw, int16_t health,
+              const enemyRanges_t &ranges, uint8_t attackChance) {
+    actor_t a = Placed(type, x, y, yaw, SectorAt(map, x, y), 0);
+    a.origin[2] = z;
+    a.health = health;
+    a.sightRange = ranges.sight * ranges.sight;
+    a.sightFOV = ranges.fov;
+    a.loudRange = ranges.loud * ranges.loud;
+    a.quietRange = ranges.quiet * ranges.quiet;
+    a.attackRange = ranges.attack * ranges.attack;
+    a.meleeRange = ranges.melee * ranges.melee;
+    a.leashRadius = ranges.leash * ranges.leash;
+    a.attackChance = attackChance;
+    return a;
+}
+
+// The enemies' level: a 20 x 20 floor of 128-unit squares open to the sky, a wall across its
+// middle (column 9, rows 5 to 14, left out of the floor), a pool in the far corner (rows 12 and
+// 13 shallow, rows 14 to 18 deep: its floor at -256 under the surface at 32), a death pit of 3 x 3
+// squares, a restricted area the enemies keep out of, a player start below the wall facing it,
+// and one of each enemy of defs/actors/enemies.txt: a melee one, a ranged one, a teleporter, a
+// swimmer in the deep water and a regenerating one.
+map_t Arena() {
+    map_t map;
+    map.text = "sky_dusk";
+    constexpr uint32_t WATER = 0x1;
+    constexpr uint32_t RESTRICTED = 0x1000;
+    constexpr uint32_t DEATHPIT = 0x4000;
+    constexpr uint32_t SHALLOWWATER = 0x20000000;
+    map.areas.push_back({});                                    // 0 the arena floor
+    map.areas.push_back({WATER, 32.0f, 0, 255});                // 1 the deep water
+    map.areas.push_back({WATER | SHALLOWWATER, 32.0f, 0, 255}); // 2 the shallow water
+    map.areas.push_back({DEATHPIT, 0.0f, 0, 255});              // 3 the death pit
+    map.areas.push_back({RESTRICTED, 0.0f, 0, 255});            // 4 the restricted area
+    const float size = 128.0f;
+    AddFloor(map, 0.0f, 0.0f, 20, 20, size, 0.0f, 1024.0f, [](int i, int j) {
+        if (i == 9 && j >= 5 && j <= 14) {
+            return -1;
+        }
+        if (i >= 13 && i <= 18 && j >= 12 && j <= 18) {
+            return j <= 13 ? 2 : 1;
+        }
+        if (i >= 2 && i <= 4 && j >= 14 && j <= 16) {
+            return 3;
+        }
+        if (i >= 2 && i <= 5 && j >= 2 && j <= 4) {
+            return 4;
+        }
+        return 0;
+    });
+    // The floor sinks under the deep water and into the pit; their edge squares slope down to it.
+    for (vertex_t &v : map.vertices) {
+        const int i = static_cast<int>(v.x / size + 0.5f);
+        const int j = static_cast<int>(v.y / size + 0.5f);
+        if (i >= 14 && i <= 18 && j >= 15 && j <= 18) {
+            v.floorZ = -256.0f;
+        }
+        if (i >= 3 && i <= 4 && j >= 15 && j <= 16) {
+            v.floorZ = -1024.0f;
+        }
+    }
+    LinkNeighbours(map);
+
+    map.columns = 2;
+    map.rows = 2;
+    const float cell = 10 * size;
+    for (int j = 0; j < 2; j++) {
+        for (int i = 0; i < 2; i++) {
+            map.cells.push_back({{i * cell, j * cell}, {(i + 1) * cell, (j + 1) * cell}, {}});
+        }
+    }
+
+    map.actors.push_back(PlayerStart(1216.0f, 400.0f, SectorAt(map, 1216.0f, 400.0f)));
+    // Sight, field of view, loud and quiet hearing, range attack, melee, leash.
+    const enemyRanges_t melee = {2048.0f, 1.2f, 1536.0f, 204.8f, 819.2f, 92.16f, 1536.0f};
+    const enemyRanges_t ranged = {2560.0f, 0.785f, 2048.0f, 307.2f, 1024.0f, 81.92f, 2048.0f};
+    const enemyRanges_t teleporter = {2048.0f, 0.785f, 1536.0f, 204.8f, 512.0f, 81.92f, 2048.0f};
+    const enemyRanges_t swimmer = {1536.0f, 0.785f, 1536.0f, 204.8f, 819.2f, 81.92f, 1024.0f};
+    const enemyRanges_t regenerating = {2048.0f, 0.785f, 1536.0f, 204.8f, 819.2f, 81.92f, 2048.0f};
+    actor_t claws = Enemy(map, 110, 704.0f, 1472.0f, 0.0f, 3.1416f, 50, melee, 75);
+    claws.spawnFlags1 = 0x80000 | 0x20000; // the normal melee set; casts a shadow
+    map.actors.push_back(claws);
+    actor_t spitter = Enemy(map, 111, 1600.0f, 1088.0f, 0.0f, 3.1416f, 40, ranged, 100);
+    spitter.spawnFlags1 = 0x2 | 0x40 | 0x20000; // range sets 1 and 2; casts a shadow
+    map.actors.push_back(spitter);
+    actor_t blinker = Enemy(map, 112, 704.0f, 2304.0f, 0.0f, 3.1416f, 45, teleporter, 60);
+    blinker.spawnFlags1 = 0x10000 | 0x80000 | 0x20000; // teleports; the normal melee set; a shadow
+    map.actors.push_back(blinker);
+    actor_t diver = Enemy(map, 113, 1984.0f, 2112.0f, -128.0f, 3.1416f, 35, swimmer, 100);
+    diver.spawnFlags1 = 0x8000 | 0x80000; // its corpse floats; the normal melee set
+    map.actors.push_back(diver);
+    actor_t revenant = Enemy(map, 114, 1728.0f, 448.0f, 0.0f, -1.5708f, 70, regenerating, 100);
+    revenant.spawnFlags1 = 0x400000 | 0x80000 | 0x20000; // its corpse regenerates; melee; a shadow
+    revenant.regenerations = 2; // the placement's count, which wins over the definition's 3
+    map.actors.push_back(revenant);
     return map;
 }
 
@@ -707,6 +860,7 @@ int main(int argc, char **argv) {
     std::vector<std::pair<std::string, map_t>> maps;
     maps.push_back({staging + "/maps/room.map", Room()});
     maps.push_back({staging + "/maps/demo.map", Demo()});
+    maps.push_back({staging + "/maps/arena.map", Arena()});
     maps.push_back({fixtures + "/room.map", Room()});
     maps.push_back({fixtures + "/bridge.map", Bridge()});
     map_t sectors18 = Bridge();

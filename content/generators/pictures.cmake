@@ -1,6 +1,7 @@
 # The package's pictures, drawn at build time into the staging folder ${ZAN_CONTENT_STAGING}:
 # the mouse cursor gfx/cursor.png, drawn by content/generators/cursor.py, and the menus' title
-# plates under gfx/hud/, drawn by content/generators/menuPictures.py. Appends the files'
+# plates under gfx/hud/, drawn by content/generators/menuPictures.py, and the effects' pictures,
+# drawn by content/generators/textures.py. Appends the files'
 # names relative to the staging folder to zan_generated_content and their full paths to
 # zan_generated_files, for the package step.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
@@ -29,3 +30,19 @@ add_custom_command(OUTPUT ${zan_menu_picture_files}
   VERBATIM)
 list(APPEND zan_generated_content ${zan_menu_picture_content})
 list(APPEND zan_generated_files ${zan_menu_picture_files})
+
+# The effects' pictures: the sprite sheets' and lens flares' textures under textures/fx/ and the
+# sprite-sheet tests' pictures under textures/test/, drawn by content/generators/textures.py.
+set(zan_fx_picture_content textures/fx/smoke.png textures/fx/spark.png textures/fx/flare.png
+  textures/fx/flare_ring.png textures/test/sprites_256x128.png textures/test/sprites_100x60.tga)
+set(zan_fx_picture_files "")
+foreach(file IN LISTS zan_fx_picture_content)
+  list(APPEND zan_fx_picture_files "${ZAN_CONTENT_STAGING}/${file}")
+endforeach()
+add_custom_command(OUTPUT ${zan_fx_picture_files}
+  COMMAND "${Python3_EXECUTABLE}" "${CMAKE_CURRENT_LIST_DIR}/textures.py" "${ZAN_CONTENT_STAGING}" fx
+  DEPENDS "${CMAKE_CURRENT_LIST_DIR}/textures.py" "${CMAKE_CURRENT_LIST_DIR}/menuPictures.py"
+  COMMENT "Drawing the effects' pictures"
+  VERBATIM)
+list(APPEND zan_generated_content ${zan_fx_picture_content})
+list(APPEND zan_generated_files ${zan_fx_picture_files})

@@ -5,7 +5,9 @@ transparent glass and four frames of water that defs/textureSetInfo.txt animates
 frame is one flat colour, so that a test reading a pixel can tell the frames apart. Written with
 zlib, no image library needed.
 
-    textures.py OUTPUT_FOLDER
+With the set "fx" it draws the effects' pictures instead (see the block at the end).
+
+    textures.py OUTPUT_FOLDER [demo|fx]
 """
 
 import os
@@ -50,10 +52,8 @@ def glass(x, y):
     return (180, 220, 255, 128)
 
 
-def main():
-    if len(sys.argv) != 2:
-        sys.exit("usage: textures.py OUTPUT_FOLDER")
-    folder = os.path.join(sys.argv[1], "textures", "demo")
+def demo_pictures(output):
+    folder = os.path.join(output, "textures", "demo")
     os.makedirs(folder, exist_ok=True)
     pictures = {"floor.png": picture(floor), "grate.png": picture(grate), "glass.png": picture(glass)}
     for i, colour in enumerate(WATER):
@@ -61,6 +61,81 @@ def main():
     for name, rows in pictures.items():
         with open(os.path.join(folder, name), "wb") as out:
             out.write(png(rows))
+
+
+# --- The effects' pictures -------------------------------------------------------------------
+# Under textures/fx/: the smoke sheet (four 64 x 64 frames of one soft grey puff that grows and
+# thins, side by side on 256 x 64), the spark (a small bright dot), the lens flares' glow and
+# ring. Under textures/test/: the sprite-sheet tests' pictures, 256 x 128 and 100 x 60; the
+# second is a TGA, whose buffer the engine rounds up to 128 x 64 (a PNG keeps its own size).
+
+
+def soft_disc(x, y, cx, cy, radius):
+    """1 at the centre, falling smoothly to 0 at the radius."""
+    d = ((x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2) ** 0.5 / radius
+    return max(0.0, 1.0 - d) ** 2 * (3.0 - 2.0 * max(0.0, 1.0 - d)) if d < 1.0 else 0.0
+
+
+def smoke(x, y):
+    frame = x // 64
+    radius = 18 + 4 * frame
+    a = soft_disc(x % 64, y, 32, 32, radius) * (1.0 - 0.2 * frame)
+    shade = 170 - 10 * frame
+    return (shade, shade, shade, int(round(a * 255)))
+
+
+def spark(x, y):
+    a = soft_disc(x, y, 8, 8, 7)
+    return (255, 240, 200, int(round(a * 255)))
+
+
+def flare(x, y):
+    a = soft_disc(x, y, 32, 32, 32)
+    return (255, 250, 230, int(round(a * 255)))
+
+
+def flare_ring(x, y):
+    d = ((x + 0.5 - 32) ** 2 + (y + 0.5 - 32) ** 2) ** 0.5
+    a = max(0.0, 1.0 - abs(d - 24) / 6)
+    return (200, 220, 255, int(round(a * 255)))
+
+
+def test_sheet(x, y):
+    # A 16-pixel checker in two colours, so a wrong rectangle shows.
+    return (255, 64, 64, 255) if (x // 16 + y // 16) % 2 == 0 else (64, 64, 255, 255)
+
+
+def sized(width, height, colour_at):
+    return [[colour_at(x, y) for x in range(width)] for y in range(height)]
+
+
+def fx_pictures(output):
+    from menuPictures import tga
+
+    fx = os.path.join(output, "textures", "fx")
+    test = os.path.join(output, "textures", "test")
+    os.makedirs(fx, exist_ok=True)
+    os.makedirs(test, exist_ok=True)
+    pictures = {
+        os.path.join(fx, "smoke.png"): png(sized(256, 64, smoke)),
+        os.path.join(fx, "spark.png"): png(sized(16, 16, spark)),
+        os.path.join(fx, "flare.png"): png(sized(64, 64, flare)),
+        os.path.join(fx, "flare_ring.png"): png(sized(64, 64, flare_ring)),
+        os.path.join(test, "sprites_256x128.png"): png(sized(256, 128, test_sheet)),
+        os.path.join(test, "sprites_100x60.tga"): tga(sized(100, 60, test_sheet)),
+    }
+    for path, data in pictures.items():
+        with open(path, "wb") as out:
+            out.write(data)
+
+
+def main():
+    if len(sys.argv) not in (2, 3) or (len(sys.argv) == 3 and sys.argv[2] not in ("demo", "fx")):
+        sys.exit("usage: textures.py OUTPUT_FOLDER [demo|fx]")
+    if len(sys.argv) == 3 and sys.argv[2] == "fx":
+        fx_pictures(sys.argv[1])
+    else:
+        demo_pictures(sys.argv[1])
 
 
 if __name__ == "__main__":

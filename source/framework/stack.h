@@ -78,6 +78,15 @@ template <class T> class zanStack {
         return data[index];
     }
 
+    // Takes the top slot's value off the stack; false on an empty stack.
+    bool Pop(T &out) {
+        if (count == 0) {
+            return false;
+        }
+        out = std::move(data[--count]);
+        return true;
+    }
+
     unsigned Count() const { return count; }
     unsigned Length() const { return length; }
     void Reset() { count = 0; }

@@ -3,12 +3,14 @@
 #include "core/cvar.h"
 #include "framework/log.h"
 #include "math/color.h"
+#include "renderer/lensFlares.h"
 #include "renderer/material.h"
 #include "renderer/matrixStack.h"
 #include "renderer/model.h"
 #include "renderer/renderResource.h"
 #include "renderer/renderTargetCache.h"
 #include "renderer/renderUtils.h"
+#include "renderer/sprite.h"
 #include "renderer/texture.h"
 #include "rhi/rhi.h"
 
@@ -60,6 +62,8 @@ void Init() {
     }
     cMatrixStack->Init();
     cMaterials->Init();
+    cLensFlares->Init();
+    cSpriteManager->Init();
     cModels->Init();
 }
 
@@ -69,6 +73,8 @@ void Shutdown() {
     // not in the pools' static destructors after it.
     zanRenderTargetCache::EmptyCache();
     cModels->Shutdown();
+    cLensFlares->Shutdown();
+    cSpriteManager->Shutdown();
     cMaterials->Shutdown();
     zanRenderResource::list_t &resources = zanRenderResource::GetResourceList();
     for (zanRenderResource::list_t *node = resources.Next(); node != &resources;) {

@@ -109,3 +109,19 @@ TEST(StackDeathTest, IndexPastTheAllocatedLengthAsserts) {
         },
         ::testing::ExitedWithCode(1), "Condition: index < length");
 }
+
+TEST(Stack, PopTakesTheNewestValueAndRefusesWhenEmpty) {
+    zanStack<int> s(2);
+    int out = -1;
+    EXPECT_FALSE(s.Pop(out));
+    EXPECT_EQ(-1, out);
+    for (int v : {1, 2, 3}) {
+        s.Set(v);
+    }
+    for (int expected : {3, 2, 1}) {
+        ASSERT_TRUE(s.Pop(out));
+        EXPECT_EQ(expected, out);
+    }
+    EXPECT_FALSE(s.Pop(out));
+    EXPECT_EQ(0u, s.Count());
+}

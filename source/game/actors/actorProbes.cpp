@@ -25,6 +25,8 @@ constexpr float FREE_SPOT_REACH = 102.4f;
 constexpr float MELEE_UNIT = 10.24f;
 // The sector probe's clip flags before the caller's exclusions.
 constexpr uint32_t SECTOR_PROBE_FLAGS = 0x140A02FFu;
+// Projectiles aim this far above the target point (its middle rather than its feet).
+constexpr float PROJECTILE_AIM_RISE = 30.72f;
 
 // What a trial move changes on the object, put back when the probe ends. The sector comes back
 // through SetSector, which relinks the object at the end of that sector's list.
@@ -262,14 +264,36 @@ zanFx *zanActor::SpawnFx(const zanStr &name, float x, float y, float z, const za
     return SpawnFx(name, zanVec3(x, y, z), rotation);
 }
 
-zanFx *zanActor::SpawnFx(const zanStr &, const zanVec3 &, const zanQuat &) {
-    ZAN_STUB("zanActor::SpawnFx", "the effect manager's spawning");
-    return nullptr;
+zanFx *zanActor::SpawnFx(const zanStr &name, const zanVec3 &local, const zanQuat &rotation) {
+    if (zanGame::cFxManager == nullptr) {
+        return nullptr;
+    }
+    const zanVec3 point = GetTransformedVector(local);
+    sector_t *at = GetSectorAtLocation(point, 0);
+    return zanGame::cFxManager->SpawnFX(name, this, vMovement, point, rotation, at, nullptr, true);
 }
 
-zanFx *zanActor::SpawnProjectile(const zanStr &, const zanVec3 &, const zanVec3 &, float) {
-    ZAN_STUB("zanActor::SpawnProjectile", "the effect manager's spawning");
-    return nullptr;
+zanFx *zanActor::SpawnProjectile(const zanStr &name, const zanVec3 &local, const zanVec3 &target,
+                                 float maxPitch) {
+    if (zanGame::cFxManager == nullptr) {
+        return nullptr;
+    }
+    const zanVec3 point = GetTransformedVector(local);
+    // The probe also stops at actors, and the projectile starts where it stopped: never behind a
+    // wall or inside another actor. Without a sector there is no probe, and the collision model's
+    // intercept would be some earlier move's.
+    zanVec3 start = point;
+    sector_t *at = nullptr;
+    if (sector != nullptr && zanGame::cCModel != nullptr) {
+        at = GetSectorAtLocation(point, CF_NOCLIPACTORS);
+        start = zanGame::cCModel->InterceptVector();
+    }
+    zanVec3 dir = target + zanVec3(0.0f, 0.0f, PROJECTILE_AIM_RISE) - start;
+    dir.Normalize();
+    const float aimPitch = dir.ToPitch();
+    const float pitchUp = maxPitch < aimPitch ? maxPitch : aimPitch;
+    const zanQuat rotation = zanQuat(dir.ToYaw(), zanVec3::vecUp) * zanQuat(-pitchUp, zanVec3::vecRight);
+    return zanGame::cFxManager->SpawnFX(name, this, zanVec3::vecZero, start, rotation, at, nullptr, true);
 }
 
 void zanActor::InflictDamage(zanWorldObject *source, zanDict *damage) {

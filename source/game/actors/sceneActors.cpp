@@ -3,7 +3,7 @@
 #include "game/actors/sceneActors.h"
 
 #include "core/object.h"
-#include "framework/stub.h"
+#include "game/actors/enemyState.h"
 #include "game/actors/headTrack.h"
 #include "game/anim/anim.h"
 #include "game/anim/animState.h"
@@ -32,6 +32,11 @@ bool IsEnemy(const zanActor *actor) {
     return aiInfo != nullptr && actor->InstanceOf(aiInfo);
 }
 
+// 0 until the AI room installed its view of the enemy.
+float EnemyDecayTime(const zanActor *actor) {
+    return zanGame::cEnemyState != nullptr ? zanGame::cEnemyState->DecayTime(actor) : 0.0f;
+}
+
 bool IsPlayerWeapon(const zanActor *actor) {
     static const zanRTTI *weaponInfo = zanObject::Get("zanPlayerWeapon");
     return weaponInfo != nullptr && actor->InstanceOf(weaponInfo);
@@ -47,7 +52,11 @@ class zanSceneActorsLocal : public zanSceneActors {
             scale = scale * tinyEnemyScale;
         }
         if (IsEnemy(owner)) {
-            ZAN_STUB("zanSceneActors::GetPlacement", "a dead enemy's body spreading as it decays");
+            // A decaying corpse spreads out and flattens.
+            const float d = EnemyDecayTime(owner) / 60.0f;
+            scale.x *= 1.0f + 0.5f * d * d;
+            scale.y *= 1.0f + 0.5f * d * d;
+            scale.z *= 1.0f - d * d;
         }
     }
 
@@ -200,7 +209,7 @@ class zanSceneActorsLocal : public zanSceneActors {
         out.enemy = IsEnemy(actor);
         out.decayTime = 0.0f;
         if (out.enemy) {
-            ZAN_STUB("zanSceneActors::GetActor", "a dead enemy's decay time");
+            out.decayTime = EnemyDecayTime(actor);
         }
         const zanLinklist<zanGameObject> &trails = actor->attachedTrails;
         out.trails = trails.Next() != &trails ? &trails : nullptr;

@@ -20,6 +20,10 @@ struct joint_s;
 class zanFx;
 class zanTrail;
 class zanTrailEdge;
+class zanWorldObject;
+class zanVec3;
+class zanQuat;
+struct sector_t;
 
 // The cache of animation files by path (case-sensitive); the reader and writer of their format
 // are its static members, which tools use without the cache.
@@ -50,17 +54,29 @@ class zanAnimManager {
                                         zanArray<zanArray<joint_s> *> &rotationTracks);
 };
 
-class zanFxManager {
+// The visual effects: the cache of parsed ".zfx" files, the live effects and the pool of removed
+// ones. Everything that spawns an effect (actors, projectiles, emitters, scripts, the weapon)
+// goes through SpawnFX.
+class zanFXManager {
   public:
-    virtual ~zanFxManager() = default;
+    virtual ~zanFXManager() = default;
+    // Forgets the live effects and the pool (the game's start: the old objects went with the game).
     virtual void Init() = 0;
+    // Frees the parsed files (the game's stop, after the level's objects are gone).
+    virtual void Shutdown() = 0;
+    // The pool's statistics rows, while statfx has them on.
     virtual void PrintStats() = 0;
-    // Whether projectile particles may collide per polygon (g_perpolyparticlecollision).
+    // Whether effects may collide per polygon (g_perpolyparticlecollision, copied each tic).
     virtual void SetPerPolyCollision(bool allowed) = 0;
-    // A removed effect goes back to the free pool.
+    // A removed, unreferenced effect goes back to the free pool.
     virtual void AddFreeFx(zanFx *fx) = 0;
-    // Removes every effect (a camera cut or the end of a death sequence).
+    // Removes every live effect (a camera cut or the end of a death sequence).
     virtual void KillAll() = 0;
+    // Spawns the entries of the effect file at origin; the most recent effect spawned, or null.
+    // source, sector and parent may be null.
+    virtual zanFx *SpawnFX(const zanStr &path, zanWorldObject *source, const zanVec3 &velocity,
+                           const zanVec3 &origin, const zanQuat &rotation, sector_t *sector, zanFx *parent,
+                           bool blood) = 0;
 };
 
 // The actor effect programs: named blocks of the ".zafx" files under "actorfx/", compiled once at
@@ -84,9 +100,13 @@ class zanActorFxManager {
 class zanTrailManager {
   public:
     virtual ~zanTrailManager() = default;
+    // Reads the definition files under "trails/" (the game's init) / frees the definitions, the
+    // parsed ones and the pools (the game's stop, after the level's objects are gone).
     virtual void Init() = 0;
     virtual void Shutdown() = 0;
+    // The pools' statistics rows, while stattrail has them on.
     virtual void PrintStats() = 0;
+    // A removed, unreferenced trail or edge goes back to its pool.
     virtual void AddFreeTrail(zanTrail *trail) = 0;
     virtual void AddFreeEdge(zanTrailEdge *edge) = 0;
     // Attaches a trail of the definition to a node of the model and links it into the trail list
@@ -96,7 +116,7 @@ class zanTrailManager {
 
 namespace zanGame {
 extern zanAnimManager *cAnimManager;
-extern zanFxManager *cFxManager;
+extern zanFXManager *cFxManager;
 extern zanActorFxManager *cActorFxManager;
 extern zanTrailManager *cTrailManager;
 } // namespace zanGame

@@ -1,6 +1,7 @@
 // The pointers of the services the rooms above the base (and the layers above the game) fill in;
 // each is null until the start-up wiring installs its implementation, and callers skip the step.
 #include "game/base/managers.h"
+#include "game/base/playView.h"
 #include "game/base/player.h"
 #include "game/base/scriptSystem.h"
 #include "game/base/soundShader.h"
@@ -10,7 +11,8 @@ zanSoundShaderManager *zanGame::cSoundShaders = nullptr;
 zanPlayer *zanGame::cPlayer = nullptr;
 zanTranslation *zanGame::cTranslation = nullptr;
 zanAnimManager *zanGame::cAnimManager = nullptr;
-zanFxManager *zanGame::cFxManager = nullptr;
+zanFXManager *zanGame::cFxManager = nullptr;
 zanActorFxManager *zanGame::cActorFxManager = nullptr;
 zanTrailManager *zanGame::cTrailManager = nullptr;
+zanPlayView *zanGame::cPlayView = nullptr;
 zanScriptManager *zanGame::cScriptManager = nullptr;

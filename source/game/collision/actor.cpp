@@ -1,4 +1,5 @@
 #include "game/collision/actor.h"
+#include "game/collision/fx.h"
 
 #include "core/object.h"
 #include "game/base/managers.h"
@@ -13,7 +14,11 @@ zanObject *zanActor::Create() {
 }
 zanRTTI zanActor::info("zanActor", &zanWorldObject::info, zanActor::Create);
 ZAN_DEFINE_ABSTRACT_CLASS(zanPuppet, zanActor);
-ZAN_DEFINE_ABSTRACT_CLASS(zanFx, zanWorldObject);
+zanObject *(*zanFx::factory)() = nullptr;
+zanObject *zanFx::Create() {
+    return factory != nullptr ? factory() : nullptr;
+}
+zanRTTI zanFx::info("zanFx", &zanWorldObject::info, zanFx::Create);
 
 namespace {
 

@@ -355,11 +355,3 @@ class zanPuppet : public zanActor {
   public:
     uint32_t playerFlags = 0;
 };
-
-class zanFx : public zanWorldObject {
-    ZAN_DECLARE_CLASS(zanFx);
-
-  public:
-    // The object that fired the effect; the effect never collides with it.
-    zanWorldObject *owner = nullptr;
-};

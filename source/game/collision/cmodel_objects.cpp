@@ -2,6 +2,7 @@
 // in the sectors or the object tree, and the triangles of mesh models for projectile traces.
 #include "game/collision/actor.h"
 #include "game/collision/cmodel.h"
+#include "game/collision/fx.h"
 #include "game/world/worldObject.h"
 #include "math/zmath.h"
 #include "renderer/material.h"
@@ -247,7 +248,7 @@ bool zanCModel::CollideWorldObject(zanWorldObject *other) {
     }
     zanActor *actor = static_cast<zanActor *>(other);
     const bool movingFx = object->InstanceOf(&zanFx::info);
-    if (movingFx && static_cast<zanFx *>(object)->owner == other) {
+    if (movingFx && static_cast<zanFx *>(object)->Owner() == other) {
         return false;
     }
     if ((actor->flags & AF_HIDDEN) || (Has(CF_IGNORETARGET) && object->Target() == other)) {

@@ -229,9 +229,6 @@ void zanGameLocal::Stop() {
     if (zanGame::cSoundShaders != nullptr) {
         zanGame::cSoundShaders->Shutdown();
     }
-    if (zanGame::cTrailManager != nullptr) {
-        zanGame::cTrailManager->Shutdown();
-    }
     if (zanGame::cActorFxManager != nullptr) {
         zanGame::cActorFxManager->Shutdown();
     }
@@ -243,6 +240,13 @@ void zanGameLocal::Stop() {
     }
     zanGameSceneView::StopLevel();
     UnloadLevel();
+    // Effects and trails go after the level's objects, which point into their definitions.
+    if (zanGame::cFxManager != nullptr) {
+        zanGame::cFxManager->Shutdown();
+    }
+    if (zanGame::cTrailManager != nullptr) {
+        zanGame::cTrailManager->Shutdown();
+    }
     defs.Clear();
 }
 

@@ -7,7 +7,10 @@
 #include "game/actors/actorFxLocal.h"
 #include "game/actors/sceneActors.h"
 #include "game/actors/worldActorsLocal.h"
+#include "game/ai/ai.h"
 #include "game/anim/animManager.h"
+#include "game/fx/fxManager.h"
+#include "game/fx/trail.h"
 #include "game/play/playLoop.h"
 #include "game/sound/soundShaderLocal.h"
 #include "game/view/automap.h"
@@ -21,6 +24,7 @@ void zanGame::WireRooms() {
     cLocal = nullptr;
     cLocal = &Local();
     cCameraHost = cPlayloop;
+    cPlayView = cPlayloop;
     cCameraOverlay = cAutomap;
     cCameraSequence = cCinematics;
     zanRender::cSceneWorld = &zanGameSceneView::SceneWorld();
@@ -31,5 +35,9 @@ void zanGame::WireRooms() {
     cAnimManager = &zanGameAnim::Manager();
     cAnimActions = &zanGameActors::AnimActions();
     cActorFxManager = &zanGameActors::ActorFx();
+    zanGameFx::InstallClasses();
+    cFxManager = &zanGameFx::Manager();
+    cTrailManager = &zanGameFx::Trails();
+    zanGameAI::Wire();
     cSoundShaders = zanSoundShaderManagerLocal::Wired([] { return static_cast<int>(cPlayloop->ticks); });
 }

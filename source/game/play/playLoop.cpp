@@ -5,6 +5,8 @@
 #include "core/session.h"
 #include "framework/log.h"
 #include "framework/stub.h"
+#include "game/ai/ai.h"
+#include "game/base/objectList.h"
 #include "game/base/player.h"
 #include "game/base/scriptSystem.h"
 #include "game/base/translation.h"
@@ -53,6 +55,22 @@ unsigned ChangeMapFlags() {
     const bool noLetterbox = !camera.Active() || (camera.Flags() & CMF_NO_LETTERBOX) != 0;
     return CMF_CHANGE_MAP_AFTER_FADE | (noLetterbox ? CMF_NO_LETTERBOX : 0u);
 }
+
+// The actors' level hooks, on every actor of the level (or only on those whose placement carries
+// its persistent mark). A hook may remove its actor: that only marks it, the walk goes on.
+void ForEachActor(void (zanActor::*hook)(), bool persistentOnly) {
+    zanLinklist<zanGameObject> &list = zanGame::Local().objects.List();
+    for (zanLinklist<zanGameObject> *n = list.Next(); n != &list; n = n->Next()) {
+        zanGameObject *object = n->Owner();
+        if (object == nullptr || !object->InstanceOf(&zanActor::info)) {
+            continue;
+        }
+        zanActor *actor = static_cast<zanActor *>(object);
+        if (!persistentOnly || actor->IsPersistentMarked()) {
+            (actor->*hook)();
+        }
+    }
+}
 } // namespace
 
 zanPlayLoop *zanGame::cPlayloop = &playloopLocal;
@@ -89,7 +107,6 @@ void zanPlayLoop::Start() {
     zanGame::cCamera->Reset();
     zanGame::cCinematics->Reset();
     zanGame::cAutomap->Reset();
-    ZAN_STUB("zanPlayLoop::Start", "the actors' level hooks");
     if (player == nullptr) {
         // Until a player exists the level is played without one, seen from its player start.
         ZAN_STUB("zanPlayLoop::Start", "the player (the level is seen from its player start)");
@@ -114,6 +131,10 @@ void zanPlayLoop::Start() {
     if (player != nullptr) {
         player->Ready();
     }
+    // An actor whose placement is marked used up (killed, picked up) restores itself away.
+    ForEachActor(&zanActor::OnBeginLevel, false);
+    ForEachActor(&zanActor::OnRestore, true);
+    ForEachActor(&zanActor::OnPostBeginLevel, false);
     if (bRebornPending) {
         zan::cLog->DPrintf("-----zanPlayLoop::Start: Player reborn-----\n");
         PlayerReborn();
@@ -153,6 +174,7 @@ void zanPlayLoop::Stop() {
         zanRHI::cState->ClearBuffer(1 | 2 | 4);
     }
     zanGameSceneView::StopLevel();
+    ForEachActor(&zanActor::OnEndLevel, false);
     if (zanGame::cPlayer != nullptr) {
         zanGame::cPlayer->ClearWeaponRefs();
         zanGame::cPlayer->SetLocked(false);
@@ -205,6 +227,10 @@ void zanPlayLoop::Tick() {
         zanWorldObject *body = zanGame::PlayerBody();
         sector_t *sector = body != nullptr ? body->sector : nullptr;
         game.objects.UpdateGameObjects();
+        // A noise stays heard for the rest of its four-tic window.
+        if ((ticks & 3) == 0) {
+            zanAI::ClearEvents();
+        }
         if (zanGame::cPlayer != nullptr) {
             zanGame::cPlayer->Tick();
         }
@@ -248,6 +274,7 @@ void zanPlayLoop::Draw() {
         renderView.MakeClipPlanes();
     }
     zanGameSceneView::DrawLevel(renderView);
+    zanAI::DrawDebug();
     if (cvarDrawHud.GetInt() > 0) {
         ZAN_STUB("zanPlayLoop::Draw", "HUD");
     }

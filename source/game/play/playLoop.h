@@ -14,6 +14,7 @@
 #include "core/cvar.h"
 #include "core/gameLoop.h"
 #include "framework/zstring.h"
+#include "game/base/playView.h"
 #include "game/view/camera.h"
 #include "math/color.h"
 #include "math/vector.h"
@@ -26,7 +27,7 @@ class zanWorldObject;
 
 // It is the camera's host: the camera, the cinematics and the automap reach it through
 // zanGame::cCameraHost.
-class zanPlayLoop : public zanGameLoop, public zanCameraHost {
+class zanPlayLoop : public zanGameLoop, public zanCameraHost, public zanPlayView {
   public:
     void Init() override;
     void Start() override;
@@ -59,6 +60,7 @@ class zanPlayLoop : public zanGameLoop, public zanCameraHost {
 
     const char *ChangeMapName() const override { return nextMap.c_str(); }
     const zanRenderView &PlayView() const override { return renderView; }
+    int32_t GameTicks() const override { return ticks; }
 
     // The view the level is drawn through this frame: the camera's, else the player's.
     zanRenderView renderView;

@@ -3,8 +3,9 @@
 // game variable, not a cvar: the screen's cycle works on the hidden cvar "g_difficulty", copied
 // from the game when the screen opens and back into it on every change.
 #include "core/cvar.h"
-#include "framework/stub.h"
+#include "game/ai/ai.h"
 #include "game/base/gameDefs.h"
+#include "game/base/objectList.h"
 #include "game/play/game.h"
 #include "game/ui/menu.h"
 #include "game/ui/menuObject.h"
@@ -103,7 +104,14 @@ void zanMenuGameplay::OnDifficultyChange(zanMenuObject *) {
     if (difficulty >= 0 && difficulty <= 3) {
         zanGame::cLocal->Defs().gameVars.SetValue("g_difficulty", values[difficulty]);
     }
-    ZAN_STUB("zanMenuGameplay::OnDifficultyChange", "re-tuning the enemies already in the level");
+    // The enemies already in the level take the new difficulty's scalars at once.
+    zanLinklist<zanGameObject> &list = zanGame::cLocal->Objects().List();
+    for (zanLinklist<zanGameObject> *n = list.Next(); n != &list; n = n->Next()) {
+        zanGameObject *object = n->Owner();
+        if (object != nullptr && !object->IsStale() && object->InstanceOf(&zanAI::info)) {
+            static_cast<zanAI *>(object)->SetDifficultyBehavior();
+        }
+    }
 }
 
 void zanMenuGameplay::OnViewBobbing(zanMenuObject *) {

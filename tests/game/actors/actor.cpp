@@ -51,9 +51,8 @@ TEST(Actor, IsCreatedByNameWithItsConstructionValues) {
     ASSERT_NE(nullptr, actor);
     EXPECT_STREQ("zanActor", actor->ClassName());
     EXPECT_STREQ("zanWorldObject", actor->SuperName());
-    // The player's body and the effects get their factories in their own rooms.
+    // The player's body gets its factory in its own room, which is not built yet.
     EXPECT_EQ(nullptr, zanObject::Create("zanPuppet"));
-    EXPECT_EQ(nullptr, zanObject::Create("zanFx"));
 
     struct Case {
         const char *field;

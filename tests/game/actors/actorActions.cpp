@@ -13,6 +13,7 @@
 
 #include "support/looseBase.h"
 #include "support/printCapture.h"
+#include "support/recordingFx.h"
 #include "support/serviceSwap.h"
 #include "support/testFolder.h"
 #include "support/text.h"
@@ -286,6 +287,42 @@ TEST_F(ActorPassageTest, AnOwnerOffTheMapChangesNoArea) {
     for (unsigned i = 0; i < zanGame::cWorld->numSectors / 2; i++) {
         // Square 15 is the map's own blocking square.
         EXPECT_EQ(i == 15, Blocked(static_cast<int>(i))) << "square " << i;
+    }
+}
+
+// --- Effects of the Fx lookup ------------------------------------------------------------------
+
+// Code 900 spawns the Fx lookup's entry args[0] (truncated toward zero) at the offset of the
+// owner's frame; indices outside the lookup spawn nothing.
+TEST_F(ActorActionsTest, EffectActionsSpawnTheirLookupEntryAtTheOwnersPoint) {
+    zanTest::RecordingFx fx;
+    zanTest::ServiceSwap<zanFXManager> swap(zanGame::cFxManager, &fx);
+    zanArray<zanStr> &lookup = zanGame::cLocal->Defs().fxLookup;
+    lookup.Empty();
+    for (const char *name : {"fx/a.zfx", "fx/b.zfx", "fx/c.zfx"}) {
+        lookup.Push(zanStr(name));
+    }
+    anim_s spawning;
+    spawning.numFrames = 3;
+    for (float index : {2.9f, -0.5f, 3.0f, -1.0f}) {
+        spawning.actions.Push(frameAction_t{1, 900, {index, -10.0f, 0.0f, 5.0f}});
+    }
+    spawning.numActions = spawning.actions.Length();
+    owner.vOrigin = zanVec3(100.0f, 0.0f, 0.0f);
+    owner.animState->Set(&spawning, 1.0f, 0);
+    Play(owner, 2);
+    lookup.Empty();
+    ASSERT_EQ(2u, fx.spawns.size());
+    EXPECT_EQ("fx/c.zfx", fx.spawns[0].path);
+    EXPECT_EQ("fx/a.zfx", fx.spawns[1].path);
+    for (const zanTest::RecordingFx::spawn_t &s : fx.spawns) {
+        EXPECT_EQ(&owner, s.source);
+        // At yaw 0 the owner's frame is turned half a circle: its -x is the world's +x.
+        EXPECT_NEAR(110.0f, s.origin.x, 1e-3f);
+        EXPECT_NEAR(0.0f, s.origin.y, 1e-3f);
+        EXPECT_NEAR(5.0f, s.origin.z, 1e-3f);
+        EXPECT_EQ(owner.qRotation.w, s.rotation.w);
+        EXPECT_TRUE(s.blood);
     }
 }
 

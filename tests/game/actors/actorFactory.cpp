@@ -240,17 +240,20 @@ TEST_F(ActorLevel, TheLoaderSpawnsEveryPlacementWithItsRecordAndModel) {
     struct Case {
         int type;
         int tid;
-        const char *model; // null: no actor (the player start)
+        const char *className; // null: no actor (the player start)
+        const char *model;     // null: none
         bool animated;
         uint32_t flags;
     };
     const Case cases[] = {
-        {0, 0, nullptr, false, 0},
-        {101, 7, "models/creature.bin", true, AF_CASTSHADOW},
-        {200, 12, "models/crate.bin", false, AF_SOLID | AF_SNAPTOFLOOR},
-        {202, 20, "models/crate.bin", false, AF_HIDDEN | AF_TRIGGERSTUFF | AF_STAYINWATER},
-        {203, 21, "models/pillar.bin", false, AF_NODRAW | AF_NOMOVEMENT | AF_REMOVEONCOMPLETION},
-        {101, 7, "models/creature.bin", true, AF_CASTSHADOW | AF_STATIONARY},
+        {0, 0, nullptr, nullptr, false, 0},
+        {101, 7, "zanActor", "models/creature.bin", true, AF_CASTSHADOW},
+        {200, 12, "zanActor", "models/crate.bin", false, AF_SOLID | AF_SNAPTOFLOOR},
+        {202, 20, "zanActor", "models/crate.bin", false, AF_HIDDEN | AF_TRIGGERSTUFF | AF_STAYINWATER},
+        {203, 21, "zanActor", "models/pillar.bin", false, AF_NODRAW | AF_NOMOVEMENT | AF_REMOVEONCOMPLETION},
+        {101, 7, "zanActor", "models/creature.bin", true, AF_CASTSHADOW | AF_STATIONARY},
+        {230, 0, "zanEmitter", nullptr, false, AF_NODRAW | AF_NOMOVEMENT},
+        {231, 0, "zanAmbience", nullptr, false, AF_NODRAW | AF_NOMOVEMENT},
     };
     ASSERT_EQ(std::size(cases), world.numMapActors);
     size_t spawned = 0;
@@ -259,12 +262,13 @@ TEST_F(ActorLevel, TheLoaderSpawnsEveryPlacementWithItsRecordAndModel) {
         const mapActor_t &record = world.mapActors[i];
         EXPECT_EQ(c.type, record.type) << i;
         zanActor *actor = ActorOf(&record);
-        if (c.model == nullptr) {
+        if (c.className == nullptr) {
             EXPECT_EQ(nullptr, actor) << i;
             continue;
         }
         ASSERT_NE(nullptr, actor) << i;
         spawned++;
+        EXPECT_STREQ(c.className, actor->ClassName()) << i;
         EXPECT_EQ(c.type, actor->defType) << i;
         EXPECT_NE(nullptr, actor->definition) << i;
         EXPECT_EQ(c.tid, actor->TID()) << i;
@@ -275,12 +279,16 @@ TEST_F(ActorLevel, TheLoaderSpawnsEveryPlacementWithItsRecordAndModel) {
         // The record's extents and health replace the definition's.
         EXPECT_FLOAT_EQ(record.radius, actor->radius) << i;
         EXPECT_EQ(record.health, actor->health) << i;
+        if (c.model == nullptr) {
+            EXPECT_EQ(nullptr, actor->renderModel) << i;
+            continue;
+        }
         ASSERT_TRUE(actor->ModelValid()) << i;
         EXPECT_STREQ(c.model, actor->ModelName()) << i;
         EXPECT_EQ(c.animated, actor->animState->anim != nullptr) << i;
     }
     EXPECT_EQ(spawned, Objects().size());
-    EXPECT_EQ(5u, spawned);
+    EXPECT_EQ(7u, spawned);
 
     // The creature's definition gives its footsteps and its head; the hidden crate's record its
     // trigger animation and target.

@@ -9,6 +9,8 @@
 #include "math/zmath.h"
 
 #include "support/looseBase.h"
+#include "support/recordingFx.h"
+#include "support/serviceSwap.h"
 #include "support/testFolder.h"
 #include "support/text.h"
 
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -392,6 +395,107 @@ TEST_F(ActorProbesTest, TransformedPointsTurnWithTheYawAndScale) {
     EXPECT_NEAR(pi / 2.0f, actor.GetTurnYaw(zanVec3(200.0f, 200.0f, 0.0f)), 1e-5f);
     actor.yaw = pi / 2.0f;
     EXPECT_NEAR(-pi / 2.0f, actor.GetTurnYaw(zanVec3(100.0f, 300.0f, 0.0f)), 1e-5f);
+}
+
+// --- Effects and projectiles spawned from the actor's frame -----------------------------------
+
+// The effect starts at the point of the actor's frame, in the sector a probe from the actor finds
+// there, moving as the actor moves, with the actor's rotation or the one given.
+TEST_F(ActorProbesTest, SpawnFxStartsAtThePointOfTheActorsFrameInTheSectorThere) {
+    Load("room.map");
+    zanTest::RecordingFx fx;
+    zanTest::ServiceSwap<zanFXManager> swap(zanGame::cFxManager, &fx);
+    target_t actor;
+    Place(actor, zanVec3(300.0f, 200.0f, 0.0f));
+    ASSERT_EQ(&zanGame::cWorld->sectors[0], actor.sector);
+    actor.vMovement = zanVec3(1.0f, 2.0f, 3.0f);
+    actor.qRotation = zanQuat(0.7f, zanVec3::vecUp);
+    const zanQuat given(0.3f, zanVec3::vecRight);
+    // At yaw 0 the frame's -y is the world's +y: 400 units on, across the diagonal, is sector 1.
+    actor.SpawnFx("fx/a.zfx", zanVec3(0.0f, -400.0f, 8.0f));
+    actor.SpawnFx("fx/b.zfx", 0.0f, -400.0f, 8.0f);
+    actor.SpawnFx("fx/c.zfx", zanVec3(0.0f, -400.0f, 8.0f), given);
+    actor.SpawnFx("fx/d.zfx", 0.0f, -400.0f, 8.0f, given);
+    ASSERT_EQ(4u, fx.spawns.size());
+    const char *const paths[] = {"fx/a.zfx", "fx/b.zfx", "fx/c.zfx", "fx/d.zfx"};
+    for (size_t i = 0; i < fx.spawns.size(); i++) {
+        const zanTest::RecordingFx::spawn_t &s = fx.spawns[i];
+        EXPECT_EQ(paths[i], s.path);
+        EXPECT_EQ(&actor, s.source) << i;
+        EXPECT_NEAR(300.0f, s.origin.x, 1e-3f) << i;
+        EXPECT_NEAR(600.0f, s.origin.y, 1e-3f) << i;
+        EXPECT_NEAR(8.0f, s.origin.z, 1e-3f) << i;
+        EXPECT_EQ(&zanGame::cWorld->sectors[1], s.sector) << i;
+        EXPECT_EQ(2.0f, s.velocity.y) << i;
+        EXPECT_EQ(nullptr, s.parent) << i;
+        EXPECT_TRUE(s.blood) << i;
+        const zanQuat &q = i < 2 ? actor.qRotation : given;
+        EXPECT_EQ(q.z, s.rotation.z) << i;
+        EXPECT_EQ(q.w, s.rotation.w) << i;
+    }
+    // The probe left the actor as it was.
+    EXPECT_EQ(&zanGame::cWorld->sectors[0], actor.sector);
+    EXPECT_EQ(300.0f, actor.vOrigin.x);
+    EXPECT_EQ(2.0f, actor.vMovement.y);
+
+    zanTest::ServiceSwap<zanFXManager> none(zanGame::cFxManager, nullptr);
+    EXPECT_EQ(nullptr, actor.SpawnFx("fx/a.zfx", zanVec3()));
+}
+
+// A projectile starts where the probe to its point stops (at a wall or an actor), never beyond,
+// points 30.72 units above the target and never pitches up more than the limit.
+TEST_F(ActorProbesTest, SpawnProjectileStartsShortOfWallsAndActorsAndAimsAboveTheTarget) {
+    Load("room.map");
+    zanTest::RecordingFx fx;
+    zanTest::ServiceSwap<zanFXManager> swap(zanGame::cFxManager, &fx);
+    struct Case {
+        const char *name;
+        bool blocker;   // a solid actor stands at x 960 on the way
+        zanVec3 target; // the start's height is 32
+        float maxPitch;
+        float startMin; // the start's x lies within
+        float startMax;
+        float expectedPitch; // up from the horizontal, radians; NAN: the aim's own
+    };
+    const float aimed = NAN;
+    const Case cases[] = {
+        {"the room's east wall", false, {300.0f, 500.0f, 1.28f}, 1.0f, 950.0f, 1024.0f, aimed},
+        {"a solid actor", true, {300.0f, 500.0f, 1.28f}, 1.0f, 900.0f, 950.0f, aimed},
+        {"a target high above", false, {300.0f, 500.0f, 3000.0f}, 0.2f, 950.0f, 1024.0f, 0.2f},
+        {"a target below", false, {300.0f, 500.0f, -600.0f}, 0.2f, 950.0f, 1024.0f, aimed},
+    };
+    for (const Case &c : cases) {
+        target_t actor;
+        Place(actor, zanVec3(900.0f, 500.0f, 0.0f));
+        target_t blocker;
+        if (c.blocker) {
+            Place(blocker, zanVec3(960.0f, 500.0f, 0.0f));
+            blocker.flags = AF_SOLID;
+        }
+        fx.spawns.clear();
+        // At yaw 0 the frame's -x is the world's +x: the point lies beyond the wall at x 1024.
+        actor.SpawnProjectile("fx/shot.zfx", zanVec3(-200.0f, 0.0f, 32.0f), c.target, c.maxPitch);
+        ASSERT_EQ(1u, fx.spawns.size()) << c.name;
+        const zanTest::RecordingFx::spawn_t &s = fx.spawns[0];
+        EXPECT_EQ(&actor, s.source) << c.name;
+        EXPECT_EQ(0.0f, s.velocity.UnitSq()) << c.name;
+        EXPECT_EQ(&zanGame::cWorld->sectors[0], s.sector) << c.name;
+        // On the way from the actor to the point (900, 500, 0) .. (1100, 500, 32), where it stopped.
+        EXPECT_GT(s.origin.x, c.startMin) << c.name;
+        EXPECT_LE(s.origin.x, c.startMax) << c.name;
+        EXPECT_NEAR(500.0f, s.origin.y, 1e-3f) << c.name;
+        EXPECT_NEAR(32.0f * (s.origin.x - 900.0f) / 200.0f, s.origin.z, 1e-2f) << c.name;
+
+        // The rotation's forward axis: towards the target in plan, and up by the pitch.
+        const zanVec3 forward = zanVec3::vecForward * s.rotation;
+        zanVec3 aim = c.target + zanVec3(0.0f, 0.0f, 30.72f) - s.origin;
+        aim.Normalize();
+        const float planAim = std::atan2(aim.x, aim.y);
+        EXPECT_NEAR(planAim, std::atan2(forward.x, forward.y), 1e-3f) << c.name;
+        const float pitch = std::asin(forward.z);
+        EXPECT_NEAR(std::isnan(c.expectedPitch) ? std::asin(aim.z) : c.expectedPitch, pitch, 2e-3f) << c.name;
+        EXPECT_EQ(900.0f, actor.vOrigin.x) << c.name;
+    }
 }
 
 } // namespace

@@ -183,13 +183,17 @@ TEST(AnimFile, GeneratedSetReadsBackAndAnEmptyFileIsALoadedEmptyBlock) {
     EXPECT_EQ(0u, empty.anims.Length());
 }
 
-TEST(AnimFile, TheCreatureHasRestRunAndWalkOnTwelveNodes) {
+TEST(AnimFile, TheCreatureHasRestWalkAndRunFirstOnTwelveNodes) {
     animBlock_s creature;
     ASSERT_TRUE(zanAnimManager::LoadBinaryAnim(
         &creature, ZAN_BUILD_DIR "/content/staging/anims/creature_anim.bin", true));
-    ASSERT_EQ(3u, creature.anims.Length());
-    for (unsigned i = 0; i < 3; i++) {
-        EXPECT_EQ(static_cast<int>(i), creature.animIDs[i]);
+    ASSERT_LE(3u, creature.anims.Length());
+    for (unsigned i = 0; i < creature.anims.Length(); i++) {
+        if (i < 3) {
+            EXPECT_EQ(static_cast<int>(i), creature.animIDs[i]);
+        } else {
+            EXPECT_LT(creature.animIDs[i - 1], creature.animIDs[i]) << i;
+        }
         EXPECT_EQ(12u, creature.anims[i].numJoints);
     }
     // The run travels farther per frame than the walk; the rest stays in place.
@@ -199,8 +203,8 @@ TEST(AnimFile, TheCreatureHasRestRunAndWalkOnTwelveNodes) {
                static_cast<float>(anim.numFrames - 1);
     };
     EXPECT_FLOAT_EQ(0.0f, travel(0));
-    EXPECT_LT(travel(1), travel(2));
-    EXPECT_LT(travel(2), 0.0f);
+    EXPECT_LT(travel(2), travel(1));
+    EXPECT_LT(travel(1), 0.0f);
 }
 
 TEST(AnimFile, WriterHandlesNoFramesAndNoJoints) {

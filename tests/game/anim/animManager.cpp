@@ -131,7 +131,8 @@ TEST_F(AnimManager, InitReadsThePackagesAnimations) {
     animBlock_s *creature = zanGame::cAnimManager->Load("anims/creature_anim.bin");
     ASSERT_NE(nullptr, creature);
     EXPECT_TRUE(creature->loaded);
-    EXPECT_EQ(3u, creature->anims.Length());
+    // Rest, walk, run and the 96 other IDs the enemies' sets name.
+    EXPECT_EQ(99u, creature->anims.Length());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/cvar.h"
 #include "core/qar/pakFile.h"
 #include "game/collision/actor.h"
+#include "game/collision/fx.h"
 #include "math/zmath.h"
 #include "renderer/model.h"
 
@@ -79,7 +80,11 @@ using testActor_t = unlinking_t<touchRecorder_t>;
 
 class puppet_t : public zanPuppet {};
 using testPuppet_t = unlinking_t<puppet_t>;
-class fx_t : public zanFx {};
+// A bare effect with no entry: only the collision model's rules about effects are under test.
+class fx_t : public zanFx {
+  public:
+    bool OnCollide(zanCModel *model) override { return zanWorldObject::OnCollide(model); }
+};
 using testFx_t = unlinking_t<fx_t>;
 
 // In its sector's triangle, or on an edge to within rounding: an object put back onto an edge
@@ -456,7 +461,7 @@ TEST_F(CModelTest, ActorsAreLandedOnTouchedAndBlockedByTheirFlags) {
         if (c.mover == 1) {
             o = &body;
         } else if (c.mover >= 2) {
-            fx.owner = c.mover == 2 ? static_cast<zanWorldObject *>(&actor) : &stranger;
+            fx.SetOwner(c.mover == 2 ? static_cast<zanWorldObject *>(&actor) : &stranger);
             o = &fx;
         }
         Place(*o, c.start);

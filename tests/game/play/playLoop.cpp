@@ -3,6 +3,7 @@
 // nowhere, which must reload the map once and never again).
 #include "game/play/playLoop.h"
 #include "core/input.h"
+#include "game/ai/ai.h"
 #include "game/base/scriptSystem.h"
 #include "game/play/game.h"
 #include "game/view/camera.h"
@@ -311,6 +312,26 @@ TEST_F(PlayLoop, AWarpToAMapNoHubListsIsCancelled) {
     EXPECT_FALSE(loop.bCrossMapWarp);
     EXPECT_EQ(-1, loop.warpTID);
     EXPECT_EQ(0, game.pendingState);
+}
+
+// The enemies' noises stay on their stack for the rest of a four-tic window: the loop empties it
+// on the tics whose whole count is a multiple of 4.
+TEST_F(PlayLoop, TheNoiseStackEmptiesOnTicsWhoseCountIsAMultipleOfFour) {
+    while (loop.ticks < 8) {
+        RunTic();
+    }
+    zanAI::ClearEvents();
+    int cleared = 0;
+    for (int i = 0; i < 9; i++) {
+        const int count = loop.ticks;
+        zanAI::AddEvent(AIE_LOUD, zanVec3(), count);
+        RunTic();
+        ASSERT_EQ(count + 1, loop.ticks);
+        EXPECT_EQ(count % 4 == 0, zanAI::aiEvents.Count() == 0) << count;
+        cleared += zanAI::aiEvents.Count() == 0 ? 1 : 0;
+    }
+    EXPECT_GE(cleared, 2);
+    zanAI::ClearEvents();
 }
 
 } // namespace

@@ -1,0 +1,3 @@
+#include "game/actors/enemyState.h"
+
+zanEnemyState *zanGame::cEnemyState = nullptr;

@@ -1,0 +1,573 @@
+// The enemy's turning, chasing and attacks: yaw steps scaled by the chase speed, turns through the
+// turn animation sets, the chase with its melee, dodge and range-attack choices, the stationary
+// enemy's range attacks, attention calls along the world's object tree, and following a leader.
+// What an attack hits or fires comes from the animations' frame actions, not from here.
+#include "game/ai/ai.h"
+
+#include "game/ai/aiAnims.h"
+#include "game/anim/animState.h"
+#include "game/world/world.h"
+#include "math/angle.h"
+#include "math/random.h"
+#include "math/zmath.h"
+
+namespace {
+
+constexpr int LOOPED = ANF_LOOP | ANF_ROOTMOTION;
+// 184.32 squared: the distance inside which a walking enemy keeps walking.
+constexpr float WALK_DISTANCE_SQ = 33973.86f;
+// Within ten degrees either way the enemy runs straight on.
+constexpr float STRAIGHT_AHEAD = 0.1745f;
+
+constexpr float Degrees(float d) {
+    return d * zanMath::rad;
+}
+
+bool Swimming(int waterLevel) {
+    return waterLevel == 2 || waterLevel == 3;
+}
+
+// The range attacks a bit of attackBits plays, in bit order.
+struct rangeAttack_t {
+    int32_t bit;
+    int anim;
+    int weight;
+};
+constexpr rangeAttack_t rangeAttacks[] = {
+    {0x1, 24, 95},   {0x2, 59, 75},   {0x4, 121, 20},  {0x8, 122, 5},     {0x10, 123, 95},
+    {0x20, 124, 50}, {0x40, 141, 95}, {0x80, 142, 50}, {0x100, 150, 100}, {0x200, 151, 50},
+};
+constexpr int NUM_RANGE_ATTACKS = static_cast<int>(sizeof(rangeAttacks) / sizeof(rangeAttacks[0]));
+
+zanWorldObject *TargetObject(const zanAI &ai) {
+    zanGameObject *target = ai.Target();
+    if (target == nullptr || !target->InstanceOf(&zanWorldObject::info)) {
+        return nullptr;
+    }
+    return static_cast<zanWorldObject *>(target);
+}
+
+// No player lock exists in the player's interface yet: the enemy treats the player as free.
+bool PlayerLocked() {
+    return false;
+}
+
+} // namespace
+
+void zanAI::TurnAngles(float a) {
+    const float cs = chaseSpeed > 0.0f ? chaseSpeed : 1.0f;
+    float step = a / cs;
+    zanAngle::Normalize(step);
+    yaw += step;
+    zanAngle::Normalize(yaw);
+}
+
+void zanAI::TurnFixedAngles(float a, float divisor) {
+    const float cs = chaseSpeed > 0.0f ? chaseSpeed : 1.0f;
+    zanMath::Clamp(a, -Degrees(50.0f), Degrees(50.0f));
+    yaw += a * 0.25f / divisor / cs;
+    zanAngle::Normalize(yaw);
+}
+
+float zanAI::GetBestDirection(const zanVec3 &point, float span) {
+    const zanAngle heading(GetAvoidanceAngle(point, span));
+    return heading.Diff(yaw);
+}
+
+void zanAI::AdjustDirection() {
+    const float cs = chaseSpeed > 0.0f ? chaseSpeed : 1.0f;
+    const zanVec3 ahead =
+        vOrigin + zanVec3(zanMath::Sin(yaw), zanMath::Cos(yaw), 0.0f) * (radius + wallRadius);
+    const zanAngle heading(GetAvoidanceAngle(ahead, spanWidth));
+    yaw += heading.Diff(yaw) * 0.25f * 0.125f / cs;
+    zanAngle::Normalize(yaw);
+}
+
+void zanAI::TurnDesiredYaw() {
+    if ((animState->flags & ANF_BLEND) || zanMath::Fabs(desiredYaw) < 0.00001f) {
+        return;
+    }
+    float limit = desiredYawSpeed;
+    if (difficultyMode == 3) {
+        limit *= 2.0f;
+    }
+    switch (animState->PlayingID()) {
+    case 1:
+    case 130:
+        limit *= Degrees(7.5f);
+        break;
+    case 2:
+    case 131:
+        limit *= Degrees(15.0f);
+        break;
+    case 3:
+    case 4:
+    case 6:
+    case 132:
+    case 133:
+    case 134:
+        limit *= Degrees(2.0f);
+        break;
+    case 7:
+    case 8:
+    case 9:
+    case 135:
+    case 136:
+    case 137:
+        limit *= Degrees(4.0f);
+        break;
+    case 10:
+    case 11:
+    case 12:
+    case 138:
+    case 139:
+    case 140:
+        limit *= Degrees(10.0f);
+        break;
+    default:
+        break;
+    }
+    float s = desiredYaw;
+    zanMath::Clamp(s, -limit, limit);
+    s *= chaseSpeed > 0.0f && chaseSpeed < 1.0f ? (1.0f / 15.0f) / chaseSpeed : 1.0f / 15.0f;
+    const float turn = zanMath::Fabs(desiredYaw) < zanMath::Fabs(s) ? desiredYaw : s;
+    const float cs = chaseSpeed > 0.0f ? chaseSpeed : 1.0f;
+    yaw += turn / cs;
+    zanAngle::Normalize(yaw);
+    desiredYaw = 0.0f;
+}
+
+bool zanAI::TurnToLineOfSight(float turn) {
+    const float a = zanMath::Fabs(turn);
+    const int water = GetWaterLevel();
+    if (water == 1 || water == 3) {
+        TurnFixedAngles(turn, 1.1f);
+        return a < Degrees(4.0f);
+    }
+    if (a > Degrees(135.0f)) {
+        if (!PickAnimSet(StanceAnims(g_RandomTurnRightBackAnims, g_RandomTurnRightBackAnimsAlt),
+                         g_RandomTurnRightBackAnimWeights, false)) {
+            TurnAngles(turn * 0.25f / 6.0f);
+        }
+        return false;
+    }
+    if (a > Degrees(20.0f)) {
+        bool picked;
+        if (turn >= 0.0f) {
+            picked = PickAnimSet(StanceAnims(g_RandomTurnRightAnims, g_RandomTurnRightAnimsAlt),
+                                 g_RandomTurnRightMeleeAnimWeights, false);
+        } else {
+            picked = PickAnimSet(StanceAnims(g_RandomTurnLeftAnims, g_RandomTurnLeftAnimsAlt),
+                                 g_RandomTurnLeftMeleeAnimWeights, false);
+        }
+        if (!picked) {
+            TurnAngles(turn * 0.25f / 1.1f);
+        }
+        return false;
+    }
+    if (IsIdling()) {
+        TurnFixedAngles(turn, 1.1f);
+        return a < Degrees(4.0f);
+    }
+    bReturnToRest = true;
+    TurnAngles(turn * 0.25f / 1.1f);
+    return true;
+}
+
+void zanAI::TurnStand() {
+    zanWorldObject *target = TargetObject(*this);
+    if (health < 1 || target == nullptr) {
+        return;
+    }
+    const float turn = GetTurnYaw(target->vOrigin);
+    if (aiFlags & AIF_ATTACKING) {
+        TurnAngles(turn * 0.25f / 6.0f);
+        return;
+    }
+    const float a = zanMath::Fabs(turn);
+    if (a > Degrees(135.0f)) {
+        if (FinishedAnimating() == 0) {
+            return;
+        }
+        if (!PickAnimSet(StanceAnims(g_RandomTurnRightBackAnims, g_RandomTurnRightBackAnimsAlt),
+                         g_RandomTurnRightBackAnimWeights, false)) {
+            TurnAngles(turn * 0.25f / 6.0f);
+        }
+        return;
+    }
+    if (a > Degrees(20.0f)) {
+        if (FinishedAnimating() == 0) {
+            return;
+        }
+        const int anim = turn >= 0.0f ? (bAltStance ? 133 : 4) : (bAltStance ? 132 : 3);
+        if (!BlendAnimation(anim, false)) {
+            TurnAngles(turn * 0.25f / 1.1f);
+        }
+        return;
+    }
+    if ((animState->flags & (ANF_STOPPED | ANF_CYCLECOMPLETED)) || !IsIdling()) {
+        bReturnToRest = true;
+    }
+    TurnAngles(turn * 0.25f / 1.1f);
+}
+
+void zanAI::WalkTurn(float turn) {
+    if (FinishedAnimating() == 0) {
+        TurnAngles(turn * 0.25f / 6.0f);
+        return;
+    }
+    if (turn >= -Degrees(80.0f) && turn < Degrees(80.0f)) {
+        bool picked;
+        if (zanRand::Max(300) <= 1) {
+            picked = PickAnimSet(StanceAnims(g_RandomTurnRightBackAnims, g_RandomTurnRightBackAnimsAlt),
+                                 g_RandomTurnRightBackCloseAnimWeights, false);
+        } else {
+            picked = PickAnimSet(StanceAnims(g_RandomWalkRunAnims, g_RandomWalkRunAnimsAlt),
+                                 g_RandomWalkRunCloseAnimWeights, false);
+        }
+        if (!picked) {
+            TurnAngles(turn * 0.25f / 6.0f);
+        }
+        TurnAngles(turn * 0.25f * 0.125f);
+        return;
+    }
+    bool picked;
+    if (turn < -Degrees(170.0f)) {
+        // Far round to the left is quicker to reach turning right.
+        picked = PickAnimSet(StanceAnims(g_RandomTurnRightAnims, g_RandomTurnRightAnimsAlt),
+                             g_RandomTurnRightCloseAnimWeights, false);
+    } else if (turn < -Degrees(80.0f)) {
+        picked = PickAnimSet(StanceAnims(g_RandomTurnLeftAnims, g_RandomTurnLeftAnimsAlt),
+                             g_RandomTurnLeftCloseAnimWeights, false);
+    } else if (turn < Degrees(170.0f)) {
+        picked = PickAnimSet(StanceAnims(g_RandomTurnRightAnims, g_RandomTurnRightAnimsAlt),
+                             g_RandomTurnRightCloseAnimWeights, false);
+    } else if (turn <= zanMath::pi) {
+        picked = PickAnimSet(StanceAnims(g_RandomTurnRightBackAnims, g_RandomTurnRightBackAnimsAlt),
+                             g_RandomTurnRightBackCloseAnimWeights, false);
+    } else {
+        return;
+    }
+    if (!picked) {
+        TurnAngles(turn * 0.25f / 6.0f);
+    }
+}
+
+bool zanAI::ChaseTurn(float turn) {
+    const int run = bAltStance ? AI_ANIM_ALT_RUN : AI_ANIM_RUN;
+    if (!animState->CheckAnimID(run)) {
+        WalkTurn(turn);
+        aiFlags &= ~AIF_RUNNING;
+        return -STRAIGHT_AHEAD < turn && turn < STRAIGHT_AHEAD;
+    }
+    if (turn >= -Degrees(80.0f) && turn < Degrees(80.0f)) {
+        if (!PickAnimSet(StanceAnims(g_RandomWalkRunAnims, g_RandomWalkRunAnimsAlt),
+                         g_RandomWalkRunAnimWeights, false)) {
+            TurnAngles(turn * 0.25f / 6.0f);
+        }
+        aiFlags |= AIF_RUNNING;
+        TurnAngles(turn * 0.25f * 0.125f);
+        if (-STRAIGHT_AHEAD < turn && turn < STRAIGHT_AHEAD) {
+            return true;
+        }
+    } else {
+        bool picked = false;
+        if (turn < -Degrees(170.0f)) {
+            picked = PickAnimSet(StanceAnims(g_RandomTurnLeftBackAnims, g_RandomTurnLeftBackAnimsAlt),
+                                 g_RandomTurnLeftBackAnimWeights, false);
+        } else if (turn < -Degrees(80.0f)) {
+            picked = PickAnimSet(StanceAnims(g_RandomTurnLeftAnims, g_RandomTurnLeftAnimsAlt),
+                                 g_RandomTurnLeftAnimWeights, false);
+        } else if (turn < Degrees(170.0f)) {
+            picked = PickAnimSet(StanceAnims(g_RandomTurnRightAnims, g_RandomTurnRightAnimsAlt),
+                                 g_RandomTurnRightAnimWeights, false);
+        } else if (turn <= zanMath::pi) {
+            picked = PickAnimSet(StanceAnims(g_RandomTurnRightBackAnims, g_RandomTurnRightBackAnimsAlt),
+                                 g_RandomTurnRightBackAnimWeights, false);
+        }
+        if (!picked) {
+            TurnAngles(turn * 0.25f / 6.0f);
+        }
+    }
+    // Close to the target the run slows and every yaw step grows: the enemy turns sharply in.
+    const zanWorldObject *target = TargetObject(*this);
+    if (target != nullptr && !bNoSharpTurning) {
+        float t = zanMath::Sqrt(vOrigin.DistanceSq(target->vOrigin)) / 400.0f;
+        zanMath::Clamp(t, 0.0f, 1.0f);
+        chaseSpeed = 2.0f - (t * -0.7f + 1.7f);
+        if (animState->IsPlaying(run)) {
+            animState->frameTime = animSpeed * animScalar * chaseSpeed;
+        } else {
+            animState->frameTime = animSpeed * animScalar;
+        }
+    }
+    return false;
+}
+
+void zanAI::Chase() {
+    zanWorldObject *target = TargetObject(*this);
+    if (target == nullptr) {
+        return;
+    }
+    if (aiFlags & AIF_ATTACKING) {
+        if (FinishedAnimating() == 0) {
+            return;
+        }
+        aiFlags &= ~AIF_ATTACKING;
+    }
+    const int run = bAltStance ? AI_ANIM_ALT_RUN : AI_ANIM_RUN;
+    bool decide = true;
+    if (difficultyMode != 3 && animState->CheckAnimID(run)) {
+        decide = RandomDecision(3);
+    }
+    const int water = GetWaterLevel();
+    const int targetWater = target->GetWaterLevel();
+
+    if (!TargetIsAlive() || PlayerLocked()) {
+        desiredYaw = GetBestDirection(vLeashOrigin, spanWidth);
+        if (Swimming(water)) {
+            SwimChase(desiredYaw);
+        } else {
+            ChaseTurn(desiredYaw);
+        }
+        return;
+    }
+    const zanVec3 aim = target->vOrigin + zanVec3(0.0f, 0.0f, target->height * 0.5f);
+    desiredYaw = GetBestDirection(aim, spanWidth);
+    if (!CanSee(target, 2)) {
+        if (Swimming(water)) {
+            SwimChase(desiredYaw);
+        } else {
+            ChaseTurn(desiredYaw);
+        }
+        return;
+    }
+    const float s = DistanceToPoint(aim);
+    bool move = false;
+    if ((aiFlags & AIF_FIRSTATTACK) && !Swimming(water) && (spawnFlags1 & 0x4)) {
+        CauseAttention();
+    } else {
+        const float turn = GetTurnYaw(aim);
+        const float a = zanMath::Fabs(turn);
+        if (s <= meleeRange) {
+            if (TurnToLineOfSight(turn)) {
+                aiFlags |= AIF_ATTACKING;
+                aiFlags &= ~AIF_RUNNING;
+                if (Swimming(water)) {
+                    PickAnimSet(g_RandomUnderWaterMeleeAnims, g_RandomUnderWaterMeleeAnimWeights,
+                                (aiFlags & AIF_FIRSTATTACK) != 0);
+                } else if (attackChance <= 99 && zanRand::Max(99) >= attackChance && a <= Degrees(20.0f)) {
+                    PickAnimSet(g_RandomDodgeAnims, g_RandomDodgeAnimWeights, true);
+                } else if ((meleeAttackBits & 0x3) == 0x3) {
+                    PickAnimSet(g_RandomAllMeleeAnims, g_RandomAllMeleeAnimWeights, true);
+                } else if (meleeAttackBits & 0x2) {
+                    PickAnimSet(g_RandomAltMeleeAnims, g_RandomMeleeAnimWeights, true);
+                } else if (meleeAttackBits & 0x1) {
+                    PickAnimSet(g_RandomMeleeAnims, g_RandomMeleeAnimWeights, true);
+                } else if (meleeAttackBits == 0) {
+                    ChaseTurn(turn);
+                }
+            }
+        } else if (attackBits != 0) {
+            if ((targetWater != 0 || s >= attackRange * 0.5f) && !Swimming(water) && a <= Degrees(5.0f)) {
+                if (s <= attackRange) {
+                    RangeAttack(turn, true);
+                } else if (zanRand::Max(100) <= 3 && decide) {
+                    RangeAttack(turn, true);
+                } else {
+                    ChaseTurn(desiredYaw);
+                }
+            } else if (targetWater == 0 && a > Degrees(10.0f)) {
+                move = true;
+            } else {
+                const int r = zanRand::Max(100);
+                if (Swimming(water)) {
+                    move = true;
+                } else if (targetWater != 0) {
+                    RangeAttack(turn, true);
+                } else if (r <= 19 && decide) {
+                    RangeAttack(turn, true);
+                } else {
+                    move = true;
+                }
+            }
+        } else {
+            move = true;
+        }
+    }
+    if (move) {
+        if (Swimming(water)) {
+            if (water == 3 || !OnGround()) {
+                SwimChase(desiredYaw);
+            } else {
+                ChaseTurn(desiredYaw);
+            }
+        } else {
+            const bool followable = targetWater == 0 || (bChaseInWater && !(flags & AF_AVOIDWATER));
+            if (followable && s <= WALK_DISTANCE_SQ) {
+                if (animState->IsPlaying(run) && animState->CheckAnimID(run)) {
+                    ChaseTurn(desiredYaw);
+                } else {
+                    WalkTurn(desiredYaw);
+                    aiFlags &= ~AIF_RUNNING;
+                }
+            } else if (followable) {
+                ChaseTurn(desiredYaw);
+            } else if (water == 0) {
+                desiredYaw = GetBestDirection(vLeashOrigin, spanWidth);
+                ChaseTurn(desiredYaw);
+            }
+        }
+    }
+    if (TargetIsAlive()) {
+        IncreaseAgitation(300, 300);
+    }
+    aiFlags &= ~AIF_FIRSTATTACK;
+}
+
+void zanAI::RangeAttack(float turn, bool chasing) {
+    zanWorldObject *target = TargetObject(*this);
+    if (target == nullptr) {
+        return;
+    }
+    if (!CanSee(target, 2)) {
+        if (chasing) {
+            ChaseTurn(turn);
+        } else if (!(flags & AF_STATIONARY)) {
+            TurnToLineOfSight(turn);
+        }
+        return;
+    }
+    if (!(flags & AF_STATIONARY) && !TurnToLineOfSight(turn)) {
+        return;
+    }
+    int anims[NUM_RANGE_ATTACKS];
+    int weights[NUM_RANGE_ATTACKS];
+    int count = 0;
+    for (const rangeAttack_t &attack : rangeAttacks) {
+        if (attackBits & attack.bit) {
+            anims[count] = attack.anim;
+            weights[count] = attack.weight;
+            count++;
+        }
+    }
+    if (count == 0) {
+        return;
+    }
+    PickAnimSet(count, anims, weights, true);
+    aiFlags |= AIF_ATTACKING;
+    aiFlags &= ~AIF_RUNNING;
+}
+
+void zanAI::CheckRangeAttack() {
+    zanWorldObject *target = TargetObject(*this);
+    if (health < 1 || target == nullptr) {
+        return;
+    }
+    if (aiFlags & AIF_ATTACKING) {
+        if (FinishedAnimating() == 0) {
+            return;
+        }
+        aiFlags &= ~AIF_ATTACKING;
+    }
+    if (PlayerLocked()) {
+        return;
+    }
+    if (rangeAttackTime > 0.0f) {
+        rangeAttackTime -= 1.0f / 15.0f;
+        return;
+    }
+    const int n = (zanRand::Int() & 1) + (difficultyMode > 0 ? 1 : 2);
+    const bool decide = RandomDecision(n);
+    const float s = DistanceToPoint(target->vOrigin);
+    const float range = CalcDistance(attackRange);
+    if (attackBits != 0 && s <= range && zanRand::Max(99) < attackChance) {
+        const int r = zanRand::Max(100);
+        const float ratio = zanMath::Sqrt(s) * 100.0f / zanMath::Max(1.0f, zanMath::Sqrt(range));
+        if (ratio <= static_cast<float>(r) && (decide || difficultyMode > 1)) {
+            RangeAttack(GetTurnYaw(target->vOrigin), false);
+            return;
+        }
+    } else if (FinishedAnimating() != 1) {
+        return;
+    }
+    bReturnToRest = true;
+    if (difficultyMode == 3) {
+        return;
+    }
+    rangeAttackTime = zanRand::Float() * 2.0f;
+}
+
+void zanAI::CauseAttention() {
+    PickAnimSet(g_RandomCauseAttentionAnims, g_RandomCauseAttentionAnimWeights, false);
+    if (zanGame::cWorld == nullptr) {
+        return;
+    }
+    // Only the nodes whose split the caller's origin decides are visited: those hold the objects
+    // whose bounds straddle the path down to the caller.
+    zanSDNodeObj<zanWorldObject> *node = zanGame::cWorld->areaTree.Root();
+    while (node != nullptr && !node->IsLeaf()) {
+        zanLinklist<zanWorldObject> *link = node->items.Next();
+        while (link != &node->items) {
+            zanWorldObject *other = link->Owner();
+            link = link->Next();
+            if (other != this && other != nullptr && !other->IsStale() && other->InstanceOf(&zanAI::info)) {
+                static_cast<zanAI *>(other)->GetAttention(this, vOrigin);
+            }
+        }
+        const float side = (&vOrigin.x)[node->axis] - node->split;
+        if (side > 0.0f) {
+            node = node->above;
+        } else if (side < 0.0f) {
+            node = node->below;
+        } else {
+            break;
+        }
+    }
+}
+
+void zanAI::GetAttention(zanActor *caller, const zanVec3 &point) {
+    if (DistanceToPoint(point) < loudRange) {
+        aiFlags |= AIF_GETATTENTION;
+        IncreaseAgitation(300, 300);
+        if (caller != nullptr && (caller->spawnFlags1 & 0x4)) {
+            SetTarget(caller);
+        }
+    } else {
+        aiFlags &= ~AIF_GETATTENTION;
+    }
+}
+
+void zanAI::FollowLeader() {
+    zanWorldObject *leader = TargetObject(*this);
+    if (Target() == nullptr) {
+        return;
+    }
+    const zanActor *leaderActor = TargetActor();
+    if (leader == nullptr || leader->IsStale() ||
+        (leaderActor != nullptr && (leaderActor->health <= 0 || (leaderActor->flags & AF_DEAD)))) {
+        IncreaseAgitation(300, 300);
+        SetTarget(nullptr);
+        spawnFlags1 &= ~0x200;
+        return;
+    }
+    desiredYaw = GetBestDirection(leader->vOrigin, spanWidth);
+    const float s = DistanceToPoint(leader->vOrigin);
+    const int run = bAltStance ? AI_ANIM_ALT_RUN : AI_ANIM_RUN;
+    if (s <= meleeRange) {
+        if (TurnToLineOfSight(desiredYaw) && zanRand::Max(100) < 95) {
+            animState->Blend(bAltStance ? AI_ANIM_ALT_REST : AI_ANIM_REST, animSpeed * animScalar,
+                             blendScalar, LOOPED);
+            animState->flags |= ANF_CYCLECOMPLETED;
+        } else {
+            CauseAttention();
+        }
+    } else if (s <= WALK_DISTANCE_SQ && !animState->IsPlaying(run)) {
+        WalkTurn(desiredYaw);
+    } else {
+        ChaseTurn(desiredYaw);
+    }
+    if (TargetIsAlive()) {
+        IncreaseAgitation(300, 300);
+    }
+}

@@ -1,0 +1,122 @@
+// zanFx: one live visual effect, a small world object made from one entry of an effect file. It
+// flies, falls, bounces or sticks through the collision model, fires the entry's events (child
+// effects, sounds, damage) and carries what the particle renderer draws: the sprite frame, the
+// scale, the in-plane angle, two colours and a draw matrix.
+//
+//     zanFx *fx = zanGame::cFxManager->SpawnFX("fx/smoke.zfx", actor, zanVec3(), at, rotation,
+//                                               actor->sector, nullptr, true);
+//
+// The record is here, where the collision model reads the owner; its behaviour lives in the fx
+// room, which installs the class's factory at start-up. Times are frames of 1/15 s, counted down
+// 0.25 a tic at game speed 1. Main thread only.
+#pragma once
+
+#include "framework/linklist.h"
+#include "game/world/worldObject.h"
+#include "math/matrix.h"
+#include "math/plane.h"
+#include "math/quat.h"
+#include "math/vector.h"
+
+#include <cstdint>
+
+struct fxinfo_t;
+struct fxEvent_t;
+template <class T> class zanArray;
+
+class zanFx : public zanWorldObject {
+    ZAN_DECLARE_CLASS(zanFx);
+
+  public:
+    // Made by the fx room's factory, which the start-up wiring installs; null before that.
+    static zanObject *(*factory)();
+
+    zanFx();
+    // Unlinks the live-list node and lets go of the parent and the owner.
+    ~zanFx() override;
+
+    void Tick() override;
+    void OnRemove() override;
+    void Remove() override;
+    void Spawn() override;
+    void OnTouch(zanWorldObject *other) override;
+    void OnActivate(zanWorldObject *other) override;
+    void OnDeactivate(zanWorldObject *other) override;
+    bool OnCollide(zanCModel *model) override;
+    void OnOutOfBounds() override;
+
+    void InitializeFxData();
+    void UpdateMovement();
+    void CheckExpire();
+    void ImpactObject(zanWorldObject *hit, const zanVec3 &normal);
+    void ImpactWall(const zanVec3 &normal);
+    void ImpactSurface(const zanVec3 &normal);
+    zanFx *SpawnImpactFx(int impactType, const zanVec3 &normal, bool damage, bool blood);
+    // Fires an event slot: its child effect (from the point ahead of the effect), its sound, and
+    // for the tic events every eighth game time its range damage. The unused object argument
+    // keeps the callers' form.
+    zanFx *Event(fxEvent_t *ev, zanWorldObject *unused, const zanQuat &rotation, bool blood);
+    // The same along the velocity.
+    zanFx *Event(fxEvent_t *ev, zanWorldObject *unused, bool blood);
+    void ExplosionEvent(fxEvent_t *ev);
+    void RangeDamageEvent(fxEvent_t *ev);
+    zanFx *SpawnChild(const zanStr &path, const zanQuat &rotation, bool blood);
+    // Counted references: the new object is held before the old one is let go.
+    void SetOwner(zanWorldObject *object);
+    void SetParent(zanFx *fx);
+    zanWorldObject *Owner() const { return owner; }
+    zanFx *Parent() const { return parent; }
+    // Submerged: in water at level 3, outside an antigravity area.
+    bool InWater();
+
+    // Appearance, once per running tic (in this order), and the colours at spawn.
+    void UpdateAnimation();
+    void UpdateScaling();
+    void UpdateFade();
+    void RandomizeColors();
+    // The particle renderer's matrix: flat, on the floor, facing the camera or the rotation.
+    const zanMatrix &GetDrawMatrix();
+    // The in-plane angle and pivot, then the draw matrix; events and trails place by it.
+    zanMatrix GetOrientationMatrix();
+    // Colour jitter on byte channels; amounts are signed 8-bit values.
+    static void SetHue(zanVec3 &out, int hue, const zanVec3 &in);
+    static void SetSaturation(zanVec3 &out, int saturation, const zanVec3 &in);
+    static void SetBrightness(zanVec3 &out, int brightness, const zanVec3 &in);
+
+  private:
+    zanWorldObject *owner = nullptr; // counted
+
+  public:
+    zanLinklist<zanFx> fxLink;
+    fxinfo_t *fxInfo = nullptr;           // its entry; the entry's live count changes with it
+    zanArray<fxinfo_t> *fxFile = nullptr; // the entries of its file
+    bool bAnimating = false;
+    bool bRenew = false;
+    float startDelay = 0.0f;
+    float scale = 1.0f;
+    float scaleDest = 1.0f;
+    float angle = 0.0f;
+    float rotationSpeed = 0.0f;
+    float forwardSpeed = 0.0f;
+    float initialSpeedSq = 0.0f;
+    zanVec4 color;
+    zanVec4 envColor;
+
+  private:
+    zanFx *parent = nullptr; // counted
+
+  public:
+    zanVec3 vOffset;
+    zanVec3 vSpawnVelocity;
+    zanVec3 vMuzzleOffset;
+    zanMatrix drawMatrix;
+    zanPlane cachedPlane;
+    zanQuat cachedRotation;
+    float lifeTime = 0.0f;
+    unsigned int frame = 0;
+    int animTicker = 0;
+    float viewDistSq = 0.0f;
+    float tickTime = 0.0f;
+    int impactCount = 0;
+    bool bGreenBlood = false;
+};

@@ -1,0 +1,784 @@
+// The effect object: its start from an entry, its tic, its movement through the collision model,
+// its answers to contacts and its events (child effects, sounds, explosions, range damage).
+#include "game/collision/fx.h"
+
+#include "framework/dict.h"
+#include "framework/stub.h"
+#include "game/base/gameInterface.h"
+#include "game/base/playView.h"
+#include "game/collision/actor.h"
+#include "game/collision/cmodel.h"
+#include "game/fx/fxInfo.h"
+#include "game/fx/fxManager.h"
+#include "game/fx/trail.h"
+#include "game/world/world.h"
+#include "math/random.h"
+#include "math/zmath.h"
+#include "renderer/sprite.h"
+
+#include <cstdint>
+
+zanGameFx::damageRule_t zanGameFx::inflictDamage = nullptr;
+
+namespace {
+
+// The clip flags of an effect's move. A bullet, or an effect that answers actors, traces against
+// everything; the others pass through statics and actors.
+constexpr uint32_t clipHitAll = CF_CLIPEDGES | CF_DROPOFF | CF_COLLIDEFLOORS | CF_HITSCAN | CF_NOSTEPDOWN |
+                                CF_COLLIDECORPSES | CF_NOCEILINGADJUST | CF_ALLOWRESTRICTEDAREAS |
+                                CF_ACTORMOVE | CF_USEBRIDGES;
+constexpr uint32_t clipHitWorld = (clipHitAll & ~CF_USEBRIDGES) | CF_NOCLIPSTATICS | CF_NOCLIPACTORS;
+static_assert(clipHitAll == 0x1C089305u && clipHitWorld == 0x0C089365u);
+
+// The clip-result bits an effect answers.
+constexpr uint32_t hitObject = CR_ACTOR | CR_STATIC;
+constexpr uint32_t hitSurface = CR_FLOOR | CR_CEILING;
+
+// What a collision response value asks for; any other value is no response.
+enum { RESPONSE_IMPACT = 1, RESPONSE_BOUNCE = 2, RESPONSE_BOUNCE_TOO = 3 };
+
+bool Bounces(int response) {
+    return response == RESPONSE_BOUNCE || response == RESPONSE_BOUNCE_TOO;
+}
+
+float GameSpeed() {
+    return zanGame::cLocal != nullptr ? zanGame::cLocal->GameSpeed() : 1.0f;
+}
+
+// The approximate unit vector: a zero vector stays zero.
+zanVec3 Normalized(const zanVec3 &v) {
+    return v * zanMath::InvSqrt(v.UnitSq());
+}
+
+// p as a row vector times m's rotation (direction) or times the whole affine matrix (point).
+zanVec3 TransformDirection(const zanVec3 &p, const zanMatrix &m) {
+    return zanVec3(p.x * m[0] + p.y * m[4] + p.z * m[8], p.x * m[1] + p.y * m[5] + p.z * m[9],
+                   p.x * m[2] + p.y * m[6] + p.z * m[10]);
+}
+
+zanVec3 TransformPoint(const zanVec3 &p, const zanMatrix &m) {
+    return TransformDirection(p, m) + zanVec3(m[12], m[13], m[14]);
+}
+
+// One signed component of the random direction: (Int() % 20000 - 10000) x 0.0001.
+float RandomComponent() {
+    return static_cast<float>(zanRand::Int() % 20000 - 10000) * 0.0001f;
+}
+
+// The slot of onImpact that answers an impact type; types from data outside the slots use the
+// default slot.
+fxEvent_t &ImpactSlot(fxinfo_t *info, int type) {
+    if (type < IT_DEFAULT || type >= NUM_IMPACT_TYPES) {
+        type = IT_DEFAULT;
+    }
+    return info->onImpact[type];
+}
+
+void InflictDamage(zanWorldObject *target, zanWorldObject *source, zanDict *damage) {
+    if (damage == nullptr || target == nullptr) {
+        return;
+    }
+    if (zanGameFx::inflictDamage == nullptr) {
+        ZAN_STUB("zanFx", "damage to the objects effects hit (the actors' damage rule)");
+        return;
+    }
+    zanGameFx::inflictDamage(target, source, damage);
+}
+
+// The glare effect (a counted reference), which the render scene's glare pass will take over.
+zanFx *glare = nullptr;
+
+void SetGlare(zanFx *fx) {
+    if (fx == glare) {
+        return;
+    }
+    if (fx != nullptr) {
+        fx->AddRef();
+    }
+    if (glare != nullptr) {
+        glare->RemoveRef();
+    }
+    glare = fx;
+}
+
+// A contact the collision model reported during a move. What it sets off (damage, deaths, child
+// effects, explosions, removal) waits until the move is over: it could spawn, move or remove
+// objects in the lists and the tree the model is walking, and a child's own move would nest.
+struct fxContact_t {
+    uint32_t clipResult;
+    zanWorldObject *hit; // counted while the contact waits
+    zanVec3 normal;
+    zanVec3 floorNormal;
+    zanVec3 ceilingNormal;
+    zanVec3 at;
+    sector_t *sector;
+};
+
+// The contacts of the move in progress. A move reports a handful at most (its passes stop at the
+// first surface answered); any beyond the list's room are dropped.
+struct fxContacts_t {
+    static constexpr int MAX_CONTACTS = 4;
+    fxContact_t list[MAX_CONTACTS];
+    int count = 0;
+};
+fxContacts_t *activeContacts = nullptr;
+
+// The objects a range damage reaches, held while the damage is dealt: a death may remove them or
+// relink others in the sector's list. Nested calls stack above the outer call's targets.
+zanStack<zanWorldObject *> rangeTargets{128};
+
+// The contacts of a finished move, answered in the order the model reported them, each where it
+// happened; the effect then stands where the move left it.
+void ApplyContacts(zanFx &fx, fxContacts_t &contacts) {
+    for (int i = 0; i < contacts.count; i++) {
+        fxContact_t &c = contacts.list[i];
+        // An earlier contact of the same move may have removed the effect or the object hit.
+        if (!fx.IsStale() && (c.hit == nullptr || !c.hit->IsStale())) {
+            const zanVec3 origin = fx.vOrigin;
+            sector_t *const current = fx.sector;
+            const bool relink = c.sector != nullptr && c.sector != current;
+            fx.vOrigin = c.at;
+            if (relink) {
+                fx.SetSector(c.sector);
+            }
+            if (c.clipResult & hitObject) {
+                fx.ImpactObject(c.hit, c.normal);
+            } else if (c.clipResult & CR_WALL) {
+                fx.ImpactWall(c.normal);
+            } else {
+                if (c.clipResult & CR_FLOOR) {
+                    fx.ImpactSurface(c.floorNormal);
+                }
+                if (c.clipResult & CR_CEILING) {
+                    fx.ImpactSurface(c.ceilingNormal);
+                }
+            }
+            fx.vOrigin = origin;
+            if (relink && current != nullptr) {
+                fx.SetSector(current);
+            } else {
+                if (relink) {
+                    fx.sectorLink.Remove();
+                }
+                // Sticking to a target changes only the pointer, never the sector's list.
+                fx.sector = current;
+            }
+        }
+        if (c.hit != nullptr) {
+            c.hit->RemoveRef();
+        }
+    }
+    contacts.count = 0;
+}
+
+// Off the surface: the velocity loses its part along the normal, and the mass gives it back.
+void Bounce(zanFx &fx, const zanVec3 &normal) {
+    fx.vVelocity -= normal * (fx.vVelocity.Dot(normal) * (fx.bounceDamp + 1.05f));
+}
+
+// A bullet's impact effects: on its first three contacts, the third one removing it.
+void CountBulletImpact(zanFx &fx) {
+    if (fx.impactCount++ >= 2) {
+        fx.Remove();
+    }
+}
+
+} // namespace
+
+zanFx *zanGameFx::Glare() {
+    return glare;
+}
+
+void zanGameFx::ReleaseGlare() {
+    SetGlare(nullptr);
+}
+
+zanFx::zanFx() : fxLink(this) {
+    radius = 8.0f;
+    height = 8.0f;
+    vVelocity = zanVec3();
+    vMovement = zanVec3();
+    vPrevOrigin = zanVec3();
+    drawMatrix = zanMatrix();
+    cachedPlane = zanPlane();
+    cachedRotation = zanQuat::identity;
+    forwardSpeed = 0.0f;
+    tickTime = 0.0f;
+}
+
+zanFx::~zanFx() {
+    if (fxLink.Next() != &fxLink) {
+        zanGameFx::Manager().UnlinkLive(this);
+        fxLink.Remove();
+    }
+    if (glare == this) {
+        glare = nullptr;
+    }
+    SetParent(nullptr);
+    SetOwner(nullptr);
+}
+
+void zanFx::SetOwner(zanWorldObject *object) {
+    if (object == owner) {
+        return;
+    }
+    if (object != nullptr) {
+        object->AddRef();
+    }
+    if (owner != nullptr) {
+        owner->RemoveRef();
+    }
+    owner = object;
+}
+
+void zanFx::SetParent(zanFx *fx) {
+    if (fx == parent) {
+        return;
+    }
+    if (fx != nullptr) {
+        fx->AddRef();
+    }
+    if (parent != nullptr) {
+        parent->RemoveRef();
+    }
+    parent = fx;
+}
+
+bool zanFx::InWater() {
+    if (sector == nullptr || sector->area == nullptr || (sector->area->flags & AAF_ANTIGRAVITY)) {
+        return false;
+    }
+    return GetWaterLevel() == WLT_UNDER;
+}
+
+void zanFx::Remove() {
+    zanWorldObject::Remove();
+}
+
+void zanFx::OnRemove() {
+    zanGameFx::Manager().UnlinkLive(this);
+    SetParent(nullptr);
+    SetOwner(nullptr);
+    // Only the level's end removes an effect the glare still holds: let go, so that it is freed.
+    if (glare == this) {
+        SetGlare(nullptr);
+    }
+    zanWorldObject::OnRemove();
+}
+
+void zanFx::OnTouch(zanWorldObject *) {
+}
+
+void zanFx::OnActivate(zanWorldObject *) {
+}
+
+void zanFx::OnDeactivate(zanWorldObject *) {
+}
+
+void zanFx::OnOutOfBounds() {
+    Remove();
+}
+
+void zanFx::Spawn() {
+    zanWorldObject::Spawn();
+    InitializeFxData();
+    zanGameFx::Manager().LinkLive(this);
+}
+
+void zanFx::InitializeFxData() {
+    fxinfo_t *info = fxInfo;
+
+    vVelocity = zanVec3();
+    startDelay = 0.0f;
+    scale = 1.0f;
+    scaleDest = 1.0f;
+    impactCount = 0;
+    bGreenBlood = false;
+    angle = 0.0f;
+    rotationSpeed = 0.0f;
+    forwardSpeed = 0.0f;
+    initialSpeedSq = 0.0f;
+    frame = 0;
+    animTicker = 0;
+    lifeTime = 0.0f;
+
+    // The spawn frame.
+    zanMatrix frameMatrix;
+    if (!info->bNoDirection) {
+        if (info->bProjectile && owner != nullptr) {
+            ZAN_STUB("zanFx::InitializeFxData", "the owner's aim rotation for a projectile");
+        }
+        frameMatrix = zanMatrix(qRotation);
+    }
+
+    bAnimating = info->sprite != nullptr && info->sprite->sprites.Length() > 1;
+    bRenew = false;
+    animTicker = info->animSpeed;
+
+    // The game generator's draws, in this order.
+    startDelay = static_cast<float>(zanGameFx::RandomBound(info->restart));
+    lifeTime =
+        static_cast<float>(info->lifeTime) + static_cast<float>(zanGameFx::RandomBound(info->lifeTimeRandom));
+
+    scale = info->scale;
+    if (info->scaleRandom != 0.0f) {
+        scale += zanRand::Float() * info->scaleRandom;
+    }
+    scaleDest = info->scaleDest;
+    if (info->scaleDestRandom != 0.0f) {
+        scaleDest += zanRand::Float() * info->scaleDestRandom;
+    }
+    forwardSpeed = info->forwardSpeed;
+    if (info->forwardSpeedRandom != 0.0f) {
+        forwardSpeed += zanRand::Float() * info->forwardSpeedRandom;
+    }
+    angle = info->rotationOffset;
+    if (info->rotationOffsetRandom != 0.0f) {
+        angle += zanRand::Float() * info->rotationOffsetRandom;
+    }
+    rotationSpeed = info->rotationSpeed;
+    if (info->rotationSpeedRandom != 0.0f) {
+        rotationSpeed += zanRand::Float() * info->rotationSpeedRandom;
+    }
+    gravity = info->gravity;
+    if (info->gravityRandomScale != 0.0f) {
+        gravity += zanRand::Float() * info->gravityRandomScale;
+    }
+
+    // The direction: the translation jittered axis by axis, turned into the spawn frame, then
+    // blended towards a random direction.
+    const zanVec3 &t = info->translation;
+    const zanVec3 &jitter = info->translationRandom;
+    const zanVec3 a1 = Normalized(zanVec3(RandomComponent(), t.y, t.z));
+    const zanVec3 b1 = Normalized(t);
+    const zanVec3 d1 = b1 + (a1 - b1) * jitter.x;
+    const zanVec3 a2 = Normalized(zanVec3(d1.x, RandomComponent(), d1.z));
+    const zanVec3 b2 = Normalized(d1);
+    const zanVec3 d2 = b2 + (a2 - b2) * jitter.y;
+    const zanVec3 a3 = Normalized(zanVec3(d2.x, d2.y, RandomComponent()));
+    const zanVec3 b3 = Normalized(d2);
+    const zanVec3 d3 = b3 + (a3 - b3) * jitter.z;
+    zanVec3 dir;
+    if (d3.x != 0.0f || d3.y != 0.0f || d3.z != 0.0f) {
+        const zanVec3 w = Normalized(TransformDirection(d3, frameMatrix));
+        zanVec3 g;
+        g.x = RandomComponent();
+        g.y = RandomComponent();
+        g.z = RandomComponent();
+        dir = w + (Normalized(g) - w) * info->translationRandomGlobal;
+    }
+    vVelocity = dir * forwardSpeed;
+    if (info->bAddOffset) {
+        vVelocity += vSpawnVelocity;
+    }
+
+    // The offset.
+    vOffset = info->offset;
+    for (int i = 0; i < 3; i++) {
+        if (info->offsetRandom[i] != 0.0f) {
+            vOffset[i] += zanRand::Float() * info->offsetRandom[i];
+        }
+    }
+    const bool collides = info->onCollideActor != 0 || info->onCollideWall != 0 || info->onCollideFloor != 0;
+    if (vOffset.x != 0.0f || vOffset.y != 0.0f || vOffset.z != 0.0f) {
+        const zanVec3 p = vOrigin + TransformDirection(vOffset, frameMatrix);
+        if (!info->bWeaponView && sector != nullptr && collides) {
+            ZAN_STUB("zanFx::InitializeFxData", "the world object's MoveToPosition for a colliding offset");
+        }
+        vOrigin = p;
+    }
+
+    // Kept between the floor and the ceiling along its first step.
+    if (info->onCollideFloor != 0 && sector != nullptr && vVelocity.UnitSq() > 0.1f) {
+        const zanVec3 e = vOrigin + vVelocity;
+        if (vOrigin.z < sector->FloorHeightAt(vOrigin.x, vOrigin.y)) {
+            float f = 1.0f;
+            sector->floorPlane.Intersect(vOrigin, e, f, 0.0f, false);
+            if (f != 1.0f) {
+                vOrigin = vOrigin + (e - vOrigin) * f;
+            }
+        }
+        if ((sector->flags & AAF_CEILING) &&
+            sector->CeilingHeightAt(vOrigin.x, vOrigin.y) < vOrigin.z + vVelocity.z) {
+            float f = 1.0f;
+            sector->ceilingPlane.Intersect(vOrigin, e, f, 0.0f, false);
+            if (f != 1.0f) {
+                vOrigin = vOrigin + (e - vOrigin) * f;
+            }
+        }
+    }
+
+    RandomizeColors();
+    const float alpha = info->fadeInTime == 0 ? 1.0f : 0.0f;
+    color.w = alpha;
+    envColor.w = alpha;
+
+    friction = 1.0f - info->friction;
+    airFriction = info->airFriction;
+    waterFriction = 1.0f - info->waterFriction;
+    bounceDamp = info->mass;
+    initialSpeedSq = vVelocity.UnitSq();
+
+    const zanStr *trails[] = {&info->trailDefinition_1, &info->trailDefinition_2, &info->trailDefinition_3,
+                              &info->trailDefinition_4};
+    for (const zanStr *name : trails) {
+        if (name->Length() != 0) {
+            zanGameFx::Trails().SpawnOnFx(*name, this);
+        }
+    }
+
+    // The first tic that runs fires onTick.
+    tickTime = 1.0f;
+    if (owner != nullptr && info->bMuzzleEffect) {
+        vMuzzleOffset = info->muzzleOffset;
+    }
+    if (info->bFlash) {
+        SetGlare(this);
+    }
+}
+
+void zanFx::Tick() {
+    if (bStale) {
+        return;
+    }
+    zanWorldObject::Tick();
+    if (bStale) {
+        return;
+    }
+    const float speed = GameSpeed();
+    startDelay -= 0.25f * speed;
+    if (startDelay > 0.0f) {
+        return;
+    }
+    if (tickTime >= 1.0f) {
+        tickTime -= 1.0f;
+        Event(InWater() ? &fxInfo->onWaterTick : &fxInfo->onTick, nullptr, true);
+    }
+    // A step that removed the effect ends its tic: a removed effect neither moves nor expires again.
+    if (bStale) {
+        return;
+    }
+    UpdateAnimation();
+    if (bStale) {
+        return;
+    }
+    angle += rotationSpeed * 0.25f * speed;
+    UpdateScaling();
+    UpdateFade();
+    UpdateMovement();
+    if (bStale) {
+        return;
+    }
+    lifeTime -= 0.25f * speed;
+    CheckExpire();
+    tickTime += speed;
+}
+
+void zanFx::UpdateMovement() {
+    const fxinfo_t *info = fxInfo;
+    const float speed = GameSpeed();
+    vVelocity.z += gravity * speed;
+    const int waterLevel = GetWaterLevel();
+
+    if (info->bBullet && 0.65f * initialSpeedSq > vVelocity.UnitSq()) {
+        Remove();
+        SetParent(nullptr);
+        return;
+    }
+    if (airFriction != 0.0f) {
+        vVelocity += zanVec3(0.0f, -airFriction, 0.0f) * qRotation;
+    }
+
+    bool wasAntiGravity = false;
+    const bool collides = info->onCollideFloor != 0 || info->onCollideWall != 0 || info->onCollideActor != 0;
+    if (sector != nullptr && collides) {
+        wasAntiGravity = sector->area != nullptr && (sector->area->flags & AAF_ANTIGRAVITY);
+        if (InWater()) {
+            vVelocity.x *= waterFriction;
+            vVelocity.y *= waterFriction;
+            if (vVelocity.z < 0.0f) {
+                vVelocity.z *= 0.905f;
+            }
+        } else if (OnGround()) {
+            vVelocity.x *= friction;
+            vVelocity.y *= friction;
+        }
+        if (vVelocity.UnitSq() > 0.1f && zanGame::cCModel != nullptr) {
+            uint32_t flags = info->bBullet || info->onCollideActor != 0 ? clipHitAll : clipHitWorld;
+            if (info->onCollideWall == 0) {
+                flags &= ~CF_CLIPEDGES;
+            }
+            if (info->onCollideFloor == 0) {
+                flags &= ~CF_COLLIDEFLOORS;
+            }
+            if (info->bPerPolyCollision && zanGameFx::Manager().AllowPerPolyCollision()) {
+                flags |= CF_PERPOLYGON;
+            }
+            if (vVelocity.x * vVelocity.x + vVelocity.y * vVelocity.y <= 0.1f) {
+                flags &= ~(CF_CLIPEDGES | CF_DROPOFF);
+            }
+            vMovement = vVelocity * speed;
+
+            fxContacts_t contacts;
+            fxContacts_t *outer = activeContacts;
+            activeContacts = &contacts;
+            zanGame::cCModel->MoveObject(this, flags);
+            activeContacts = outer;
+            if (!(flags & CF_NOCLIPACTORS)) {
+                LinkArea();
+            }
+            ApplyContacts(*this, contacts);
+            if (bStale) {
+                return;
+            }
+        }
+    } else {
+        vOrigin += vVelocity;
+    }
+
+    if (sector != nullptr && sector->area != nullptr && !wasAntiGravity &&
+        !(sector->area->flags & AAF_ANTIGRAVITY) &&
+        ((waterLevel == WLT_UNDER) != (GetWaterLevel() == WLT_UNDER))) {
+        // A bullet rising out of the water makes no splash.
+        if (!(info->bBullet && vVelocity.z >= 0.0f)) {
+            Event(&fxInfo->onWaterImpact, nullptr, true);
+            if (info->bDestroyOnWaterSurface) {
+                Remove();
+            }
+        }
+    }
+    if (info->bAttachSource && owner != nullptr) {
+        vOrigin = owner->vOrigin + info->offset;
+    }
+}
+
+bool zanFx::OnCollide(zanCModel *model) {
+    const bool bullet = fxInfo->bBullet;
+    const uint32_t result = model->ClipResult();
+    if (bullet && (result & CR_CLAMPED)) {
+        return true;
+    }
+    if (!(result & (hitObject | CR_WALL | hitSurface))) {
+        return true;
+    }
+    sector_t *at = model->destSector != nullptr ? model->destSector : sector;
+    // A bullet stays where it hit; the others go on from where they were once the contact is answered.
+    if (bullet) {
+        vOrigin = model->InterceptVector();
+        if (model->destSector != nullptr) {
+            SetSector(model->destSector);
+        }
+    }
+    if (activeContacts != nullptr && activeContacts->count < fxContacts_t::MAX_CONTACTS) {
+        fxContact_t &c = activeContacts->list[activeContacts->count++];
+        c.clipResult = result;
+        c.hit = (result & hitObject) ? model->contactObject : nullptr;
+        if (c.hit != nullptr) {
+            c.hit->AddRef();
+        }
+        c.normal = model->ContactNormal();
+        c.at = model->InterceptVector();
+        c.sector = at;
+        c.floorNormal = at != nullptr ? at->floorPlane.Normal() : zanVec3();
+        c.ceilingNormal = at != nullptr ? at->ceilingPlane.Normal() : zanVec3();
+    }
+    return false;
+}
+
+void zanFx::ImpactObject(zanWorldObject *hit, const zanVec3 &normal) {
+    int type = IT_DEFAULT;
+    if (hit != nullptr) {
+        type = hit->impactType;
+        if (fxInfo->bStickOnTarget) {
+            // It takes the object's sector without leaving its own sector's list.
+            vOrigin = hit->vOrigin;
+            sector = hit->sector;
+        }
+    }
+    fxEvent_t &ev = ImpactSlot(fxInfo, type);
+    if (ev.damageClass != nullptr) {
+        if (hit == nullptr || ev.bExplode) {
+            ExplosionEvent(&ev);
+        } else {
+            InflictDamage(hit, this, ev.damageClass);
+        }
+    }
+    const int response = fxInfo->onCollideActor;
+    if (Bounces(response)) {
+        Bounce(*this, normal);
+    } else if (response == RESPONSE_IMPACT) {
+        const bool noBlood = hit != nullptr && hit->InstanceOf(&zanActor::info) &&
+                             (static_cast<zanActor *>(hit)->flags & AF_NOBLOOD);
+        Event(&ev, nullptr, normal.ToQuat(zanVec3::vecForward), !noBlood);
+        Remove();
+        SetParent(nullptr);
+    }
+}
+
+void zanFx::ImpactWall(const zanVec3 &normal) {
+    const int response = fxInfo->onCollideWall;
+    const bool spawns = sector != nullptr && sector->area != nullptr && !fxInfo->bNoWallSpawn;
+    if (Bounces(response)) {
+        if (fxInfo->bBullet && spawns) {
+            SpawnImpactFx(sector->area->wallImpactType, normal, true, true);
+            CountBulletImpact(*this);
+        }
+        Bounce(*this, normal);
+    } else if (response == RESPONSE_IMPACT) {
+        if (spawns) {
+            SpawnImpactFx(sector->area->wallImpactType, normal, true, true);
+        }
+        Remove();
+        SetParent(nullptr);
+    }
+}
+
+void zanFx::ImpactSurface(const zanVec3 &normal) {
+    int type = IT_DEFAULT;
+    if (sector != nullptr && sector->area != nullptr) {
+        const bool steep =
+            (sector->flags & AAF_SLOPETEST) ? sector->floorPlane.c <= 0.5f : (sector->flags & AAF_CLIFF) != 0;
+        type = steep ? sector->area->wallImpactType : sector->area->footstepType;
+    }
+    const int response = fxInfo->onCollideFloor;
+    if (Bounces(response)) {
+        if (fxInfo->bStopAnimOnImpact) {
+            bAnimating = false;
+        }
+        if (fxInfo->bBullet && !fxInfo->bNoGroundSpawn) {
+            SpawnImpactFx(type, normal, true, true);
+            CountBulletImpact(*this);
+        }
+        Bounce(*this, normal);
+    } else if (response == RESPONSE_IMPACT) {
+        if (!fxInfo->bNoGroundSpawn) {
+            SpawnImpactFx(type, normal, true, true);
+        }
+        Remove();
+        SetParent(nullptr);
+    }
+}
+
+zanFx *zanFx::SpawnImpactFx(int impactType, const zanVec3 &normal, bool damage, bool blood) {
+    fxEvent_t &ev = ImpactSlot(fxInfo, impactType);
+    if (damage && ev.damageClass != nullptr) {
+        if (ev.damageClass->GetBool("bTargetPlayer")) {
+            if (owner != nullptr && owner->InstanceOf(&zanPuppet::info)) {
+                InflictDamage(owner, owner, ev.damageClass);
+            }
+        } else {
+            ExplosionEvent(&ev);
+        }
+    }
+    return Event(&ev, nullptr, normal.ToQuat(zanVec3::vecForward), blood);
+}
+
+zanFx *zanFx::Event(fxEvent_t *ev, zanWorldObject *, bool blood) {
+    // Only a child takes the rotation: most tic events spawn none, and skip the turn's square root.
+    const zanQuat rotation = ev->fx.Length() != 0 ? vVelocity.ToQuat(zanVec3::vecForward) : zanQuat::identity;
+    return Event(ev, nullptr, rotation, blood);
+}
+
+zanFx *zanFx::Event(fxEvent_t *ev, zanWorldObject *, const zanQuat &rotation, bool blood) {
+    zanFx *result = this;
+    const bool tick = ev == &fxInfo->onTick;
+    if (ev->fx.Length() != 0) {
+        zanFx *child = SpawnChild(ev->fx, rotation, blood);
+        if (child != nullptr) {
+            if (sector != nullptr) {
+                child->SetSector(sector);
+            }
+            if (ev == &fxInfo->onWaterImpact && sector != nullptr && sector->area != nullptr) {
+                child->vOrigin.z = sector->area->waterHeight;
+            }
+            // The parent is on its way out: its expiry child must not keep it.
+            if (ev == &fxInfo->onExpire || ev == &fxInfo->onWaterExpire) {
+                child->SetParent(nullptr);
+            }
+            if (!tick) {
+                result = child;
+            }
+        }
+    }
+    if (ev->sound.Length() != 0) {
+        result->PlaySound(ev->sound);
+    }
+    if ((tick || ev == &fxInfo->onWaterTick) && zanGame::cPlayView != nullptr &&
+        zanGame::cPlayView->GameTicks() % 8 == 0) {
+        RangeDamageEvent(ev);
+    }
+    return result;
+}
+
+zanFx *zanFx::SpawnChild(const zanStr &path, const zanQuat &rotation, bool blood) {
+    if (zanGame::cFxManager == nullptr) {
+        return nullptr;
+    }
+    const zanVec3 position = vOrigin + TransformPoint(zanVec3::vecForward, GetOrientationMatrix());
+    return zanGame::cFxManager->SpawnFX(path, owner, vVelocity, position, rotation, sector, this, blood);
+}
+
+void zanFx::ExplosionEvent(fxEvent_t *ev) {
+    if (ev->damageClass == nullptr || zanGame::cWorld == nullptr) {
+        return;
+    }
+    // Unless the class spares the source, the blast does not know the owner (and so reaches it).
+    // The reference stays held across the call, so the owner cannot be freed meanwhile.
+    const bool spareSource = ev->damageClass->GetBool("bNoDamageSource");
+    zanWorldObject *const held = owner;
+    if (!spareSource) {
+        owner = nullptr;
+    }
+    zanVec3 at = vOrigin;
+    zanGame::cWorld->EmitExplosion(this, at, 0.0f, ev->damageClass);
+    owner = held;
+}
+
+void zanFx::RangeDamageEvent(fxEvent_t *ev) {
+    if (ev->damageClass == nullptr || sector == nullptr) {
+        return;
+    }
+    float range = 1.0f;
+    ev->damageClass->GetFloat("range", range, 1.0f);
+    range *= 10.24f;
+    const unsigned first = rangeTargets.Count();
+    for (zanLinklist<zanWorldObject> *l = sector->objects.Next(); l != &sector->objects; l = l->Next()) {
+        zanWorldObject *object = l->Owner();
+        if (object == nullptr || object == this || object == owner || object->InstanceOf(&zanFx::info)) {
+            continue;
+        }
+        if (object->InstanceOf(&zanActor::info) && !(static_cast<zanActor *>(object)->flags & AF_SOLID)) {
+            continue;
+        }
+        const float d = zanMath::Sqrt(object->DistanceToPoint(vOrigin));
+        if (object->radius + range > 0.5f * d) {
+            object->AddRef();
+            rangeTargets.Set(object);
+        }
+    }
+    for (unsigned i = first; i < rangeTargets.Count(); i++) {
+        if (!rangeTargets[i]->IsStale()) {
+            InflictDamage(rangeTargets[i], this, ev->damageClass);
+        }
+    }
+    zanWorldObject *object = nullptr;
+    while (rangeTargets.Count() > first && rangeTargets.Pop(object)) {
+        object->RemoveRef();
+    }
+}
+
+void zanFx::CheckExpire() {
+    if (scale > 0.0f && lifeTime >= 0.0f) {
+        return;
+    }
+    if (bRenew && owner != nullptr && !owner->IsStale()) {
+        bRenew = false;
+        lifeTime = static_cast<float>(fxInfo->lifeTime);
+        return;
+    }
+    fxEvent_t *ev = InWater() ? &fxInfo->onWaterExpire : &fxInfo->onExpire;
+    ExplosionEvent(ev);
+    Event(ev, nullptr, true);
+    Remove();
+    SetParent(nullptr);
+}
