@@ -15,15 +15,12 @@
 // read from the build's game.qar without a GPU; run from anywhere:
 //
 //     ./bench/bench_actors
-#include "core/cvar.h"
 #include "core/object.h"
 #include "core/qar/pakFile.h"
 #include "framework/heap.h"
-#include "framework/log.h"
 #include "game/anim/animState.h"
 #include "game/collision/actor.h"
 #include "game/collision/cmodel.h"
-#include "game/play/game.h"
 #include "game/world/world.h"
 #include "math/angle.h"
 #include "math/zmath.h"
@@ -31,7 +28,7 @@
 #include "renderer/renderModel.h"
 
 #include "support/allocationCount.h"
-#include "support/benchMain.h"
+#include "support/benchLevel.h"
 
 #include <benchmark/benchmark.h>
 
@@ -74,14 +71,7 @@ level_t &Level() {
     if (level == nullptr) {
         level = new level_t;
         level_t &l = *level;
-        zan::cvarBasePath.Set(ZAN_BUILD_DIR);
-        zan::cvarDeveloper.Set("1");
-        zan::cLog->SetDeveloperMode(false);
-        zan::cPakFiles->Init();
-        zan::cPakFiles->LoadZipFile(ZAN_BUILD_DIR "/game.qar", false, false);
-        if (!zanGame::cWorld->LoadMap("maps/demo.map")) {
-            abort();
-        }
+        zanBench::LoadPackageMap("maps/demo.map");
         unsigned char *data = nullptr;
         const uint64_t size = zan::cPakFiles->OpenFile("models/creature.bin", &data, zan::hb_static,
                                                        zanVantorModel::MAX_FILE_SIZE);
@@ -139,8 +129,7 @@ void FreeLevel() {
     }
     delete level;
     level = nullptr;
-    zanGame::cWorld->UnloadMap();
-    zan::cPakFiles->Shutdown();
+    zanBench::UnloadPackageMap();
 }
 
 // Every run starts from the same placement: a crowd that has walked into a corner costs more
@@ -250,8 +239,5 @@ BENCHMARK(BM_CollisionMovesAlone)->Iterations(TICS)->Repetitions(5)->Unit(benchm
 } // namespace
 
 int main(int argc, char **argv) {
-    zanGame::WireRooms();
-    const int status = zanBench::RunBenchmarks(argc, argv);
-    FreeLevel();
-    return status;
+    return zanBench::RunGameBenchmarks(argc, argv, FreeLevel);
 }

@@ -2,7 +2,7 @@
 // work of such a tic made directly.
 // - AITic: 50 melee enemies (defs/actors/enemies.txt 110, with the arena's melee placement as
 //   their record) start in a 10 x 5 block below the far end of the wall, agitated to the full and
-//   given the quarry, an actor standing on the other side of the wall, as their target; each
+//   given the quarry, an actor standing in the open part of the arena, as their target; each
 //   tic runs their Tick (the actor's tic, then the think: chase, turning, attacks). The quarry's
 //   health is put back each tic, so the chase never ends.
 // - TrialMovesAndSightAlone: the probes of such a tic made straight through zanActor and the
@@ -125,9 +125,10 @@ level_t &StartLevel() {
     ClearActors(l);
     zanRand::SetSeed(31);
     zanActorFactory &factory = *zanGame::cActorFactory;
-    // The quarry stands beyond the wall's near end, in view of the block once it is rounded.
+    // The quarry stands across the open end of the arena, short of the wall: the enemies keep it in
+    // sight (one that loses sight of its target lets its agitation run down) and close in.
     const float qx = 640.0f;
-    const float qy = 1088.0f;
+    const float qy = 300.0f;
     zanWorldObject *quarry =
         factory.Construct("zanActor", nullptr, 999, qx, qy, 0.0f, 0.0f, SectorAt(qx, qy));
     if (quarry == nullptr || !quarry->InstanceOf(&zanActor::info)) {
@@ -153,6 +154,9 @@ level_t &StartLevel() {
         // The arena's melee placement gives every one its ranges, as the level start reads them.
         ai->mapActor = const_cast<mapActor_t *>(l.meleeRecord);
         ai->OnBeginLevel();
+        // The whole arena in sight and no leash, so that every one of them keeps chasing.
+        ai->sightRange = 4096.0f * 4096.0f;
+        ai->leashRadius = 0.0f;
         ai->SetTarget(l.quarry);
         ai->IncreaseAgitation(300, 300);
         l.enemies.push_back(ai);

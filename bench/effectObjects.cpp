@@ -9,18 +9,14 @@
 // build's game.qar; run from anywhere:
 //
 //     ./bench/bench_effectObjects
-#include "core/cvar.h"
-#include "core/qar/pakFile.h"
-#include "framework/log.h"
 #include "game/collision/cmodel.h"
 #include "game/collision/fx.h"
 #include "game/fx/fxInfo.h"
-#include "game/play/game.h"
 #include "game/world/world.h"
 #include "math/zmath.h"
 
 #include "support/allocationCount.h"
-#include "support/benchMain.h"
+#include "support/benchLevel.h"
 
 #include <benchmark/benchmark.h>
 
@@ -75,14 +71,7 @@ level_t &Level() {
     }
     level = new level_t;
     level_t &l = *level;
-    zan::cvarBasePath.Set(ZAN_BUILD_DIR);
-    zan::cvarDeveloper.Set("1");
-    zan::cLog->SetDeveloperMode(false);
-    zan::cPakFiles->Init();
-    zan::cPakFiles->LoadZipFile(ZAN_BUILD_DIR "/game.qar", false, false);
-    if (!zanGame::cWorld->LoadMap("maps/room.map")) {
-        abort();
-    }
+    zanBench::LoadPackageMap("maps/room.map");
     // A mirror bounce (mass 0.95: 2 x the normal part) keeps the speed for ever.
     l.bouncing.onCollideWall = 2;
     l.bouncing.onCollideFloor = 2;
@@ -124,8 +113,7 @@ void FreeLevel() {
     }
     delete level;
     level = nullptr;
-    zanGame::cWorld->UnloadMap();
-    zan::cPakFiles->Shutdown();
+    zanBench::UnloadPackageMap();
 }
 
 // Every run starts from the same placement and velocities.
@@ -190,8 +178,5 @@ BENCHMARK(BM_PlainMoves)->Iterations(TICS)->Repetitions(5)->Unit(benchmark::kMic
 } // namespace
 
 int main(int argc, char **argv) {
-    zanGame::WireRooms();
-    const int status = zanBench::RunBenchmarks(argc, argv);
-    FreeLevel();
-    return status;
+    return zanBench::RunGameBenchmarks(argc, argv, FreeLevel);
 }

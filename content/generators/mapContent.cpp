@@ -5,16 +5,19 @@
 //
 // The staging folder gets maps/room.map (a two-triangle room with a player start),
 // maps/demo.map (several areas: water, a ceiling, a bridge over the floor, static meshes in grid
-// cells, placed actors and a visibility set) and maps/arena.map (the enemies' level: a wall, deep
-// and shallow water, a death pit, a restricted area and placed enemies). The fixture folder gets
-// the test maps, the benchmark folder large.map, a map of 20,000 sectors. The collision model's
+// cells, placed actors and a visibility set) with the models of its architecture under
+// models/level/ (demo_<cell>.bin, one per grid cell, built from its sectors) and maps/arena.map (the enemies'
+// level: a wall, deep and shallow water, a death pit, a restricted area and placed enemies). The fixture
+// folder gets the test maps, the benchmark folder large.map, a map of 20,000 sectors. The collision model's
 // test maps are built from rows of squares: areas of every kind, cliffs, an L-shaped room and
 // static meshes. The build runs it; nothing it writes is committed. The same arguments always
 // give the same bytes.
 #include "core/archive.h"
 
 #include "generatedFile.h"
+#include "modelFile.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -77,6 +80,8 @@ struct area_t {
     float waterHeight = 0.0f;
     int16_t arg5 = 0;
     uint8_t music = 255;
+    // Where the sky's planes hang above the eye (about 1000 units over a standing player at 100).
+    float skyHeight = 0.0f;
 };
 
 struct sector_t {
@@ -94,6 +99,9 @@ struct mesh_t {
     uint32_t flags;
     std::string model;
     std::array<float, 3> scale = {1.0f, 1.0f, 1.0f};
+    // The level's own architecture is seen from every sector; only the props get the
+    // visibility set's holes.
+    bool architecture = false;
 };
 
 struct cell_t {
@@ -200,12 +208,12 @@ void AddTexts(zanArchive &archive, const std::vector<std::string> &texts) {
 Record AreaRecord(const area_t &a) {
     Record r;
     r.U32(a.flags);
-    r.U8(128).U8(128).U8(144).U8(255); // fog colour
-    r.U8(16).U8(48).U8(96).U8(255);    // under-water fog colour
-    r.F32(4096.0f).F32(1024.0f);       // fog far (the draw distance), under-water fog far
-    r.F32(1024.0f).F32(64.0f);         // fog near, under-water fog near
-    r.F32(a.waterHeight).F32(0.0f);    // water height, sky height
-    r.U32(0).U32(0);                   // unused; fog transition time (immediate)
+    r.U8(128).U8(128).U8(144).U8(255);     // fog colour
+    r.U8(16).U8(48).U8(96).U8(255);        // under-water fog colour
+    r.F32(4096.0f).F32(1024.0f);           // fog far (the draw distance), under-water fog far
+    r.F32(1024.0f).F32(64.0f);             // fog near, under-water fog near
+    r.F32(a.waterHeight).F32(a.skyHeight); // water height, sky height
+    r.U32(0).U32(0);                       // unused; fog transition time (immediate)
     r.I16(0).I16(0).I16(0).I16(0).I16(0).I16(a.arg5);
     r.U8(0).U8(0).U8(0).U8(0); // footstep, wall impact, ambience set, automap colour
     r.U8(a.music);
@@ -352,7 +360,8 @@ zanArchive *Write(const map_t &map) {
     AddArchive(*file, actors);
 
     if (map.visibility != VIS_NONE) {
-        // Sector s sees mesh i unless (s + i) is a multiple of 3, so the set has some holes.
+        // Sector s sees prop k (the k-th mesh that is not architecture) unless (s + k) is a
+        // multiple of 3, so the set has some holes; the architecture is seen from everywhere.
         const size_t meshes = MeshCount(map);
         const int recordSize = static_cast<int>((meshes + 7) / 8);
         const size_t count = map.sectors.size() - (map.visibility == VIS_SHORT ? 1 : 0);
@@ -360,9 +369,15 @@ zanArchive *Write(const map_t &map) {
         for (size_t s = 0; s < count; s++) {
             Record r;
             r.Zero(size_t(recordSize));
-            for (size_t i = 0; i < meshes; i++) {
-                if ((s + i) % 3 != 0) {
-                    r.bytes[i / 8] |= static_cast<uint8_t>(1u << (i % 8));
+            size_t i = 0;
+            size_t prop = 0;
+            for (const cell_t &c : map.cells) {
+                for (const mesh_t &m : c.meshes) {
+                    if (m.architecture || (s + prop) % 3 != 0) {
+                        r.bytes[i / 8] |= static_cast<uint8_t>(1u << (i % 8));
+                    }
+                    prop += m.architecture ? 0 : 1;
+                    i++;
                 }
             }
             records.push_back(r);
@@ -500,19 +515,267 @@ int32_t HallSector(float x, float y) {
     return 2 * (16 * j + i) + (above ? 1 : 0);
 }
 
-// The demo level: a 16 x 16 floor of 128-unit squares in five areas (a dry hall, a pool of
-// water, a low room under a ceiling, two numbered areas with music), a bridge over the hall,
-// a 4 x 4 grid with crates and pillars, a player start and the placed actors of the demo
-// definitions (defs/actors/), with tags, trigger delays, a trigger animation and spawn flags,
-// a smoke emitter and a wind ambience source.
+// --- The demo level's architecture --------------------------------------------------------------
+// What a player sees is what he walks on: the floor, walls, ceilings, the pool's basin and the
+// bridge are built from the map's own sectors, one model per grid cell (each triangle goes to
+// the cell that holds its middle), placed at the origin so that model space is level space.
+
+constexpr const char *FLOOR_MATERIAL = "materials/level/floor";
+constexpr const char *WALL_MATERIAL = "materials/level/wall";
+constexpr const char *WATER_EDGE_MATERIAL = "materials/level/waterEdge";
+constexpr const char *TRIM_MATERIAL = "materials/level/trim";
+constexpr float WALL_TOP = 320.0f;      // the outer walls' height; the hall above is open sky
+constexpr float WALL_TRIM = 16.0f;      // the band of trim along the walls' top
+constexpr float SLAB = 32.0f;           // the low room's ceiling slab
+constexpr float BRIDGE_DEPTH = 16.0f;   // the bridge's deck
+constexpr float POOL_BAND = 16.0f;      // the kerb of trim inside the pool's rim
+constexpr float TEXTURE_UNITS = 128.0f; // one repeat of a level texture
+constexpr uint32_t AREA_CEILING = 0x40;
+constexpr uint32_t AREA_ONESIDED = 0x20;
+constexpr uint32_t AREA_WATER = 0x1;
+
+struct point_t {
+    float x, y, z;
+};
+
+class architecture_c {
+  public:
+    explicit architecture_c(const map_t &m) : map(m), models(m.cells.size()) {}
+
+    // Every sector's floor, and what its area adds: walls on the outline, the low room's slab,
+    // the bridge's deck and the pool's kerb.
+    void Build() {
+        for (size_t s = 0; s < map.sectors.size(); s++) {
+            const sector_t &sector = map.sectors[s];
+            const uint32_t flags = map.areas[size_t(sector.area)].flags;
+            const point_t floor[3] = {Corner(sector, 0, false), Corner(sector, 1, false),
+                                      Corner(sector, 2, false)};
+            if ((flags & AREA_ONESIDED) != 0) {
+                Bridge(sector, floor);
+                continue;
+            }
+            Flat(s, (flags & AREA_WATER) != 0 ? WATER_EDGE_MATERIAL : FLOOR_MATERIAL, floor, 0.0f, true);
+            if ((flags & AREA_CEILING) != 0) {
+                const point_t ceiling[3] = {Corner(sector, 0, true), Corner(sector, 1, true),
+                                            Corner(sector, 2, true)};
+                Flat(s, WALL_MATERIAL, ceiling, 0.0f, false);
+                Flat(s, TRIM_MATERIAL, ceiling, SLAB, true);
+            }
+            for (int k = 0; k < 3; k++) {
+                point_t a;
+                point_t b;
+                Edge(sector, k, a, b);
+                const int n = sector.n[k];
+                if (n < 0) {
+                    // The outline: a wall facing in, trimmed along its top.
+                    Upright(s, WALL_MATERIAL, a, b, a.z, WALL_TOP - WALL_TRIM, true);
+                    Upright(s, TRIM_MATERIAL, a, b, WALL_TOP - WALL_TRIM, WALL_TOP, true);
+                    continue;
+                }
+                const uint32_t other = map.areas[size_t(map.sectors[size_t(n)].area)].flags;
+                if ((flags & AREA_CEILING) != 0 && (other & AREA_CEILING) == 0) {
+                    // The slab's front, seen from the hall.
+                    const float z = map.vertices[size_t(sector.v[0])].ceilingZ;
+                    Upright(s, TRIM_MATERIAL, a, b, z, z + SLAB, false);
+                }
+                if ((flags & AREA_WATER) != 0 && (other & AREA_WATER) == 0) {
+                    Kerb(s, a, b);
+                }
+            }
+        }
+    }
+
+    // The models of the cells that hold any architecture, and their meshes placed in the cells.
+    void Place(map_t &out, const std::string &prefix,
+               std::vector<std::pair<std::string, genModel_t>> &files) {
+        for (size_t c = 0; c < models.size(); c++) {
+            if (models[c].empty()) {
+                continue;
+            }
+            genModel_t model;
+            model.nodes.resize(1);
+            model.nodes[0].meshObjects.resize(1);
+            float lo[3] = {1e30f, 1e30f, 1e30f};
+            float hi[3] = {-1e30f, -1e30f, -1e30f};
+            for (auto &[material, surface] : models[c]) {
+                for (const genVertex_t &v : surface.vertices) {
+                    for (int i = 0; i < 3; i++) {
+                        lo[i] = std::min(lo[i], v.position[i]);
+                        hi[i] = std::max(hi[i], v.position[i]);
+                    }
+                }
+                model.nodes[0].meshObjects[0].surfaces.push_back(surface);
+            }
+            const std::string path = prefix + std::to_string(c) + ".bin";
+            mesh_t mesh{{0.0f, 0.0f, 0.0f}, {lo[0], lo[1], lo[2]}, {hi[0], hi[1], hi[2]}, 0, path};
+            mesh.architecture = true;
+            out.cells[c].meshes.push_back(mesh);
+            files.push_back({path, model});
+        }
+    }
+
+  private:
+    point_t Corner(const sector_t &sector, int k, bool ceiling) const {
+        const vertex_t &v = map.vertices[size_t(sector.v[k])];
+        return {v.x, v.y, ceiling ? v.ceilingZ : v.floorZ};
+    }
+
+    // Edge k of the sector as it runs counter-clockwise, the sector on its left.
+    void Edge(const sector_t &sector, int k, point_t &a, point_t &b) const {
+        static const int from[3] = {2, 0, 1};
+        static const int to[3] = {0, 1, 2};
+        a = Corner(sector, from[k], false);
+        b = Corner(sector, to[k], false);
+    }
+
+    size_t CellOf(size_t s) const {
+        const sector_t &sector = map.sectors[s];
+        float x = 0.0f;
+        float y = 0.0f;
+        for (int k = 0; k < 3; k++) {
+            x += map.vertices[size_t(sector.v[k])].x / 3.0f;
+            y += map.vertices[size_t(sector.v[k])].y / 3.0f;
+        }
+        for (size_t c = 0; c < map.cells.size(); c++) {
+            const cell_t &cell = map.cells[c];
+            if (x >= cell.min[0] && x < cell.max[0] && y >= cell.min[1] && y < cell.max[1]) {
+                return c;
+            }
+        }
+        fprintf(stderr, "%s: sector %zu lies in no grid cell\n", TOOL, s);
+        std::exit(1);
+    }
+
+    genSurface_t &Surface(size_t s, const char *material) {
+        std::vector<std::pair<std::string, genSurface_t>> &surfaces = models[CellOf(s)];
+        for (auto &[name, surface] : surfaces) {
+            if (name == material) {
+                return surface;
+            }
+        }
+        genSurface_t surface;
+        surface.material = material;
+        surfaces.push_back({material, surface});
+        return surfaces.back().second;
+    }
+
+    // A convex polygon of 3 or 4 points, counter-clockwise seen from the side of the normal;
+    // uv runs along (uAxis, z) for an upright face, along x and y for a flat one.
+    static void Polygon(genSurface_t &surface, const point_t *p, int count, const float normal[3],
+                        const float *uAxis) {
+        const auto base = static_cast<int16_t>(surface.vertices.size());
+        for (int i = 0; i < count; i++) {
+            genVertex_t v = {};
+            v.position[0] = p[i].x;
+            v.position[1] = p[i].y;
+            v.position[2] = p[i].z;
+            if (uAxis != nullptr) {
+                v.uv[0] = (p[i].x * uAxis[0] + p[i].y * uAxis[1]) / TEXTURE_UNITS;
+                v.uv[1] = p[i].z / TEXTURE_UNITS;
+            } else {
+                v.uv[0] = p[i].x / TEXTURE_UNITS;
+                v.uv[1] = p[i].y / TEXTURE_UNITS;
+            }
+            for (int k = 0; k < 3; k++) {
+                v.normal[k] = normal[k];
+            }
+            surface.vertices.push_back(v);
+        }
+        for (int i = 1; i + 1 < count; i++) {
+            for (int k : {0, i, i + 1}) {
+                surface.indices.push_back(static_cast<int16_t>(base + k));
+            }
+        }
+    }
+
+    // The triangle raised by lift, facing up or (its winding turned) down.
+    void Flat(size_t s, const char *material, const point_t *corners, float lift, bool up) {
+        point_t p[3];
+        for (int k = 0; k < 3; k++) {
+            p[k] = corners[up ? k : 2 - k];
+            p[k].z += lift;
+        }
+        const float normal[3] = {0.0f, 0.0f, up ? 1.0f : -1.0f};
+        Polygon(Surface(s, material), p, 3, normal, nullptr);
+    }
+
+    // The upright quad over the edge from a to b between the heights, facing its left (into the
+    // sector) or its right.
+    void Upright(size_t s, const char *material, const point_t &a, const point_t &b, float bottom, float top,
+                 bool left) {
+        const float dx = b.x - a.x;
+        const float dy = b.y - a.y;
+        const float length = std::sqrt(dx * dx + dy * dy);
+        const float along[2] = {dx / length, dy / length};
+        const float side = left ? 1.0f : -1.0f;
+        const float normal[3] = {-along[1] * side, along[0] * side, 0.0f};
+        const point_t &first = left ? b : a;
+        const point_t &second = left ? a : b;
+        const point_t p[4] = {{first.x, first.y, bottom},
+                              {second.x, second.y, bottom},
+                              {second.x, second.y, top},
+                              {first.x, first.y, top}};
+        Polygon(Surface(s, material), p, 4, normal, along);
+    }
+
+    // A band of trim along the pool's rim on its side of the edge, just above its floor.
+    void Kerb(size_t s, const point_t &a, const point_t &b) {
+        const float dx = b.x - a.x;
+        const float dy = b.y - a.y;
+        const float length = std::sqrt(dx * dx + dy * dy);
+        const float in[2] = {-dy / length * POOL_BAND, dx / length * POOL_BAND};
+        const float lift = 0.5f;
+        const point_t p[4] = {{a.x, a.y, a.z + lift},
+                              {b.x, b.y, b.z + lift},
+                              {b.x + in[0], b.y + in[1], b.z + lift},
+                              {a.x + in[0], a.y + in[1], a.z + lift}};
+        const float normal[3] = {0.0f, 0.0f, 1.0f};
+        Polygon(Surface(s, TRIM_MATERIAL), p, 4, normal, nullptr);
+    }
+
+    // The bridge's deck on its sector, its underside and the sides of its outline.
+    void Bridge(const sector_t &sector, const point_t *deck) {
+        const size_t s = static_cast<size_t>(&sector - map.sectors.data());
+        Flat(s, TRIM_MATERIAL, deck, 0.0f, true);
+        Flat(s, TRIM_MATERIAL, deck, -BRIDGE_DEPTH, false);
+        for (int k = 0; k < 3; k++) {
+            if (sector.n[k] >= 0) {
+                continue;
+            }
+            point_t a;
+            point_t b;
+            Edge(sector, k, a, b);
+            Upright(s, TRIM_MATERIAL, a, b, a.z - BRIDGE_DEPTH, a.z, false);
+        }
+    }
+
+    const map_t &map;
+    // Per grid cell, its surfaces by material in the order first used.
+    std::vector<std::vector<std::pair<std::string, genSurface_t>>> models;
+};
+
+// The demo level's sectors, props and placements: a 16 x 16 floor of 128-unit squares in five
+// areas (a dry hall, a pool of water, a low room under a ceiling, two numbered areas with
+// music), a bridge over the hall, a 4 x 4 grid with crates and pillars, a player start and the
+// placed actors of the demo definitions (defs/actors/), with tags, trigger delays, a trigger
+// animation and spawn flags, a smoke emitter, a spark emitter and a wind ambience source. The
+// areas open to the sky draw it and the sun, with the sky material the map names. Its
+// architecture comes on top (AddArchitecture); the loader's fixtures made from it keep only the
+// props.
 map_t Demo() {
     map_t map;
-    map.text = "sky_dusk";
-    map.areas.push_back({0, 0.0f, 0, 1});                 // 0 the hall
-    map.areas.push_back({0x1 | 0x800, 48.0f, 7, 2});      // 1 the pool (water, numbered)
-    map.areas.push_back({0x40, 0.0f, 0, 255});            // 2 the low room (ceiling)
-    map.areas.push_back({0x800 | 0x10000, 0.0f, 9, 255}); // 3 an event area (numbered)
-    map.areas.push_back({0x20, 0.0f, 0, 1});              // 4 the bridge (one-sided)
+    map.text = "materials/sky/clouds";
+    constexpr uint32_t OPEN = 0x100000 | 0x40000000;             // the sky planes and the sun
+    map.areas.push_back({OPEN, 0.0f, 0, 1});                     // 0 the hall
+    map.areas.push_back({0x1 | 0x800 | OPEN, 48.0f, 7, 2});      // 1 the pool (water, numbered)
+    map.areas.push_back({0x40, 0.0f, 0, 255});                   // 2 the low room (ceiling)
+    map.areas.push_back({0x800 | 0x10000 | OPEN, 0.0f, 9, 255}); // 3 an event area (numbered)
+    map.areas.push_back({0x20 | OPEN, 0.0f, 0, 1});              // 4 the bridge (one-sided)
+    for (area_t &a : map.areas) {
+        if (a.flags & OPEN) {
+            a.skyHeight = 100.0f;
+        }
+    }
     const float size = 128.0f;
     AddFloor(map, 0.0f, 0.0f, 16, 16, size, 0.0f, 1024.0f, [](int i, int j) {
         if (i >= 10 && j >= 10) {
@@ -588,7 +851,19 @@ map_t Demo() {
     // behind the start, and wind gusting in the hall to its right.
     map.actors.push_back(Placed(230, 220.0f, 64.0f, 0.0f, HallSector(220.0f, 64.0f), 0));
     map.actors.push_back(Placed(231, 1000.0f, 400.0f, 0.0f, HallSector(1000.0f, 400.0f), 0));
+    // In view of the start, right of the creature: sparks trailing streaks.
+    map.actors.push_back(Placed(232, 420.0f, 520.0f, 0.0f, HallSector(420.0f, 520.0f), 0));
     map.visibility = VIS_FULL;
+    return map;
+}
+
+// The level with its architecture: one mesh per grid cell after the cell's props, and the
+// models they name, to be written beside the map.
+map_t WithArchitecture(map_t map, const std::string &prefix,
+                       std::vector<std::pair<std::string, genModel_t>> &models) {
+    architecture_c architecture(map);
+    architecture.Build();
+    architecture.Place(map, prefix, models);
     return map;
 }
 
@@ -857,9 +1132,10 @@ int main(int argc, char **argv) {
     const std::string fixtures = argv[2];
     const std::string bench = argv[3];
 
+    std::vector<std::pair<std::string, genModel_t>> models;
     std::vector<std::pair<std::string, map_t>> maps;
     maps.push_back({staging + "/maps/room.map", Room()});
-    maps.push_back({staging + "/maps/demo.map", Demo()});
+    maps.push_back({staging + "/maps/demo.map", WithArchitecture(Demo(), "models/level/demo_", models)});
     maps.push_back({staging + "/maps/arena.map", Arena()});
     maps.push_back({fixtures + "/room.map", Room()});
     maps.push_back({fixtures + "/bridge.map", Bridge()});
@@ -889,6 +1165,11 @@ int main(int argc, char **argv) {
 
     for (const auto &[path, map] : maps) {
         if (!SaveMap(map, path)) {
+            return 1;
+        }
+    }
+    for (const auto &[path, model] : models) {
+        if (!WriteModelFile(TOOL, staging + "/" + path, model)) {
             return 1;
         }
     }

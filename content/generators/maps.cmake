@@ -1,6 +1,7 @@
 # The demo maps and the map test fixtures, made at build time by content/generators/mapContent.cpp,
 # which writes them through the engine's archive writer (it links the core layer): maps/room.map,
-# maps/demo.map and maps/arena.map (the enemies' level) go into the staging folder
+# maps/demo.map with its architecture's models (models/level/) and maps/arena.map (the enemies'
+# level) go into the staging folder
 # ${ZAN_CONTENT_STAGING} for the package step, the test maps under fixtures/maps/ (the fuzz
 # target's seeds too) and the large map of the loading benchmark under fixtures/mapbench/.
 add_executable(zan_mapcontent "${CMAKE_CURRENT_LIST_DIR}/mapContent.cpp")
@@ -8,6 +9,10 @@ target_compile_options(zan_mapcontent PRIVATE ${ZAN_WARNINGS})
 zan_link_subsystems(zan_mapcontent core)
 
 set(zan_map_content maps/room.map maps/demo.map maps/arena.map)
+# The demo level's architecture, one model per grid cell of its 4 x 4 grid, built from its sectors.
+foreach(cell RANGE 15)
+  list(APPEND zan_map_content "models/level/demo_${cell}.bin")
+endforeach()
 set(ZAN_MAP_FIXTURES "${CMAKE_BINARY_DIR}/fixtures/maps" CACHE INTERNAL "The folder of the generated test maps")
 set(zan_map_fixture_files "")
 foreach(name IN ITEMS room bridge sectors18 noactors cellshort novis visshort collisionareas cliffs lcorner meshes)

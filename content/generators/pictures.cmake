@@ -46,3 +46,13 @@ add_custom_command(OUTPUT ${zan_fx_picture_files}
   VERBATIM)
 list(APPEND zan_generated_content ${zan_fx_picture_content})
 list(APPEND zan_generated_files ${zan_fx_picture_files})
+
+# The sky's cloud texture textures/sky/clouds.png, drawn by content/generators/textures.py.
+set(zan_sky_picture_file "${ZAN_CONTENT_STAGING}/textures/sky/clouds.png")
+add_custom_command(OUTPUT "${zan_sky_picture_file}"
+  COMMAND "${Python3_EXECUTABLE}" "${CMAKE_CURRENT_LIST_DIR}/textures.py" "${ZAN_CONTENT_STAGING}" sky
+  DEPENDS "${CMAKE_CURRENT_LIST_DIR}/textures.py"
+  COMMENT "Drawing the sky's clouds"
+  VERBATIM)
+list(APPEND zan_generated_content "textures/sky/clouds.png")
+list(APPEND zan_generated_files "${zan_sky_picture_file}")

@@ -2,14 +2,16 @@
 """Draws the demo level's textures as small RGBA PNG files under textures/demo/ of the output
 folder: an opaque floor, a grate whose holes are fully transparent (masked materials), a half
 transparent glass and four frames of water that defs/textureSetInfo.txt animates. Each water
-frame is one flat colour, so that a test reading a pixel can tell the frames apart. Written with
-zlib, no image library needed.
+frame is one flat colour, so that a test reading a pixel can tell the frames apart. The level's
+architecture gets its own under textures/level/. Written with zlib, no image library needed.
 
-With the set "fx" it draws the effects' pictures instead (see the block at the end).
+With the set "fx" it draws the effects' pictures instead, with "sky" the sky's clouds (see the
+blocks at the end).
 
-    textures.py OUTPUT_FOLDER [demo|fx]
+    textures.py OUTPUT_FOLDER [demo|fx|sky]
 """
 
+import math
 import os
 import struct
 import sys
@@ -52,6 +54,38 @@ def glass(x, y):
     return (180, 220, 255, 128)
 
 
+# The demo level's architecture under textures/level/, 32 x 32 and tiling, each of its own hue so
+# that a screenshot tells them apart: green-grey floor flags, red-brown bricks, teal tiles for the
+# pool's basin and a pale trim.
+LEVEL = 32
+
+
+def level_floor(x, y):
+    # Four flags, their joints dark; a slight shade per flag.
+    if x % 16 == 0 or y % 16 == 0:
+        return (70, 84, 70, 255)
+    shade = 8 * ((x // 16 + 2 * (y // 16)) % 3)
+    return (118 + shade, 138 + shade, 112 + shade, 255)
+
+
+def level_wall(x, y):
+    # Rows of bricks 8 high, every other row offset by half a brick, with light mortar.
+    offset = 8 if (y // 8) % 2 else 0
+    if y % 8 == 0 or (x + offset) % 16 == 0:
+        return (150, 140, 128, 255)
+    return (150, 70, 48, 255)
+
+
+def level_water_edge(x, y):
+    if x % 8 == 0 or y % 8 == 0:
+        return (200, 210, 205, 255)
+    return (40, 140, 140, 255)
+
+
+def level_trim(x, y):
+    return (210, 196, 160, 255) if y % 16 else (150, 136, 110, 255)
+
+
 def demo_pictures(output):
     folder = os.path.join(output, "textures", "demo")
     os.makedirs(folder, exist_ok=True)
@@ -61,6 +95,12 @@ def demo_pictures(output):
     for name, rows in pictures.items():
         with open(os.path.join(folder, name), "wb") as out:
             out.write(png(rows))
+    level = os.path.join(output, "textures", "level")
+    os.makedirs(level, exist_ok=True)
+    for name, colour_at in (("floor.png", level_floor), ("wall.png", level_wall),
+                            ("water_edge.png", level_water_edge), ("trim.png", level_trim)):
+        with open(os.path.join(level, name), "wb") as out:
+            out.write(png([[colour_at(x, y) for x in range(LEVEL)] for y in range(LEVEL)]))
 
 
 # --- The effects' pictures -------------------------------------------------------------------
@@ -129,13 +169,39 @@ def fx_pictures(output):
             out.write(data)
 
 
+# --- The sky's pictures ----------------------------------------------------------------------
+# Under textures/sky/: clouds.png, 128 x 128, soft white clouds on a clear blue that tile in both
+# directions (every wave has a whole number of periods across the picture), for the sky planes.
+
+CLOUD_SIZE = 128
+# (x periods, y periods, phase, weight) of the waves the cloud cover is summed from.
+CLOUD_WAVES = [(1, 2, 0.3, 1.0), (3, 1, 1.7, 0.8), (2, 5, 4.1, 0.5), (7, 3, 2.2, 0.35), (5, 9, 0.9, 0.2),
+               (11, 6, 5.3, 0.15)]
+
+
+def clouds(x, y):
+    total = sum(w for _, _, _, w in CLOUD_WAVES)
+    v = sum(w * math.sin(2.0 * math.pi * (kx * x + ky * y) / CLOUD_SIZE + p) for kx, ky, p, w in CLOUD_WAVES)
+    cover = min(1.0, max(0.0, (v / total + 0.15) * 2.2))
+    sky = (70, 125, 205)
+    cloud = (245, 245, 250)
+    return tuple(int(round(s + (c - s) * cover)) for s, c in zip(sky, cloud)) + (255,)
+
+
+def sky_pictures(output):
+    folder = os.path.join(output, "textures", "sky")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "clouds.png"), "wb") as out:
+        out.write(png(sized(CLOUD_SIZE, CLOUD_SIZE, clouds)))
+
+
+SETS = {"demo": demo_pictures, "fx": fx_pictures, "sky": sky_pictures}
+
+
 def main():
-    if len(sys.argv) not in (2, 3) or (len(sys.argv) == 3 and sys.argv[2] not in ("demo", "fx")):
-        sys.exit("usage: textures.py OUTPUT_FOLDER [demo|fx]")
-    if len(sys.argv) == 3 and sys.argv[2] == "fx":
-        fx_pictures(sys.argv[1])
-    else:
-        demo_pictures(sys.argv[1])
+    if len(sys.argv) not in (2, 3) or (len(sys.argv) == 3 and sys.argv[2] not in SETS):
+        sys.exit("usage: textures.py OUTPUT_FOLDER [%s]" % "|".join(SETS))
+    SETS[sys.argv[2] if len(sys.argv) == 3 else "demo"](sys.argv[1])
 
 
 if __name__ == "__main__":

@@ -1,11 +1,13 @@
 # The world's content, made at build time into the staging folder ${ZAN_CONTENT_STAGING}: the
-# demo textures that content/generators/textures.py draws and the ".bin" models that
+# demo textures that content/generators/textures.py draws (the demo level's architecture's under
+# textures/level/) and the ".bin" models that
 # content/generators/models.cpp writes (the demo cube, the demo level's crate and pillar, the
 # creature, the first-person weapon and the models the renderer's tests load).
 # Appends the files' names relative to the staging folder to zan_generated_content and their full
 # paths to zan_generated_files, for the package step.
 set(zan_texture_content textures/demo/floor.png textures/demo/grate.png textures/demo/glass.png
-  textures/demo/water_0.png textures/demo/water_1.png textures/demo/water_2.png textures/demo/water_3.png)
+  textures/demo/water_0.png textures/demo/water_1.png textures/demo/water_2.png textures/demo/water_3.png
+  textures/level/floor.png textures/level/wall.png textures/level/water_edge.png textures/level/trim.png)
 set(zan_texture_files "")
 foreach(file IN LISTS zan_texture_content)
   list(APPEND zan_texture_files "${ZAN_CONTENT_STAGING}/${file}")

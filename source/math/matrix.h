@@ -42,6 +42,17 @@ class zanMatrix {
     float *ToFloatPtr() { return &rows[0].x; }
     const float *ToFloatPtr() const { return &rows[0].x; }
 
+    // The point p as a row vector (p, 1) times this affine matrix (column 3 is not read), and the
+    // direction d times its upper 3x3 part (the translation left out).
+    zanVec3 TransformPoint(const zanVec3 &p) const {
+        return TransformDirection(p) + zanVec3(rows[3].x, rows[3].y, rows[3].z);
+    }
+    zanVec3 TransformDirection(const zanVec3 &d) const {
+        return zanVec3(d.x * rows[0].x + d.y * rows[1].x + d.z * rows[2].x,
+                       d.x * rows[0].y + d.y * rows[1].y + d.z * rows[2].y,
+                       d.x * rows[0].z + d.y * rows[1].z + d.z * rows[2].z);
+    }
+
     // The full 4x4 product this * b. The member serves non-const left operands, the free
     // operator* below const ones; both compute the same.
     zanMatrix operator*(const zanMatrix &b);

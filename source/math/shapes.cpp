@@ -104,11 +104,6 @@ constexpr int sideCorners[6][4] = {
     {6, 5, 2, 1}, {3, 0, 7, 4}, {2, 1, 3, 0}, {5, 6, 4, 7}, {1, 5, 0, 4}, {6, 2, 7, 3},
 };
 
-zanVec3 TransformPoint(const zanVec3 &p, const zanMatrix &m) {
-    return zanVec3(p.x * m[0] + p.y * m[4] + p.z * m[8] + m[12], p.x * m[1] + p.y * m[5] + p.z * m[9] + m[13],
-                   p.x * m[2] + p.y * m[6] + p.z * m[10] + m[14]);
-}
-
 // n . ((P - x) x (Q - x)) >= 0: x lies on the inner side of the edge P -> Q.
 bool InsideEdge(const zanVec3 &n, const zanVec3 &p, const zanVec3 &q, const zanVec3 &x) {
     return n.Dot((p - x).Cross(q - x)) >= 0.0f;
@@ -304,7 +299,7 @@ zanBox zanBox::operator*(const zanMatrix &m) const {
 
 zanBox &zanBox::operator*=(const zanMatrix &m) {
     for (zanVec3 &corner : corners) {
-        corner = TransformPoint(corner, m);
+        corner = m.TransformPoint(corner);
     }
     SetQuadPointers();
     return *this;

@@ -4,6 +4,17 @@
 #include "core/qar/pakFile.h"
 #include "framework/heap.h"
 #include "framework/log.h"
+#include "math/matrix.h"
+#include "math/zmath.h"
+#include "renderer/renderUtils_local.h"
+#include "renderer/renderView.h"
+#include "renderer/vertexBatch.h"
+#include "rhi/rhi.h"
+#include "rhi/rhiShader.h"
+#include "rhi/rhiState.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -20,6 +31,91 @@ void NextTokenInFlare(zanLexer *lexer) {
 } // namespace
 
 zanLensFlaresManager *zanRender::cLensFlares = &lensFlaresManager;
+
+bool zanLensFlares::Layout(const zanRenderView &view, const zanVec3 &position, float width, float height,
+                           layout_t &out) {
+    static constexpr zanRenderView::clipPlane_e SIDES[5] = {
+        zanRenderView::PLANE_NEAR, zanRenderView::PLANE_LEFT, zanRenderView::PLANE_RIGHT,
+        zanRenderView::PLANE_TOP, zanRenderView::PLANE_BOTTOM};
+    float nearest = 0.0f;
+    for (int i = 0; i < 5; i++) {
+        const float value = zanRenderView::PlaneValue(view.planes[SIDES[i]], position);
+        if (value < 0.0f) {
+            return false;
+        }
+        nearest = i == 0 ? value : std::min(nearest, value);
+    }
+    // Flares fade out over the last 256 units before a side of the view.
+    out.fade = std::clamp(nearest * (1.0f / 256.0f), 0.0f, 1.0f);
+    const zanVec3 screen = view.ProjectPoint(position, nullptr);
+    out.x = screen.x;
+    out.y = screen.y;
+    const float dx = width * 0.5f - screen.x;
+    const float dy = height * 0.5f - screen.y;
+    // A step whose larger component is 1, then as long as 0.4 of the way to the centre.
+    if (std::fabs(dy) >= std::fabs(dx)) {
+        out.stepX = dy != 0.0f ? dx / std::fabs(dy) : 0.0f;
+        out.stepY = dy > 0.0f ? 1.0f : -1.0f;
+    } else {
+        out.stepY = dy / std::fabs(dx);
+        out.stepX = dx > 0.0f ? 1.0f : -1.0f;
+    }
+    const float n = dx * dx + dy * dy;
+    const float length = n * zanMath::InvSqrt(n) * 0.4f;
+    out.stepX *= length;
+    out.stepY *= length;
+    return true;
+}
+
+int zanLensFlares::FlareAlpha(float x, float y, float width, float height, float fade) {
+    const float ax = std::fabs(x / width * 2.0f - 1.0f);
+    const float ay = std::fabs(y / height * 2.0f - 1.0f);
+    const float base = 1.0f - (ax * ax + ay * ay) * 0.5f;
+    if (!(base > 0.0f)) {
+        return 0;
+    }
+    const float alpha = base * base * base * 255.0f * fade;
+    return alpha >= 255.0f ? 255 : (alpha > 0.0f ? static_cast<int>(alpha) : 0);
+}
+
+void zanLensFlares::Draw(const zanRenderView &view, const zanVec3 &position) const {
+    const float width = zanRenderUtilsLocal::WindowWidth();
+    const float height = zanRenderUtilsLocal::WindowHeight();
+    layout_t layout;
+    if (width <= 0.0f || height <= 0.0f || !Layout(view, position, width, height, layout)) {
+        return;
+    }
+    zanRHIShader *program = zanRHI::cShaders->LoadShaderProgram("progs/lensFlares");
+    if (program == nullptr || program->LinkFailed()) {
+        return;
+    }
+    program->Bind();
+    zanMatrix pixels;
+    pixels.SetOrtho(0.0f, width, height, 0.0f, -1.0f, 1.0f);
+    program->SetUniform("uTransform", pixels, false);
+    zanRHI::cState->SetDepthMask(0);
+    zanBatchedVertices *batch = zanRender::cVertexBatch;
+    float x = layout.x;
+    float y = layout.y;
+    for (unsigned i = 0; i < flares.Length(); i++, x += layout.stepX, y += layout.stepY) {
+        zanMaterial *material = flares[i].material.Get();
+        // A block without a material has nothing to draw with.
+        if (material == nullptr) {
+            continue;
+        }
+        const float s = 2.0f * flares[i].scale;
+        const auto alpha = static_cast<uint8_t>(FlareAlpha(x, y, width, height, layout.fade));
+        material->Bind(-1);
+        const auto base = static_cast<unsigned>(batch->VertexCounter());
+        batch->AddVertex(x - s, y - s, 0.0f, 0.0f, 0.0f, 255, 255, 255, alpha);
+        batch->AddVertex(x + s, y - s, 0.0f, 1.0f, 0.0f, 255, 255, 255, alpha);
+        batch->AddVertex(x - s, y + s, 0.0f, 0.0f, 1.0f, 255, 255, 255, alpha);
+        batch->AddVertex(x + s, y + s, 0.0f, 1.0f, 1.0f, 255, 255, 255, alpha);
+        batch->AddTriangle(base, base + 1, base + 2);
+        batch->AddTriangle(base + 2, base + 1, base + 3);
+        batch->DrawElements(true);
+    }
+}
 
 void zanLensFlares::Delete() {
     flares.Empty();

@@ -12,6 +12,13 @@
 //
 //     zanLensFlares *sun = zanRender::cLensFlares->Load("lensflares/sunflare.zlf");
 //
+// A set is drawn for a light at a world position, as screen-space quads in the window's pixels
+// along the line from the light's place on the screen through the centre; a light behind the
+// view or outside its sides draws nothing, one near a side fades. The draw leaves depth writes
+// off: each caller turns them back on when it needs them.
+//
+//     sun->Draw(view, sunPosition);
+//
 // Load never answers null: a missing file gives an empty set, which stays registered (the file
 // is not tried again). A renderer shutdown empties every set and keeps it registered. A wrong
 // token where a number, a string or an opening brace belongs, and a file ending inside a flare's
@@ -21,7 +28,10 @@
 #include "framework/array.h"
 #include "framework/hashList.h"
 #include "framework/zstring.h"
+#include "math/vector.h"
 #include "renderer/material.h"
+
+class zanRenderView;
 
 class zanLensFlares {
   public:
@@ -38,6 +48,24 @@ class zanLensFlares {
     zanLensFlares &operator=(const zanLensFlares &) = delete;
     ~zanLensFlares() { Delete(); }
 
+    // Where the flares of a light at a world position go on a window of width x height pixels
+    // (y down): flare i is centred at (x + i stepX, y + i stepY), faded by fade (0 to 1).
+    struct layout_t {
+        float x = 0.0f;
+        float y = 0.0f;
+        float stepX = 0.0f;
+        float stepY = 0.0f;
+        float fade = 0.0f;
+    };
+    // False when the position lies behind the view's near plane or outside one of its four
+    // sides (the far plane is not tested).
+    static bool Layout(const zanRenderView &view, const zanVec3 &position, float width, float height,
+                       layout_t &out);
+    // A flare's alpha, 0 to 255, at a centre on that window: 255 x fade in the middle, falling
+    // to 0 towards the corners.
+    static int FlareAlpha(float x, float y, float width, float height, float fade);
+
+    void Draw(const zanRenderView &view, const zanVec3 &position) const;
     // Releases every flare's material and frees the flare array.
     void Delete();
 

@@ -357,10 +357,7 @@ zanBound zanVantorModel::BoundsFromTransform(const zanMatrix &matrix) const {
             for (unsigned s = 0; s < surfaces.Length(); s++) {
                 for (int v = 0; v < surfaces[s].vertexCount; v++) {
                     const float *p = surfaces[s].vertices[v].xyz;
-                    result.AddPoint(
-                        zanVec3(p[0] * matrix[0] + p[1] * matrix[4] + p[2] * matrix[8] + matrix[12],
-                                p[0] * matrix[1] + p[1] * matrix[5] + p[2] * matrix[9] + matrix[13],
-                                p[0] * matrix[2] + p[1] * matrix[6] + p[2] * matrix[10] + matrix[14]));
+                    result.AddPoint(matrix.TransformPoint(zanVec3(p[0], p[1], p[2])));
                 }
             }
         }

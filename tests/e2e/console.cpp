@@ -1,10 +1,10 @@
 // The console through the game program, driven with xdotool as a player would: the console key
 // opens and closes it, typed lines run, Tab completes and cycles, the arrows walk the history,
 // the Page keys scroll, "screenshot" writes shot000.png, shot001.png, ..., "statrhi" shows its
-// statistics rows, "bugit" writes its two files and -runmap shows the demo level with the
-// scene's rows. The pictures are read back to check where the console draws itself at
-// 1280 x 720. The program runs on an X server of the test's own, so no other window can take
-// the keyboard focus.
+// statistics rows, "bugit" writes its two files and -runmap shows the demo level (its floor,
+// walls, sky, actors and effects) with the scene's rows. The pictures are read back to check
+// where the console draws itself at 1280 x 720. The program runs on an X server of the test's own, so no
+// other window can take the keyboard focus.
 #include "e2e/screenshot.h"
 #include "e2e/support.h"
 #include "system/sdl/privateDisplay.h"
@@ -46,6 +46,18 @@ template <class Test> int Count(const picture_s &p, int x0, int y0, int x1, int 
     for (int y = y0; y < y1; y++) {
         for (int x = x0; x < x1; x++) {
             count += test(p.At(x, y)) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// How many pixels of the rectangle differ between two pictures of the same size.
+int Changed(const picture_s &a, const picture_s &b, int x0, int y0, int x1, int y1) {
+    int count = 0;
+    for (int y = y0; y < y1; y++) {
+        for (int x = x0; x < x1; x++) {
+            const uint8_t *p = b.At(x, y);
+            count += Near(a.At(x, y), p[0], p[1], p[2], 8) ? 0 : 1;
         }
     }
     return count;
@@ -291,9 +303,6 @@ TEST(Console, StatheapDrawsOneRowPerZone) {
     EXPECT_EQ(0, Count(picture, 0, 32 + 9 * 16, WIDTH, HEIGHT, yellow));
 }
 
-// -runmap draws the demo level from its player start: the sky is the area's fog colour, the
-// crates and pillars stand out from it, and "statscene" (run from the configuration) queues its
-// rows over the picture.
 // The demo level started with -runmap in its own window on the display, config.cfg holding the
 // lines given: once it returns, the window has the focus and the level is on the screen.
 std::unique_ptr<zanGameProcess> StartDemoLevel(const zanPrivateDisplay &display, zanGameBase &base,
@@ -315,6 +324,29 @@ std::unique_ptr<zanGameProcess> StartDemoLevel(const zanPrivateDisplay &display,
     return game;
 }
 
+// What the demo level's start sees, in the colours of its fog and generated textures: the hall's
+// sky carries the clouds (blue their largest channel, brighter than the fog) in its top rows, the
+// floor's green-grey flags, the wall's red-brown bricks and mortar. The ranges leave room for
+// the software rasteriser's filtering.
+bool Fog(const uint8_t *p) {
+    return Near(p, 128, 128, 144, 3);
+}
+bool Cloud(const uint8_t *p) {
+    return !Fog(p) && p[2] >= 150 && p[2] >= p[0] && p[2] >= p[1];
+}
+bool Floor(const uint8_t *p) {
+    return p[0] >= 50 && p[0] <= 200 && p[1] >= p[0] + 8 && p[1] >= p[2] + 8;
+}
+bool Wall(const uint8_t *p) {
+    return p[0] >= 50 && p[0] <= 200 && p[0] >= p[1] && p[0] >= p[2] + 8;
+}
+// The clouds drift with the clock, so pictures taken apart differ above this row (the sky planes
+// reach about row 60 from the start); below it only the level, its actors and effects are drawn.
+constexpr int BELOW_THE_CLOUDS = 120;
+
+// -runmap draws the demo level from its player start: the sky's top rows show the clouds, the
+// level below the horizon covers the fog entirely, and "statscene" (run from the configuration)
+// queues its rows over the picture.
 TEST(Console, RunMapShowsTheLevelWithItsSceneStatistics) {
     zanPrivateDisplay display("1920x1080x24");
     ASSERT_TRUE(display.Started()) << display.Error();
@@ -330,12 +362,11 @@ TEST(Console, RunMapShowsTheLevelWithItsSceneStatistics) {
 
     const picture_s picture = ReadPNG(base / "shot000.png");
     ASSERT_EQ("", picture.error);
-    const auto fog = [](const uint8_t *p) { return Near(p, 128, 128, 144); };
     const auto green = [](const uint8_t *p) { return Near(p, 0x00, 0xff, 0x00, 8); };
-    // The sky above the horizon, right of the statistics, is fog.
-    EXPECT_EQ((WIDTH - 400) * 100, Count(picture, 400, 0, WIDTH, 100, fog));
-    // The meshes at the horizon are not.
-    EXPECT_GT(Count(picture, 0, 250, WIDTH, 450, [&](const uint8_t *p) { return !fog(p); }), 2000);
+    // The sky above the hall, right of the statistics and left of the planes' faded corner, is
+    // the clouds; from the horizon down the level's floor and walls leave no fog showing.
+    EXPECT_GT(Count(picture, 400, 0, 1000, 24, Cloud), 600 * 24 * 9 / 10);
+    EXPECT_EQ(0, Count(picture, 0, 400, WIDTH, HEIGHT, Fog));
     // Five rows of labels from y 32: "Visible Cells", "Visible Meshes", a gap, "Allocated Models",
     // a gap, "Draw Mesh Time", "Draw Fx Time".
     for (const int row : {0, 1, 3, 5, 6}) {
@@ -347,13 +378,14 @@ TEST(Console, RunMapShowsTheLevelWithItsSceneStatistics) {
 
 // The demo level's placed actors are drawn with their models: the creature facing the start stands
 // left of the middle. With the actors switched off (hidedrawactors) those pixels are the level's
-// again, and nothing else of the picture changes.
+// again, and nothing else of the picture below the clouds changes. The effects are off
+// (hidedrawfx): the sparks beside the creature come and go on their own.
 TEST(Console, RunMapDrawsThePlacedActors) {
     zanPrivateDisplay display("1920x1080x24");
     ASSERT_TRUE(display.Started()) << display.Error();
     zanGameBase base;
     const std::unique_ptr<zanGameProcess> running =
-        StartDemoLevel(display, base, "bind F12 screenshot\nbind F11 hidedrawactors\n");
+        StartDemoLevel(display, base, "bind F12 screenshot\nbind F11 hidedrawactors\nhidedrawfx\n");
     zanGameProcess &game = *running;
     ConsolePlayer player(game, display);
     ASSERT_TRUE(player.Key("F12"));
@@ -370,7 +402,7 @@ TEST(Console, RunMapDrawsThePlacedActors) {
     ASSERT_EQ("", with.error);
     ASSERT_EQ("", without.error);
     int minX = WIDTH, minY = HEIGHT, maxX = -1, maxY = -1, changed = 0;
-    for (int y = 0; y < HEIGHT; y++) {
+    for (int y = BELOW_THE_CLOUDS; y < HEIGHT; y++) {
         for (int x = 0; x < WIDTH; x++) {
             const uint8_t *a = with.At(x, y);
             const uint8_t *b = without.At(x, y);
@@ -390,16 +422,51 @@ TEST(Console, RunMapDrawsThePlacedActors) {
     EXPECT_LE(maxX, 815);
     EXPECT_GE(minY, 330);
     EXPECT_LE(maxY, 460);
-    const auto changedIn = [&](int x0, int x1) {
-        int count = 0;
-        for (int y = 330; y < 460; y++) {
-            for (int x = x0; x < x1; x++) {
-                const uint8_t *b = without.At(x, y);
-                count += Near(with.At(x, y), b[0], b[1], b[2], 8) ? 0 : 1;
-            }
+    EXPECT_GT(Changed(with, without, 555, 330, 615, 460), 1500) << "the creature";
+    EXPECT_GT(Changed(with, without, 700, 330, 815, 460), 3000) << "the crate";
+}
+
+// From the player start (facing +y along the hall's left wall) the floor fills the bottom of the
+// picture, the wall its left side and the clouds the sky's top rows; that picture is taken with
+// the effects off (hidedrawfx). Switched on, they draw the sparks around the spark emitter's
+// point, right of the creature (about x 860, y 470), and change nothing of the floor or the wall.
+// The sparks come in bursts: of three pictures a little apart, at least one shows them.
+TEST(Console, RunMapShowsTheFloorTheWallAndTheSkyFromThePlayerStart) {
+    zanPrivateDisplay display("1920x1080x24");
+    ASSERT_TRUE(display.Started()) << display.Error();
+    zanGameBase base;
+    const std::unique_ptr<zanGameProcess> running =
+        StartDemoLevel(display, base, "bind F12 screenshot\nbind F11 hidedrawfx\nhidedrawfx\n");
+    zanGameProcess &game = *running;
+    ConsolePlayer player(game, display);
+    const std::vector<std::string> shots = {"shot000.png", "shot001.png", "shot002.png", "shot003.png"};
+    for (size_t i = 0; i < shots.size(); i++) {
+        if (i == 1) {
+            ASSERT_TRUE(player.Key("F11"));
         }
-        return count;
-    };
-    EXPECT_GT(changedIn(555, 615), 1500) << "the creature";
-    EXPECT_GT(changedIn(700, 815), 3000) << "the crate";
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(player.Key("F12"));
+        ASSERT_TRUE(player.WaitForLine("Saved Screenshot " + (base / shots[i]))) << game.Stdout();
+    }
+    game.Signal(SIGTERM);
+    EXPECT_EQ(0, game.Wait()) << game.Stderr();
+
+    const picture_s level = ReadPNG(base / shots[0]);
+    ASSERT_EQ("", level.error);
+    EXPECT_EQ(700 * 160, Count(level, 300, 560, 1000, HEIGHT, Floor));
+    EXPECT_EQ(60 * 200, Count(level, 0, 150, 60, 350, Wall));
+    EXPECT_GT(Count(level, 400, 0, 1000, 24, Cloud), 600 * 24 * 9 / 10);
+    // The floor is no wall and the wall no floor: the two ranges tell the materials apart.
+    EXPECT_EQ(0, Count(level, 0, 150, 60, 350, Floor));
+    EXPECT_EQ(0, Count(level, 300, 560, 1000, HEIGHT, Wall));
+
+    int sparks = 0;
+    for (size_t i = 1; i < shots.size(); i++) {
+        const picture_s effects = ReadPNG(base / shots[i]);
+        ASSERT_EQ("", effects.error);
+        sparks += Changed(level, effects, 820, 420, 900, 500);
+        EXPECT_EQ(0, Changed(level, effects, 0, 520, WIDTH, HEIGHT)) << shots[i] << ": the floor";
+        EXPECT_EQ(0, Changed(level, effects, 0, BELOW_THE_CLOUDS, 500, HEIGHT)) << shots[i] << ": the wall";
+    }
+    EXPECT_GT(sparks, 0);
 }

@@ -63,6 +63,19 @@ TEST(Matrix, TranslationIsRowThreeAndTheLeftFactorAppliesFirst) {
     EXPECT_TRUE(VecNear(TransformPoint(zanVec3(1, 0, 0), move * turn), zanVec3(-20, 11, 30), 1e-5f));
 }
 
+// The members against the row-vector product written out: the point takes row 3, the direction
+// does not, and column 3 is read by neither.
+TEST(Matrix, TransformPointAndDirectionAreTheRowVectorProduct) {
+    zanMatrix m = zanMatrix(0.4f, -1.0f, 2.0f) * Translation(10, -20, 30);
+    m[3] = 7.0f;
+    m[7] = -2.0f;
+    m[15] = 3.0f;
+    const zanVec3 p(1.5f, -2.0f, 0.25f);
+    EXPECT_TRUE(VecNear(m.TransformPoint(p), TransformPoint(p, m), 0.0f));
+    EXPECT_TRUE(VecNear(m.TransformDirection(p), TransformPoint(p, m) - zanVec3(10, -20, 30), 1e-5f));
+    EXPECT_TRUE(VecNear(Translation(10, -20, 30).TransformDirection(p), p, 0.0f));
+}
+
 TEST(Matrix, QuaternionMatrixTurnsByMinusTheQuaternionAngle) {
     const zanMatrix fromQuat(zanQuat(halfPi, zanVec3::vecUp));
     EXPECT_TRUE(VecNear(TransformPoint(zanVec3(1, 0, 0), fromQuat), zanVec3(0, -1, 0), 1e-6f));

@@ -9,12 +9,17 @@
 #include "core/qar/pakFile.h"
 #include "renderer/render.h"
 #include "renderer/render2DFixture.h"
+#include "renderer/renderView.h"
+#include "rhi/rhi.h"
+#include "rhi/rhiState.h"
 
 #include "core/parser/parserFixture.h"
 #include "support/printCapture.h"
 #include "support/text.h"
 #include "support/zipWriter.h"
 
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/glcorearb.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -247,7 +252,7 @@ TEST_F(LensFlareSetsRenderer, TheRendererLoadsTheSetsAndShutsThemDown) {
         zanMaterial *material = sun->flares[i].material.Get();
         ASSERT_NE(nullptr, material) << i;
         EXPECT_NE(zanRender::cMaterials->GetDefaultMaterial(), material) << i;
-        EXPECT_EQ(zanRHI::cShaders->LoadShaderProgram("progs/default"), material->GetProgram()) << i;
+        EXPECT_EQ(zanRHI::cShaders->LoadShaderProgram("progs/lensFlares"), material->GetProgram()) << i;
         EXPECT_FALSE(material->ProgramFailed()) << i;
         ASSERT_NE(nullptr, material->Sampler(0).texture.Get()) << i;
         EXPECT_NE(nullptr, material->Sampler(0).texture->GetRHITexture()) << i;
@@ -258,4 +263,120 @@ TEST_F(LensFlareSetsRenderer, TheRendererLoadsTheSetsAndShutsThemDown) {
     zanRender::Init();
     EXPECT_EQ(sun, zanRender::cLensFlares->Load("lensflares/sunflare.zlf"));
     EXPECT_EQ(0u, sun->flares.Length());
+}
+
+// A set drawn for a light: where its flares go on a 160 x 120 window seen through a 74-degree
+// view, their fade, and what the draw leaves on the window and in the state.
+class LensFlareDraw : public zan2DTest {
+  protected:
+    LensFlareDraw() {
+        windowWidth = 160;
+        windowHeight = 120;
+    }
+    void SetUp() override {
+        zanRender::cLensFlares->FreeAll();
+        zan2DTest::SetUp();
+        view.width = static_cast<float>(windowWidth);
+        view.height = static_cast<float>(windowHeight);
+        view.aspect = view.width / view.height;
+        view.zNear = 1.0f;
+        view.zFar = 8000.0f;
+        view.SetFOV(74.0f);
+        view.orientation = zanQuat(3.14159265f, zanVec3::vecUp); // facing +Y
+        view.SetupMatrices();
+        view.MakeClipPlanes();
+    }
+    void TearDown() override {
+        zan2DTest::TearDown();
+        zanRender::cLensFlares->FreeAll();
+    }
+    // The world point seen at window pixel (x, y), well inside the view.
+    zanVec3 Seen(float x, float y) const { return view.UnProjectPoint(zanVec3(x, y, 0.9999f)); }
+
+    zanRenderView view;
+};
+
+TEST_F(LensFlareDraw, FlaresStepFromTheLightThroughTheCentre) {
+    struct Case {
+        float x, y;         // the light on the window
+        float stepX, stepY; // flare i is i steps from it
+    };
+    // The larger component of the way to the centre is one step of 0.4 of the way.
+    const Case cases[] = {
+        {80, 60, 0, 0},  // at the centre every flare is on the light
+        {40, 60, 16, 0}, // a quarter across: 0.1 of the width a step
+        {20, 30, 26.833f, 13.416f},
+        {100, 10, -8.616f, 21.541f},
+    };
+    for (const Case &c : cases) {
+        zanLensFlares::layout_t layout;
+        ASSERT_TRUE(zanLensFlares::Layout(view, Seen(c.x, c.y), 160, 120, layout)) << c.x << ", " << c.y;
+        EXPECT_NEAR(c.x, layout.x, 0.05f);
+        EXPECT_NEAR(c.y, layout.y, 0.05f);
+        EXPECT_NEAR(c.stepX, layout.stepX, 0.1f) << c.x << ", " << c.y;
+        EXPECT_NEAR(c.stepY, layout.stepY, 0.1f) << c.x << ", " << c.y;
+        EXPECT_EQ(1.0f, layout.fade);
+    }
+
+    // Behind the view or outside a side: nothing; beyond the far plane: still drawn.
+    struct Place {
+        zanVec3 p;
+        bool drawn;
+    };
+    const Place places[] = {
+        {zanVec3(0, -100, 0), false},   {zanVec3(-5000, 100, 0), false}, {zanVec3(5000, 100, 0), false},
+        {zanVec3(0, 100, 5000), false}, {zanVec3(0, 100, -5000), false}, {zanVec3(0, 20000, 0), true},
+    };
+    for (const Place &place : places) {
+        zanLensFlares::layout_t layout;
+        EXPECT_EQ(place.drawn, zanLensFlares::Layout(view, place.p, 160, 120, layout))
+            << place.p.x << " " << place.p.y << " " << place.p.z;
+    }
+
+    // 128 units inside the left side: half faded.
+    const zanPlane &left = view.planes[zanRenderView::PLANE_LEFT];
+    const zanVec3 ahead(0, 1000, 0);
+    const float inside = zanRenderView::PlaneValue(left, ahead) - 128.0f;
+    zanLensFlares::layout_t layout;
+    ASSERT_TRUE(
+        zanLensFlares::Layout(view, ahead - zanVec3(left.a, left.b, left.c) * inside, 160, 120, layout));
+    EXPECT_NEAR(0.5f, layout.fade, 1e-3f);
+}
+
+TEST_F(LensFlareDraw, FlaresFadeTowardsTheCorners) {
+    struct Case {
+        float x, y, fade;
+        int alpha;
+    };
+    const Case cases[] = {
+        {80, 60, 1.0f, 255}, {80, 60, 0.5f, 127}, {0, 60, 1.0f, 31}, {0, 0, 1.0f, 0}, {-80, -60, 1.0f, 0},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(c.alpha, zanLensFlares::FlareAlpha(c.x, c.y, 160, 120, c.fade)) << c.x << ", " << c.y;
+    }
+}
+
+TEST_F(LensFlareDraw, TheSunsFlaresLightTheWindowOnlyForALightInViewAndLeaveDepthWritesOff) {
+    zanLensFlares *sun = zanRender::cLensFlares->Load("lensflares/sunflare.zlf");
+    ASSERT_EQ(5u, sun->flares.Length());
+    const auto centre = [this] { return PixelFromTop(80, 60); };
+    Clear(Black);
+    sun->Draw(view, zanVec3(0, -100, 0)); // behind
+    glFinish();
+    EXPECT_EQ(Black, centre());
+
+    zanRHI::cState->SetDepthMask(1);
+    sun->Draw(view, Seen(80, 60));
+    glFinish();
+    const rgb_t lit = centre();
+    EXPECT_GT(lit.r + lit.g + lit.b, 3 * 64) << lit;
+    GLboolean depthWrites = GL_TRUE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+    EXPECT_EQ(GL_FALSE, depthWrites);
+    // Far from the light's quarter of the window, nothing.
+    Clear(Black);
+    sun->Draw(view, Seen(20, 20));
+    glFinish();
+    EXPECT_EQ(Black, PixelFromTop(150, 20));
+    EXPECT_FALSE(PixelFromTop(20, 20) == Black);
 }

@@ -1,5 +1,6 @@
-// An effect manager for the actors' tests: every SpawnFX request is recorded with its arguments
-// and nothing is spawned. Put it behind zanGame::cFxManager for the test.
+// An effect manager for the game's tests: every SpawnFX request is recorded with its arguments,
+// and what it gives back is MakeChild's: nothing here, an effect of the test's own in a subclass.
+// Put it behind zanGame::cFxManager for the test.
 //
 //     zanTest::RecordingFx fx;
 //     zanTest::ServiceSwap<zanFXManager> swap(zanGame::cFxManager, &fx);
@@ -26,6 +27,7 @@ class RecordingFx : public zanFXManager {
         sector_t *sector;
         zanFx *parent;
         bool blood;
+        zanFx *child; // what the request gave back
     };
 
     void Init() override {}
@@ -36,11 +38,18 @@ class RecordingFx : public zanFXManager {
     void KillAll() override {}
     zanFx *SpawnFX(const zanStr &path, zanWorldObject *source, const zanVec3 &velocity, const zanVec3 &origin,
                    const zanQuat &rotation, sector_t *sector, zanFx *parent, bool blood) override {
-        spawns.push_back({path.c_str(), source, velocity, origin, rotation, sector, parent, blood});
-        return nullptr;
+        zanFx *child = MakeChild(source, velocity, origin, rotation, sector, parent);
+        spawns.push_back({path.c_str(), source, velocity, origin, rotation, sector, parent, blood, child});
+        return child;
     }
 
     std::vector<spawn_t> spawns;
+
+  protected:
+    virtual zanFx *MakeChild(zanWorldObject *, const zanVec3 &, const zanVec3 &, const zanQuat &, sector_t *,
+                             zanFx *) {
+        return nullptr;
+    }
 };
 
 } // namespace zanTest

@@ -9,7 +9,6 @@
 #include "game/base/gameDefs.h"
 #include "game/base/gameInterface.h"
 #include "game/collision/actor.h"
-#include "game/fx/fxManager.h"
 #include "math/matrix.h"
 #include "math/zmath.h"
 #include "renderer/renderModel.h"
@@ -118,18 +117,10 @@ void ReadHeadTrack(headTrackInfo_s &info, const zanDict &block, const zanDefMana
     }
 }
 
-// Effects hurt what they hit through the actor's damage rule; other world objects take none.
-void InflictOnActor(zanWorldObject *target, zanWorldObject *source, zanDict *damage) {
-    if (target != nullptr && target->InstanceOf(&zanActor::info)) {
-        static_cast<zanActor *>(target)->InflictDamage(source, damage);
-    }
-}
-
 } // namespace
 
 void zanGameActors::InstallClasses() {
     zanActor::factory = NewActor;
-    zanGameFx::inflictDamage = InflictOnActor;
 }
 
 void zanGameActors::FreeHeadTracks() {

@@ -1,4 +1,5 @@
 #include "game/actors/actorActions.h"
+#include "game/actors/enemyState.h"
 
 #include "framework/log.h"
 #include "framework/stub.h"
@@ -90,7 +91,9 @@ void animActionsLocal_t::PlaySound(zanActor &owner, const frameAction_t &action)
     if (!LookupIndex(action.args[0], lookup.Length(), index)) {
         return;
     }
-    ZAN_STUB("zanAnimActions::PlaySound", "an enemy regenerating plays no frame sounds");
+    if (zanGame::cEnemyState != nullptr && zanGame::cEnemyState->Regenerating(&owner)) {
+        return;
+    }
     if (zanGame::cSoundShaders != nullptr) {
         zanGame::cSoundShaders->PlaySound(lookup[index], 1.0f, &owner,
                                           owner.GetTransformedVector(Offset(action)), false, false);

@@ -4,8 +4,10 @@
 #include "framework/array.h"
 #include "framework/dict.h"
 #include "framework/stub.h"
+#include "game/actors/enemyState.h"
 #include "game/base/gameDefs.h"
 #include "game/collision/actor.h"
+#include "game/collision/probeRestore.h"
 #include "game/world/sdNode.h"
 #include "math/angle.h"
 #include "math/matrix.h"
@@ -23,38 +25,8 @@ constexpr float RING_STEP = 51.2f;
 constexpr int RING_CENTRES = 33; // 0 to 352 degrees, 11 apart
 constexpr float FREE_SPOT_REACH = 102.4f;
 constexpr float MELEE_UNIT = 10.24f;
-// The sector probe's clip flags before the caller's exclusions.
-constexpr uint32_t SECTOR_PROBE_FLAGS = 0x140A02FFu;
 // Projectiles aim this far above the target point (its middle rather than its feet).
 constexpr float PROJECTILE_AIM_RISE = 30.72f;
-
-// What a trial move changes on the object, put back when the probe ends. The sector comes back
-// through SetSector, which relinks the object at the end of that sector's list.
-class probeRestore_t {
-  public:
-    explicit probeRestore_t(zanWorldObject &object)
-        : object(object), origin(object.vOrigin), prevOrigin(object.vPrevOrigin), movement(object.vMovement),
-          floorHeight(object.floorHeight), ceilingHeight(object.ceilingHeight), sector(object.sector) {}
-    ~probeRestore_t() {
-        object.vMovement = movement;
-        object.vOrigin = origin;
-        object.vPrevOrigin = prevOrigin;
-        object.floorHeight = floorHeight;
-        object.ceilingHeight = ceilingHeight;
-        object.SetSector(sector);
-    }
-    probeRestore_t(const probeRestore_t &) = delete;
-    probeRestore_t &operator=(const probeRestore_t &) = delete;
-
-  private:
-    zanWorldObject &object;
-    const zanVec3 origin;
-    const zanVec3 prevOrigin;
-    const zanVec3 movement;
-    const float floorHeight;
-    const float ceilingHeight;
-    sector_t *const sector;
-};
 
 // The actors a walk found, each held by a counted reference until the walk is over: the damage
 // or script calls made on them may kill, remove or spawn actors, so the tree is read first and
@@ -133,7 +105,7 @@ bool zanActor::CheckPosition(const zanVec3 &point) {
     }
     clip &= ~CF_COLLIDEFLOORS;
 
-    probeRestore_t restore(*this);
+    zanProbeRestore restore(*this);
     vMovement = point - vOrigin;
     // A refused move (no sector) leaves the last move's fraction behind: it proves nothing.
     if (!zanGame::cCModel->MoveObject(this, clip)) {
@@ -242,16 +214,6 @@ zanVec3 zanActor::GetTransformedVector(const zanVec3 &local, const zanQuat &orie
     return vOrigin + x * (local.x * vScale.x) + y * (local.y * vScale.y) + z * (local.z * vScale.z);
 }
 
-sector_t *zanActor::GetSectorAtLocation(const zanVec3 &point, unsigned exclusions) {
-    if (zanGame::cCModel == nullptr) {
-        return nullptr;
-    }
-    probeRestore_t restore(*this);
-    vMovement = point - vOrigin;
-    zanGame::cCModel->MoveObject(this, SECTOR_PROBE_FLAGS & ~exclusions);
-    return sector;
-}
-
 zanFx *zanActor::SpawnFx(const zanStr &name, const zanVec3 &local) {
     return SpawnFx(name, local, qRotation);
 }
@@ -296,49 +258,11 @@ zanFx *zanActor::SpawnProjectile(const zanStr &name, const zanVec3 &local, const
     return zanGame::cFxManager->SpawnFX(name, this, zanVec3::vecZero, start, rotation, at, nullptr, true);
 }
 
-void zanActor::InflictDamage(zanWorldObject *source, zanDict *damage) {
-    if (damage == nullptr) {
-        return;
-    }
-    if (source != nullptr && damage->GetBool("bQuake")) {
-        float quake = 0.0f;
-        // radius² x 10.24, not (radius x 10.24)²: a quake reaches radius x 3.2 units.
-        if (damage->GetFloat("radius", quake, 0.0f) && quake > 0.0f) {
-            const zanVec3 centre(source->vOrigin.x, source->vOrigin.y,
-                                 source->vOrigin.z + source->height * 0.5f);
-            if ((centre - vOrigin).UnitSq() > quake * quake * MELEE_UNIT) {
-                return;
-            }
-        }
-    }
-    if (damage->GetBool("bExplode")) {
-        // The blast starts at the source: without one there is nowhere for it to come from.
-        if (source != nullptr && zanGame::cWorld != nullptr) {
-            zanGame::cWorld->EmitExplosion(source, source->vOrigin, 0.0f, damage);
-        }
-        return;
-    }
-    int amount = 1;
-    damage->GetInt("damage", amount, 1);
-    float spread = 1.0f;
-    damage->GetFloat("randomFactor", spread, 1.0f);
-    zanMath::Clamp(spread, 0.0f, 1.0f);
-    amount = static_cast<int>(static_cast<float>(amount) * zanRand::Range(spread, 1.0f));
-    zanStr sound;
-    if (damage->GetString("sound", sound)) {
-        int interval = 0;
-        damage->GetInt("soundInterval", interval, 0);
-        if (interval == 0) {
-            PlaySound(sound);
-        } else {
-            ZAN_STUB("zanActor::InflictDamage", "the play loop's tic count for a damage sound's interval");
-        }
-    }
-    OnDamage(source, damage, amount);
-}
-
 void zanActor::MeleeObject(const zanStr &damage, const zanVec3 &local, float range) {
-    ZAN_STUB("zanActor::MeleeObject", "an enemy regenerating strikes nothing");
+    // A regenerating enemy is not back yet: its attacks' frames strike nothing.
+    if (zanGame::cEnemyState != nullptr && zanGame::cEnemyState->Regenerating(this)) {
+        return;
+    }
     const zanVec3 point = GetTransformedVector(local);
     const float reach = range * MELEE_UNIT;
     // A box of its own: the bound is relative to the origin and stays the actor's. The attack

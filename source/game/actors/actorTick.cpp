@@ -24,10 +24,6 @@ constexpr float SLIDE_LIFT = 5.12f;
 // Below this squared speed an actor does not move this tic.
 constexpr float MIN_MOVE_SQ = 0.1f;
 
-float GameSpeed() {
-    return zanGame::cLocal != nullptr ? zanGame::cLocal->GameSpeed() : 1.0f;
-}
-
 // A slope-tested sector is steep by its floor's normal; any other by its cliff flag.
 bool SteepFloor(const sector_t &s) {
     if (s.flags & AAF_SLOPETEST) {
@@ -178,7 +174,7 @@ void zanActor::UpdateMovement() {
     if (sector == nullptr || (flags & (AF_HOLDTRIGGERANIM | AF_TRIGGERNAIMDELAY)) || (spawnFlags3 & 0x20)) {
         return;
     }
-    const float speed = GameSpeed();
+    const float speed = zanGame::GameSpeed();
     zanVec3 &v = vVelocity;
 
     // Gravity off: no friction and no fall, the velocity is kept as it is.

@@ -104,15 +104,13 @@ class zanAI : public zanActor {
     zanActor *TargetActor() const;
 
     // Added with the think: a set of game/ai/aiAnims.h picked by its length; the stance's IDs of
-    // a set with an alternate twin; the line of sight from 0.8 of the height to 0.8 of the
-    // other's, through the collision model (clear without one).
+    // a set with an alternate twin.
     template <int N> bool PickAnimSet(const int (&anims)[N], const int (&weights)[N], bool force) {
         return PickAnimSet(N, anims, weights, force);
     }
     template <int N> const int (&StanceAnims(const int (&normal)[N], const int (&alt)[N]) const)[N] {
         return bAltStance ? alt : normal;
     }
-    bool CanSee(zanWorldObject *other, unsigned exclusions);
     // The think of a live enemy by its agitation level; false when the tic ends there.
     bool Behave(int waterLevel);
 

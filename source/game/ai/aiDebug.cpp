@@ -95,17 +95,7 @@ zanCommandItem cmd_cleardebugai("cleardebugai", FCmd_cleardebugai);
 } // namespace
 
 void zanAI::SetDebugAI(zanAI *ai) {
-    if (ai == pDebugAI) {
-        return;
-    }
-    zanAI *previous = pDebugAI;
-    pDebugAI = ai;
-    if (ai != nullptr) {
-        ai->AddRef();
-    }
-    if (previous != nullptr) {
-        previous->RemoveRef();
-    }
+    SwapReference(pDebugAI, ai);
 }
 
 zanAI *zanAI::DebugAI() {

@@ -18,8 +18,6 @@ constexpr int LOOPED = ANF_LOOP | ANF_ROOTMOTION;
 constexpr int SETTLED = ANF_STOPPED | ANF_CYCLECOMPLETED;
 // 184.32 squared: the distance inside which a walking enemy keeps walking.
 constexpr float WALK_DISTANCE_SQ = 33973.86f;
-// The line of sight probe's clip flags, before the caller's exclusions.
-constexpr uint32_t SIGHT_CLIP_FLAGS = 0x1C0243E7u;
 constexpr int DISCO_ANIMS[3] = {3, 4, 6};
 constexpr int DISCO_WEIGHTS[3] = {1, 1, 1};
 
@@ -431,29 +429,4 @@ void zanAI::Agitated() {
     aiFlags &= ~AIF_RUNNING;
     PickAnimSet(StanceAnims(g_RandomAgitatedAnims, g_RandomAgitatedAnimsAlt), g_RandomAgitatedAnimWeights,
                 false);
-}
-
-bool zanAI::CanSee(zanWorldObject *other, unsigned exclusions) {
-    if (other == nullptr) {
-        return false;
-    }
-    if (zanGame::cCModel == nullptr || sector == nullptr) {
-        return true;
-    }
-    const zanVec3 origin = vOrigin;
-    const zanVec3 movement = vMovement;
-    const float floor = floorHeight;
-    sector_t *const from = sector;
-    vOrigin.z += height * 0.8f;
-    vMovement = other->vOrigin + zanVec3(0.0f, 0.0f, other->height * 0.8f) - vOrigin;
-    zanGame::cCModel->MoveObject(this, SIGHT_CLIP_FLAGS & ~exclusions);
-    const bool clear = zanGame::cCModel->ClipResult() == 0 || zanGame::cCModel->Fraction() == 1.0f;
-    vMovement = movement;
-    vOrigin = origin;
-    floorHeight = floor;
-    if (sector != from) {
-        UnlinkSector();
-        SetSector(from);
-    }
-    return clear;
 }

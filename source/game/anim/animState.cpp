@@ -97,7 +97,7 @@ float zanAnimState::GetGameSpeed() const {
         return 1.0f;
     }
     ZAN_STUB("zanAnimState::GetGameSpeed", "the first-person weapon's full speed");
-    return zanGame::cLocal != nullptr ? zanGame::cLocal->GameSpeed() : 1.0f;
+    return zanGame::GameSpeed();
 }
 
 zanQuat zanAnimState::GetRotation(const anim_s *anim, int joint, int frame) {

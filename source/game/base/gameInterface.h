@@ -74,4 +74,8 @@ class zanGameInterface : public zanGameLoop {
 
 namespace zanGame {
 extern zanGameInterface *cLocal;
+// The speed the game's clocks run at (spirit mode slows them); 1 without a game.
+inline float GameSpeed() {
+    return cLocal != nullptr ? cLocal->GameSpeed() : 1.0f;
 }
+} // namespace zanGame

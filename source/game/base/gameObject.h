@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <type_traits>
 
 class zanStr;
 
@@ -49,6 +50,18 @@ class zanGameObject : public zanObject {
     }
     void SetTarget(zanGameObject *newTarget);
     zanGameObject *Target() const { return target; }
+    // Points a holder's slot at object by a counted reference. The new object's reference is
+    // taken before the old one's goes, so that setting the same object again never drops its
+    // count to zero on the way.
+    template <class T> static void SwapReference(T *&slot, std::type_identity_t<T> *object) {
+        if (object != nullptr) {
+            object->AddRef();
+        }
+        if (slot != nullptr) {
+            slot->RemoveRef();
+        }
+        slot = object;
+    }
 
     // Stale and no counted reference left: the update may unlink and free it.
     bool Removing() const { return bStale && refCount <= 0; }

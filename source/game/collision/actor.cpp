@@ -20,22 +20,6 @@ zanObject *zanFx::Create() {
 }
 zanRTTI zanFx::info("zanFx", &zanWorldObject::info, zanFx::Create);
 
-namespace {
-
-// The reference on the new object is taken before the old one goes, so that setting the same
-// object again never drops its count to zero on the way.
-void SwapReference(zanWorldObject *&slot, zanWorldObject *object) {
-    if (object != nullptr) {
-        object->AddRef();
-    }
-    if (slot != nullptr) {
-        slot->RemoveRef();
-    }
-    slot = object;
-}
-
-} // namespace
-
 void zanActor::ReleaseReferences() {
     SwapReference(headTrackTarget, nullptr);
     SwapReference(activator, nullptr);

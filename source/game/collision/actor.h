@@ -213,9 +213,6 @@ class zanActor : public zanWorldObject {
     // A point of the actor's frame, scaled by the actor's scale, in the world.
     zanVec3 GetTransformedVector(const zanVec3 &local) const;
     zanVec3 GetTransformedVector(const zanVec3 &local, const zanQuat &orientation) const;
-    // The sector a probe from the actor to the point reaches (null possible); the actor stays put
-    // and the collision model keeps the probe's end as its intercept vector.
-    sector_t *GetSectorAtLocation(const zanVec3 &point, unsigned exclusions);
     // Effects at a point of the actor's frame, with its rotation or the one given; the effect
     // manager spawns them.
     class zanFx *SpawnFx(const zanStr &name, const zanVec3 &local);
@@ -224,9 +221,6 @@ class zanActor : public zanWorldObject {
     class zanFx *SpawnFx(const zanStr &name, float x, float y, float z, const zanQuat &rotation);
     class zanFx *SpawnProjectile(const zanStr &name, const zanVec3 &local, const zanVec3 &target,
                                  float maxPitch);
-    // One damage class of "defs/damageInfo.txt" from the source: a quake's reach, an explosion
-    // at the source, or its randomised amount and sound, ending in OnDamage; null does nothing.
-    void InflictDamage(zanWorldObject *source, zanDict *damage);
     // Applies the damage class to the solid actors of another type within range x 10.24 of the
     // point of the actor's frame. The actor's own bound is left as it is.
     void MeleeObject(const zanStr &damage, const zanVec3 &local, float range);

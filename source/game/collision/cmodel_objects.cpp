@@ -45,12 +45,6 @@ zanVec3 Unit2D(float x, float y) {
     return zanVec3(x * inv, y * inv, 0.0f);
 }
 
-// p as a row vector times the affine matrix m.
-zanVec3 TransformPoint(const zanVec3 &p, const zanMatrix &m) {
-    return zanVec3(p.x * m[0] + p.y * m[4] + p.z * m[8] + m[12], p.x * m[1] + p.y * m[5] + p.z * m[9] + m[13],
-                   p.x * m[2] + p.y * m[6] + p.z * m[10] + m[14]);
-}
-
 float Determinant3(const zanMatrix &m) {
     return m[0] * (m[5] * m[10] - m[6] * m[9]) - m[1] * (m[4] * m[10] - m[6] * m[8]) +
            m[2] * (m[4] * m[9] - m[5] * m[8]);
@@ -386,8 +380,8 @@ bool zanCModel::CollideMeshPolygons(const staticMesh_t &mesh) {
         return false;
     }
     const zanMatrix toModel = toWorld.Invert();
-    const zanVec3 start = TransformPoint(vStart, toModel);
-    const zanVec3 end = TransformPoint(vEnd, toModel);
+    const zanVec3 start = toModel.TransformPoint(vStart);
+    const zanVec3 end = toModel.TransformPoint(vEnd);
     const float side = det < 0.0f ? -1.0f : 1.0f;
     bool hit = false;
     for (unsigned ni = 0; ni < mesh.model->nodes.Length(); ni++) {

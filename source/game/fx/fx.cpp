@@ -3,7 +3,6 @@
 #include "game/collision/fx.h"
 
 #include "framework/dict.h"
-#include "framework/stub.h"
 #include "game/base/gameInterface.h"
 #include "game/base/playView.h"
 #include "game/collision/actor.h"
@@ -17,8 +16,6 @@
 #include "renderer/sprite.h"
 
 #include <cstdint>
-
-zanGameFx::damageRule_t zanGameFx::inflictDamage = nullptr;
 
 namespace {
 
@@ -41,23 +38,9 @@ bool Bounces(int response) {
     return response == RESPONSE_BOUNCE || response == RESPONSE_BOUNCE_TOO;
 }
 
-float GameSpeed() {
-    return zanGame::cLocal != nullptr ? zanGame::cLocal->GameSpeed() : 1.0f;
-}
-
 // The approximate unit vector: a zero vector stays zero.
 zanVec3 Normalized(const zanVec3 &v) {
     return v * zanMath::InvSqrt(v.UnitSq());
-}
-
-// p as a row vector times m's rotation (direction) or times the whole affine matrix (point).
-zanVec3 TransformDirection(const zanVec3 &p, const zanMatrix &m) {
-    return zanVec3(p.x * m[0] + p.y * m[4] + p.z * m[8], p.x * m[1] + p.y * m[5] + p.z * m[9],
-                   p.x * m[2] + p.y * m[6] + p.z * m[10]);
-}
-
-zanVec3 TransformPoint(const zanVec3 &p, const zanMatrix &m) {
-    return TransformDirection(p, m) + zanVec3(m[12], m[13], m[14]);
 }
 
 // One signed component of the random direction: (Int() % 20000 - 10000) x 0.0001.
@@ -74,31 +57,11 @@ fxEvent_t &ImpactSlot(fxinfo_t *info, int type) {
     return info->onImpact[type];
 }
 
-void InflictDamage(zanWorldObject *target, zanWorldObject *source, zanDict *damage) {
-    if (damage == nullptr || target == nullptr) {
-        return;
-    }
-    if (zanGameFx::inflictDamage == nullptr) {
-        ZAN_STUB("zanFx", "damage to the objects effects hit (the actors' damage rule)");
-        return;
-    }
-    zanGameFx::inflictDamage(target, source, damage);
-}
-
 // The glare effect (a counted reference), which the render scene's glare pass will take over.
 zanFx *glare = nullptr;
 
 void SetGlare(zanFx *fx) {
-    if (fx == glare) {
-        return;
-    }
-    if (fx != nullptr) {
-        fx->AddRef();
-    }
-    if (glare != nullptr) {
-        glare->RemoveRef();
-    }
-    glare = fx;
+    zanGameObject::SwapReference(glare, fx);
 }
 
 // A contact the collision model reported during a move. What it sets off (damage, deaths, child
@@ -219,29 +182,11 @@ zanFx::~zanFx() {
 }
 
 void zanFx::SetOwner(zanWorldObject *object) {
-    if (object == owner) {
-        return;
-    }
-    if (object != nullptr) {
-        object->AddRef();
-    }
-    if (owner != nullptr) {
-        owner->RemoveRef();
-    }
-    owner = object;
+    SwapReference(owner, object);
 }
 
 void zanFx::SetParent(zanFx *fx) {
-    if (fx == parent) {
-        return;
-    }
-    if (fx != nullptr) {
-        fx->AddRef();
-    }
-    if (parent != nullptr) {
-        parent->RemoveRef();
-    }
-    parent = fx;
+    SwapReference(parent, fx);
 }
 
 bool zanFx::InWater() {
@@ -306,7 +251,7 @@ void zanFx::InitializeFxData() {
     zanMatrix frameMatrix;
     if (!info->bNoDirection) {
         if (info->bProjectile && owner != nullptr) {
-            ZAN_STUB("zanFx::InitializeFxData", "the owner's aim rotation for a projectile");
+            qRotation = owner->GetAimRotation(vOrigin);
         }
         frameMatrix = zanMatrix(qRotation);
     }
@@ -360,7 +305,7 @@ void zanFx::InitializeFxData() {
     const zanVec3 d3 = b3 + (a3 - b3) * jitter.z;
     zanVec3 dir;
     if (d3.x != 0.0f || d3.y != 0.0f || d3.z != 0.0f) {
-        const zanVec3 w = Normalized(TransformDirection(d3, frameMatrix));
+        const zanVec3 w = Normalized(frameMatrix.TransformDirection(d3));
         zanVec3 g;
         g.x = RandomComponent();
         g.y = RandomComponent();
@@ -381,11 +326,13 @@ void zanFx::InitializeFxData() {
     }
     const bool collides = info->onCollideActor != 0 || info->onCollideWall != 0 || info->onCollideFloor != 0;
     if (vOffset.x != 0.0f || vOffset.y != 0.0f || vOffset.z != 0.0f) {
-        const zanVec3 p = vOrigin + TransformDirection(vOffset, frameMatrix);
+        const zanVec3 p = vOrigin + frameMatrix.TransformDirection(vOffset);
         if (!info->bWeaponView && sector != nullptr && collides) {
-            ZAN_STUB("zanFx::InitializeFxData", "the world object's MoveToPosition for a colliding offset");
+            MoveToPosition(p.x, p.y);
+            vOrigin.z = p.z;
+        } else {
+            vOrigin = p;
         }
-        vOrigin = p;
     }
 
     // Kept between the floor and the ceiling along its first step.
@@ -445,7 +392,7 @@ void zanFx::Tick() {
     if (bStale) {
         return;
     }
-    const float speed = GameSpeed();
+    const float speed = zanGame::GameSpeed();
     startDelay -= 0.25f * speed;
     if (startDelay > 0.0f) {
         return;
@@ -476,7 +423,7 @@ void zanFx::Tick() {
 
 void zanFx::UpdateMovement() {
     const fxinfo_t *info = fxInfo;
-    const float speed = GameSpeed();
+    const float speed = zanGame::GameSpeed();
     vVelocity.z += gravity * speed;
     const int waterLevel = GetWaterLevel();
 
@@ -600,7 +547,7 @@ void zanFx::ImpactObject(zanWorldObject *hit, const zanVec3 &normal) {
         if (hit == nullptr || ev.bExplode) {
             ExplosionEvent(&ev);
         } else {
-            InflictDamage(hit, this, ev.damageClass);
+            hit->InflictDamage(this, ev.damageClass);
         }
     }
     const int response = fxInfo->onCollideActor;
@@ -664,7 +611,7 @@ zanFx *zanFx::SpawnImpactFx(int impactType, const zanVec3 &normal, bool damage, 
     if (damage && ev.damageClass != nullptr) {
         if (ev.damageClass->GetBool("bTargetPlayer")) {
             if (owner != nullptr && owner->InstanceOf(&zanPuppet::info)) {
-                InflictDamage(owner, owner, ev.damageClass);
+                owner->InflictDamage(owner, ev.damageClass);
             }
         } else {
             ExplosionEvent(&ev);
@@ -714,7 +661,7 @@ zanFx *zanFx::SpawnChild(const zanStr &path, const zanQuat &rotation, bool blood
     if (zanGame::cFxManager == nullptr) {
         return nullptr;
     }
-    const zanVec3 position = vOrigin + TransformPoint(zanVec3::vecForward, GetOrientationMatrix());
+    const zanVec3 position = vOrigin + GetOrientationMatrix().TransformPoint(zanVec3::vecForward);
     return zanGame::cFxManager->SpawnFX(path, owner, vVelocity, position, rotation, sector, this, blood);
 }
 
@@ -758,7 +705,7 @@ void zanFx::RangeDamageEvent(fxEvent_t *ev) {
     }
     for (unsigned i = first; i < rangeTargets.Count(); i++) {
         if (!rangeTargets[i]->IsStale()) {
-            InflictDamage(rangeTargets[i], this, ev->damageClass);
+            rangeTargets[i]->InflictDamage(this, ev->damageClass);
         }
     }
     zanWorldObject *object = nullptr;

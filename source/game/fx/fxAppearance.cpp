@@ -17,10 +17,6 @@
 
 namespace {
 
-float GameSpeed() {
-    return zanGame::cLocal != nullptr ? zanGame::cLocal->GameSpeed() : 1.0f;
-}
-
 // Lies flat: a quarter turn about X, built on first use.
 const zanMatrix &OrthoMatrix() {
     static const zanMatrix ortho(90.0f * 0.017453292f, 0);
@@ -79,7 +75,7 @@ void zanFx::UpdateAnimation() {
     if (!bAnimating || fxInfo->animType == 6) {
         return;
     }
-    animTicker -= static_cast<int>(rate * GameSpeed());
+    animTicker -= static_cast<int>(rate * zanGame::GameSpeed());
     if (animTicker > 0 || fxInfo->sprite == nullptr) {
         return;
     }
@@ -128,7 +124,7 @@ void zanFx::UpdateAnimation() {
 }
 
 void zanFx::UpdateScaling() {
-    const float c = 0.25f * GameSpeed();
+    const float c = 0.25f * zanGame::GameSpeed();
     if (fxInfo->bScaleLerp) {
         scale = zanMath::Min(scale + scaleDest * c * 10.24f, 4096.0f);
     } else {

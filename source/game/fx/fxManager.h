@@ -70,14 +70,9 @@ zanVec3 ViewOrigin();
 } // namespace zanGameFx
 
 // The effect objects' links to the rest of the game (game/fx/fx.cpp).
-class zanDict;
 namespace zanGameFx {
 // The last effect with bFlash, held as a counted reference until the next one replaces it, until
 // it leaves with the level, or until ReleaseGlare (the manager's Init). Null when there is none.
 zanFx *Glare();
 void ReleaseGlare();
-// Damage that effects deal to what they hit or reach: the actors' rule for a damage class, which
-// the start-up wiring installs from the actors room above. Until then effects deal none.
-using damageRule_t = void (*)(zanWorldObject *target, zanWorldObject *source, zanDict *damage);
-extern damageRule_t inflictDamage;
 } // namespace zanGameFx

@@ -13,8 +13,7 @@ namespace {
 
 // One tic's step of every trail time, in frames of 1/15 s.
 float TicStep() {
-    const float speed = zanGame::cLocal != nullptr ? zanGame::cLocal->GameSpeed() : 1.0f;
-    return 0.25f * speed;
+    return 0.25f * zanGame::GameSpeed();
 }
 
 // The followed node's world matrix; null when the actor has no model or the model no longer has
@@ -45,16 +44,7 @@ zanTrail::~zanTrail() {
 }
 
 void zanTrail::SetOwner(zanGameObject *object) {
-    if (object == owner) {
-        return;
-    }
-    if (object != nullptr) {
-        object->AddRef();
-    }
-    if (owner != nullptr) {
-        owner->RemoveRef();
-    }
-    owner = object;
+    SwapReference(owner, object);
 }
 
 void zanTrail::Spawn() {

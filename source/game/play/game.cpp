@@ -108,8 +108,6 @@ void zanGameLocal::Init() {
     }
     if (zanGame::cTrailManager != nullptr) {
         zanGame::cTrailManager->Init();
-    } else {
-        ZAN_STUB("zanGameLocal::Init", "trail manager");
     }
     gameSpeed = targetGameSpeed = 1.0f;
     loopBlocked = false;
@@ -163,8 +161,6 @@ void zanGameLocal::Start() {
     }
     if (zanGame::cFxManager != nullptr) {
         zanGame::cFxManager->Init();
-    } else {
-        ZAN_STUB("zanGameLocal::Start", "effect manager");
     }
     if (zanGame::cActorFxManager != nullptr) {
         zanGame::cActorFxManager->Init();

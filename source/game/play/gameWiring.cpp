@@ -10,12 +10,15 @@
 #include "game/ai/ai.h"
 #include "game/anim/animManager.h"
 #include "game/fx/fxManager.h"
+#include "game/fx/sceneFx.h"
+#include "game/fx/sceneTrails.h"
 #include "game/fx/trail.h"
 #include "game/play/playLoop.h"
 #include "game/sound/soundShaderLocal.h"
 #include "game/view/automap.h"
 #include "game/view/camera.h"
 #include "game/view/cinematics.h"
+#include "game/view/sceneSky.h"
 #include "game/view/sceneView.h"
 #include "renderer/scene/sceneWorld.h"
 
@@ -28,7 +31,9 @@ void zanGame::WireRooms() {
     cCameraOverlay = cAutomap;
     cCameraSequence = cCinematics;
     zanRender::cSceneWorld = &zanGameSceneView::SceneWorld();
+    zanRender::cSceneSky = &zanGameSceneView::SceneSky();
     zanRender::cSceneActors = &zanGameActors::SceneActors();
+    zanRender::cSceneTrails = &zanGameFx::SceneTrails();
     zanGameActors::InstallClasses();
     cActorFactory = &zanGameActors::ActorFactory();
     cWorldActors = &zanGameActors::WorldActors();
@@ -37,6 +42,7 @@ void zanGame::WireRooms() {
     cActorFxManager = &zanGameActors::ActorFx();
     zanGameFx::InstallClasses();
     cFxManager = &zanGameFx::Manager();
+    zanRender::cSceneFx = &zanGameFx::SceneFx();
     cTrailManager = &zanGameFx::Trails();
     zanGameAI::Wire();
     cSoundShaders = zanSoundShaderManagerLocal::Wired([] { return static_cast<int>(cPlayloop->ticks); });

@@ -17,8 +17,8 @@ constexpr double TIC_MS = 16.666668;
 constexpr uint32_t ACTOR_ALLOW_TINY_ENEMY_CHEAT = 0x40000000u;
 // 1000 cents up.
 const float TINY_ENEMY_PITCH = std::exp2(1000.0f / 1200.0f);
-// The line-of-sight probe's clip flags, without the actors' own exclusion bit 2.
-constexpr uint32_t SIGHT_CLIP_FLAGS = 0x1C0243E7u & ~2u;
+// Blockers stop the line of sight, as they stop the enemies'.
+constexpr unsigned SIGHT_EXCLUSIONS = CF_IGNOREBLOCKERS;
 constexpr float FADE_STEP = 1.0f / 60.0f;
 
 zanGameObject *PlayerBody() {
@@ -28,30 +28,6 @@ zanGameObject *PlayerBody() {
 zanVec3 ListenerPosition() {
     zanMatrix &listener = zan::cAudio->Listener();
     return zanVec3(listener[12], listener[13], listener[14]);
-}
-
-// Whether a probe from the emitter's eye height reaches the body's, through the collision model;
-// the emitter is put back where it was, in its sector's list.
-bool CanSee(zanWorldObject &from, const zanWorldObject &to) {
-    if (zanGame::cCModel == nullptr || from.sector == nullptr) {
-        return true;
-    }
-    const zanVec3 origin = from.vOrigin;
-    const zanVec3 movement = from.vMovement;
-    const float floorHeight = from.floorHeight;
-    sector_t *const sector = from.sector;
-    from.vOrigin.z += from.height * 0.8f;
-    from.vMovement = to.vOrigin + zanVec3(0.0f, 0.0f, to.height * 0.8f) - from.vOrigin;
-    zanGame::cCModel->MoveObject(&from, SIGHT_CLIP_FLAGS);
-    const bool clear = zanGame::cCModel->ClipResult() == 0 || zanGame::cCModel->Fraction() == 1.0f;
-    from.vMovement = movement;
-    from.vOrigin = origin;
-    from.floorHeight = floorHeight;
-    if (from.sector != sector) {
-        from.UnlinkSector();
-        from.SetSector(sector);
-    }
-    return clear;
 }
 
 } // namespace
@@ -234,7 +210,8 @@ void zanSoundShaderObject::Update() {
         (manager.PlayTicks() & 1) == 0) {
         if (source->InstanceOf(&zanWorldObject::info) && body->InstanceOf(&zanWorldObject::info)) {
             float &fade = manager.obstructionFade;
-            if (CanSee(*static_cast<zanWorldObject *>(source), *static_cast<zanWorldObject *>(body))) {
+            if (static_cast<zanWorldObject *>(source)->CanSee(static_cast<zanWorldObject *>(body),
+                                                              SIGHT_EXCLUSIONS)) {
                 fade = fade + FADE_STEP > 1.0f ? 1.0f : fade + FADE_STEP;
             } else {
                 fade = fade - FADE_STEP < FADE_STEP ? FADE_STEP : fade - FADE_STEP;

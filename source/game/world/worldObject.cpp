@@ -166,8 +166,9 @@ void zanWorldObject::SetSector(unsigned index) {
 }
 
 void zanWorldObject::LinkSector() {
-    if (sector != nullptr) {
-        // At the end of the sector's list.
+    // At the end of the sector's list. An object already last stays: linking it after itself
+    // would take it out of the list.
+    if (sector != nullptr && sector->objects.Prev() != &sectorLink) {
         sectorLink.Add(*sector->objects.Prev());
     }
 }

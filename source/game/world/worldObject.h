@@ -69,6 +69,25 @@ class zanWorldObject : public zanGameObject {
     bool FindSector(const zanVec3 &p);
     void SetPosition(const zanVec3 &p);
 
+    // The services below move or probe through the collision model, so they are the collision
+    // room's (game/collision/worldObjectProbes.cpp): no code of this room or below calls them.
+    // A probe puts the object back as it was and leaves the probe's end as the collision model's
+    // intercept vector.
+    //
+    // Slides the object to (x, y) through the collision model, keeping its height above the floor.
+    void MoveToPosition(float x, float y);
+    // The sector a move from the object to p reaches (null possible), or its index (-1).
+    sector_t *GetSectorAtLocation(const zanVec3 &p, unsigned exclusions);
+    int GetSectorIndexAtLocation(const zanVec3 &p, unsigned exclusions);
+    // Line of sight between the two objects' points at 0.8 x their heights.
+    bool CanSee(zanWorldObject *other, unsigned exclusions);
+    // The rotation that aims from the point at the target, 30.72 units above its origin.
+    zanQuat GetAimRotation(const zanVec3 &from);
+    // One damage class from the source: a quake's reach, an explosion at the source, or its
+    // randomised amount and sound, ending in OnDamage. Null, or a name not found, does nothing.
+    void InflictDamage(zanWorldObject *source, zanDict *damage);
+    void InflictDamage(zanWorldObject *source, const zanStr &name);
+
     zanLinklist<zanWorldObject> areaLink;
     zanSDNodeObj<zanWorldObject> *areaNode;
     float radius;

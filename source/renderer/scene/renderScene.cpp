@@ -181,15 +181,15 @@ void zanRenderSceneLocal::DrawView(zanRenderView &view) {
         depth->Get2DTexture()->CopyRenderTarget(nullptr, 0, 0, 0);
     }
     DrawSimpleActorShadows(view);
-    ZAN_STUB("zanRenderScene::DrawView", "DrawSkies");
-    ZAN_STUB("zanRenderScene::DrawView", "DrawFxParticles");
-    ZAN_STUB("zanRenderScene::DrawView", "DrawTrails");
-    ZAN_STUB("zanRenderScene::DrawView", "DrawLensFlares");
+    DrawSkies(view);
+    DrawFxParticles(view);
+    DrawTrails(view);
+    DrawLensFlares(view);
     ZAN_STUB("zanRenderScene::DrawView", "DrawWater");
     // The water pass's reflection view sets the light up for itself; the main view's comes back.
     SetupDirectionalLight(view);
     DrawWeapons(view);
-    ZAN_STUB("zanRenderScene::DrawView", "BeginLightScatterPass");
+    BeginLightScatterPass(view);
     if (!bShowCollision) {
         ZAN_STUB("zanRenderScene::DrawView", "post-processing (bloom, saturation, light scatter, FXAA)");
     }
@@ -442,12 +442,15 @@ void zanRenderSceneLocal::CleanUpData() {
         std::vector<drawSurface_t>().swap(list);
     }
     std::vector<zanActor *>().swap(visibleActors);
+    std::vector<particleInstance_t>().swap(particleInstances);
+    std::vector<lensFlareFx_t>().swap(lensFlareFx);
     std::vector<drawWaterSurface_t>().swap(waterSurfaces);
     for (gridCellQuery_t &entry : cellQueries) {
         entry.query.Release();
     }
     std::vector<gridCellQuery_t>().swap(cellQueries);
     cellBoxes.Release();
+    skyMaterial.Release();
     previousPass = -1;
     previousProgram = nullptr;
     if (zanRHI::cShaders != nullptr) {

@@ -8,8 +8,10 @@
 #include "math/matrix.h"
 #include "math/plane.h"
 #include "math/vector.h"
+#include "renderer/material.h"
 #include "renderer/scene/renderScene.h"
 #include "renderer/scene/sceneWorld.h"
+#include "renderer/sceneTrails.h"
 #include "rhi/rhiBuffer.h"
 #include "rhi/rhiQuery.h"
 #include "rhi/rhiResource.h"
@@ -22,11 +24,14 @@
 class zanActor;
 class zanColor;
 class zanGameObject;
-class zanMaterial;
+class zanLensFlares;
+class zanRHIRenderTarget;
 class zanRHIShader;
 class zanRHITexture;
+class zanTexture;
 class zanVantorModel;
 struct meshSurface_t;
+struct sceneFx_t;
 template <class T> class zanLinklist;
 
 // One queued model surface.
@@ -81,6 +86,28 @@ class zanSceneCellBoxes {
     int count = 0;
 };
 
+// One queued particle: its texture and the state it is drawn with, its colour and sprite frame,
+// and the transform of the quad's unit corners (x and z at +-1, y 0) into the world.
+struct particleInstance_t {
+    zanTexture *texture = nullptr;
+    bool depthTest = false;
+    zanRHIShader *shader = nullptr; // null: the default programs
+    int drawType = 0;
+    bool mirrorWidth = false;
+    int32_t greenBlood = 0;
+    uint8_t color[4] = {};
+    float environmentColor[4] = {};
+    float uMin = 0.0f, vMin = 0.0f, uMax = 0.0f, vMax = 0.0f;
+    zanMatrix matrix;
+    float distanceSq = 0.0f; // from the view, the far-to-near key
+};
+
+// An effect whose flares the frame draws after the trails, at its origin.
+struct lensFlareFx_t {
+    zanLensFlares *set = nullptr;
+    zanVec3 origin;
+};
+
 class zanRenderSceneLocal : public zanRenderScene {
   public:
     static constexpr int NUM_SURFACE_LISTS = 7;
@@ -125,6 +152,31 @@ class zanRenderSceneLocal : public zanRenderScene {
     static bool ReflectionShowsActor(const zanBound &worldBound, const zanPlane &reflectPlane,
                                      const std::vector<drawWaterSurface_t> &water);
 
+    // The trail pass (sceneTrails.cpp). The actors' collection and the effects' particle walk
+    // queue the trail lists of this frame (a null or empty list is not queued); DrawTrails draws
+    // every trail of them as blended ribbons in one draw of the shared batch.
+    void QueueTrails(const zanLinklist<zanGameObject> *list);
+    void DrawTrails(const zanRenderView &view);
+    // The ribbons of the queued lists for the view, added to the shared batch and not drawn.
+    void AddTrailGeometry(const zanRenderView &view);
+    // The cross-section of one edge of the trail: its vertices, in the cross-section's order.
+    static void SetupTrailVertices(const sceneTrail_t &trail, const sceneTrailEdge_t &edge);
+
+    // The effects' particles (sceneParticles.cpp): weapon-view ones drawn at once in their own
+    // projection, the others sorted far to near and drawn in runs of one texture, depth test and
+    // environment colour; then the flares of the effects that carry them.
+    void DrawFxParticles(const zanRenderView &view);
+    void DrawLensFlares(const zanRenderView &view);
+    // The effect's quad to the world: its in-plane turn and pivot, its scale, its draw matrix and
+    // its place (lifted off the floor or walls, or held in front of the view, by its definition).
+    static zanMatrix GetParticleMatrix(const sceneFx_t &fx, const zanVec3 &position, float frameHeight,
+                                       const zanRenderView &view);
+    // Appends the quad (4 vertices, or 16 for four mirrored quarters) of unit corners moved by
+    // corners to the vertex batch, in the particle's colour and frame.
+    static void AddParticleQuad(const zanMatrix &corners, const particleInstance_t &particle);
+    const std::vector<particleInstance_t> &ParticleInstances() const { return particleInstances; }
+    const std::vector<lensFlareFx_t> &LensFlareFx() const { return lensFlareFx; }
+
     // The window's depth after the world of the last DrawView whose drawn materials sample it;
     // null while the RHI is down.
     static zanRHITexture *SceneDepthTexture();
@@ -150,6 +202,34 @@ class zanRenderSceneLocal : public zanRenderScene {
     static bool bShowRadius;
     static bool bShowLinkedAreaNodes;
 
+    // The sky and the sun (sceneSky.cpp): in an area that shows them, three camera-centred
+    // planes in the level's sky material and a sun billboard, drawn after the world in a far
+    // projection of their own so that they fill only what the world left empty.
+    static constexpr uint32_t AREA_DRAWSKY = 0x100000;
+    static constexpr uint32_t AREA_DRAWSUN = 0x40000000;
+    void DrawSkies(zanRenderView &view);
+    void DrawSkyPlane(const zanRenderView &view, float scale, float height, uint8_t alpha);
+    zanVec3 GetSunOrigin(const zanRenderView &view) const;
+    void DrawSun(zanRenderView &view);
+    // "progs/sunspot" when its source was found and it linked; null otherwise.
+    static zanRHIShader *SunProgram();
+    // The light-scatter occluders (sceneLightScatter.cpp): the sun again, into a half-window
+    // target cleared to the fog colour, with the scene and the weapon black over it; and where
+    // the sun is on the screen and how strong its rays are, eased from frame to frame.
+    void BeginLightScatterPass(zanRenderView &view);
+    // The last frame's length in seconds the strength eases by; the session's unless a test
+    // puts its own.
+    void SetFrameTime(std::function<double()> newFrameTime) { frameTime = std::move(newFrameTime); }
+    float SunScreenX() const { return sunScreenX; }
+    float SunScreenY() const { return sunScreenY; }
+    float SunScreenZ() const { return sunScreenZ; }
+    float LightScatterStrength() const { return lightScatterStrength; }
+    // The target the pass filled, held until the composite lets it go (null when none is held).
+    static zanRHIRenderTarget *LightScatterTarget();
+    static void ReleaseLightScatterTarget();
+    // "r_lightscatter": the occluder pass and the composite that adds its rays over the frame.
+    static zanCvar cvarLightScatter;
+
     static zanCvar cvarUseOcclusionQuery;
     static zanCvar cvarGridBoundOcclusionMultiplier;
     static zanCvar cvarWaterPlaneOcclusionMultiplier;
@@ -170,6 +250,11 @@ class zanRenderSceneLocal : public zanRenderScene {
     void CollectVisibleStaticMeshSurfaces(const zanRenderView &view);
     // Issues the occlusion queries of the actors the last collection found visible.
     void ProcessActorQueries(const zanRenderView &view);
+
+    // One effect: culled by the frustum and the occluded cells, then drawn or queued (true).
+    bool DrawFxParticle(const zanRenderView &view, const sceneFx_t &fx, float range);
+    // Whether the box around a particle meets a grid cell the main view did not find occluded.
+    bool ParticleCellVisible(const zanBound &box);
 
     void DrawCollision(const zanRenderView &view) const;
     void DrawStaticBounds(const zanRenderView &view) const;
@@ -199,8 +284,11 @@ class zanRenderSceneLocal : public zanRenderScene {
     std::vector<drawSurface_t> surfaceLists[NUM_SURFACE_LISTS];
     std::vector<drawSurface_t> weaponSurfaceLists[NUM_SURFACE_LISTS];
     std::vector<zanActor *> visibleActors;
-    // The actors' trail lists for the trail pass, culled actors' too.
+    // The trail lists of this frame for the trail pass: the actors' (culled ones' too) and the
+    // effects'.
     std::vector<const zanLinklist<zanGameObject> *> trailLists;
+    // The record each trail is read into, kept so frames allocate nothing.
+    sceneTrail_t trailRecord;
     std::vector<actorShadow_s> shadowCasters;
     std::vector<drawWaterSurface_t> waterSurfaces;
     std::vector<gridCellQuery_t> cellQueries;
@@ -224,6 +312,9 @@ class zanRenderSceneLocal : public zanRenderScene {
         float water;
     };
     mutable std::vector<collisionSector_t> collisionSectors;
+    // The effects' queued particles and lens flares of this frame.
+    std::vector<particleInstance_t> particleInstances;
+    std::vector<lensFlareFx_t> lensFlareFx;
     int32_t meshMask = 255;
     int32_t renderPass = 0;
     float clipPlane[4] = {0.0f, 0.0f, 1.0f, 1e30f};
@@ -232,6 +323,14 @@ class zanRenderSceneLocal : public zanRenderScene {
     int32_t viewRow = 0;
     int viewSector = -1;
     float viewHeight = 0.0f;
+    // The sky and the light scatter.
+    bool ViewAreaHas(uint32_t flag) const;
+    zanRefCountPtr<zanMaterial> skyMaterial;
+    std::function<double()> frameTime;
+    float sunScreenX = 0.0f;
+    float sunScreenY = 0.0f;
+    float sunScreenZ = 0.0f;
+    float lightScatterStrength = 0.0f;
 };
 
 // min <= p <= max on every axis.

@@ -14,6 +14,7 @@
 #include "support/looseBase.h"
 #include "support/printCapture.h"
 #include "support/recordingFx.h"
+#include "support/recordingSounds.h"
 #include "support/serviceSwap.h"
 #include "support/testFolder.h"
 #include "support/text.h"
@@ -34,28 +35,6 @@ enum : int {
     ANIM_PASSAGE = 3,  // 4 frames: closes the passage at 1, a footstep at 2, opens it at 3
     ANIM_REMOVE = 4,   // 3 frames: the owner goes at 1
     ANIM_INDICES = 5,  // 3 frames: sounds by the indices 2.9, -0.5, 3 and -1 at frame 1
-};
-
-// Records what is played, by name.
-class soundRecorder_t : public zanSoundShaderManager {
-  public:
-    void Init() override {}
-    void Shutdown() override {}
-    void ClearSounds() override {}
-    void Update() override {}
-    int NumVoicesInUse() const override { return 0; }
-    void PlaySound(const zanStr &name, float, zanGameObject *source, const zanVec3 &origin, bool,
-                   bool) override {
-        played.push_back(name.c_str());
-        lastSource = source;
-        lastOrigin = origin;
-    }
-    void StopSound(zanGameObject *) override {}
-    void StopLoopingSounds(zanGameObject *) override {}
-
-    std::vector<std::string> played;
-    zanGameObject *lastSource = nullptr;
-    zanVec3 lastOrigin;
 };
 
 class ActorActionsTest : public ::testing::Test {
@@ -91,7 +70,7 @@ class ActorActionsTest : public ::testing::Test {
         for (int i = 0; i < tics; i++) {
             owner.animState->Update();
         }
-        return sounds.played;
+        return sounds.Names();
     }
 
     static std::vector<std::string> Numbers(std::initializer_list<int> list) {
@@ -103,7 +82,7 @@ class ActorActionsTest : public ::testing::Test {
     }
 
     animBlock_s block;
-    soundRecorder_t sounds;
+    zanTest::RecordingSounds sounds;
     zanTest::ServiceSwap<zanSoundShaderManager> soundSwap{zanGame::cSoundShaders, &sounds};
     zanActor owner;
 };
@@ -127,7 +106,7 @@ TEST_F(ActorActionsTest, FramesFireTheirNumbersAsPlaybackStepsOntoThem) {
         {"not looping", ANIM_COUNTING, 0, 40, Numbers({1, 2, 3, 4, 5, 6, 7, 8, 9})},
     };
     for (const Case &c : cases) {
-        sounds.played.clear();
+        sounds.plays.clear();
         owner.animState->Set(Anim(c.anim), 1.0f, c.flags);
         EXPECT_EQ(c.fired, Play(owner, c.tics)) << c.name;
     }
@@ -145,19 +124,19 @@ TEST_F(ActorActionsTest, NothingFiresWhilePausedAndTheNextFrameFiresAfterResume)
 TEST_F(ActorActionsTest, SetLastFrameRunsEveryActionOnceOnlyWhenAsked) {
     owner.animState->Set(Anim(ANIM_COUNTING), 1.0f, ANF_LOOP);
     owner.animState->SetLastFrame();
-    EXPECT_TRUE(sounds.played.empty());
+    EXPECT_TRUE(sounds.plays.empty());
     EXPECT_EQ(9, owner.animState->frame);
     EXPECT_TRUE(owner.animState->Stopped());
 
     owner.animState->SetLastFrame(true);
-    EXPECT_EQ(Numbers({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), sounds.played);
+    EXPECT_EQ(Numbers({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), sounds.Names());
 
     // Without an owner nothing runs.
     zanAnimState loose;
     loose.Set(Anim(ANIM_COUNTING), 1.0f, 0);
-    sounds.played.clear();
+    sounds.plays.clear();
     loose.SetLastFrame(true);
-    EXPECT_TRUE(sounds.played.empty());
+    EXPECT_TRUE(sounds.plays.empty());
 }
 
 TEST_F(ActorActionsTest, SoundIndicesTruncateTowardZeroAndOutOfRangeOnesAreIgnored) {
@@ -166,10 +145,11 @@ TEST_F(ActorActionsTest, SoundIndicesTruncateTowardZeroAndOutOfRangeOnesAreIgnor
     owner.animState->Set(Anim(ANIM_INDICES), 1.0f, 0);
     // 2.9 plays entry 2, -0.5 entry 0; 3 is past the end and -1 before the start.
     EXPECT_EQ((std::vector<std::string>{"third", "first"}), Play(owner, 2));
-    EXPECT_EQ(&owner, sounds.lastSource);
-    EXPECT_EQ(30.0f, sounds.lastOrigin.z);
+    ASSERT_FALSE(sounds.plays.empty());
+    EXPECT_EQ(&owner, sounds.plays.back().source);
+    EXPECT_EQ(30.0f, sounds.plays.back().origin.z);
 
-    sounds.played.clear();
+    sounds.plays.clear();
     owner.flags |= AF_IGNORESOUNDEVENTS;
     owner.animState->Set(Anim(ANIM_INDICES), 1.0f, 0);
     EXPECT_TRUE(Play(owner, 2).empty());
@@ -261,7 +241,7 @@ TEST_F(ActorPassageTest, ClosingAndOpeningFloodTheAreaAtTheOwnersPoint) {
         owner.footStepSounds[0] = "step";
         owner.SetPosition(zanVec3(576.0f, 40.0f, 0.0f));
         owner.floorHeight = owner.GetFloorHeight();
-        sounds.played.clear();
+        sounds.plays.clear();
         owner.animState->Set(Anim(ANIM_PASSAGE), 1.0f, 0);
 
         Play(owner, 2);

@@ -254,6 +254,7 @@ TEST_F(ActorLevel, TheLoaderSpawnsEveryPlacementWithItsRecordAndModel) {
         {101, 7, "zanActor", "models/creature.bin", true, AF_CASTSHADOW | AF_STATIONARY},
         {230, 0, "zanEmitter", nullptr, false, AF_NODRAW | AF_NOMOVEMENT},
         {231, 0, "zanAmbience", nullptr, false, AF_NODRAW | AF_NOMOVEMENT},
+        {232, 0, "zanEmitter", nullptr, false, AF_NODRAW | AF_NOMOVEMENT},
     };
     ASSERT_EQ(std::size(cases), world.numMapActors);
     size_t spawned = 0;
@@ -288,7 +289,7 @@ TEST_F(ActorLevel, TheLoaderSpawnsEveryPlacementWithItsRecordAndModel) {
         EXPECT_EQ(c.animated, actor->animState->anim != nullptr) << i;
     }
     EXPECT_EQ(spawned, Objects().size());
-    EXPECT_EQ(7u, spawned);
+    EXPECT_EQ(8u, spawned);
 
     // The creature's definition gives its footsteps and its head; the hidden crate's record its
     // trigger animation and target.

@@ -8,6 +8,7 @@
 #include "math/random.h"
 #include "math/zmath.h"
 
+#include "support/damageTarget.h"
 #include "support/looseBase.h"
 #include "support/recordingFx.h"
 #include "support/serviceSwap.h"
@@ -24,22 +25,7 @@
 
 namespace {
 
-// Records the damage it takes; a test may make a hit do more (a death that removes actors).
-class target_t : public zanActor {
-  public:
-    void OnDamage(zanWorldObject *inflictor, zanDict *, int amount) override {
-        hits++;
-        lastAmount = amount;
-        lastInflictor = inflictor;
-        if (onHit) {
-            onHit(*this);
-        }
-    }
-    int hits = 0;
-    int lastAmount = 0;
-    zanWorldObject *lastInflictor = nullptr;
-    std::function<void(target_t &)> onHit;
-};
+using target_t = zanTest::DamageTarget;
 
 const char *const damageClasses = "testMelee { damage 7 }\n"
                                   "testHalf { damage 40 randomFactor 0.5 }\n"

@@ -18,7 +18,9 @@
 #include "renderer/renderView.h"
 
 #include "support/levelStrip.h"
+#include "support/playView.h"
 #include "support/recordingFx.h"
+#include "support/recordingSounds.h"
 #include "support/serviceSwap.h"
 #include "support/testPlayer.h"
 
@@ -33,38 +35,6 @@ namespace {
 zanGameDefs &Defs() {
     return zanGame::cLocal->Defs();
 }
-
-// The view the level is seen through, wherever the test puts it.
-class testView_t : public zanPlayView {
-  public:
-    const zanRenderView &PlayView() const override { return view; }
-    int32_t GameTicks() const override { return 0; }
-    zanRenderView view;
-};
-
-class soundRecorder_t : public zanSoundShaderManager {
-  public:
-    struct played_t {
-        std::string name;
-        float volume;
-        zanGameObject *source;
-        zanVec3 origin;
-        bool positioned;
-        bool steepRollOff;
-    };
-    void Init() override {}
-    void Shutdown() override {}
-    void ClearSounds() override {}
-    void Update() override {}
-    int NumVoicesInUse() const override { return 0; }
-    void PlaySound(const zanStr &name, float volume, zanGameObject *source, const zanVec3 &origin,
-                   bool positioned, bool steepRollOff) override {
-        played.push_back({name.c_str(), volume, source, origin, positioned, steepRollOff});
-    }
-    void StopSound(zanGameObject *) override {}
-    void StopLoopingSounds(zanGameObject *) override {}
-    std::vector<played_t> played;
-};
 
 const char *const definitions = R"(
 smokeDefault 400 { classname "zanEmitter" fxModel "fx/test.zfx" flags.noMovement 1 }
@@ -116,9 +86,9 @@ class EmitterTest : public zanParserTest {
     }
 
     zanLevelStrip strip{3};
-    testView_t view;
+    zanTest::PlayLoopView view;
     zanTest::RecordingFx fx;
-    soundRecorder_t sounds;
+    zanTest::RecordingSounds sounds;
     zanTest::ServiceSwap<zanPlayView> viewSwap{zanGame::cPlayView, &view};
     zanTest::ServiceSwap<zanFXManager> fxSwap{zanGame::cFxManager, &fx};
     zanTest::ServiceSwap<zanSoundShaderManager> soundSwap{zanGame::cSoundShaders, &sounds};
@@ -253,7 +223,7 @@ TEST_F(EmitterTest, DormantEmittersAndAmbienceStillActNearTheView) {
     }
     EXPECT_NE(0u, emitter->flags & AF_DORMANT);
     EXPECT_NE(0u, ambience->flags & AF_DORMANT);
-    EXPECT_EQ(5u, sounds.played.size());
+    EXPECT_EQ(5u, sounds.plays.size());
 }
 
 // A removed emitter that its effects still hold goes on being ticked; it must not go on adding
@@ -268,7 +238,7 @@ TEST_F(EmitterTest, RemovedSourcesStillHeldActNoMore) {
         actor->Tick();
     }
     EXPECT_TRUE(fx.spawns.empty());
-    EXPECT_TRUE(sounds.played.empty());
+    EXPECT_TRUE(sounds.plays.empty());
     emitter->RemoveRef();
     ambience->RemoveRef();
 }
@@ -287,11 +257,11 @@ TEST_F(EmitterTest, AnAmbiencePlaysOnceATicWithinItsSoundDistanceOnly) {
     for (const Case &c : cases) {
         zanAmbience *ambience = Spawn<zanAmbience>(c.type);
         ViewFrom(ambience->vOrigin, c.distance);
-        sounds.played.clear();
+        sounds.plays.clear();
         for (int i = 0; i < 50; i++) {
             ambience->Tick();
         }
-        EXPECT_EQ(c.plays, sounds.played.size()) << c.type << " at " << c.distance;
+        EXPECT_EQ(c.plays, sounds.plays.size()) << c.type << " at " << c.distance;
     }
 }
 
@@ -314,10 +284,10 @@ TEST_F(EmitterTest, AnAmbienceSoundLandsAroundAndAboveTheSource) {
         const float rise = std::fmax(0.0f, 1.0f + r * (dir.z - 1.0f));
 
         zanRand::SetSeed(tic);
-        sounds.played.clear();
+        sounds.plays.clear();
         ambience->Tick();
-        ASSERT_EQ(1u, sounds.played.size()) << tic;
-        const soundRecorder_t::played_t &p = sounds.played[0];
+        ASSERT_EQ(1u, sounds.plays.size()) << tic;
+        const zanTest::RecordingSounds::play_t &p = sounds.plays[0];
         EXPECT_FLOAT_EQ(o.x + dir.x * r * 102.4f, p.origin.x) << tic;
         EXPECT_FLOAT_EQ(o.y + dir.y * r * 102.4f, p.origin.y) << tic;
         EXPECT_FLOAT_EQ(o.z + rise * 102.4f, p.origin.z) << tic;

@@ -5,7 +5,7 @@
 #include "game/actors/enemyState.h"
 #include "game/world/world.h"
 
-#include "aiSpawned.h"
+#include "aiFixture.h"
 
 #include <cstdio>
 #include <cstring>

@@ -207,7 +207,7 @@ class AICorpse : public zanTest::GeneratedMapTest {
     zanTest::ServiceSwap<zanActorFxManager> actorFxSwap{zanGame::cActorFxManager, &actorFx};
     zanTest::RecordingFx fx;
     zanTest::ServiceSwap<zanFXManager> fxSwap{zanGame::cFxManager, &fx};
-    zanTestAI::RecordingSounds sounds;
+    zanTest::RecordingSounds sounds;
     zanTest::ServiceSwap<zanSoundShaderManager> soundSwap{zanGame::cSoundShaders, &sounds};
 };
 
@@ -390,7 +390,7 @@ TEST_F(AICorpse, ACorpseDecaysRegeneratesAndComesBackWithTheHealthOfANewEnemy) {
     EXPECT_EQ(100, ai->health);
     EXPECT_EQ((std::vector<std::string>{"sounds/shaders/generic_66_empty.zsnd",
                                         "sounds/shaders/high_priest_teleport.zsnd"}),
-              sounds.played);
+              sounds.Names());
     EXPECT_EQ(std::vector<std::string>{"Enemy_Regenerate"}, actorFx.events);
     std::vector<std::string> spawned;
     for (const zanTest::RecordingFx::spawn_t &spawn : fx.spawns) {

@@ -8,7 +8,7 @@
 #include "support/slowGame.h"
 #include "support/testPlayer.h"
 
-#include "aiSpawned.h"
+#include "aiFixture.h"
 
 #include <string>
 #include <vector>

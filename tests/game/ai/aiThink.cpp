@@ -7,7 +7,7 @@
 #include "support/serviceSwap.h"
 #include "support/testPlayer.h"
 
-#include "aiSpawned.h"
+#include "aiFixture.h"
 
 #include <set>
 

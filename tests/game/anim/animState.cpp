@@ -6,6 +6,7 @@
 
 #include "renderer/renderModel.h"
 #include "support/serviceSwap.h"
+#include "support/slowGame.h"
 
 #include <gtest/gtest.h>
 
@@ -62,36 +63,6 @@ void GiveBlock(zanActor &owner, animBlock_s *block) {
     owner.renderModel->owner = &owner;
     owner.renderModel->animBlock = block;
 }
-
-// The wired game at another game speed (spirit mode slows it to 0.2).
-class slowGame_t : public zanGameInterface {
-  public:
-    explicit slowGame_t(zanGameInterface *game, float speed) : game(game), speed(speed) {}
-
-    float GameSpeed() const override { return speed; }
-    int State() const override { return game->State(); }
-    int GameFlags() const override { return game->GameFlags(); }
-    void SetGameFlags(int flags) override { game->SetGameFlags(flags); }
-    int GetDifficulty() const override { return game->GetDifficulty(); }
-    zanGameDefs &Defs() override { return game->Defs(); }
-    zanGameObjectList &Objects() override { return game->Objects(); }
-    zanHubProgress &Progress() override { return game->Progress(); }
-    zanFont *BigFont() override { return game->BigFont(); }
-    zanFont *SmallFont() override { return game->SmallFont(); }
-    void ChangeMap(const char *file) override { game->ChangeMap(file); }
-    void SetMenu(menus_t id) override { game->SetMenu(id); }
-    void ClearMenu(bool all) override { game->ClearMenu(all); }
-    void MessageBox(const zanStr &title, const zanStr &text) override { game->MessageBox(title, text); }
-    void ConfirmMenu(const zanStr &title, const zanStr &text, void (*onYes)()) override {
-        game->ConfirmMenu(title, text, onYes);
-    }
-    void PlaySound(const char *shader) override { game->PlaySound(shader); }
-    void PlayMusic(int index) override { game->PlayMusic(index); }
-
-  private:
-    zanGameInterface *game;
-    float speed;
-};
 
 class AnimState : public ::testing::Test {
   protected:
@@ -266,7 +237,7 @@ TEST_F(AnimState, GameSpeedSlowsActorsButNotThePlayersBody) {
     bodyState.owner = &body;
     zanAnimState slow;
     slow.owner = &actor;
-    slowGame_t spiritMode(zanGame::cLocal, 0.2f);
+    zanTest::SlowGame spiritMode(zanGame::cLocal, 0.2f);
     zanTest::ServiceSwap<zanGameInterface> swap(zanGame::cLocal, &spiritMode);
     EXPECT_FLOAT_EQ(0.2f, state.GetGameSpeed());
     EXPECT_FLOAT_EQ(1.0f, bodyState.GetGameSpeed());

@@ -6,6 +6,8 @@
 #include "game/base/objectList.h"
 #include "game/base/soundShader.h"
 
+#include "support/recordingSounds.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -19,34 +21,6 @@ class zanTestThing : public zanGameObject {
   public:
     void Tick() override { ticks++; }
     int ticks = 0;
-};
-
-// Records what the objects ask of the sound-shader manager.
-class RecordingSoundShaders : public zanSoundShaderManager {
-  public:
-    void Init() override {}
-    void Shutdown() override {}
-    void ClearSounds() override {}
-    void Update() override {}
-    int NumVoicesInUse() const override { return 0; }
-    void PlaySound(const zanStr &name, float volume, zanGameObject *source, const zanVec3 &origin, bool flag1,
-                   bool flag2) override {
-        played.push_back(name.c_str());
-        lastVolume = volume;
-        lastSource = source;
-        lastOrigin = origin;
-        lastFlags = flag1 || flag2;
-    }
-    void StopSound(zanGameObject *source) override { stopped.push_back(source); }
-    void StopLoopingSounds(zanGameObject *source) override { stoppedLooping.push_back(source); }
-
-    std::vector<std::string> played;
-    float lastVolume = 0.0f;
-    zanGameObject *lastSource = nullptr;
-    zanVec3 lastOrigin;
-    bool lastFlags = true;
-    std::vector<zanGameObject *> stopped;
-    std::vector<zanGameObject *> stoppedLooping;
 };
 
 // The game's list is global: every test leaves it as it found it.
@@ -158,7 +132,7 @@ TEST_F(GameObject, SoundsGoToTheShaderManagerAndLookupIDsAreBounded) {
     // Without a manager nothing is played, and nothing breaks.
     thing.PlaySound("sounds/shaders/a.ksnd");
 
-    RecordingSoundShaders shaders;
+    zanTest::RecordingSounds shaders;
     zanGame::cSoundShaders = &shaders;
     zanGame::cLocal->Defs().soundLookup.Push("sounds/shaders/zero.ksnd");
     zanGame::cLocal->Defs().soundLookup.Push("sounds/shaders/one.ksnd");
@@ -166,11 +140,12 @@ TEST_F(GameObject, SoundsGoToTheShaderManagerAndLookupIDsAreBounded) {
         thing.PlaySoundWithLookupID(index);
     }
     EXPECT_EQ((std::vector<std::string>{"sounds/shaders/zero.ksnd", "sounds/shaders/one.ksnd"}),
-              shaders.played);
-    EXPECT_EQ(1.0f, shaders.lastVolume);
-    EXPECT_EQ(&thing, shaders.lastSource);
-    EXPECT_EQ(2.0f, shaders.lastOrigin.y);
-    EXPECT_FALSE(shaders.lastFlags);
+              shaders.Names());
+    const zanTest::RecordingSounds::play_t &last = shaders.plays.back();
+    EXPECT_EQ(1.0f, last.volume);
+    EXPECT_EQ(&thing, last.source);
+    EXPECT_EQ(2.0f, last.origin.y);
+    EXPECT_FALSE(last.positioned || last.steepRollOff);
 
     thing.StopSound();
     thing.StopLoopingSounds();

@@ -17,11 +17,15 @@
 #include "game/collision/cmodel.h"
 #include "game/fx/fxInfo.h"
 #include "game/fx/fxManager.h"
-#include "game/world/world_local.h"
 #include "math/random.h"
 #include "renderer/renderView.h"
 
+#include "support/damageTarget.h"
 #include "support/generatedMap.h"
+#include "support/playView.h"
+#include "support/recordingFx.h"
+#include "support/recordingSounds.h"
+#include "support/recordingWorld.h"
 #include "support/serviceSwap.h"
 
 #include <gtest/gtest.h>
@@ -35,47 +39,10 @@
 
 namespace {
 
-// The sounds the effects play, and who played them.
-class soundLog_t : public zanSoundShaderManager {
-  public:
-    struct play_t {
-        std::string name;
-        zanGameObject *source;
-        zanVec3 origin;
-    };
-    void Init() override {}
-    void Shutdown() override {}
-    void ClearSounds() override {}
-    void Update() override {}
-    int NumVoicesInUse() const override { return 0; }
-    void PlaySound(const zanStr &name, float, zanGameObject *source, const zanVec3 &origin, bool,
-                   bool) override {
-        plays.push_back({name.c_str(), source, origin});
-    }
-    void StopSound(zanGameObject *) override {}
-    void StopLoopingSounds(zanGameObject *) override {}
-    int Count(const std::string &name) const {
-        int n = 0;
-        for (const play_t &p : plays) {
-            n += p.name == name ? 1 : 0;
-        }
-        return n;
-    }
-    std::vector<play_t> plays;
-};
-
 // Spawns children as the manager hands them over (place, rotation, sector, owner and parent
 // set, the parent held), without reading a file; the children are its own.
-class childLog_t : public zanFXManager {
+class childLog_t : public zanTest::RecordingFx {
   public:
-    struct spawn_t {
-        std::string path;
-        zanWorldObject *source;
-        zanVec3 velocity;
-        zanVec3 origin;
-        zanFx *parent;
-        zanFx *child;
-    };
     ~childLog_t() override { Clear(); }
     // The children go before the effects and owners they hold.
     void Clear() {
@@ -84,14 +51,10 @@ class childLog_t : public zanFXManager {
         }
         spawns.clear();
     }
-    void Init() override {}
-    void Shutdown() override {}
-    void PrintStats() override {}
-    void SetPerPolyCollision(bool) override {}
-    void AddFreeFx(zanFx *) override {}
-    void KillAll() override {}
-    zanFx *SpawnFX(const zanStr &path, zanWorldObject *source, const zanVec3 &velocity, const zanVec3 &origin,
-                   const zanQuat &rotation, sector_t *sector, zanFx *parent, bool) override {
+
+  protected:
+    zanFx *MakeChild(zanWorldObject *source, const zanVec3 &velocity, const zanVec3 &origin,
+                     const zanQuat &rotation, sector_t *sector, zanFx *parent) override {
         zanFx *child = new zanFx;
         child->vOrigin = origin;
         child->qRotation = rotation;
@@ -99,65 +62,11 @@ class childLog_t : public zanFXManager {
         child->SetSector(sector);
         child->SetOwner(source);
         child->SetParent(parent);
-        spawns.push_back({path.c_str(), source, velocity, origin, parent, child});
         return child;
     }
-    std::vector<spawn_t> spawns;
 };
 
-// A play loop whose game time the test sets.
-class playClock_t : public zanPlayView {
-  public:
-    const zanRenderView &PlayView() const override { return view; }
-    int32_t GameTicks() const override { return ticks; }
-    zanRenderView view;
-    int32_t ticks = 1;
-};
-
-// An actor that records the damage it takes; a test may make a hit do more.
-class target_t : public zanActor {
-  public:
-    ~target_t() override {
-        UnlinkArea();
-        sectorLink.Remove();
-    }
-    void OnDamage(zanWorldObject *inflictor, zanDict *, int amount) override {
-        hits++;
-        lastAmount = amount;
-        lastInflictor = inflictor;
-        if (onHit) {
-            onHit(*this);
-        }
-    }
-    int hits = 0;
-    int lastAmount = 0;
-    zanWorldObject *lastInflictor = nullptr;
-    std::function<void(target_t &)> onHit;
-};
-
-// Explosions as the world is asked for them, with the source's owner at the time.
-class blastLog_t : public zanWorldLocal {
-  public:
-    using zanWorldLocal::EmitExplosion;
-    void EmitExplosion(zanWorldObject *source, zanVec3 &origin, float radius, zanDict *damage) override {
-        blasts.push_back({source, static_cast<zanFx *>(source)->Owner(), origin, radius, damage});
-    }
-    struct blast_t {
-        zanWorldObject *source;
-        zanWorldObject *ownerDuring;
-        zanVec3 origin;
-        float radius;
-        zanDict *damage;
-    };
-    std::vector<blast_t> blasts;
-};
-
-// The actors' damage rule, when the wiring has not installed it.
-void ActorDamage(zanWorldObject *target, zanWorldObject *source, zanDict *damage) {
-    if (target->InstanceOf(&zanActor::info)) {
-        static_cast<zanActor *>(target)->InflictDamage(source, damage);
-    }
-}
+using target_t = zanTest::DamageTarget;
 
 const char *const damageClasses = "objectHit { damage 5 }\n"
                                   "objectRange { damage 3 range 10 }\n"
@@ -182,17 +91,10 @@ class FxObject : public zanTest::GeneratedMapTest {
         zanTest::GeneratedMapTest::SetUp();
         zanGame::cLocal->Defs().defDamageInfo.LoadFile(
             base.Write("defs/objectDamage.txt", damageClasses).c_str(), true);
-        if (zanGameFx::inflictDamage == nullptr) {
-            zanGameFx::inflictDamage = ActorDamage;
-            installedRule = true;
-        }
         zanRand::SetSeed(1);
     }
     void TearDown() override {
         zanGameFx::ReleaseGlare();
-        if (installedRule) {
-            zanGameFx::inflictDamage = nullptr;
-        }
         zanGame::cLocal->Defs().defDamageInfo.Clear();
         zanTest::GeneratedMapTest::TearDown();
     }
@@ -228,9 +130,8 @@ class FxObject : public zanTest::GeneratedMapTest {
         return zanVec3(m[4] + m[12], m[5] + m[13], m[6] + m[14]);
     }
 
-    soundLog_t sounds;
+    zanTest::RecordingSounds sounds;
     zanTest::ServiceSwap<zanSoundShaderManager> soundSwap{zanGame::cSoundShaders, &sounds};
-    bool installedRule = false;
 };
 
 TEST_F(FxObject, TheStartDelayHoldsTheEffectStillAndYoung) {
@@ -412,7 +313,8 @@ TEST_F(FxObject, ChildrenOfEventsAndWhomTheyHold) {
 
 TEST_F(FxObject, RangeDamageReachesTheSectorsObjectsEveryEighthGameTime) {
     Load("room.map");
-    playClock_t clock;
+    zanTest::PlayLoopView clock;
+    clock.ticks = 1;
     zanTest::ServiceSwap<zanPlayView> swap(zanGame::cPlayView, &clock);
     fxinfo_t info = Flying(0.0f);
     info.onTick.damageClass = Damage("objectRange");
@@ -451,7 +353,7 @@ TEST_F(FxObject, RangeDamageReachesTheSectorsObjectsEveryEighthGameTime) {
 // removed one none.
 TEST_F(FxObject, RangeDamageHoldsItsTargetsWhileTheyTakeIt) {
     Load("room.map");
-    playClock_t clock;
+    zanTest::PlayLoopView clock;
     clock.ticks = 8;
     zanTest::ServiceSwap<zanPlayView> swap(zanGame::cPlayView, &clock);
     fxinfo_t info = Flying(0.0f);
@@ -478,7 +380,7 @@ TEST_F(FxObject, RangeDamageHoldsItsTargetsWhileTheyTakeIt) {
 }
 
 TEST_F(FxObject, AnExplosionLeavesTheOwnerOutUnlessTheClassSparesIt) {
-    blastLog_t world;
+    zanTest::BlastWorld world;
     zanTest::ServiceSwap<zanWorld> swap(zanGame::cWorld, &world);
     fxinfo_t info = Flying(0.0f);
     target_t owner;
@@ -502,6 +404,43 @@ TEST_F(FxObject, AnExplosionLeavesTheOwnerOutUnlessTheClassSparesIt) {
     EXPECT_EQ(&owner, world.blasts[1].ownerDuring);
     EXPECT_EQ(&owner, fx.Owner());
     EXPECT_EQ(1, owner.refCount);
+}
+
+// A projectile starts along its owner's aim at the target; a colliding effect's offset slides it
+// through the collision model, so that an offset beyond a wall stops at the wall.
+TEST_F(FxObject, AProjectileTakesItsOwnersAimAndACollidingOffsetStaysInTheRoom) {
+    Load("room.map");
+    target_t owner;
+    PlaceActor(owner, zanVec3(500, 500, 0));
+    target_t aimed;
+    PlaceActor(aimed, zanVec3(900, 500, 100));
+    owner.SetTarget(&aimed);
+    fxinfo_t info = Flying(4.0f);
+    info.translation = zanVec3(0, 1, 0);
+    info.bProjectile = true;
+    zanFx projectile;
+    projectile.SetOwner(&owner);
+    Start(projectile, info, zanVec3(500, 500, 32), true);
+    const zanQuat aim = owner.GetAimRotation(zanVec3(500, 500, 32));
+    EXPECT_EQ(aim.x, projectile.qRotation.x);
+    EXPECT_EQ(aim.w, projectile.qRotation.w);
+    EXPECT_GT(projectile.vVelocity.x, 3.0f) << "towards the target, along +x";
+    projectile.SetOwner(nullptr);
+    owner.SetTarget(nullptr);
+
+    struct Case {
+        int onCollideWall;
+        bool inside;
+    };
+    for (const Case &c : {Case{0, false}, Case{1, true}}) {
+        fxinfo_t offset = Flying(0.0f);
+        offset.offset = zanVec3(200, 0, 40);
+        offset.onCollideWall = c.onCollideWall;
+        zanFx fx;
+        Start(fx, offset, zanVec3(900, 500, 10), true);
+        EXPECT_EQ(c.inside, fx.vOrigin.x <= 1024.0f) << c.onCollideWall << " at " << fx.vOrigin.x;
+        EXPECT_EQ(50.0f, fx.vOrigin.z) << c.onCollideWall;
+    }
 }
 
 TEST_F(FxObject, ABulletThatSlowsTooMuchIsRemoved) {

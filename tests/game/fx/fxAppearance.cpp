@@ -14,6 +14,7 @@
 #include "math/random.h"
 #include "renderer/renderView.h"
 #include "renderer/sprite.h"
+#include "support/playView.h"
 #include "support/serviceSwap.h"
 
 #include <gtest/gtest.h>
@@ -50,12 +51,6 @@ bool Same(const zanMatrix &a, const zanMatrix &b) {
            << ", " << actual.y << ", " << actual.z << ")";
 }
 
-// A point as a row vector through the matrix.
-zanVec3 Transform(const zanVec3 &p, const zanMatrix &m) {
-    return zanVec3(p.x * m[0] + p.y * m[4] + p.z * m[8] + m[12], p.x * m[1] + p.y * m[5] + p.z * m[9] + m[13],
-                   p.x * m[2] + p.y * m[6] + p.z * m[10] + m[14]);
-}
-
 zanVec3 Rgb(const zanVec4 &c) {
     return zanVec3(c.x, c.y, c.z);
 }
@@ -83,14 +78,6 @@ class ViolenceLevel {
   private:
     zanCvar *cvar;
     std::string previous;
-};
-
-// A play loop that only shows a view.
-class testPlayView : public zanPlayView {
-  public:
-    const zanRenderView &PlayView() const override { return view; }
-    int32_t GameTicks() const override { return 0; }
-    zanRenderView view;
 };
 
 TEST(FxAppearance, TheJitterWorksOnIntegerChannels) {
@@ -452,7 +439,7 @@ TEST(FxAppearance, ALerpedScaleOf100ShrinkingBy4ReachesZeroOnTheTenthTic) {
 }
 
 TEST(FxAppearance, TheCameraFacingTypesTurnByThePlayView) {
-    testPlayView play;
+    zanTest::PlayLoopView play;
     play.view.yawRotation = zanMatrix(0.5f, 2);
     play.view.pitchYawRotation = zanMatrix(0.25f, 0.5f, 0.0f);
     struct Case {
@@ -488,8 +475,8 @@ TEST(FxAppearance, TheFlatTypeIsAQuarterTurnAboutX) {
     b.fxInfo = &info;
     EXPECT_EQ(&a.GetDrawMatrix(), &b.GetDrawMatrix()) << "one matrix for every effect";
     // The sprite's up (Y) turns to the world's up (Z): it lies flat.
-    EXPECT_TRUE(Near(zanVec3(0, 0, 1), Transform(zanVec3(0, 1, 0), a.GetDrawMatrix())));
-    EXPECT_TRUE(Near(zanVec3(1, 0, 0), Transform(zanVec3(1, 0, 0), a.GetDrawMatrix())));
+    EXPECT_TRUE(Near(zanVec3(0, 0, 1), a.GetDrawMatrix().TransformPoint(zanVec3(0, 1, 0))));
+    EXPECT_TRUE(Near(zanVec3(1, 0, 0), a.GetDrawMatrix().TransformPoint(zanVec3(1, 0, 0))));
 }
 
 // Two effects of the rotation type, each with a rotation that never changes, build their matrix
@@ -536,7 +523,7 @@ TEST(FxAppearance, TheFloorTypeFollowsTheSectorsFloorPlane) {
     EXPECT_TRUE(Same(ortho * zanMatrix(sector.floorPlane.ToQuat()), fx.GetDrawMatrix()));
     EXPECT_EQ(sector.floorPlane.d, fx.cachedPlane.d);
     // The sprite's up follows the floor's normal.
-    EXPECT_TRUE(Near(sector.floorPlane.Normal(), Transform(zanVec3(0, 1, 0), fx.GetDrawMatrix())));
+    EXPECT_TRUE(Near(sector.floorPlane.Normal(), fx.GetDrawMatrix().TransformPoint(zanVec3(0, 1, 0))));
     const zanMatrix marker(3.0f, 1);
     fx.drawMatrix = marker;
     EXPECT_TRUE(Same(marker, fx.GetDrawMatrix())) << "an unchanged plane is not rebuilt";
@@ -580,7 +567,7 @@ TEST(FxAppearance, TheOrientationMatrixTurnsAboutThePivot) {
         zanFx fx;
         fx.fxInfo = &info;
         fx.angle = c.angle;
-        EXPECT_TRUE(Near(c.expected, Transform(c.point, fx.GetOrientationMatrix())));
+        EXPECT_TRUE(Near(c.expected, fx.GetOrientationMatrix().TransformPoint(c.point)));
     }
 }
 

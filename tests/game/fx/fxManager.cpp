@@ -15,6 +15,7 @@
 #include "renderer/renderUtils.h"
 #include "renderer/renderView.h"
 #include "renderer/statsText.h"
+#include "support/playView.h"
 #include "support/printCapture.h"
 #include "support/serviceSwap.h"
 #include "support/testPlayer.h"
@@ -46,14 +47,6 @@ class ViolenceLevel {
     std::string previous;
 };
 
-// A play loop that only shows a view, at the world's origin.
-class testPlayView : public zanPlayView {
-  public:
-    const zanRenderView &PlayView() const override { return view; }
-    int32_t GameTicks() const override { return 0; }
-    zanRenderView view;
-};
-
 class testActor_t : public zanActor {
   public:
     void Tick() override {}
@@ -80,7 +73,7 @@ class FxManager : public zanParserTest {
     }
     static fxinfo_t &Entry(const char *path, unsigned index) { return (*Manager().Load(path))[index]; }
 
-    testPlayView play;
+    zanTest::PlayLoopView play;
     zanTest::ServiceSwap<zanPlayView> viewSwap{zanGame::cPlayView, &play};
 };
 

@@ -19,6 +19,7 @@
 #include "renderer/renderModel.h"
 #include "renderer/renderView.h"
 #include "renderer/statsText.h"
+#include "support/playView.h"
 #include "support/printCapture.h"
 #include "support/serviceSwap.h"
 #include "support/slowGame.h"
@@ -30,14 +31,6 @@
 #include <vector>
 
 namespace {
-
-// The play loop's view, standing where a test puts it.
-class viewAt_t : public zanPlayView {
-  public:
-    const zanRenderView &PlayView() const override { return view; }
-    int32_t GameTicks() const override { return 0; }
-    zanRenderView view;
-};
 
 int CountEdges(const zanTrail *trail) {
     int count = 0;
@@ -100,7 +93,7 @@ class Trails : public zanParserTest {
     }
 
     zanTrailManagerLocal &manager = zanGameFx::Trails();
-    viewAt_t view;
+    zanTest::PlayLoopView view;
     zanTest::ServiceSwap<zanPlayView> viewSwap{zanGame::cPlayView, &view};
     fxinfo_t entry;
     zanFx fx;
@@ -139,7 +132,7 @@ TEST_F(Trails, DefinitionsParseOnceIntoFramesAndSegmentsUpToTheFirstGap) {
     // The demo's own trail reads whole from its file beside the tests'.
     const trailInfo_s *spark = manager.Load("spark");
     ASSERT_NE(nullptr, spark);
-    EXPECT_EQ(1u, spark->edges.Length());
+    EXPECT_EQ(2u, spark->edges.Length());
 }
 
 TEST_F(Trails, MissingEdgelessAndOverlongNamesAreRefusedWithAWarning) {

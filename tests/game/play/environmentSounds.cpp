@@ -7,6 +7,7 @@
 #include "math/random.h"
 
 #include "support/clockSession.h"
+#include "support/recordingSounds.h"
 #include "support/serviceSwap.h"
 #include "support/testPlayer.h"
 
@@ -16,32 +17,6 @@
 #include <vector>
 
 namespace {
-
-class recordingSounds_t : public zanSoundShaderManager {
-  public:
-    struct play_t {
-        std::string name;
-        float volume;
-        bool hasSource;
-        zanVec3 origin;
-        bool positioned;
-        bool steep;
-    };
-
-    void Init() override {}
-    void Shutdown() override {}
-    void ClearSounds() override {}
-    void Update() override {}
-    int NumVoicesInUse() const override { return 0; }
-    void PlaySound(const zanStr &name, float volume, zanGameObject *source, const zanVec3 &origin,
-                   bool positioned, bool steep) override {
-        plays.push_back({name.c_str(), volume, source != nullptr, origin, positioned, steep});
-    }
-    void StopSound(zanGameObject *) override {}
-    void StopLoopingSounds(zanGameObject *) override {}
-
-    std::vector<play_t> plays;
-};
 
 // A sector in an area of ambience set 1, whose entry always plays one of two sounds.
 class EnvironmentSounds : public ::testing::Test {
@@ -72,7 +47,7 @@ class EnvironmentSounds : public ::testing::Test {
     zanArray<environmentInfo_t> saved;
     mapArea_t area;
     sector_t sector;
-    recordingSounds_t sounds;
+    zanTest::RecordingSounds sounds;
     zanTest::RecordPlayer player;
     zanTest::ClockSession clock{900};
     zanTest::ServiceSwap<zanSoundShaderManager> soundSwap{zanGame::cSoundShaders, &sounds};
@@ -86,11 +61,11 @@ TEST_F(EnvironmentSounds, PlayAroundTheBodyWithBothFlagsAndNoSource) {
     }
     ASSERT_EQ(50u, sounds.plays.size());
     bool sawEach[2] = {false, false};
-    for (const recordingSounds_t::play_t &p : sounds.plays) {
+    for (const zanTest::RecordingSounds::play_t &p : sounds.plays) {
         sawEach[p.name == "sounds/shaders/drip.zsnd" ? 1 : 0] = true;
         EXPECT_TRUE(p.name == "sounds/shaders/wind.zsnd" || p.name == "sounds/shaders/drip.zsnd") << p.name;
-        EXPECT_FALSE(p.hasSource);
-        EXPECT_TRUE(p.positioned && p.steep);
+        EXPECT_EQ(nullptr, p.source);
+        EXPECT_TRUE(p.positioned && p.steepRollOff);
         EXPECT_GE(p.volume, 0.5f);
         EXPECT_LE(p.volume, 0.8f);
         // A unit direction scaled by at most 819.2, its height lowered by r and raised by 1.

@@ -207,13 +207,14 @@ TEST_F(GameDefs, TheDemoTablesListTheirWeaponsAndActors) {
         zan::cCommands->Execute("listactordefs");
         const std::string text = printed.Text();
         EXPECT_EQ(0u, text.find("\nActors:\n")) << text;
-        for (const char *row : {"\nquarrySentry\n", "\ncrate\n", "\ntorch\n", "\nbulletBox\n", "\nshellBox\n",
-                                "\nscattergunPickup\n", "\nquarryKey\n", "\nquarryHound\n", "\nhiddenCrate\n",
-                                "\nmarker\n", "\nsmokeEmitter\n", "\nwindAmbience\n", "\nclawRunner\n",
-                                "\nspitter\n", "\nblinker\n", "\ndiver\n", "\nrevenant\n"}) {
+        for (const char *row :
+             {"\nquarrySentry\n", "\ncrate\n", "\ntorch\n", "\nbulletBox\n", "\nshellBox\n",
+              "\nscattergunPickup\n", "\nquarryKey\n", "\nquarryHound\n", "\nhiddenCrate\n", "\nmarker\n",
+              "\nsmokeEmitter\n", "\nsparkEmitter\n", "\nwindAmbience\n", "\nclawRunner\n", "\nspitter\n",
+              "\nblinker\n", "\ndiver\n", "\nrevenant\n"}) {
             EXPECT_NE(std::string::npos, text.find(row)) << row << text;
         }
-        EXPECT_NE(std::string::npos, text.find("\n\n17 defined actor types\n")) << text;
+        EXPECT_NE(std::string::npos, text.find("\n\n18 defined actor types\n")) << text;
     }
     game.defs.defWeaponInfo.Clear();
     game.defs.defActors.Clear();

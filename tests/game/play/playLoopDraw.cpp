@@ -1,6 +1,7 @@
 // The play loop's frame of the demo level, drawn into a window under Xvfb and read back: the
 // scene from the player start under the camera's fade-in, which starts black and clears over the
-// first play tics. No player is registered, so the level is seen from its start.
+// first play tics until the hall's sky shows its clouds. No player is registered, so the level is
+// seen from its start.
 #include "game/base/player.h"
 #include "game/play/game.h"
 #include "game/play/playLoop.h"
@@ -44,11 +45,13 @@ class PlayLoopDraw : public zan2DTest {
     static bool Fog(rgb_t p) {
         return std::abs(p.r - 128) <= 3 && std::abs(p.g - 128) <= 3 && std::abs(p.b - 144) <= 3;
     }
-    // Of the sky's middle row, the pixels of the fog colour.
-    int FogPixels() const {
+    // The cloud texture over the fog: blue its largest channel, and bright (the fade darkens it).
+    static bool Cloud(rgb_t p) { return !Fog(p) && p.b >= 150 && p.b >= p.r && p.b >= p.g; }
+    // Of the sky's row near the top, the pixels of the clouds; the hall's wall takes its left end.
+    int CloudPixels() const {
         int count = 0;
         for (int x = 0; x < windowWidth; x++) {
-            count += Fog(PixelFromTop(x, 20)) ? 1 : 0;
+            count += Cloud(PixelFromTop(x, 20)) ? 1 : 0;
         }
         return count;
     }
@@ -66,23 +69,24 @@ TEST_F(PlayLoopDraw, TheLevelFadesInFromBlackUnderTheCamera) {
     EXPECT_EQ(Black, PixelFromTop(320, 20));
     EXPECT_EQ(Black, PixelFromTop(320, 300));
 
-    // Half way: the sky is darker than fog but no longer black.
+    // Half way: the sky is darker than its clouds but no longer black.
     for (int tic = 0; tic < 12; tic++) {
         camera.Tick();
     }
     Clear(Green);
     loop.Draw();
     const rgb_t half = PixelFromTop(320, 20);
-    EXPECT_GT(half.b, 30);
-    EXPECT_LT(half.b, 120);
-    EXPECT_EQ(0, FogPixels());
+    EXPECT_GT(half.b, 30) << half;
+    EXPECT_LT(half.b, 120) << half;
+    EXPECT_EQ(0, CloudPixels());
 
     while (camera.CinematicState() != zanCamera::CS_IDLE) {
         camera.Tick();
     }
     Clear(Green);
     loop.Draw();
-    EXPECT_EQ(windowWidth, FogPixels());
+    EXPECT_GT(CloudPixels(), windowWidth / 2);
+    EXPECT_TRUE(Cloud(PixelFromTop(320, 20))) << PixelFromTop(320, 20);
     EXPECT_NE(Green, PixelFromTop(320, 300));
 }
 

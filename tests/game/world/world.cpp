@@ -192,7 +192,7 @@ TEST_F(WorldTest, ThePackageHoldsTheRoomAndTheDemoMap) {
     EXPECT_TRUE(world.LoadMap("maps/room.map"));
     world.UnloadMap();
     EXPECT_TRUE(world.LoadMap("maps/demo.map"));
-    EXPECT_EQ("sky_dusk", std::string(world.mapText.c_str()));
+    EXPECT_EQ("materials/sky/clouds", std::string(world.mapText.c_str()));
 }
 
 TEST_F(WorldTest, TheRoomLoadsItsGeometryAndKeepsThePlacement) {
@@ -276,7 +276,7 @@ TEST_F(WorldTest, EveryBrokenMapIsRefusedWithItsWarningAndLeavesNothingLoaded) {
         {"six blocks", "room.map", [](std::string &b) { Put32(b, 0, 6); }, "maps/case.map is not a map file"},
         {"not an archive", "room.map", [](std::string &b) { Put32(b, 4, 4); },
          "maps/case.map is not a map file"},
-        {"map text", "novis.map", [](std::string &b) { Unterminate(b, "sky_dusk"); },
+        {"map text", "novis.map", [](std::string &b) { Unterminate(b, "materials/sky/clouds"); },
          "maps/case.map is not a map file"},
         {"no vertices", "room.map", [](std::string &b) { Put32(b, 156, 0); },
          "maps/case.map: invalid vertices"},
@@ -546,19 +546,27 @@ TEST_F(WorldTest, TheVisibilitySetIsKeptOnlyWhenItCoversEverySectorAndMesh) {
     base.Write("maps/demo.map", ReadFile(ZAN_BUILD_DIR "/content/staging/maps/demo.map"));
     ASSERT_TRUE(Load("demo.map"));
     ASSERT_NE(nullptr, world.visibilitySet);
-    EXPECT_EQ(12, world.numStaticMeshes);
-    EXPECT_EQ(2, world.visibilitySet->GetChunkSize());
+    // 12 props and one mesh of architecture per cell.
+    EXPECT_EQ(28, world.numStaticMeshes);
+    EXPECT_EQ(4, world.visibilitySet->GetChunkSize());
     EXPECT_EQ(int(world.numSectors), world.visibilitySet->GetChunkCount());
-    // The generator hides mesh i from sector s when s + i is a multiple of 3.
+    // The generator hides prop k from sector s when s + k is a multiple of 3; the architecture
+    // is seen from everywhere.
+    int prop = 0;
     for (uint32_t c = 0; c < world.numGridCells; c++) {
         for (uint32_t m = 0; m < world.gridCells[c].numMeshes; m++) {
             staticMesh_t *sm = &world.gridCells[c].meshes[m];
+            const bool architecture = strncmp(sm->modelName, "models/level/", 13) == 0;
             for (int s : {0, 1, 2, 100}) {
-                EXPECT_EQ((s + sm->index) % 3 != 0, world.CheckMeshVisibility(&world.sectors[s], sm));
+                EXPECT_EQ(architecture || (s + prop) % 3 != 0,
+                          world.CheckMeshVisibility(&world.sectors[s], sm))
+                    << sm->modelName;
             }
             EXPECT_TRUE(world.CheckMeshVisibility(nullptr, sm));
+            prop += architecture ? 0 : 1;
         }
     }
+    EXPECT_EQ(12, prop);
 }
 
 TEST_F(WorldTest, FloodsCoverTheConnectedSectorsOnce) {

@@ -110,4 +110,22 @@ TEST_F(WorldObjectTest, FindSectorMovesToTheOtherTriangle) {
     EXPECT_EQ(1, object.SectorIndex());
 }
 
+// Relinking moves the object to the end of its sector's list; one already at the end stays in it.
+TEST_F(WorldObjectTest, SetSectorAgainKeepsTheObjectInItsSectorsList) {
+    object.SetPosition(zanVec3(400, 100, 0));
+    zanLinklist<zanWorldObject> &list = zanGame::cWorld->sectors[0].objects;
+    ASSERT_EQ(&object.sectorLink, list.Prev());
+    object.SetSector(&zanGame::cWorld->sectors[0]);
+    EXPECT_EQ(&object.sectorLink, list.Prev());
+    EXPECT_EQ(&object.sectorLink, list.Next());
+
+    testObject other;
+    other.SetPosition(zanVec3(500, 100, 0));
+    ASSERT_EQ(&other.sectorLink, list.Prev());
+    object.LinkSector();
+    EXPECT_EQ(&other.sectorLink, list.Next());
+    EXPECT_EQ(&object.sectorLink, list.Prev());
+    other.OnRemove();
+}
+
 } // namespace

@@ -1,0 +1,412 @@
+// The effects' particles: every live effect is one quad cut from its sprite sheet. First-person
+// (weapon-view) particles are drawn at once in a fixed lens; the others are culled by the frustum
+// and the cells the main view found occluded, sorted far to near and drawn in runs of one
+// texture, depth test and environment colour, one draw of the shared batch each. Effects that
+// carry lens flares are remembered for the flare pass after the trails.
+#include "renderer/sceneFx.h"
+
+#include "math/zmath.h"
+#include "renderer/lensFlares.h"
+#include "renderer/material.h"
+#include "renderer/matrixStack.h"
+#include "renderer/renderUtils_local.h"
+#include "renderer/renderView.h"
+#include "renderer/scene/renderScene_local.h"
+#include "renderer/sprite.h"
+#include "renderer/texture.h"
+#include "renderer/vertexBatch.h"
+#include "rhi/rhi.h"
+#include "rhi/rhiShader.h"
+#include "rhi/rhiState.h"
+#include "system/timer.h"
+
+#include <algorithm>
+
+zanSceneFx *zanRender::cSceneFx = nullptr;
+
+namespace {
+
+// The first-person particles' own lens, whatever the view's field of view.
+constexpr float WEAPON_VIEW_FOV = 47.5f;
+// How far in front of the view a full-screen particle is held.
+constexpr float FULLSCREEN_DISTANCE = 204.8f;
+// Heights that keep a flat particle from sinking into the floor it lies on.
+constexpr float FLOOR_LIFT = 3.4133334f;
+constexpr float DECAL_LIFT = 1.024f;
+constexpr float FLOOR_FRAME_BASE = 4.096f;
+// How far a wall-facing particle stands off the wall.
+constexpr float WALL_OFFSET = 5.12f;
+
+// 0 to 1 as a byte, truncated; a NaN (a draw range of 0) gives 0.
+uint8_t UnitToByte(float value) {
+    if (!(value > 0.0f)) {
+        return 0;
+    }
+    return value >= 1.0f ? 255 : static_cast<uint8_t>(value * 255.0f);
+}
+
+// The particle's alpha faded by its distance d within the draw range, by its visibility type.
+float FadeWithDistance(float alpha, int visibilityType, float range, float d) {
+    switch (visibilityType) {
+    case 0:
+        return alpha * std::min(1.0f, (range - d) * 5.0f / range);
+    case 1: {
+        const float half = range * 0.5f;
+        return alpha * (half - std::fabs(half - d)) / half;
+    }
+    case 2:
+        return alpha * std::min(1.0f, (range - d) * 10.0f / range);
+    default:
+        return alpha;
+    }
+}
+
+// One corner of a quad: its place on the unit square (x and z, y 0) and which ends of the
+// frame's texture rectangle it takes.
+struct quadCorner_t {
+    float x, z;
+    bool uMax, vMax;
+};
+
+constexpr quadCorner_t PLAIN_QUAD[4] = {
+    {1.0f, -1.0f, false, true},
+    {-1.0f, -1.0f, true, true},
+    {1.0f, 1.0f, false, false},
+    {-1.0f, 1.0f, true, false},
+};
+
+// Four quarters, each showing the whole frame, mirrored about the centre.
+constexpr quadCorner_t MIRRORED_QUAD[16] = {
+    {1.0f, -1.0f, false, true}, {0.0f, -1.0f, true, true},   {1.0f, 0.0f, false, false},
+    {0.0f, 0.0f, true, false},  {0.0f, -1.0f, true, true},   {-1.0f, -1.0f, false, true},
+    {0.0f, 0.0f, true, false},  {-1.0f, 0.0f, false, false}, {1.0f, 0.0f, false, false},
+    {0.0f, 0.0f, true, false},  {1.0f, 1.0f, false, true},   {0.0f, 1.0f, true, true},
+    {0.0f, 0.0f, true, false},  {-1.0f, 0.0f, false, false}, {0.0f, 1.0f, true, true},
+    {-1.0f, 1.0f, false, true},
+};
+
+// The effect's own program with its fog, environment colour and blood colour, or, for an effect
+// without one, the default programs: never whatever the pass before left bound.
+void BindParticleProgram(const particleInstance_t &particle) {
+    zanRHIShader *shader = particle.shader;
+    if (shader == nullptr) {
+        zanRHI::cShaders->SetDefaultShaders();
+        return;
+    }
+    if (!shader->Bind()) {
+        shader->SetUniform("uFogColor", zanVec3(zanMaterial::fogColor[0], zanMaterial::fogColor[1],
+                                                zanMaterial::fogColor[2]));
+        shader->SetUniform("uFogNear", zanMaterial::fogNear);
+        shader->SetUniform("uFogFar", zanMaterial::fogFar);
+    }
+    const float *e = particle.environmentColor;
+    shader->SetUniform("uEnvironmentColor", zanVec4(e[0], e[1], e[2], e[3]));
+    shader->SetUniform("uGreenBlood", particle.greenBlood);
+}
+
+void BindParticleTexture(const particleInstance_t &particle) {
+    zanRHI::cState->BindTexture(particle.texture != nullptr ? particle.texture->GetRHITexture() : nullptr);
+}
+
+bool SameRun(const particleInstance_t &a, const particleInstance_t &b) {
+    return a.depthTest == b.depthTest && a.texture == b.texture &&
+           std::equal(a.environmentColor, a.environmentColor + 4, b.environmentColor);
+}
+
+zanMatrix FrameScale(float width, float height) {
+    zanMatrix m;
+    m[0] = width;
+    m[10] = height;
+    return m;
+}
+
+} // namespace
+
+void zanRenderSceneLocal::AddParticleQuad(const zanMatrix &corners, const particleInstance_t &particle) {
+    zanBatchedVertices *batch = zanRender::cVertexBatch;
+    const bool mirrored = particle.mirrorWidth;
+    const quadCorner_t *quad = mirrored ? MIRRORED_QUAD : PLAIN_QUAD;
+    const int count = mirrored ? 16 : 4;
+    const auto base = static_cast<unsigned>(batch->VertexCounter());
+    const zanVec4 &ax = corners.rows[0];
+    const zanVec4 &az = corners.rows[2];
+    const zanVec4 &t = corners.rows[3];
+    const uint8_t *c = particle.color;
+    for (int i = 0; i < count; i++) {
+        const quadCorner_t &q = quad[i];
+        batch->AddVertex(q.x * ax.x + q.z * az.x + t.x, q.x * ax.y + q.z * az.y + t.y,
+                         q.x * ax.z + q.z * az.z + t.z, q.uMax ? particle.uMax : particle.uMin,
+                         q.vMax ? particle.vMax : particle.vMin, c[0], c[1], c[2], c[3]);
+    }
+    for (unsigned q = 0; q < static_cast<unsigned>(count); q += 4) {
+        batch->AddTriangle(base + q, base + q + 1, base + q + 2);
+        batch->AddTriangle(base + q + 2, base + q + 1, base + q + 3);
+    }
+}
+
+zanMatrix zanRenderSceneLocal::GetParticleMatrix(const sceneFx_t &fx, const zanVec3 &position,
+                                                 float frameHeight, const zanRenderView &view) {
+    zanMatrix local;
+    local.RotateY(-fx.angle);
+    if (fx.rotationPivotX != 0.0f || fx.rotationPivotY != 0.0f) {
+        zanVec4 &t = local.rows[3];
+        const zanVec4 &r0 = local.rows[0];
+        const zanVec4 &r1 = local.rows[1];
+        t.x -= fx.rotationPivotX * r0.x + fx.rotationPivotY * r1.x;
+        t.y -= fx.rotationPivotX * r0.y + fx.rotationPivotY * r1.y;
+        t.z -= fx.rotationPivotX * r0.z + fx.rotationPivotY * r1.z;
+    }
+    const float s = fx.scale * 0.01f;
+    for (int r = 0; r < 3; r++) {
+        local.rows[r].x *= s;
+        local.rows[r].y *= s;
+        local.rows[r].z *= s;
+        local.rows[r].w *= s;
+    }
+    float z = position.z;
+    if (fx.onCollideWall != 0) {
+        if (fx.drawType == 2) {
+            z = std::max(z, fx.floorHeight + (fx.decalOffset ? DECAL_LIFT : FLOOR_LIFT));
+        } else if (fx.drawType == 1) {
+            z = std::max(z, fx.floorHeight + FLOOR_LIFT);
+        }
+    }
+    if (fx.offsetFromFloor) {
+        z += s * (frameHeight - FLOOR_FRAME_BASE);
+    }
+    zanMatrix m = local | fx.drawMatrix;
+    zanVec4 &t = m.rows[3];
+    if (fx.fullScreen) {
+        zanVec3 forward;
+        zanVec3::ToAxis(&forward, nullptr, nullptr, view.yaw, view.pitch, 0.0f);
+        const zanVec3 at = view.origin + forward * FULLSCREEN_DISTANCE;
+        t.x += at.x;
+        t.y += at.y;
+        t.z += at.z;
+    } else {
+        t.x += position.x;
+        t.y += position.y;
+        t.z += z;
+    }
+    if (fx.drawType == 4 && fx.onCollideWall != 0) {
+        const zanVec3 out = zanVec3(0.0f, 1.0f, 0.0f) * fx.rotation;
+        t.x -= out.x * WALL_OFFSET;
+        t.y -= out.y * WALL_OFFSET;
+        t.z -= out.z * WALL_OFFSET;
+    }
+    return m;
+}
+
+bool zanRenderSceneLocal::ParticleCellVisible(const zanBound &box) {
+    zanSceneWorld *world = zanRender::cSceneWorld;
+    const int columns = world->GridColumns();
+    const int rows = world->GridRows();
+    if (columns <= 0 || rows <= 0 || cellQueries.size() < static_cast<size_t>(columns * rows)) {
+        return true;
+    }
+    int column = 0;
+    int row = 0;
+    world->GetCellPosFromOrigin((box.min + box.max) * 0.5f, column, row);
+    if (column == viewColumn && row == viewRow) {
+        return true;
+    }
+    const auto occluded = [&](int c, int r) {
+        return cellQueries[static_cast<size_t>(CellIndex(c, r))].occluded;
+    };
+    const zanBound own = world->CellBounds(CellIndex(column, row));
+    if (box.min.x >= own.min.x && box.max.x <= own.max.x && box.min.y >= own.min.y &&
+        box.max.y <= own.max.y) {
+        return !occluded(column, row);
+    }
+    const auto overlaps = [&](int c, int r) {
+        const zanBound cell = world->CellBounds(CellIndex(c, r));
+        return box.min.x <= cell.max.x && box.max.x >= cell.min.x && box.min.y <= cell.max.y &&
+               box.max.y >= cell.min.y;
+    };
+    // The cells from (column, row) up and right, then from (column - 1, row - 1) down and left; a
+    // row ends at its first cell the box misses, the quadrant at a row whose first cell it misses.
+    bool met = false;
+    const auto walk = [&](int firstRow, int firstColumn, int step) {
+        for (int r = firstRow; r >= 0 && r < rows; r += step) {
+            for (int c = firstColumn; c >= 0 && c < columns; c += step) {
+                if (!overlaps(c, r)) {
+                    if (c == firstColumn) {
+                        return false;
+                    }
+                    break;
+                }
+                met = true;
+                if (!occluded(c, r)) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    if (walk(row, column, 1) || walk(row - 1, column - 1, -1)) {
+        return true;
+    }
+    return !met;
+}
+
+bool zanRenderSceneLocal::DrawFxParticle(const zanRenderView &view, const sceneFx_t &fx, float range) {
+    // A definition without a sheet has nothing to cut its quad from.
+    if (!fx.hasDefinition || fx.sprite == nullptr || fx.sprite->sprites.Length() == 0) {
+        return false;
+    }
+    const zanArray<spriteInfo_t> &sprites = fx.sprite->sprites;
+    const spriteInfo_t &frame = sprites[std::min(fx.frame, sprites.Length() - 1)];
+    const auto width = static_cast<float>(frame.width);
+    const auto height = static_cast<float>(frame.height);
+    if (!fx.weaponView) {
+        const float radius = fx.scale * 0.01f * width;
+        if (!view.TestSphere(fx.origin, radius)) {
+            return false;
+        }
+        const zanVec3 extent(radius, radius, radius);
+        if (!ParticleCellVisible(zanBound(fx.origin - extent, fx.origin + extent))) {
+            return false;
+        }
+    }
+    const zanVec3 position = fx.muzzleEffect ? view.origin + fx.muzzleOffset : fx.origin;
+    particleInstance_t particle;
+    particle.texture = fx.sprite->texture.Get();
+    particle.depthTest = fx.depthTest;
+    particle.shader = fx.shader;
+    particle.drawType = fx.drawType;
+    particle.mirrorWidth = fx.mirrorWidth;
+    particle.greenBlood = fx.greenBlood ? 1 : 0;
+    for (int i = 0; i < 3; i++) {
+        particle.color[i] = UnitToByte(fx.color[i]);
+    }
+    const float d = position.Distance(view.origin);
+    particle.color[3] = UnitToByte(FadeWithDistance(fx.alpha, fx.visibilityType, range, d));
+    std::copy(fx.environmentColor, fx.environmentColor + 4, particle.environmentColor);
+    particle.uMin = frame.uMin;
+    particle.vMin = frame.vMin;
+    particle.uMax = frame.uMax;
+    particle.vMax = frame.vMax;
+    const zanMatrix placement = GetParticleMatrix(fx, position, height, view);
+    if (fx.weaponView) {
+        BindParticleProgram(particle);
+        BindParticleTexture(particle);
+        zanRender::cMatrixStack->PushMatrix(zanMatrixStack::MODELVIEW);
+        zanRender::cMatrixStack->MultMatrix(placement);
+        AddParticleQuad(FrameScale(width, height), particle);
+        zanRender::cVertexBatch->DrawElements(true);
+        zanRender::cMatrixStack->PopMatrix();
+        return true;
+    }
+    particle.matrix = FrameScale(width, height) * placement;
+    const zanVec4 &t = particle.matrix.rows[3];
+    particle.distanceSq = zanVec3(t.x, t.y, t.z).DistanceSq(view.origin);
+    particleInstances.push_back(particle);
+    return true;
+}
+
+void zanRenderSceneLocal::DrawFxParticles(const zanRenderView &view) {
+    // The reflection adds no flares: the main view's stay for the flare pass after the water.
+    if (renderPass == 0) {
+        lensFlareFx.clear();
+    }
+    particleInstances.clear();
+    zanSceneFx *effects = zanRender::cSceneFx;
+    if (bHideFx || effects == nullptr) {
+        return;
+    }
+    uint64_t start = 0;
+    if (bPrintStats && zan::cTimer != nullptr) {
+        start = zan::cTimer->GetPerformanceCounter();
+    }
+    zanRHIState *state = zanRHI::cState;
+    state->SetBlend(true);
+    state->SetBlendFormula(RSB_SRC_ALPHA, RDB_ONE_MINUS_SRC_ALPHA, RSB_ZERO, RDB_ZERO);
+    state->SetDepthMask(0);
+    state->SetDepth(true);
+    state->SetCull(true);
+    state->SetCullType(RCT_BACK);
+    const float windowWidth = zanRenderUtilsLocal::WindowWidth();
+    const float windowHeight = zanRenderUtilsLocal::WindowHeight();
+    zanMatrix weaponProjection;
+    weaponProjection.SetViewProjectionInfinite(windowHeight > 0.0f ? windowWidth / windowHeight : 1.0f,
+                                               WEAPON_VIEW_FOV, view.zNear, view.zFar);
+    zanMatrixStack *matrices = zanRender::cMatrixStack;
+    matrices->LoadProjectionMatrix(view.projection);
+    matrices->LoadModelViewMatrix(view.modelView);
+    const float range = fogFar + zanRender::cSceneWorld->GetViewer().extraDrawDistance;
+    sceneFx_t fx;
+    for (zanFx *effect = effects->NextFx(nullptr); effect != nullptr; effect = effects->NextFx(effect)) {
+        effects->GetFx(effect, fx);
+        if (fx.startDelay > 0.0f) {
+            continue;
+        }
+        QueueTrails(fx.trails);
+        if (fx.stale || !fx.hasDefinition || fx.visibilityType == 3 || fx.drawType == 6) {
+            continue;
+        }
+        if (renderPass == 1) {
+            if (reflectPlane.PointOnSide(fx.origin) == 1) {
+                continue;
+            }
+            DrawFxParticle(view, fx, range);
+            if (fx.weaponView) {
+                matrices->LoadProjectionMatrix(view.projection);
+            }
+            continue;
+        }
+        if (fx.lensFlares && fx.lensFlareSet != nullptr) {
+            lensFlareFx.push_back({fx.lensFlareSet, fx.origin});
+        }
+        if (fx.weaponView) {
+            matrices->LoadProjectionMatrix(weaponProjection);
+        }
+        const bool drawn = DrawFxParticle(view, fx, range);
+        if (fx.weaponView) {
+            matrices->LoadProjectionMatrix(view.projection);
+        }
+        if (drawn && fx.muzzleEffect) {
+            effects->Remove(effect);
+        }
+    }
+    if (particleInstances.size() > 1) {
+        std::sort(particleInstances.begin(), particleInstances.end(),
+                  [](const particleInstance_t &a, const particleInstance_t &b) {
+                      return a.distanceSq > b.distanceSq;
+                  });
+    }
+    // Each run's state is set before its quads go in, so that a batch drawn early on reaching the
+    // 16-bit vertex limit is drawn with the run's texture and program.
+    zanBatchedVertices *batch = zanRender::cVertexBatch;
+    for (size_t i = 0; i < particleInstances.size();) {
+        const particleInstance_t &first = particleInstances[i];
+        BindParticleTexture(first);
+        state->SetDepth(first.depthTest);
+        BindParticleProgram(first);
+        state->SetCull(first.drawType != 1 && first.drawType != 2 && first.drawType != 4);
+        size_t j = i;
+        while (j < particleInstances.size() && SameRun(first, particleInstances[j])) {
+            AddParticleQuad(particleInstances[j].matrix, particleInstances[j]);
+            j++;
+        }
+        if (batch->VertexCount() > 0) {
+            batch->DrawElements(true);
+        }
+        i = j;
+    }
+    state->SetDepth(true);
+    state->SetDepthMask(1);
+    if (bPrintStats && zan::cTimer != nullptr) {
+        drawFxTime = static_cast<int64_t>(zan::cTimer->GetPerformanceCounter() - start);
+    }
+}
+
+void zanRenderSceneLocal::DrawLensFlares(const zanRenderView &view) {
+    if (lensFlareFx.empty()) {
+        return;
+    }
+    for (const lensFlareFx_t &flare : lensFlareFx) {
+        flare.set->Draw(view, flare.origin);
+    }
+    // The flares leave depth writes off; the passes after them write depth.
+    zanRHI::cState->SetDepthMask(1);
+}

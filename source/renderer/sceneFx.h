@@ -1,0 +1,87 @@
+// What the scene reads of the game's live visual effects: a walk over them in the effect
+// manager's order, a plain record of what the particle pass draws of each (its place, size,
+// turn, colours, sprite frame and the parts of its definition that decide how it is drawn), the
+// effect's trail list for the trail pass, and the removal of the one-frame muzzle effects. The
+// game sits above the renderer, so it implements this interface over its effects and the
+// start-up wiring installs it behind zanRender::cSceneFx; until it does, the scene draws no
+// particles and no effect's lens flares.
+//
+//     zanRender::cSceneFx = &zanGameFx::SceneFx();                  // the game, at start-up
+//     for (zanFx *fx = cSceneFx->NextFx(nullptr); fx != nullptr; fx = cSceneFx->NextFx(fx)) {
+//         cSceneFx->GetFx(fx, record);
+//     }
+//
+// The effect is opaque here: the renderer only hands back the pointer it was given, and only
+// while the walk that gave it runs (a removed effect may be freed on the game's next update).
+// Main thread only.
+#pragma once
+
+#include "math/matrix.h"
+#include "math/quat.h"
+#include "math/vector.h"
+
+#include <cstdint>
+
+class zanFx;
+class zanGameObject;
+class zanLensFlares;
+class zanRHIShader;
+class zanSprite;
+template <class T> class zanLinklist;
+
+// One live effect as the particle pass draws it this frame.
+struct sceneFx_t {
+    bool hasDefinition = false; // without one nothing below the trails is filled
+    float startDelay = 0.0f;    // drawn only once it is 0 or less
+    bool stale = false;         // removed from the game, not yet freed
+    // The trails attached to it, for the trail pass; null while there are none.
+    const zanLinklist<zanGameObject> *trails = nullptr;
+
+    zanVec3 origin;
+    float floorHeight = 0.0f;
+    zanQuat rotation;
+    float scale = 0.0f;  // percent
+    float angle = 0.0f;  // the sprite's turn in its plane, radians
+    float color[3] = {}; // 0 to 1
+    float alpha = 0.0f;  // 0 to 1
+    float environmentColor[4] = {};
+    bool greenBlood = false;
+    unsigned frame = 0; // the sprite sheet's entry
+    // A muzzle effect's offset from the view, already turned by the player's weapon and body.
+    zanVec3 muzzleOffset;
+    // Flat, on the floor, facing the camera or the effect's rotation, by its draw type.
+    zanMatrix drawMatrix;
+
+    // From its definition.
+    bool offsetFromFloor = false;
+    bool mirrorWidth = false; // four mirrored quarters instead of one quad
+    bool lensFlares = false;
+    bool depthTest = false;
+    bool weaponView = false; // drawn at once in the first-person view's projection
+    bool fullScreen = false; // held in front of the view
+    bool decalOffset = false;
+    bool muzzleEffect = false; // lives for one drawn frame
+    float rotationPivotX = 0.0f;
+    float rotationPivotY = 0.0f;
+    zanSprite *sprite = nullptr;    // null: the effect is not drawn
+    zanRHIShader *shader = nullptr; // null: the default programs
+    zanLensFlares *lensFlareSet = nullptr;
+    int onCollideWall = 0;
+    int drawType = 0;
+    int visibilityType = 0;
+};
+
+class zanSceneFx {
+  public:
+    virtual ~zanSceneFx() = default;
+
+    // The effect after previous in the live list (null: the first); null after the last.
+    virtual zanFx *NextFx(zanFx *previous) = 0;
+    virtual void GetFx(zanFx *fx, sceneFx_t &out) = 0;
+    // Takes the effect out of the game; it stays in the live list until the game's update.
+    virtual void Remove(zanFx *fx) = 0;
+};
+
+namespace zanRender {
+extern zanSceneFx *cSceneFx;
+} // namespace zanRender
