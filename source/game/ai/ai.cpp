@@ -229,9 +229,12 @@ void zanAI::ResetRegenerate() {
         // The record's count (the int16 at +132) wins, 0 included.
         count = mapActor->spawnParam3;
     }
-    // A negative count would draw from a negative modulus and still give regenerations.
+    // A negative count would draw from a negative modulus and still give regenerations; the
+    // largest one would overflow the draw's bound.
     if (count < 0) {
         count = 0;
+    } else if (count == INT32_MAX) {
+        count = INT32_MAX - 1;
     }
     regenerate = zanRand::Max(count + 1);
     if (regenerate == 0) {

@@ -103,8 +103,8 @@ class zanAI : public zanActor {
     // The AI's target as an actor; null without one or when it is not an actor.
     zanActor *TargetActor() const;
 
-    // Added with the think: a set of game/ai/aiAnims.h picked by its length; the stance's IDs of
-    // a set with an alternate twin.
+    // A set of game/ai/aiAnims.h, its length taken from the array; the stance's IDs of a set
+    // with an alternate twin.
     template <int N> bool PickAnimSet(const int (&anims)[N], const int (&weights)[N], bool force) {
         return PickAnimSet(N, anims, weights, force);
     }

@@ -4,6 +4,7 @@
 #include "game/ai/ai.h"
 
 #include "framework/dict.h"
+#include "framework/zstring.h"
 #include "game/ai/aiAnims.h"
 #include "game/anim/animState.h"
 #include "game/collision/fx.h"
@@ -226,7 +227,9 @@ void zanAI::UpdateDeadThreshold() {
             RunFxEvent("Enemy_Melt");
         }
         if (deadThreshold <= MELT_POINT) {
-            SpawnFx("fx/object_dissolve.zfx", zanVec3(0.0f, 0.0f, 0.0f));
+            // Spawned on every tic of the dissolve: the name is built once, not per tic.
+            static const zanStr dissolve("fx/object_dissolve.zfx");
+            SpawnFx(dissolve, zanVec3(0.0f, 0.0f, 0.0f));
         }
     }
     deadThreshold -= 1.0f / 120.0f;

@@ -383,7 +383,10 @@ void zanRenderSceneLocal::DrawFxParticles(const zanRenderView &view) {
         state->SetDepth(first.depthTest);
         BindParticleProgram(first);
         state->SetCull(first.drawType != 1 && first.drawType != 2 && first.drawType != 4);
-        size_t j = i;
+        // The first joins unconditionally: an environment colour that is not a number equals no
+        // colour, its own included, and a run that waited for it would never start.
+        AddParticleQuad(first.matrix, first);
+        size_t j = i + 1;
         while (j < particleInstances.size() && SameRun(first, particleInstances[j])) {
             AddParticleQuad(particleInstances[j].matrix, particleInstances[j]);
             j++;

@@ -175,6 +175,11 @@ TEST_F(AI, TheRegenerationCountIsDrawnUpToTheDefinitionsOrTheRecordsNumber) {
     for (int count : seen) {
         EXPECT_GT(count, 0);
     }
+    // The largest count a definition can name still draws within it.
+    zanDict most = Definition({{"ai.maxRegenerations", "2147483647"}});
+    zanAI *greedy = Spawn(&most);
+    greedy->ResetRegenerate();
+    EXPECT_GE(greedy->regenerate, 0);
     ai->spawnFlags1 = static_cast<int32_t>(0x80000000u);
     mapActor_t record{};
     ai->mapActor = &record;

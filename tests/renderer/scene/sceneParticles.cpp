@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #include <string>
 #include <vector>
@@ -355,12 +356,15 @@ TEST_F(SceneParticles, ARunOfOneTextureAndColourIsOneDrawAndTheNearestBlendsLast
         const char *name;
         int breakAt; // the particle that differs, -1 none
         bool texture;
+        float environment; // its environment colour's red, when it keeps the texture
         int draws;
     };
     const Case cases[] = {
-        {"one run", -1, false, 1},
-        {"another environment colour", 5, false, 3},
-        {"another texture", 5, true, 3},
+        {"one run", -1, false, 0.0f, 1},
+        {"another environment colour", 5, false, 0.5f, 3},
+        {"another texture", 5, true, 0.0f, 3},
+        // Equal to nothing, itself included: a run of its own, not a run that never starts.
+        {"an environment colour that is not a number", 5, false, std::nanf(""), 3},
     };
     EXPECT_EQ(0, FrameDraws()) << "nothing to draw";
     for (const Case &c : cases) {
@@ -369,7 +373,7 @@ TEST_F(SceneParticles, ARunOfOneTextureAndColourIsOneDrawAndTheNearestBlendsLast
             sceneFx_t &f = fx->Add(i == c.breakAt && c.texture ? &black : &white,
                                    Ahead(200.0f + 10.0f * static_cast<float>(i)) + zanVec3(4.0f * i, 0, 0));
             if (i == c.breakAt && !c.texture) {
-                f.environmentColor[0] = 0.5f;
+                f.environmentColor[0] = c.environment;
             }
         }
         EXPECT_EQ(c.draws, FrameDraws()) << c.name;
