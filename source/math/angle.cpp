@@ -3,14 +3,16 @@
 #include <cmath>
 
 float zanAngle::Normalize(float &angle) {
-    // Angles reach here from console commands and save files; the stepping loops below would
-    // never end for an infinite value, nor for a finite one so large that adding 2pi no longer
-    // changes it. Such values are reduced first; ordinary angles keep the exact stepping result.
-    if (std::isinf(angle)) {
+    // Angles reach here from console commands, save files and scripts; the stepping loops below
+    // would never end for an infinite value, and need millions of steps (or never end) for a
+    // finite one so large that adding 2pi hardly or no longer changes it. Values beyond two turns
+    // are reduced by a remainder first, so no value steps more than twice; a value without an
+    // angle (infinite, NaN) becomes 0 rather than spreading into the actor that holds it.
+    if (!std::isfinite(angle)) {
         angle = 0.0f;
         return angle;
     }
-    if (std::fabs(angle) > 1024.0f * wrapTwoPi) {
+    if (std::fabs(angle) > 2.0f * wrapTwoPi) {
         angle = static_cast<float>(std::fmod(static_cast<double>(angle), static_cast<double>(wrapTwoPi)));
     }
     while (angle < -wrapPi) {

@@ -19,7 +19,8 @@ class zanAngle {
 
     operator float() const { return value; }
 
-    // Adds 2pi while below -pi, then subtracts 2pi while above pi; exactly +-pi stay.
+    // Adds 2pi while below -pi, then subtracts 2pi while above pi; exactly +-pi stay. Beyond two
+    // turns the remainder of 2pi is taken first; infinities and NaN become 0.
     void Normalize() { Normalize(value); }
     static float Normalize(float &angle);
     // The angle in degrees in (0, 360]; 0 becomes 360.

@@ -42,6 +42,9 @@ class zanMath {
     }
     static float Sqrt(float x) { return x * InvSqrt(x); }
 
+    // In unsigned arithmetic, so the most negative int comes back as itself instead of overflowing.
+    static int Abs(int x) { return x < 0 ? static_cast<int>(0u - static_cast<uint32_t>(x)) : x; }
+
     static float Deg2Rad(float x) { return x * 0.017453292f; }
     static float Rad2Deg(float x) { return x * 57.295776f; }
     static float Min(float a, float b) { return a < b ? a : b; }

@@ -9,6 +9,7 @@
 #include "math/vector.h"
 #include "script/mapScripts.h"
 #include "script/scriptManager.h"
+#include "script/scriptMath.h"
 #include "script/scriptObjHandle.h"
 #include "script/scriptStackValue.h"
 #include "script/selectionList.h"
@@ -444,19 +445,6 @@ void zanScriptObjSystem::Init(asIScriptEngine *engine) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// zVec3: the type and its components, for the dictionaries' GetVector; its methods come with the
-// math types.
-
-void RegisterVectorType(asIScriptEngine *engine) {
-    engine->RegisterObjectType("zVec3", sizeof(zanVec3),
-                               asOBJ_VALUE | asOBJ_POD | asOBJ_APP_CLASS | asOBJ_APP_CLASS_CONSTRUCTOR |
-                                   asOBJ_APP_CLASS_ASSIGNMENT | asOBJ_APP_CLASS_ALLFLOATS);
-    engine->RegisterObjectProperty("zVec3", "float x", asOFFSET(zanVec3, x));
-    engine->RegisterObjectProperty("zVec3", "float y", asOFFSET(zanVec3, y));
-    engine->RegisterObjectProperty("zVec3", "float z", asOFFSET(zanVec3, z));
-}
-
-// ---------------------------------------------------------------------------------------------
 // zDict and zDictMem
 
 class zanScriptObjDict {
@@ -677,7 +665,8 @@ void zanScriptAPI::RegisterCoreTypes(asIScriptEngine *engine) {
     zanScriptObjHandle::Init(engine);
     zanScriptObjString::Init(engine);
     zanScriptObjSystem::Init(engine);
-    RegisterVectorType(engine);
+    // The dictionaries read vectors, and every later type's declarations name them.
+    zanScriptObjMath::Init(engine);
     zanScriptObjDict::Init(engine);
     zanScriptObjSelectionList::Init(engine);
     RegisterActorType(engine);

@@ -1,11 +1,12 @@
 // The script API's core types: what scripts compile against before any game content. The script
 // manager's Init registers, in this order, the game-time constants and delay(), the array add-on
 // (its own), then the core types: the handle "ref", zStr (also every string literal's type), zSys
-// with its global Sys, zVec3, zDict and zDictMem, the weighted selection lists zSelectionListInt
-// and zSelectionListFloat, zActor, and zGame with its global Game and its map-script methods.
+// with its global Sys, the math (scriptMath.h), zDict and zDictMem, the weighted selection lists
+// zSelectionListInt and zSelectionListFloat, zActor, and zGame with its global Game and its
+// map-script methods. The whole order is zanScriptAPI::Register's (scriptApi.h):
 //
 //     zanScriptAPI::RegisterGlobals( engine );     // GAME_FRAME_TIME ... GAME_SCALE, delay()
-//     RegisterScriptArray( engine, true );
+//     zanScriptArrayAddon::Register( engine );
 //     zanScriptAPI::RegisterCoreTypes( engine );
 //
 // zDict and zGame are reference types without handles: scripts reach the engine's one object

@@ -8,9 +8,7 @@
 #include "framework/log.h"
 #include "math/color.h"
 #include "renderer/renderUtils.h"
-#include "script/scriptArrayAddon.h"
-#include "script/scriptCoreTypes.h"
-#include "script/scriptMenus.h"
+#include "script/scriptApi.h"
 
 #include <angelscript.h>
 
@@ -75,10 +73,7 @@ void zanScriptManagerLocal::Init() {
     m_pEngine->SetMessageCallback(asFUNCTION(MessageCallback), this, asCALL_CDECL);
     m_pContext = m_pEngine->CreateContext();
     m_pContext->SetExceptionCallback(asFUNCTION(ExceptionCallback), this, asCALL_CDECL);
-    zanScriptAPI::RegisterGlobals(m_pEngine);
-    zanScriptArrayAddon::Register(m_pEngine);
-    zanScriptAPI::RegisterCoreTypes(m_pEngine);
-    zanScriptAPI::RegisterMenus(m_pEngine);
+    zanScriptAPI::Register(m_pEngine);
     zan::cLog->Printf("Compiling core module...\n");
     Compile();
     if (PrepareFunction("void main(void)")) {

@@ -47,11 +47,16 @@ TEST(Angle, NormalizeEndsForHugeAndInfiniteValues) {
         EXPECT_GE(f, -pi) << huge;
         EXPECT_LE(f, pi) << huge;
     }
-    float wrapped = 123456.78f;
-    zanAngle::Normalize(wrapped);
-    EXPECT_NEAR(wrapped, std::remainder(123456.78, 2.0 * 3.14159274), 1e-2);
-    for (float inf : {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()}) {
-        EXPECT_EQ(float(zanAngle(inf)), 0.0f);
+    // Beyond two turns the remainder is taken at once: stepping 2pi off a float of this size would
+    // pile up a rounding error of a tenth of a radian on the way down.
+    for (float far : {123456.78f, 5000.0f, -777.7f, 13.0f}) {
+        float f = far;
+        zanAngle::Normalize(f);
+        EXPECT_NEAR(f, std::remainder(static_cast<double>(far), 2.0 * 3.14159274), 1e-4) << far;
+    }
+    for (float none : {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                       std::numeric_limits<float>::quiet_NaN()}) {
+        EXPECT_EQ(float(zanAngle(none)), 0.0f) << none;
     }
 }
 

@@ -155,6 +155,14 @@ TEST(ZMath, RoundToBoundary) {
 }
 
 TEST(ZMath, LibraryWrappersAndConstants) {
+    struct Case {
+        int in, abs;
+    };
+    // The most negative int has no positive counterpart: it comes back unchanged, not undefined.
+    const Case abs[] = {{5, 5}, {-5, 5}, {0, 0}, {INT_MAX, INT_MAX}, {-INT_MAX, INT_MAX}, {INT_MIN, INT_MIN}};
+    for (const Case &c : abs) {
+        EXPECT_EQ(zanMath::Abs(c.in), c.abs) << c.in;
+    }
     EXPECT_EQ(zanMath::Min(1, 2), 1.0f);
     EXPECT_EQ(zanMath::Max(1, 2), 2.0f);
     EXPECT_FLOAT_EQ(zanMath::Deg2Rad(180), pi);

@@ -1,0 +1,52 @@
+// The script API: the engine types, methods, properties, functions and enumerations that scripts
+// compile against, registered once on the script engine before the first build and kept until the
+// engine goes. A declaration may only name types that are already registered, so Register keeps
+// one order (the core types' part of it in scriptCoreTypes.cpp): the game-time constants and
+// delay(), the array add-on, the handle "ref", zStr and zSys, the math (zVec3 first), the
+// dictionaries and selection lists, the actor types, zGame, the menus.
+//
+//     zanScriptAPI::Register(engine);   // the script manager's Init, before the core build
+//
+// The registered types are of three kinds: engine objects that scripts only ever hold as handles
+// or references (zActor), engine services reached through one global each (zGame, zDict), and the
+// math value types, records of floats copied by value. Nothing checks a registration's result at
+// run time: the script engine reports a declaration it refuses through the message callback and
+// from then on fails every build with "Invalid configuration. Verify the registered application
+// interface."; the tests check that no call is refused.
+#pragma once
+
+#include <angelscript.h>
+
+#include <cstddef>
+#include <type_traits>
+
+namespace zanScriptAPI {
+
+// The whole API, in its order.
+void Register(asIScriptEngine *engine);
+
+// One method of a table registered in one run, so that one set of methods can serve several types.
+struct method_t {
+    const char *declaration;
+    asSFuncPtr function;
+    asDWORD callConv;
+};
+
+// The table's methods on the type, in the table's order; the lowest result.
+int RegisterMethods(asIScriptEngine *engine, const char *type, const method_t *methods, size_t count);
+template <size_t N>
+int RegisterMethods(asIScriptEngine *engine, const char *type, const method_t (&methods)[N]) {
+    return RegisterMethods(engine, type, methods, N);
+}
+
+// A math value type over the engine class T. The script engine must know how the compiler passes
+// and returns T: the flags come from T's own traits, and "all floats" makes native calls take a
+// value returned by value from the SSE registers, where x86-64 puts a small record of floats.
+template <class T> int RegisterMathType(asIScriptEngine *engine, const char *name) {
+    static_assert(std::is_trivially_copyable_v<T> && sizeof(T) % sizeof(float) == 0,
+                  "a math value type is a record of floats");
+    return engine->RegisterObjectType(
+        name, sizeof(T), asOBJ_VALUE | asOBJ_POD | asGetTypeTraits<T>() | asOBJ_APP_CLASS_ALLFLOATS);
+}
+
+} // namespace zanScriptAPI
