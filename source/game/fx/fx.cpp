@@ -226,6 +226,12 @@ void zanFx::OnOutOfBounds() {
 
 void zanFx::Spawn() {
     zanWorldObject::Spawn();
+    // Only SpawnFX gives an effect its entry; one made any other way (a script naming the class)
+    // has nothing to start from and goes at once.
+    if (fxInfo == nullptr) {
+        Remove();
+        return;
+    }
     InitializeFxData();
     zanGameFx::Manager().LinkLive(this);
 }
@@ -246,6 +252,12 @@ void zanFx::InitializeFxData() {
     frame = 0;
     animTicker = 0;
     lifeTime = 0.0f;
+    // A pooled object still holds its last life's matrix caches and muzzle offset, which would
+    // answer for this entry (a floor matrix for an unturned rotation entry, say).
+    vMuzzleOffset = zanVec3();
+    drawMatrix = zanMatrix();
+    cachedPlane = zanPlane();
+    cachedRotation = zanQuat::identity;
 
     // The spawn frame.
     zanMatrix frameMatrix;

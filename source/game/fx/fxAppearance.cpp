@@ -1,10 +1,10 @@
 // The effect's appearance: the sprite frame, the scale, the alpha, the colours picked at spawn
 // and the matrices the particle renderer and the trails place the effect by.
-#include "core/cvar.h"
 #include "game/base/gameInterface.h"
 #include "game/base/playView.h"
 #include "game/collision/fx.h"
 #include "game/fx/fxInfo.h"
+#include "game/fx/fxManager.h"
 #include "game/world/world.h"
 #include "math/random.h"
 #include "math/zmath.h"
@@ -56,12 +56,6 @@ int Signed8(int value) {
 
 int JitterRange(float range) {
     return Channel(range * 255.0f) & 0xFF;
-}
-
-bool GreenBlood() {
-    // Looked up once: the cvar is a static of the play room, which this room may not include.
-    static zanCvar *violence = zan::cCvars != nullptr ? zan::cCvars->Get("g_violencelevel") : nullptr;
-    return violence != nullptr && violence->GetInt() == 1;
 }
 
 } // namespace
@@ -159,7 +153,7 @@ void zanFx::RandomizeColors() {
     const int hue = hueRange != 0 ? Signed8(zanRand::SysRand() % hueRange - (hueRange >> 1)) : 0;
     const int saturation = saturationRange != 0 ? Signed8(zanRand::SysRand() % saturationRange) : 0;
     const int brightness = brightnessRange != 0 ? Signed8(zanRand::SysRand() % brightnessRange) : 0;
-    const bool greenBlood = fxInfo->bBlood && GreenBlood();
+    const bool greenBlood = fxInfo->bBlood && zanGameFx::ViolenceLevel() == 1;
 
     const zanVec3 *keys[2] = {&fxInfo->whiteColor, &fxInfo->blackColor};
     zanVec4 *colors[2] = {&color, &envColor};

@@ -25,12 +25,6 @@ constexpr int MAX_LIVE_PER_ENTRY = 200;
 constexpr float NEAR_FAR_DISTANCE_SQ = 41943.035f;
 constexpr float SPAWNFX_DISTANCE = 409.59998f;
 
-int ViolenceLevel() {
-    // The setting is the play room's; it is found by name once.
-    static zanCvar *const violence = zan::cCvars != nullptr ? zan::cCvars->Get("g_violencelevel") : nullptr;
-    return violence != nullptr ? violence->GetInt() : 0;
-}
-
 bool SourceBleeds(zanWorldObject *source) {
     if (source == nullptr || !source->InstanceOf(&zanActor::info)) {
         return true;
@@ -86,6 +80,12 @@ int zanGameFx::RandomBound(float v) {
     const int m = static_cast<int>(std::clamp(v, -32767.0f, 32767.0f));
     const int n = zanRand::Int();
     return m > 0 ? n % (m + 1) : -(n % (1 - m));
+}
+
+int zanGameFx::ViolenceLevel() {
+    // The setting is the play room's; it is found by name once.
+    static zanCvar *const violence = zan::cCvars != nullptr ? zan::cCvars->Get("g_violencelevel") : nullptr;
+    return violence != nullptr ? violence->GetInt() : 0;
 }
 
 zanVec3 zanGameFx::ViewOrigin() {
@@ -161,7 +161,7 @@ zanFx *zanFXManagerLocal::SpawnFX(const zanStr &path, zanWorldObject *source, co
         fxinfo_t &info = (*entries)[i];
         if (info.bBlood) {
             bloodSeen = true;
-            if (!blood || !SourceBleeds(source) || ViolenceLevel() >= 2) {
+            if (!blood || !SourceBleeds(source) || zanGameFx::ViolenceLevel() >= 2) {
                 noBloodRefused = false;
                 continue;
             }

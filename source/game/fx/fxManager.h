@@ -67,6 +67,9 @@ void InstallClasses();
 int RandomBound(float v);
 // The origin of the view the level is drawn through; the zero vector without a play loop.
 zanVec3 ViewOrigin();
+// The g_violencelevel setting (0 without the console variables): 2 refuses blood entries, 1
+// turns blood green.
+int ViolenceLevel();
 } // namespace zanGameFx
 
 // The effect objects' links to the rest of the game (game/fx/fx.cpp).

@@ -5,13 +5,12 @@
 #include "framework/log.h"
 #include "game/base/gameInterface.h"
 #include "game/base/objectList.h"
-#include "game/base/playView.h"
 #include "game/collision/actor.h"
 #include "game/collision/fx.h"
+#include "game/fx/fxManager.h"
 #include "game/fx/trail.h"
 #include "renderer/renderModel.h"
 #include "renderer/renderUtils.h"
-#include "renderer/renderView.h"
 
 bool zanTrailManagerLocal::bPrintStats = false;
 
@@ -150,9 +149,7 @@ zanTrail *zanTrailManagerLocal::SpawnOnFx(const zanStr &name, zanFx *fx) {
     if (info == nullptr) {
         return nullptr;
     }
-    const zanVec3 view =
-        zanGame::cPlayView != nullptr ? zanGame::cPlayView->PlayView().origin : zanVec3(0.0f, 0.0f, 0.0f);
-    if (fx->vOrigin.DistanceSq(view) > MAX_FX_TRAIL_DISTANCE_SQ) {
+    if (fx->vOrigin.DistanceSq(zanGameFx::ViewOrigin()) > MAX_FX_TRAIL_DISTANCE_SQ) {
         return nullptr;
     }
     zanTrail *trail = GetFreeTrail();

@@ -162,6 +162,18 @@ TEST_F(FxObject, TheStartDelayHoldsTheEffectStillAndYoung) {
     EXPECT_EQ(9u, delays.size()) << "every delay from 0 to 8 frames";
 }
 
+// Only SpawnFX gives an effect its entry: one started without (a script naming the class) goes
+// at once, joins no live list and ticks without reading anything.
+TEST_F(FxObject, AnEffectStartedWithoutAnEntryGoesAtOnce) {
+    zanFx fx;
+    fx.vOrigin = zanVec3(100, 100, 100);
+    fx.Spawn();
+    EXPECT_TRUE(fx.IsStale());
+    EXPECT_EQ(&fx.fxLink, fx.fxLink.Next());
+    fx.Tick();
+    EXPECT_EQ(100.0f, fx.vOrigin.x);
+}
+
 // The game generator's draws at the start, in their order, each only when its key asks for it.
 TEST_F(FxObject, TheStartDrawsTheGameGeneratorInItsOrder) {
     fxinfo_t info = Flying(0.0f);
@@ -533,6 +545,42 @@ TEST_F(FxObject, OnRemoveLeavesTheLiveListAndLetsGo) {
     b.OnRemove();
     EXPECT_EQ(0, info.liveCount);
     EXPECT_EQ(nullptr, info.runHead);
+}
+
+// The pool hands an object back with whatever its last life left: a floor-aligned matrix cached
+// for one entry must not answer for a rotation entry, nor an owned muzzle offset for an unowned one.
+TEST_F(FxObject, AReusedObjectStartsWithoutItsLastLifesCaches) {
+    const auto same = [](const zanMatrix &a, const zanMatrix &b) {
+        for (int i = 0; i < 16; i++) {
+            if (a[i] != b[i]) {
+                return false;
+            }
+        }
+        return true;
+    };
+    Load("room.map");
+    fxinfo_t floor = Flying(0.0f);
+    floor.drawType = 2;
+    floor.bMuzzleEffect = true;
+    floor.muzzleOffset = zanVec3(1, 2, 3);
+    fxinfo_t turned = Flying(0.0f);
+    turned.drawType = 4;
+    turned.bMuzzleEffect = true;
+    target_t owner;
+    zanFx fx;
+    fx.SetOwner(&owner);
+    Start(fx, floor, zanVec3(512, 512, 64), true);
+    const zanMatrix ortho(90.0f * 0.017453292f, 0);
+    EXPECT_TRUE(same(ortho * zanMatrix(fx.sector->floorPlane.ToQuat()), fx.GetDrawMatrix()));
+    EXPECT_EQ(2.0f, fx.vMuzzleOffset.y);
+    fx.Remove();
+    fx.OnRemove();
+
+    Start(fx, turned, zanVec3(512, 512, 64), true);
+    EXPECT_TRUE(same(zanMatrix(), fx.GetDrawMatrix())) << "the identity turn's matrix, not the floor's";
+    EXPECT_EQ(0.0f, fx.vMuzzleOffset.UnitSq()) << "no owner, no offset";
+    fx.Remove();
+    fx.OnRemove();
 }
 
 // A bullet with onCollideWall 2 down the room's width: impact effects on its first three walls,
