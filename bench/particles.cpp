@@ -21,8 +21,7 @@
 #include "rhi/rhi.h"
 #include "support/benchRenderer.h"
 
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/glcorearb.h>
+#include "support/rawProgram.h"
 
 #include <benchmark/benchmark.h>
 
@@ -185,22 +184,8 @@ const char *const FRAGMENT_SOURCE =
     "void main() { fragColor = texture(uTex0, uv) * colour; }\n";
 
 GLuint BuildProgram() {
-    const GLuint program = glCreateProgram();
-    const GLenum stages[2] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER};
-    const char *sources[2] = {VERTEX_SOURCE, FRAGMENT_SOURCE};
-    for (int i = 0; i < 2; i++) {
-        const GLuint shader = glCreateShader(stages[i]);
-        glShaderSource(shader, 1, &sources[i], nullptr);
-        glCompileShader(shader);
-        glAttachShader(program, shader);
-        glDeleteShader(shader);
-    }
-    glBindAttribLocation(program, 0, "attrib0");
-    glBindAttribLocation(program, 1, "attrib1");
-    glBindAttribLocation(program, 2, "attrib2");
-    glBindFragDataLocation(program, 0, "fragColor");
-    glLinkProgram(program);
-    return program;
+    return zanBench::BuildRawProgram(VERTEX_SOURCE, FRAGMENT_SOURCE,
+                                     {{0, "attrib0"}, {1, "attrib1"}, {2, "attrib2"}});
 }
 
 // The quads one pass built, sorted as it sorted them, uploaded and drawn by hand every frame.
@@ -235,6 +220,10 @@ void BM_ParticleBurstRawGL(benchmark::State &state) {
     zanRefCountPtr<zanRHIBuffer> indexBuffer = zanRHI::cState->AllocateIndexBuffer(
         indices.data(), static_cast<uint32_t>(indices.size()), sizeof(uint16_t), RBOU_DYNAMIC);
     const GLuint program = BuildProgram();
+    if (program == 0) {
+        state.SkipWithError("the raw-GL program did not link");
+        return;
+    }
     zanRHI::ShadersGL().UseProgram(nullptr, program);
     zanRHI::StateGL().ResetVertexAttributeState();
     glUniformMatrix4fv(glGetUniformLocation(program, "uClip"), 1, GL_FALSE, scope.view.clip.ToFloatPtr());

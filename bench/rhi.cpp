@@ -18,8 +18,7 @@
 #include "system/sdl/systemSDL.h"
 #include "system/sdl/windowSDL.h"
 
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/glcorearb.h>
+#include "support/rawProgram.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -82,31 +81,8 @@ const char *const FRAGMENT_SOURCE =
     "void main() { fragColor = texture(uTex0, uv) * colour; }\n";
 
 GLuint BuildProgram() {
-    const GLuint program = glCreateProgram();
-    const GLenum stages[2] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER};
-    const char *sources[2] = {VERTEX_SOURCE, FRAGMENT_SOURCE};
-    for (int i = 0; i < 2; i++) {
-        const GLuint shader = glCreateShader(stages[i]);
-        glShaderSource(shader, 1, &sources[i], nullptr);
-        glCompileShader(shader);
-        glAttachShader(program, shader);
-        glDeleteShader(shader);
-    }
-    for (GLuint slot = 0; slot < 3; slot++) {
-        const std::string input = "attrib" + std::to_string(slot);
-        glBindAttribLocation(program, slot, input.c_str());
-    }
-    glBindFragDataLocation(program, 0, "fragColor");
-    glLinkProgram(program);
-    GLint linked = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (!linked) {
-        glDeleteProgram(program);
-        return 0;
-    }
-    zanRHI::ShadersGL().UseProgram(nullptr, program);
-    glUniform1i(glGetUniformLocation(program, "uTex0"), 0);
-    return program;
+    return zanBench::BuildRawProgram(VERTEX_SOURCE, FRAGMENT_SOURCE,
+                                     {{0, "attrib0"}, {1, "attrib1"}, {2, "attrib2"}});
 }
 
 // The window, the GL context and the back end, up for the whole run.

@@ -25,8 +25,7 @@
 #include "rhi/rhiQuery.h"
 #include "support/benchRenderer.h"
 
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/glcorearb.h>
+#include "support/rawProgram.h"
 
 #include <benchmark/benchmark.h>
 
@@ -247,21 +246,7 @@ const char *const FRAGMENT_SOURCE = "#version 150\n"
                                     "void main() { fragColor = vec4(normal * 0.5 + 0.5, 1.0); }\n";
 
 GLuint BuildProgram() {
-    const GLuint program = glCreateProgram();
-    const GLenum stages[2] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER};
-    const char *sources[2] = {VERTEX_SOURCE, FRAGMENT_SOURCE};
-    for (int i = 0; i < 2; i++) {
-        const GLuint shader = glCreateShader(stages[i]);
-        glShaderSource(shader, 1, &sources[i], nullptr);
-        glCompileShader(shader);
-        glAttachShader(program, shader);
-        glDeleteShader(shader);
-    }
-    glBindAttribLocation(program, 0, "attrib0");
-    glBindAttribLocation(program, 3, "attrib3");
-    glBindFragDataLocation(program, 0, "fragColor");
-    glLinkProgram(program);
-    return program;
+    return zanBench::BuildRawProgram(VERTEX_SOURCE, FRAGMENT_SOURCE, {{0, "attrib0"}, {3, "attrib3"}});
 }
 
 // The surfaces one engine frame queued, drawn by hand: one program, a matrix uniform per draw.
@@ -286,6 +271,10 @@ void RawFrames(benchmark::State &state, layout_t layout) {
         surfaces.insert(surfaces.end(), list.begin(), list.end());
     }
     const GLuint program = BuildProgram();
+    if (program == 0) {
+        state.SkipWithError("the raw-GL program did not link");
+        return;
+    }
     zanRHI::ShadersGL().UseProgram(nullptr, program);
     zanRHI::StateGL().ResetVertexAttributeState();
     const GLint clipLocation = glGetUniformLocation(program, "uClip");

@@ -14,6 +14,7 @@
 #include "rhi/rhiState.h"
 
 #include "core/parser/parserFixture.h"
+#include "support/demoPackage.h"
 #include "support/printCapture.h"
 #include "support/text.h"
 #include "support/zipWriter.h"
@@ -23,7 +24,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -63,9 +63,7 @@ class LensFlareSets : public zanParserTest {
   protected:
     void SetUp() override {
         zanParserTest::SetUp();
-        const std::string package = ZAN_BUILD_DIR "/game.qar";
-        ASSERT_EQ(0, access(package.c_str(), R_OK)) << package << " (the content target builds it)";
-        zan::cPakFiles->LoadZipFile(package.c_str(), false, false);
+        zanTest::MountDemoPackage();
         zanRender::cLensFlares->FreeAll();
     }
     void TearDown() override {

@@ -12,6 +12,7 @@
 #include "renderer/texture.h"
 
 #include "core/parser/parserFixture.h"
+#include "support/demoPackage.h"
 #include "support/printCapture.h"
 #include "support/text.h"
 #include "support/zipWriter.h"
@@ -19,7 +20,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -52,9 +52,7 @@ class SpriteSheets : public zanParserTest {
   protected:
     void SetUp() override {
         zanParserTest::SetUp();
-        const std::string package = ZAN_BUILD_DIR "/game.qar";
-        ASSERT_EQ(0, access(package.c_str(), R_OK)) << package << " (the content target builds it)";
-        zan::cPakFiles->LoadZipFile(package.c_str(), false, false);
+        zanTest::MountDemoPackage();
         zanRender::cSpriteManager->FreeAll();
     }
     void TearDown() override {

@@ -28,13 +28,13 @@
 #include "rhi/opengl/stateGL.h"
 #include "rhi/opengl/uniformBufferGL.h"
 #include "rhi/rhi.h"
+#include "support/demoPackage.h"
 #include "support/glTestWindow.h"
 #include "support/looseBase.h"
 #include "support/testFolder.h"
 #include "support/zipWriter.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <climits>
 #include <cstring>
@@ -97,9 +97,7 @@ class zanShaderTest : public zanGLTestWindow {
         }
         ASSERT_EQ(realUniformBuffers, zanRHI::cCtx->HasUniformBuffers());
         if (gamePackage) {
-            const std::string package = ZAN_BUILD_DIR "/game.qar";
-            ASSERT_EQ(0, access(package.c_str(), R_OK)) << package << " (the content target builds it)";
-            zan::cPakFiles->LoadZipFile(package.c_str(), false, false);
+            zanTest::MountDemoPackage();
         }
     }
 
