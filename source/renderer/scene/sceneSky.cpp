@@ -235,7 +235,9 @@ void zanRenderSceneLocal::DrawSun(zanRenderView &view) {
                                      -SUN_HALF_SIZE, SUN_HALF_SIZE, zanColor::white);
 
     if (zanRender::cSceneWorld->GetViewer().viewingFromCamera && zanRender::cLensFlares != nullptr) {
-        zanLensFlares *flares = zanRender::cLensFlares->Load(zanStr("lensflares/sunflare.zlf"));
+        // Built once: the set is looked up every frame of a camera sequence.
+        static const zanStr sunFlares("lensflares/sunflare.zlf");
+        zanLensFlares *flares = zanRender::cLensFlares->Load(sunFlares);
         if (flares != nullptr && flares->flares.Length() > 0) {
             flares->Draw(view, sun);
         }
