@@ -319,8 +319,10 @@ std::unique_ptr<zanGameProcess> StartDemoLevel(const zanPrivateDisplay &display,
     ConsolePlayer player(*game, display);
     EXPECT_TRUE(
         player.Xdotool("search --sync --name 'Vantor EX' windowfocus --sync mousemove --window %1 1270 710"));
-    // The map loads in the first tics; a few frames later it is on the screen.
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    // The level's script speaks one second of game time after the start, so a loaded machine that
+    // runs the tics slowly still sees the camera's fade-in over before the first picture.
+    EXPECT_TRUE(game->WaitForOutput("demo: one second in")) << game->Stdout();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     return game;
 }
 
