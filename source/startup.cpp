@@ -23,6 +23,7 @@
 #include "renderer/sprite.h"
 #include "rhi/rhi.h"
 #include "script/scriptManager.h"
+#include "script/scriptObject.h"
 #include "social/socialManager.h"
 #include "system/parallelJobList.h"
 #include "system/sdl/systemSDL.h"
@@ -151,6 +152,7 @@ void zanStartup::Wire() {
     zan::cSession->SetFrameRenderer(zanRender::cSessionFrame);
     zanGameUI::WireGame();
     zanGame::cScriptManager = &zanScript::Manager();
+    zanScriptObjectLocal::Install();
     zan::cSession->SetGame(zanGame::cLocal);
     zan::cScreenCapture = zanRender::cScreenCapture;
     zan::cConsole->SetPlatform(consolePlatform);

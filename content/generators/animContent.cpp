@@ -103,6 +103,9 @@ constexpr int32_t actionClose = 233;
 constexpr int32_t actionSound = 248;
 constexpr int32_t actionRemove = 407;
 constexpr int32_t actionFx = 900;
+// Codes the engine leaves to the owner's script.
+constexpr int32_t actionDustPuff = 100;
+constexpr int32_t actionBreathSound = 101;
 
 // The creature's clips by ID, ascending. An attack strikes at frame 3: a sound of the Sounds
 // lookup and an effect of the Fx lookup at the creature's front.
@@ -149,11 +152,24 @@ anim_s Clip(int id, clipKind_e kind) {
     }
 }
 
+anim_s WithActions(anim_s anim, const std::vector<frameAction_t> &actions) {
+    anim.actions.Empty();
+    for (const frameAction_t &action : actions) {
+        anim.actions.Push(action);
+    }
+    anim.numActions = anim.actions.Length();
+    return anim;
+}
+
 // The creature's block; with lacking, the second creature's: no run, no teleport out and no
 // knockback.
 animBlock_s CreatureBlock(bool lacking) {
     animBlock_s block;
-    block.anims.Push(Creature(0, 32, 0.05f, 0.0f, 0.3f));
+    // The idle breath raises a puff of dust and is heard: frame actions its script
+    // class carries out (defs/animActions.txt).
+    block.anims.Push(
+        WithActions(Creature(0, 32, 0.05f, 0.0f, 0.3f), {{8, actionDustPuff, {0.0f, -24.0f, 0.0f, 0.0f}},
+                                                         {24, actionBreathSound, {0.0f, 0.0f, 0.0f, 0.0f}}}));
     block.anims.Push(Creature(1, 24, 0.5f, 1.0f, 0.6f));
     if (!lacking) {
         block.anims.Push(Creature(2, 12, 0.9f, 4.0f, 1.2f));
@@ -168,15 +184,6 @@ animBlock_s CreatureBlock(bool lacking) {
         }
     }
     return block;
-}
-
-anim_s WithActions(anim_s anim, const std::vector<frameAction_t> &actions) {
-    anim.actions.Empty();
-    for (const frameAction_t &action : actions) {
-        anim.actions.Push(action);
-    }
-    anim.numActions = anim.actions.Length();
-    return anim;
 }
 
 // Sound n at every frame number n from 0 to the frame count, so that the sounds played tell which

@@ -3,6 +3,7 @@
 #include "script/scriptArrayAddon.h"
 #include "script/scriptCoreTypes.h"
 #include "script/scriptMenus.h"
+#include "script/scriptObject.h"
 
 void zanScriptAPI::Register(asIScriptEngine *engine) {
     RegisterGlobals(engine);
@@ -10,6 +11,9 @@ void zanScriptAPI::Register(asIScriptEngine *engine) {
     // The core types register the math between zSys and the dictionaries, which read vectors.
     RegisterCoreTypes(engine);
     RegisterMenus(engine);
+    zanScriptObjectLocal::Init(engine);
+    zanScriptObjectWeapon::Init(engine);
+    zanScriptObjectPlayer::Init(engine);
 }
 
 int zanScriptAPI::RegisterMethods(asIScriptEngine *engine, const char *type, const method_t *methods,

@@ -8,6 +8,7 @@
 #include "game/collision/actor.h"
 #include "math/vector.h"
 #include "script/mapScripts.h"
+#include "script/scriptActor.h"
 #include "script/scriptManager.h"
 #include "script/scriptMath.h"
 #include "script/scriptObjHandle.h"
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <unordered_set>
 
 // ---------------------------------------------------------------------------------------------
 // ref
@@ -219,16 +221,22 @@ class zanScriptObjString {
     static void Init(asIScriptEngine *engine);
 };
 
-// Literals are built once per build and shared as constants.
+// Literals are built once per build and shared as constants. The factory keeps the constants it
+// made: compiled code holds them only inside its byte code, at offsets a leak checker does not
+// read, and the engine lives until the process ends.
 class zanStringFactory : public asIStringFactory {
   public:
     const void *GetStringConstant(const char *data, asUINT length) override {
         // The text up to its first zero byte: an embedded "\0" ends the literal.
         (void)length;
-        return new zanStr(data);
+        const zanStr *text = new zanStr(data);
+        made.insert(text);
+        return text;
     }
     int ReleaseStringConstant(const void *str) override {
-        delete static_cast<const zanStr *>(str);
+        const zanStr *text = static_cast<const zanStr *>(str);
+        made.erase(text);
+        delete text;
         return asSUCCESS;
     }
     int GetRawStringData(const void *str, char *data, asUINT *length) const override {
@@ -241,6 +249,9 @@ class zanStringFactory : public asIStringFactory {
         }
         return asSUCCESS;
     }
+
+  private:
+    std::unordered_set<const zanStr *> made;
 };
 
 zanStringFactory stringFactory;
@@ -603,27 +614,30 @@ void zanScriptObjSelectionList::Init(asIScriptEngine *engine) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// zActor: the handle type map scripts take; its methods come with the actor types.
-
-void RegisterActorType(asIScriptEngine *engine) {
-    engine->RegisterObjectType("zActor", 0, asOBJ_REF | asOBJ_NOCOUNT);
-}
-
-// ---------------------------------------------------------------------------------------------
 // zGame: the map-script operations; its other methods come with the game services.
 
 class zanScriptObjGame {
   public:
-    // The name may sit on a 4-byte boundary of the script stack (scriptStackValue.h).
+    // The name may sit on a 4-byte boundary of the script stack (scriptStackValue.h). The queued
+    // record takes a reference of its own on the instigator; the one the script passed goes back.
     void CallDelayedMapScriptByName(const void *name, zanActor *instigator, float delay) {
         zanScript::Manager().CallDelayedMapScript(zanStackConst<zanStr>(name)->c_str(), instigator, delay);
+        ReleaseInstigator(instigator);
     }
     void CallDelayedMapScriptByNumber(int number, zanActor *instigator, float delay) {
         zanScript::Manager().CallDelayedMapScript(number, instigator, delay);
+        ReleaseInstigator(instigator);
     }
     void HaltMapScript(int number) { zanScript::Manager().HaltMapScript(number); }
 
     static void Init(asIScriptEngine *engine);
+
+  private:
+    static void ReleaseInstigator(zanActor *instigator) {
+        if (instigator != nullptr) {
+            instigator->RemoveRef();
+        }
+    }
 };
 
 zanScriptObjGame scriptObjGameLocal;
@@ -669,6 +683,6 @@ void zanScriptAPI::RegisterCoreTypes(asIScriptEngine *engine) {
     zanScriptObjMath::Init(engine);
     zanScriptObjDict::Init(engine);
     zanScriptObjSelectionList::Init(engine);
-    RegisterActorType(engine);
+    zanScriptObjActor::Init(engine);
     zanScriptObjGame::Init(engine);
 }

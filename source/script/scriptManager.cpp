@@ -220,6 +220,17 @@ int zanScriptManagerLocal::RegisterMethod(const char *objectType, const char *de
     return m_pEngine->RegisterObjectMethod(objectType, declaration, function, asCALL_THISCALL);
 }
 
+void zanScriptManagerLocal::CollectGarbage() {
+    if (m_pEngine == nullptr) {
+        return;
+    }
+    // The shared context keeps the object of its last call until it is prepared again.
+    if (m_pContext != nullptr && m_pContext->GetState() != asEXECUTION_ACTIVE) {
+        m_pContext->Unprepare();
+    }
+    m_pEngine->GarbageCollect(asGC_FULL_CYCLE);
+}
+
 void zanScriptManagerLocal::DrawGCStats() {
     if (!m_bShowGCStats || m_pEngine == nullptr) {
         return;

@@ -67,6 +67,7 @@ class zanScriptManagerLocal : public zanScriptManager {
     void HaltMapScript(int number);
     void UpdateLevelScripts() override;
     void DestroyLevelScripts() override;
+    void CollectGarbage() override;
 
     asIScriptEngine *Engine() const { return m_pEngine; }
     asIScriptContext *Context() const { return m_pContext; }

@@ -181,7 +181,7 @@ TEST_F(MapScripts, TheRecordKeepsARemovedInstigatorAllocated) {
     ASSERT_NE(nullptr, actor);
     actor->objID = 77;
     Host().CallMapScript(1, actor);
-    EXPECT_EQ(1, actor->refCount);
+    EXPECT_EQ(2, actor->refCount); // the record and the waiting script
     // Removed while the script waits: the game frees an object only when nobody holds it.
     actor->Remove();
     bool freed = false;

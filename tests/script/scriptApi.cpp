@@ -45,20 +45,24 @@ TEST_F(ScriptApi, EveryCallIsAcceptedAndAnEmptyModuleBuilds) {
     EXPECT_EQ("", messages);
     EXPECT_GE(BuildEmptyModule(), 0) << messages;
     for (const char *type : {"ref", "zStr", "zSys", "zVec3", "zQuat", "zAngle", "zPlane", "zDict", "zDictMem",
-                             "zSelectionListInt", "zSelectionListFloat", "zActor", "zGame"}) {
+                             "zSelectionListInt", "zSelectionListFloat", "zAnimState", "zRenderModel"}) {
+        EXPECT_NE(nullptr, engine->GetTypeInfoByName(type)) << type;
+    }
+    for (const char *type : {"zScriptObject", "zActor", "zPuppet", "zWeapon", "zAI", "EnumAnimStateFlags",
+                             "EnumActorFlags", "EnumPlayerFlags", "EnumAIFlags", "EnumImpactType", "zGame"}) {
         EXPECT_NE(nullptr, engine->GetTypeInfoByName(type)) << type;
     }
 }
 
-// An actor method that takes a vector, registered before the math: the call is refused, and from
-// then on no module builds at all.
+// An actor-like method that takes a vector, registered before the math on a type of the test's own
+// (the API's names are its own): the call is refused, and from then on no module builds at all.
 TEST_F(ScriptApi, ADeclarationBeforeItsTypesFailsEveryBuild) {
-    ASSERT_GE(engine->RegisterObjectType("zPuppet", 0, asOBJ_REF | asOBJ_NOCOUNT), 0);
+    ASSERT_GE(engine->RegisterObjectType("zProbe", 0, asOBJ_REF | asOBJ_NOCOUNT), 0);
     static const zanScriptAPI::method_t methods[] = {
         {"void Stop(void)", asFUNCTION(Nothing), asCALL_CDECL_OBJFIRST},
         {"void SetOrigin(const zVec3 &in)", asFUNCTION(Nothing), asCALL_CDECL_OBJFIRST},
     };
-    EXPECT_LT(zanScriptAPI::RegisterMethods(engine, "zPuppet", methods), 0);
+    EXPECT_LT(zanScriptAPI::RegisterMethods(engine, "zProbe", methods), 0);
     EXPECT_NE(std::string::npos, messages.find("RegisterObjectMethod")) << messages;
     zanScriptAPI::Register(engine);
     messages.clear();
@@ -70,13 +74,13 @@ TEST_F(ScriptApi, ADeclarationBeforeItsTypesFailsEveryBuild) {
 
 TEST_F(ScriptApi, TheSameDeclarationAfterItsTypesIsAccepted) {
     zanScriptAPI::Register(engine);
-    ASSERT_GE(engine->RegisterObjectType("zPuppet", 0, asOBJ_REF | asOBJ_NOCOUNT), 0);
+    ASSERT_GE(engine->RegisterObjectType("zProbe", 0, asOBJ_REF | asOBJ_NOCOUNT), 0);
     static const zanScriptAPI::method_t methods[] = {
         {"void Stop(void)", asFUNCTION(Nothing), asCALL_CDECL_OBJFIRST},
         {"void SetOrigin(const zVec3 &in)", asFUNCTION(Nothing), asCALL_CDECL_OBJFIRST},
     };
-    EXPECT_GE(zanScriptAPI::RegisterMethods(engine, "zPuppet", methods), 0);
-    EXPECT_EQ(2u, engine->GetTypeInfoByName("zPuppet")->GetMethodCount());
+    EXPECT_GE(zanScriptAPI::RegisterMethods(engine, "zProbe", methods), 0);
+    EXPECT_EQ(2u, engine->GetTypeInfoByName("zProbe")->GetMethodCount());
     EXPECT_GE(BuildEmptyModule(), 0) << messages;
 }
 

@@ -3,8 +3,8 @@
 #include "framework/hashList.h"
 #include "framework/heap.h"
 #include "framework/log.h"
-#include "framework/stub.h"
 #include "game/actors/headTrack.h"
+#include "game/actors/scriptObject.h"
 #include "game/anim/animState.h"
 #include "game/base/gameDefs.h"
 #include "game/base/gameInterface.h"
@@ -145,6 +145,12 @@ zanActor::~zanActor() {
         delete renderModel;
         renderModel = nullptr;
     }
+    // The same for the script object: its instance would outlive the actor.
+    if (scriptObject != nullptr) {
+        scriptObject->Destroy();
+        delete scriptObject;
+        scriptObject = nullptr;
+    }
     delete animState;
     animState = nullptr;
     ReleaseReferences();
@@ -237,7 +243,9 @@ void zanActor::Spawn() {
             }
         }
     }
-    // A script object's OnSpawn callback runs here once ConstructScriptObject can bind one.
+    if (scriptObject != nullptr) {
+        scriptObject->CallFunction(zanScriptObject::SCB_ONSPAWN);
+    }
     baseHeight = height;
     // Roll is left to Tick, which rebuilds the rotation with it.
     qRotation = zanQuat(yaw, zanVec3::vecUp) * zanQuat(pitch, zanVec3::vecRight);
@@ -427,7 +435,11 @@ int zanActor::GetWaterLevel() {
     return zanWorldObject::GetWaterLevel();
 }
 
-void zanActor::ConstructScriptObject(const zanStr &) {
-    // The script objects arrive with the script bindings; until then the actor runs without one.
-    ZAN_STUB("zanActor::ConstructScriptObject", "bind the definition's scriptClass");
+void zanActor::ConstructScriptObject(const zanStr &className) {
+    scriptObject = zanScriptObject::Create(zanScriptObject::SO_ACTOR);
+    if (scriptObject == nullptr) {
+        return;
+    }
+    scriptObject->SetOwner(this);
+    scriptObject->Construct(className);
 }

@@ -2,7 +2,7 @@
 #include "game/actors/enemyState.h"
 
 #include "framework/log.h"
-#include "framework/stub.h"
+#include "game/actors/scriptObject.h"
 #include "game/anim/anim.h"
 #include "game/base/gameDefs.h"
 #include "game/base/soundShader.h"
@@ -128,8 +128,9 @@ void animActionsLocal_t::Custom(zanActor &owner, const frameAction_t &action) {
     if (owner.scriptObject == nullptr) {
         return;
     }
-    // Until the script object runs the method bound to the code, no code has a binding.
-    ZAN_STUB("zanAnimActions::Custom", "the script object's animation function");
+    if (owner.scriptObject->ExecuteAnimFunction(&action)) {
+        return;
+    }
     const char *model = owner.ModelName();
     zan::cLog->DPrintf("Unknown animation action type (%i) for %s\n", action.type,
                        model != nullptr ? model : "");

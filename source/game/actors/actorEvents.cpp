@@ -7,7 +7,7 @@
 
 #include "framework/dict.h"
 #include "framework/log.h"
-#include "framework/stub.h"
+#include "game/actors/scriptObject.h"
 #include "game/anim/animState.h"
 #include "game/collision/actor.h"
 #include "math/random.h"
@@ -16,6 +16,7 @@
 #include "social/socialAchievements.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -70,14 +71,45 @@ int TruncatedDamage(float value) {
     return static_cast<int>(value);
 }
 
-// The script object's callback of an event. Runs only when the actor has a script object; false
-// when the script refused or failed the call, which drops the rest of an event that waits on it.
-bool RunScriptCallback(zanActor &actor, const char *declaration) {
-    if (actor.scriptObject == nullptr) {
+// The script object's method of an event without arguments, when the actor has one.
+void RunScriptCallback(zanActor &actor, zanScriptObject::callback_t callback) {
+    if (actor.scriptObject != nullptr) {
+        actor.scriptObject->CallFunction(callback);
+    }
+}
+
+// A zActor@ argument: a script holding it calls actor methods on it, so an object of any other
+// class (an effect that struck, a trail) goes as a null handle.
+void *ActorArgument(zanWorldObject *object) {
+    if (object == nullptr || !object->InstanceOf(&zanActor::info)) {
+        return nullptr;
+    }
+    return static_cast<zanActor *>(object);
+}
+
+// An event's method with object arguments; false when the call was refused or failed, which drops
+// the rest of an event that waits on it. True without a script object or without that method.
+bool RunScriptCallback(zanActor &actor, zanScriptObject::callback_t callback,
+                       std::initializer_list<void *> handles, const int *amount = nullptr) {
+    zanScriptObject *script = actor.scriptObject;
+    if (script == nullptr || !script->HasCallback(callback)) {
         return true;
     }
-    (void)declaration;
-    ZAN_STUB("zanActor script callbacks", "calling the script object's event callbacks");
+    const int state = script->PrepareFunction(callback);
+    if (state == -1) {
+        return false;
+    }
+    int index = 0;
+    for (void *handle : handles) {
+        script->SetCallArgument(index++, handle);
+    }
+    if (amount != nullptr) {
+        script->SetCallArgument(index, *amount);
+    }
+    if (!script->ExecuteFunction(state)) {
+        return false;
+    }
+    script->FinishFunction(state);
     return true;
 }
 
@@ -98,14 +130,16 @@ void zanActor::Remove() {
     }
     ReleaseReferences();
     if (scriptObject != nullptr) {
-        ZAN_STUB("zanActor::Remove", "destroying the script object");
+        scriptObject->Destroy();
+        delete scriptObject;
+        scriptObject = nullptr;
     }
     zanWorldObject::Remove();
 }
 
 void zanActor::OnTouch(zanWorldObject *other) {
     zanWorldObject::OnTouch(other);
-    RunScriptCallback(*this, "void OnTouch(zActor@)");
+    RunScriptCallback(*this, zanScriptObject::SCB_ONTOUCH, {ActorArgument(other)});
 }
 
 void zanActor::OnDamage(zanWorldObject *inflictor, zanDict *damage, int amount) {
@@ -147,7 +181,10 @@ void zanActor::OnDamage(zanWorldObject *inflictor, zanDict *damage, int amount) 
     if (health > 0 && amount >= health) {
         OnDeath(inflictor, damage);
     }
-    if (!RunScriptCallback(*this, "void OnDamage(zActor@, zDictMem@, const int)")) {
+    // The script hears of the blow from an actor: an effect's damage comes from this actor itself.
+    void *instigator = ActorArgument(inflictor);
+    if (!RunScriptCallback(*this, zanScriptObject::SCB_ONDAMAGE,
+                           {instigator != nullptr ? instigator : this, damage}, &amount)) {
         return;
     }
     health = SaturatedHealth(health, amount);
@@ -169,7 +206,7 @@ void zanActor::ApplyForce(const zanVec3 &point, float force) {
     vVelocity.y += dir.y * m * 3.75f / c;
 }
 
-void zanActor::OnDeath(zanWorldObject *, zanDict *) {
+void zanActor::OnDeath(zanWorldObject *killer, zanDict *damage) {
     if (mapActor != nullptr && zanGame::cWorld != nullptr) {
         zanGame::cWorld->TriggerActorsByTID(this, mapActor->targetTID);
     }
@@ -181,7 +218,7 @@ void zanActor::OnDeath(zanWorldObject *, zanDict *) {
         }
     }
     flags |= AF_DEAD;
-    RunScriptCallback(*this, "void OnDeath(zActor@, zDictMem@)");
+    RunScriptCallback(*this, zanScriptObject::SCB_ONDEATH, {ActorArgument(killer), damage});
 }
 
 void zanActor::Trigger(zanWorldObject *activatingObject) {
@@ -215,19 +252,19 @@ void zanActor::OnActivate(zanWorldObject *) {
         }
     }
     flags &= ~(AF_HIDDEN | AF_DISABLED | AF_HOLDTRIGGERANIM);
-    RunScriptCallback(*this, "void OnActivate(void)");
+    RunScriptCallback(*this, zanScriptObject::SCB_ONACTIVATE);
     if (spawnFlags3 & SF3_MARKONACTIVATE) {
         MarkPersistentBit(false);
     }
 }
 
 void zanActor::OnDeactivate(zanWorldObject *) {
-    RunScriptCallback(*this, "void OnDeactivate(void)");
+    RunScriptCallback(*this, zanScriptObject::SCB_ONDEACTIVATE);
 }
 
 bool zanActor::OnCollide(zanCModel *model) {
     zanWorldObject::OnCollide(model);
-    RunScriptCallback(*this, "void OnCollide(zCModel@)");
+    RunScriptCallback(*this, zanScriptObject::SCB_ONCOLLIDE, {model});
     return true;
 }
 
@@ -279,19 +316,19 @@ void zanActor::OnBeginLevel() {
         vOrigin.z = floorHeight;
     }
     qGroundRotation = GetGroundRotation();
-    RunScriptCallback(*this, "void OnBeginLevel(void)");
+    RunScriptCallback(*this, zanScriptObject::SCB_ONBEGINLEVEL);
 }
 
 void zanActor::OnPostBeginLevel() {
-    RunScriptCallback(*this, "void OnPostBeginLevel(void)");
+    RunScriptCallback(*this, zanScriptObject::SCB_ONPOSTBEGINLEVEL);
 }
 
 void zanActor::OnEndLevel() {
-    RunScriptCallback(*this, "void OnEndLevel(void)");
+    RunScriptCallback(*this, zanScriptObject::SCB_ONENDLEVEL);
 }
 
 void zanActor::OnRestore() {
-    RunScriptCallback(*this, "void OnRestore(void)");
+    RunScriptCallback(*this, zanScriptObject::SCB_ONRESTORE);
     // A placed actor whose job is done stays gone when the level is entered again.
     if ((flags & AF_REMOVEONCOMPLETION) && IsPersistentMarked()) {
         Remove();

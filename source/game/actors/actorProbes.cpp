@@ -3,16 +3,19 @@
 // actors around a point.
 #include "framework/array.h"
 #include "framework/dict.h"
-#include "framework/stub.h"
+#include "framework/log.h"
 #include "game/actors/enemyState.h"
+#include "game/actors/scriptObject.h"
 #include "game/base/gameDefs.h"
 #include "game/collision/actor.h"
 #include "game/collision/probeRestore.h"
+#include "game/collision/puppet.h"
 #include "game/world/sdNode.h"
 #include "math/angle.h"
 #include "math/matrix.h"
 #include "math/random.h"
 #include "math/zmath.h"
+#include "social/socialAchievements.h"
 
 namespace {
 
@@ -293,10 +296,55 @@ void zanActor::MeleeObject(const zanStr &damage, const zanVec3 &local, float ran
     }
 }
 
-void zanActor::InteractActorsAtPosition(const zanVec3 &, const zanStr &method, float, float, float, float) {
+void zanActor::InteractActorsAtPosition(const zanVec3 &point, const zanStr &method, float a, float b, float c,
+                                        float d) {
     if (scriptObject == nullptr || method.IsEmpty()) {
         return;
     }
-    ZAN_STUB("zanActor::InteractActorsAtPosition",
-             "the script method's lookup and its calls on the actors around");
+    const zanStr declaration =
+        zanStr("void ") + method + "(zActor@, const float, const float, const float, const float)";
+    scriptMethod_t *function = scriptObject->FindMethod(declaration);
+    if (function == nullptr) {
+        zan::cLog->Warning("Declaration (%s) not found\n", declaration.c_str());
+        return;
+    }
+    zanBound box = bound + point;
+    box += radius;
+    const bool countKills = method == "KnifeAttack" && InstanceOf(&zanPuppet::info);
+
+    heldActors_t targets;
+    if (zanGame::cWorld != nullptr) {
+        CollectActors(
+            zanGame::cWorld->areaTree.Root(), box,
+            [this](zanActor &other) { return &other != this && (other.flags & AF_SOLID); }, targets);
+    }
+    int kills = 0;
+    for (unsigned i = 0; i < targets.Count(); i++) {
+        zanActor *other = targets[i];
+        // An earlier call may have removed it, or this actor's own binding.
+        if (other->IsStale() || scriptObject == nullptr) {
+            continue;
+        }
+        const int state = scriptObject->PrepareFunction(function);
+        if (state == -1) {
+            break;
+        }
+        scriptObject->SetCallArgument(0, static_cast<void *>(other));
+        scriptObject->SetCallArgument(1, a);
+        scriptObject->SetCallArgument(2, b);
+        scriptObject->SetCallArgument(3, c);
+        scriptObject->SetCallArgument(4, d);
+        const int healthBefore = other->health;
+        if (!scriptObject->ExecuteFunction(state)) {
+            zan::cLog->Warning("Unable to execute (%s)\n", declaration.c_str());
+            break;
+        }
+        scriptObject->FinishFunction(state);
+        if (countKills && healthBefore > 0 && other->health < 1) {
+            kills++;
+        }
+    }
+    if (countKills && kills > 2 && zanSocial::cAchievements != nullptr) {
+        zanSocial::cAchievements->Unlock(ACH_KNIFE_ENEMIES);
+    }
 }

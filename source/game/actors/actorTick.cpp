@@ -2,8 +2,8 @@
 // tic, the velocity integrated into a collision move under friction, gravity, slope sliding and
 // bouncing, head tracking, the delayed trigger, the rotation and its floor alignment, the
 // animation and the bound refreshed from the model.
-#include "framework/stub.h"
 #include "game/actors/headTrack.h"
+#include "game/actors/scriptObject.h"
 #include "game/anim/animState.h"
 #include "game/base/gameInterface.h"
 #include "game/base/hubProgress.h"
@@ -163,7 +163,7 @@ void zanActor::Tick() {
     if (!(flags & AF_DORMANT)) {
         RefreshBound(*this);
         if (scriptObject != nullptr) {
-            ZAN_STUB("zanActor::Tick", "the script object's OnTick callback");
+            scriptObject->CallFunction(zanScriptObject::SCB_ONTICK);
         }
     }
 
@@ -307,12 +307,12 @@ void zanActor::AlignToFloor() {
 
 void zanActor::OnSleep() {
     if (scriptObject != nullptr) {
-        ZAN_STUB("zanActor::OnSleep", "the script object's OnSleep callback");
+        scriptObject->CallFunction(zanScriptObject::SCB_ONSLEEP);
     }
 }
 
 void zanActor::OnWake() {
     if (scriptObject != nullptr) {
-        ZAN_STUB("zanActor::OnWake", "the script object's OnWake callback");
+        scriptObject->CallFunction(zanScriptObject::SCB_ONWAKE);
     }
 }

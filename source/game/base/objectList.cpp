@@ -4,6 +4,7 @@
 #include "framework/log.h"
 #include "game/base/gameObject.h"
 #include "game/base/managers.h"
+#include "game/base/scriptSystem.h"
 
 bool zanGameObjectList::bFreezeObjects = false;
 
@@ -73,6 +74,11 @@ void zanGameObjectList::RemoveAllGameObjects() {
     for (zanLinklist<zanGameObject> *node = objects.Next(); node != &objects; node = node->Next()) {
         node->Owner()->SetTarget(nullptr);
         node->Owner()->Remove();
+    }
+    // The script instances of the removed actors hold handles to them until the collector frees
+    // the instances.
+    if (zanGame::cScriptManager != nullptr) {
+        zanGame::cScriptManager->CollectGarbage();
     }
     int leftOver = 0;
     while (objects.Next() != &objects) {

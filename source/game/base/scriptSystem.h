@@ -34,6 +34,9 @@ class zanScriptManager {
     virtual void UpdateLevelScripts() = 0;
     // Aborts every queued map script and discards the level's module.
     virtual void DestroyLevelScripts() = 0;
+    // Frees the script objects nothing reaches any more (the instances bound to removed actors,
+    // which the collector would free later), so that their handles let go of the game objects.
+    virtual void CollectGarbage() = 0;
 };
 
 namespace zanGame {

@@ -14,6 +14,7 @@
 #include "support/looseBase.h"
 #include "support/printCapture.h"
 #include "support/recordingFx.h"
+#include "support/recordingScriptObject.h"
 #include "support/recordingSounds.h"
 #include "support/serviceSwap.h"
 #include "support/testFolder.h"
@@ -164,7 +165,8 @@ TEST_F(ActorActionsTest, TheRemovingActionRemovesTheOwner) {
 }
 
 // A code the engine does not know is the owner's script's: without a script object nothing is
-// said; with one, until it runs animation functions, the code is reported as unknown.
+// said; with one, the script runs the code's method, and a code it has no method for is reported
+// as unknown.
 TEST_F(ActorActionsTest, UnknownCodesGoToTheOwnersScript) {
     anim_s custom;
     custom.numFrames = 3;
@@ -177,17 +179,20 @@ TEST_F(ActorActionsTest, UnknownCodesGoToTheOwnersScript) {
         Play(owner, 2);
         EXPECT_EQ(std::string::npos, printed.Text().find("Unknown animation action")) << printed.Text();
     }
-    {
-        // Only compared with null: the binding is not made here.
-        int binding = 0;
-        owner.scriptObject = reinterpret_cast<zanScriptObject *>(&binding);
+    zanTest::RecordingScriptObject script;
+    owner.scriptObject = &script;
+    for (bool handled : {true, false}) {
+        script.handlesAnimActions = handled;
+        script.animActions = 0;
         PrintCapture printed;
         owner.animState->Set(&custom, 1.0f, 0);
         Play(owner, 2);
-        owner.scriptObject = nullptr;
-        EXPECT_NE(std::string::npos, printed.Text().find("Unknown animation action type (321) for \n"))
+        EXPECT_EQ(1, script.animActions);
+        EXPECT_EQ(handled ? std::string::npos : 0u,
+                  printed.Text().find("Unknown animation action type (321) for \n"))
             << printed.Text();
     }
+    owner.scriptObject = nullptr;
     zan::cvarDeveloper.Set("0");
 }
 

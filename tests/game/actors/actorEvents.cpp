@@ -108,6 +108,7 @@ class mapScriptRecorder_t : public zanScriptManager {
     void CallDelayedMapScript(int, zanActor *, float) override {}
     void UpdateLevelScripts() override {}
     void DestroyLevelScripts() override {}
+    void CollectGarbage() override {}
     std::vector<std::pair<int, zanActor *>> calls;
 };
 

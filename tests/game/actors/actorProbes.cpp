@@ -10,7 +10,9 @@
 
 #include "support/damageTarget.h"
 #include "support/looseBase.h"
+#include "support/printCapture.h"
 #include "support/recordingFx.h"
+#include "support/recordingScriptObject.h"
 #include "support/serviceSwap.h"
 #include "support/testFolder.h"
 #include "support/text.h"
@@ -22,6 +24,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -311,6 +314,38 @@ TEST_F(ActorProbesTest, MeleeObjectHitsOtherTypesInReachAndLeavesTheBound) {
         EXPECT_EQ(128.0f, attacker.bound.max.z) << c.name;
         EXPECT_EQ(0, target.refCount) << c.name;
     }
+}
+
+// A script method over the solid actors around a point: found once by its full declaration, called
+// with each other solid actor and the four values; a method the class lacks is a warning and no
+// call.
+TEST_F(ActorProbesTest, InteractActorsAtPositionCallsTheScriptMethodOnSolidActorsAround) {
+    Load("room.map");
+    target_t actor;
+    Place(actor, zanVec3(512.0f, 300.0f, 0.0f));
+    auto *script = new zanTest::RecordingScriptObject;
+    script->method = "void Push(zActor@, const float, const float, const float, const float)";
+    actor.scriptObject = script;
+    target_t near;
+    Place(near, zanVec3(540.0f, 300.0f, 0.0f), 10.0f);
+    near.flags = AF_SOLID;
+    target_t loose;
+    Place(loose, zanVec3(500.0f, 310.0f, 0.0f), 10.0f);
+
+    actor.InteractActorsAtPosition(zanVec3(512.0f, 300.0f, 0.0f), "Push", 1.0f, 2.0f, 3.0f, 4.0f);
+    ASSERT_EQ(1u, script->calls.size());
+    EXPECT_EQ(std::vector<void *>{&near}, script->calls[0].handles);
+    EXPECT_EQ((std::vector<float>{1.0f, 2.0f, 3.0f, 4.0f}), script->calls[0].floats);
+    EXPECT_EQ(1, script->finished);
+    EXPECT_EQ(0, near.refCount);
+
+    zan::cvarDeveloper.Set("1");
+    PrintCapture printed;
+    actor.InteractActorsAtPosition(zanVec3(512.0f, 300.0f, 0.0f), "Pull", 0.0f, 0.0f, 0.0f, 0.0f);
+    EXPECT_EQ(1u, script->calls.size());
+    EXPECT_NE(std::string::npos, printed.Text().find("Declaration (void Pull(zActor@, const float, const "
+                                                     "float, const float, const float)) not found\n"))
+        << printed.Text();
 }
 
 // A blow whose death takes the victim out of the tree and removes a neighbour: every target was

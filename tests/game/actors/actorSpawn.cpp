@@ -219,7 +219,7 @@ TEST_F(ActorSpawn, MissingKeysGiveTheDefinitionDefaultsNotTheConstructorValues) 
     EXPECT_EQ(2, keyed->modelVariation);
     EXPECT_EQ(nullptr, plain->definition);
     EXPECT_EQ(4242, plain->defType);
-    // Until the script bindings land, a scriptClass binds nothing and the spawn goes on.
+    // Without the script layer a scriptClass binds nothing and the spawn goes on.
     EXPECT_EQ(nullptr, keyed->scriptObject);
     for (zanActor *actor : {bare, keyed, still, plain}) {
         EXPECT_EQ(0, actor->gameTicks);

@@ -5,6 +5,7 @@
 #include "core/input.h"
 #include "game/ai/ai.h"
 #include "game/base/scriptSystem.h"
+#include "game/collision/puppet.h"
 #include "game/play/game.h"
 #include "game/view/camera.h"
 #include "game/view/cinematics.h"
@@ -79,6 +80,7 @@ class RecordingScripts : public zanScriptManager {
     }
     void UpdateLevelScripts() override { updates++; }
     void DestroyLevelScripts() override { calls.push_back("destroy"); }
+    void CollectGarbage() override {}
 
     std::vector<std::string> calls;
     int updates = 0;
@@ -332,6 +334,32 @@ TEST_F(PlayLoop, TheNoiseStackEmptiesOnTicsWhoseCountIsAMultipleOfFour) {
     }
     EXPECT_GE(cleared, 2);
     zanAI::ClearEvents();
+}
+
+// A player whose body is the player's own kind, standing nowhere.
+class PuppetPlayer : public zanTest::RecordPlayer {
+  public:
+    zanGameObject *Body() override { return &puppet; }
+    zanPuppet puppet;
+};
+
+TEST_F(PlayLoop, OutsideTheCameraTheFrameIsSeenThroughTheBody) {
+    ASSERT_FALSE(camera.ViewingFromCamera());
+    PuppetPlayer body;
+    body.puppet.vOrigin = zanVec3(100.0f, 200.0f, 0.0f);
+    body.puppet.viewHeight = 50.0f;
+    body.puppet.yaw = 0.5f;
+    {
+        zanTest::ServiceSwap<zanPlayer> swap(zanGame::cPlayer, &body);
+        loop.Draw();
+        EXPECT_FLOAT_EQ(100.0f, loop.renderView.origin.x);
+        EXPECT_FLOAT_EQ(200.0f, loop.renderView.origin.y);
+        EXPECT_FLOAT_EQ(50.0f, loop.renderView.origin.z);
+        EXPECT_FLOAT_EQ(0.5f, static_cast<float>(loop.renderView.yaw));
+    }
+    // A body of another kind gives no view: the level is seen from its start.
+    loop.Draw();
+    EXPECT_NE(50.0f, loop.renderView.origin.z);
 }
 
 } // namespace

@@ -1,0 +1,172 @@
+// Scripted actors and script maths, on a core script of the benchmark's own (a loose file of a
+// scratch base folder):
+// - OnTick/bindings: one tic's OnTick of 200 actors, each bound to an instance of a script class
+//   through its script object, fired as the actor's tic fires it (CallFunction);
+// - OnTick/rawContext: the same 200 calls made straight on the shared context with the methods
+//   and instances in hand (Prepare, SetObject, Execute), the floor under the bindings;
+// - VectorLoop/script: a script function that sums 1000 vectors built, scaled, added and
+//   normalised with zVec3, against VectorLoop/native, the same loop on zanVec3 in C++.
+// "allocs_per_tic" counts the engine's allocations per tic and must stay 0.
+//
+//     ./bench/bench_scriptActors
+#include "core/commandLine.h"
+#include "core/cvar.h"
+#include "game/actors/scriptObject.h"
+#include "game/collision/actor.h"
+#include "math/vector.h"
+#include "script/scriptManager.h"
+#include "script/scriptObject.h"
+
+#include "support/allocationCount.h"
+#include "support/benchMain.h"
+
+#include <angelscript.h>
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using zanBench::EngineAllocations;
+
+constexpr int NUM_ACTORS = 200;
+constexpr int VECTORS = 1000;
+
+const char *const coreScript = R"(
+class Ticker {
+    zActor @self;
+    int tics = 0;
+    Ticker(zActor @owner) { @self = owner; }
+    void OnTick(void) { tics++; }
+}
+
+float VectorLoop(const int n) {
+    zVec3 sum(0, 0, 0);
+    for (int i = 0; i < n; i++) {
+        zVec3 v(float(i), 1.0f, 2.0f);
+        v *= 0.5f;
+        sum += v;
+        sum.Normalize();
+    }
+    return sum.x + sum.y + sum.z;
+}
+)";
+
+// The host up once for the program, on the scratch folder's core script.
+zanScriptManagerLocal &Host() {
+    static zanScriptManagerLocal &host = []() -> zanScriptManagerLocal & {
+        const std::filesystem::path base = std::filesystem::temp_directory_path() / "zan_bench_scriptActors";
+        std::filesystem::create_directories(base / "scripts");
+        std::ofstream(base / "scripts/main.txt") << coreScript;
+        static const char *const arguments[] = {"zan"};
+        zan::cCommandLine->SetCommandLine(1, arguments);
+        zan::cvarBasePath.Set(base.string().c_str());
+        // Loose files of the base folder are read in developer mode.
+        zan::cvarDeveloper.Set("1");
+        zanScriptManagerLocal &manager = zanScript::Manager();
+        manager.Init();
+        zanScriptObjectLocal::Install();
+        return manager;
+    }();
+    return host;
+}
+
+// 200 actors, each bound to its own Ticker.
+struct tickers_t {
+    tickers_t() {
+        Host();
+        for (int i = 0; i < NUM_ACTORS; i++) {
+            actors.push_back(std::make_unique<zanActor>());
+            actors.back()->ConstructScriptObject("Ticker");
+        }
+    }
+    ~tickers_t() {
+        for (auto &actor : actors) {
+            actor->Remove();
+            actor->objectLink.Remove();
+        }
+    }
+    std::vector<std::unique_ptr<zanActor>> actors;
+};
+
+void OnTickBindings(benchmark::State &state) {
+    tickers_t tickers;
+    const uint64_t before = EngineAllocations();
+    int64_t tics = 0;
+    for (auto _ : state) {
+        for (auto &actor : tickers.actors) {
+            actor->scriptObject->CallFunction(zanScriptObject::SCB_ONTICK);
+        }
+        tics++;
+    }
+    state.counters["actors"] = NUM_ACTORS;
+    state.counters["allocs_per_tic"] =
+        static_cast<double>(EngineAllocations() - before) / static_cast<double>(tics);
+}
+BENCHMARK(OnTickBindings)->Name("OnTick/bindings");
+
+void OnTickRawContext(benchmark::State &state) {
+    tickers_t tickers;
+    asIScriptContext *context = Host().Context();
+    struct call_t {
+        asIScriptFunction *function;
+        asIScriptObject *object;
+    };
+    std::vector<call_t> calls;
+    for (auto &actor : tickers.actors) {
+        auto *binding = static_cast<zanScriptObjectLocal *>(actor->scriptObject);
+        calls.push_back({binding->m_callbacks[zanScriptObject::SCB_ONTICK], binding->m_pScriptObject});
+    }
+    for (auto _ : state) {
+        for (const call_t &call : calls) {
+            context->Prepare(call.function);
+            context->SetObject(call.object);
+            context->Execute();
+        }
+    }
+    context->Unprepare();
+    state.counters["actors"] = NUM_ACTORS;
+}
+BENCHMARK(OnTickRawContext)->Name("OnTick/rawContext");
+
+void VectorLoopScript(benchmark::State &state) {
+    zanScriptManagerLocal &host = Host();
+    asIScriptFunction *loop = host.Module()->GetFunctionByDecl("float VectorLoop(const int)");
+    asIScriptContext *context = host.Context();
+    float result = 0.0f;
+    for (auto _ : state) {
+        context->Prepare(loop);
+        context->SetArgDWord(0, VECTORS);
+        context->Execute();
+        result = context->GetReturnFloat();
+    }
+    context->Unprepare();
+    benchmark::DoNotOptimize(result);
+    state.counters["vectors"] = VECTORS;
+}
+BENCHMARK(VectorLoopScript)->Name("VectorLoop/script");
+
+void VectorLoopNative(benchmark::State &state) {
+    int n = VECTORS;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(n);
+        zanVec3 sum(0.0f, 0.0f, 0.0f);
+        for (int i = 0; i < n; i++) {
+            zanVec3 v(static_cast<float>(i), 1.0f, 2.0f);
+            v *= 0.5f;
+            sum += v;
+            sum.Normalize();
+        }
+        float result = sum.x + sum.y + sum.z;
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["vectors"] = VECTORS;
+}
+BENCHMARK(VectorLoopNative)->Name("VectorLoop/native");
+
+} // namespace
+
+ZAN_BENCHMARK_MAIN();

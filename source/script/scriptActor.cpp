@@ -1,0 +1,598 @@
+#include "script/scriptActor.h"
+
+#include "framework/zstring.h"
+#include "game/ai/ai.h"
+#include "game/anim/animState.h"
+#include "game/collision/actor.h"
+#include "game/collision/puppet.h"
+#include "game/fx/fxInfo.h"
+#include "math/angle.h"
+#include "math/quat.h"
+#include "math/vector.h"
+#include "renderer/renderModel.h"
+#include "script/scriptApi.h"
+#include "script/scriptObject.h"
+#include "script/scriptStackValue.h"
+
+#include <angelscript.h>
+
+#include <cstddef>
+#include <type_traits>
+
+using zanScriptAPI::method_t;
+
+namespace {
+
+// Text arguments may sit on 4-byte boundaries of the script stack (scriptStackValue.h).
+using strConst_t = zanStackConst<zanStr>;
+
+// The script engine added a reference for each handle it passes in; a function that takes one
+// gives it back when it is done, and one that returns a handle adds the reference the script
+// then holds.
+void ReleaseArgument(zanActor *actor) {
+    if (actor != nullptr) {
+        actor->RemoveRef();
+    }
+}
+
+zanActor *ReturnHandle(zanActor *actor) {
+    if (actor != nullptr) {
+        actor->AddRef();
+    }
+    return actor;
+}
+
+// ---------------------------------------------------------------------------------------------
+// zAnimState
+
+void RegisterAnimState(asIScriptEngine *engine) {
+    engine->RegisterObjectType("zAnimState", sizeof(zanAnimState), asOBJ_REF | asOBJ_NOCOUNT);
+    static const method_t methods[] = {
+        {"void Blend(const int, float, float, int)",
+         asMETHODPR(zanAnimState, Blend, (int, float, float, int), void), asCALL_THISCALL},
+        {"void Set(const int, float, int)", asMETHODPR(zanAnimState, Set, (int, float, int), void),
+         asCALL_THISCALL},
+        {"const int CurrentFrame(void)", asMETHOD(zanAnimState, CurrentFrame), asCALL_THISCALL},
+        {"const int NumFrames(void)", asMETHOD(zanAnimState, NumFrames), asCALL_THISCALL},
+        {"const float PlayTime(void)", asMETHOD(zanAnimState, PlayTime), asCALL_THISCALL},
+        {"const float TrackTime(void)", asMETHOD(zanAnimState, TrackTime), asCALL_THISCALL},
+        {"bool IsPlaying(const int)", asMETHOD(zanAnimState, IsPlaying), asCALL_THISCALL},
+        {"bool CheckAnimID(const int)", asMETHOD(zanAnimState, CheckAnimID), asCALL_THISCALL},
+        {"const int PlayingID(void) const", asMETHOD(zanAnimState, PlayingID), asCALL_THISCALL},
+        {"void Stop(void)", asMETHOD(zanAnimState, Stop), asCALL_THISCALL},
+        {"void Pause(void)", asMETHOD(zanAnimState, Pause), asCALL_THISCALL},
+        {"void Resume(void)", asMETHOD(zanAnimState, Resume), asCALL_THISCALL},
+        {"const bool Stopped(void) const", asMETHOD(zanAnimState, Stopped), asCALL_THISCALL},
+        {"const bool Blending(void) const", asMETHOD(zanAnimState, Blending), asCALL_THISCALL},
+        {"const bool Looping(void) const", asMETHOD(zanAnimState, Looping), asCALL_THISCALL},
+        {"const bool CycleCompleted(void) const", asMETHOD(zanAnimState, CycleCompleted), asCALL_THISCALL},
+        {"void ChangeSpeed(const float)", asMETHOD(zanAnimState, ChangeSpeed), asCALL_THISCALL},
+        {"void SetLastFrame(const bool = false)", asMETHOD(zanAnimState, SetLastFrame), asCALL_THISCALL},
+    };
+    zanScriptAPI::RegisterMethods(engine, "zAnimState", methods);
+    static_assert(std::is_standard_layout_v<zanAnimState>, "the flag word is reached by its offset");
+    engine->RegisterObjectProperty("zAnimState", "int flags",
+                                   static_cast<int>(offsetof(zanAnimState, flags)));
+}
+
+// ---------------------------------------------------------------------------------------------
+// zRenderModel
+
+void ModelSetModel(zanRenderModel *self, const void *model, const void *animation) {
+    self->SetModel(*strConst_t(model), *strConst_t(animation));
+}
+
+void ModelAddTrailEffect(zanRenderModel *self, const void *definition, int node) {
+    self->AddTrailEffect(*strConst_t(definition), node);
+}
+
+void RegisterRenderModel(asIScriptEngine *engine) {
+    engine->RegisterObjectType("zRenderModel", sizeof(zanRenderModel), asOBJ_REF | asOBJ_NOCOUNT);
+    static const method_t methods[] = {
+        {"void SetModel(const zStr &in, const zStr &in)", asFUNCTION(ModelSetModel), asCALL_CDECL_OBJFIRST},
+        {"void SetRotationOffset(const int, const float, const float, const float, const float)",
+         asMETHODPR(zanRenderModel, SetRotationOffset, (int, float, float, float, float), void),
+         asCALL_THISCALL},
+        {"void SetRotationOffset(const int, const zQuat &in)",
+         asMETHODPR(zanRenderModel, SetRotationOffset, (int, const zanQuat &), void), asCALL_THISCALL},
+        {"void SetTexture(const int, const int)", asMETHOD(zanRenderModel, SetTexture), asCALL_THISCALL},
+        {"void SetVisibility(const int, const bool)", asMETHOD(zanRenderModel, SetVisibility),
+         asCALL_THISCALL},
+        {"void HideSection(const int, const int, const bool)", asMETHOD(zanRenderModel, HideSection),
+         asCALL_THISCALL},
+        {"void AddTrailEffect(const zStr &in, const int)", asFUNCTION(ModelAddTrailEffect),
+         asCALL_CDECL_OBJFIRST},
+        {"void RemoveTrailEffect(void)", asMETHOD(zanRenderModel, RemoveTrailEffect), asCALL_THISCALL},
+        {"const int GetNumAttachedTrails(void)", asMETHOD(zanRenderModel, GetNumAttachedTrails),
+         asCALL_THISCALL},
+        {"zVec3 &Offset(void)", asMETHOD(zanRenderModel, Offset), asCALL_THISCALL},
+    };
+    zanScriptAPI::RegisterMethods(engine, "zRenderModel", methods);
+}
+
+// ---------------------------------------------------------------------------------------------
+// zScriptObject
+
+// The binding is polymorphic, so offsetof does not apply: the handle's place is measured on an
+// instance.
+int HandleOffset() {
+    const zanScriptObjectLocal probe;
+    return static_cast<int>(reinterpret_cast<const char *>(&probe.m_handle) -
+                            reinterpret_cast<const char *>(&probe));
+}
+
+void RegisterScriptObject(asIScriptEngine *engine) {
+    engine->RegisterObjectType("zScriptObject", sizeof(zanScriptObjectLocal), asOBJ_REF | asOBJ_NOCOUNT);
+    engine->RegisterObjectProperty("zScriptObject", "ref @obj", HandleOffset());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The shared actor methods. The object of every one is a zanActor, whichever of the four types
+// the script holds it as.
+
+static_assert(sizeof(zanAngle) == sizeof(float) && std::is_standard_layout_v<zanAngle>,
+              "an angle field is reached as the one-float record");
+
+zanAngle &AngleOf(float &field) {
+    return *reinterpret_cast<zanAngle *>(&field);
+}
+
+zanAngle &ActorYaw(zanActor *self) {
+    return AngleOf(self->yaw);
+}
+zanAngle &ActorPitch(zanActor *self) {
+    return AngleOf(self->pitch);
+}
+zanAngle &ActorRoll(zanActor *self) {
+    return AngleOf(self->roll);
+}
+zanVec3 &ActorOrigin(zanActor *self) {
+    return self->vOrigin;
+}
+zanVec3 &ActorScale(zanActor *self) {
+    return self->vScale;
+}
+zanVec3 &ActorPrevOrigin(zanActor *self) {
+    return self->vPrevOrigin;
+}
+
+void ActorSetTarget(zanActor *self, zanActor *target) {
+    self->SetTarget(target);
+    ReleaseArgument(target);
+}
+
+// Engine code may aim an object at a game object that is no actor; scripts see only actors.
+zanActor *ActorGetTarget(zanActor *self) {
+    zanGameObject *target = self->Target();
+    if (target == nullptr || !target->InstanceOf(&zanActor::info)) {
+        return nullptr;
+    }
+    return ReturnHandle(static_cast<zanActor *>(target));
+}
+
+zanVec3 &ActorVelocity(zanActor *self) {
+    return self->vVelocity;
+}
+zanVec3 &ActorMovement(zanActor *self) {
+    return self->vMovement;
+}
+zanQuat &ActorRotation(zanActor *self) {
+    return self->qRotation;
+}
+int16_t &ActorHealth(zanActor *self) {
+    return self->health;
+}
+int32_t &ActorType(zanActor *self) {
+    return self->defType;
+}
+int32_t &ActorImpactType(zanActor *self) {
+    return self->impactType;
+}
+int32_t &ActorModelVariation(zanActor *self) {
+    return self->modelVariation;
+}
+uint32_t &ActorFlags(zanActor *self) {
+    return self->flags;
+}
+unsigned ActorSpawnFlags1(const zanActor *self) {
+    return static_cast<unsigned>(self->spawnFlags1);
+}
+unsigned ActorSpawnFlags2(const zanActor *self) {
+    return static_cast<unsigned>(self->spawnFlags2);
+}
+unsigned ActorSpawnFlags3(const zanActor *self) {
+    return static_cast<unsigned>(self->spawnFlags3);
+}
+float &ActorRadius(zanActor *self) {
+    return self->radius;
+}
+float &ActorHeight(zanActor *self) {
+    return self->height;
+}
+float &ActorStepHeight(zanActor *self) {
+    return self->stepHeight;
+}
+float &ActorWallRadius(zanActor *self) {
+    return self->wallRadius;
+}
+float &ActorGravity(zanActor *self) {
+    return self->gravity;
+}
+float &ActorFriction(zanActor *self) {
+    return self->friction;
+}
+float &ActorAnimSpeed(zanActor *self) {
+    return self->animSpeed;
+}
+float &ActorBounceDamp(zanActor *self) {
+    return self->bounceDamp;
+}
+float &ActorFloorHeight(zanActor *self) {
+    return self->floorHeight;
+}
+float &ActorCeilingHeight(zanActor *self) {
+    return self->ceilingHeight;
+}
+
+bool ActorInstanceOf(const zanActor *self, const void *name) {
+    return self->InstanceOf(*strConst_t(name));
+}
+
+void ActorPlaySound(zanActor *self, const void *name) {
+    self->PlaySound(*strConst_t(name));
+}
+
+int ActorGameTicks(const zanActor *self) {
+    return self->gameTicks;
+}
+zanAnimState &ActorAnimState(zanActor *self) {
+    return *self->animState;
+}
+zanRenderModel *ActorRenderModel(zanActor *self) {
+    return self->renderModel;
+}
+
+bool ActorCanSee(zanActor *self, zanActor *target, unsigned exclusions) {
+    const bool seen = target != nullptr && self->CanSee(target, exclusions);
+    ReleaseArgument(target);
+    return seen;
+}
+
+uint32_t &ActorClipFlags(zanActor *self) {
+    return self->clipFlags;
+}
+zanDict *ActorDefinition(zanActor *self) {
+    return self->definition;
+}
+
+zanActor *ActorCastToActor(zanActor *self) {
+    return ReturnHandle(self);
+}
+
+// zAI's own accessor reads a field only an enemy has.
+zanActor *ActorCastToAI(zanActor *self) {
+    return self->InstanceOf(&zanAI::info) ? ReturnHandle(self) : nullptr;
+}
+
+void ActorSpawnProjectile(zanActor *self, const void *name, const zanVec3 &local, const zanVec3 &target,
+                          float maxPitch) {
+    self->SpawnProjectile(*strConst_t(name), local, target, maxPitch);
+}
+
+void ActorMeleeObject(zanActor *self, const void *damage, const zanVec3 &local, float range) {
+    self->MeleeObject(*strConst_t(damage), local, range);
+}
+
+void ActorSpawnFx(zanActor *self, const void *name, const zanVec3 &local) {
+    self->SpawnFx(*strConst_t(name), local);
+}
+
+void ActorSpawnFxRotated(zanActor *self, const void *name, const zanVec3 &local, const zanQuat &rotation) {
+    self->SpawnFx(*strConst_t(name), local, rotation);
+}
+
+void ActorInflictGenericDamage(zanActor *self, zanActor *source, int amount) {
+    self->InflictGenericDamage(source, amount);
+    ReleaseArgument(source);
+}
+
+void ActorInteractActorsAtPosition(zanActor *self, const zanVec3 &point, const void *method, float a, float b,
+                                   float c, float d) {
+    self->InteractActorsAtPosition(point, *strConst_t(method), a, b, c, d);
+}
+
+// Scripts read the instance through the binding's handle, which zScriptObject's property reaches
+// from the binding's own address.
+zanScriptObjectLocal *ActorScriptObject(zanActor *self) {
+    return static_cast<zanScriptObjectLocal *>(self->scriptObject);
+}
+
+void ActorRunFxEvent(zanActor *self, const void *name) {
+    self->RunFxEvent(*strConst_t(name));
+}
+
+void ActorSetHeadTrackTarget(zanActor *self, zanActor *target) {
+    self->SetHeadTrackTarget(target);
+    ReleaseArgument(target);
+}
+
+// One table for zActor, zPuppet, zWeapon and zAI alike.
+const method_t *SharedMethods(size_t &count) {
+    static const method_t methods[] = {
+        {"const bool IsStale(void) const", asMETHOD(zanGameObject, IsStale), asCALL_THISCALL},
+        {"zAngle &Yaw(void)", asFUNCTION(ActorYaw), asCALL_CDECL_OBJFIRST},
+        {"zAngle &Pitch(void)", asFUNCTION(ActorPitch), asCALL_CDECL_OBJFIRST},
+        {"zAngle &Roll(void)", asFUNCTION(ActorRoll), asCALL_CDECL_OBJFIRST},
+        {"zVec3 &Origin(void)", asFUNCTION(ActorOrigin), asCALL_CDECL_OBJFIRST},
+        {"zVec3 &Scale(void)", asFUNCTION(ActorScale), asCALL_CDECL_OBJFIRST},
+        {"zVec3 &PrevOrigin(void)", asFUNCTION(ActorPrevOrigin), asCALL_CDECL_OBJFIRST},
+        {"void SetTarget(zActor@)", asFUNCTION(ActorSetTarget), asCALL_CDECL_OBJFIRST},
+        {"zActor @GetTarget(void)", asFUNCTION(ActorGetTarget), asCALL_CDECL_OBJFIRST},
+        {"void SetSector(const uint)", asMETHODPR(zanWorldObject, SetSector, (unsigned), void),
+         asCALL_THISCALL},
+        {"void Remove(void)", asMETHOD(zanGameObject, Remove), asCALL_THISCALL},
+        {"zVec3 &Velocity(void)", asFUNCTION(ActorVelocity), asCALL_CDECL_OBJFIRST},
+        {"zVec3 &Movement(void)", asFUNCTION(ActorMovement), asCALL_CDECL_OBJFIRST},
+        {"zQuat &Rotation(void)", asFUNCTION(ActorRotation), asCALL_CDECL_OBJFIRST},
+        {"int16 &Health(void)", asFUNCTION(ActorHealth), asCALL_CDECL_OBJFIRST},
+        {"int &Type(void)", asFUNCTION(ActorType), asCALL_CDECL_OBJFIRST},
+        {"int &ImpactType(void)", asFUNCTION(ActorImpactType), asCALL_CDECL_OBJFIRST},
+        {"int &ModelVariation(void)", asFUNCTION(ActorModelVariation), asCALL_CDECL_OBJFIRST},
+        {"uint &Flags(void)", asFUNCTION(ActorFlags), asCALL_CDECL_OBJFIRST},
+        {"const uint SpawnFlags1(void) const", asFUNCTION(ActorSpawnFlags1), asCALL_CDECL_OBJFIRST},
+        {"const uint SpawnFlags2(void) const", asFUNCTION(ActorSpawnFlags2), asCALL_CDECL_OBJFIRST},
+        {"const uint SpawnFlags3(void) const", asFUNCTION(ActorSpawnFlags3), asCALL_CDECL_OBJFIRST},
+        {"const int TID(void) const", asMETHOD(zanActor, TID), asCALL_THISCALL},
+        {"float &Radius(void)", asFUNCTION(ActorRadius), asCALL_CDECL_OBJFIRST},
+        {"float &Height(void)", asFUNCTION(ActorHeight), asCALL_CDECL_OBJFIRST},
+        {"float &StepHeight(void)", asFUNCTION(ActorStepHeight), asCALL_CDECL_OBJFIRST},
+        {"float &WallRadius(void)", asFUNCTION(ActorWallRadius), asCALL_CDECL_OBJFIRST},
+        {"float &Gravity(void)", asFUNCTION(ActorGravity), asCALL_CDECL_OBJFIRST},
+        {"float &Friction(void)", asFUNCTION(ActorFriction), asCALL_CDECL_OBJFIRST},
+        {"float &AnimSpeed(void)", asFUNCTION(ActorAnimSpeed), asCALL_CDECL_OBJFIRST},
+        {"float &BounceDamp(void)", asFUNCTION(ActorBounceDamp), asCALL_CDECL_OBJFIRST},
+        {"float &FloorHeight(void)", asFUNCTION(ActorFloorHeight), asCALL_CDECL_OBJFIRST},
+        {"float &CeilingHeight(void)", asFUNCTION(ActorCeilingHeight), asCALL_CDECL_OBJFIRST},
+        {"const int SectorIndex(void)", asMETHOD(zanWorldObject, SectorIndex), asCALL_THISCALL},
+        {"const int AreaID(void) const", asMETHOD(zanWorldObject, AreaID), asCALL_THISCALL},
+        {"bool InstanceOf(const zStr &in) const", asFUNCTION(ActorInstanceOf), asCALL_CDECL_OBJFIRST},
+        {"void PlaySound(const zStr &in)", asFUNCTION(ActorPlaySound), asCALL_CDECL_OBJFIRST},
+        {"void PlaySoundWithLookupID(const int)", asMETHOD(zanGameObject, PlaySoundWithLookupID),
+         asCALL_THISCALL},
+        {"void StopSound(void)", asMETHOD(zanGameObject, StopSound), asCALL_THISCALL},
+        {"void StopLoopingSounds(void)", asMETHOD(zanGameObject, StopLoopingSounds), asCALL_THISCALL},
+        {"const int GameTicks(void) const", asFUNCTION(ActorGameTicks), asCALL_CDECL_OBJFIRST},
+        {"zAnimState &AnimState(void)", asFUNCTION(ActorAnimState), asCALL_CDECL_OBJFIRST},
+        {"zRenderModel @RenderModel(void)", asFUNCTION(ActorRenderModel), asCALL_CDECL_OBJFIRST},
+        {"const bool InWater(void)", asMETHOD(zanWorldObject, InWater), asCALL_THISCALL},
+        {"bool CheckPosition(const zVec3 &in)", asMETHODPR(zanActor, CheckPosition, (const zanVec3 &), bool),
+         asCALL_THISCALL},
+        {"bool CheckPosition(const float, const float)",
+         asMETHODPR(zanActor, CheckPosition, (float, float), bool), asCALL_THISCALL},
+        {"float GetTurnYaw(const zVec3 &in)", asMETHOD(zanActor, GetTurnYaw), asCALL_THISCALL},
+        {"float GetAvoidanceAngle(const zVec3 &in, const float)", asMETHOD(zanActor, GetAvoidanceAngle),
+         asCALL_THISCALL},
+        {"const float GetWaterHeight(void)", asMETHOD(zanWorldObject, GetWaterHeight), asCALL_THISCALL},
+        {"const bool CanSee(zActor@, const uint = 0)", asFUNCTION(ActorCanSee), asCALL_CDECL_OBJFIRST},
+        {"uint &ClipFlags(void)", asFUNCTION(ActorClipFlags), asCALL_CDECL_OBJFIRST},
+        {"zDictMem @Definition(void)", asFUNCTION(ActorDefinition), asCALL_CDECL_OBJFIRST},
+        {"bool OnGround(void)", asMETHOD(zanWorldObject, OnGround), asCALL_THISCALL},
+        {"const int GetWaterLevel(void)", asMETHOD(zanWorldObject, GetWaterLevel), asCALL_THISCALL},
+        {"zActor @CastToActor(void)", asFUNCTION(ActorCastToActor), asCALL_CDECL_OBJFIRST},
+        {"zAI @CastToAI(void)", asFUNCTION(ActorCastToAI), asCALL_CDECL_OBJFIRST},
+        {"void SpawnProjectile(const zStr &in, const zVec3 &in, const zVec3 &in, const float)",
+         asFUNCTION(ActorSpawnProjectile), asCALL_CDECL_OBJFIRST},
+        {"void MeleeObject(const zStr &in, const zVec3 &in, const float)", asFUNCTION(ActorMeleeObject),
+         asCALL_CDECL_OBJFIRST},
+        {"void SpawnFx(const zStr &in, const zVec3 &in)", asFUNCTION(ActorSpawnFx), asCALL_CDECL_OBJFIRST},
+        {"void SpawnFx(const zStr &in, const zVec3 &in, const zQuat &in)", asFUNCTION(ActorSpawnFxRotated),
+         asCALL_CDECL_OBJFIRST},
+        {"zVec3 GetTransformedVector(const zVec3 &in)",
+         asMETHODPR(zanActor, GetTransformedVector, (const zanVec3 &) const, zanVec3), asCALL_THISCALL},
+        {"float DistanceToPoint(const zVec3 &in)",
+         asMETHODPR(zanWorldObject, DistanceToPoint, (const zanVec3 &) const, float), asCALL_THISCALL},
+        {"float DistanceToPoint(const float, const float, const float)",
+         asMETHODPR(zanWorldObject, DistanceToPoint, (float, float, float) const, float), asCALL_THISCALL},
+        {"void InflictGenericDamage(zActor@, const int)", asFUNCTION(ActorInflictGenericDamage),
+         asCALL_CDECL_OBJFIRST},
+        {"void InteractActorsAtPosition(const zVec3 &in, const zStr &in, const float = 0, const float = 0, "
+         "const float = 0, const float = 0)",
+         asFUNCTION(ActorInteractActorsAtPosition), asCALL_CDECL_OBJFIRST},
+        {"zScriptObject @ScriptObject(void)", asFUNCTION(ActorScriptObject), asCALL_CDECL_OBJFIRST},
+        {"void MoveToPosition(const float, const float)", asMETHOD(zanWorldObject, MoveToPosition),
+         asCALL_THISCALL},
+        {"bool RandomDecision(const int)", asMETHOD(zanActor, RandomDecision), asCALL_THISCALL},
+        {"void SetPosition(const zVec3 &in)", asMETHOD(zanWorldObject, SetPosition), asCALL_THISCALL},
+        {"const int16 SpawnParams(const int) const", asMETHOD(zanActor, SpawnParams), asCALL_THISCALL},
+        {"const float GetCeilingHeight(void)", asMETHOD(zanWorldObject, GetCeilingHeight), asCALL_THISCALL},
+        {"const float GetFloorHeight(void)", asMETHOD(zanWorldObject, GetFloorHeight), asCALL_THISCALL},
+        {"void RunFxEvent(const zStr &in)", asFUNCTION(ActorRunFxEvent), asCALL_CDECL_OBJFIRST},
+        {"const int GetSectorIndexAtLocation(const zVec3 &in, uint = 0)",
+         asMETHOD(zanWorldObject, GetSectorIndexAtLocation), asCALL_THISCALL},
+        {"void MarkPersistentBit(const bool)", asMETHOD(zanActor, MarkPersistentBit), asCALL_THISCALL},
+        {"const bool IsPersistentMarked(void)", asMETHOD(zanActor, IsPersistentMarked), asCALL_THISCALL},
+        {"void SetHeadTrackTarget(zActor@)", asFUNCTION(ActorSetHeadTrackTarget), asCALL_CDECL_OBJFIRST},
+    };
+    count = sizeof(methods) / sizeof(methods[0]);
+    return methods;
+}
+
+uint32_t &AIFlags(zanActor *self) {
+    return static_cast<zanAI *>(self)->aiFlags;
+}
+
+// zPuppet's own: references into the body, so that a script's write lands in the body at once.
+float &PuppetViewHeight(zanPuppet *self) {
+    return self->viewHeight;
+}
+
+float &PuppetRecoilPitch(zanPuppet *self) {
+    return self->recoilPitch;
+}
+
+float PuppetLandingViewOffset(const zanPuppet *self) {
+    return self->landingViewOffset;
+}
+
+uint32_t &PuppetPlayerFlags(zanPuppet *self) {
+    return self->playerFlags;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The enumerations: the engine's own bits and codes under the names scripts use.
+
+struct enumValue_t {
+    const char *name;
+    int value;
+};
+
+template <size_t N>
+void RegisterEnum(asIScriptEngine *engine, const char *name, const enumValue_t (&values)[N]) {
+    engine->RegisterEnum(name);
+    for (const enumValue_t &value : values) {
+        engine->RegisterEnumValue(name, value.name, value.value);
+    }
+}
+
+// Flag words are unsigned in the engine; bit 31 is the negative int an enumeration value holds.
+constexpr int Bits(uint32_t bits) {
+    return static_cast<int>(bits);
+}
+
+void RegisterEnums(asIScriptEngine *engine) {
+    static const enumValue_t animStateFlags[] = {
+        {"ANF_BLEND", ANF_BLEND},
+        {"ANF_LOOP", ANF_LOOP},
+        {"ANF_STOPPED", ANF_STOPPED},
+        {"ANF_NOINTERRUPT", ANF_NOINTERRUPT},
+        {"ANF_ROOTMOTION", ANF_ROOTMOTION},
+        {"ANF_PAUSED", ANF_PAUSED},
+        {"ANF_CYCLECOMPLETED", ANF_CYCLECOMPLETED},
+    };
+    RegisterEnum(engine, "EnumAnimStateFlags", animStateFlags);
+
+    static const enumValue_t actorFlags[] = {
+        {"AF_SOLID", Bits(AF_SOLID)},
+        {"AF_DORMANT", Bits(AF_DORMANT)},
+        {"AF_SNAPTOFLOOR", Bits(AF_SNAPTOFLOOR)},
+        {"AF_WOUNDEDMORTALLY", Bits(AF_WOUNDEDMORTALLY)},
+        {"AF_CASTSHADOW", Bits(AF_CASTSHADOW)},
+        {"AF_TRIGGERSTUFF", Bits(AF_TRIGGERSTUFF)},
+        {"AF_HIDDEN", Bits(AF_HIDDEN)},
+        {"AF_ACTIVATED", Bits(AF_ACTIVATED)},
+        {"AF_DISABLED", Bits(AF_DISABLED)},
+        {"AF_ENTEREDAREAEVENT", Bits(AF_ENTEREDAREAEVENT)},
+        {"AF_REMOVEONCOMPLETION", Bits(AF_REMOVEONCOMPLETION)},
+        {"AF_NOBLOOD", Bits(AF_NOBLOOD)},
+        {"AF_AVOIDWATER", Bits(AF_AVOIDWATER)},
+        {"AF_FLOATINWATERONDEATH", Bits(AF_FLOATINWATERONDEATH)},
+        {"AF_DEAD", Bits(AF_DEAD)},
+        {"AF_STATIONARY", Bits(AF_STATIONARY)},
+        {"AF_ALIGNTOFLOOR", Bits(AF_ALIGNTOFLOOR)},
+        {"AF_NODRAW", Bits(AF_NODRAW)},
+        {"AF_NONSHOOTABLE", Bits(AF_NONSHOOTABLE)},
+        {"AF_FULLVOLUME", Bits(AF_FULLVOLUME)},
+        {"AF_CANBETOUCHED", Bits(AF_CANBETOUCHED)},
+        {"AF_IGNORESOUNDEVENTS", Bits(AF_IGNORESOUNDEVENTS)},
+        {"AF_TRIGGERANIMATION", Bits(AF_TRIGGERANIMATION)},
+        {"AF_HOLDTRIGGERANIM", Bits(AF_HOLDTRIGGERANIM)},
+        {"AF_TRIGGERNAIMDELAY", Bits(AF_TRIGGERNAIMDELAY)},
+        {"AF_STAYINWATER", Bits(AF_STAYINWATER)},
+        {"AF_ALWAYSACTIVE", Bits(AF_ALWAYSACTIVE)},
+        {"AF_COLLIDEDWITHWALL", Bits(AF_COLLIDEDWITHWALL)},
+        {"AF_INVINCIBLE", Bits(AF_INVINCIBLE)},
+        {"AF_ALLOWTINYENEMYCHEAT", Bits(AF_ALLOWTINYENEMYCHEAT)},
+        {"AF_NOMOVEMENT", Bits(AF_NOMOVEMENT)},
+    };
+    RegisterEnum(engine, "EnumActorFlags", actorFlags);
+
+    static const enumValue_t playerFlags[] = {
+        {"PF_NOCLIP", Bits(PF_NOCLIP)},
+        {"PF_FLY", Bits(PF_FLY)},
+        {"PF_DEAD", Bits(PF_DEAD)},
+        {"PF_GOD", Bits(PF_GOD)},
+        {"PF_JUMPING", Bits(PF_JUMPING)},
+        {"PF_HASJUMPED", Bits(PF_HASJUMPED)},
+        {"PF_INWARPAREA", Bits(PF_INWARPAREA)},
+        {"PF_CLIMBTHRUST", Bits(PF_CLIMBTHRUST)},
+        {"PF_NOAIRFRICTION", Bits(PF_NOAIRFRICTION)},
+        {"PF_CRAWLING", Bits(PF_CRAWLING)},
+        {"PF_PREVENTDEATHCAM", Bits(PF_PREVENTDEATHCAM)},
+        {"PF_FIREDPROJECTILE", Bits(PF_FIREDPROJECTILE)},
+    };
+    RegisterEnum(engine, "EnumPlayerFlags", playerFlags);
+
+    static const enumValue_t aiFlags[] = {
+        {"AIF_ATTACKING", Bits(AIF_ATTACKING)},     {"AIF_WASSOLID", Bits(AIF_WASSOLID)},
+        {"AIF_BLOWNAWAY", Bits(AIF_BLOWNAWAY)},     {"AIF_NOCHASE", Bits(AIF_NOCHASE)},
+        {"AIF_NOTHINK", Bits(AIF_NOTHINK)},         {"AIF_RUNNING", Bits(AIF_RUNNING)},
+        {"AIF_TELEPORTING", Bits(AIF_TELEPORTING)},
+    };
+    RegisterEnum(engine, "EnumAIFlags", aiFlags);
+
+    static const enumValue_t impactTypes[] = {
+        {"IT_DEFAULT", IT_DEFAULT},
+        {"IT_WATER", IT_WATER},
+        {"IT_METAL", IT_METAL},
+        {"IT_STONE", IT_STONE},
+        {"IT_FLESH_HUMAN", IT_FLESH_HUMAN},
+        {"IT_FLESH_CREATURE", IT_FLESH_CREATURE},
+        {"IT_FLESH_UNDEAD", IT_FLESH_UNDEAD},
+        {"IT_LAVA", IT_LAVA},
+        {"IT_SLIME", IT_SLIME},
+        {"IT_FORCEFIELD", IT_FORCEFIELD},
+    };
+    RegisterEnum(engine, "EnumImpactType", impactTypes);
+}
+
+} // namespace
+
+void zanScriptObjActor::Init(asIScriptEngine *engine) {
+    RegisterAnimState(engine);
+    RegisterRenderModel(engine);
+    RegisterScriptObject(engine);
+
+    // Every declaration of the shared set may name any of the four, so all exist before it. The
+    // handles count on the game object's own count: a removed actor stays allocated while a script
+    // holds it.
+    struct actorType_t {
+        const char *name;
+        int size;
+    };
+    static const actorType_t actorTypes[] = {
+        {"zActor", sizeof(zanActor)},
+        {"zPuppet", sizeof(zanPuppet)},
+        {"zWeapon", sizeof(zanActor)}, // the weapon is an actor
+        {"zAI", sizeof(zanAI)},
+    };
+    for (const actorType_t &type : actorTypes) {
+        engine->RegisterObjectType(type.name, type.size, asOBJ_REF);
+        engine->RegisterObjectBehaviour(type.name, asBEHAVE_ADDREF, "void f()",
+                                        asMETHOD(zanGameObject, AddRef), asCALL_THISCALL);
+        engine->RegisterObjectBehaviour(type.name, asBEHAVE_RELEASE, "void f()",
+                                        asMETHOD(zanGameObject, RemoveRef), asCALL_THISCALL);
+    }
+    size_t count = 0;
+    const method_t *shared = SharedMethods(count);
+    for (const actorType_t &type : actorTypes) {
+        zanScriptAPI::RegisterMethods(engine, type.name, shared, count);
+    }
+
+    engine->RegisterObjectMethod("zActor", "const bool CanSee(zPuppet@, const uint = 0)",
+                                 asFUNCTION(ActorCanSee), asCALL_CDECL_OBJFIRST);
+    engine->RegisterObjectMethod("zPuppet", "float &ViewHeight(void)", asFUNCTION(PuppetViewHeight),
+                                 asCALL_CDECL_OBJFIRST);
+    engine->RegisterObjectMethod("zPuppet", "float &RecoilPitch(void)", asFUNCTION(PuppetRecoilPitch),
+                                 asCALL_CDECL_OBJFIRST);
+    engine->RegisterObjectMethod("zPuppet", "const float LandingViewOffset(void) const",
+                                 asFUNCTION(PuppetLandingViewOffset), asCALL_CDECL_OBJFIRST);
+    engine->RegisterObjectMethod("zPuppet", "uint &PlayerFlags(void)", asFUNCTION(PuppetPlayerFlags),
+                                 asCALL_CDECL_OBJFIRST);
+    engine->RegisterObjectMethod("zPuppet", "void QuietNoiseAlert(void)",
+                                 asMETHOD(zanPuppet, QuietNoiseAlert), asCALL_THISCALL);
+    engine->RegisterObjectMethod("zPuppet", "void LoudNoiseAlert(void)", asMETHOD(zanPuppet, LoudNoiseAlert),
+                                 asCALL_THISCALL);
+    engine->RegisterObjectMethod("zAI", "uint &AIFlags(void)", asFUNCTION(AIFlags), asCALL_CDECL_OBJFIRST);
+
+    RegisterEnums(engine);
+}
