@@ -32,11 +32,6 @@ constexpr int HEIGHT = 720;
 
 zanBench::zanBenchRenderer renderer;
 
-const char *StartRenderer() {
-    static const char *failure = renderer.Start(WIDTH, HEIGHT);
-    return failure;
-}
-
 // The play loop's part: the view the automap marks from and is drawn around.
 class ViewHost : public zanCameraHost {
   public:
@@ -125,7 +120,7 @@ class Level {
 };
 
 void Mark(benchmark::State &state, const map_s &map) {
-    if (const char *failure = StartRenderer()) {
+    if (const char *failure = renderer.Start(WIDTH, HEIGHT)) {
         state.SkipWithError(failure);
         return;
     }
@@ -146,7 +141,7 @@ void Mark(benchmark::State &state, const map_s &map) {
 }
 
 void Frame(benchmark::State &state, const map_s &map) {
-    if (const char *failure = StartRenderer()) {
+    if (const char *failure = renderer.Start(WIDTH, HEIGHT)) {
         state.SkipWithError(failure);
         return;
     }

@@ -41,11 +41,6 @@ constexpr int HEIGHT = 720;
 
 zanBench::zanBenchRenderer renderer;
 
-const char *StartRenderer() {
-    static const char *failure = renderer.Start(WIDTH, HEIGHT);
-    return failure;
-}
-
 // The demo level's layout repeated: columns x rows cells of 512 units, a crate in every cell and
 // a pillar in every other, as a scene world of its own. With a wall, a crate stretched into a
 // slab 1500 units high stands across the view's diagonal in cell (1, 1), in front of every cell
@@ -211,7 +206,7 @@ struct levelScope_s {
 };
 
 void Frames(benchmark::State &state, layout_t layout) {
-    if (const char *failure = StartRenderer()) {
+    if (const char *failure = renderer.Start(WIDTH, HEIGHT)) {
         state.SkipWithError(failure);
         return;
     }
@@ -253,7 +248,7 @@ GLuint BuildProgram() {
 // The buffers are bound through the back end's objects and the fixed-function state set
 // through the render state, so its caches still say what GL has when the next benchmark runs.
 void RawFrames(benchmark::State &state, layout_t layout) {
-    if (const char *failure = StartRenderer()) {
+    if (const char *failure = renderer.Start(WIDTH, HEIGHT)) {
         state.SkipWithError(failure);
         return;
     }

@@ -17,6 +17,7 @@
 #include "game/play/game.h"
 #include "game/play/playLoop.h"
 #include "game/world/world.h"
+#include "renderer/postProcess.h"
 #include "renderer/scene/renderScene_local.h"
 #include "renderer/scene/sceneWorld.h"
 #include "support/benchRenderer.h"
@@ -91,14 +92,14 @@ int LiveEffects() {
 struct passSwitches_s {
     explicit passSwitches_s(bool on) : previousWorld(zanRender::cSceneWorld), noSky(*zanRender::cSceneWorld) {
         zanRenderSceneLocal::bHideFx = !on;
-        zanRenderSceneLocal::cvarLightScatter.Set(on ? "1" : "0");
+        zanRenderPostProcess::cvarRenderLightScatter.Set(on ? "1" : "0");
         if (!on) {
             zanRender::cSceneWorld = &noSky;
         }
     }
     ~passSwitches_s() {
         zanRenderSceneLocal::bHideFx = false;
-        zanRenderSceneLocal::cvarLightScatter.Set("0");
+        zanRenderPostProcess::cvarRenderLightScatter.Set("0");
         zanRender::cSceneWorld = previousWorld;
     }
     passSwitches_s(const passSwitches_s &) = delete;

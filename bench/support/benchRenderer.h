@@ -27,10 +27,31 @@ namespace zanBench {
 
 class zanBenchRenderer {
   public:
+    // The first call starts everything; later calls answer what the first one did.
     const char *Start(int width, int height) {
-        if (started) {
-            return nullptr;
+        if (!tried) {
+            tried = true;
+            failure = StartOnce(width, height);
         }
+        return failure;
+    }
+
+    void Stop() {
+        if (!started) {
+            return;
+        }
+        zanRender::Shutdown();
+        zanRHI::Shutdown();
+        window.ShutdownVideo();
+        zan::cPakFiles->Shutdown();
+        SDL_Quit();
+        // The engine's window pointer goes back to the one it had before the benchmark's window.
+        zan::cWindow = previousWindow;
+        started = false;
+    }
+
+  private:
+    const char *StartOnce(int width, int height) {
         if (getenv("DISPLAY") == nullptr) {
             return "needs an X display";
         }
@@ -63,24 +84,11 @@ class zanBenchRenderer {
         return nullptr;
     }
 
-    void Stop() {
-        if (!started) {
-            return;
-        }
-        zanRender::Shutdown();
-        zanRHI::Shutdown();
-        window.ShutdownVideo();
-        zan::cPakFiles->Shutdown();
-        SDL_Quit();
-        // The engine's window pointer goes back to the one it had before the benchmark's window.
-        zan::cWindow = previousWindow;
-        started = false;
-    }
-
-  private:
     zanWindowSDL window;
     zanWindow *previousWindow = nullptr;
     bool started = false;
+    bool tried = false;
+    const char *failure = nullptr;
 };
 
 // A drawing benchmark program's main: runs the benchmarks its command line names, then stops

@@ -1,7 +1,7 @@
 # The package's pictures, drawn at build time into the staging folder ${ZAN_CONTENT_STAGING}:
 # the mouse cursor gfx/cursor.png, drawn by content/generators/cursor.py, and the menus' title
 # plates under gfx/hud/, drawn by content/generators/menuPictures.py, and the effects' pictures,
-# drawn by content/generators/textures.py. Appends the files'
+# drawn by content/generators/textures.py, and the water's refraction image. Appends the files'
 # names relative to the staging folder to zan_generated_content and their full paths to
 # zan_generated_files, for the package step.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
@@ -56,3 +56,14 @@ add_custom_command(OUTPUT "${zan_sky_picture_file}"
   VERBATIM)
 list(APPEND zan_generated_content "textures/sky/clouds.png")
 list(APPEND zan_generated_files "${zan_sky_picture_file}")
+
+# The water's refraction image textures/special/refractionmap.png, drawn by
+# content/generators/textures.py.
+set(zan_special_picture_file "${ZAN_CONTENT_STAGING}/textures/special/refractionmap.png")
+add_custom_command(OUTPUT "${zan_special_picture_file}"
+  COMMAND "${Python3_EXECUTABLE}" "${CMAKE_CURRENT_LIST_DIR}/textures.py" "${ZAN_CONTENT_STAGING}" special
+  DEPENDS "${CMAKE_CURRENT_LIST_DIR}/textures.py"
+  COMMENT "Drawing the water's refraction image"
+  VERBATIM)
+list(APPEND zan_generated_content "textures/special/refractionmap.png")
+list(APPEND zan_generated_files "${zan_special_picture_file}")

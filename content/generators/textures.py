@@ -5,10 +5,10 @@ transparent glass and four frames of water that defs/textureSetInfo.txt animates
 frame is one flat colour, so that a test reading a pixel can tell the frames apart. The level's
 architecture gets its own under textures/level/. Written with zlib, no image library needed.
 
-With the set "fx" it draws the effects' pictures instead, with "sky" the sky's clouds (see the
-blocks at the end).
+With the set "fx" it draws the effects' pictures instead, with "sky" the sky's clouds, with
+"special" the water's refraction image (see the blocks at the end).
 
-    textures.py OUTPUT_FOLDER [demo|fx|sky]
+    textures.py OUTPUT_FOLDER [demo|fx|sky|special]
 """
 
 import math
@@ -195,7 +195,35 @@ def sky_pictures(output):
         out.write(png(sized(CLOUD_SIZE, CLOUD_SIZE, clouds)))
 
 
-SETS = {"demo": demo_pictures, "fx": fx_pictures, "sky": sky_pictures}
+# --- The water's refraction image ------------------------------------------------------------
+# Under textures/special/: refractionmap.png, 64 x 64, a tiling field of ripples whose red and
+# green hold the two slopes of a wavy surface around 128 (no slope). The refraction program turns
+# two drifting samples of it into the offset it moves the picture under the water by.
+
+REFRACTION_SIZE = 64
+# (x periods, y periods, phase, weight) of the waves the surface is summed from.
+RIPPLE_WAVES = [(2, 1, 0.4, 1.0), (1, 3, 2.1, 0.8), (4, 3, 4.4, 0.45), (5, 7, 1.3, 0.25)]
+
+
+def ripple(x, y):
+    slope = [0.0, 0.0]
+    total = sum(w for _, _, _, w in RIPPLE_WAVES)
+    for kx, ky, p, w in RIPPLE_WAVES:
+        c = math.cos(2.0 * math.pi * (kx * x + ky * y) / REFRACTION_SIZE + p) * w / total
+        slope[0] += c * kx / 5.0
+        slope[1] += c * ky / 7.0
+    r, g = (int(round(128 + 127 * max(-1.0, min(1.0, v)))) for v in slope)
+    return (r, g, 128, 255)
+
+
+def special_pictures(output):
+    folder = os.path.join(output, "textures", "special")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "refractionmap.png"), "wb") as out:
+        out.write(png(sized(REFRACTION_SIZE, REFRACTION_SIZE, ripple)))
+
+
+SETS = {"demo": demo_pictures, "fx": fx_pictures, "sky": sky_pictures, "special": special_pictures}
 
 
 def main():

@@ -11,6 +11,9 @@ uniform vec3 uFogColor;
 uniform float uFogNear;
 uniform float uFogFar;
 
+// Eye space: the water reflection's plane, or one that keeps everything.
+uniform vec4 uClipPlane0;
+
 #ifdef SHADER_VERTEX
 var_in vec3 attrib0;
 var_in vec2 attrib1;
@@ -25,6 +28,7 @@ void main() {
     texCoord = attrib1;
     vertexColor = attrib2;
     viewPosition = position.xyz;
+    gl_ClipDistance[0] = dot(position, uClipPlane0);
     gl_Position = uProjectionMatrix * position;
 }
 #endif

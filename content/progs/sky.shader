@@ -9,6 +9,9 @@ uniform int uTime;      // milliseconds
 uniform vec4 uSkyPlane; // the plane in view space: its normal towards the eye, its distance
 uniform vec3 uFogColor;
 
+// Eye space: the water reflection's plane, or one that keeps everything.
+uniform vec4 uClipPlane0;
+
 #ifdef SHADER_VERTEX
 var_in vec3 attrib0;
 var_in vec2 attrib1;
@@ -25,6 +28,7 @@ void main() {
     texCoord = attrib1 + vec2(drift, drift * 0.5);
     vertexColor = attrib2;
     viewPosition = position.xyz;
+    gl_ClipDistance[0] = dot(position, uClipPlane0);
     gl_Position = uProjectionMatrix * position;
 }
 #endif

@@ -7,6 +7,7 @@
 #include "renderer/material.h"
 #include "renderer/matrixStack.h"
 #include "renderer/model.h"
+#include "renderer/postProcess.h"
 #include "renderer/renderResource.h"
 #include "renderer/renderTargetCache.h"
 #include "renderer/renderUtils.h"
@@ -65,6 +66,7 @@ void Init() {
     cLensFlares->Init();
     cSpriteManager->Init();
     cModels->Init();
+    cPostProcess->Init();
 }
 
 void Shutdown() {
@@ -72,6 +74,7 @@ void Shutdown() {
     // The pooled targets and textures are GPU objects too: they go while the context is here,
     // not in the pools' static destructors after it.
     zanRenderTargetCache::EmptyCache();
+    cPostProcess->Shutdown();
     cModels->Shutdown();
     cLensFlares->Shutdown();
     cSpriteManager->Shutdown();

@@ -66,6 +66,8 @@ class zanWindow {
     virtual bool IsWindowed() const = 0;
     virtual int GetNumDisplays() const = 0;
     virtual int GetDisplayIndex() const = 0;
+    // The stencil bits of the frame buffer the GL context was made with; 0 without a context.
+    virtual int GetStencilBits() const = 0;
 };
 
 namespace zan {

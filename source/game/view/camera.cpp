@@ -2,7 +2,6 @@
 
 #include "core/input.h"
 #include "framework/log.h"
-#include "framework/stub.h"
 #include "game/base/gameInterface.h"
 #include "game/base/hubProgress.h"
 #include "game/base/managers.h"
@@ -14,6 +13,7 @@
 #include "renderer/matrixStack.h"
 #include "renderer/renderUtils.h"
 #include "renderer/renderView.h"
+#include "renderer/scene/renderScene.h"
 #include "renderer/texture.h"
 #include "renderer/vertexBatch.h"
 #include "rhi/rhi.h"
@@ -550,7 +550,9 @@ void zanCamera::SetupView(zanRenderView &view) {
                        zanQuat(zanAngle(-static_cast<float>(view.pitch)), zanVec3::vecRight);
     view.SetupMatrices();
     view.MakeClipPlanes();
-    ZAN_STUB("zanCamera::SetupView", "the water pass's reflected view");
+    if (zanRender::cScene != nullptr) {
+        zanRender::cScene->SetupReflectiveView(view, zanQuat::identity);
+    }
 }
 
 void zanCamera::DrawFade() {

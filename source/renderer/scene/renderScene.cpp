@@ -5,6 +5,7 @@
 #include "renderer/material.h"
 #include "renderer/matrixStack.h"
 #include "renderer/model.h"
+#include "renderer/postProcess.h"
 #include "renderer/renderResource.h"
 #include "renderer/renderUtils_local.h"
 #include "renderer/renderView.h"
@@ -22,7 +23,7 @@
 zanSceneWorld *zanRender::cSceneWorld = nullptr;
 
 bool zanRenderSceneLocal::bPrintStats = false;
-bool zanRenderSceneLocal::bShowCollision = false;
+bool zanRenderScene::bShowCollision = false;
 bool zanRenderSceneLocal::bShowBounds = false;
 bool zanRenderSceneLocal::bShowStaticBounds = false;
 bool zanRenderSceneLocal::bShowOrigins = false;
@@ -99,6 +100,10 @@ void zanRenderSceneLocal::SetFogColor(float r, float g, float b) {
 
 zanRHITexture *zanRenderSceneLocal::SceneDepthTexture() {
     return g_pSceneDepthResource.GetTexture();
+}
+
+zanRHITexture *zanRenderSceneLocal::SceneFrameBufferTexture() {
+    return g_pSceneFrameBufferResource.GetTexture();
 }
 
 bool zanRenderSceneLocal::SamplesSceneDepth(const zanMaterial &material) {
@@ -185,13 +190,16 @@ void zanRenderSceneLocal::DrawView(zanRenderView &view) {
     DrawFxParticles(view);
     DrawTrails(view);
     DrawLensFlares(view);
-    ZAN_STUB("zanRenderScene::DrawView", "DrawWater");
+    DrawWater(view);
     // The water pass's reflection view sets the light up for itself; the main view's comes back.
     SetupDirectionalLight(view);
     DrawWeapons(view);
     BeginLightScatterPass(view);
     if (!bShowCollision) {
-        ZAN_STUB("zanRenderScene::DrawView", "post-processing (bloom, saturation, light scatter, FXAA)");
+        zanRender::cPostProcess->RenderBloom();
+        zanRender::cPostProcess->RenderSaturation();
+        zanRender::cPostProcess->RenderLightScatter();
+        zanRender::cPostProcess->RenderFXAA();
     }
     DrawCollision(view);
     DrawStaticBounds(view);
@@ -389,10 +397,7 @@ void zanRenderSceneLocal::ProcessSurfaceSet(std::vector<drawSurface_t> &list) {
         zanRHIShader *program = material->GetProgram();
         if (program != nullptr && program != previousProgram) {
             previousProgram = program;
-            const zanVec4 plane = renderPass == 1
-                                      ? zanVec4(clipPlane[0], clipPlane[1], clipPlane[2], clipPlane[3])
-                                      : zanVec4(0.0f, 0.0f, 1.0f, 1e30f);
-            program->SetUniform("uClipPlane0", plane);
+            SendClipPlane(program);
         }
         zanRHI::cState->DrawIndexedGeometry(RGT_TRIANGLES, entry.surface->vertexBuffer.Get(),
                                             entry.surface->indexBuffer.Get(), zanVantorModel::vertexLayout, 4,
@@ -432,6 +437,7 @@ void zanRenderSceneLocal::InitScene(zanRenderView &view) {
         }
     }
     cellBoxes.Build(*world);
+    SetupWaterSurfaces();
 }
 
 void zanRenderSceneLocal::CleanUpData() {

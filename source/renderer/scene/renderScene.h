@@ -5,8 +5,13 @@
 // meshes that survive and of the game's visible actors in seven lists by their material's sort
 // class, sorts and draws them with the level's fog and sun, then issues the cells' and actors'
 // queries, draws the actors' blob shadows, the first-person weapon and the debug overlays.
+// Where the level has water, the water pass may redraw what lies under the surface distorted and
+// blend over it the scene seen from a camera mirrored in the surface: the camera code hands each
+// view it builds to SetupReflectiveView, which keeps its mirror for that pass.
 //
 //     zanRender::cScene->InitScene(view);      // a level starts
+//     view.SetupMatrices(); view.MakeClipPlanes();
+//     zanRender::cScene->SetupReflectiveView(view, zanQuat::identity);
 //     zanRender::cScene->DrawView(view);       // each frame
 //     zanRender::cScene->CleanUpData();        // the level goes
 //
@@ -17,6 +22,7 @@
 // toggle its flags on every run. Main thread only.
 #pragma once
 
+class zanQuat;
 class zanRenderView;
 
 class zanRenderScene {
@@ -26,6 +32,13 @@ class zanRenderScene {
     virtual void CleanUpData() = 0;
     virtual void DrawView(zanRenderView &view) = 0;
     virtual void InitScene(zanRenderView &view) = 0;
+    // Keeps the view's mirror for the water reflection; rotation is the inverse of any tilt the
+    // caller put on the view (the identity for none).
+    virtual void SetupReflectiveView(zanRenderView &view, const zanQuat &rotation) = 0;
+
+    // "showcollision": the scene draws the collision surfaces instead of the level, and the
+    // player's view drops its far plane to see them all.
+    static bool bShowCollision;
 };
 
 namespace zanRender {

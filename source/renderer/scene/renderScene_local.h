@@ -7,8 +7,10 @@
 #include "math/bounds.h"
 #include "math/matrix.h"
 #include "math/plane.h"
+#include "math/quat.h"
 #include "math/vector.h"
 #include "renderer/material.h"
+#include "renderer/renderView.h"
 #include "renderer/scene/renderScene.h"
 #include "renderer/scene/sceneWorld.h"
 #include "renderer/sceneTrails.h"
@@ -118,6 +120,30 @@ class zanRenderSceneLocal : public zanRenderScene {
     void CleanUpData() override;
     void DrawView(zanRenderView &view) override;
     void InitScene(zanRenderView &view) override;
+    void SetupReflectiveView(zanRenderView &view, const zanQuat &rotation) override;
+
+    // The water (sceneWater.cpp): one plane per water area that reaches above its ceilings,
+    // gathered when the level starts; each frame the plane the camera stands over (or the nearest
+    // visible one) gets the refraction and the reflection in the screen area its meshes cover.
+    void SetupWaterSurfaces();
+    void DrawWater(zanRenderView &view);
+    const std::vector<drawWaterSurface_t> &WaterSurfaces() const { return waterSurfaces; }
+    const zanRenderView &ReflectView() const { return reflectView; }
+    // The index of the plane the pass uses for the view; -1 for none.
+    int ChooseWaterPlane(const zanRenderView &view) const;
+    // The composite's depth factor of a plane's bound, 0 to 128, and the distortion scale it gives.
+    static float WaterDepthFactor(const zanBound &bounds);
+    static float WaterDistortionScale(float depthFactor);
+    // The reflection's alpha, 0 to 128: the depth factor, raised under open sky by the sky's
+    // height over the water, fixed low for shallow water.
+    static float WaterReflectionAlpha(float depthFactor, uint32_t areaFlags, float skyHeight,
+                                      float waterHeight);
+    // The reflection's clip plane in the mirrored view's eye space: 4 units under the water
+    // plane, facing up.
+    static zanVec4 ReflectionClipPlane(const zanRenderView &mirrored, const zanPlane &water);
+    // Sends the pass's clip plane to the program just bound: the reflection's in the water
+    // reflection, one that clips nothing otherwise.
+    void SendClipPlane(zanRHIShader *program);
 
     void SetupDirectionalLight(const zanRenderView &view);
     void ProcessSurfaceList(std::vector<drawSurface_t> *lists);
@@ -180,6 +206,8 @@ class zanRenderSceneLocal : public zanRenderScene {
     // The window's depth after the world of the last DrawView whose drawn materials sample it;
     // null while the RHI is down.
     static zanRHITexture *SceneDepthTexture();
+    // The window's colour as the water's refraction last copied it; null while the RHI is down.
+    static zanRHITexture *SceneFrameBufferTexture();
     // Whether the material binds that texture on one of its units.
     static bool SamplesSceneDepth(const zanMaterial &material);
 
@@ -190,7 +218,6 @@ class zanRenderSceneLocal : public zanRenderScene {
     // The overlay switches, one set for every scene: each console command of the same name
     // toggles its flag.
     static bool bPrintStats;
-    static bool bShowCollision;
     static bool bShowBounds;
     static bool bShowStaticBounds;
     static bool bShowOrigins;
@@ -207,6 +234,11 @@ class zanRenderSceneLocal : public zanRenderScene {
     // projection of their own so that they fill only what the world left empty.
     static constexpr uint32_t AREA_DRAWSKY = 0x100000;
     static constexpr uint32_t AREA_DRAWSUN = 0x40000000;
+    // The flags the water reads; CEILING is also a sector's own flag for a sector with a ceiling.
+    static constexpr uint32_t AREA_WATER = 0x1;
+    static constexpr uint32_t AREA_CEILING = 0x40;
+    static constexpr uint32_t AREA_ANTIGRAVITY = 0x1000000;
+    static constexpr uint32_t AREA_SHALLOWWATER = 0x20000000;
     void DrawSkies(zanRenderView &view);
     void DrawSkyPlane(const zanRenderView &view, float scale, float height, uint8_t alpha);
     zanVec3 GetSunOrigin(const zanRenderView &view) const;
@@ -227,8 +259,6 @@ class zanRenderSceneLocal : public zanRenderScene {
     // The target the pass filled, held until the composite lets it go (null when none is held).
     static zanRHIRenderTarget *LightScatterTarget();
     static void ReleaseLightScatterTarget();
-    // "r_lightscatter": the occluder pass and the composite that adds its rays over the frame.
-    static zanCvar cvarLightScatter;
 
     static zanCvar cvarUseOcclusionQuery;
     static zanCvar cvarGridBoundOcclusionMultiplier;
@@ -239,6 +269,14 @@ class zanRenderSceneLocal : public zanRenderScene {
     static zanCvar cvarTestSpiritColors;
 
   private:
+    void DrawWaterSurface(const zanRenderView &view);
+    void SetupWaterStencil(const zanRenderView &view);
+    void DrawRefractionSurfaces(const zanRenderView &view, const drawWaterSurface_t &surface);
+    void DrawWaterReflection(const zanRenderView &view, const drawWaterSurface_t &surface);
+    void DrawWaterToView(const zanRenderView &view, const drawWaterSurface_t &surface);
+    // Gives every program the reflection sent its plane to the plane that clips nothing again.
+    void ClearReflectionClipPlanes();
+
     void SetupVisibility(const zanRenderView &view);
     void Prepare(zanRenderView &view);
     void DrawWorld(zanRenderView &view);
@@ -319,6 +357,10 @@ class zanRenderSceneLocal : public zanRenderScene {
     int32_t renderPass = 0;
     float clipPlane[4] = {0.0f, 0.0f, 1.0f, 1e30f};
     zanPlane reflectPlane;
+    // The mirrored camera of the water reflection, and the programs that drew it with its clip
+    // plane (storage kept from frame to frame).
+    zanRenderView reflectView;
+    std::vector<zanRHIShader *> reflectionPrograms;
     int32_t viewColumn = 0;
     int32_t viewRow = 0;
     int viewSector = -1;

@@ -7,6 +7,7 @@
 #include "core/session.h"
 #include "math/color.h"
 #include "renderer/matrixStack.h"
+#include "renderer/postProcess.h"
 #include "renderer/renderResource.h"
 #include "renderer/renderTargetCache.h"
 #include "renderer/renderUtils.h"
@@ -20,9 +21,6 @@
 #include "rhi/rhiTexture.h"
 
 #include <algorithm>
-
-zanCvar zanRenderSceneLocal::cvarLightScatter("r_lightscatter", CVF_BOOL | CVF_CONFIG, "0",
-                                              "Enables light scatter post process");
 
 namespace {
 
@@ -81,7 +79,7 @@ void zanRenderSceneLocal::BeginLightScatterPass(zanRenderView &view) {
         }
         return;
     }
-    if (SunProgram() == nullptr || !cvarLightScatter.GetBool()) {
+    if (SunProgram() == nullptr || !zanRenderPostProcess::cvarRenderLightScatter.GetBool()) {
         return;
     }
     const zanVec3 sun = GetSunOrigin(view);

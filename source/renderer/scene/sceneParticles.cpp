@@ -289,6 +289,9 @@ bool zanRenderSceneLocal::DrawFxParticle(const zanRenderView &view, const sceneF
     const zanMatrix placement = GetParticleMatrix(fx, position, height, view);
     if (fx.weaponView) {
         BindParticleProgram(particle);
+        if (renderPass == 1) {
+            SendClipPlane(particle.shader);
+        }
         BindParticleTexture(particle);
         zanRender::cMatrixStack->PushMatrix(zanMatrixStack::MODELVIEW);
         zanRender::cMatrixStack->MultMatrix(placement);
@@ -382,6 +385,10 @@ void zanRenderSceneLocal::DrawFxParticles(const zanRenderView &view) {
         BindParticleTexture(first);
         state->SetDepth(first.depthTest);
         BindParticleProgram(first);
+        // Outside the water reflection every program already holds a plane that clips nothing.
+        if (renderPass == 1) {
+            SendClipPlane(first.shader);
+        }
         state->SetCull(first.drawType != 1 && first.drawType != 2 && first.drawType != 4);
         // The first joins unconditionally: an environment colour that is not a number equals no
         // colour, its own included, and a run that waited for it would never start.

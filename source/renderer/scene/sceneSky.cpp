@@ -129,6 +129,10 @@ void zanRenderSceneLocal::DrawSkies(zanRenderView &view) {
             if (program != nullptr) {
                 program->SetUniform("uTime", static_cast<int>(clock()));
             }
+            // Outside the water reflection every program already holds a plane that clips nothing.
+            if (renderPass == 1) {
+                SendClipPlane(program);
+            }
             const float s = skyHeight;
             const float z = view.origin.z;
             const float heights[3] = {s - (z - SKY_EYE_HEIGHT) * 0.5f, s - (z + 266.24f) * 0.5f,
@@ -223,6 +227,9 @@ void zanRenderSceneLocal::DrawSun(zanRenderView &view) {
     const zanMatrix billboard = upright * Transposed(view.rotation) * at;
     program->Bind();
     program->SetUniform("uCameraTransform", billboard, false);
+    if (renderPass == 1) {
+        SendClipPlane(program);
+    }
 
     zanRHIState *state = zanRHI::cState;
     zanRenderUtilsLocal::BindWhiteTexture();

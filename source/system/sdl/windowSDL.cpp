@@ -299,6 +299,10 @@ void zanWindowSDL::InitVideo(bool firstRun, const char *iconFolder) {
 
     SDL_GL_MakeCurrent(window, glContext);
     current = this;
+    stencilBits = 0;
+    if (glContext != nullptr && SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &stencilBits) != 0) {
+        stencilBits = 0;
+    }
     SetVSync(cvarVidVSync.GetInt());
     SDL_DisableScreenSaver();
 
@@ -320,6 +324,7 @@ void zanWindowSDL::ShutdownVideo() {
     if (glContext != nullptr) {
         SDL_GL_DeleteContext(glContext);
         glContext = nullptr;
+        stencilBits = 0;
     }
     if (window != nullptr) {
         SDL_DestroyWindow(window);

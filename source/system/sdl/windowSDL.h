@@ -87,6 +87,7 @@ class zanWindowSDL : public zanWindow {
     int GetNumDisplays() const override { return numDisplays; }
     int GetDisplayIndex() const override { return displayIndex; }
     bool IsWindowed() const override { return windowed; }
+    int GetStencilBits() const override { return stencilBits; }
     // Never set on this platform: there is no live video restart.
     bool VideoRestartPending() const { return videoRestart; }
 
@@ -136,6 +137,8 @@ class zanWindowSDL : public zanWindow {
     int displayIndex = 0;
     float aspect = 0.0f;
     float invPixelCount = 0.0f;
+    // What the context got, which may be less than the 8 bits asked for.
+    int stencilBits = 0;
     bool windowed = false;
     bool videoRestart = false;
 

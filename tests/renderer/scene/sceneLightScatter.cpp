@@ -5,6 +5,7 @@
 
 #include "core/cvar.h"
 #include "math/quat.h"
+#include "renderer/postProcess.h"
 #include "renderer/renderView.h"
 #include "renderer/scene/renderScene_local.h"
 #include "rhi/rhi.h"
@@ -30,7 +31,7 @@ class SceneLightScatter : public zanSceneDrawTest {
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        zanRenderSceneLocal::cvarLightScatter.Set("1");
+        zanRenderPostProcess::cvarRenderLightScatter.Set("1");
         scene.SetFrameTime([this] { return seconds; });
         // A low sky brings the sun, straight ahead, down into a level view.
         world->areas[0].flags = zanRenderSceneLocal::AREA_DRAWSUN;
@@ -45,7 +46,7 @@ class SceneLightScatter : public zanSceneDrawTest {
     }
     void TearDown() override {
         zanRenderSceneLocal::ReleaseLightScatterTarget();
-        zanRenderSceneLocal::cvarLightScatter.Set("0");
+        zanRenderPostProcess::cvarRenderLightScatter.Set("0");
         zanSceneDrawTest::TearDown();
     }
     void Frame() {
@@ -169,14 +170,14 @@ TEST_F(SceneLightScatter, SwitchedOffOrWithoutTheSunsProgramNothingChanges) {
     view.SetupMatrices();
     view.MakeClipPlanes();
 
-    zanRenderSceneLocal::cvarLightScatter.Set("0");
+    zanRenderPostProcess::cvarRenderLightScatter.Set("0");
     Frame();
     EXPECT_EQ(strength, scene.LightScatterStrength()) << "r_lightscatter 0";
     EXPECT_EQ(target, zanRenderSceneLocal::LightScatterTarget());
     EXPECT_EQ(x, scene.SunScreenX());
     EXPECT_EQ(y, scene.SunScreenY());
 
-    zanRenderSceneLocal::cvarLightScatter.Set("1");
+    zanRenderPostProcess::cvarRenderLightScatter.Set("1");
     zanRHIShader *sunspot = zanRHI::cShaders->LoadShaderProgram("progs/sunspot");
     sunspot->Delete();
     Frame();

@@ -1,0 +1,269 @@
+// Each full-screen pass at 1280 x 720 against the physical floor of such a pass: raw GL copying
+// the window into a texture and drawing it back with one full-screen textured quad and one
+// program. Bloom works at a fixed 512 x 512 with its blur at 256 and 128; saturation and FXAA
+// are one copy and one window quad; the light-scatter composite adds the half-size occluder
+// image over the window without a copy (its occluder pass, the scene's, runs outside the timing).
+// Each iteration ends with glFinish, so llvmpipe's rasterising is inside every figure. Needs an
+// X display (Xvfb with llvmpipe) and the game's package; run from the build folder, with a
+// release build:
+//
+//     DISPLAY=:81 LP_NUM_THREADS=4 ./bench/bench_postProcess
+#include "renderer/postProcess.h"
+#include "core/cvar.h"
+#include "math/color.h"
+#include "math/quat.h"
+#include "renderer/renderUtils.h"
+#include "renderer/renderView.h"
+#include "renderer/scene/renderScene_local.h"
+#include "renderer/scene/sceneWorld.h"
+#include "rhi/opengl/bufferGL.h"
+#include "rhi/opengl/shaderManagerGL.h"
+#include "rhi/opengl/stateGL.h"
+#include "rhi/rhi.h"
+#include "rhi/rhiShader.h"
+#include "support/benchRenderer.h"
+
+#include "support/rawProgram.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+constexpr int WIDTH = 1280;
+constexpr int HEIGHT = 720;
+
+zanBench::zanBenchRenderer renderer;
+
+// A picture with edges and highlights in every part of the window, so that every pass has work.
+void DrawPicture() {
+    static zanRefCountPtr<zanRHITexture> picture;
+    if (picture.Get() == nullptr) {
+        std::vector<uint8_t> pixels(static_cast<size_t>(WIDTH * HEIGHT * 4));
+        for (int y = 0; y < HEIGHT; y++) {
+            for (int x = 0; x < WIDTH; x++) {
+                uint8_t *p = &pixels[static_cast<size_t>((y * WIDTH + x) * 4)];
+                const bool light = ((x / 40) + (y / 40)) % 2 == 0;
+                p[0] = static_cast<uint8_t>(light ? 250 : x % 256);
+                p[1] = static_cast<uint8_t>(light ? 240 : y % 256);
+                p[2] = static_cast<uint8_t>(light ? 230 : 60);
+                p[3] = 255;
+            }
+        }
+        picture = zanRHI::cState->Allocate2DTexture(pixels.data(), RTC_CLAMP_TO_EDGE, RTF_NEAREST, RPF_RGBA8,
+                                                    0, WIDTH, HEIGHT, 1, 1);
+    }
+    zanRHIState *state = zanRHI::cState;
+    state->UnBindRenderTarget();
+    state->ResetViewPort();
+    state->SetBlend(false);
+    zanRHI::cShaders->SetDefaultShaders();
+    state->SetActiveTexture(0);
+    state->BindTexture(picture.Get());
+    zanRenderUtils::DrawScreenQuad(zanColor::white);
+    state->ClearTextureState();
+    glFinish();
+}
+
+void Counters(benchmark::State &state) {
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// One pass behind its variable, over the picture; the window keeps what the last run left,
+// which costs the pass the same.
+void Pass(benchmark::State &state, zanCvar &cvar, void (zanRenderPostProcess::*pass)()) {
+    if (const char *failure = renderer.Start(WIDTH, HEIGHT)) {
+        state.SkipWithError(failure);
+        return;
+    }
+    DrawPicture();
+    cvar.Set("1");
+    // The first run links nothing (the programs came with the renderer) but fills the cache.
+    (zanRender::cPostProcess->*pass)();
+    glFinish();
+    for (auto _ : state) {
+        (zanRender::cPostProcess->*pass)();
+        glFinish();
+    }
+    cvar.Set("0");
+    Counters(state);
+}
+
+void BM_Bloom(benchmark::State &state) {
+    Pass(state, zanRenderPostProcess::cvarRenderBloom, &zanRenderPostProcess::RenderBloom);
+}
+BENCHMARK(BM_Bloom)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Saturation(benchmark::State &state) {
+    Pass(state, zanRenderPostProcess::cvarRenderSaturation, &zanRenderPostProcess::RenderSaturation);
+}
+BENCHMARK(BM_Saturation)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FXAA(benchmark::State &state) {
+    Pass(state, zanRenderPostProcess::cvarRenderFXAA, &zanRenderPostProcess::RenderFXAA);
+}
+BENCHMARK(BM_FXAA)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One floor sector in an area that shows the sun, with the sun ahead of the view.
+class sunWorld_c : public zanSceneWorld {
+  public:
+    bool IsLoaded() override { return true; }
+    int GridColumns() override { return 1; }
+    int GridRows() override { return 1; }
+    void GetCellPosFromOrigin(const zanVec3 &, int &column, int &row) override { column = row = 0; }
+    zanBound CellBounds(int) override { return zanBound(zanVec3(0, 0, -1000), zanVec3(1024, 1024, 1000)); }
+    int CellMeshCount(int) override { return 0; }
+    bool GetCellMesh(int, int, sceneMesh_t &) override { return false; }
+    bool CheckMeshVisibility(int, int, int) override { return true; }
+    void GetSun(zanVec3 &direction, zanVec4 &light, zanVec4 &ambient) override {
+        direction = zanVec3(0.0f, 1.0f, 0.5f);
+        light = zanVec4(1, 1, 1, 1);
+        ambient = zanVec4(1, 1, 1, 1);
+    }
+    int NumSectors() override { return 1; }
+    bool GetSector(int index, sceneSector_t &out) override {
+        if (index != 0) {
+            return false;
+        }
+        out = sceneSector_t();
+        out.area = 0;
+        out.corners[0] = zanVec3(-1024, -1024, 0);
+        out.corners[1] = zanVec3(3072, -1024, 0);
+        out.corners[2] = zanVec3(-1024, 3072, 0);
+        out.floorNormal = zanVec3(0, 0, 1);
+        out.bounds = zanBound(zanVec3(-1024, -1024, 0), zanVec3(3072, 3072, 0));
+        return true;
+    }
+    bool GetArea(int index, sceneArea_t &out) override {
+        if (index != 0) {
+            return false;
+        }
+        out = sceneArea_t();
+        out.flags = zanRenderSceneLocal::AREA_DRAWSUN;
+        out.fogColor[0] = 40;
+        out.fogColor[1] = 60;
+        out.fogColor[2] = 80;
+        out.drawDistance = 16000.0f;
+        out.fogNear = 12000.0f;
+        out.skyHeight = -400.0f;
+        return true;
+    }
+    int NumBridges(int) override { return 0; }
+    int GetBridge(int, int) override { return -1; }
+    sceneViewer_t GetViewer() override {
+        sceneViewer_t viewer;
+        viewer.sector = 0;
+        return viewer;
+    }
+};
+
+void BM_LightScatter(benchmark::State &state) {
+    if (const char *failure = renderer.Start(WIDTH, HEIGHT)) {
+        state.SkipWithError(failure);
+        return;
+    }
+    sunWorld_c world;
+    zanRenderSceneLocal scene;
+    zanSceneWorld *previousWorld = zanRender::cSceneWorld;
+    zanRenderScene *previousScene = zanRender::cScene;
+    zanRender::cSceneWorld = &world;
+    zanRender::cScene = &scene;
+    scene.SetFrameTime([] { return 1.0; });
+    zanRenderView view;
+    view.FitToScreen();
+    view.SetFOV(74.0f);
+    view.zNear = 1.0f;
+    view.zFar = 16000.0f;
+    view.origin = zanVec3(512, 100, 64);
+    view.orientation = zanQuat(3.14159265f, zanVec3::vecUp); // facing +Y, towards the sun
+    view.SetupMatrices();
+    view.MakeClipPlanes();
+    scene.InitScene(view);
+    zanRenderPostProcess::cvarRenderLightScatter.Set("1");
+    // The scene's frame finds the view's sector and eases the rays in; its own composite runs.
+    scene.DrawView(view);
+    DrawPicture();
+    glFinish();
+    for (auto _ : state) {
+        state.PauseTiming();
+        scene.BeginLightScatterPass(view);
+        glFinish();
+        state.ResumeTiming();
+        zanRender::cPostProcess->RenderLightScatter();
+        glFinish();
+    }
+    if (zanRenderSceneLocal::LightScatterTarget() != nullptr) {
+        state.SkipWithError("the composite did not run");
+    }
+    zanRenderPostProcess::cvarRenderLightScatter.Set("0");
+    scene.CleanUpData();
+    zanRender::cScene = previousScene;
+    zanRender::cSceneWorld = previousWorld;
+    Counters(state);
+}
+BENCHMARK(BM_LightScatter)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+const char *const VERTEX_SOURCE =
+    "#version 150\n"
+    "in vec2 attrib0; out vec2 uv;\n"
+    "void main() { uv = attrib0 * 0.5 + 0.5; gl_Position = vec4(attrib0, 0.0, 1.0); }\n";
+const char *const FRAGMENT_SOURCE = "#version 150\n"
+                                    "uniform sampler2D uTex0; in vec2 uv; out vec4 fragColor;\n"
+                                    "void main() { fragColor = texture(uTex0, uv); }\n";
+
+// The floor: the window copied into a texture and drawn back over the window with one program
+// and one quad. The quad's buffer is the back end's, bound through it, and the state it sets
+// goes through the render state, so the caches still say what GL has afterwards.
+void BM_RawCopyAndQuad(benchmark::State &state) {
+    if (const char *failure = renderer.Start(WIDTH, HEIGHT)) {
+        state.SkipWithError(failure);
+        return;
+    }
+    DrawPicture();
+    const GLuint program = zanBench::BuildRawProgram(VERTEX_SOURCE, FRAGMENT_SOURCE, {{0, "attrib0"}});
+    if (program == 0) {
+        state.SkipWithError("the raw-GL program did not link");
+        return;
+    }
+    float corners[8] = {-1, -1, 1, -1, -1, 1, 1, 1};
+    zanRefCountPtr<zanRHIBuffer> quad = zanRHI::cState->AllocateVertexBuffer(corners, 4, 8, RBOU_STATIC);
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, WIDTH, HEIGHT, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    zanRHI::ShadersGL().UseProgram(nullptr, program);
+    glUniform1i(glGetUniformLocation(program, "uTex0"), 0);
+    zanRHI::StateGL().ResetVertexAttributeState();
+    static_cast<zanOpenGLBufferBase *>(quad.Get())->Bind();
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
+    zanRHI::cState->SetBlend(false);
+    zanRHI::cState->SetDepth(false);
+    zanRHI::cState->SetCull(false);
+    for (auto _ : state) {
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, WIDTH, HEIGHT);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        glFinish();
+    }
+    Counters(state);
+    glDisableVertexAttribArray(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDeleteTextures(1, &texture);
+    zanRHI::ShadersGL().UseProgram(nullptr, 0);
+    glDeleteProgram(program);
+    zanRHI::cState->ClearTextureState();
+}
+BENCHMARK(BM_RawCopyAndQuad)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv) {
+    return zanBench::RunBenchmarks(argc, argv, renderer);
+}

@@ -1,0 +1,27 @@
+#include "renderer/shader.h"
+
+#include "rhi/rhi.h"
+#include "rhi/rhiShader.h"
+
+// The name is stored before registering: a shader built while the RHI is up loads its program
+// during registration.
+zanShader::zanShader(const char *programName) : name(programName) {
+    OnInit();
+}
+
+zanShader::~zanShader() {
+    OnRelease();
+}
+
+void zanShader::OnRHIInit() {
+    program = zanRHI::cShaders != nullptr ? zanRHI::cShaders->LoadShaderProgram(name.c_str()) : nullptr;
+}
+
+void zanShader::OnRHIRelease() {
+    program = nullptr;
+}
+
+bool zanShader::IsUsable() const {
+    return program != nullptr && program->IsLoaded() && !program->LinkFailed() &&
+           !program->GetVertexSourceName().IsEmpty();
+}
