@@ -6,7 +6,8 @@
 //
 // "sounds" writes sounds/click.wav (8-bit mono), sounds/tone.wav (16-bit mono),
 // sounds/voice.wav (16-bit stereo), its German recording localized/de/sounds/voice.wav
-// (8-bit stereo) and the ambience's gust of wind sounds/ambience/wind.wav (16-bit mono).
+// (8-bit stereo), the ambience's gust of wind sounds/ambience/wind.wav (16-bit mono) and the
+// player's body's jump, landing, splashes and climbing under sounds/player/ (16-bit mono).
 // "music" writes one piece whose end joins its start, so that it loops without a click: tune 0
 // is the demo's melody, tune 1 a plain 440 Hz tone. The build runs it; nothing it writes is
 // committed. The same arguments always give the same bytes.
@@ -125,6 +126,61 @@ std::vector<float> Wind(int rate, double seconds) {
     return samples;
 }
 
+// The player's body: a thud of a body landing, and noise bursts for splashes and the scrape of a
+// hand on a climbed wall. Each decays from its start; the seed makes each burst its own.
+std::vector<float> Thud(int rate, double seconds, double pitch) {
+    const size_t frames = static_cast<size_t>(seconds * rate);
+    std::vector<float> samples(frames);
+    uint32_t seed = 777;
+    double low = 0.0;
+    for (size_t i = 0; i < frames; i++) {
+        seed = seed * 1664525u + 1013904223u;
+        const double noise = static_cast<double>(seed >> 8) / (1 << 24) * 2.0 - 1.0;
+        const double t = static_cast<double>(i) / rate;
+        low += (noise - low) * 0.05;
+        // The pitch falls as the thud dies away.
+        const double tone = std::sin(2.0 * PI * pitch * t * (1.0 - 0.5 * t / seconds));
+        samples[i] = static_cast<float>((0.7 * tone + 2.0 * low) * std::exp(-t * 12.0) *
+                                        Envelope(i, frames, rate / 400));
+    }
+    return samples;
+}
+
+std::vector<float> Burst(int rate, double seconds, uint32_t seed, double cutoff, double decay) {
+    const size_t frames = static_cast<size_t>(seconds * rate);
+    std::vector<float> samples(frames);
+    const double k = 1.0 - std::exp(-2.0 * PI * cutoff / rate);
+    double low = 0.0;
+    for (size_t i = 0; i < frames; i++) {
+        seed = seed * 1664525u + 1013904223u;
+        const double noise = static_cast<double>(seed >> 8) / (1 << 24) * 2.0 - 1.0;
+        const double t = static_cast<double>(i) / rate;
+        low += (noise - low) * k;
+        // A splash or a scrape is brighter than its filtered part alone.
+        samples[i] = static_cast<float>((0.6 * low + 0.25 * noise) * std::exp(-t * decay) *
+                                        Envelope(i, frames, rate / 200));
+    }
+    return samples;
+}
+
+bool WriteBodySounds(const std::string &staging, int rate) {
+    const std::string folder = staging + "/sounds/player/";
+    return WriteGeneratedFile("audioContent", folder + "jump.wav",
+                              Wave({Voice(rate, 0.25, 190.0, 650.0, 1100.0)}, rate, 16)) &&
+           WriteGeneratedFile("audioContent", folder + "land.wav",
+                              Wave({Thud(rate, 0.35, 70.0)}, rate, 16)) &&
+           WriteGeneratedFile("audioContent", folder + "splash1.wav",
+                              Wave({Burst(rate, 0.6, 9001, 2500.0, 5.0)}, rate, 16)) &&
+           WriteGeneratedFile("audioContent", folder + "splash2.wav",
+                              Wave({Burst(rate, 0.4, 9002, 1800.0, 8.0)}, rate, 16)) &&
+           WriteGeneratedFile("audioContent", folder + "splash3.wav",
+                              Wave({Burst(rate, 0.3, 9003, 3200.0, 10.0)}, rate, 16)) &&
+           WriteGeneratedFile("audioContent", folder + "climb1.wav",
+                              Wave({Burst(rate, 0.2, 9101, 900.0, 18.0)}, rate, 16)) &&
+           WriteGeneratedFile("audioContent", folder + "climb2.wav",
+                              Wave({Burst(rate, 0.2, 9102, 1100.0, 18.0)}, rate, 16));
+}
+
 bool WriteSounds(const std::string &staging) {
     const int rate = 22050;
     // Click: 20 ms of decaying noise from a fixed seed.
@@ -155,7 +211,8 @@ bool WriteSounds(const std::string &staging) {
            WriteGeneratedFile("audioContent", staging + "/localized/de/sounds/voice.wav",
                               Wave({german, german}, rate, 8)) &&
            WriteGeneratedFile("audioContent", staging + "/sounds/ambience/wind.wav",
-                              Wave({Wind(rate, 3.0)}, rate, 16));
+                              Wave({Wind(rate, 3.0)}, rate, 16)) &&
+           WriteBodySounds(staging, rate);
 }
 
 // One sample of the demo melody at time t of a piece of the given length: four bars of plucked

@@ -4,14 +4,14 @@
 //     mapContent <staging folder> <fixture folder> <benchmark folder>
 //
 // The staging folder gets maps/room.map (a two-triangle room with a player start),
-// maps/demo.map (several areas: water, a ceiling, a bridge over the floor, static meshes in grid
-// cells, placed actors and a visibility set) with the models of its architecture under
-// models/level/ (demo_<cell>.bin, one per grid cell, built from its sectors) and maps/arena.map (the enemies'
-// level: a wall, deep and shallow water, a death pit, a restricted area and placed enemies). The fixture
-// folder gets the test maps, the benchmark folder large.map, a map of 20,000 sectors. The collision model's
-// test maps are built from rows of squares: areas of every kind, cliffs, an L-shaped room and
-// static meshes. The build runs it; nothing it writes is committed. The same arguments always
-// give the same bytes.
+// maps/demo.map (several areas: water, a ceiling, a bridge over the floor, walls to climb, a crawl
+// space, a death pit, static meshes in grid cells, placed actors and a visibility set) with the models of its
+// architecture under models/level/ (demo_<cell>.bin, one per grid cell, built from its sectors) and
+// maps/arena.map (the enemies' level: a wall, deep and shallow water, a death pit, a restricted area and
+// placed enemies). The fixture folder gets the test maps, the benchmark folder large.map, a map of 20,000
+// sectors. The collision model's test maps are built from rows of squares: areas of every kind, cliffs, an
+// L-shaped room and static meshes. The build runs it; nothing it writes is committed. The same arguments
+// always give the same bytes.
 #include "core/archive.h"
 
 #include "generatedFile.h"
@@ -516,14 +516,15 @@ int32_t HallSector(float x, float y) {
 }
 
 // --- The demo level's architecture --------------------------------------------------------------
-// What a player sees is what he walks on: the floor, walls, ceilings, the pool's basin and the
-// bridge are built from the map's own sectors, one model per grid cell (each triangle goes to
-// the cell that holds its middle), placed at the origin so that model space is level space.
+// What a player sees is what he walks on: the floor, walls, ceilings, the pool's basin and its
+// water's surface and the bridge are built from the map's own sectors, one model per grid cell (each triangle
+// goes to the cell that holds its middle), placed at the origin so that model space is level space.
 
 constexpr const char *FLOOR_MATERIAL = "materials/level/floor";
 constexpr const char *WALL_MATERIAL = "materials/level/wall";
 constexpr const char *WATER_EDGE_MATERIAL = "materials/level/waterEdge";
 constexpr const char *TRIM_MATERIAL = "materials/level/trim";
+constexpr const char *WATER_MATERIAL = "materials/level/water";
 constexpr float WALL_TOP = 320.0f;      // the outer walls' height; the hall above is open sky
 constexpr float WALL_TRIM = 16.0f;      // the band of trim along the walls' top
 constexpr float SLAB = 32.0f;           // the low room's ceiling slab
@@ -543,7 +544,7 @@ class architecture_c {
     explicit architecture_c(const map_t &m) : map(m), models(m.cells.size()) {}
 
     // Every sector's floor, and what its area adds: walls on the outline, the low room's slab,
-    // the bridge's deck and the pool's kerb.
+    // the bridge's deck, the pool's kerb and its water's surface.
     void Build() {
         for (size_t s = 0; s < map.sectors.size(); s++) {
             const sector_t &sector = map.sectors[s];
@@ -555,6 +556,14 @@ class architecture_c {
                 continue;
             }
             Flat(s, (flags & AREA_WATER) != 0 ? WATER_EDGE_MATERIAL : FLOOR_MATERIAL, floor, 0.0f, true);
+            if ((flags & AREA_WATER) != 0) {
+                // The water's surface over the basin, at the area's water height.
+                point_t surface[3] = {floor[0], floor[1], floor[2]};
+                for (point_t &p : surface) {
+                    p.z = map.areas[size_t(sector.area)].waterHeight;
+                }
+                Flat(s, WATER_MATERIAL, surface, 0.0f, true);
+            }
             if ((flags & AREA_CEILING) != 0) {
                 const point_t ceiling[3] = {Corner(sector, 0, true), Corner(sector, 1, true),
                                             Corner(sector, 2, true)};
@@ -754,9 +763,10 @@ class architecture_c {
     std::vector<std::vector<std::pair<std::string, genSurface_t>>> models;
 };
 
-// The demo level's sectors, props and placements: a 16 x 16 floor of 128-unit squares in five
-// areas (a dry hall, a pool of water, a low room under a ceiling, two numbered areas with
-// music), a bridge over the hall, a 4 x 4 grid with crates and pillars, a player start and the
+// The demo level's sectors, props and placements: a 16 x 16 floor of 128-unit squares in
+// fourteen areas (a dry hall, a pool of water, a low room under a ceiling, two numbered areas with
+// music, and the places to climb, crawl, warp, get wet and fall to death), a bridge over the
+// hall, a 4 x 4 grid with crates and pillars, a player start and the
 // placed actors of the demo definitions (defs/actors/), with tags, trigger delays, a trigger
 // animation and spawn flags, a smoke emitter, a spark emitter and a wind ambience source. The
 // areas open to the sky draw it and the sun, with the sky material the map names. Its
@@ -771,6 +781,19 @@ map_t Demo() {
     map.areas.push_back({0x40, 0.0f, 0, 255});                   // 2 the low room (ceiling)
     map.areas.push_back({0x800 | 0x10000 | OPEN, 0.0f, 9, 255}); // 3 an event area (numbered)
     map.areas.push_back({0x20 | OPEN, 0.0f, 0, 1});              // 4 the bridge (one-sided)
+    // The player's land movement: a plateau at the east wall climbed by a wall and a ladder and
+    // dropping off on its other sides, a crawl space under a low ceiling with an entry at each
+    // end, a sloped ceiling beside the low room, a warp area, the pool's wet rim and a death pit.
+    map.areas.push_back({0x10 | 0x2000 | OPEN, 0.0f, 0, 1});             // 5 a climbable wall
+    map.areas.push_back({0x10 | 0x2000 | 0x2000000 | OPEN, 0.0f, 0, 1}); // 6 a ladder
+    map.areas.push_back({0x2000 | OPEN, 0.0f, 0, 1});                    // 7 the plateau's steep sides
+    map.areas.push_back({0x100 | OPEN, 0.0f, 0, 1});                     // 8 into the crawl space
+    map.areas.push_back({0x80 | 0x40, 0.0f, 0, 255});                    // 9 the crawl space (ceiling)
+    map.areas.push_back({0x40, 0.0f, 0, 255});                           // 10 a sloped ceiling
+    map.areas.push_back({0x40000 | OPEN, 0.0f, 0, 1});                   // 11 a warp area
+    // Water just under the floor: wet underfoot, never deep enough to wade or swim.
+    map.areas.push_back({0x1 | OPEN, -1.0f, 0, 1});   // 12 the pool's wet rim
+    map.areas.push_back({0x4000 | OPEN, 0.0f, 0, 1}); // 13 the death pit
     for (area_t &a : map.areas) {
         if (a.flags & OPEN) {
             a.skyHeight = 100.0f;
@@ -787,12 +810,50 @@ map_t Demo() {
         if (i >= 12 && j < 2) {
             return 3;
         }
+        if (i == 14 && (j == 6 || j == 7)) {
+            return j == 6 ? 5 : 6;
+        }
+        if ((i == 14 || i == 15) && (j == 5 || j == 8)) {
+            return 7;
+        }
+        if (j == 2 && i >= 6 && i <= 9) {
+            return (i == 6 || i == 9) ? 8 : 9;
+        }
+        if (i == 4 && j >= 14) {
+            return 10;
+        }
+        if (i == 5 && j == 10) {
+            return 11;
+        }
+        if (i == 9 && (j == 10 || j == 11)) {
+            return 12;
+        }
+        if (i >= 6 && i <= 8 && j >= 12 && j <= 14) {
+            return 13;
+        }
         return 0;
     });
-    // The low room's ceiling sits at 192.
     for (vertex_t &v : map.vertices) {
+        const int i = static_cast<int>(v.x / size + 0.5f);
+        const int j = static_cast<int>(v.y / size + 0.5f);
+        // The low room's ceiling sits at 192; beside it a ceiling rises to 352 (normal z -0.62).
         if (v.x <= 4 * size && v.y >= 12 * size) {
             v.ceilingZ = 192.0f;
+        }
+        if (i == 5 && j >= 14) {
+            v.ceilingZ = 352.0f;
+        }
+        // The crawl space's ceiling at 96.
+        if (i >= 7 && i <= 9 && j >= 2 && j <= 3) {
+            v.ceilingZ = 96.0f;
+        }
+        // The plateau at 256: its walls rise 256 over 128 (normal z 0.45), steep enough to climb.
+        if (i >= 15 && j >= 6 && j <= 8) {
+            v.floorZ = 256.0f;
+        }
+        // The pit's floor far below, its rim sloping down to it.
+        if (i >= 7 && i <= 8 && j >= 13 && j <= 14) {
+            v.floorZ = -1024.0f;
         }
     }
     AddFloor(map, 4.5f * size, 6.5f * size, 3, 1, size, 128.0f, 1024.0f, [](int, int) { return 4; });
@@ -851,6 +912,9 @@ map_t Demo() {
     // behind the start, and wind gusting in the hall to its right.
     map.actors.push_back(Placed(230, 220.0f, 64.0f, 0.0f, HallSector(220.0f, 64.0f), 0));
     map.actors.push_back(Placed(231, 1000.0f, 400.0f, 0.0f, HallSector(1000.0f, 400.0f), 0));
+    // In view of the start, between the creature and the crate: a torch whose script keeps its
+    // flame flickering.
+    map.actors.push_back(Placed(201, 330.0f, 630.0f, 0.0f, HallSector(330.0f, 630.0f), 0));
     // In view of the start, right of the creature: sparks trailing streaks.
     map.actors.push_back(Placed(232, 420.0f, 520.0f, 0.0f, HallSector(420.0f, 520.0f), 0));
     map.visibility = VIS_FULL;
@@ -1068,6 +1132,33 @@ map_t CollisionAreas() {
     return Strip(areas, areaOf, {}, ceilings);
 }
 
+// The player's land movement, square by square along x: level ground (0, 1), a wet floor (2:
+// water just under it), level ground (3), a slope rising 32 (4, 14 degrees), level ground at 32
+// (5), a climbable wall rising 256 (6, normal z 0.45), a plateau at 288 (7), a ladder rising 256
+// (8), a plateau at 544 (9), a steep slope falling 256 that cannot be climbed (10), a crawl space
+// (11), a ceiling rising from 384 to 544 (12, normal z -0.62), a warp area (13) and a death pit
+// falling to -1024 (14, 15). The other ceilings are at 1024.
+map_t LandMoves() {
+    const std::vector<area_t> areas = {
+        {},                                        // 0 dry
+        {0x1, -1.0f, 0, 255},                      // 1 wet
+        {0x10 | 0x2000, 0.0f, 0, 255},             // 2 climbable wall
+        {0x10 | 0x2000 | 0x2000000, 0.0f, 0, 255}, // 3 ladder
+        {0x2000, 0.0f, 0, 255},                    // 4 steep slope
+        {0x80, 0.0f, 0, 255},                      // 5 crawl space
+        {0x40, 0.0f, 0, 255},                      // 6 ceiling
+        {0x40000, 0.0f, 0, 255},                   // 7 warp area
+        {0x4000, 0.0f, 0, 255},                    // 8 death pit
+    };
+    const std::vector<int> areaOf = {0, 0, 1, 0, 0, 0, 2, 0, 3, 0, 4, 5, 6, 7, 8, 8};
+    const std::vector<float> floors = {0,   0,   0,   0,   0,   32,  32,    288,  288,
+                                       544, 544, 288, 288, 288, 288, -1024, -1024};
+    std::vector<float> ceilings(floors.size(), 1024.0f);
+    ceilings[12] = 384.0f;
+    ceilings[13] = 544.0f;
+    return Strip(areas, areaOf, floors, ceilings);
+}
+
 // Level ground, a cliff rising 128 (climbable), a plateau, a cliff falling 128, level ground, and
 // a cliff that rises only 0.5 onto ground at 0.5.
 map_t Cliffs() {
@@ -1159,6 +1250,7 @@ int main(int argc, char **argv) {
     maps.push_back({fixtures + "/visshort.map", shortVisibility});
     maps.push_back({fixtures + "/collisionareas.map", CollisionAreas()});
     maps.push_back({fixtures + "/cliffs.map", Cliffs()});
+    maps.push_back({fixtures + "/landmoves.map", LandMoves()});
     maps.push_back({fixtures + "/lcorner.map", LCorner()});
     maps.push_back({fixtures + "/meshes.map", Meshes()});
     maps.push_back({bench + "/large.map", Large()});

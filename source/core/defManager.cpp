@@ -147,6 +147,11 @@ zanDict *zanIndexDefManager::GetEntry(int index) const {
     return node != nullptr ? &node->data : nullptr;
 }
 
+int zanIndexDefManager::FindIndex(const char *name) const {
+    const zanHashList<zanDict>::hashKey_t *node = name != nullptr ? entries.Find(name) : nullptr;
+    return node != nullptr ? node->index : -1;
+}
+
 int zanIndexDefManager::FindHighestIndex() const {
     int highest = 0;
     for (int bucket = 0; bucket < zanHashList<zanDict>::NUM_BUCKETS; bucket++) {

@@ -81,4 +81,6 @@ class zanIndexDefManager : public zanDefManager {
     zanHashList<zanDict>::hashKey_t *GetHashKey(int index) const;
     // The largest block number, 0 when there is none above 0.
     int FindHighestIndex() const;
+    // The number of the newest block of exactly that name, -1 if none.
+    int FindIndex(const char *name) const;
 };

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -378,6 +379,118 @@ TEST(Console, RunMapShowsTheLevelWithItsSceneStatistics) {
     EXPECT_EQ(0, Count(picture, 32, 32 + 2 * 16, 190, 32 + 3 * 16, green));
 }
 
+// Where the "bugitgo" line of a report puts the body: x, y, z, sector, yaw, pitch, roll.
+std::vector<double> BugitGo(const std::string &report) {
+    std::istringstream lines(report);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("bugitgo ", 0) == 0) {
+            std::istringstream fields(line.substr(8));
+            std::vector<double> values;
+            for (double value = 0.0; fields >> value;) {
+                values.push_back(value);
+            }
+            return values;
+        }
+    }
+    return {};
+}
+
+// The player walks the demo level: held forward for 0.6 s the body walks along its facing (+y) at
+// most at its ground speed (5.12 units a tic: 10.24 times the friction 0.5) and not sideways; a
+// held jump raises it; a mouse move of 100 pixels turns it by 100 x 5 / 2048 radians, counted 1.25
+// times by the smoothing (twice the newest sample, then the three before it, over four).
+TEST(Console, RunMapWalksJumpsAndTurnsTheBody) {
+    zanPrivateDisplay display("1920x1080x24");
+    ASSERT_TRUE(display.Started()) << display.Error();
+    zanGameBase base;
+    const std::unique_ptr<zanGameProcess> running = StartDemoLevel(
+        display, base,
+        "bind w \"forward\"\nbind space \"jump\"\nbind F5 \"bugit start\"\nbind F6 \"bugit walked\"\n"
+        "bind F7 \"bugit jumped\"\nbind F8 \"bugit turned\"\n");
+    zanGameProcess &game = *running;
+    ConsolePlayer player(game, display);
+    const auto report = [&](const char *key, const std::string &name) {
+        EXPECT_TRUE(player.Key(key));
+        EXPECT_TRUE(player.WaitForLine("Wrote " + (base / (name + ".txt")))) << game.Stdout();
+        return BugitGo(base.Read(name + ".txt"));
+    };
+    const std::vector<double> start = report("F5", "start");
+    ASSERT_TRUE(player.Xdotool("keydown w"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    ASSERT_TRUE(player.Xdotool("keyup w"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    const std::vector<double> walked = report("F6", "walked");
+    // The body rises for a third of a second; a busy machine runs the tics late, so the height is
+    // taken a few times while jump is held.
+    ASSERT_TRUE(player.Xdotool("keydown space"));
+    double highest = -1e9;
+    for (int i = 0; i < 4; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        ASSERT_TRUE(player.Key("F7"));
+        ASSERT_TRUE(player.WaitForLine("Wrote " + (base / "jumped.txt"), i + 1)) << game.Stdout();
+        const std::vector<double> jumped = BugitGo(base.Read("jumped.txt"));
+        ASSERT_EQ(7u, jumped.size());
+        highest = std::max(highest, jumped[2]);
+    }
+    ASSERT_TRUE(player.Xdotool("keyup space"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(player.Xdotool("mousemove_relative -- 100 0"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::vector<double> turned = report("F8", "turned");
+    game.Signal(SIGTERM);
+    EXPECT_EQ(0, game.Wait()) << game.Stderr();
+
+    for (const std::vector<double> *place : {&start, &walked, &turned}) {
+        ASSERT_EQ(7u, place->size());
+    }
+    EXPECT_DOUBLE_EQ(0.0, start[4]) << "the start faces +y";
+    const double along = walked[1] - start[1];
+    const double speed = 10.24 * 0.5 * 60.0;
+    EXPECT_GT(along, 0.5 * speed * 0.6);
+    // The hold may end late on a busy machine; the body then slows at half its speed a tic.
+    EXPECT_LT(along, speed * 1.1);
+    EXPECT_NEAR(start[0], walked[0], 1.0) << "sideways";
+    EXPECT_GT(highest, walked[2] + 20.0) << "the jump";
+    EXPECT_NEAR(100.0 * 5.0 / 2048.0 * 1.25, turned[4], 0.01) << "the turn";
+}
+
+// The demo level's scripted actors: the crate's class says so when the level places it, and the
+// torch's class keeps restarting its flame's flicker, so pictures a few tics apart show the torch
+// (between the creature and the crate) in more than one colour.
+TEST(Console, RunMapRunsTheScriptedActorsClasses) {
+    zanPrivateDisplay display("1920x1080x24");
+    ASSERT_TRUE(display.Started()) << display.Error();
+    zanGameBase base;
+    const std::unique_ptr<zanGameProcess> running = StartDemoLevel(display, base, "bind F12 screenshot\n");
+    zanGameProcess &game = *running;
+    EXPECT_NE(std::string::npos, game.Stdout().find("crate: spawned with health 50")) << game.Stdout();
+    ConsolePlayer player(game, display);
+    constexpr int SHOTS = 6;
+    for (int shot = 0; shot < SHOTS; shot++) {
+        ASSERT_TRUE(player.Key("F12"));
+        const std::string name = "shot00" + std::to_string(shot) + ".png";
+        ASSERT_TRUE(player.WaitForLine("Saved Screenshot " + (base / name))) << game.Stdout();
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    game.Signal(SIGTERM);
+    EXPECT_EQ(0, game.Wait()) << game.Stderr();
+
+    std::vector<picture_s> shots;
+    for (int shot = 0; shot < SHOTS; shot++) {
+        shots.push_back(ReadPNG(base / ("shot00" + std::to_string(shot) + ".png")));
+        ASSERT_EQ("", shots.back().error);
+    }
+    // The torch stands at about x 670-690, y 355-445; a slow machine runs the tics late, so any
+    // two of the pictures may show the change.
+    int changed = 0;
+    for (int a = 0; a < SHOTS; a++) {
+        for (int b = a + 1; b < SHOTS; b++) {
+            changed = std::max(changed, Changed(shots[a], shots[b], 660, 340, 700, 450));
+        }
+    }
+    EXPECT_GT(changed, 200) << "the torch's colour";
+}
+
 // The demo level's placed actors are drawn with their models: the creature facing the start stands
 // left of the middle. With the actors switched off (hidedrawactors) those pixels are the level's
 // again, and nothing else of the picture below the clouds changes. The effects are off
@@ -403,27 +516,13 @@ TEST(Console, RunMapDrawsThePlacedActors) {
     const picture_s without = ReadPNG(base / "shot001.png");
     ASSERT_EQ("", with.error);
     ASSERT_EQ("", without.error);
-    int minX = WIDTH, minY = HEIGHT, maxX = -1, maxY = -1, changed = 0;
-    for (int y = BELOW_THE_CLOUDS; y < HEIGHT; y++) {
-        for (int x = 0; x < WIDTH; x++) {
-            const uint8_t *a = with.At(x, y);
-            const uint8_t *b = without.At(x, y);
-            if (!Near(a, b[0], b[1], b[2], 8)) {
-                changed++;
-                minX = std::min(minX, x);
-                maxX = std::max(maxX, x);
-                minY = std::min(minY, y);
-                maxY = std::max(maxY, y);
-            }
-        }
-    }
-    // The creature (left) and the solid crate (right) of the placements; the hidden crate and the
-    // marker that is never drawn add nothing.
-    EXPECT_GT(changed, 5000);
-    EXPECT_GE(minX, 550);
-    EXPECT_LE(maxX, 815);
-    EXPECT_GE(minY, 330);
-    EXPECT_LE(maxY, 460);
+    // The creature (left), the torch and the solid crate (right) of the placements; the hidden
+    // crate and the marker that is never drawn add nothing. Elsewhere only a few pixels on the far
+    // level's edges differ, as they do between any two frames.
+    const int changed = Changed(with, without, 0, BELOW_THE_CLOUDS, WIDTH, HEIGHT);
+    const int inside = Changed(with, without, 550, 300, 815, 460);
+    EXPECT_GT(inside, 5000);
+    EXPECT_LT(changed - inside, 400) << "changed outside the actors";
     EXPECT_GT(Changed(with, without, 555, 330, 615, 460), 1500) << "the creature";
     EXPECT_GT(Changed(with, without, 700, 330, 815, 460), 3000) << "the crate";
 }

@@ -8,6 +8,8 @@
 
 #include "core/cvar.h"
 #include "core/qar/pakFile.h"
+#include "game/base/gameInterface.h"
+#include "game/base/objectList.h"
 #include "game/world/world.h"
 
 #include "support/looseBase.h"
@@ -24,7 +26,9 @@ class GeneratedMapTest : public ::testing::Test {
   protected:
     void SetUp() override { UseBaseFolder(base, true); }
 
+    // The objects the map spawned (its player start's body) go before the level they stand in.
     void TearDown() override {
+        zanGame::cLocal->Objects().RemoveAllGameObjects();
         zanGame::cWorld->UnloadMap();
         zan::cPakFiles->Shutdown();
         zan::cvarDeveloper.Set("0");

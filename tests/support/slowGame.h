@@ -14,6 +14,7 @@ class SlowGame : public zanGameInterface {
     SlowGame(zanGameInterface *wired, float gameSpeed) : game(wired), speed(gameSpeed) {}
 
     float GameSpeed() const override { return speed; }
+    void SetGameSpeed(float target, float tics) override { game->SetGameSpeed(target, tics); }
     int State() const override { return game->State(); }
     int GameFlags() const override { return game->GameFlags(); }
     void SetGameFlags(int flags) override { game->SetGameFlags(flags); }

@@ -5,11 +5,11 @@
 
 #include "core/defManager.h"
 #include "framework/log.h"
-#include "framework/stub.h"
 #include "game/base/gameDefs.h"
 #include "game/base/gameInterface.h"
 #include "game/base/objectList.h"
 #include "game/collision/actor.h"
+#include "game/collision/puppet.h"
 #include "math/angle.h"
 
 namespace {
@@ -36,13 +36,10 @@ class zanActorFactoryLocal : public zanActorFactory {
 
     zanWorldObject *Spawn(int type, float x, float y, float z, float yaw, int sector) override {
         zanDict *definition = zanGame::cLocal->Defs().defActors.GetEntry(type);
-        if (definition == nullptr && type == 0) {
-            // The player's body: its room gives "zanPuppet" a factory. Until then the class is
-            // abstract, and asking for it would end the game at every map's player start.
-            ZAN_STUB("zanActorFactory::Spawn", "the player's body (zanPuppet)");
-            return nullptr;
-        }
-        return Make(ClassOf(definition).c_str(), zanActor::info, definition, type, x, y, z, yaw, sector);
+        // The player start is the player's body, with or without a definition of its own.
+        const zanStr className =
+            definition == nullptr && type == 0 ? zanStr("zanPuppet") : ClassOf(definition);
+        return Make(className.c_str(), zanActor::info, definition, type, x, y, z, yaw, sector);
     }
 
     zanWorldObject *Spawn(const char *name, float x, float y, float z, float yaw, int sector) override {

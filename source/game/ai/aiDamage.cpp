@@ -8,6 +8,7 @@
 #include "game/ai/aiAnims.h"
 #include "game/anim/animState.h"
 #include "game/collision/fx.h"
+#include "game/collision/puppet.h"
 #include "game/world/world.h"
 #include "math/random.h"
 #include "math/zmath.h"

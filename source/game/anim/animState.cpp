@@ -5,6 +5,7 @@
 #include "game/anim/anim.h"
 #include "game/base/gameInterface.h"
 #include "game/collision/actor.h"
+#include "game/collision/puppet.h"
 #include "math/angle.h"
 #include "math/zmath.h"
 

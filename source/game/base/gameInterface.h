@@ -43,6 +43,8 @@ class zanGameInterface : public zanGameLoop {
     virtual int GameFlags() const = 0;
     virtual void SetGameFlags(int flags) = 0;
     virtual float GameSpeed() const = 0;
+    // Eases the game speed towards target (0 to 1) over that many tics, at least one.
+    virtual void SetGameSpeed(float target, float tics) = 0;
     virtual int GetDifficulty() const = 0;
 
     virtual zanGameDefs &Defs() = 0;

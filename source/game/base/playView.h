@@ -1,6 +1,6 @@
 // What the rooms below the play loop read of it: the view the level is drawn through this frame
-// (its origin and camera-facing rotations place and turn effects) and the tic count. The play
-// loop registers itself at start-up; until then the pointer is null.
+// (its origin and camera-facing rotations place and turn effects), the tic count and the warp's
+// fade. The play loop registers itself at start-up; until then the pointer is null.
 //
 //     if ( zanGame::cPlayView != nullptr ) { d2 = origin.DistanceSq( zanGame::cPlayView->PlayView().origin );
 //     }
@@ -18,6 +18,8 @@ class zanPlayView {
     virtual const zanRenderView &PlayView() const = 0;
     // The whole part of the tics accumulated at game speed.
     virtual int32_t GameTicks() const = 0;
+    // The warp's fade: 0 outside a warp, up to 60 while one runs (the player's view narrows by it).
+    virtual float WarpFade() const { return 0.0f; }
 };
 
 namespace zanGame {

@@ -1,19 +1,24 @@
 #include "game/collision/actor.h"
 #include "game/collision/fx.h"
+#include "game/collision/puppet.h"
 
 #include "core/object.h"
 #include "game/base/managers.h"
 #include "renderer/model.h"
 #include "renderer/renderModel.h"
 
-// The class record is here, where the collision model tests against it; the object itself is
-// made by the factory the actors room installs.
+// The class records are here, where the collision model tests against them; the objects
+// themselves are made by the factories their rooms install.
 zanObject *(*zanActor::factory)() = nullptr;
 zanObject *zanActor::Create() {
     return factory != nullptr ? factory() : nullptr;
 }
 zanRTTI zanActor::info("zanActor", &zanWorldObject::info, zanActor::Create);
-ZAN_DEFINE_ABSTRACT_CLASS(zanPuppet, zanActor);
+zanObject *(*zanPuppet::factory)() = nullptr;
+zanObject *zanPuppet::Create() {
+    return factory != nullptr ? factory() : nullptr;
+}
+zanRTTI zanPuppet::info("zanPuppet", &zanActor::info, zanPuppet::Create);
 zanObject *(*zanFx::factory)() = nullptr;
 zanObject *zanFx::Create() {
     return factory != nullptr ? factory() : nullptr;

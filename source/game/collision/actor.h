@@ -10,8 +10,8 @@
 // The record is declared here, where the collision model reads it; the class's behaviour (its
 // construction, the virtual slots, spawning, the per-tic life and the events) is the actors
 // room's (game/actors/), which installs the factory of "zanActor" at start-up. Until then the
-// class creates nothing. The render model is the actor's own; Remove destroys it. zanPuppet and
-// zanFx are abstract here: their rooms give them their factories. Main thread only.
+// class creates nothing. The render model is the actor's own; Remove destroys it. The player's
+// body derives from it (zanPuppet, puppet.h). Main thread only.
 #pragma once
 
 #include "framework/zstring.h"
@@ -66,13 +66,6 @@ enum EnumActorFlags : uint32_t {
     AF_INVINCIBLE = 0x20000000,
     AF_ALLOWTINYENEMYCHEAT = 0x40000000,
     AF_NOMOVEMENT = 0x80000000,
-};
-
-enum EnumPlayerFlags : uint32_t {
-    PF_NOCLIP = 0x1,
-    PF_FLY = 0x2,
-    PF_DEAD = 0x4,
-    PF_GOD = 0x8,
 };
 
 class zanActor : public zanWorldObject {
@@ -340,12 +333,4 @@ class zanActor : public zanWorldObject {
     static float RecordTriggerDelay(const mapActor_t &record);
     // The placement's trigger animation, the byte at +135 (spawnParam1); 0 for none.
     static int RecordTriggerAnimation(const mapActor_t &record) { return record.spawnParam1; }
-};
-
-// The player's body.
-class zanPuppet : public zanActor {
-    ZAN_DECLARE_CLASS(zanPuppet);
-
-  public:
-    uint32_t playerFlags = 0;
 };

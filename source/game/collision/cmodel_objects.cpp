@@ -3,6 +3,7 @@
 #include "game/collision/actor.h"
 #include "game/collision/cmodel.h"
 #include "game/collision/fx.h"
+#include "game/collision/puppet.h"
 #include "game/world/worldObject.h"
 #include "math/zmath.h"
 #include "renderer/material.h"

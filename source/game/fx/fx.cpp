@@ -7,6 +7,7 @@
 #include "game/base/playView.h"
 #include "game/collision/actor.h"
 #include "game/collision/cmodel.h"
+#include "game/collision/puppet.h"
 #include "game/fx/fxInfo.h"
 #include "game/fx/fxManager.h"
 #include "game/fx/trail.h"

@@ -177,8 +177,6 @@ void zanGameLocal::Start() {
     playLoop->Init();
     if (zanGame::cPlayer != nullptr) {
         zanGame::cPlayer->Reset();
-    } else {
-        ZAN_STUB("zanGameLocal::Start", "player");
     }
     const int at = zan::cCommandLine->CheckParam("-runmap");
     const char *runMap = at > 0 ? zan::cCommandLine->GetArgv(at + 1) : nullptr;
@@ -325,8 +323,11 @@ void zanGameLocal::Tick() {
     if (inputHoldTics > 0) {
         inputHoldTics = inputHoldTics - 1 < 2 ? inputHoldTics - 1 : 2;
     }
+    // Either the menu updates or the command is built: a menu that closes itself in its update
+    // leaves the held counters as they were for this tic.
+    const bool inMenu = openMenus.Current() != nullptr;
     openMenus.Tick();
-    if (openMenus.Current() == nullptr && zanGame::cPlayer != nullptr) {
+    if (!inMenu && zanGame::cPlayer != nullptr) {
         zanGame::cPlayer->Command().BuildCommands();
     }
     if (!loopBlocked) {

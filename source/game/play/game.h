@@ -81,7 +81,7 @@ class zanGameLocal : public zanGameInterface {
     void MessageBox(const zanStr &title, const zanStr &text) override;
     void ConfirmMenu(const zanStr &title, const zanStr &text, void (*onYes)()) override;
     int GetDifficulty() const override;
-    void SetGameSpeed(float target, float tics);
+    void SetGameSpeed(float target, float tics) override;
 
     // Music (gameMusic.cpp).
     void PlayMusic(int index) override;

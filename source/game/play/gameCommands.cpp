@@ -6,6 +6,7 @@
 #include "framework/stub.h"
 #include "framework/zstring.h"
 #include "game/base/player.h"
+#include "game/collision/puppet.h"
 #include "game/play/game.h"
 #include "game/play/playLoop.h"
 #include "game/view/automap.h"
@@ -36,6 +37,15 @@ zanWorldObject *BodyObject() {
         return nullptr;
     }
     return static_cast<zanWorldObject *>(player->Body());
+}
+
+// The body of the player in play, when it is the player's own body class.
+zanPuppet *Puppet() {
+    zanPlayer *player = PlayerWithBody();
+    if (player == nullptr || !player->Body()->InstanceOf(&zanPuppet::info)) {
+        return nullptr;
+    }
+    return static_cast<zanPuppet *>(player->Body());
 }
 
 int Argc() {
@@ -88,7 +98,22 @@ void FCmd_noclip() {
         return;
     }
     Cheat();
-    ZAN_STUB("noclip", "the body's no-clip flag");
+    zanPuppet *body = Puppet();
+    if (body == nullptr) {
+        return;
+    }
+    body->playerFlags ^= PF_NOCLIP;
+    if (body->playerFlags & PF_NOCLIP) {
+        Feedback("NO CLIPPING ON\n");
+        body->vVelocity = zanVec3::vecZero;
+        // Leaving the wall raises the weapon again, once the first-person weapon exists.
+        if (body->moveMode == PMM_CLIMB) {
+            body->StopClimbing();
+        }
+    } else {
+        Feedback("NO CLIPPING OFF\n");
+        body->FindSector(body->vOrigin);
+    }
 }
 
 void FCmd_god() {
@@ -96,14 +121,25 @@ void FCmd_god() {
         return;
     }
     Cheat();
-    ZAN_STUB("god", "the body's god-mode flag");
+    zanPuppet *body = Puppet();
+    if (body == nullptr) {
+        return;
+    }
+    body->playerFlags ^= PF_GOD;
+    if (body->playerFlags & PF_GOD) {
+        Feedback("GOD MODE ON");
+        body->vVelocity = zanVec3::vecZero;
+    } else {
+        Feedback("GOD MODE OFF");
+        body->FindSector(body->vOrigin);
+    }
 }
 
 void FCmd_fly() {
     Cheat();
-    ToggleFlag(GF_FLY, "FLY MODE ON\n", "FLY MODE OFF\n");
-    if (PlayerWithBody() != nullptr) {
-        ZAN_STUB("fly", "the body's flying");
+    const bool on = ToggleFlag(GF_FLY, "FLY MODE ON\n", "FLY MODE OFF\n");
+    if (zanPuppet *body = Puppet()) {
+        body->SetFlyingState(on);
     }
 }
 
@@ -140,7 +176,9 @@ void FCmd_suicide() {
         return;
     }
     Cheat();
-    ZAN_STUB("suicide", "the body's death");
+    if (zanPuppet *body = Puppet()) {
+        body->OnDeath(nullptr, nullptr);
+    }
 }
 
 void FCmd_gamespeed() {
@@ -211,9 +249,13 @@ void FCmd_showenemies() {
 
 void FCmd_invincibility() {
     Cheat();
-    ToggleFlag(GF_INVINCIBILITY, "invincibility on\n", "invincibility off\n");
-    if (PlayerWithBody() != nullptr) {
-        ZAN_STUB("invincibility", "the body's invincibility");
+    const bool on = ToggleFlag(GF_INVINCIBILITY, "invincibility on\n", "invincibility off\n");
+    if (zanPuppet *body = Puppet()) {
+        if (on) {
+            body->playerFlags |= PF_GOD;
+        } else {
+            body->playerFlags &= ~PF_GOD;
+        }
     }
 }
 

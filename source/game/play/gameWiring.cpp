@@ -14,6 +14,8 @@
 #include "game/fx/sceneTrails.h"
 #include "game/fx/trail.h"
 #include "game/play/playLoop.h"
+#include "game/play/playerHostLocal.h"
+#include "game/player/playerLocal.h"
 #include "game/sound/soundShaderLocal.h"
 #include "game/view/automap.h"
 #include "game/view/camera.h"
@@ -30,6 +32,7 @@ void zanGame::WireRooms() {
     cPlayView = cPlayloop;
     cCameraOverlay = cAutomap;
     cCameraSequence = cCinematics;
+    cPlayerHost = &PlayerHost();
     zanRender::cSceneWorld = &zanGameSceneView::SceneWorld();
     zanRender::cSceneSky = &zanGameSceneView::SceneSky();
     zanRender::cSceneActors = &zanGameActors::SceneActors();
@@ -45,5 +48,7 @@ void zanGame::WireRooms() {
     zanRender::cSceneFx = &zanGameFx::SceneFx();
     cTrailManager = &zanGameFx::Trails();
     zanGameAI::Wire();
+    zanGamePlayer::InstallClasses();
+    cPlayer = &zanGamePlayer::Local();
     cSoundShaders = zanSoundShaderManagerLocal::Wired([] { return static_cast<int>(cPlayloop->ticks); });
 }

@@ -11,6 +11,7 @@
 #include "game/base/scriptSystem.h"
 #include "game/base/translation.h"
 #include "game/collision/actor.h"
+#include "game/collision/puppet.h"
 #include "game/play/game.h"
 #include "game/view/automap.h"
 #include "game/view/camera.h"
@@ -107,10 +108,8 @@ void zanPlayLoop::Start() {
     zanGame::cCamera->Reset();
     zanGame::cCinematics->Reset();
     zanGame::cAutomap->Reset();
-    if (player == nullptr) {
-        // Until a player exists the level is played without one, seen from its player start.
-        ZAN_STUB("zanPlayLoop::Start", "the player (the level is seen from its player start)");
-    } else if (player->Body() == nullptr) {
+    // Without a player service (a test of the level alone) the level is played without a body.
+    if (player != nullptr && player->Body() == nullptr) {
         zan::cLog->Warning("No player starts present\n");
         game.pendingState = GS_IDLE;
         return;
@@ -264,10 +263,13 @@ void zanPlayLoop::Tick() {
 
 void zanPlayLoop::Draw() {
     zanCamera &camera = *zanGame::cCamera;
+    zanGameObject *body = zanGame::cPlayer != nullptr ? zanGame::cPlayer->Body() : nullptr;
     if (camera.ViewingFromCamera()) {
         camera.SetupView(renderView);
+    } else if (body != nullptr && body->InstanceOf(&zanPuppet::info)) {
+        static_cast<zanPuppet *>(body)->SetupView(renderView);
     } else {
-        ZAN_STUB("zanPlayLoop::Draw", "the player body's view (the level is seen from its player start)");
+        // A level played without a player is seen from its player start.
         zanGameSceneView::SetupStartView(renderView);
         renderView.zFar = levelZFar;
         renderView.SetupMatrices();

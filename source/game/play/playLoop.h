@@ -61,6 +61,7 @@ class zanPlayLoop : public zanGameLoop, public zanCameraHost, public zanPlayView
     const char *ChangeMapName() const override { return nextMap.c_str(); }
     const zanRenderView &PlayView() const override { return renderView; }
     int32_t GameTicks() const override { return ticks; }
+    float WarpFade() const override { return warpFade; }
 
     // The view the level is drawn through this frame: the camera's, else the player's.
     zanRenderView renderView;

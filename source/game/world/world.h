@@ -134,6 +134,9 @@ struct sector_t {
     // corners' average when the plane is vertical).
     float FloorHeightAt(float x, float y) const;
     float CeilingHeightAt(float x, float y) const;
+    // The floor's slope angle from a to b, in radians: positive where it rises towards b,
+    // negative where it falls or is level, 0 for one point.
+    float GetSlope(const zanVec3 &a, const zanVec3 &b) const;
     // The corners edge k runs from and to.
     const mapVertex_t *EdgeFrom(int k) const { return vertex[sectorEdgeCorners[k][0]]; }
     const mapVertex_t *EdgeTo(int k) const { return vertex[sectorEdgeCorners[k][1]]; }

@@ -58,6 +58,21 @@ float sector_t::CeilingHeightAt(float x, float y) const {
     return PlaneHeight(ceilingPlane, *vertex[0], vertex[0]->ceilingZ, x, y);
 }
 
+float sector_t::GetSlope(const zanVec3 &a, const zanVec3 &b) const {
+    const float za = FloorHeightAt(a.x, a.y);
+    const float zb = FloorHeightAt(b.x, b.y);
+    const float run = (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y);
+    const float length = run + (zb - za) * (zb - za);
+    if (length == 0.0f) {
+        return 0.0f;
+    }
+    // The body's view tilt is tuned against the fast square root and arc cosine.
+    float c = zanMath::Sqrt(run / length);
+    zanMath::Clamp(c, -1.0f, 1.0f);
+    const float angle = zanMath::FastACos(c);
+    return za < zb ? angle : -angle;
+}
+
 sector_t *zanWorldLocal::FindNextClosestSector(sector_t *excluded, const zanVec3 &p) {
     sector_t *best = nullptr;
     float bestGap = 0.0f;

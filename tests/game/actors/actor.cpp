@@ -2,6 +2,7 @@
 // makes once by class name and frees on removal, and, in a GL window with the package's models
 // and animations, the first animation a model starts and the root joint's travel in the pose.
 #include "game/collision/actor.h"
+#include "game/collision/puppet.h"
 
 #include "core/parser/parserFixture.h"
 #include "game/actors/headTrack.h"
@@ -51,8 +52,6 @@ TEST(Actor, IsCreatedByNameWithItsConstructionValues) {
     ASSERT_NE(nullptr, actor);
     EXPECT_STREQ("zanActor", actor->ClassName());
     EXPECT_STREQ("zanWorldObject", actor->SuperName());
-    // The player's body gets its factory in its own room, which is not built yet.
-    EXPECT_EQ(nullptr, zanObject::Create("zanPuppet"));
 
     struct Case {
         const char *field;

@@ -10,6 +10,7 @@
 #include "game/base/hubProgress.h"
 #include "game/base/objectList.h"
 #include "game/collision/actor.h"
+#include "game/collision/puppet.h"
 #include "game/world/world.h"
 #include "math/zmath.h"
 #include "renderer/model.h"
@@ -151,12 +152,14 @@ TEST_F(ActorFactory, EverySpawnGetsItsPlaceANormalisedYawAndACheckedSector) {
     zanGame::cLocal->Objects().RemoveAllGameObjects();
 }
 
-// The player's body is its own room's class; until that room is there the factory spawns no
-// body, where asking the registry for the abstract "zanPuppet" would end the game.
-TEST_F(ActorFactory, TypeZeroWithoutADefinitionSpawnsNoBodyYet) {
-    EXPECT_EQ(nullptr, zanObject::Create("zanPuppet"));
-    EXPECT_EQ(nullptr, factory.Spawn(0, 0, 0, 0, 0, -1));
-    EXPECT_TRUE(Objects().empty());
+// The player start needs no definition: without one it is the player's body.
+TEST_F(ActorFactory, TypeZeroWithoutADefinitionSpawnsThePlayersBody) {
+    zanActor *body = Actor(factory.Spawn(0, 0, 0, 0, 0, -1));
+    ASSERT_NE(nullptr, body);
+    EXPECT_STREQ("zanPuppet", body->ClassName());
+    EXPECT_EQ(0, body->defType);
+    EXPECT_EQ(nullptr, body->definition);
+    EXPECT_EQ(1u, Objects().size());
     // A block numbered 0 decides as any other.
     Defs().defActors.LoadFile("defs/actors/body.txt");
     zanActor *actor = Actor(factory.Spawn(0, 0, 0, 0, 0, -1));
@@ -240,13 +243,13 @@ TEST_F(ActorLevel, TheLoaderSpawnsEveryPlacementWithItsRecordAndModel) {
     struct Case {
         int type;
         int tid;
-        const char *className; // null: no actor (the player start)
-        const char *model;     // null: none
+        const char *className;
+        const char *model; // null: none
         bool animated;
         uint32_t flags;
     };
     const Case cases[] = {
-        {0, 0, nullptr, nullptr, false, 0},
+        {0, 0, "zanPuppet", "models/creature.bin", true, AF_NODRAW},
         {101, 7, "zanActor", "models/creature.bin", true, AF_CASTSHADOW},
         {200, 12, "zanActor", "models/crate.bin", false, AF_SOLID | AF_SNAPTOFLOOR},
         {202, 20, "zanActor", "models/crate.bin", false, AF_HIDDEN | AF_TRIGGERSTUFF | AF_STAYINWATER},
@@ -254,6 +257,7 @@ TEST_F(ActorLevel, TheLoaderSpawnsEveryPlacementWithItsRecordAndModel) {
         {101, 7, "zanActor", "models/creature.bin", true, AF_CASTSHADOW | AF_STATIONARY},
         {230, 0, "zanEmitter", nullptr, false, AF_NODRAW | AF_NOMOVEMENT},
         {231, 0, "zanAmbience", nullptr, false, AF_NODRAW | AF_NOMOVEMENT},
+        {201, 0, "zanActor", "models/torch.bin", false, AF_NOMOVEMENT},
         {232, 0, "zanEmitter", nullptr, false, AF_NODRAW | AF_NOMOVEMENT},
     };
     ASSERT_EQ(std::size(cases), world.numMapActors);
@@ -263,10 +267,6 @@ TEST_F(ActorLevel, TheLoaderSpawnsEveryPlacementWithItsRecordAndModel) {
         const mapActor_t &record = world.mapActors[i];
         EXPECT_EQ(c.type, record.type) << i;
         zanActor *actor = ActorOf(&record);
-        if (c.className == nullptr) {
-            EXPECT_EQ(nullptr, actor) << i;
-            continue;
-        }
         ASSERT_NE(nullptr, actor) << i;
         spawned++;
         EXPECT_STREQ(c.className, actor->ClassName()) << i;
@@ -289,7 +289,7 @@ TEST_F(ActorLevel, TheLoaderSpawnsEveryPlacementWithItsRecordAndModel) {
         EXPECT_EQ(c.animated, actor->animState->anim != nullptr) << i;
     }
     EXPECT_EQ(spawned, Objects().size());
-    EXPECT_EQ(8u, spawned);
+    EXPECT_EQ(10u, spawned);
 
     // The creature's definition gives its footsteps and its head; the hidden crate's record its
     // trigger animation and target.

@@ -8,6 +8,7 @@
 #include "core/qar/pakFile.h"
 #include "game/actors/headTrack.h"
 #include "game/anim/animState.h"
+#include "game/base/objectList.h"
 #include "game/collision/cmodel.h"
 #include "math/zmath.h"
 #include "renderer/renderModel.h"
@@ -271,6 +272,8 @@ TEST_F(ActorTickMap, WithoutGravityTheVelocityIsKeptExactlyAndSlowActorsStayPut)
 // What keeps a tic from moving an actor: each row would walk 5 units along x otherwise.
 TEST_F(ActorTickMap, HeldDormantOrUnmovableActorsDoNotMove) {
     Load("room.map");
+    // Without the room's body nothing wakes the dormant actor.
+    zanGame::cLocal->Objects().RemoveAllGameObjects();
     struct Case {
         const char *what;
         uint32_t flags;

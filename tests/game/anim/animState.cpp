@@ -3,6 +3,7 @@
 #include "game/anim/anim.h"
 #include "game/base/gameInterface.h"
 #include "game/collision/actor.h"
+#include "game/collision/puppet.h"
 
 #include "renderer/renderModel.h"
 #include "support/serviceSwap.h"

@@ -5,6 +5,7 @@
 #include "core/qar/pakFile.h"
 #include "game/collision/actor.h"
 #include "game/collision/fx.h"
+#include "game/collision/puppet.h"
 #include "math/zmath.h"
 #include "renderer/model.h"
 

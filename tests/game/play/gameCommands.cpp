@@ -2,8 +2,10 @@
 // own: their usage texts, the one-time cheat warning and the commands exempt from it, the flag
 // toggles in and out of play, and the registration order.
 #include "core/cmd.h"
+#include "game/collision/puppet.h"
 #include "game/play/game.h"
 #include "game/play/playLoop.h"
+#include "game/player/playerLocal.h"
 #include "game/view/automap.h"
 #include "game/view/camera.h"
 #include "game/world/world_local.h"
@@ -122,6 +124,39 @@ TEST_F(Commands, FlagTogglesWorkOutOfPlayAndBodyCommandsDoNot) {
     game.state = GS_PLAY;
     zan::cCommands->Execute("giveweapons");
     EXPECT_EQ((std::vector<int>{100, 1100, 2100}), player.given);
+}
+
+// The cheats on the player's body toggle its flags in play: noclip and god stop it, fly follows
+// the game's flag, invincibility sets and clears god, suicide kills it.
+TEST_F(Commands, TheBodysCheatsActOnItsFlags) {
+    zanPuppet body;
+    zanPlayerLocal &local = zanGamePlayer::Local();
+    local.actor = &body;
+    zanTest::ServiceSwap<zanPlayer> bodySwap(zanGame::cPlayer, &local);
+    struct Case {
+        const char *command;
+        uint32_t flag;
+        bool stops;
+    };
+    const Case cases[] = {
+        {"noclip", PF_NOCLIP, true},
+        {"god", PF_GOD, true},
+        {"fly", PF_FLY, true},
+        {"invincibility", PF_GOD, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.command);
+        body.vVelocity = zanVec3(1.0f, 2.0f, 3.0f);
+        zan::cCommands->Execute(c.command);
+        EXPECT_EQ(c.flag, body.playerFlags & c.flag);
+        EXPECT_EQ(c.stops, body.vVelocity.UnitSq() == 0.0f);
+        zan::cCommands->Execute(c.command);
+        EXPECT_EQ(0u, body.playerFlags & c.flag);
+    }
+    EXPECT_EQ(0, game.gameFlags & (GF_FLY | GF_INVINCIBILITY));
+    zan::cCommands->Execute("suicide");
+    EXPECT_TRUE(body.playerFlags & PF_DEAD);
+    local.actor = nullptr;
 }
 
 // The automap commands: the map-all and show-enemies cheats hand their new state to the automap,

@@ -211,10 +211,10 @@ TEST_F(GameDefs, TheDemoTablesListTheirWeaponsAndActors) {
              {"\nquarrySentry\n", "\ncrate\n", "\ntorch\n", "\nbulletBox\n", "\nshellBox\n",
               "\nscattergunPickup\n", "\nquarryKey\n", "\nquarryHound\n", "\nhiddenCrate\n", "\nmarker\n",
               "\nsmokeEmitter\n", "\nsparkEmitter\n", "\nwindAmbience\n", "\nclawRunner\n", "\nspitter\n",
-              "\nblinker\n", "\ndiver\n", "\nrevenant\n"}) {
+              "\nblinker\n", "\ndiver\n", "\nrevenant\n", "\nplayerBody\n"}) {
             EXPECT_NE(std::string::npos, text.find(row)) << row << text;
         }
-        EXPECT_NE(std::string::npos, text.find("\n\n18 defined actor types\n")) << text;
+        EXPECT_NE(std::string::npos, text.find("\n\n19 defined actor types\n")) << text;
     }
     game.defs.defWeaponInfo.Clear();
     game.defs.defActors.Clear();

@@ -92,6 +92,10 @@ class DemoLevel : public zan2DTest {
         }
         return false;
     }
+    // The height of the triangle's plane over (x, y); the floor's walls and slopes are not level.
+    static float HeightAt(const triangle_t &t, float x, float y) {
+        return t.p[0].z - (t.normal.x * (x - t.p[0].x) + t.normal.y * (y - t.p[0].y)) / t.normal.z;
+    }
     // The triangle, seen from above, holds the point.
     static bool Covers(const triangle_t &t, float x, float y) {
         for (int k = 0; k < 3; k++) {
@@ -130,7 +134,7 @@ TEST_F(DemoLevel, EveryCellPlacesItsArchitectureInsideTheFloorsOutline) {
 }
 
 // What a player sees is what he walks on: above the middle of every sector lies a triangle
-// facing up at the sector's own floor height, of the floor, the basin or the bridge.
+// facing up at the sector's own floor height there, of the floor, the basin or the bridge.
 TEST_F(DemoLevel, EverySectorIsDrawnAtTheHeightItIsWalkedOn) {
     const zanWorld &world = *zanGame::cWorld;
     for (uint32_t i = 0; i < world.numSectors; i++) {
@@ -140,7 +144,7 @@ TEST_F(DemoLevel, EverySectorIsDrawnAtTheHeightItIsWalkedOn) {
         const float z = s.FloorHeightAt(x, y);
         int found = 0;
         for (const triangle_t &t : triangles) {
-            if (t.normal.z > 0.0f && Covers(t, x, y) && std::fabs(t.p[0].z - z) < EPSILON) {
+            if (t.normal.z > 0.0f && Covers(t, x, y) && std::fabs(HeightAt(t, x, y) - z) < EPSILON) {
                 found++;
             }
         }

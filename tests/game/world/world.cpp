@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -580,7 +581,7 @@ TEST_F(WorldTest, FloodsCoverTheConnectedSectorsOnce) {
         return n;
     };
     const int pool = countWith(AAF_WATER);
-    ASSERT_EQ(72, pool); // 6 x 6 squares
+    ASSERT_EQ(76, pool); // 6 x 6 squares and the two of its wet rim
     const zanVec3 inPool(1400.0f, 1400.0f, 1.0f);
     world.FloodFillAreaFlags(inPool, AAF_WATER, false);
     EXPECT_EQ(0, countWith(AAF_WATER));
@@ -696,3 +697,34 @@ TEST_F(WorldTest, TheSectorMaskIgnoresIndicesOutsideTheMap) {
 }
 
 } // namespace
+
+// The floor's slope between two points, signed by which way it runs: the ground tilt of the
+// player's view reads it. It is taken with the fast square root, whose error leaves level ground
+// at -0.058 (3.3 degrees, under the 6 at which the view starts to tilt).
+TEST_F(WorldTest, GetSlopeIsTheSignedAngleOfTheFloorBetweenTwoPoints) {
+    Install("landmoves.map");
+    ASSERT_TRUE(Load("landmoves.map"));
+    const float gentle = std::atan(32.0f / 128.0f);
+    const float wall = std::atan(256.0f / 128.0f);
+    const float level = -0.0576f;
+    struct slopeCase_t {
+        const char *name;
+        float x; // the square's sector is taken under (x, 64)
+        zanVec3 a, b;
+        float expected;
+    };
+    const slopeCase_t cases[] = {
+        {"level floor", 200, {150, 40, 0}, {250, 90, 0}, level},
+        {"up the gentle slope", 576, {540, 64, 0}, {600, 64, 0}, gentle},
+        {"down the gentle slope", 576, {600, 64, 0}, {540, 64, 0}, -gentle},
+        {"across the gentle slope", 576, {576, 20, 0}, {576, 110, 0}, level},
+        {"up the wall", 832, {800, 64, 0}, {801, 64, 0}, wall},
+        {"down the steep slope, beyond the sector", 1344, {1300, 64, 0}, {1500, 64, 0}, -wall},
+        {"one point", 576, {576, 64, 0}, {576, 64, 99}, 0.0f},
+    };
+    for (const slopeCase_t &c : cases) {
+        const sector_t *s = world.FindNextClosestSector(nullptr, zanVec3(c.x, 64.0f, 2000.0f));
+        ASSERT_NE(nullptr, s) << c.name;
+        EXPECT_NEAR(c.expected, s->GetSlope(c.a, c.b), 0.01f) << c.name;
+    }
+}

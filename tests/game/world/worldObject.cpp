@@ -3,6 +3,8 @@
 #include "core/commandLine.h"
 #include "core/cvar.h"
 #include "core/qar/pakFile.h"
+#include "game/base/gameInterface.h"
+#include "game/base/objectList.h"
 
 #include "support/looseBase.h"
 #include "support/testFolder.h"
@@ -25,6 +27,9 @@ class WorldObjectTest : public ::testing::Test {
         zanTest::UseBaseFolder(base, true);
         base.Write("maps/room.map", zanTest::ReadFile(ZAN_BUILD_DIR "/fixtures/maps/room.map"));
         ASSERT_TRUE(zanGame::cWorld->LoadMap("maps/room.map"));
+        // The room's player start spawned the player's body; these objects have the room to
+        // themselves.
+        zanGame::cLocal->Objects().RemoveAllGameObjects();
     }
 
     void TearDown() override {

@@ -1,0 +1,3 @@
+#include "game/base/playerHost.h"
+
+zanPlayerHost *zanGame::cPlayerHost = nullptr;

@@ -1,0 +1,150 @@
+// The player: the one player's command and persistent state (health and its cap, armour, lives,
+// life forces, the weapons and their ammunition, the checkpoint, spirit time, the lock), and its
+// body while a level runs. Exactly one exists, behind zanGame::cPlayer; the body's movement reads
+// its command every tic:
+//
+//     zanPlayerLocal &player = zanGamePlayer::Local();
+//     if (player.cmd.buttons & BC_JUMP) { ... }
+//
+// Main thread only.
+#pragma once
+
+#include "core/cvar.h"
+#include "framework/array.h"
+#include "game/base/player.h"
+
+#include <cstdint>
+
+class zanPuppet;
+class zanPlayerWeapon;
+
+// The command's button bits, one per input action; the names are the ones scripts see.
+enum EnumPlayerButtons : uint16_t {
+    BC_ATTACK = 0x1,
+    BC_JUMP = 0x2,
+    BC_FORWARD = 0x4,
+    BC_BACKWARD = 0x8,
+    BC_STRAFELEFT = 0x10,
+    BC_STRAFERIGHT = 0x20,
+    BC_WEAPONRIGHT = 0x40,
+    BC_WEAPONLEFT = 0x80,
+    BC_MAPZOOMIN = 0x100,
+    BC_MAPZOOMOUT = 0x200,
+};
+
+// One tic of input: the actions held and for how long, the turn from mouse and look stick, and
+// how far the move stick pushes. Built before each tic, cleared after it; the held counters and
+// the stick's turn rates carry over.
+class zanPlayerCmdLocal : public zanPlayerCmd {
+  public:
+    static constexpr int NUM_BUTTONS = 10;
+
+    void BuildCommands() override;
+    void Reset() override;
+    void SetJoy(const inputEvent_t *event) override;
+
+    void BuildButtons();
+    int ButtonHeldTime(int action) const;
+    void BuildTurning();
+    void BuildJoy();
+    void SetJoyTurnThreshold(int lookX, int lookY);
+
+    uint16_t buttons = 0;
+    int32_t heldTime[NUM_BUTTONS] = {};
+    float turnYaw = 0.0f;
+    float turnPitch = 0.0f;
+    float joyForward = 0.0f;
+    float joyStrafe = 0.0f;
+    // mouseX and mouseY are the interface's: the game object writes them.
+    int32_t joyLookX = 0;
+    int32_t joyLookY = 0;
+    int32_t joyMoveForward = 0;
+    int32_t joyMoveStrafe = 0;
+    float joyTurnRateX = 0.0f;
+    float joyTurnRateY = 0.0f;
+
+    static zanCvar cvarMSensitivityX;
+    static zanCvar cvarMSensitivityY;
+    static zanCvar cvarInvertLook;
+    static zanCvar cvarJoyInvertLook;
+    static zanCvar cvarMSmooth;
+    static zanCvar cvarJoyStickLookSensitivityX;
+    static zanCvar cvarJoyStickLookSensitivityY;
+    static zanCvar cvarJoyStickMoveSensitivity;
+    static zanCvar cvarJoyStickThreshold;
+};
+
+class zanPlayerLocal : public zanPlayer {
+  public:
+    zanPlayerLocal();
+
+    zanPlayerCmd &Command() override { return cmd; }
+    zanGameObject *Body() override;
+    void ForgetBody() override { actor = nullptr; }
+    int BodySectorIndex() override;
+    void SetBodyPlacement(const zanVec3 &origin, int sector, float yaw, float pitch, float roll) override;
+
+    void Reset() override;
+    void ClearWeaponRefs() override;
+    void SetLocked(bool locked) override { bLocked = locked; }
+    bool TeleportToCheckpoint() override;
+    void SizeWeapons(int count) override;
+    void PrintInfo(FILE *file) override;
+
+    void GetSaveState(playerSaveState_t &state) override;
+    void RestoreFromSaveFile(const playerSaveState_t &state) override;
+    int NumWeapons() override { return static_cast<int>(weaponOwned.Length()); }
+    bool OwnsWeapon(int weapon) override;
+    void SetWeaponOwned(int weapon, bool owned) override;
+    ammoInfo_t *Ammo(int weapon, bool alt) override;
+
+    void Reborn() override;
+    void Ready() override;
+    void Tick() override;
+    bool TakeLife() override;
+    void RebornFromNewLife() override;
+    int CheckpointMap() override { return currentCheckpointMap; }
+    void TeleportBody(const zanVec3 &origin, float yaw, int sector) override;
+
+    bool GiveWeapon(int weapon, int ammo) override;
+    bool GiveAmmo(ammoInfo_t *ammo, int amount) override;
+    void ChangeWeapon(int weapon) override;
+    void CancelSpiritualTime(float gameSpeed) override;
+
+    // The body of the level that runs; null outside a level.
+    zanPuppet *Actor() const { return actor; }
+    bool Locked() const { return bLocked; }
+
+    zanPlayerCmdLocal cmd;
+    zanPuppet *actor = nullptr;
+    zanArray<zanPlayerWeapon *> weapons;
+    int16_t health = 0;
+    int16_t extraHealth = 100;
+    int16_t armor = 0;
+    int16_t secretCount = 0;
+    int32_t lives = 0;
+    int32_t coins = 0;
+    bool bBackpack = false;
+    int32_t currentCheckpoint = 0;
+    int32_t currentCheckpointMap = -1;
+    bool bEnteredSaveGameSector = false;
+    float spiritualTime = 0.0f;
+    float spiritualTimeBlendOut = 0.0f;
+    bool bInSpiritMode = false;
+    bool bVictory = false;
+    int32_t victoryWarpTID = -1;
+    int32_t victoryMapID = -1;
+    int32_t currentWeapon = 0;
+    int32_t pendingWeapon = -1;
+    int32_t prevWeaponOnLand = -1;
+    int32_t weaponSwitchTime = 0;
+    zanArray<bool> weaponOwned;
+    bool bLocked = false;
+};
+
+namespace zanGamePlayer {
+// The one player.
+zanPlayerLocal &Local();
+// Installs the body's factory behind "zanPuppet".
+void InstallClasses();
+} // namespace zanGamePlayer

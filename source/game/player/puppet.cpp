@@ -1,0 +1,512 @@
+// The player's body: spawning and resetting, the tic, the movement dispatch and the events.
+#include "game/collision/puppet.h"
+
+#include "audio/audio.h"
+#include "core/cvar.h"
+#include "framework/dict.h"
+#include "game/actors/scriptObject.h"
+#include "game/ai/ai.h"
+#include "game/anim/animState.h"
+#include "game/base/gameDefs.h"
+#include "game/base/gameInterface.h"
+#include "game/base/playerHost.h"
+#include "game/collision/cmodel.h"
+#include "game/player/playerLocal.h"
+#include "game/world/world.h"
+#include "math/angle.h"
+#include "math/zmath.h"
+#include "social/socialAchievements.h"
+
+#include <cstdint>
+#include <iterator>
+
+namespace {
+
+// A hit during spirit time lands only in its last tic.
+constexpr float ONE_TIC = 0.016666668f;
+
+constexpr int REVERB_UNDERWATER = 2;
+constexpr int REVERB_SPIRIT = 5;
+
+constexpr int ANIM_DEATH = 34;
+constexpr int ANIM_DEATH_WATER = 2508;
+constexpr float DEATH_ANIM_FRAMETIME = 8.0f;
+constexpr float DEATH_SINK_SPEED = 0.1024f;
+
+// A body that no player owns still falls and slides; it is moved as if nothing were pressed.
+zanPlayerCmdLocal idleCommand;
+
+zanObject *NewPuppet() {
+    return new zanPuppet;
+}
+
+// The game object registers these: each is found once (the settings are static objects, so the
+// pointer holds for the run). A missing one reads as its default, 1.
+float GameSetting(const zanCvar *cvar) {
+    return cvar != nullptr ? cvar->GetFloat() : 1.0f;
+}
+
+const zanCvar *HeadBobCvar() {
+    static const zanCvar *const cvar = zan::cCvars != nullptr ? zan::cCvars->Get("g_headbob") : nullptr;
+    return cvar;
+}
+
+const zanCvar *ShowDeathCvar() {
+    static const zanCvar *const cvar =
+        zan::cCvars != nullptr ? zan::cCvars->Get("g_showplayerdeath") : nullptr;
+    return cvar;
+}
+
+// Armour is 16-bit and may go below 0; a blow beyond its range must not wrap it back positive.
+int16_t ArmorAfter(int16_t armor, int amount) {
+    const int64_t left = static_cast<int64_t>(armor) - amount;
+    return static_cast<int16_t>(left < INT16_MIN ? INT16_MIN : (left > INT16_MAX ? INT16_MAX : left));
+}
+
+} // namespace
+
+const reverbEffectInfo_t zanPuppet::reverbEffects[6] = {
+    {{1.0f, 1.0f, 0.5f, 1.0f, 3.25f, 1.3f, 0.5f, 0.015f, 0.7063f, 0.022f, 0.9943f, 0.0f, 0.0f}},
+    {{1.0f, 0.3f, 0.3162f, 0.0224f, 1.49f, 0.54f, 0.0525f, 0.162f, 0.7682f, 0.088f, 0.9943f, 0.0f, 0.0f}},
+    {{0.3645f, 1.0f, 0.3162f, 0.01f, 1.49f, 0.1f, 0.5963f, 0.007f, 7.0795f, 0.011f, 0.9943f, 0.0f, 0.0f}},
+    {{1.0f, 0.79f, 0.3162f, 0.3548f, 4.18f, 0.21f, 0.3868f, 0.03f, 1.6788f, 0.022f, 0.9943f, 0.0f, 0.0f}},
+    {{0.4287f, 0.87f, 0.3162f, 0.631f, 7.11f, 0.38f, 0.1778f, 0.1f, 0.631f, 0.047f, 0.9943f, 0.0f, 0.0f}},
+    {{0.0625f, 0.5f, 0.3162f, 0.8404f, 7.56f, 0.91f, 0.4864f, 0.02f, 2.4378f, 0.03f, 0.9943f, 0.0f, 0.0f}},
+};
+
+void zanGamePlayer::InstallClasses() {
+    zanPuppet::factory = NewPuppet;
+}
+
+// Every field starts at zero (the header's initialisers) or, for the tilts, at the identity, so
+// that a body spawned without a definition reads nothing undefined.
+zanPuppet::zanPuppet() = default;
+
+zanPuppet::~zanPuppet() {
+    if (zanPlayerLocal *player = Player(); player != nullptr && player->actor == this) {
+        player->actor = nullptr;
+    }
+}
+
+zanPlayerLocal *zanPuppet::Player() const {
+    // Spawn binds only the game's own player record.
+    return static_cast<zanPlayerLocal *>(owner);
+}
+
+void zanPuppet::Spawn() {
+    zanActor::Spawn();
+    // Only the game's own player record carries the fields the body reads and writes; another
+    // player service (a test's) leaves the body unowned.
+    zanPlayerLocal *player = dynamic_cast<zanPlayerLocal *>(zanGame::cPlayer);
+    owner = player;
+    if (player != nullptr) {
+        player->actor = this;
+    }
+    if (definition != nullptr) {
+        definition->GetInt("player.modelHeadNode", modelHeadNode, 0);
+        definition->GetFloat("player.viewHeight", viewHeight, 0.0f);
+        definition->GetFloat("player.groundForwardSpeed", groundForwardSpeed, 10.24f);
+        definition->GetFloat("player.groundBackwardSpeed", groundBackwardSpeed, -10.24f);
+        definition->GetFloat("player.groundStrafeSpeed", groundStrafeSpeed, 10.24f);
+        definition->GetFloat("player.groundForwardAccel", groundForwardAccel, 0.05f);
+        definition->GetFloat("player.groundBackwardAccel", groundBackwardAccel, 0.05f);
+        definition->GetFloat("player.groundStrafeAccel", groundStrafeAccel, 0.05f);
+        definition->GetFloat("player.groundDeaccel", groundDeaccel, 0.5f);
+        definition->GetFloat("player.swimForwardSpeed", swimForwardSpeed, 10.24f);
+        definition->GetFloat("player.swimBackwardSpeed", swimBackwardSpeed, -10.24f);
+        definition->GetFloat("player.swimStrafeSpeed", swimStrafeSpeed, 10.24f);
+        definition->GetFloat("player.swimForwardAccel", swimForwardAccel, 0.05f);
+        definition->GetFloat("player.swimBackwardAccel", swimBackwardAccel, 0.05f);
+        definition->GetFloat("player.swimStrafeAccel", swimStrafeAccel, 0.05f);
+        definition->GetFloat("player.swimDeaccel", swimDeaccel, 0.5f);
+    }
+    Reset();
+}
+
+void zanPuppet::Reset() {
+    moveMode = PMM_GROUND;
+    recoilPitch = 0.0f;
+    landingViewOffset = 0.0f;
+    swimSoundTime = 0.0f;
+    jumpPitch = 0.0f;
+    strafeRoll = 0.0f;
+    bobRoll = 0.0f;
+    bobPitch = 0.0f;
+    bobYaw = 0.0f;
+    bobBlend = 0.0f;
+    warpPhase = 0.0f;
+    warpRate = 0.0f;
+    underwaterTime = 0.0f;
+    bDrowning = false;
+    verticalDamping = 1.0f;
+    sinkSpeed = 0.0f;
+    strokeBoost = 0.0f;
+    bFloatAtSurface = false;
+    bClimbAltHand = false;
+    bClimbStep = false;
+    climbPitchNudge = 0.0f;
+    climbRollNudge = 0.0f;
+    climbRollSway = 0.0f;
+    climbPitchSway = 0.0f;
+    waterLevel = GetWaterLevel();
+    standHeight = height;
+    standViewHeight = viewHeight;
+    playerFlags &= ~PF_PREVENTDEATHCAM;
+    bDying = false;
+    lastArea = nullptr;
+    lastAreaFlags = 0;
+    ceilingPush[0] = 0.0f;
+    ceilingPush[1] = 0.0f;
+}
+
+void zanPuppet::OnBeginLevel() {
+    zanActor::OnBeginLevel();
+    if (zanPlayerLocal *player = Player()) {
+        health = player->health;
+    }
+    lastArea = sector != nullptr ? sector->area : nullptr;
+    lastAreaFlags = lastArea != nullptr ? lastArea->flags : 0;
+}
+
+void zanPuppet::ConstructScriptObject(const zanStr &className) {
+    scriptObject = zanScriptObject::Create(zanScriptObject::SO_PLAYER);
+    if (scriptObject == nullptr) {
+        return;
+    }
+    scriptObject->SetOwner(this);
+    scriptObject->Construct(className);
+}
+
+const reverbEffectInfo_t *zanPuppet::ChooseReverb() {
+    if (moveMode == PMM_UNDERWATER) {
+        return &reverbEffects[REVERB_UNDERWATER];
+    }
+    const zanPlayerLocal *player = Player();
+    if (player != nullptr && player->spiritualTime > 0.0f) {
+        return &reverbEffects[REVERB_SPIRIT];
+    }
+    if (sector == nullptr || sector->area == nullptr || zanGame::cLocal == nullptr) {
+        return nullptr;
+    }
+    const zanArray<environmentInfo_t> &environments = zanGame::cLocal->Defs().environments;
+    const unsigned set = sector->area->ambienceSet;
+    if (set == 0 || set > environments.Length()) {
+        return nullptr;
+    }
+    // The type comes from a definition file: one that names none of the six sets gives none.
+    const int type = environments[set - 1].reverbType;
+    if (type < 0 || type >= static_cast<int>(std::size(reverbEffects))) {
+        return nullptr;
+    }
+    return &reverbEffects[type];
+}
+
+void zanPuppet::Tick() {
+    zanActor::Tick();
+
+    if (zanAudio::cvarHardwareReverb.GetFloat() > 0.0f && sector != nullptr) {
+        const reverbEffectInfo_t *effect = ChooseReverb();
+        // The back end uploads every set it is given: an unchanged one is not given again.
+        if (!bReverbHanded || effect != handedReverb) {
+            if (zan::cAudio != nullptr) {
+                zan::cAudio->SetGlobalEffect(effect);
+            }
+            handedReverb = effect;
+            bReverbHanded = true;
+        }
+    }
+
+    const int gameFlags = zanGame::cLocal != nullptr ? zanGame::cLocal->GameFlags() : 0;
+    // Invincibility stays once it was on: the console command clears the body's flag itself.
+    if (gameFlags & GF_INVINCIBILITY) {
+        playerFlags |= PF_GOD;
+    }
+    SetFlyingState((gameFlags & GF_FLY) != 0);
+
+    if ((playerFlags & PF_GOD) && health < 1) {
+        health = 1;
+    }
+
+    if (GameSetting(HeadBobCvar()) <= 0.0f) {
+        groundTilt = zanQuat::identity;
+        reflectTilt = zanQuat::identity;
+    }
+
+    // The jump's and the climb's pitch tilt the head about the body's right axis.
+    const float angle = jumpPitch + climbPitch;
+    const float s = zanMath::Sin(-angle * 0.5f);
+    zanQuat tilt;
+    tilt.x = -zanMath::Cos(yaw) * s;
+    tilt.y = zanMath::Sin(yaw) * s;
+    tilt.z = 0.0f;
+    tilt.w = zanMath::Cos(-angle * 0.5f);
+    qRotation = qRotation * (tilt * groundTilt);
+}
+
+void zanPuppet::UpdateMovement() {
+    const int oldLevel = waterLevel;
+    mapArea_t *area = sector != nullptr ? sector->area : nullptr;
+    const uint32_t areaFlags = area != nullptr ? area->flags : 0;
+    zanPlayerLocal *player = Player();
+    zanPlayerCmdLocal *cmd = player != nullptr ? &player->cmd : &idleCommand;
+
+    if (moveMode == PMM_FALLDEATH) {
+        FallDeathMove(cmd);
+    }
+
+    if (player == nullptr || !player->bLocked) {
+        if (playerFlags & PF_DEAD) {
+            return;
+        }
+        if (!(areaFlags & AAF_DEATHPIT)) {
+            if ((areaFlags & AAF_ANTIGRAVITY) && GetWaterLevel() >= WLT_BETWEEN) {
+                moveMode = PMM_ANTIGRAVITY;
+            }
+        } else if (!(playerFlags & (PF_NOCLIP | PF_FLY | PF_FALLDEATH)) &&
+                   vOrigin.z < sector->FloorHeightAt(vOrigin.x, vOrigin.y)) {
+            playerFlags |= PF_FALLDEATH;
+            moveMode = PMM_FALLDEATH;
+            if (zanGame::cPlayerHost != nullptr) {
+                zanGame::cPlayerHost->RunCinematic(PCS_FALLDEATH, PCS_LOCK_PLAYER | PCS_UNLOCK_ON_FINISH);
+            }
+        }
+
+        // A steep climbable floor the body faces into takes it up, however it got there.
+        if (moveMode != PMM_CLIMB && sector != nullptr && !(playerFlags & PF_NOCLIP) && OnGround()) {
+            const zanVec3 &n = sector->floorPlane.Normal();
+            const bool facing = -(zanMath::Cos(yaw) * n.y) - zanMath::Sin(yaw) * n.x >= 0.0f;
+            if (n.z <= 0.5f && (sector->flags & AAF_CLIMB) && facing) {
+                StartClimbing(sector);
+            }
+        }
+
+        if (playerFlags & (PF_NOCLIP | PF_FLY)) {
+            moveMode = PMM_GROUND;
+            FlyMove(cmd);
+        } else {
+            switch (moveMode) {
+            case PMM_GROUND:
+                GroundMove(cmd);
+                break;
+            case PMM_JUMP:
+                JumpMove(cmd);
+                break;
+            case PMM_CLIMB:
+                ClimbMove(cmd);
+                break;
+            case PMM_SWIM:
+                SwimMove(cmd);
+                break;
+            case PMM_UNDERWATER:
+                UnderWaterMove(cmd);
+                break;
+            case PMM_ANTIGRAVITY:
+                AntiGravityMove(cmd);
+                break;
+            default: // the fall into a death pit moved above
+                break;
+            }
+            UpdateBobbing();
+        }
+
+        if (sector != nullptr && sector->area != nullptr &&
+            (sector->area != lastArea || sector->area->flags != lastAreaFlags)) {
+            flags &= ~AF_ENTEREDAREAEVENT;
+            if (sector->area->flags & AAF_TELEPORT) {
+                playerFlags |= PF_INWARPAREA;
+            } else {
+                playerFlags &= ~PF_INWARPAREA;
+            }
+        }
+        if (zanGame::cWorld != nullptr) {
+            zanGame::cWorld->TriggerRemoteEvent(this);
+        }
+    } else if ((playerFlags & PF_DEAD) && moveMode == PMM_UNDERWATER) {
+        DeathSinkMove();
+    }
+
+    if (areaFlags & (AAF_CRAWL | AAF_ENTERCRAWL)) {
+        if (!(playerFlags & PF_CRAWLING)) {
+            standHeight = height;
+            standViewHeight = viewHeight;
+            playerFlags |= PF_CRAWLING;
+        }
+    } else {
+        playerFlags &= ~PF_CRAWLING;
+    }
+
+    waterLevel = GetWaterLevel();
+    // The area the body ends the tic in: the area it started in would leave the warp flag of an
+    // area it stepped back out of within one tic.
+    lastArea = sector != nullptr ? sector->area : nullptr;
+    lastAreaFlags = lastArea != nullptr ? lastArea->flags : 0;
+
+    if ((areaFlags & AAF_ANTIGRAVITY) && GetWaterLevel() > WLT_OVER) {
+        return;
+    }
+    if (waterLevel != oldLevel) {
+        EnterWater(oldLevel);
+    }
+}
+
+void zanPuppet::OnDamage(zanWorldObject *source, zanDict *damage, int amount) {
+    if (amount > 0) {
+        if (playerFlags & (PF_DEAD | PF_GOD)) {
+            return;
+        }
+        zanPlayerLocal *player = Player();
+        if (player != nullptr) {
+            if (player->bLocked || player->spiritualTime > ONE_TIC) {
+                return;
+            }
+            // Armour takes the whole blow while any is left; the HUD's armour flash waits for the
+            // HUD.
+            if (player->armor > 0) {
+                OnArmorDamage(source, damage, amount);
+                player->armor = ArmorAfter(player->armor, amount);
+                return;
+            }
+        }
+        // A blow from nowhere (a fall, the world) is heard by the enemies around.
+        if (source == nullptr) {
+            zanAI::AddEvent(AIE_LOUD, vOrigin, AreaID());
+        }
+    }
+    zanActor::OnDamage(source, damage, amount);
+}
+
+bool zanPuppet::OnArmorDamage(zanWorldObject *source, zanDict *damage, int amount) {
+    if (scriptObject == nullptr) {
+        return false;
+    }
+    if (!scriptObject->HasCallback(zanScriptObject::SCB_ONARMORDAMAGE)) {
+        return true;
+    }
+    const int state = scriptObject->PrepareFunction(zanScriptObject::SCB_ONARMORDAMAGE);
+    if (state == -1) {
+        return false;
+    }
+    // The script takes an actor: anything else that struck (an effect, the world) is the body.
+    zanActor *attacker =
+        source != nullptr && source->InstanceOf(&zanActor::info) ? static_cast<zanActor *>(source) : this;
+    scriptObject->SetCallArgument(0, static_cast<void *>(attacker));
+    scriptObject->SetCallArgument(1, static_cast<void *>(damage));
+    scriptObject->SetCallArgument(2, amount);
+    if (!scriptObject->ExecuteFunction(state)) {
+        return false;
+    }
+    scriptObject->FinishFunction(state);
+    return true;
+}
+
+void zanPuppet::OnDeath(zanWorldObject *killer, zanDict *damage) {
+    const int oldMode = moveMode;
+    zanActor::OnDeath(killer, damage);
+    playerFlags |= PF_DEAD;
+    if (zanSocial::cAchievements != nullptr) {
+        zanSocial::cAchievements->IncrementStat(0, STAT_PLAYER_DEATH, 1);
+    }
+    if (playerFlags & PF_PREVENTDEATHCAM) {
+        playerFlags &= ~PF_PREVENTDEATHCAM;
+        return;
+    }
+    const bool water = oldMode == PMM_SWIM || oldMode == PMM_UNDERWATER;
+    if (water) {
+        sinkSpeed = DEATH_SINK_SPEED;
+    }
+    if (GameSetting(ShowDeathCvar()) > 0.0f) {
+        if (zanGame::cPlayerHost != nullptr) {
+            zanGame::cPlayerHost->RunCinematic(water ? PCS_DROWN : PCS_DEATH,
+                                               PCS_LOCK_PLAYER | PCS_UNLOCK_ON_FINISH);
+        }
+        return;
+    }
+    if (zanPlayerLocal *player = Player()) {
+        player->bLocked = true;
+    }
+    // The weapon is put away here once the first-person weapon exists.
+    bDying = true;
+    if (animState != nullptr) {
+        animState->Set(water ? ANIM_DEATH_WATER : ANIM_DEATH, DEATH_ANIM_FRAMETIME,
+                       ANF_NOINTERRUPT | ANF_ROOTMOTION);
+    }
+}
+
+void zanPuppet::OnPickup(zanActor *pickup) {
+    if (pickup == nullptr || (playerFlags & PF_DEAD) || scriptObject == nullptr ||
+        !scriptObject->HasCallback(zanScriptObject::SCB_ONPICKUP)) {
+        return;
+    }
+    const int state = scriptObject->PrepareFunction(zanScriptObject::SCB_ONPICKUP);
+    if (state == -1) {
+        return;
+    }
+    scriptObject->SetCallArgument(0, static_cast<void *>(pickup));
+    if (scriptObject->ExecuteFunction(state)) {
+        scriptObject->FinishFunction(state);
+    }
+}
+
+void zanPuppet::OnEnterWater() {
+    if (scriptObject != nullptr) {
+        scriptObject->CallFunction(zanScriptObject::SCB_ONENTERWATER);
+    }
+}
+
+void zanPuppet::OnOutOfBounds() {
+    const zanPlayerLocal *player = Player();
+    if ((player != nullptr && player->bLocked) || moveMode == PMM_FALLDEATH) {
+        return;
+    }
+    if (zanGame::cPlayerHost != nullptr) {
+        zanGame::cPlayerHost->HandlePlayerDeath(false);
+    }
+}
+
+void zanPuppet::TeleportToLocation(const zanVec3 &point, float toYaw, sector_t *to) {
+    if (to == nullptr) {
+        return;
+    }
+    SetSector(to);
+    if (zanCModel::PointInsideSector(point, to)) {
+        vOrigin = point;
+    } else {
+        const zanVec3 a = to->vertex[0]->Floor();
+        const zanVec3 b = to->vertex[1]->Floor();
+        const zanVec3 c = to->vertex[2]->Floor();
+        vOrigin = (a + b + c) * (1.0f / 3.0f);
+    }
+    // Warp points face the way the player came from.
+    yaw = toYaw + zanMath::pi;
+    zanAngle::Normalize(yaw);
+    pitch = 0.0f;
+    roll = 0.0f;
+    vVelocity = zanVec3::vecZero;
+    floorHeight = to->FloorHeightAt(vOrigin.x, vOrigin.y);
+    lastArea = to->area;
+    lastAreaFlags = lastArea != nullptr ? lastArea->flags : 0;
+    LinkArea();
+}
+
+void zanPuppet::SetFlyingState(bool flying) {
+    if (flying && !(playerFlags & PF_FLY)) {
+        playerFlags |= PF_FLY;
+        vVelocity = zanVec3::vecZero;
+    } else if (!flying && (playerFlags & PF_FLY)) {
+        playerFlags &= ~PF_FLY;
+        FindSector(vOrigin);
+    }
+}
+
+void zanPuppet::LoudNoiseAlert() {
+    zanAI::AddEvent(AIE_LOUD, vOrigin, AreaID());
+}
+
+void zanPuppet::QuietNoiseAlert() {
+    zanAI::AddEvent(AIE_QUIET, vOrigin, AreaID());
+}
+
+bool zanPuppet::InAntiGravity() {
+    return sector != nullptr && sector->area != nullptr && (sector->area->flags & AAF_ANTIGRAVITY) &&
+           GetWaterLevel() > WLT_OVER;
+}

@@ -1,0 +1,633 @@
+// The body's land movement on the generated map landmoves.map (a row of 128-unit squares along
+// x: level ground, a wet floor, a gentle slope, a climbable wall, a ladder, a steep slope and
+// more). Each test places a body by hand, gives it its speeds and drives the mode functions with
+// a command built by hand, one call a tic.
+#include "game/collision/puppet.h"
+
+#include "core/cvar.h"
+#include "game/ai/ai.h"
+#include "game/base/soundShader.h"
+#include "game/player/playerLocal.h"
+#include "game/world/actorFactory.h"
+#include "math/angle.h"
+#include "math/zmath.h"
+
+#include "support/generatedMap.h"
+#include "support/playView.h"
+#include "support/recordingSounds.h"
+#include "support/serviceSwap.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr float HALF_PI = zanMath::pi / 2.0f;
+
+const std::string JUMP = "sounds/shaders/generic_21_vantor_jump.zsnd";
+const std::string LAND = "sounds/shaders/generic_22_vantor_land.zsnd";
+const std::string SPLASH = "sounds/shaders/water_splash_1.zsnd";
+const std::string CLIMB1 = "sounds/shaders/generic_23_vantor_climb_1.zsnd";
+const std::string CLIMB2 = "sounds/shaders/generic_24_vantor_climb_2.zsnd";
+
+// The squares of landmoves.map, by their middle's x.
+constexpr float LEVEL = 200.0f;
+constexpr float WET = 320.0f;
+constexpr float GENTLE = 576.0f;
+constexpr float WALL_FOOT = 770.0f;
+constexpr float PLATEAU = 960.0f;
+constexpr float STEEP = 1344.0f;
+
+// Leaves the level's lists before it goes, so that the map may unload after it.
+struct bodyDelete_t {
+    void operator()(zanPuppet *body) const {
+        body->UnlinkArea();
+        body->sectorLink.Remove();
+        delete body;
+    }
+};
+
+class PuppetMoveTest : public zanTest::GeneratedMapTest {
+  protected:
+    void SetUp() override {
+        GeneratedMapTest::SetUp();
+        // The map's player start stays a record: the tests place their own bodies.
+        zanTest::ServiceSwap<zanActorFactory> noSpawns(zanGame::cActorFactory, nullptr);
+        Load("landmoves.map");
+    }
+
+    void TearDown() override {
+        body.reset();
+        zanAI::ClearEvents();
+        GeneratedMapTest::TearDown();
+    }
+
+    // A standing body on the floor at (x, 64), facing along +x, with the definition's default
+    // speeds and a friction of 1.
+    zanPuppet &Place(float x, float yaw = HALF_PI) {
+        body.reset(new zanPuppet);
+        zanPuppet &b = *body;
+        b.radius = 16.0f;
+        b.height = 64.0f;
+        b.wallRadius = 0.0f;
+        b.friction = 1.0f;
+        b.airFriction = 0.9f;
+        b.gravity = 0.8f;
+        b.viewHeight = 56.0f;
+        b.groundForwardSpeed = 10.24f;
+        b.groundBackwardSpeed = -10.24f;
+        b.groundStrafeSpeed = 10.24f;
+        b.groundForwardAccel = 0.05f;
+        b.groundBackwardAccel = 0.05f;
+        b.groundStrafeAccel = 0.05f;
+        b.groundDeaccel = 0.5f;
+        b.yaw = yaw;
+        b.SetPosition(zanVec3(x, 64.0f, 4000.0f));
+        EXPECT_NE(nullptr, b.sector) << x;
+        if (b.sector != nullptr) {
+            b.vOrigin.z = b.sector->FloorHeightAt(x, 64.0f);
+            b.floorHeight = b.vOrigin.z;
+        }
+        b.LinkArea();
+        return b;
+    }
+
+    // One tic of the mode the body is in, as the body's movement dispatch runs it.
+    void Tic() {
+        switch (body->moveMode) {
+        case PMM_GROUND:
+            body->GroundMove(&cmd);
+            break;
+        case PMM_JUMP:
+            body->JumpMove(&cmd);
+            break;
+        case PMM_CLIMB:
+            body->ClimbMove(&cmd);
+            break;
+        default:
+            FAIL() << "mode " << body->moveMode;
+        }
+    }
+
+    std::unique_ptr<zanPuppet, bodyDelete_t> body;
+    zanPlayerCmdLocal cmd;
+    zanTest::RecordingSounds sounds;
+    zanTest::ServiceSwap<zanSoundShaderManager> swapSounds{zanGame::cSoundShaders, &sounds};
+};
+
+TEST_F(PuppetMoveTest, AccelerateAndDeaccelerateEaseTowardsTheirTargets) {
+    zanPuppet &b = Place(LEVEL);
+    b.friction = 0.5f;
+    struct accelCase_t {
+        const char *name;
+        bool accelerate;
+        float from, speed, rate, expected;
+    };
+    // The target is the speed times the friction; a rate above 1 jumps to it.
+    const accelCase_t cases[] = {
+        {"a quarter of the way", true, 2.0f, 10.0f, 0.25f, 2.75f},
+        {"a rate of 1 is all the way", true, 2.0f, 10.0f, 1.0f, 5.0f},
+        {"a rate above 1 jumps", true, 2.0f, 10.0f, 2.0f, 5.0f},
+        {"backward speeds carry their sign", true, 0.0f, -10.0f, 0.5f, -2.5f},
+        {"halfway to rest", false, 4.0f, 0.0f, 0.5f, 2.0f},
+        {"a rate above 1 stops", false, 4.0f, 0.0f, 1.5f, 0.0f},
+    };
+    for (const accelCase_t &c : cases) {
+        for (int axis = 0; axis < 3; axis++) {
+            b.moveSpeed[axis] = c.from;
+            if (c.accelerate) {
+                b.Accelerate(axis, c.speed, c.rate);
+            } else {
+                b.Deaccelerate(axis, c.rate);
+            }
+            EXPECT_FLOAT_EQ(c.expected, b.moveSpeed[axis]) << c.name << " axis " << axis;
+        }
+    }
+}
+
+TEST_F(PuppetMoveTest, TurningWrapsAnyYawAndClampsPitchAndRoll) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct turnCase_t {
+        const char *name;
+        int mode;
+        float yaw, pitch, roll, turnYaw, turnPitch;
+        float expectYaw, expectPitch, expectRoll;
+    };
+    const turnCase_t cases[] = {
+        {"a small turn, rolled against it", PMM_GROUND, 0.5f, 0.1f, 0.0f, 0.1f, 0.2f, 0.6f, 0.3f, -0.06f},
+        {"past pi wraps round", PMM_GROUND, 3.0f, 0.0f, 0.0f, 0.5f, 0.0f, 3.5f - 2.0f * zanMath::pi, 0.0f,
+         -0.15f},
+        {"the pitch stops at 90 degrees", PMM_GROUND, 0.0f, 1.5f, 0.0f, 0.0f, 0.3f, 0.0f, HALF_PI, 0.0f},
+        {"under water at half the rate, rolling to 0.5", PMM_UNDERWATER, 0.0f, 0.0f, -0.4f, -0.5f, 0.4f,
+         -0.25f, 0.2f, -0.25f},
+        {"a script's infinite yaw becomes 0", PMM_GROUND, inf, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+        {"a NaN yaw becomes 0", PMM_GROUND, nan, 0.0f, 0.0f, 0.2f, 0.0f, 0.0f, 0.0f, -0.12f},
+        {"a NaN turn is no turn", PMM_GROUND, 1.0f, 0.0f, 0.0f, nan, 0.0f, 1.0f, 0.0f, 0.0f},
+    };
+    for (const turnCase_t &c : cases) {
+        zanPuppet &b = Place(LEVEL);
+        b.moveMode = c.mode;
+        b.yaw = c.yaw;
+        b.pitch = c.pitch;
+        b.roll = c.roll;
+        cmd.turnYaw = c.turnYaw;
+        cmd.turnPitch = c.turnPitch;
+        b.UpdateTurning(&cmd);
+        EXPECT_NEAR(c.expectYaw, b.yaw, 1e-5f) << c.name;
+        EXPECT_NEAR(c.expectPitch, b.pitch, 1e-5f) << c.name;
+        EXPECT_NEAR(c.expectRoll, b.roll, 1e-5f) << c.name;
+        EXPECT_FALSE(std::isnan(b.yaw)) << c.name;
+    }
+    // A yaw far beyond two turns is wrapped at once, by the remainder.
+    zanPuppet &b = Place(LEVEL);
+    b.yaw = 1e9f;
+    cmd = zanPlayerCmdLocal();
+    b.UpdateTurning(&cmd);
+    EXPECT_GE(b.yaw, -zanMath::pi);
+    EXPECT_LE(b.yaw, zanMath::pi);
+}
+
+// Forward and backward held together walk backward: backward is applied after forward.
+TEST_F(PuppetMoveTest, ForwardAndBackwardTogetherWalkBackward) {
+    struct walkCase_t {
+        const char *name;
+        uint16_t buttons;
+        float joyForward;
+        float firstSpeed; // moveSpeed[1] after one tic
+    };
+    const walkCase_t cases[] = {
+        {"forward", BC_FORWARD, 0.0f, 0.512f},
+        {"backward", BC_BACKWARD, 0.0f, -0.512f},
+        {"both", BC_FORWARD | BC_BACKWARD, 0.0f, -0.0256f},
+        {"the stick half back", 0, -0.5f, -0.256f},
+        {"the stick wins over the buttons", BC_FORWARD, -0.5f, -0.256f},
+    };
+    for (const walkCase_t &c : cases) {
+        zanPuppet &b = Place(LEVEL);
+        cmd.buttons = c.buttons;
+        cmd.joyForward = c.joyForward;
+        Tic();
+        EXPECT_NEAR(c.firstSpeed, b.moveSpeed[1], 1e-5f) << c.name;
+        for (int tic = 0; tic < 20; tic++) {
+            Tic();
+        }
+        EXPECT_EQ(c.firstSpeed > 0.0f, b.vOrigin.x > LEVEL) << c.name;
+        EXPECT_EQ(c.firstSpeed < 0.0f, b.vOrigin.x < LEVEL) << c.name;
+        EXPECT_NEAR(64.0f, b.vOrigin.y, 1e-3f) << c.name;
+        EXPECT_EQ(PMM_GROUND, b.moveMode) << c.name;
+    }
+}
+
+TEST_F(PuppetMoveTest, AHeldJumpRisesFasterUntilItsCapThenGravityTakesOver) {
+    zanPuppet &b = Place(LEVEL);
+    cmd.buttons = BC_JUMP;
+    const float rises[] = {2.13376f, 4.0008f, 5.63446f, 7.06391f, 8.31468f, 8.7552f, 8.7552f - 0.8f};
+    for (float rise : rises) {
+        const float z = b.vOrigin.z;
+        Tic();
+        EXPECT_NEAR(rise, b.vOrigin.z - z, 0.001f);
+        EXPECT_EQ(PMM_JUMP, b.moveMode);
+    }
+    EXPECT_FALSE(b.playerFlags & PF_JUMPING);
+    EXPECT_TRUE(b.playerFlags & PF_HASJUMPED);
+    EXPECT_EQ(std::vector<std::string>{JUMP}, sounds.Names());
+
+    // Down again, still holding: no second jump until the button is let go.
+    for (int tic = 0; tic < 200 && b.moveMode == PMM_JUMP; tic++) {
+        Tic();
+    }
+    EXPECT_EQ(PMM_GROUND, b.moveMode);
+    EXPECT_NEAR(0.0f, b.vOrigin.z, 0.001f);
+    Tic();
+    EXPECT_EQ(PMM_GROUND, b.moveMode);
+    cmd.buttons = 0;
+    Tic();
+    EXPECT_FALSE(b.playerFlags & PF_HASJUMPED);
+    cmd.buttons = BC_JUMP;
+    Tic();
+    EXPECT_EQ(PMM_JUMP, b.moveMode);
+    EXPECT_EQ(2, sounds.Count(JUMP));
+}
+
+TEST_F(PuppetMoveTest, AJumpIsRefusedWhileFallingFast) {
+    struct jumpCase_t {
+        const char *name;
+        float z;         // above the floor
+        float velocityZ; // when the jump is pressed
+        uint32_t flags;
+        bool jumps;
+    };
+    const jumpCase_t cases[] = {
+        {"falling at 12.8", 300.0f, -12.8f, 0, false},
+        {"falling at 12.7", 300.0f, -12.7f, 0, true},
+        {"standing", 0.0f, 0.0f, 0, true},
+        {"the jump already used", 0.0f, 0.0f, PF_HASJUMPED, false},
+        {"crawling", 0.0f, 0.0f, PF_CRAWLING, false},
+    };
+    for (const jumpCase_t &c : cases) {
+        zanPuppet &b = Place(LEVEL);
+        b.vOrigin.z += c.z;
+        b.vVelocity.z = c.velocityZ;
+        b.playerFlags = c.flags;
+        cmd.buttons = BC_JUMP;
+        sounds.plays.clear();
+        EXPECT_EQ(c.jumps, b.TryJump(&cmd)) << c.name;
+        EXPECT_EQ(c.jumps ? PMM_JUMP : PMM_GROUND, b.moveMode) << c.name;
+        EXPECT_EQ(c.jumps ? 1 : 0, sounds.Count(JUMP)) << c.name;
+    }
+    // Letting go of the button makes the jump ready again.
+    zanPuppet &b = Place(LEVEL);
+    b.playerFlags = PF_HASJUMPED;
+    cmd.buttons = 0;
+    EXPECT_FALSE(b.TryJump(&cmd));
+    EXPECT_FALSE(b.playerFlags & PF_HASJUMPED);
+}
+
+// Off a steep slope the jump leaves along the slope's normal at half the body's speed, and no
+// air friction slows it until it lands; off level ground the air slows it every tic.
+TEST_F(PuppetMoveTest, AJumpOffASteepSlopeLeavesAlongItsNormalWithoutAirFriction) {
+    zanPuppet &b = Place(STEEP);
+    const zanVec3 n = b.sector->floorPlane.Normal();
+    ASSERT_LE(n.z, 0.5f);
+    b.vVelocity = zanVec3(3.0f, 0.0f, -4.0f);
+    cmd.buttons = BC_JUMP;
+    Tic();
+    ASSERT_EQ(PMM_JUMP, b.moveMode);
+    EXPECT_TRUE(b.playerFlags & PF_NOAIRFRICTION);
+    EXPECT_NEAR(n.x * 2.5f, b.vVelocity.x, 0.01f);
+    EXPECT_NEAR(n.y * 2.5f, b.vVelocity.y, 0.01f);
+    const float x = b.vVelocity.x;
+    Tic();
+    EXPECT_FLOAT_EQ(x, b.vVelocity.x);
+
+    zanPuppet &level = Place(LEVEL);
+    level.vVelocity = zanVec3(3.0f, 0.0f, 0.0f);
+    Tic();
+    EXPECT_FALSE(level.playerFlags & PF_NOAIRFRICTION);
+    EXPECT_NEAR(3.0f * 0.9f, level.vVelocity.x, 1e-5f);
+    Tic();
+    EXPECT_NEAR(3.0f * 0.9f * 0.9f, level.vVelocity.x, 1e-5f);
+}
+
+// The landing offset is 2.048 x how far below the floor the fall would have taken the body; a
+// hard landing stops all motion, and the view never drops by more than the view height.
+TEST_F(PuppetMoveTest, AHardLandingStopsAllMotionAndPlaysItsSound) {
+    struct landCase_t {
+        const char *name;
+        float x;
+        float offset;
+        float viewHeight;
+        bool stops;
+        float expectOffset;
+        std::vector<std::string> sounds;
+    };
+    const landCase_t cases[] = {
+        {"soft", LEVEL, -7.0f, 56.0f, false, -7.0f, {}},
+        {"hard", LEVEL, -8.0f, 56.0f, true, -8.0f, {}},
+        {"hard, dropping the view by its height", LEVEL, -8.0f, 5.0f, true, -5.0f, {}},
+        {"very hard", LEVEL, -31.0f, 56.0f, true, -31.0f, {LAND}},
+        {"very hard on a wet floor", WET, -31.0f, 56.0f, true, -31.0f, {SPLASH}},
+        {"hard on a wet floor", WET, -8.0f, 56.0f, true, -8.0f, {SPLASH}},
+        {"soft on a wet floor", WET, -7.0f, 56.0f, false, -7.0f, {}},
+    };
+    for (const landCase_t &c : cases) {
+        zanPuppet &b = Place(c.x);
+        b.moveMode = PMM_JUMP;
+        b.jumpVelocity = 5.0f;
+        b.playerFlags = PF_NOAIRFRICTION;
+        b.viewHeight = c.viewHeight;
+        b.vVelocity = zanVec3(1.0f, 2.0f, c.offset / 2.048f);
+        b.vMovement = zanVec3(1.0f, 2.0f, 3.0f);
+        b.moveSpeed[0] = 1.0f;
+        b.moveSpeed[1] = 4.0f;
+        sounds.plays.clear();
+        b.OnLand();
+        EXPECT_NEAR(c.expectOffset, b.landingViewOffset, 1e-4f) << c.name;
+        EXPECT_EQ(PMM_GROUND, b.moveMode) << c.name;
+        EXPECT_EQ(0.0f, b.jumpVelocity) << c.name;
+        EXPECT_FALSE(b.playerFlags & PF_NOAIRFRICTION) << c.name;
+        EXPECT_EQ(0.0f, b.vVelocity.z) << c.name;
+        EXPECT_EQ(c.stops, b.vVelocity.x == 0.0f && b.moveSpeed[1] == 0.0f && b.vMovement.UnitSq() == 0.0f)
+            << c.name;
+        EXPECT_EQ(c.sounds, sounds.Names()) << c.name;
+    }
+}
+
+TEST_F(PuppetMoveTest, WalkingOnAWetFloorSplashesEvery64Tics) {
+    zanTest::PlayLoopView view;
+    zanTest::ServiceSwap<zanPlayView> swap(zanGame::cPlayView, &view);
+    zanPuppet &b = Place(WET, 0.0f);
+    b.moveSpeed[1] = 2.0f;
+    cmd.buttons = BC_FORWARD;
+    int splashes = 0;
+    for (int tic = 1; tic <= 128; tic++) {
+        view.ticks = tic;
+        sounds.plays.clear();
+        Tic();
+        const bool splashed = sounds.Count("sounds/shaders/water_splash_2.zsnd") +
+                                  sounds.Count("sounds/shaders/water_splash_3.zsnd") ==
+                              1;
+        EXPECT_EQ(tic % 64 == 0, splashed) << tic;
+        splashes += splashed ? 1 : 0;
+    }
+    EXPECT_EQ(2, splashes);
+}
+
+// Walking up a slope of more than 6 degrees tilts the view along it; with "g_viewgroundtrack" 0
+// the tilts keep the values they had.
+TEST_F(PuppetMoveTest, TheGroundTiltFollowsTheSlopeUnlessGroundTrackingIsOff) {
+    zanCvar *track = zan::cCvars->Get("g_viewgroundtrack");
+    ASSERT_NE(nullptr, track);
+    const zanQuat earlier(0.1f, 0.0f, 1.0f, 0.0f);
+    struct tiltCase_t {
+        const char *name;
+        const char *setting;
+        float x;
+        bool changes;
+    };
+    const tiltCase_t cases[] = {
+        {"up the slope", "1", GENTLE - 50.0f, true},
+        {"up the slope, tracking off", "0", GENTLE - 50.0f, false},
+        {"level ground, back to level", "1", LEVEL, true},
+    };
+    for (const tiltCase_t &c : cases) {
+        track->Set(c.setting);
+        zanPuppet &b = Place(c.x);
+        b.groundTilt = earlier;
+        b.reflectTilt = earlier;
+        b.moveSpeed[1] = 4.0f;
+        cmd.buttons = BC_FORWARD;
+        for (int tic = 0; tic < 10; tic++) {
+            Tic();
+        }
+        EXPECT_EQ(c.changes, b.groundTilt.w != earlier.w || b.groundTilt.y != earlier.y) << c.name;
+        EXPECT_EQ(c.changes, b.reflectTilt.w != earlier.w || b.reflectTilt.y != earlier.y) << c.name;
+    }
+    track->Set("1");
+    // Uphill, facing +x: the view pitches up about the body's left-right axis (y for this yaw),
+    // and the reflection's tilt the other way.
+    zanPuppet &b = Place(GENTLE - 56.0f);
+    b.moveSpeed[1] = 1.0f;
+    cmd.buttons = BC_FORWARD;
+    for (int tic = 0; tic < 20; tic++) {
+        Tic();
+    }
+    EXPECT_GT(b.groundTilt.y, 0.01f);
+    EXPECT_LT(b.reflectTilt.y, -0.01f);
+    EXPECT_NEAR(0.0f, b.groundTilt.x, 1e-4f);
+}
+
+TEST_F(PuppetMoveTest, WalkingIntoAClimbableWallStartsClimbing) {
+    zanPuppet &b = Place(WALL_FOOT - 60.0f);
+    cmd.buttons = BC_FORWARD;
+    for (int tic = 0; tic < 200 && b.moveMode == PMM_GROUND; tic++) {
+        Tic();
+    }
+    ASSERT_EQ(PMM_CLIMB, b.moveMode);
+    EXPECT_TRUE(b.playerFlags & PF_CLIMBTHRUST);
+    EXPECT_EQ(6.0f, b.climbThrustTime);
+    // The wall's normal z (0.45) x 1.024.
+    EXPECT_NEAR(0.4472f * 1.024f, b.climbSpeed, 0.001f);
+    EXPECT_LT(b.vOrigin.x, 790.0f);
+
+    // Backing into it, facing away, the body does not climb.
+    zanPuppet &away = Place(WALL_FOOT - 60.0f, -HALF_PI);
+    cmd.buttons = BC_BACKWARD;
+    for (int tic = 0; tic < 100; tic++) {
+        Tic();
+    }
+    EXPECT_EQ(PMM_GROUND, away.moveMode);
+    EXPECT_NEAR(32.0f, away.vOrigin.z, 0.5f);
+    // Nor does a body without collision.
+    zanPuppet &noclip = Place(WALL_FOOT);
+    noclip.playerFlags = PF_NOCLIP;
+    noclip.StartClimbing(noclip.sector);
+    EXPECT_EQ(PMM_GROUND, noclip.moveMode);
+}
+
+// A climb starts with a pull already at 6 on the timer: the body is pulled up for the first 7
+// tics, the step sway comes on the 8th, and the pull ends on the 20th. Each forward press after
+// that pulls for 44 tics, with the climbing sounds in turn.
+TEST_F(PuppetMoveTest, ClimbingPullsInStepsWithTheirSway) {
+    zanPuppet &b = Place(WALL_FOOT);
+    ASSERT_TRUE(b.FacesClimbableWall(b.sector));
+    b.StartClimbing(b.sector);
+    b.bClimbStep = true; // a step pending
+    float speed = b.climbSpeed;
+    const float z = b.vOrigin.z;
+    for (int tic = 1; tic <= 20; tic++) {
+        b.ClimbMove(&cmd);
+        ASSERT_EQ(PMM_CLIMB, b.moveMode) << tic;
+        if (tic < 20) {
+            EXPECT_FLOAT_EQ(6.0f + 0.25f * tic, b.climbThrustTime) << tic;
+        }
+        EXPECT_EQ(tic<8, b.climbSpeed> speed) << tic;
+        EXPECT_EQ(tic < 8, b.bClimbStep) << tic;
+        EXPECT_EQ(tic < 8, b.climbRollNudge == 0.0f) << tic;
+        EXPECT_EQ(tic < 20, (b.playerFlags & PF_CLIMBTHRUST) != 0) << tic;
+        speed = b.climbSpeed;
+    }
+    EXPECT_EQ(0.0f, b.climbThrustTime);
+    EXPECT_TRUE(sounds.plays.empty());
+    EXPECT_GT(b.vOrigin.z, z + 1.0f);
+
+    for (const std::string &sound : {CLIMB1, CLIMB2}) {
+        sounds.plays.clear();
+        cmd.buttons = BC_FORWARD;
+        b.ClimbMove(&cmd);
+        cmd.buttons = 0;
+        EXPECT_EQ(std::vector<std::string>{sound}, sounds.Names());
+        EXPECT_TRUE(b.bClimbStep);
+        int tics = 0;
+        while (tics < 100 && (b.playerFlags & PF_CLIMBTHRUST)) {
+            const float before = b.vOrigin.z;
+            b.ClimbMove(&cmd);
+            EXPECT_GE(b.vOrigin.z, before);
+            tics++;
+        }
+        EXPECT_EQ(44, tics) << sound;
+        EXPECT_EQ(PMM_CLIMB, b.moveMode);
+    }
+}
+
+TEST_F(PuppetMoveTest, ClimbingKeepsTheYawWithinTheWindowAroundTheWall) {
+    struct windowCase_t {
+        const char *name;
+        float yaw, turn, expected;
+        bool atEdge;
+    };
+    const windowCase_t cases[] = {
+        {"within the window", HALF_PI, 0.2f, HALF_PI + 0.2f, false},
+        {"beyond it to the left", HALF_PI + 0.5f, 0.3f, HALF_PI + 0.7f, true},
+        {"beyond it to the right", HALF_PI - 0.5f, -0.3f, HALF_PI - 0.7f, true},
+    };
+    for (const windowCase_t &c : cases) {
+        zanPuppet &b = Place(WALL_FOOT + 10.0f);
+        b.StartClimbing(b.sector);
+        b.yaw = c.yaw;
+        cmd.turnYaw = c.turn;
+        b.ClimbMove(&cmd);
+        EXPECT_NEAR(c.expected, b.yaw, 1e-4f) << c.name;
+        // Held against the edge, pulled back every tic.
+        for (int tic = 0; tic < 3 && c.atEdge; tic++) {
+            b.ClimbMove(&cmd);
+            EXPECT_NEAR(c.turn > 0.0f ? HALF_PI + 0.7f : HALF_PI - 0.7f, b.yaw, 1e-4f) << c.name;
+        }
+        EXPECT_EQ(PMM_CLIMB, b.moveMode) << c.name;
+    }
+}
+
+// Off the climbable sector in the middle of a pull, the body walks again from that tic.
+TEST_F(PuppetMoveTest, LeavingTheWallMidPullReturnsToWalkingOnTheSameTic) {
+    struct leaveCase_t {
+        const char *name;
+        float x;
+        int mode;
+    };
+    const leaveCase_t cases[] = {{"on the wall", WALL_FOOT + 20.0f, PMM_CLIMB},
+                                 {"on top", PLATEAU, PMM_GROUND}};
+    for (const leaveCase_t &c : cases) {
+        zanPuppet &b = Place(c.x);
+        b.moveMode = PMM_CLIMB;
+        b.playerFlags = PF_CLIMBTHRUST;
+        b.climbThrustTime = 7.0f;
+        b.climbSpeed = 3.0f;
+        b.ClimbMove(&cmd);
+        EXPECT_EQ(c.mode, b.moveMode) << c.name;
+        EXPECT_EQ(c.mode == PMM_CLIMB, (b.playerFlags & PF_CLIMBTHRUST) != 0) << c.name;
+        EXPECT_EQ(c.mode == PMM_CLIMB, b.climbSpeed > 0.0f) << c.name;
+    }
+
+    // Forward held all the way, the body climbs over the top onto the plateau and walks on.
+    zanPuppet &b = Place(WALL_FOOT - 30.0f);
+    cmd.buttons = BC_FORWARD;
+    int tic = 0;
+    for (; tic < 1000 && b.vOrigin.x < PLATEAU; tic++) {
+        Tic();
+    }
+    EXPECT_LT(tic, 1000);
+    EXPECT_EQ(PMM_GROUND, b.moveMode);
+    EXPECT_NEAR(288.0f, b.vOrigin.z, 0.5f);
+    EXPECT_EQ(0u, b.sector->area->flags & AAF_CLIMB);
+}
+
+TEST_F(PuppetMoveTest, JumpingOffAWallLeavesBackwardsWithoutAirFriction) {
+    zanPuppet &b = Place(WALL_FOOT + 10.0f);
+    b.StartClimbing(b.sector);
+    cmd.buttons = BC_JUMP;
+    b.ClimbMove(&cmd);
+    EXPECT_EQ(PMM_JUMP, b.moveMode);
+    EXPECT_EQ(PF_JUMPING | PF_HASJUMPED | PF_NOAIRFRICTION | PF_CLIMBTHRUST, b.playerFlags);
+    EXPECT_NEAR(-2.944f, b.vVelocity.x, 1e-3f);
+    EXPECT_EQ(std::vector<std::string>{JUMP}, sounds.Names());
+}
+
+// The collision model's calls: a climbable wall met below its top starts the climb and stops the
+// move; a sloped ceiling pushes the body out from under it; anything else clears the push.
+TEST_F(PuppetMoveTest, OnCollideClimbsWallsAndSlidesOffSlopedCeilings) {
+    zanCModel model;
+    zanPuppet &probe = Place(WALL_FOOT + 10.0f);
+    sector_t *wall = probe.sector;
+    struct collideCase_t {
+        const char *name;
+        float x;
+        float z; // above the floor
+        uint32_t result;
+        bool wallContact;
+        bool answer;
+        int mode;
+    };
+    const collideCase_t cases[] = {
+        {"at the foot of the wall", WALL_FOOT - 10.0f, 0.0f, CR_WALL, true, false, PMM_CLIMB},
+        {"above the wall's top", WALL_FOOT - 10.0f, 300.0f, CR_WALL, true, true, PMM_GROUND},
+        {"clamped", WALL_FOOT - 10.0f, 0.0f, CR_FLOOR | CR_CLAMPED, true, true, PMM_GROUND},
+        {"no contact sector", WALL_FOOT - 10.0f, 0.0f, CR_WALL, false, true, PMM_GROUND},
+    };
+    for (const collideCase_t &c : cases) {
+        zanPuppet &b = Place(c.x);
+        b.vOrigin.z += c.z;
+        model.clipResult = c.result;
+        model.destSector = c.wallContact ? wall : nullptr;
+        model.vMovement = zanVec3(5.0f, 0.0f, 0.0f);
+        b.ceilingPush[0] = 1.0f;
+        EXPECT_EQ(c.answer, b.OnCollide(&model)) << c.name;
+        EXPECT_EQ(c.mode, b.moveMode) << c.name;
+        EXPECT_EQ(c.answer ? 5.0f : 0.0f, model.vMovement.x) << c.name;
+    }
+
+    // Under the ceiling rising along +x (normal z -0.62), moving at 4 a tic into it.
+    zanPuppet &b = Place(1600.0f);
+    const zanVec3 n = b.sector->ceilingPlane.Normal();
+    ASSERT_LT(n.z, -0.5f);
+    ASSERT_GE(n.z, -0.925f);
+    model.clipResult = CR_CEILING;
+    model.destSector = nullptr;
+    b.friction = 0.5f;
+    b.vMovement = zanVec3(4.0f, 0.0f, 3.0f);
+    b.vVelocity.z = 3.0f;
+    b.moveSpeed[1] = 4.0f;
+    EXPECT_TRUE(b.OnCollide(&model));
+    EXPECT_NEAR(-n.x * 4.0f * 0.15f * 0.5f, b.ceilingPush[0], 0.01f);
+    EXPECT_EQ(0.0f, b.ceilingPush[1]);
+    EXPECT_EQ(0.0f, b.vVelocity.z);
+    // Barely moving, the push fades by the friction instead.
+    const float push = b.ceilingPush[0];
+    b.moveSpeed[1] = 0.0f;
+    b.vMovement = zanVec3(0.0f, 0.0f, 0.0f);
+    b.vVelocity.z = 3.0f;
+    b.OnCollide(&model);
+    EXPECT_FLOAT_EQ(push * 0.5f, b.ceilingPush[0]);
+    EXPECT_EQ(3.0f, b.vVelocity.z);
+    // A level floor's hit clears it.
+    model.clipResult = CR_FLOOR;
+    b.OnCollide(&model);
+    EXPECT_EQ(0.0f, b.ceilingPush[0]);
+}
+
+} // namespace
