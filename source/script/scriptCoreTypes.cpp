@@ -645,6 +645,8 @@ zanScriptObjGame scriptObjGameLocal;
 void zanScriptObjGame::Init(asIScriptEngine *engine) {
     // One engine object reached through its global: scripts can neither make nor copy another.
     engine->RegisterObjectType("zGame", 0, asOBJ_REF | asOBJ_NOHANDLE);
+    // The collision model, as a collision callback receives it; scripts only pass it on.
+    engine->RegisterObjectType("zCModel", 0, asOBJ_REF | asOBJ_NOCOUNT);
     engine->RegisterObjectMethod("zGame", "void CallDelayedMapScript(const zStr &in, zActor@, const float)",
                                  asMETHOD(zanScriptObjGame, CallDelayedMapScriptByName), asCALL_THISCALL);
     engine->RegisterObjectMethod("zGame", "void CallDelayedMapScript(const int, zActor@, const float)",

@@ -48,8 +48,9 @@ TEST_F(ScriptApi, EveryCallIsAcceptedAndAnEmptyModuleBuilds) {
                              "zSelectionListInt", "zSelectionListFloat", "zAnimState", "zRenderModel"}) {
         EXPECT_NE(nullptr, engine->GetTypeInfoByName(type)) << type;
     }
-    for (const char *type : {"zScriptObject", "zActor", "zPuppet", "zWeapon", "zAI", "EnumAnimStateFlags",
-                             "EnumActorFlags", "EnumPlayerFlags", "EnumAIFlags", "EnumImpactType", "zGame"}) {
+    for (const char *type :
+         {"zScriptObject", "zActor", "zPuppet", "zWeapon", "zAI", "EnumAnimStateFlags", "EnumActorFlags",
+          "EnumPlayerFlags", "EnumAIFlags", "EnumImpactType", "zGame", "zCModel"}) {
         EXPECT_NE(nullptr, engine->GetTypeInfoByName(type)) << type;
     }
 }

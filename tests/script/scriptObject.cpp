@@ -12,6 +12,7 @@
 #include "game/base/gameDefs.h"
 #include "game/base/gameInterface.h"
 #include "game/collision/actor.h"
+#include "game/collision/cmodel.h"
 #include "support/printCapture.h"
 
 #include "scriptHostFixture.h"
@@ -72,6 +73,17 @@ class Walker {
     bool Positive(const int x) { return x > 0; }
     uint8 Next(const uint8 x) { uint8 y = x; y++; return y; }
     Walker @Me() { return this; }
+}
+
+int bumps = 0;
+zCModel @bumpedInto;
+
+class Bumper {
+    Bumper(zActor @owner) {}
+    void OnCollide(zCModel @model) {
+        bumps++;
+        @bumpedInto = model;
+    }
 }
 
 class NoFactory {
@@ -191,6 +203,18 @@ TEST_F(ScriptObjects, AClassWithOnlyOnTickGetsEveryTicAndNothingElse) {
     }
     EXPECT_EQ(5, Global<int>("ticks"));
     EXPECT_EQ("", printed.Text());
+}
+
+// A collision reaches the class's collision method with the collision model.
+TEST_F(ScriptObjects, ACollisionPassesTheCollisionModel) {
+    StartCore();
+    zanActor actor;
+    actor.ConstructScriptObject("Bumper");
+    ASSERT_NE(nullptr, actor.scriptObject);
+    EXPECT_TRUE(actor.scriptObject->HasCallback(zanScriptObject::SCB_ONCOLLIDE));
+    EXPECT_TRUE(actor.OnCollide(zanGame::cCModel));
+    EXPECT_EQ(1, Global<int>("bumps"));
+    EXPECT_EQ(static_cast<void *>(zanGame::cCModel), Global<void *>("bumpedInto"));
 }
 
 // The owner's damage event reaches a method the class inherits, with the instigator, the damage
