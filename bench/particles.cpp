@@ -36,11 +36,6 @@ constexpr int PARTICLES = 2000;
 
 zanBench::zanBenchRenderer renderer;
 
-const char *StartRenderer() {
-    static const char *failure = renderer.Start(WIDTH, HEIGHT);
-    return failure;
-}
-
 // One open cell the viewer stands in: nothing but the particles to draw.
 class emptyWorld_c : public zanSceneWorld {
   public:
@@ -151,7 +146,7 @@ int ImmediateDraws() {
 }
 
 void BM_ParticleBurst(benchmark::State &state) {
-    if (const char *failure = StartRenderer()) {
+    if (const char *failure = renderer.Start(WIDTH, HEIGHT)) {
         state.SkipWithError(failure);
         return;
     }
@@ -192,7 +187,7 @@ GLuint BuildProgram() {
 // The buffers are the back end's objects and the fixed-function state goes through the render
 // state, so its caches still say what GL has when the next benchmark runs.
 void BM_ParticleBurstRawGL(benchmark::State &state) {
-    if (const char *failure = StartRenderer()) {
+    if (const char *failure = renderer.Start(WIDTH, HEIGHT)) {
         state.SkipWithError(failure);
         return;
     }

@@ -37,11 +37,6 @@ constexpr int WARM_TICS = 180;
 
 zanBench::zanBenchRenderer renderer;
 
-const char *StartRenderer() {
-    static const char *failure = renderer.Start(WIDTH, HEIGHT);
-    return failure;
-}
-
 // The level's scene world as it is, but every area without the sky and sun flags: the sky pass
 // draws nothing and the light-scatter pass has no sun to follow.
 class noSkyWorld_c : public zanSceneWorld {
@@ -110,7 +105,7 @@ struct passSwitches_s {
 };
 
 void BM_DemoLevelPasses(benchmark::State &state) {
-    if (const char *failure = StartRenderer()) {
+    if (const char *failure = renderer.Start(WIDTH, HEIGHT)) {
         state.SkipWithError(failure);
         return;
     }
