@@ -420,19 +420,26 @@ TEST(Console, RunMapWalksJumpsAndTurnsTheBody) {
     ASSERT_TRUE(player.Xdotool("keyup w"));
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     const std::vector<double> walked = report("F6", "walked");
-    // The body rises for a third of a second; a busy machine runs the tics late, so the height is
-    // taken a few times while jump is held.
-    ASSERT_TRUE(player.Xdotool("keydown space"));
+    // The body rises for a third of a second; a busy machine runs the tics late and in bursts, so
+    // the height is taken several times while jump is held, and a jump that no picture caught is
+    // tried again after the body is down.
     double highest = -1e9;
-    for (int i = 0; i < 4; i++) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        ASSERT_TRUE(player.Key("F7"));
-        ASSERT_TRUE(player.WaitForLine("Wrote " + (base / "jumped.txt"), i + 1)) << game.Stdout();
-        const std::vector<double> jumped = BugitGo(base.Read("jumped.txt"));
-        ASSERT_EQ(7u, jumped.size());
-        highest = std::max(highest, jumped[2]);
+    int reports = 0;
+    for (int attempt = 0; attempt < 3 && !(highest > walked[2] + 20.0); attempt++) {
+        if (attempt > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        }
+        ASSERT_TRUE(player.Xdotool("keydown space"));
+        for (int i = 0; i < 6; i++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            ASSERT_TRUE(player.Key("F7"));
+            ASSERT_TRUE(player.WaitForLine("Wrote " + (base / "jumped.txt"), ++reports)) << game.Stdout();
+            const std::vector<double> jumped = BugitGo(base.Read("jumped.txt"));
+            ASSERT_EQ(7u, jumped.size());
+            highest = std::max(highest, jumped[2]);
+        }
+        ASSERT_TRUE(player.Xdotool("keyup space"));
     }
-    ASSERT_TRUE(player.Xdotool("keyup space"));
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     ASSERT_TRUE(player.Xdotool("mousemove_relative -- 100 0"));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
