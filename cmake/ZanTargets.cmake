@@ -11,6 +11,15 @@
 
 set(ZAN_SOURCE_ROOT "${PROJECT_SOURCE_DIR}/source")
 
+# With ZAN_SHARED_LAYERS, each subsystem's objects also make one shared library, and programs link
+# those instead of the objects: the test build's hundreds of programs then share one copy of the
+# engine instead of carrying a sanitized copy each. The libraries hold every object of their
+# subsystem, as the object libraries do, and load lowest layer first, so registration order holds;
+# --no-as-needed keeps a layer that a program reaches only through its registrations.
+if(ZAN_SHARED_LAYERS)
+  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+endif()
+
 set(ZAN_WARNINGS -Wall -Wextra)
 if(ZAN_WERROR)
   list(APPEND ZAN_WARNINGS -Werror)
@@ -40,12 +49,13 @@ elseif(ZAN_SANITIZE)
 endif()
 
 # zan_add_subsystem(NAME <name> [FOLDERS <paths under source/>] [SOURCES <files under source/>]
-#                   [DEPENDS <subsystems>] [LIBRARIES <libs>])
+#                   [DEPENDS <subsystems>] [LIBRARIES <libs>] [ARCHIVES <libs>])
 # Builds every .cpp of the folders (not of their sub-folders), and the files named, into the
-# OBJECT library zan_<name>. A subsystem depends only on subsystems declared before it: the
+# OBJECT library zan_<name>. ARCHIVES are libraries like LIBRARIES, but static archives built
+# without position-independent code: a shared layer cannot hold them, so its programs link them. A subsystem depends only on subsystems declared before it: the
 # layers form one chain, and a dependency on a later one (upward, or a cycle) stops the build.
 function(zan_add_subsystem)
-  cmake_parse_arguments(ARG "" "NAME" "FOLDERS;SOURCES;DEPENDS;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME" "FOLDERS;SOURCES;DEPENDS;LIBRARIES;ARCHIVES" ${ARGN})
   get_property(declared GLOBAL PROPERTY ZAN_SUBSYSTEMS)
   foreach(dep IN LISTS ARG_DEPENDS)
     if(NOT dep IN_LIST declared)
@@ -66,16 +76,41 @@ function(zan_add_subsystem)
     add_library(${target} OBJECT ${sources})
     target_include_directories(${target} PUBLIC "${ZAN_SOURCE_ROOT}")
     target_compile_options(${target} PRIVATE ${ZAN_WARNINGS} ${ZAN_SOURCE_PATHS})
-    if(ARG_LIBRARIES)
+    if(ZAN_SHARED_LAYERS)
+      # The objects go into the shared library, the archives into its programs.
       target_link_libraries(${target} PUBLIC ${ARG_LIBRARIES})
+      add_library(${target}_shared SHARED)
+      target_link_libraries(${target}_shared PRIVATE ${target})
+      target_include_directories(${target}_shared PUBLIC "${ZAN_SOURCE_ROOT}")
+      target_link_libraries(${target}_shared PUBLIC ${ARG_LIBRARIES})
+      foreach(archive IN LISTS ARG_ARCHIVES)
+        target_link_libraries(${target}_shared INTERFACE "$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:${archive}>")
+      endforeach()
+      set_target_properties(${target}_shared PROPERTIES OUTPUT_NAME ${target}
+        LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/layers")
+    elseif(ARG_LIBRARIES OR ARG_ARCHIVES)
+      target_link_libraries(${target} PUBLIC ${ARG_LIBRARIES} ${ARG_ARCHIVES})
     endif()
   else()
     # A subsystem of headers only.
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE "${ZAN_SOURCE_ROOT}")
-    if(ARG_LIBRARIES)
-      target_link_libraries(${target} INTERFACE ${ARG_LIBRARIES})
+    if(ARG_LIBRARIES OR ARG_ARCHIVES)
+      target_link_libraries(${target} INTERFACE ${ARG_LIBRARIES} ${ARG_ARCHIVES})
     endif()
+    if(ZAN_SHARED_LAYERS)
+      add_library(${target}_shared INTERFACE)
+      target_link_libraries(${target}_shared INTERFACE ${target})
+    endif()
+  endif()
+  if(ZAN_SHARED_LAYERS)
+    foreach(dep IN LISTS ARG_DEPENDS)
+      if(sources)
+        target_link_libraries(${target}_shared PUBLIC zan_${dep}_shared)
+      else()
+        target_link_libraries(${target}_shared INTERFACE zan_${dep}_shared)
+      endif()
+    endforeach()
   endif()
   set_property(GLOBAL APPEND PROPERTY ZAN_SUBSYSTEMS ${ARG_NAME})
   set_property(GLOBAL PROPERTY ZAN_DEPENDS_${ARG_NAME} ${ARG_DEPENDS})
@@ -131,6 +166,13 @@ endfunction()
 # subsystems and of everything they depend on into <target>.
 function(zan_link_subsystems target)
   zan_resolve_subsystems(names ${ARGN})
+  if(ZAN_SHARED_LAYERS)
+    target_link_options(${target} PRIVATE "LINKER:--no-as-needed")
+    foreach(name IN LISTS names)
+      target_link_libraries(${target} PRIVATE zan_${name}_shared)
+    endforeach()
+    return()
+  endif()
   foreach(name IN LISTS names)
     target_link_libraries(${target} PRIVATE zan_${name})
   endforeach()

@@ -28,7 +28,8 @@ configure_fuzz() {
 }
 configure_main() {
   cmake -S "$root" -B "$build" -G Ninja "${fuzz_args[@]}" \
-    -DCMAKE_BUILD_TYPE=Debug -DZAN_SANITIZE=ON -DZAN_WERROR=ON -DZAN_BUILD_TESTS=ON -DZAN_BUILD_BENCH=ON >/dev/null
+    -DCMAKE_BUILD_TYPE=Debug -DZAN_SANITIZE=ON -DZAN_WERROR=ON -DZAN_BUILD_TESTS=ON -DZAN_BUILD_BENCH=ON \
+    -DZAN_SHARED_LAYERS=ON >/dev/null
 }
 configure_tsan() {
   cmake -S "$root" -B "$tsan" -G Ninja \
