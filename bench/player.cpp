@@ -154,8 +154,7 @@ level_t &Level() {
     if (level == nullptr) {
         level = new level_t;
         level_t &l = *level;
-        // The level's player start spawns a body.
-        zanGamePlayer::InstallClasses();
+        // The level's player start spawns the body (the rooms' wiring gave the class its factory).
         zanBench::LoadPackageMap("maps/demo.map");
         if (zan::cActions->GetNumActions() == 0) {
             for (int i = 0; i < zanPlayerCmdLocal::NUM_BUTTONS; i++) {

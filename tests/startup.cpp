@@ -21,10 +21,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -91,6 +96,24 @@ TEST(Startup, WireInstallsThePlatformAndTheRenderersServices) {
     void *mutex = zan::cThread->AllocMutex();
     EXPECT_NE(nullptr, mutex);
     zan::cThread->DestroyMutex(mutex);
+}
+
+// Every layer's settings are linked here, as in the program: two objects under one name would
+// both be written to config.cfg, and a lookup would reach only one of them.
+TEST(Startup, EveryConsoleVariableNameIsRegisteredOnce) {
+    ASSERT_NE(nullptr, zan::cCvars);
+    std::set<std::string> names;
+    std::vector<std::string> twice;
+    for (const zanCvar *cvar = zan::cCvars->GetFirst(); cvar != nullptr; cvar = cvar->GetNext()) {
+        std::string name = cvar->GetName();
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
+        if (!names.insert(name).second) {
+            twice.push_back(name);
+        }
+    }
+    EXPECT_GT(names.size(), 100u);
+    EXPECT_TRUE(twice.empty()) << testing::PrintToString(twice);
 }
 
 TEST(StartupDeathTest, ShutdownStopsTheGameThenTheServicesThenSDL) {

@@ -1,7 +1,8 @@
 // Writes animation files through the engine's own writer (zanAnimManager::SaveBinaryAnim): the
 // package's creature animations (every ID the enemies' sets name, on a 12-node creature) and a
-// second creature that lacks some of them (no run, no teleport out, no knockback) into the
-// staging folder, and the test files into the fixtures folder: a set of animations by ID (2 and 10
+// second creature that lacks some of them (no run, no teleport out, no knockback), and the
+// first-person weapon's (idle, walk, run, raise, lower, idle under water) into the staging
+// folder, and the test files into the fixtures folder: a set of animations by ID (2 and 10
 // frames, loops restarting at 0 and 3, root travel with frame yaw, one without frames), a joint
 // that never moves, damaged copies of a small file (cut short, counts beyond its bytes, a
 // track index out of range, fewer index pairs than joints), and a set whose frames carry
@@ -161,6 +162,45 @@ anim_s WithActions(anim_s anim, const std::vector<frameAction_t> &actions) {
     return anim;
 }
 
+// The first-person weapon's block on the weapon model's three nodes, which keep their places:
+// idle, walk and run loops where the whole weapon bobs, the raise and the lower, and the idle
+// under water. They carry no frame actions.
+anim_s WeaponClip(int id, unsigned frames, float bob) {
+    anim_s anim;
+    anim.animID = id;
+    anim.numFrames = frames;
+    anim.numJoints = 3;
+    for (unsigned j = 0; j < anim.numJoints; j++) {
+        anim.initial.Push(joint_s());
+        anim.frameSet.Push(zanArray<joint_s>());
+        for (unsigned f = 0; f < frames; f++) {
+            joint_s pose;
+            if (j == 0) {
+                const float phase = 6.2831855f * static_cast<float>(f) / static_cast<float>(frames);
+                pose.translation = zanVec3(0.0f, 0.0f, bob * std::sin(phase));
+            }
+            anim.frameSet[j].Push(pose);
+        }
+    }
+    for (unsigned f = 0; f < frames; f++) {
+        anim.frameYaw.Push(0.0f);
+    }
+    return anim;
+}
+
+animBlock_s WeaponBlock() {
+    animBlock_s block;
+    const struct {
+        int id;
+        unsigned frames;
+        float bob;
+    } clips[] = {{39, 8, 0.2f}, {40, 8, 0.6f}, {41, 6, 1.0f}, {47, 4, 0.0f}, {48, 4, 0.0f}, {251, 8, 0.3f}};
+    for (const auto &clip : clips) {
+        block.anims.Push(WeaponClip(clip.id, clip.frames, clip.bob));
+    }
+    return block;
+}
+
 // The creature's block; with lacking, the second creature's: no run, no teleport out and no
 // knockback.
 animBlock_s CreatureBlock(bool lacking) {
@@ -265,7 +305,9 @@ int main(int argc, char **argv) {
     }
     animBlock_s creature = CreatureBlock(false);
     animBlock_s lacking = CreatureBlock(true);
-    if (!Save(creature, anims + "/creature_anim.bin") || !Save(lacking, anims + "/creature2_anim.bin")) {
+    animBlock_s weapon = WeaponBlock();
+    if (!Save(creature, anims + "/creature_anim.bin") || !Save(lacking, anims + "/creature2_anim.bin") ||
+        !Save(weapon, anims + "/weapon_anim.bin")) {
         return 1;
     }
     // IDs ascending, as lookups by ID expect.

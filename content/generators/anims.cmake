@@ -1,6 +1,6 @@
 # The animations, made at build time by content/generators/animContent.cpp through the engine's
 # own writer (it links the animation room): the creatures' anims/creature_anim.bin and
-# anims/creature2_anim.bin into the staging folder ${ZAN_CONTENT_STAGING} for the package step,
+# anims/creature2_anim.bin and the weapon's anims/weapon_anim.bin into the staging folder ${ZAN_CONTENT_STAGING} for the package step,
 # and the test files, valid ones and damaged copies, under fixtures/anims/, where the animation
 # tests find them.
 add_executable(zan_animcontent "${CMAKE_CURRENT_LIST_DIR}/animContent.cpp")
@@ -12,9 +12,9 @@ set(zan_anim_fixture_files "")
 foreach(name IN ITEMS set empty small truncated counts trackindex fewpairs actions)
   list(APPEND zan_anim_fixture_files "${ZAN_ANIM_FIXTURES}/${name}.bin")
 endforeach()
-set(zan_anim_content anims/creature_anim.bin anims/creature2_anim.bin)
+set(zan_anim_content anims/creature_anim.bin anims/creature2_anim.bin anims/weapon_anim.bin)
 set(zan_anim_files "${ZAN_CONTENT_STAGING}/anims/creature_anim.bin"
-  "${ZAN_CONTENT_STAGING}/anims/creature2_anim.bin")
+  "${ZAN_CONTENT_STAGING}/anims/creature2_anim.bin" "${ZAN_CONTENT_STAGING}/anims/weapon_anim.bin")
 add_custom_command(OUTPUT ${zan_anim_files} ${zan_anim_fixture_files}
   COMMAND zan_animcontent "${ZAN_CONTENT_STAGING}" "${ZAN_ANIM_FIXTURES}"
   DEPENDS zan_animcontent

@@ -82,6 +82,10 @@ struct area_t {
     uint8_t music = 255;
     // Where the sky's planes hang above the eye (about 1000 units over a standing player at 100).
     float skyHeight = 0.0f;
+    // A warp's point TID and map ID; a checkpoint's TID.
+    int16_t arg0 = 0;
+    int16_t arg1 = 0;
+    int16_t arg2 = 0;
 };
 
 struct sector_t {
@@ -214,7 +218,7 @@ Record AreaRecord(const area_t &a) {
     r.F32(1024.0f).F32(64.0f);             // fog near, under-water fog near
     r.F32(a.waterHeight).F32(a.skyHeight); // water height, sky height
     r.U32(0).U32(0);                       // unused; fog transition time (immediate)
-    r.I16(0).I16(0).I16(0).I16(0).I16(0).I16(a.arg5);
+    r.I16(a.arg0).I16(a.arg1).I16(a.arg2).I16(0).I16(0).I16(a.arg5);
     r.U8(0).U8(0).U8(0).U8(0); // footstep, wall impact, ambience set, automap colour
     r.U8(a.music);
     r.U8(0xFF); // static-mesh draw mask: every mesh drawn
@@ -763,9 +767,14 @@ class architecture_c {
     std::vector<std::vector<std::pair<std::string, genSurface_t>>> models;
 };
 
+// The demo level's map ID in its hub (defs/mapInfo.txt) and its checkpoint marker's TID.
+constexpr int16_t DEMO_MAP_ID = 2;
+constexpr int16_t DEMO_CHECKPOINT_TID = 40;
+
 // The demo level's sectors, props and placements: a 16 x 16 floor of 128-unit squares in
-// fourteen areas (a dry hall, a pool of water, a low room under a ceiling, two numbered areas with
-// music, and the places to climb, crawl, warp, get wet and fall to death), a bridge over the
+// eighteen areas (a dry hall, a pool of water, a low room under a ceiling, two numbered areas with
+// music, the places to climb, crawl, warp, get wet and fall to death, and a secret, a checkpoint,
+// a save area and a warp to the checkpoint), a bridge over the
 // hall, a 4 x 4 grid with crates and pillars, a player start and the
 // placed actors of the demo definitions (defs/actors/), with tags, trigger delays, a trigger
 // animation and spawn flags, a smoke emitter, a spark emitter and a wind ambience source. The
@@ -794,6 +803,19 @@ map_t Demo() {
     // Water just under the floor: wet underfoot, never deep enough to wade or swim.
     map.areas.push_back({0x1 | OPEN, -1.0f, 0, 1});   // 12 the pool's wet rim
     map.areas.push_back({0x4000 | OPEN, 0.0f, 0, 1}); // 13 the death pit
+    // The level's events, side by side behind the start and to its right: a secret, a checkpoint
+    // (TID 40), a save area (checkpoint 41) and a warp to the checkpoint's marker.
+    map.areas.push_back({0x800 | OPEN, 0.0f, 0, 1}); // 14 a secret
+    area_t checkpoint{0x4000000 | OPEN, 0.0f, 0, 1}; // 15 a checkpoint
+    checkpoint.arg2 = DEMO_CHECKPOINT_TID;
+    map.areas.push_back(checkpoint);
+    area_t save{0x8000000 | OPEN, 0.0f, 0, 1}; // 16 a save area
+    save.arg2 = DEMO_CHECKPOINT_TID + 1;
+    map.areas.push_back(save);
+    area_t warp{0x40000 | OPEN, 0.0f, 0, 1}; // 17 a warp to the checkpoint
+    warp.arg0 = DEMO_CHECKPOINT_TID;
+    warp.arg1 = DEMO_MAP_ID;
+    map.areas.push_back(warp);
     for (area_t &a : map.areas) {
         if (a.flags & OPEN) {
             a.skyHeight = 100.0f;
@@ -809,6 +831,9 @@ map_t Demo() {
         }
         if (i >= 12 && j < 2) {
             return 3;
+        }
+        if (j == 0 && i >= 7 && i <= 10) {
+            return 14 + (i - 7);
         }
         if (i == 14 && (j == 6 || j == 7)) {
             return j == 6 ? 5 : 6;
@@ -917,6 +942,14 @@ map_t Demo() {
     map.actors.push_back(Placed(201, 330.0f, 630.0f, 0.0f, HallSector(330.0f, 630.0f), 0));
     // In view of the start, right of the creature: sparks trailing streaks.
     map.actors.push_back(Placed(232, 420.0f, 520.0f, 0.0f, HallSector(420.0f, 520.0f), 0));
+    // Behind the start: the checkpoint's marker in its area, and one pickup of every kind in a
+    // row along the hall's south wall.
+    map.actors.push_back(
+        Placed(4000, 8.5f * size, 64.0f, 0.0f, HallSector(8.5f * size, 64.0f), DEMO_CHECKPOINT_TID));
+    for (int32_t type = 210; type <= 218; type++) {
+        const float x = 576.0f + 96.0f * static_cast<float>(type - 210);
+        map.actors.push_back(Placed(type, x, 176.0f, 0.0f, HallSector(x, 176.0f), 0));
+    }
     map.visibility = VIS_FULL;
     return map;
 }
@@ -1159,6 +1192,28 @@ map_t LandMoves() {
     return Strip(areas, areaOf, floors, ceilings);
 }
 
+// The player's level events, square by square along x with level ground between them: a secret
+// (1), checkpoints 7 (3) and 8 (5), a save area with checkpoint 9 (7), a warp to point 12 of
+// map 3 (9) and one to point 13 of map 4 that may start in the air (11).
+map_t PlayerEvents() {
+    area_t secret{0x800, 0.0f, 0, 255};
+    area_t checkpoint7{0x4000000, 0.0f, 0, 255};
+    checkpoint7.arg2 = 7;
+    area_t checkpoint8 = checkpoint7;
+    checkpoint8.arg2 = 8;
+    area_t save{0x8000000, 0.0f, 0, 255};
+    save.arg2 = 9;
+    area_t warp{0x40000, 0.0f, 0, 255};
+    warp.arg0 = 12;
+    warp.arg1 = 3;
+    area_t airWarp{0x40000 | 0x200000, 0.0f, 0, 255};
+    airWarp.arg0 = 13;
+    airWarp.arg1 = 4;
+    const std::vector<area_t> areas = {{}, secret, checkpoint7, checkpoint8, save, warp, airWarp};
+    const std::vector<int> areaOf = {0, 1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0};
+    return Strip(areas, areaOf, {}, {});
+}
+
 // Level ground, a cliff rising 128 (climbable), a plateau, a cliff falling 128, level ground, and
 // a cliff that rises only 0.5 onto ground at 0.5.
 map_t Cliffs() {
@@ -1251,6 +1306,7 @@ int main(int argc, char **argv) {
     maps.push_back({fixtures + "/collisionareas.map", CollisionAreas()});
     maps.push_back({fixtures + "/cliffs.map", Cliffs()});
     maps.push_back({fixtures + "/landmoves.map", LandMoves()});
+    maps.push_back({fixtures + "/playerevents.map", PlayerEvents()});
     maps.push_back({fixtures + "/lcorner.map", LCorner()});
     maps.push_back({fixtures + "/meshes.map", Meshes()});
     maps.push_back({bench + "/large.map", Large()});

@@ -6,6 +6,7 @@
 #include "game/collision/actor.h"
 #include "game/collision/puppet.h"
 #include "game/fx/fxInfo.h"
+#include "game/player/pWeapon.h"
 #include "math/angle.h"
 #include "math/quat.h"
 #include "math/vector.h"
@@ -281,6 +282,10 @@ void ActorSpawnProjectile(zanActor *self, const void *name, const zanVec3 &local
 
 void ActorMeleeObject(zanActor *self, const void *damage, const zanVec3 &local, float range) {
     self->MeleeObject(*strConst_t(damage), local, range);
+}
+
+void WeaponFireProjectile(zanPlayerWeapon *self, const void *fx, float x, float y, float z, bool fovAdjust) {
+    self->FireProjectile(*strConst_t(fx), x, y, z, fovAdjust);
 }
 
 void ActorSpawnFx(zanActor *self, const void *name, const zanVec3 &local) {
@@ -562,7 +567,7 @@ void zanScriptObjActor::Init(asIScriptEngine *engine) {
     static const actorType_t actorTypes[] = {
         {"zActor", sizeof(zanActor)},
         {"zPuppet", sizeof(zanPuppet)},
-        {"zWeapon", sizeof(zanActor)}, // the weapon is an actor
+        {"zWeapon", sizeof(zanPlayerWeapon)},
         {"zAI", sizeof(zanAI)},
     };
     for (const actorType_t &type : actorTypes) {
@@ -578,6 +583,17 @@ void zanScriptObjActor::Init(asIScriptEngine *engine) {
         zanScriptAPI::RegisterMethods(engine, type.name, shared, count);
     }
 
+    engine->RegisterObjectMethod("zWeapon", "zVec3 TransformToOwnerPosition(void)",
+                                 asMETHODPR(zanPlayerWeapon, TransformToOwnerPosition, () const, zanVec3),
+                                 asCALL_THISCALL);
+    engine->RegisterObjectMethod(
+        "zWeapon", "zVec3 TransformToOwnerPosition(const zVec3 &in)",
+        asMETHODPR(zanPlayerWeapon, TransformToOwnerPosition, (const zanVec3 &) const, zanVec3),
+        asCALL_THISCALL);
+    engine->RegisterObjectMethod("zWeapon",
+                                 "void FireProjectile(const zStr &in, const float, const float, const float, "
+                                 "const bool = false)",
+                                 asFUNCTION(WeaponFireProjectile), asCALL_CDECL_OBJFIRST);
     engine->RegisterObjectMethod("zActor", "const bool CanSee(zPuppet@, const uint = 0)",
                                  asFUNCTION(ActorCanSee), asCALL_CDECL_OBJFIRST);
     engine->RegisterObjectMethod("zPuppet", "float &ViewHeight(void)", asFUNCTION(PuppetViewHeight),

@@ -108,11 +108,14 @@ TEST_F(DemoDefinitions, TablesNameEachOthersBlocks) {
     Load(footsteps, "defs/footstepInfo.txt");
     Load(headTracks, "defs/headTrackInfo.txt");
 
-    // Weapon numbers are the player's weapon slots: 0 to count - 1, each naming known ammunition.
-    const int weaponCount = static_cast<int>(weapons.GetNames().Length());
+    // Weapon numbers are the player's weapon slots, up to the highest; a number without a block
+    // leaves its slot empty. Each names known ammunition.
+    const int weaponCount = weapons.FindHighestIndex() + 1;
     for (int number = 0; number < weaponCount; number++) {
         const zanDict *weapon = weapons.GetEntry(number);
-        ASSERT_NE(nullptr, weapon) << "weapon " << number;
+        if (weapon == nullptr) {
+            continue;
+        }
         for (const char *key : {"ammo", "altAmmo"}) {
             const std::string name = Value(weapon, key);
             EXPECT_TRUE(name.empty() || ammo.GetEntry(name.c_str()) != nullptr)

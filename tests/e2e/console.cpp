@@ -477,7 +477,9 @@ TEST(Console, RunMapRunsTheScriptedActorsClasses) {
         ASSERT_TRUE(player.Key("F12"));
         const std::string name = "shot00" + std::to_string(shot) + ".png";
         ASSERT_TRUE(player.WaitForLine("Saved Screenshot " + (base / name))) << game.Stdout();
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        // The torch flares every 27 tics (0.45 s); pictures a fixed time apart could all fall on
+        // its steady glow, so each wait is about 7 tics longer than the one before.
+        std::this_thread::sleep_for(std::chrono::milliseconds(250 + 117 * shot));
     }
     game.Signal(SIGTERM);
     EXPECT_EQ(0, game.Wait()) << game.Stderr();
@@ -501,13 +503,14 @@ TEST(Console, RunMapRunsTheScriptedActorsClasses) {
 // The demo level's placed actors are drawn with their models: the creature facing the start stands
 // left of the middle. With the actors switched off (hidedrawactors) those pixels are the level's
 // again, and nothing else of the picture below the clouds changes. The effects are off
-// (hidedrawfx): the sparks beside the creature come and go on their own.
+// (hidedrawfx): the sparks beside the creature come and go on their own; the weapon in the view
+// (an actor as well) is not drawn.
 TEST(Console, RunMapDrawsThePlacedActors) {
     zanPrivateDisplay display("1920x1080x24");
     ASSERT_TRUE(display.Started()) << display.Error();
     zanGameBase base;
-    const std::unique_ptr<zanGameProcess> running =
-        StartDemoLevel(display, base, "bind F12 screenshot\nbind F11 hidedrawactors\nhidedrawfx\n");
+    const std::unique_ptr<zanGameProcess> running = StartDemoLevel(
+        display, base, "bind F12 screenshot\nbind F11 hidedrawactors\nhidedrawfx\nseta g_drawweapon \"0\"\n");
     zanGameProcess &game = *running;
     ConsolePlayer player(game, display);
     ASSERT_TRUE(player.Key("F12"));
@@ -536,15 +539,16 @@ TEST(Console, RunMapDrawsThePlacedActors) {
 
 // From the player start (facing +y along the hall's left wall) the floor fills the bottom of the
 // picture, the wall its left side and the clouds the sky's top rows; that picture is taken with
-// the effects off (hidedrawfx). Switched on, they draw the sparks around the spark emitter's
-// point, right of the creature (about x 860, y 470), and change nothing of the floor or the wall.
+// the effects off (hidedrawfx) and no weapon in the view (g_drawweapon). Switched on, the effects
+// draw the sparks around the spark emitter's point, right of the creature (about x 860, y 470),
+// and change nothing of the floor or the wall.
 // The sparks come in bursts: of three pictures a little apart, at least one shows them.
 TEST(Console, RunMapShowsTheFloorTheWallAndTheSkyFromThePlayerStart) {
     zanPrivateDisplay display("1920x1080x24");
     ASSERT_TRUE(display.Started()) << display.Error();
     zanGameBase base;
-    const std::unique_ptr<zanGameProcess> running =
-        StartDemoLevel(display, base, "bind F12 screenshot\nbind F11 hidedrawfx\nhidedrawfx\n");
+    const std::unique_ptr<zanGameProcess> running = StartDemoLevel(
+        display, base, "bind F12 screenshot\nbind F11 hidedrawfx\nhidedrawfx\nseta g_drawweapon \"0\"\n");
     zanGameProcess &game = *running;
     ConsolePlayer player(game, display);
     const std::vector<std::string> shots = {"shot000.png", "shot001.png", "shot002.png", "shot003.png"};

@@ -1,7 +1,7 @@
 #include "game/anim/animState.h"
 
+#include "core/object.h"
 #include "framework/log.h"
-#include "framework/stub.h"
 #include "game/anim/anim.h"
 #include "game/base/gameInterface.h"
 #include "game/collision/actor.h"
@@ -94,10 +94,12 @@ int zanAnimState::NumFrames() const {
 }
 
 float zanAnimState::GetGameSpeed() const {
-    if (owner != nullptr && owner->InstanceOf(&zanPuppet::info)) {
+    // The player's room is above this one: its weapon class is found by name, once.
+    static const zanRTTI *weaponInfo = zanObject::Get("zanPlayerWeapon");
+    if (owner != nullptr &&
+        (owner->InstanceOf(&zanPuppet::info) || (weaponInfo != nullptr && owner->InstanceOf(weaponInfo)))) {
         return 1.0f;
     }
-    ZAN_STUB("zanAnimState::GetGameSpeed", "the first-person weapon's full speed");
     return zanGame::GameSpeed();
 }
 

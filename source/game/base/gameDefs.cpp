@@ -11,6 +11,8 @@
 #include "game/base/player.h"
 #include "math/color.h"
 
+zanHashList<ammoInfo_t> zanGameDefs::ammoRecords;
+
 namespace {
 
 void ListNames(const char *heading, const zanDefManager &defs, const char *countFormat) {
@@ -124,12 +126,33 @@ void zanGameDefs::InitFileLookups() {
 }
 
 void zanGameDefs::InitAmmoDefs() {
-    // The ammo types stay in their table until the player's weapons can take them.
-    ZAN_STUB("zanGameDefs::InitAmmoDefs", "the player's weapons' ammo");
+    ammoRecords.DeleteAll();
+    const zanArray<zanStr> &names = defAmmoInfo.GetNames();
+    for (unsigned i = 0; i < names.Length(); i++) {
+        const zanDict *block = defAmmoInfo.GetEntry(names[i]);
+        // A repeated name is listed twice but is one block, the later one.
+        if (block == nullptr || ammoRecords.Find(names[i].c_str()) != nullptr) {
+            continue;
+        }
+        ammoInfo_t *record = ammoRecords.Add(names[i].c_str(), zan::hb_static);
+        block->GetInt("max", record->max, 1);
+        block->GetInt("maxBackpack", record->maxBackpack, 1);
+        block->GetFloat("offset", record->offset, 0.0f);
+        block->GetFloat("yoffset", record->yoffset, 0.0f);
+        block->GetFloat("icon_width", record->iconWidth, 0.0f);
+        block->GetFloat("icon_height", record->iconHeight, 0.0f);
+        block->GetString("icon", record->icon);
+    }
 }
 
 void zanGameDefs::InitWeaponDefs() {
-    const int count = static_cast<int>(defWeaponInfo.GetNames().Length());
+    int count = 0;
+    if (defWeaponInfo.GetNames().Length() > 0) {
+        const int highest = defWeaponInfo.FindHighestIndex();
+        count = AcceptTableNumber("defs/weaponInfo.txt", "weapon number", highest, MAX_TABLE_ENTRIES)
+                    ? highest + 1
+                    : static_cast<int>(defWeaponInfo.GetNames().Length());
+    }
     if (zanGame::cPlayer != nullptr) {
         zanGame::cPlayer->SizeWeapons(count);
     } else {
@@ -163,4 +186,6 @@ void zanGameDefs::Clear() {
           &defAmmoInfo, &defDamageInfo, &defFootstepInfo, &defHeadTrackInfo}) {
         table->Clear();
     }
+    // The records' icon names are heap strings: each node's destructor frees its own.
+    ammoRecords.DeleteAll();
 }

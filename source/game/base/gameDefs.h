@@ -11,6 +11,7 @@
 #include "core/defManager.h"
 #include "framework/array.h"
 #include "framework/dict.h"
+#include "framework/hashList.h"
 #include "framework/zstring.h"
 
 struct environmentInfo_t {
@@ -37,8 +38,11 @@ class zanGameDefs {
     void AddDefaultGameVars();
     void LoadDefinitions();
     void InitFileLookups();
+    // One record in ammoRecords per block of "defs/ammoInfo.txt"; the records of an earlier
+    // start go first.
     void InitAmmoDefs();
-    // Sizes the player's weapon tables from the weapon definitions.
+    // Sizes the player's weapon tables from the weapon definitions: one slot per number up to the
+    // highest, so that a gap in the numbering leaves an empty slot.
     void InitWeaponDefs();
     void InitEnvironmentDefs();
     // Empties the lookups and every table (the game stops).
@@ -61,6 +65,10 @@ class zanGameDefs {
     zanArray<zanStr> fxLookup;
     zanArray<environmentInfo_t> environments;
     zanDict gameVars;
+
+    // The ammunition records by block name, shared by the weapons, the pickups and the HUD; they
+    // live in the static zone, constant-initialised, so the weapons' tables can point at them.
+    static zanHashList<ammoInfo_t> ammoRecords;
 
     // The largest count or number a definition file may give a table.
     static constexpr int MAX_TABLE_ENTRIES = 65535;

@@ -2,6 +2,7 @@
 #include "game/play/playerHostLocal.h"
 
 #include "game/play/playLoop.h"
+#include "game/view/automap.h"
 #include "game/view/camera.h"
 #include "game/view/cinematics.h"
 
@@ -9,8 +10,10 @@ namespace {
 
 static_assert(static_cast<int>(PCS_DEATH) == CIN_PLAYERDEATH &&
               static_cast<int>(PCS_DROWN) == CIN_PLAYERDROWN &&
-              static_cast<int>(PCS_FALLDEATH) == CIN_PLAYERFALLDEATH);
-static_assert(PCS_LOCK_PLAYER == CMF_LOCK_PLAYER && PCS_UNLOCK_ON_FINISH == CMF_UNLOCK_PLAYER_ON_FINISH);
+              static_cast<int>(PCS_FALLDEATH) == CIN_PLAYERFALLDEATH &&
+              static_cast<int>(PCS_VICTORY) == CIN_PLAYERVICTORY);
+static_assert(PCS_LOCK_PLAYER == CMF_LOCK_PLAYER && PCS_UNLOCK_ON_FINISH == CMF_UNLOCK_PLAYER_ON_FINISH &&
+              PCS_SHOW_HIDDEN_OBJECTS == CMF_SHOW_HIDDEN_OBJECTS);
 
 class zanPlayerHostLocal : public zanPlayerHost {
   public:
@@ -19,6 +22,15 @@ class zanPlayerHostLocal : public zanPlayerHost {
                                            cameraFlags);
     }
     void HandlePlayerDeath(bool takeLife) override { zanGame::cPlayloop->HandlePlayerDeath(takeLife); }
+    void StartWarp(zanWorldObject *activator, int tid, int mapID) override {
+        zanGame::cPlayloop->StartWarp(activator, tid, mapID);
+    }
+    void Print(const char *text, int tics) override { zanGame::cPlayloop->Print(zanStr(text), tics); }
+    void ZoomAutomap(float delta) override {
+        if (zanGame::cAutomap != nullptr) {
+            zanGame::cAutomap->ZoomAutomap(delta);
+        }
+    }
 };
 
 zanPlayerHostLocal playerHostLocal;

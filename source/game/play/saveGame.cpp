@@ -4,9 +4,10 @@
 // restores everything from the kept file just before that map loads.
 //
 // Save files are user-writable, so the reader trusts nothing: a file is read twice, first only
-// to check every block (counts, record sizes, terminated texts, the weapon index) and then to
-// apply it; a damaged file is refused with a warning before anything changes. A file written
-// with other definition files is cut to the game's tables (weapons, hubs, maps, mask sizes).
+// to check every block (counts, record sizes, terminated texts) and then to apply it; a damaged
+// file is refused with a warning before anything changes. A file written with other definition
+// files is cut to the game's tables (weapons, hubs, maps, mask sizes); a selected weapon outside
+// them is the player's to replace with one it owns.
 #include "game/play/game.h"
 
 #include "core/archive.h"
@@ -497,10 +498,6 @@ static bool ReadSave(zanGameLocal &game, unsigned char *data, size_t size, bool 
     }
     zanPlayer *player = zanGame::cPlayer;
     const int weapons = player != nullptr ? std::max(player->NumWeapons(), 0) : 0;
-    const int32_t currentWeapon = fields[SB_WEAPON - SB_HEALTH];
-    if (currentWeapon < 0 || (weapons > 0 && currentWeapon >= weapons)) {
-        return false;
-    }
     dataSet_t owned;
     dataSet_t ammo;
     if (!OpenDataSet(a, SB_OWNEDWEAPONS, 1, owned) || !OpenDataSet(a, SB_AMMO, 4, ammo) ||
@@ -562,6 +559,18 @@ static bool ReadSave(zanGameLocal &game, unsigned char *data, size_t size, bool 
         return true;
     }
     game.defs.gameVars = vars;
+    // The owned weapons first: the player keeps a selection the file gives outside them to one it owns.
+    const int count = std::min(weapons, owned->GetChunkCount());
+    for (int i = 0; i < count; i++) {
+        player->SetWeaponOwned(i, owned->Read<uint8_t>() != 0);
+        for (int alt = 0; alt < 2; alt++) {
+            ammo->SeekChunk(2 * i + alt);
+            const int32_t amount = ClampAmmo(ammo->Read<int32_t>());
+            if (ammoInfo_t *record = player->Ammo(i, alt != 0)) {
+                record->amount = amount;
+            }
+        }
+    }
     if (player != nullptr) {
         playerSaveState_t state;
         state.health = static_cast<int16_t>(fields[SB_HEALTH - SB_HEALTH]);
@@ -572,7 +581,7 @@ static bool ReadSave(zanGameLocal &game, unsigned char *data, size_t size, bool 
         state.bBackpack = fields[SB_BACKPACK - SB_HEALTH] != 0;
         state.currentCheckpoint = fields[SB_CHECKPOINT - SB_HEALTH];
         state.currentCheckpointMap = fields[SB_CHECKPOINTMAP - SB_HEALTH];
-        state.currentWeapon = currentWeapon;
+        state.currentWeapon = fields[SB_WEAPON - SB_HEALTH];
         state.secretCount = static_cast<int16_t>(fields[SB_SECRETS - SB_HEALTH]);
         player->RestoreFromSaveFile(state);
     }
@@ -584,17 +593,6 @@ static bool ReadSave(zanGameLocal &game, unsigned char *data, size_t size, bool 
             }
         } else {
             zanSocial::cManager->SetCheatsUsed(false);
-        }
-    }
-    const int count = std::min(weapons, owned->GetChunkCount());
-    for (int i = 0; i < count; i++) {
-        player->SetWeaponOwned(i, owned->Read<uint8_t>() != 0);
-        for (int alt = 0; alt < 2; alt++) {
-            ammo->SeekChunk(2 * i + alt);
-            const int32_t amount = ClampAmmo(ammo->Read<int32_t>());
-            if (ammoInfo_t *record = player->Ammo(i, alt != 0)) {
-                record->amount = amount;
-            }
         }
     }
     return true;

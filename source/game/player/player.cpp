@@ -1,13 +1,22 @@
-// The one player: its body while a level runs, the resets of a new game and a new life, and the
-// fields save games keep.
+// The one player: its body while a level runs, the resets of a new game and a new life, the
+// weapons built for each level and their selection, the give rules of health, armour, lives, life
+// forces and ammunition, the fields save games keep and the state dump.
 #include "game/player/playerLocal.h"
 
+#include "core/cvar.h"
+#include "framework/dict.h"
 #include "framework/stub.h"
 #include "game/base/gameDefs.h"
 #include "game/base/gameInterface.h"
+#include "game/base/playerHost.h"
 #include "game/collision/puppet.h"
+#include "game/player/pWeapon.h"
+#include "game/world/actorFactory.h"
 #include "game/world/world.h"
 #include "math/angle.h"
+#include "social/socialAchievements.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -16,6 +25,31 @@ zanPlayerLocal localPlayer;
 // New games and lost lives start with these.
 constexpr int16_t START_HEALTH = 100;
 constexpr int32_t START_LIVES = 2;
+constexpr int32_t MAX_LIVES = 9;
+constexpr int32_t COINS_PER_LIFE = 100;
+constexpr int DEFAULT_MAX_HEALTH = 250;
+constexpr int DEFAULT_MAX_EXTRA_HEALTH = 120;
+constexpr int32_t WEAPON_SWITCH_TICS = 10;
+constexpr int EXTRA_LIFE_PRINT_TICS = 180;
+// The weapon whose first pickup with little ammunition unlocks the legendary-weapon achievement.
+constexpr int LEGENDARY_WEAPON_TYPE = 114;
+constexpr int LEGENDARY_WEAPON_MAX_AMMO = 3;
+// The entry of the cheat-unlock table that infinite lives occupy.
+constexpr int CHEAT_INFINITE_LIVES = 4;
+
+const zanDict *WeaponDef(int index) {
+    if (zanGame::cLocal == nullptr || index < 0) {
+        return nullptr;
+    }
+    return zanGame::cLocal->Defs().defWeaponInfo.GetEntry(index);
+}
+
+zanPlayerWeapon *AsWeapon(zanWorldObject *object) {
+    if (object == nullptr || !object->InstanceOf(&zanPlayerWeapon::info)) {
+        return nullptr;
+    }
+    return static_cast<zanPlayerWeapon *>(object);
+}
 
 } // namespace
 
@@ -77,7 +111,24 @@ void zanPlayerLocal::Reborn() {
     secretCount = 0;
     bEnteredSaveGameSector = false;
     currentCheckpoint = 0;
-    ZAN_STUB("zanPlayer::Reborn", "the owned weapons and their ammunition");
+    for (int i = 0; i < NumWeapons(); i++) {
+        const zanDict *def = WeaponDef(i);
+        if (def == nullptr) {
+            continue;
+        }
+        bool owned = false;
+        def->GetBool("owned", owned, false);
+        weaponOwned[static_cast<unsigned>(i)] = owned;
+        for (bool alt : {false, true}) {
+            if (ammoInfo_t *record = AmmoRecord(i, alt)) {
+                record->amount = record->initialAmount;
+            }
+        }
+        if (def->HasKey("defaultWeapon")) {
+            def->GetInt("defaultWeapon", currentWeapon, 0);
+        }
+    }
+    ClampCurrentWeapon();
     if (actor != nullptr) {
         actor->Reset();
         actor->health = health;
@@ -85,8 +136,13 @@ void zanPlayerLocal::Reborn() {
 }
 
 void zanPlayerLocal::RebornFromNewLife() {
-    ZAN_STUB("zanPlayer::RebornFromNewLife", "the backpack's ammunition cut back");
     bBackpack = false;
+    // The backpack's surplus goes with it; alternate ammunition keeps what it had.
+    for (int i = 0; i < NumWeapons(); i++) {
+        if (ammoInfo_t *record = AmmoRecord(i, false)) {
+            record->amount = std::min(record->amount, record->max);
+        }
+    }
     armor = 0;
     health = START_HEALTH;
     CancelSpiritualTime(1.0f);
@@ -139,6 +195,7 @@ void zanPlayerLocal::SizeWeapons(int count) {
     for (int i = 0; i < count; i++) {
         weapons.Push(nullptr);
     }
+    zanPlayerWeapon::InitWeapons(count);
 }
 
 bool zanPlayerLocal::OwnsWeapon(int weapon) {
@@ -175,50 +232,386 @@ void zanPlayerLocal::RestoreFromSaveFile(const playerSaveState_t &state) {
     currentCheckpointMap = state.currentCheckpointMap;
     currentWeapon = state.currentWeapon;
     bBackpack = state.bBackpack;
+    ClampCurrentWeapon();
     CancelSpiritualTime(1.0f);
     // A game saved in a save area does not ask to save again when it is loaded there.
     bEnteredSaveGameSector = true;
 }
 
-// The weapons, their ammunition and the per-tic logic arrive with the first-person weapon.
+// The weapons: one actor per definition for the level, the selection and the switches.
 
-void zanPlayerLocal::Ready() {
-    ZAN_STUB("zanPlayer::Ready", "the weapons built for the level");
+bool zanPlayerLocal::WeaponExists(int index) const {
+    return index >= 0 && index < static_cast<int>(weaponOwned.Length()) && WeaponDef(index) != nullptr;
 }
 
-void zanPlayerLocal::Tick() {
-    ZAN_STUB("zanPlayer::Tick", "the player's per-tic logic");
+bool zanPlayerLocal::AllowsUnderwater(int index) const {
+    const zanDict *def = WeaponDef(index);
+    return def != nullptr && def->GetBool("allowUnderwater");
+}
+
+void zanPlayerLocal::ClampCurrentWeapon() {
+    if (WeaponExists(currentWeapon) && weaponOwned[static_cast<unsigned>(currentWeapon)]) {
+        return;
+    }
+    for (int i = 0; i < NumWeapons(); i++) {
+        if (WeaponExists(i) && weaponOwned[static_cast<unsigned>(i)]) {
+            currentWeapon = i;
+            return;
+        }
+    }
+    // Nothing is owned: the first weapon there is, so that the index stays usable.
+    for (int i = 0; i < NumWeapons(); i++) {
+        if (WeaponExists(i)) {
+            currentWeapon = i;
+            return;
+        }
+    }
+    currentWeapon = 0;
+}
+
+void zanPlayerLocal::SetupWeapons() {
+    if (zanGame::cActorFactory == nullptr) {
+        ZAN_STUB("zanPlayer::SetupWeapons", "the actor factory");
+        return;
+    }
+    const int sector = actor != nullptr ? actor->SectorIndex() : -1;
+    for (int i = 0; i < NumWeapons(); i++) {
+        const unsigned slot = static_cast<unsigned>(i);
+        if (weapons[slot] != nullptr) {
+            weapons[slot]->RemoveRef();
+            weapons[slot] = nullptr;
+        }
+        zanDict *def = zanGame::cLocal->Defs().defWeaponInfo.GetEntry(i);
+        if (def == nullptr) {
+            continue;
+        }
+        int type = -1;
+        def->GetInt("actorType", type, -1);
+        zanPlayerWeapon *weapon = AsWeapon(
+            zanGame::cActorFactory->Construct("zanPlayerWeapon", def, type, 0.0f, 0.0f, 0.0f, 0.0f, sector));
+        if (weapon == nullptr) {
+            continue;
+        }
+        weapon->flags |= AF_HIDDEN;
+        weapon->owner = this;
+        weapon->ammoRecord = AmmoRecord(i, false);
+        weapon->altAmmoRecord = AmmoRecord(i, true);
+        weapon->AddRef();
+        weapons[slot] = weapon;
+    }
+}
+
+void zanPlayerLocal::Ready() {
+    SetupWeapons();
+    pendingWeapon = -1;
+    weaponSwitchTime = 0;
+    // A level that starts inside a save area does not ask to save there.
+    const sector_t *sector = actor != nullptr ? actor->sector : nullptr;
+    bEnteredSaveGameSector =
+        sector != nullptr && sector->area != nullptr && (sector->area->flags & AAF_SAVEGAME);
+    bVictory = false;
+    victoryWarpTID = -1;
+    victoryMapID = -1;
+    ClampCurrentWeapon();
+    if (currentWeapon >= 0 && currentWeapon < static_cast<int>(weapons.Length())) {
+        if (zanPlayerWeapon *weapon = weapons[static_cast<unsigned>(currentWeapon)]) {
+            weapon->flags &= ~AF_HIDDEN;
+        }
+    }
 }
 
 void zanPlayerLocal::ClearWeaponRefs() {
     for (unsigned i = 0; i < weapons.Length(); i++) {
-        weapons[i] = nullptr;
+        if (weapons[i] != nullptr) {
+            weapons[i]->RemoveRef();
+            weapons[i] = nullptr;
+        }
     }
 }
 
-bool zanPlayerLocal::TeleportToCheckpoint() {
-    ZAN_STUB("zanPlayer::TeleportToCheckpoint", "the checkpoint actors");
-    return false;
+void zanPlayerLocal::ChangeWeapon(int weapon) {
+    // Indices come from the console and from save games.
+    if (weapon < 0 || weapon >= static_cast<int>(weapons.Length()) ||
+        weapons[static_cast<unsigned>(weapon)] == nullptr) {
+        return;
+    }
+    if (actor != nullptr && actor->InWater() && !AllowsUnderwater(weapon)) {
+        return;
+    }
+    pendingWeapon = weapon;
+    weaponSwitchTime = WEAPON_SWITCH_TICS;
 }
 
-void zanPlayerLocal::PrintInfo(FILE *) {
-    ZAN_STUB("zanPlayer::PrintInfo", "the player's state dump");
+void zanPlayerLocal::CycleWeapon(int step, bool checkAmmo) {
+    const int count = NumWeapons();
+    const bool inWater = actor != nullptr && actor->InWater();
+    int index = pendingWeapon >= 0 ? pendingWeapon : currentWeapon;
+    for (int tried = 0; tried < count; tried++) {
+        index += step;
+        if (index >= count) {
+            index = 0;
+        } else if (index < 0) {
+            index = count - 1;
+        }
+        if (index == currentWeapon) {
+            return;
+        }
+        if ((checkAmmo && !HasAmmo(index)) || (inWater && !AllowsUnderwater(index)) || !HasWeapon(index) ||
+            !WeaponExists(index)) {
+            continue;
+        }
+        ZAN_STUB("zanPlayer::CycleWeapon", "the HUD's weapon wheel");
+        ChangeWeapon(index);
+        return;
+    }
 }
 
-ammoInfo_t *zanPlayerLocal::Ammo(int, bool) {
-    return nullptr;
+void zanPlayerLocal::CycleNextWeapon(bool checkAmmo) {
+    CycleWeapon(1, checkAmmo);
 }
 
-bool zanPlayerLocal::GiveWeapon(int, int) {
-    ZAN_STUB("zanPlayer::GiveWeapon", "the weapons");
-    return false;
+void zanPlayerLocal::CyclePrevWeapon(bool checkAmmo) {
+    CycleWeapon(-1, checkAmmo);
 }
 
-bool zanPlayerLocal::GiveAmmo(ammoInfo_t *, int) {
-    ZAN_STUB("zanPlayer::GiveAmmo", "the weapons' ammunition");
-    return false;
+void zanPlayerLocal::SwitchToWaterWeapon() {
+    for (int i = NumWeapons() - 1; i >= 0; i--) {
+        if (i != currentWeapon && HasWeapon(i) && AllowsUnderwater(i)) {
+            prevWeaponOnLand = currentWeapon;
+            ChangeWeapon(i);
+            return;
+        }
+    }
 }
 
-void zanPlayerLocal::ChangeWeapon(int) {
-    ZAN_STUB("zanPlayer::ChangeWeapon", "the weapons");
+void zanPlayerLocal::SwitchToLandWeapon() {
+    if (prevWeaponOnLand < 0) {
+        return;
+    }
+    if (actor != nullptr && actor->InWater() && !AllowsUnderwater(prevWeaponOnLand)) {
+        prevWeaponOnLand = -1;
+        return;
+    }
+    pendingWeapon = prevWeaponOnLand;
+    weaponSwitchTime = WEAPON_SWITCH_TICS;
+    prevWeaponOnLand = -1;
+}
+
+// Ammunition: the records are the game's, shared by the weapons that name them.
+
+ammoInfo_t *zanPlayerLocal::AmmoRecord(int index, bool alt) const {
+    const zanArray<ammoInfo_t *> &table = alt ? zanPlayerWeapon::altAmmo : zanPlayerWeapon::ammo;
+    if (index < 0 || index >= static_cast<int>(table.Length()) || index >= NumWeaponSlots()) {
+        return nullptr;
+    }
+    return table[static_cast<unsigned>(index)];
+}
+
+ammoInfo_t *zanPlayerLocal::Ammo(int weapon, bool alt) {
+    return AmmoRecord(weapon, alt);
+}
+
+int zanPlayerLocal::AmmoCap(const ammoInfo_t &record) const {
+    return bBackpack ? record.maxBackpack : record.max;
+}
+
+bool zanPlayerLocal::HasWeapon(int index) const {
+    return index >= 0 && index < NumWeaponSlots() && weaponOwned[static_cast<unsigned>(index)];
+}
+
+bool zanPlayerLocal::HasAmmo(int index) const {
+    if (index < 0 || index >= NumWeaponSlots()) {
+        return false;
+    }
+    if (HasAltAmmo(index)) {
+        return true;
+    }
+    const ammoInfo_t *primary = AmmoRecord(index, false);
+    // A weapon without ammunition can always fire.
+    return primary == nullptr || primary->amount > 0;
+}
+
+bool zanPlayerLocal::HasAltAmmo() const {
+    return HasAltAmmo(currentWeapon);
+}
+
+bool zanPlayerLocal::HasAltAmmo(int index) const {
+    const ammoInfo_t *alt = AmmoRecord(index, true);
+    return alt != nullptr && alt->amount > 0;
+}
+
+int zanPlayerLocal::GetAmmo(int index) const {
+    const ammoInfo_t *record = AmmoRecord(index, false);
+    return record != nullptr ? record->amount : 0;
+}
+
+int zanPlayerLocal::GetAltAmmo(int index) const {
+    const ammoInfo_t *record = AmmoRecord(index, true);
+    return record != nullptr ? record->amount : 0;
+}
+
+void zanPlayerLocal::ConsumeAmmo(int count) {
+    ammoInfo_t *primary = AmmoRecord(currentWeapon, false);
+    ammoInfo_t *alt = AmmoRecord(currentWeapon, true);
+    // The active record, as the weapon counts it: the alternate while it holds ammunition.
+    ammoInfo_t *active = alt != nullptr && alt->amount > 0 ? alt : primary;
+    if (active == nullptr ||
+        (zanGame::cLocal != nullptr && (zanGame::cLocal->GameFlags() & GF_INFINITEAMMO))) {
+        return;
+    }
+    if (active->amount > 0) {
+        active->amount = std::max(0, active->amount - count);
+    }
+    if (primary != nullptr && primary->amount <= 0 && (alt == nullptr || alt->amount <= 0)) {
+        CycleNextWeapon(true);
+    }
+}
+
+// The give rules of pickups, cheats and scripts.
+
+bool zanPlayerLocal::GiveWeapon(int weapon, int ammo) {
+    // A number without a definition stays unowned, so it is never selected.
+    if (!WeaponExists(weapon)) {
+        return false;
+    }
+    const unsigned slot = static_cast<unsigned>(weapon);
+    ammoInfo_t *primary = AmmoRecord(weapon, false);
+    if (ammo > 0 && primary != nullptr) {
+        const int cap = AmmoCap(*primary);
+        if (primary->amount < cap) {
+            primary->amount = std::min(primary->amount + ammo, cap);
+        } else if (weaponOwned[slot]) {
+            return false;
+        }
+    }
+    if (!weaponOwned[slot]) {
+        int type = -1;
+        WeaponDef(weapon)->GetInt("actorType", type, -1);
+        if (ammo <= LEGENDARY_WEAPON_MAX_AMMO && type == LEGENDARY_WEAPON_TYPE &&
+            zanSocial::cAchievements != nullptr) {
+            zanSocial::cAchievements->Unlock(ACH_LEGENDARY_WEAPON);
+        }
+        const zanCvar *autoSwitch =
+            zan::cCvars != nullptr ? zan::cCvars->Get("g_autoswitchnewweapon") : nullptr;
+        const bool inWater = actor != nullptr && actor->InWater();
+        if (autoSwitch != nullptr && autoSwitch->GetBool() && (!inWater || AllowsUnderwater(weapon))) {
+            pendingWeapon = weapon;
+            weaponSwitchTime = WEAPON_SWITCH_TICS;
+        }
+    }
+    weaponOwned[slot] = true;
+    return true;
+}
+
+bool zanPlayerLocal::GiveAmmo(ammoInfo_t *ammo, int amount) {
+    if (ammo == nullptr) {
+        return false;
+    }
+    const int cap = AmmoCap(*ammo);
+    if (ammo->amount >= cap) {
+        return false;
+    }
+    ammo->amount = std::min(ammo->amount + amount, cap);
+    return true;
+}
+
+bool zanPlayerLocal::GiveHealth(int amount, bool mortalWound) {
+    // During a level the body's health is the one that counts.
+    int h = actor != nullptr ? actor->health : health;
+    const zanDict *bodyDef = actor != nullptr ? actor->definition : nullptr;
+    bool taken = true;
+    if (amount == 0) {
+        taken = h < extraHealth;
+        h = std::max<int>(h, extraHealth);
+    } else if (amount < 0) {
+        int cap = DEFAULT_MAX_EXTRA_HEALTH;
+        if (bodyDef != nullptr) {
+            bodyDef->GetInt("player.maxExtraHealth", cap, DEFAULT_MAX_EXTRA_HEALTH);
+        }
+        extraHealth = static_cast<int16_t>(std::min(extraHealth - amount, cap));
+        h = std::max<int>(h, extraHealth);
+        if (extraHealth >= cap && zanSocial::cAchievements != nullptr) {
+            zanSocial::cAchievements->Unlock(ACH_NOTQUITEMORTAL);
+        }
+    } else {
+        int limit = extraHealth;
+        if (!mortalWound) {
+            limit = DEFAULT_MAX_HEALTH;
+            if (bodyDef != nullptr) {
+                bodyDef->GetInt("player.maxHealth", limit, DEFAULT_MAX_HEALTH);
+            }
+        }
+        taken = h < limit;
+        if (taken) {
+            h = std::min(h + amount, limit);
+        }
+    }
+    health = static_cast<int16_t>(h);
+    if (actor != nullptr) {
+        actor->health = health;
+    }
+    return taken;
+}
+
+bool zanPlayerLocal::GiveArmor(int amount) {
+    armor = static_cast<int16_t>(armor + amount);
+    return true;
+}
+
+bool zanPlayerLocal::GiveLifeForce(int count) {
+    if (lives >= MAX_LIVES) {
+        unsigned char &unlocked = zanGameInterface::cheatsEnabled[CHEAT_INFINITE_LIVES];
+        if (coins == COINS_PER_LIFE - 1 && unlocked == 0) {
+            unlocked = 1;
+            if (zanGame::cLocal != nullptr) {
+                zanGame::cLocal->MessageBox("cheat unlocked", "infinite lives");
+            }
+            zanGameInterface::StoreCheats();
+        }
+        if (coins + count > COINS_PER_LIFE - 1) {
+            return false;
+        }
+    }
+    coins += count;
+    if (zanSocial::cAchievements != nullptr) {
+        zanSocial::cAchievements->IncrementStat(0, STAT_LIFE_FORCE, count);
+    }
+    if (coins >= COINS_PER_LIFE) {
+        if (zanGame::cPlayerHost != nullptr) {
+            zanGame::cPlayerHost->Print("$str_186", EXTRA_LIFE_PRINT_TICS);
+        }
+        ZAN_STUB("zanPlayer::GiveLifeForce", "the HUD's lives slide");
+        if (actor != nullptr) {
+            actor->PlaySound("sounds/shaders/generic_234.zsnd");
+        }
+        coins -= COINS_PER_LIFE;
+        lives = std::min(lives + 1, MAX_LIVES);
+    }
+    ZAN_STUB("zanPlayer::GiveLifeForce", "the HUD's life-force slide");
+    return true;
+}
+
+void zanPlayerLocal::PrintInfo(FILE *file) {
+    if (file == nullptr) {
+        return;
+    }
+    fprintf(file, "\n------------Player Info-------------\n");
+    fprintf(file, "health = %i\n", health);
+    fprintf(file, "extraHealth = %i\n", extraHealth);
+    fprintf(file, "armor = %i\n", armor);
+    fprintf(file, "secretCount = %i\n", secretCount);
+    fprintf(file, "lives = %i\n", lives);
+    fprintf(file, "coins = %i\n", coins);
+    fprintf(file, "bBackpack = %i\n", bBackpack ? 1 : 0);
+    fprintf(file, "currentCheckpoint = %i\n", currentCheckpoint);
+    fprintf(file, "currentCheckpointMap = %i\n", currentCheckpointMap);
+    fprintf(file, "bEnteredSaveGameSector = %i\n", bEnteredSaveGameSector ? 1 : 0);
+    fprintf(file, "spiritualTime = %f\n", static_cast<double>(spiritualTime));
+    fprintf(file, "spiritualTimeBlendOut = %f\n", static_cast<double>(spiritualTimeBlendOut));
+    fprintf(file, "bInSpiritMode = %i\n", bInSpiritMode ? 1 : 0);
+    fprintf(file, "currentWeapon = %i\n", currentWeapon);
+    fprintf(file, "pendingWeapon = %i\n", pendingWeapon);
+    fprintf(file, "prevWeaponOnLand = %i\n", prevWeaponOnLand);
+    fprintf(file, "weaponSwitchTime = %i\n", weaponSwitchTime);
+    fprintf(file, "bLocked = %i\n", bLocked ? 1 : 0);
 }

@@ -17,6 +17,7 @@
 
 class zanPuppet;
 class zanPlayerWeapon;
+struct mapArea_t;
 
 // The command's button bits, one per input action; the names are the ones scripts see.
 enum EnumPlayerButtons : uint16_t {
@@ -93,7 +94,8 @@ class zanPlayerLocal : public zanPlayer {
 
     void GetSaveState(playerSaveState_t &state) override;
     void RestoreFromSaveFile(const playerSaveState_t &state) override;
-    int NumWeapons() override { return static_cast<int>(weaponOwned.Length()); }
+    int NumWeapons() override { return NumWeaponSlots(); }
+    int NumWeaponSlots() const { return static_cast<int>(weaponOwned.Length()); }
     bool OwnsWeapon(int weapon) override;
     void SetWeaponOwned(int weapon, bool owned) override;
     ammoInfo_t *Ammo(int weapon, bool alt) override;
@@ -114,6 +116,53 @@ class zanPlayerLocal : public zanPlayer {
     // The body of the level that runs; null outside a level.
     zanPuppet *Actor() const { return actor; }
     bool Locked() const { return bLocked; }
+
+    // The weapons and the give rules (player.cpp).
+    void SetupWeapons();
+    void CycleNextWeapon(bool checkAmmo);
+    void CyclePrevWeapon(bool checkAmmo);
+    void SwitchToWaterWeapon();
+    void SwitchToLandWeapon();
+    bool HasWeapon(int index) const;
+    bool HasAmmo(int index) const;
+    bool HasAltAmmo() const;
+    bool HasAltAmmo(int index) const;
+    int GetAmmo(int index) const;
+    int GetAltAmmo(int index) const;
+    void ConsumeAmmo(int count);
+    bool GiveHealth(int amount, bool mortalWound);
+    bool GiveArmor(int amount);
+    bool GiveLifeForce(int count);
+    uint16_t Buttons() const { return cmd.buttons; }
+    int CurrentWeapon() const { return currentWeapon; }
+    int16_t &Armor() { return armor; }
+    void Lock() { bLocked = true; }
+    void Unlock() { bLocked = false; }
+    // The weapon's record (alternate when alt) in the ammunition tables; null outside them.
+    ammoInfo_t *AmmoRecord(int index, bool alt) const;
+    // The cap the give rules fill a record to: maxBackpack while the backpack is held.
+    int AmmoCap(const ammoInfo_t &record) const;
+    bool WeaponExists(int index) const;
+    bool AllowsUnderwater(int index) const;
+    // A selection from a save or a definition kept to an existing, owned weapon.
+    void ClampCurrentWeapon();
+    void CycleWeapon(int step, bool checkAmmo);
+
+    // The per-tic logic and its events (playerTick.cpp). Tick and TeleportToCheckpoint above.
+    void SetSpiritualTime(float time, float blendOut);
+    void SetCheckPoint(int tid, int mapID);
+    // Both arguments >= 0: the victory sequence ends with that warp (CheckVictoryWarp).
+    void Victory(int warpTID = -1, int mapID = -1);
+    void CheckVictoryWarp();
+    // The save prompt's yes: the save menu over no other.
+    static void MenuConfirm_SaveGame();
+    void TickSpiritTime();
+    void TickArea(mapArea_t &area);
+    void CountSecret(mapArea_t &area);
+    // The pending switch's countdown; true on the tic the new weapon raises.
+    bool TickWeaponSwitch();
+    // The current weapon, null when the index names no built one.
+    zanPlayerWeapon *Weapon(int index) const;
 
     zanPlayerCmdLocal cmd;
     zanPuppet *actor = nullptr;

@@ -11,6 +11,7 @@
 #include "game/base/gameInterface.h"
 #include "game/base/playerHost.h"
 #include "game/collision/cmodel.h"
+#include "game/player/pWeapon.h"
 #include "game/player/playerLocal.h"
 #include "game/world/world.h"
 #include "math/angle.h"
@@ -424,7 +425,9 @@ void zanPuppet::OnDeath(zanWorldObject *killer, zanDict *damage) {
     if (zanPlayerLocal *player = Player()) {
         player->bLocked = true;
     }
-    // The weapon is put away here once the first-person weapon exists.
+    if (zanPlayerWeapon *weapon = zanPlayerWeapon::CurrentOf(Player())) {
+        weapon->Holdster();
+    }
     bDying = true;
     if (animState != nullptr) {
         animState->Set(water ? ANIM_DEATH_WATER : ANIM_DEATH, DEATH_ANIM_FRAMETIME,

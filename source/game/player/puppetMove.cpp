@@ -5,8 +5,8 @@
 // on a hit.
 #include "game/collision/puppet.h"
 
-#include "framework/stub.h"
 #include "game/base/playView.h"
+#include "game/player/pWeapon.h"
 #include "game/player/playerLocal.h"
 #include "math/angle.h"
 #include "math/random.h"
@@ -81,6 +81,13 @@ constexpr uint32_t CLIP_CLIFF_PROBE = CF_CLIPEDGES | CF_IGNOREBLOCKERS | CF_DROP
 const zanStr &JumpSound() {
     static const zanStr name("sounds/shaders/generic_21_vantor_jump.zsnd");
     return name;
+}
+
+// Climbing ends: the weapon put away for it comes back.
+void RaiseWeapon(zanPlayerLocal *player) {
+    if (zanPlayerWeapon *weapon = zanPlayerWeapon::CurrentOf(player)) {
+        weapon->Raise();
+    }
 }
 
 float Wrapped(float angle) {
@@ -462,7 +469,9 @@ void zanPuppet::StartClimbing(sector_t *wall) {
     climbThrustTime = CLIMB_PULL_START;
     climbRollSway = 0.0f;
     climbPitchSway = 0.0f;
-    ZAN_STUB("zanPuppet::StartClimbing", "the weapon put away for the climb");
+    if (zanPlayerWeapon *weapon = zanPlayerWeapon::CurrentOf(Player())) {
+        weapon->Holdster();
+    }
 }
 
 void zanPuppet::StopClimbing() {
@@ -539,7 +548,7 @@ void zanPuppet::ClimbMove(zanPlayerCmdLocal *cmd) {
         moveMode = PMM_GROUND;
         playerFlags &= ~PF_CLIMBTHRUST;
         climbSpeed = 0.0f;
-        ZAN_STUB("zanPuppet::ClimbMove", "the weapon raised after the climb");
+        RaiseWeapon(Player());
         leftWall = true;
     }
     if (!leftWall) {
@@ -560,7 +569,7 @@ void zanPuppet::ClimbMove(zanPlayerCmdLocal *cmd) {
             playerFlags |= PF_JUMPING | PF_HASJUMPED | PF_NOAIRFRICTION;
             vVelocity = zanVec3(zanMath::Sin(yaw + zanMath::pi) * WALL_JUMP_SPEED,
                                 zanMath::Cos(yaw + zanMath::pi) * WALL_JUMP_SPEED, 0.0f);
-            ZAN_STUB("zanPuppet::ClimbMove", "the weapon raised after the climb");
+            RaiseWeapon(Player());
             JumpMove(cmd);
             return;
         }

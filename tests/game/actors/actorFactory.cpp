@@ -248,6 +248,7 @@ TEST_F(ActorLevel, TheLoaderSpawnsEveryPlacementWithItsRecordAndModel) {
         bool animated;
         uint32_t flags;
     };
+    static const char PICKUP[] = "the pickup's own";
     const Case cases[] = {
         {0, 0, "zanPuppet", "models/creature.bin", true, AF_NODRAW},
         {101, 7, "zanActor", "models/creature.bin", true, AF_CASTSHADOW},
@@ -259,6 +260,17 @@ TEST_F(ActorLevel, TheLoaderSpawnsEveryPlacementWithItsRecordAndModel) {
         {231, 0, "zanAmbience", nullptr, false, AF_NODRAW | AF_NOMOVEMENT},
         {201, 0, "zanActor", "models/torch.bin", false, AF_NOMOVEMENT},
         {232, 0, "zanEmitter", nullptr, false, AF_NODRAW | AF_NOMOVEMENT},
+        {4000, 40, "zanActor", nullptr, false, AF_NODRAW | AF_NOMOVEMENT},
+        // One pickup of every kind; their classes, models and flags are the pickups' tests'.
+        {210, 0, nullptr, PICKUP, false, 0},
+        {211, 0, nullptr, PICKUP, false, 0},
+        {212, 0, nullptr, PICKUP, false, 0},
+        {213, 0, nullptr, PICKUP, false, 0},
+        {214, 0, nullptr, PICKUP, false, 0},
+        {215, 0, nullptr, PICKUP, false, 0},
+        {216, 0, nullptr, PICKUP, false, 0},
+        {217, 0, nullptr, PICKUP, false, 0},
+        {218, 0, nullptr, PICKUP, false, 0},
     };
     ASSERT_EQ(std::size(cases), world.numMapActors);
     size_t spawned = 0;
@@ -269,7 +281,9 @@ TEST_F(ActorLevel, TheLoaderSpawnsEveryPlacementWithItsRecordAndModel) {
         zanActor *actor = ActorOf(&record);
         ASSERT_NE(nullptr, actor) << i;
         spawned++;
-        EXPECT_STREQ(c.className, actor->ClassName()) << i;
+        if (c.className != nullptr) {
+            EXPECT_STREQ(c.className, actor->ClassName()) << i;
+        }
         EXPECT_EQ(c.type, actor->defType) << i;
         EXPECT_NE(nullptr, actor->definition) << i;
         EXPECT_EQ(c.tid, actor->TID()) << i;
@@ -280,6 +294,9 @@ TEST_F(ActorLevel, TheLoaderSpawnsEveryPlacementWithItsRecordAndModel) {
         // The record's extents and health replace the definition's.
         EXPECT_FLOAT_EQ(record.radius, actor->radius) << i;
         EXPECT_EQ(record.health, actor->health) << i;
+        if (c.model == PICKUP) {
+            continue;
+        }
         if (c.model == nullptr) {
             EXPECT_EQ(nullptr, actor->renderModel) << i;
             continue;
@@ -289,7 +306,7 @@ TEST_F(ActorLevel, TheLoaderSpawnsEveryPlacementWithItsRecordAndModel) {
         EXPECT_EQ(c.animated, actor->animState->anim != nullptr) << i;
     }
     EXPECT_EQ(spawned, Objects().size());
-    EXPECT_EQ(10u, spawned);
+    EXPECT_EQ(20u, spawned);
 
     // The creature's definition gives its footsteps and its head; the hidden crate's record its
     // trigger animation and target.

@@ -200,21 +200,25 @@ TEST_F(GameDefs, TheDemoTablesListTheirWeaponsAndActors) {
     {
         PrintCapture printed;
         zan::cCommands->Execute("listweapondefs");
-        EXPECT_EQ("\nWeapons:\npistol\nscattergun\n\n2 defined weapon types\n", printed.Text());
+        EXPECT_EQ("\nWeapons:\npistol\nscattergun\nknife\nharpoon\n\n4 defined weapon types\n",
+                  printed.Text());
     }
     {
         PrintCapture printed;
         zan::cCommands->Execute("listactordefs");
         const std::string text = printed.Text();
         EXPECT_EQ(0u, text.find("\nActors:\n")) << text;
-        for (const char *row :
-             {"\nquarrySentry\n", "\ncrate\n", "\ntorch\n", "\nbulletBox\n", "\nshellBox\n",
-              "\nscattergunPickup\n", "\nquarryKey\n", "\nquarryHound\n", "\nhiddenCrate\n", "\nmarker\n",
-              "\nsmokeEmitter\n", "\nsparkEmitter\n", "\nwindAmbience\n", "\nclawRunner\n", "\nspitter\n",
-              "\nblinker\n", "\ndiver\n", "\nrevenant\n", "\nplayerBody\n"}) {
+        for (const char *row : {"\nquarrySentry\n", "\ncrate\n",        "\ntorch\n",
+                                "\nbulletBox\n",    "\nshellBox\n",     "\nscattergunPickup\n",
+                                "\nquarryKey\n",    "\nquarryHound\n",  "\nhiddenCrate\n",
+                                "\nmarker\n",       "\nsmokeEmitter\n", "\nsparkEmitter\n",
+                                "\nwindAmbience\n", "\nclawRunner\n",   "\nspitter\n",
+                                "\nblinker\n",      "\ndiver\n",        "\nrevenant\n",
+                                "\nplayerBody\n",   "\ncheckpoint\n",   "\nhealthPack\n",
+                                "\nbackpack\n"}) {
             EXPECT_NE(std::string::npos, text.find(row)) << row << text;
         }
-        EXPECT_NE(std::string::npos, text.find("\n\n19 defined actor types\n")) << text;
+        EXPECT_NE(std::string::npos, text.find("\n\n25 defined actor types\n")) << text;
     }
     game.defs.defWeaponInfo.Clear();
     game.defs.defActors.Clear();

@@ -308,24 +308,75 @@ TEST_F(SaveGames, AStartRemovesTheTemporariesThatKilledSavesLeft) {
     EXPECT_TRUE(std::filesystem::exists(folder / "saves/notes.tmp")) << "only the saves' temporaries go";
 }
 
-TEST_F(SaveGames, ASaveOfAnotherOrMissingMapOrWeaponIsRefused) {
-    struct Case {
-        const char *what;
-        short mapID;
-        int weapon;
-    };
-    for (const Case &c : {Case{"map listed nowhere", 99, 0}, Case{"weapon beyond the table", 1, 3},
-                          Case{"negative weapon", 1, -1}}) {
-        SCOPED_TRACE(c.what);
-        game.progress.currentMapID = c.mapID;
-        player.state.currentWeapon = c.weapon;
+TEST_F(SaveGames, ASaveOfAMissingMapIsRefused) {
+    game.progress.currentMapID = 99;
+    ASSERT_TRUE(game.SaveGame(9));
+    game.pendingState = 0;
+    EXPECT_FALSE(game.LoadGame(9));
+    EXPECT_EQ(0, game.pendingState);
+    EXPECT_FALSE(game.loadingSave);
+    EXPECT_EQ(nullptr, game.saveBuffer);
+}
+
+TEST_F(SaveGames, ASelectedWeaponOutsideTheTableStillLoadsAndReachesThePlayer) {
+    for (int weapon : {3, 99, -1}) {
+        SCOPED_TRACE(weapon);
+        player.state.currentWeapon = weapon;
         ASSERT_TRUE(game.SaveGame(9));
-        game.pendingState = 0;
-        EXPECT_FALSE(game.LoadGame(9));
-        EXPECT_EQ(0, game.pendingState);
-        EXPECT_FALSE(game.loadingSave);
-        EXPECT_EQ(nullptr, game.saveBuffer);
+        player.state.currentWeapon = 0;
+        ASSERT_TRUE(game.LoadGame(9));
+        game.LoadNewMap();
+        // The player keeps it to a weapon it owns.
+        EXPECT_EQ(weapon, player.state.currentWeapon);
     }
+}
+
+TEST_F(SaveGames, ThePlayersRecordsAreReadByTheirWidthAndSigned) {
+    SetProgress(0);
+    ASSERT_TRUE(game.SaveGame(0));
+    const std::vector<unsigned char> good = SlotBytes(0);
+    struct Case {
+        int block;
+        std::vector<unsigned char> record; // one record of this width
+    };
+    // Blocks 6 to 15: health, extraHealth, armor, coins, lives, backpack, checkpoint, its map, weapon,
+    // secrets.
+    const Case cases[] = {
+        {6, {0xFF}},  {7, {0x7F}},        {8, {0xFE, 0xFF}}, {9, {0x80}},  {10, {0xFF, 0xFF, 0xFF, 0xFF}},
+        {11, {0x80}}, {12, {0x05, 0x01}}, {13, {0xFF}},      {14, {0xFF}}, {15, {0x02, 0x00}},
+    };
+    zanArchive from(const_cast<unsigned char *>(good.data()), good.size());
+    zanArchive copy;
+    copy.Init();
+    for (int b = 0; b < from.GetBlockCount(); b++) {
+        const Case *replaced = nullptr;
+        for (const Case &c : cases) {
+            replaced = c.block == b ? &c : replaced;
+        }
+        if (replaced == nullptr) {
+            copy.CopyChunk(from, b);
+            continue;
+        }
+        zanArchiveDataSet set(static_cast<int>(replaced->record.size()), 1);
+        memcpy(set.GetChunk(nullptr), replaced->record.data(), replaced->record.size());
+        copy <<= set;
+    }
+    unsigned char *image = nullptr;
+    int size = 0;
+    copy.ToRawData(&image, &size);
+    WriteSlot(4, std::vector<unsigned char>(image, image + size));
+    ASSERT_TRUE(game.LoadGame(4));
+    game.LoadNewMap();
+    EXPECT_EQ(-1, player.state.health);
+    EXPECT_EQ(127, player.state.extraHealth);
+    EXPECT_EQ(-2, player.state.armor);
+    EXPECT_EQ(-128, player.state.coins);
+    EXPECT_EQ(-1, player.state.lives);
+    EXPECT_TRUE(player.state.bBackpack) << "any non-zero record";
+    EXPECT_EQ(0x105, player.state.currentCheckpoint);
+    EXPECT_EQ(-1, player.state.currentCheckpointMap);
+    EXPECT_EQ(-1, player.state.currentWeapon) << "the player keeps it to a weapon it owns";
+    EXPECT_EQ(2, player.state.secretCount);
 }
 
 TEST_F(SaveGames, AMapThatFailsToLoadLeavesNoRestoredSaveBehind) {
