@@ -9,6 +9,7 @@
 #include "math/vector.h"
 #include "script/mapScripts.h"
 #include "script/scriptActor.h"
+#include "script/scriptGame.h"
 #include "script/scriptManager.h"
 #include "script/scriptMath.h"
 #include "script/scriptObjHandle.h"
@@ -611,49 +612,6 @@ template <class T> void RegisterSelectionList(asIScriptEngine *engine, const cha
 void zanScriptObjSelectionList::Init(asIScriptEngine *engine) {
     RegisterSelectionList<int>(engine, "zSelectionListInt", "int");
     RegisterSelectionList<float>(engine, "zSelectionListFloat", "float");
-}
-
-// ---------------------------------------------------------------------------------------------
-// zGame: the map-script operations; its other methods come with the game services.
-
-class zanScriptObjGame {
-  public:
-    // The name may sit on a 4-byte boundary of the script stack (scriptStackValue.h). The queued
-    // record takes a reference of its own on the instigator; the one the script passed goes back.
-    void CallDelayedMapScriptByName(const void *name, zanActor *instigator, float delay) {
-        zanScript::Manager().CallDelayedMapScript(zanStackConst<zanStr>(name)->c_str(), instigator, delay);
-        ReleaseInstigator(instigator);
-    }
-    void CallDelayedMapScriptByNumber(int number, zanActor *instigator, float delay) {
-        zanScript::Manager().CallDelayedMapScript(number, instigator, delay);
-        ReleaseInstigator(instigator);
-    }
-    void HaltMapScript(int number) { zanScript::Manager().HaltMapScript(number); }
-
-    static void Init(asIScriptEngine *engine);
-
-  private:
-    static void ReleaseInstigator(zanActor *instigator) {
-        if (instigator != nullptr) {
-            instigator->RemoveRef();
-        }
-    }
-};
-
-zanScriptObjGame scriptObjGameLocal;
-
-void zanScriptObjGame::Init(asIScriptEngine *engine) {
-    // One engine object reached through its global: scripts can neither make nor copy another.
-    engine->RegisterObjectType("zGame", 0, asOBJ_REF | asOBJ_NOHANDLE);
-    // The collision model, as a collision callback receives it; scripts only pass it on.
-    engine->RegisterObjectType("zCModel", 0, asOBJ_REF | asOBJ_NOCOUNT);
-    engine->RegisterObjectMethod("zGame", "void CallDelayedMapScript(const zStr &in, zActor@, const float)",
-                                 asMETHOD(zanScriptObjGame, CallDelayedMapScriptByName), asCALL_THISCALL);
-    engine->RegisterObjectMethod("zGame", "void CallDelayedMapScript(const int, zActor@, const float)",
-                                 asMETHOD(zanScriptObjGame, CallDelayedMapScriptByNumber), asCALL_THISCALL);
-    engine->RegisterObjectMethod("zGame", "void HaltMapScript(const int)",
-                                 asMETHOD(zanScriptObjGame, HaltMapScript), asCALL_THISCALL);
-    engine->RegisterGlobalProperty("zGame Game", &scriptObjGameLocal);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -2,15 +2,15 @@
 // manager's Init registers, in this order, the game-time constants and delay(), the array add-on
 // (its own), then the core types: the handle "ref", zStr (also every string literal's type), zSys
 // with its global Sys, the math (scriptMath.h), zDict and zDictMem, the weighted selection lists
-// zSelectionListInt and zSelectionListFloat, zActor, and zGame with its global Game and its
-// map-script methods. The whole order is zanScriptAPI::Register's (scriptApi.h):
+// zSelectionListInt and zSelectionListFloat, the actor types (scriptActor.h), and the game
+// services (scriptGame.h). The whole order is zanScriptAPI::Register's (scriptApi.h):
 //
 //     zanScriptAPI::RegisterGlobals( engine );     // GAME_FRAME_TIME ... GAME_SCALE, delay()
 //     zanScriptArrayAddon::Register( engine );
 //     zanScriptAPI::RegisterCoreTypes( engine );
 //
-// zDict and zGame are reference types without handles: scripts reach the engine's one object
-// through its global and can neither declare nor copy one. zActor handles are plain pointers.
+// zDict is a reference type without handles: scripts reach the engine's one object through its
+// global and can neither declare nor copy one. zActor handles are plain pointers.
 // Registration runs once, on the main thread, before the first build.
 #pragma once
 

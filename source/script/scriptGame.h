@@ -1,0 +1,19 @@
+// The game services scripts reach through their globals: zGame (Game), zActorFactory
+// (ActorFactory), zPlayLoop (PlayLoop), zPlayer (Player) and the game variables, with zWeapon's
+// Owner and the world, camera and collision types of scriptWorld.h. Every one is a reference type
+// without handles: a script names the engine's one object through its global and can neither
+// declare, copy nor free one.
+//
+//     zanScriptObjGame::Init( engine );   // after zanScriptObjActor::Init, before the interfaces
+//
+// Registration runs once, on the main thread, before the first build.
+#pragma once
+
+class asIScriptEngine;
+
+namespace zanScriptObjGame {
+// The seven service types, the global GameVariables, then each service's global and methods
+// (Game, ActorFactory, PlayLoop, Player, zWeapon's Owner, Camera, World, CModel), last the
+// enumerations: each type before the declarations that name it.
+void Init(asIScriptEngine *engine);
+} // namespace zanScriptObjGame
