@@ -163,9 +163,10 @@ anim_s WithActions(anim_s anim, const std::vector<frameAction_t> &actions) {
 }
 
 // The first-person weapon's block on the weapon model's three nodes, which keep their places:
-// idle, walk and run loops where the whole weapon bobs, the raise and the lower, and the idle
-// under water. They carry no frame actions.
-anim_s WeaponClip(int id, unsigned frames, float bob) {
+// idle, walk and run loops where the whole weapon bobs, the shot (42, which the demo weapon's
+// script plays) where it kicks back once, the raise and the lower, and the idle under water.
+// They carry no frame actions.
+anim_s WeaponClip(int id, unsigned frames, float bob, float kick) {
     anim_s anim;
     anim.animID = id;
     anim.numFrames = frames;
@@ -177,7 +178,7 @@ anim_s WeaponClip(int id, unsigned frames, float bob) {
             joint_s pose;
             if (j == 0) {
                 const float phase = 6.2831855f * static_cast<float>(f) / static_cast<float>(frames);
-                pose.translation = zanVec3(0.0f, 0.0f, bob * std::sin(phase));
+                pose.translation = zanVec3(0.0f, -kick * std::sin(0.5f * phase), bob * std::sin(phase));
             }
             anim.frameSet[j].Push(pose);
         }
@@ -194,9 +195,11 @@ animBlock_s WeaponBlock() {
         int id;
         unsigned frames;
         float bob;
-    } clips[] = {{39, 8, 0.2f}, {40, 8, 0.6f}, {41, 6, 1.0f}, {47, 4, 0.0f}, {48, 4, 0.0f}, {251, 8, 0.3f}};
+        float kick;
+    } clips[] = {{39, 8, 0.2f, 0.0f}, {40, 8, 0.6f, 0.0f}, {41, 6, 1.0f, 0.0f}, {42, 4, 0.0f, 3.0f},
+                 {47, 4, 0.0f, 0.0f}, {48, 4, 0.0f, 0.0f}, {251, 8, 0.3f, 0.0f}};
     for (const auto &clip : clips) {
-        block.anims.Push(WeaponClip(clip.id, clip.frames, clip.bob));
+        block.anims.Push(WeaponClip(clip.id, clip.frames, clip.bob, clip.kick));
     }
     return block;
 }

@@ -9,9 +9,10 @@
 // Main thread only.
 #pragma once
 
-#include <cstdio>
+#include "math/quat.h"
 
 #include <cstdint>
+#include <cstdio>
 
 class zanGameObject;
 class zanVec3;
@@ -105,6 +106,10 @@ class zanPlayer {
     virtual bool GiveAmmo(ammoInfo_t *ammo, int amount) = 0;
     virtual void ChangeWeapon(int weapon) = 0;
     virtual void CancelSpiritualTime(float gameSpeed) = 0;
+
+    // The shown weapon's turn (its sway), which a muzzle effect follows halfway; the identity
+    // without a weapon.
+    virtual zanQuat WeaponRotation() { return zanQuat(); }
 };
 
 namespace zanGame {

@@ -2,7 +2,7 @@
 // record of each with what its definition says about drawing it.
 #include "game/fx/sceneFx.h"
 
-#include "framework/stub.h"
+#include "game/base/player.h"
 #include "game/collision/fx.h"
 #include "game/fx/fxManager.h"
 #include "game/world/playerBody.h"
@@ -11,8 +11,7 @@ namespace {
 
 // The current player weapon's turn, the identity while there is none.
 zanQuat WeaponRotation() {
-    ZAN_STUB("zanSceneFx::GetFx", "the current player weapon's turn of a muzzle effect");
-    return zanQuat();
+    return zanGame::cPlayer != nullptr ? zanGame::cPlayer->WeaponRotation() : zanQuat();
 }
 
 // Where a muzzle effect sits from the view: its offset turned halfway to the weapon's turn,

@@ -615,3 +615,8 @@ void zanPlayerLocal::PrintInfo(FILE *file) {
     fprintf(file, "weaponSwitchTime = %i\n", weaponSwitchTime);
     fprintf(file, "bLocked = %i\n", bLocked ? 1 : 0);
 }
+
+zanQuat zanPlayerLocal::WeaponRotation() {
+    const zanPlayerWeapon *weapon = zanPlayerWeapon::CurrentOf(this);
+    return weapon != nullptr && !(weapon->flags & AF_HIDDEN) ? weapon->qRotation : zanQuat();
+}

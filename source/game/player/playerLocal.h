@@ -91,6 +91,7 @@ class zanPlayerLocal : public zanPlayer {
     bool TeleportToCheckpoint() override;
     void SizeWeapons(int count) override;
     void PrintInfo(FILE *file) override;
+    zanQuat WeaponRotation() override;
 
     void GetSaveState(playerSaveState_t &state) override;
     void RestoreFromSaveFile(const playerSaveState_t &state) override;

@@ -9,8 +9,11 @@
 #include "game/fx/fxInfo.h"
 #include "game/fx/fxManager.h"
 #include "renderer/sprite.h"
+#include "support/testPlayer.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -98,9 +101,25 @@ TEST_F(SceneFx, ARecordHoldsTheEffectAndWhatItsDefinitionSaysAboutDrawing) {
     for (int i = 0; i < 16; i++) {
         EXPECT_EQ(turned[i], record.drawMatrix[i]) << i;
     }
-    // Without a player body the offset is only turned by the weapon, which is not there yet.
+    // Without a player the offset keeps its direction.
     EXPECT_NEAR(10.0f, record.muzzleOffset.y, 1e-5f);
     EXPECT_NEAR(-2.0f, record.muzzleOffset.z, 1e-5f);
+    // A muzzle effect follows the shown weapon's sway halfway: a weapon turned a quarter about
+    // the vertical turns the offset by an eighth (no body, so nothing more).
+    class SwayedPlayer : public zanTest::RecordPlayer {
+      public:
+        zanQuat WeaponRotation() override { return zanQuat(1.5707964f, zanVec3::vecUp); }
+    } player;
+    zanPlayer *const saved = zanGame::cPlayer;
+    zanGame::cPlayer = &player;
+    scene.GetFx(&first, record);
+    zanGame::cPlayer = saved;
+    const zanVec3 expected = zanVec3(0, 10, -2) * zanQuat(0.7853982f, zanVec3::vecUp);
+    // The engine's slerp is the fast kind, a little short of unit length halfway.
+    EXPECT_NEAR(expected.x, record.muzzleOffset.x, 0.02f);
+    EXPECT_NEAR(expected.y, record.muzzleOffset.y, 0.02f);
+    EXPECT_NEAR(-2.0f, record.muzzleOffset.z, 0.02f);
+    EXPECT_GT(std::fabs(record.muzzleOffset.x), 5.0f) << "turned";
 
     zanLinklist<zanGameObject> trail;
     trail.Add(first.attachedTrails);
