@@ -5,6 +5,7 @@
 // walls, sky, actors and effects) with the scene's rows. The pictures are read back to check
 // where the console draws itself at 1280 x 720. The program runs on an X server of the test's own, so no
 // other window can take the keyboard focus.
+#include "e2e/level.h"
 #include "e2e/screenshot.h"
 #include "e2e/support.h"
 #include "system/sdl/privateDisplay.h"
@@ -23,9 +24,17 @@
 
 namespace {
 
+using zanE2E::BugitGo;
+using zanE2E::Changed;
+using zanE2E::ConsolePlayer;
+using zanE2E::Count;
+using zanE2E::Near;
+using zanE2E::Occurrences;
 using zanE2E::picture_s;
 using zanE2E::ReadPNG;
 using zanE2E::StampedTexts;
+using zanE2E::StartDemoLevel;
+using zanE2E::WINDOW_1280;
 using zanE2E::zanGameBase;
 using zanE2E::zanGameProcess;
 
@@ -36,72 +45,6 @@ constexpr int CONSOLE_BOTTOM = 495;
 constexpr int INPUT_EDGE = CONSOLE_BOTTOM - 17;
 constexpr int NEWEST_LINE_TOP = CONSOLE_BOTTOM - 34;
 constexpr int ENGINE_BANNER_TOP = CONSOLE_BOTTOM - 49;
-
-bool Near(const uint8_t *pixel, int r, int g, int b, int tolerance = 2) {
-    return abs(pixel[0] - r) <= tolerance && abs(pixel[1] - g) <= tolerance && abs(pixel[2] - b) <= tolerance;
-}
-
-// How many pixels of the rectangle satisfy the test.
-template <class Test> int Count(const picture_s &p, int x0, int y0, int x1, int y1, Test test) {
-    int count = 0;
-    for (int y = y0; y < y1; y++) {
-        for (int x = x0; x < x1; x++) {
-            count += test(p.At(x, y)) ? 1 : 0;
-        }
-    }
-    return count;
-}
-
-// How many pixels of the rectangle differ between two pictures of the same size.
-int Changed(const picture_s &a, const picture_s &b, int x0, int y0, int x1, int y1) {
-    int count = 0;
-    for (int y = y0; y < y1; y++) {
-        for (int x = x0; x < x1; x++) {
-            const uint8_t *p = b.At(x, y);
-            count += Near(a.At(x, y), p[0], p[1], p[2], 8) ? 0 : 1;
-        }
-    }
-    return count;
-}
-
-// The stamped texts of standard output equal to text.
-int Occurrences(const std::string &output, const std::string &text) {
-    const std::vector<std::string> lines = StampedTexts(output);
-    return static_cast<int>(std::count(lines.begin(), lines.end(), text));
-}
-
-class ConsolePlayer {
-  public:
-    ConsolePlayer(zanGameProcess &program, const zanPrivateDisplay &screen)
-        : game(program), display(screen) {}
-
-    // xdotool's arguments; true when it succeeded.
-    bool Xdotool(const std::string &arguments) { return display.Run("xdotool " + arguments) == 0; }
-    bool Key(const std::string &keys) { return Xdotool("key --delay 30 " + keys); }
-    bool Type(const std::string &text) { return Xdotool("type --delay 30 '" + text + "'"); }
-
-    // Waits until standard output holds the stamped text at least count times.
-    bool WaitForLine(const std::string &text, int count = 1, double seconds = 60.0) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (Occurrences(game.Stdout(), text) >= count) {
-                return true;
-            }
-            if (!game.Running()) {
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return Occurrences(game.Stdout(), text) >= count;
-    }
-
-  private:
-    zanGameProcess &game;
-    const zanPrivateDisplay &display;
-};
-
-const std::vector<std::string> WINDOW_1280 = {"-nosplash", "-skipintromovies", "-window", "-width",
-                                              "1280",      "-height",          "720"};
 
 } // namespace
 
@@ -304,29 +247,6 @@ TEST(Console, StatheapDrawsOneRowPerZone) {
     EXPECT_EQ(0, Count(picture, 0, 32 + 9 * 16, WIDTH, HEIGHT, yellow));
 }
 
-// The demo level started with -runmap in its own window on the display, config.cfg holding the
-// lines given: once it returns, the window has the focus and the level is on the screen.
-std::unique_ptr<zanGameProcess> StartDemoLevel(const zanPrivateDisplay &display, zanGameBase &base,
-                                               const std::string &config) {
-    {
-        std::ofstream file(base / "config.cfg");
-        file << config;
-    }
-    std::vector<std::string> arguments = WINDOW_1280;
-    arguments.insert(arguments.end(), {"-runmap", "maps/demo.map"});
-    auto game = std::make_unique<zanGameProcess>(arguments, base.Path(),
-                                                 zanGameProcess::environment_t{{"DISPLAY", display.Name()}});
-    EXPECT_TRUE(game->WaitForOutput("Running game session")) << game->Stdout() << game->Stderr();
-    ConsolePlayer player(*game, display);
-    EXPECT_TRUE(
-        player.Xdotool("search --sync --name 'Vantor EX' windowfocus --sync mousemove --window %1 1270 710"));
-    // The level's script speaks one second of game time after the start, so a loaded machine that
-    // runs the tics slowly still sees the camera's fade-in over before the first picture.
-    EXPECT_TRUE(game->WaitForOutput("demo: one second in")) << game->Stdout();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    return game;
-}
-
 // What the demo level's start sees, in the colours of its fog and generated textures: the hall's
 // sky carries the clouds (blue their largest channel, brighter than the fog) in its top rows, the
 // floor's green-grey flags, the wall's red-brown bricks and mortar. The ranges leave room for
@@ -377,22 +297,6 @@ TEST(Console, RunMapShowsTheLevelWithItsSceneStatistics) {
         EXPECT_GT(Count(picture, 32, y, 190, y + 16, green), 0) << "row " << row;
     }
     EXPECT_EQ(0, Count(picture, 32, 32 + 2 * 16, 190, 32 + 3 * 16, green));
-}
-
-// Where the "bugitgo" line of a report puts the body: x, y, z, sector, yaw, pitch, roll.
-std::vector<double> BugitGo(const std::string &report) {
-    std::istringstream lines(report);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("bugitgo ", 0) == 0) {
-            std::istringstream fields(line.substr(8));
-            std::vector<double> values;
-            for (double value = 0.0; fields >> value;) {
-                values.push_back(value);
-            }
-            return values;
-        }
-    }
-    return {};
 }
 
 // The player walks the demo level: held forward for 0.6 s the body walks along its facing (+y) at

@@ -86,6 +86,17 @@ class Weapon : public zanTest::GeneratedMapTest {
         return *static_cast<zanTest::RecordingScriptObject *>(w->scriptObject);
     }
 
+    // The weapon's script as a class would write it: OnBeginFire starts the shot's animation.
+    zanTest::RecordingScriptObject &FiringScript() {
+        zanTest::RecordingScriptObject &script = Script(weapon);
+        script.onExecute = [this](const zanTest::RecordingScriptObject::call_s &call) {
+            if (call.callback == sc::SCB_ONBEGINFIRE) {
+                weapon->animState->Set(ANIM_FIRE, weapon->frameTime, 0);
+            }
+        };
+        return script;
+    }
+
     // One tic as the play loop runs it: the game objects, then the player's input.
     void Tic(bool input = true) {
         for (unsigned i = 0; i < zanGamePlayer::Local().weapons.Length(); i++) {
@@ -127,12 +138,7 @@ class Weapon : public zanTest::GeneratedMapTest {
 TEST_F(Weapon, AttackBeginsFiresEveryTicAndReleaseEndsOnceThenFiresUntilTheAnimationStops) {
     zanPlayerLocal &player = zanGamePlayer::Local();
     MakeIdle();
-    zanTest::RecordingScriptObject &script = Script(weapon);
-    script.onExecute = [this](const zanTest::RecordingScriptObject::call_s &call) {
-        if (call.callback == sc::SCB_ONBEGINFIRE) {
-            weapon->animState->Set(ANIM_FIRE, weapon->frameTime, 0);
-        }
-    };
+    zanTest::RecordingScriptObject &script = FiringScript();
     player.cmd.buttons = BC_ATTACK;
     for (int i = 0; i < 4; i++) {
         Tic();
@@ -161,12 +167,7 @@ TEST_F(Weapon, AttackBeginsFiresEveryTicAndReleaseEndsOnceThenFiresUntilTheAnima
 TEST_F(Weapon, AttackHeldWhenTheFireAnimationStopsBeginsAgain) {
     zanPlayerLocal &player = zanGamePlayer::Local();
     MakeIdle();
-    zanTest::RecordingScriptObject &script = Script(weapon);
-    script.onExecute = [this](const zanTest::RecordingScriptObject::call_s &call) {
-        if (call.callback == sc::SCB_ONBEGINFIRE) {
-            weapon->animState->Set(ANIM_FIRE, weapon->frameTime, 0);
-        }
-    };
+    zanTest::RecordingScriptObject &script = FiringScript();
     player.cmd.buttons = BC_ATTACK;
     for (int i = 0; i < 60; i++) {
         Tic();

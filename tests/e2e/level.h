@@ -1,0 +1,136 @@
+// What the end-to-end tests of a running level share: pixels compared and counted in the
+// pictures the game saves, the stamped lines of its output, a player driving it with xdotool on
+// the test's own display, the demo level started with -runmap, and the body's place from a
+// "bugit" report.
+//
+//     zanE2E::zanGameBase base;
+//     auto game = zanE2E::StartDemoLevel(display, base, "bind F12 screenshot\n");
+//     zanE2E::ConsolePlayer player(*game, display);
+//     player.Key("F12");
+#pragma once
+
+#include "e2e/screenshot.h"
+#include "e2e/support.h"
+#include "system/sdl/privateDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zanE2E {
+
+inline bool Near(const uint8_t *pixel, int r, int g, int b, int tolerance = 2) {
+    return abs(pixel[0] - r) <= tolerance && abs(pixel[1] - g) <= tolerance && abs(pixel[2] - b) <= tolerance;
+}
+
+// How many pixels of the rectangle satisfy the test.
+template <class Test> int Count(const picture_s &p, int x0, int y0, int x1, int y1, Test test) {
+    int count = 0;
+    for (int y = y0; y < y1; y++) {
+        for (int x = x0; x < x1; x++) {
+            count += test(p.At(x, y)) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// How many pixels of the rectangle differ between two pictures of the same size.
+inline int Changed(const picture_s &a, const picture_s &b, int x0, int y0, int x1, int y1) {
+    int count = 0;
+    for (int y = y0; y < y1; y++) {
+        for (int x = x0; x < x1; x++) {
+            const uint8_t *p = b.At(x, y);
+            count += Near(a.At(x, y), p[0], p[1], p[2], 8) ? 0 : 1;
+        }
+    }
+    return count;
+}
+
+// The stamped texts of standard output equal to text.
+inline int Occurrences(const std::string &output, const std::string &text) {
+    const std::vector<std::string> lines = StampedTexts(output);
+    return static_cast<int>(std::count(lines.begin(), lines.end(), text));
+}
+
+class ConsolePlayer {
+  public:
+    ConsolePlayer(zanGameProcess &program, const zanPrivateDisplay &screen)
+        : game(program), display(screen) {}
+
+    // xdotool's arguments; true when it succeeded.
+    bool Xdotool(const std::string &arguments) { return display.Run("xdotool " + arguments) == 0; }
+    bool Key(const std::string &keys) { return Xdotool("key --delay 30 " + keys); }
+    bool Type(const std::string &text) { return Xdotool("type --delay 30 '" + text + "'"); }
+
+    // Waits until standard output holds the stamped text at least count times.
+    bool WaitForLine(const std::string &text, int count = 1, double seconds = 60.0) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (Occurrences(game.Stdout(), text) >= count) {
+                return true;
+            }
+            if (!game.Running()) {
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return Occurrences(game.Stdout(), text) >= count;
+    }
+
+  private:
+    zanGameProcess &game;
+    const zanPrivateDisplay &display;
+};
+
+inline const std::vector<std::string> WINDOW_1280 = {"-nosplash", "-skipintromovies", "-window", "-width",
+                                                     "1280",      "-height",          "720"};
+
+// The demo level started with -runmap in its own window on the display, config.cfg holding the
+// lines given: once it returns, the window has the focus and the level is on the screen.
+inline std::unique_ptr<zanGameProcess> StartDemoLevel(const zanPrivateDisplay &display, zanGameBase &base,
+                                                      const std::string &config) {
+    {
+        std::ofstream file(base / "config.cfg");
+        file << config;
+    }
+    std::vector<std::string> arguments = WINDOW_1280;
+    arguments.insert(arguments.end(), {"-runmap", "maps/demo.map"});
+    auto game = std::make_unique<zanGameProcess>(arguments, base.Path(),
+                                                 zanGameProcess::environment_t{{"DISPLAY", display.Name()}});
+    EXPECT_TRUE(game->WaitForOutput("Running game session")) << game->Stdout() << game->Stderr();
+    ConsolePlayer player(*game, display);
+    EXPECT_TRUE(
+        player.Xdotool("search --sync --name 'Vantor EX' windowfocus --sync mousemove --window %1 1270 710"));
+    // The level's script speaks one second of game time after the start, so a loaded machine that
+    // runs the tics slowly still sees the camera's fade-in over before the first picture.
+    EXPECT_TRUE(game->WaitForOutput("demo: one second in")) << game->Stdout();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    return game;
+}
+
+// Where the "bugitgo" line of a report puts the body: x, y, z, sector, yaw, pitch, roll.
+inline std::vector<double> BugitGo(const std::string &report) {
+    std::istringstream lines(report);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("bugitgo ", 0) == 0) {
+            std::istringstream fields(line.substr(8));
+            std::vector<double> values;
+            for (double value = 0.0; fields >> value;) {
+                values.push_back(value);
+            }
+            return values;
+        }
+    }
+    return {};
+}
+
+} // namespace zanE2E
