@@ -2,7 +2,6 @@
 
 #include "script/scriptArrayAddon.h"
 #include "script/scriptCoreTypes.h"
-#include "script/scriptMenus.h"
 #include "script/scriptObject.h"
 
 void zanScriptAPI::Register(asIScriptEngine *engine) {
@@ -10,7 +9,6 @@ void zanScriptAPI::Register(asIScriptEngine *engine) {
     zanScriptArrayAddon::Register(engine);
     // The core types register the math between zSys and the dictionaries, which read vectors.
     RegisterCoreTypes(engine);
-    RegisterMenus(engine);
     zanScriptObjectLocal::Init(engine);
     zanScriptObjectWeapon::Init(engine);
     zanScriptObjectPlayer::Init(engine);

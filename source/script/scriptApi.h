@@ -3,7 +3,7 @@
 // engine goes. A declaration may only name types that are already registered, so Register keeps
 // one order (the core types' part of it in scriptCoreTypes.cpp): the game-time constants and
 // delay(), the array add-on, the handle "ref", zStr and zSys, the math (zVec3 first), the
-// dictionaries and selection lists, the actor types, zGame, the menus.
+// dictionaries and selection lists, the actor types, the game services.
 //
 //     zanScriptAPI::Register(engine);   // the script manager's Init, before the core build
 //

@@ -1,55 +1,436 @@
 #include "script/scriptGame.h"
 
+#include "audio/music.h"
+#include "framework/log.h"
+#include "framework/stub.h"
 #include "framework/zstring.h"
+#include "game/base/gameDefs.h"
+#include "game/base/gameInterface.h"
+#include "game/base/hubProgress.h"
+#include "game/base/managers.h"
+#include "game/base/menu.h"
+#include "game/base/translation.h"
 #include "game/collision/actor.h"
+#include "game/collision/puppet.h"
+#include "game/play/game.h"
+#include "game/play/playLoop.h"
+#include "game/player/pWeapon.h"
+#include "game/player/playerLocal.h"
+#include "game/world/actorFactory.h"
+#include "game/world/world.h"
+#include "math/quat.h"
+#include "math/vector.h"
+#include "script/scriptApi.h"
 #include "script/scriptManager.h"
 #include "script/scriptStackValue.h"
 #include "script/scriptWorld.h"
 
 #include <angelscript.h>
 
+using zanScriptAPI::method_t;
+
 namespace {
 
-// zGame's engine object.
+// Text arguments may sit on 4-byte boundaries of the script stack (scriptStackValue.h).
+using strConst_t = zanStackConst<zanStr>;
+
+// The script engine added a reference for each handle it passes in; a function that takes one
+// gives it back when it is done, and one that returns a handle adds the reference the script
+// then holds.
+void ReleaseArgument(zanGameObject *object) {
+    if (object != nullptr) {
+        object->RemoveRef();
+    }
+}
+
+template <class T> T *ReturnHandle(T *object) {
+    if (object != nullptr) {
+        object->AddRef();
+    }
+    return object;
+}
+
+// Map names from scripts are checked where they enter, as the console's are before a load: a name
+// that could leave the base folder never becomes a pending change, and the level plays on.
+bool MapNameInsideBase(const char *function, const zanStr &map) {
+    if (zanStr::IsPathInsideBase(map.c_str())) {
+        return true;
+    }
+    zan::cLog->Warning("%s: map '%s' is outside the base folder\n", function, map.c_str());
+    return false;
+}
+
+// The sector an effect spawned for an actor starts in: the actor's own, none without an actor.
+sector_t *SectorOf(const zanActor *actor) {
+    return actor != nullptr ? actor->sector : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// zGame: forwards to the script manager, the game object, the music player, the play loop, the
+// effect manager, the world and the translation.
+
 class zanScriptGame {
   public:
-    // The name may sit on a 4-byte boundary of the script stack (scriptStackValue.h). The queued
-    // record takes a reference of its own on the instigator; the one the script passed goes back.
+    // The queued record takes a reference of its own on the instigator; the one the script passed
+    // goes back.
     void CallDelayedMapScriptByName(const void *name, zanActor *instigator, float delay) {
-        zanScript::Manager().CallDelayedMapScript(zanStackConst<zanStr>(name)->c_str(), instigator, delay);
-        ReleaseInstigator(instigator);
+        zanScript::Manager().CallDelayedMapScript(strConst_t(name)->c_str(), instigator, delay);
+        ReleaseArgument(instigator);
     }
     void CallDelayedMapScriptByNumber(int number, zanActor *instigator, float delay) {
         zanScript::Manager().CallDelayedMapScript(number, instigator, delay);
-        ReleaseInstigator(instigator);
+        ReleaseArgument(instigator);
     }
     void HaltMapScript(int number) { zanScript::Manager().HaltMapScript(number); }
 
+    void PlaySound(const void *shader) { zanGame::cLocal->PlaySound(strConst_t(shader)->c_str()); }
+
+    // The music player streams on a thread of its own: it gets a name of its own, not the
+    // script's temporary. It refuses a name outside the base folder itself.
+    void PlayMusic(const void *file, bool loop) {
+        const zanStr name = *strConst_t(file);
+        if (zan::cMusic != nullptr) {
+            zan::cMusic->Play(name.c_str(), loop);
+        }
+    }
+    void StopMusic() {
+        if (zan::cMusic != nullptr) {
+            zan::cMusic->Stop();
+        }
+    }
+
+    // A new game at the restart map: in play the change comes after the fade, so a map script that
+    // asks for it runs on until it yields.
+    void Restart() { zanGame::Local().Restart(false); }
+
+    void PrintLine(const void *text, int /* slot */, int tics) {
+        ZAN_STUB("zanScriptObjGame::PrintLine", "the HUD's fixed message slots");
+        zanGame::cPlayloop->Print(*strConst_t(text), tics);
+    }
+    void PrintHelp(const void *, bool) { ZAN_STUB("zanScriptObjGame::PrintHelp", "the HUD's help box"); }
+    void StartTimer() { ZAN_STUB("zanScriptObjGame::StartTimer", "the HUD's timer"); }
+    void StopTimer() { ZAN_STUB("zanScriptObjGame::StopTimer", "the HUD's timer"); }
+    void RemoveTimer() { ZAN_STUB("zanScriptObjGame::RemoveTimer", "the HUD's timer"); }
+
+    // At the game object's next tic, without a fade: the level (and the map script that asked)
+    // ends only then.
+    void ChangeMap(const void *file) {
+        const strConst_t map(file);
+        if (MapNameInsideBase("zanScriptObjGame::ChangeMap", *map)) {
+            zanGame::cLocal->ChangeMap(map->c_str());
+        }
+    }
+    void ShowMainMenu() { zanGame::cLocal->SetMenu(MENU_MAIN); }
+
+    // Exactly the block's name: the numbered table's lookup by name is case-sensitive.
+    int GetMapNumberFromName(const void *name) {
+        return zanGame::cLocal->Defs().defMapInfo.FindIndex(strConst_t(name)->c_str());
+    }
+    int GetCurrentMapID() { return zanGame::cLocal->Progress().currentMapID; }
+    int GetDifficulty() { return zanGame::cLocal->GetDifficulty(); }
+    // The script's out values are temporaries of its stack: without a hub they are answered 0
+    // rather than left holding whatever the stack held.
+    bool GetHubKeyInfo(unsigned hub, int &keys, int &keysLeft, int &keyBits) {
+        keys = 0;
+        keysLeft = 0;
+        keyBits = 0;
+        return zanGame::cLocal->Progress().GetHubKeyInfo(hub, keys, keysLeft, keyBits);
+    }
+
+    void SpawnFxMoving(const void *name, zanActor *actor, const zanVec3 &velocity, const zanVec3 &origin,
+                       const zanQuat &rotation) {
+        Spawn(*strConst_t(name), actor, velocity, origin, rotation, SectorOf(actor));
+        ReleaseArgument(actor);
+    }
+    void SpawnFxRotated(const void *name, zanActor *actor, const zanVec3 &origin, const zanQuat &rotation) {
+        Spawn(*strConst_t(name), actor, zanVec3::vecZero, origin, rotation, SectorOf(actor));
+        ReleaseArgument(actor);
+    }
+    // Q(Z, -yaw) (x) Q(X, -pitch) in Hamilton's order, which zanQuat's own product writes the
+    // other way round.
+    void SpawnFxAngles(const void *name, zanActor *actor, const zanVec3 &origin, float yaw, float pitch) {
+        const zanQuat rotation = zanQuat(-pitch, zanVec3::vecRight) * zanQuat(-yaw, zanVec3::vecUp);
+        Spawn(*strConst_t(name), actor, zanVec3::vecZero, origin, rotation, SectorOf(actor));
+        ReleaseArgument(actor);
+    }
+    // A sector index from a script: negative for none, and one past the world's sectors is
+    // ignored as well, so the effect starts in no sector rather than in memory after the array.
+    void SpawnFxInSector(const void *name, const zanVec3 &origin, int sectorIndex) {
+        sector_t *sector = nullptr;
+        const zanWorld *world = zanGame::cWorld;
+        if (world != nullptr && sectorIndex >= 0 && static_cast<unsigned>(sectorIndex) < world->numSectors) {
+            sector = &world->sectors[sectorIndex];
+        }
+        Spawn(*strConst_t(name), nullptr, zanVec3::vecZero, origin, zanQuat::identity, sector);
+    }
+
   private:
-    static void ReleaseInstigator(zanActor *instigator) {
-        if (instigator != nullptr) {
-            instigator->RemoveRef();
+    static void Spawn(const zanStr &name, zanActor *source, const zanVec3 &velocity, const zanVec3 &origin,
+                      const zanQuat &rotation, sector_t *sector) {
+        if (zanGame::cFxManager != nullptr) {
+            zanGame::cFxManager->SpawnFX(name, source, velocity, origin, rotation, sector, nullptr, true);
         }
     }
 };
 
 zanScriptGame scriptObjGameLocal;
 
+// The translated text, copied into the script's new string. Written out rather than made by the
+// SDK's wrapper template, which would use the argument and the result in place at the script
+// stack's 4-byte slots (scriptStackValue.h).
+void GameGetLocalizedText(asIScriptGeneric *gen) {
+    const strConst_t text(gen->GetArgAddress(0));
+    const char *translated = nullptr;
+    if (zanGame::cTranslation != nullptr) {
+        translated = zanGame::cTranslation->TranslateString(text->c_str());
+    } else {
+        ZAN_STUB("zanScriptObjGame::GetLocalizedText", "the translation tables");
+    }
+    zanScriptStack::Construct<zanStr>(gen->GetAddressOfReturnLocation(),
+                                      translated != nullptr ? translated : text->c_str());
+}
+
+void RegisterGame(asIScriptEngine *engine) {
+    engine->RegisterGlobalProperty("zGame Game", &scriptObjGameLocal);
+    static const method_t methods[] = {
+        {"void CallDelayedMapScript(const zStr &in, zActor@, const float)",
+         asMETHOD(zanScriptGame, CallDelayedMapScriptByName), asCALL_THISCALL},
+        {"void CallDelayedMapScript(const int, zActor@, const float)",
+         asMETHOD(zanScriptGame, CallDelayedMapScriptByNumber), asCALL_THISCALL},
+        {"void HaltMapScript(const int)", asMETHOD(zanScriptGame, HaltMapScript), asCALL_THISCALL},
+        {"void PlaySound(const zStr &in)", asMETHOD(zanScriptGame, PlaySound), asCALL_THISCALL},
+        {"void PlayMusic(const zStr &in, const bool)", asMETHOD(zanScriptGame, PlayMusic), asCALL_THISCALL},
+        {"void StopMusic(void)", asMETHOD(zanScriptGame, StopMusic), asCALL_THISCALL},
+        {"void Restart(void)", asMETHOD(zanScriptGame, Restart), asCALL_THISCALL},
+        {"void PrintLine(const zStr &in, const int, const int = 120)", asMETHOD(zanScriptGame, PrintLine),
+         asCALL_THISCALL},
+        {"void PrintHelp(const zStr &in, const bool endGame = false)", asMETHOD(zanScriptGame, PrintHelp),
+         asCALL_THISCALL},
+        {"void StartTimer(void)", asMETHOD(zanScriptGame, StartTimer), asCALL_THISCALL},
+        {"void StopTimer(void)", asMETHOD(zanScriptGame, StopTimer), asCALL_THISCALL},
+        {"void RemoveTimer(void)", asMETHOD(zanScriptGame, RemoveTimer), asCALL_THISCALL},
+        {"void ChangeMap(const zStr &in)", asMETHOD(zanScriptGame, ChangeMap), asCALL_THISCALL},
+        {"void ShowMainMenu(void)", asMETHOD(zanScriptGame, ShowMainMenu), asCALL_THISCALL},
+        {"const int GetMapNumberFromName(const zStr &in)", asMETHOD(zanScriptGame, GetMapNumberFromName),
+         asCALL_THISCALL},
+        {"const int GetCurrentMapID(void)", asMETHOD(zanScriptGame, GetCurrentMapID), asCALL_THISCALL},
+        {"const int GetDifficulty(void)", asMETHOD(zanScriptGame, GetDifficulty), asCALL_THISCALL},
+        {"bool GetHubKeyInfo(const uint, int &out, int &out, int &out)",
+         asMETHOD(zanScriptGame, GetHubKeyInfo), asCALL_THISCALL},
+        // The zPuppet forms run the same operations: the body is an actor.
+        {"void SpawnFx(const zStr &in, zActor@, const zVec3 &in, const zVec3 &in, const zQuat &in)",
+         asMETHOD(zanScriptGame, SpawnFxMoving), asCALL_THISCALL},
+        {"void SpawnFx(const zStr &in, zPuppet@, const zVec3 &in, const zVec3 &in, const zQuat &in)",
+         asMETHOD(zanScriptGame, SpawnFxMoving), asCALL_THISCALL},
+        {"void SpawnFx(const zStr &in, zActor@, const zVec3 &in, const zQuat &in)",
+         asMETHOD(zanScriptGame, SpawnFxRotated), asCALL_THISCALL},
+        {"void SpawnFx(const zStr &in, zPuppet@, const zVec3 &in, const zQuat &in)",
+         asMETHOD(zanScriptGame, SpawnFxRotated), asCALL_THISCALL},
+        {"void SpawnFx(const zStr &in, zActor@, const zVec3 &in, const float, const float)",
+         asMETHOD(zanScriptGame, SpawnFxAngles), asCALL_THISCALL},
+        {"void SpawnFx(const zStr &in, zPuppet@, const zVec3 &in, const float, const float)",
+         asMETHOD(zanScriptGame, SpawnFxAngles), asCALL_THISCALL},
+        {"void SpawnFx(const zStr &in, const zVec3 &in, const int)", asMETHOD(zanScriptGame, SpawnFxInSector),
+         asCALL_THISCALL},
+        {"zStr GetLocalizedText(const zStr &in)", asFUNCTION(GameGetLocalizedText), asCALL_GENERIC},
+    };
+    zanScriptAPI::RegisterMethods(engine, "zGame", methods);
+}
+
+// ---------------------------------------------------------------------------------------------
+// zActorFactory: the factory behind zanGame::cActorFactory.
+
+zanActor *SpawnedActor(zanWorldObject *object) {
+    if (object == nullptr || !object->InstanceOf(&zanActor::info)) {
+        return nullptr;
+    }
+    return ReturnHandle(static_cast<zanActor *>(object));
+}
+
+zanActor *FactorySpawnByType(zanActorFactory *self, int type, float x, float y, float z, float yaw,
+                             int sector) {
+    return SpawnedActor(self->Spawn(type, x, y, z, yaw, sector));
+}
+
+zanActor *FactorySpawnByName(zanActorFactory *self, const void *name, float x, float y, float z, float yaw,
+                             int sector) {
+    return SpawnedActor(self->Spawn(*strConst_t(name), x, y, z, yaw, sector));
+}
+
+void RegisterActorFactory(asIScriptEngine *engine) {
+    // The wiring installs the factory before the script host starts; a host brought up without
+    // one gives scripts no ActorFactory to name.
+    if (zanGame::cActorFactory != nullptr) {
+        engine->RegisterGlobalProperty("zActorFactory ActorFactory", zanGame::cActorFactory);
+    }
+    static const method_t methods[] = {
+        {"zActor @Spawn(const int, const float, const float, const float, const float, const int sector = "
+         "-1)",
+         asFUNCTION(FactorySpawnByType), asCALL_CDECL_OBJFIRST},
+        {"zActor @Spawn(const zStr &in, const float, const float, const float, const float, "
+         "const int sector = -1)",
+         asFUNCTION(FactorySpawnByName), asCALL_CDECL_OBJFIRST},
+    };
+    zanScriptAPI::RegisterMethods(engine, "zActorFactory", methods);
+}
+
+// ---------------------------------------------------------------------------------------------
+// zPlayLoop: the play loop behind zanGame::cPlayloop. Its class has three bases, so its
+// operations are reached through functions on the whole object rather than method pointers.
+
+int LoopTicks(const zanPlayLoop *self) {
+    return self->ticks;
+}
+
+void LoopTagActorForBossBar(zanPlayLoop *, zanActor *actor) {
+    ZAN_STUB("zanPlayLoop::TagActorForBossBar", "the HUD's boss bar");
+    ReleaseArgument(actor);
+}
+
+void LoopRemoveBossActor(zanPlayLoop *) {
+    ZAN_STUB("zanPlayLoop::RemoveBossActor", "the HUD's boss bar");
+}
+
+void LoopCheckKeys(zanPlayLoop *self) {
+    self->CheckKeys();
+}
+
+// After the camera's fade; ignored while another change is pending.
+void LoopChangeMap(zanPlayLoop *self, const void *file) {
+    const strConst_t map(file);
+    if (MapNameInsideBase("zanPlayLoop::ChangeMap", *map)) {
+        self->ChangeMap(*map);
+    }
+}
+
+void LoopStartWarp(zanPlayLoop *self, zanActor *activator, int tid, int mapID) {
+    self->StartWarp(activator, tid, mapID);
+    ReleaseArgument(activator);
+}
+
+void LoopStartFreeWarp(zanPlayLoop *self, zanActor *activator, const zanVec3 &origin, float yaw, int sector,
+                       int mapID) {
+    self->StartFreeWarp(activator, origin, yaw, sector, mapID);
+    ReleaseArgument(activator);
+}
+
+void LoopHandlePlayerDeath(zanPlayLoop *self, bool takeLife) {
+    self->HandlePlayerDeath(takeLife);
+}
+
+void RegisterPlayLoop(asIScriptEngine *engine) {
+    engine->RegisterGlobalProperty("zPlayLoop PlayLoop", zanGame::cPlayloop);
+    static const method_t methods[] = {
+        {"const int Ticks(void) const", asFUNCTION(LoopTicks), asCALL_CDECL_OBJFIRST},
+        {"void TagActorForBossBar(zActor@)", asFUNCTION(LoopTagActorForBossBar), asCALL_CDECL_OBJFIRST},
+        {"void RemoveBossActor(void)", asFUNCTION(LoopRemoveBossActor), asCALL_CDECL_OBJFIRST},
+        {"void CheckKeys(void)", asFUNCTION(LoopCheckKeys), asCALL_CDECL_OBJFIRST},
+        {"void ChangeMap(const zStr &in)", asFUNCTION(LoopChangeMap), asCALL_CDECL_OBJFIRST},
+        {"void StartWarp(zActor@, const int, const int)", asFUNCTION(LoopStartWarp), asCALL_CDECL_OBJFIRST},
+        {"void StartFreeWarp(zActor@, const zVec3 &in, const float, const int, const int)",
+         asFUNCTION(LoopStartFreeWarp), asCALL_CDECL_OBJFIRST},
+        {"void HandlePlayerDeath(const bool = true)", asFUNCTION(LoopHandlePlayerDeath),
+         asCALL_CDECL_OBJFIRST},
+    };
+    zanScriptAPI::RegisterMethods(engine, "zPlayLoop", methods);
+}
+
+// ---------------------------------------------------------------------------------------------
+// zPlayer: the one player (the object the wiring installs behind zanGame::cPlayer), and the
+// weapon's way back to it.
+
+zanPuppet *PlayerActor(zanPlayerLocal *self) {
+    return ReturnHandle(self->Actor());
+}
+
+// Only the player builds weapons and names itself their owner; a weapon made some other way has
+// no player to give, and the script stops there instead of using one that is not there.
+zanPlayerLocal &WeaponOwner(const zanPlayerWeapon *self) {
+    zanPlayerLocal &player = zanGamePlayer::Local();
+    if (self->owner != &player) {
+        asGetActiveContext()->SetException("zWeapon.Owner: the weapon has no player");
+    }
+    return player;
+}
+
+void RegisterPlayer(asIScriptEngine *engine) {
+    engine->RegisterGlobalProperty("zPlayer Player", &zanGamePlayer::Local());
+    static const method_t methods[] = {
+        {"const uint16 Buttons(void) const", asMETHOD(zanPlayerLocal, Buttons), asCALL_THISCALL},
+        {"zPuppet @Actor(void)", asFUNCTION(PlayerActor), asCALL_CDECL_OBJFIRST},
+        {"void ConsumeAmmo(const int)", asMETHOD(zanPlayerLocal, ConsumeAmmo), asCALL_THISCALL},
+        {"const int GetAmmo(const int) const", asMETHOD(zanPlayerLocal, GetAmmo), asCALL_THISCALL},
+        {"const int GetAltAmmo(const int) const", asMETHOD(zanPlayerLocal, GetAltAmmo), asCALL_THISCALL},
+        {"const bool HasAmmo(const int) const", asMETHOD(zanPlayerLocal, HasAmmo), asCALL_THISCALL},
+        {"const bool HasAltAmmo(const int) const", asMETHODPR(zanPlayerLocal, HasAltAmmo, (int) const, bool),
+         asCALL_THISCALL},
+        {"const bool HasAltAmmo(void) const", asMETHODPR(zanPlayerLocal, HasAltAmmo, () const, bool),
+         asCALL_THISCALL},
+        {"const bool HasWeapon(const int) const", asMETHOD(zanPlayerLocal, HasWeapon), asCALL_THISCALL},
+        {"const int CurrentWeapon(void) const", asMETHOD(zanPlayerLocal, CurrentWeapon), asCALL_THISCALL},
+        {"bool GiveWeapon(const int, const int)", asMETHOD(zanPlayerLocal, GiveWeapon), asCALL_THISCALL},
+        {"void Lock(void)", asMETHOD(zanPlayerLocal, Lock), asCALL_THISCALL},
+        {"void Unlock(void)", asMETHOD(zanPlayerLocal, Unlock), asCALL_THISCALL},
+        {"int16 &Armor(void)", asMETHOD(zanPlayerLocal, Armor), asCALL_THISCALL},
+        {"void Victory(const int = -1, const int = -1)", asMETHOD(zanPlayerLocal, Victory), asCALL_THISCALL},
+        {"const bool Locked(void) const", asMETHOD(zanPlayerLocal, Locked), asCALL_THISCALL},
+    };
+    zanScriptAPI::RegisterMethods(engine, "zPlayer", methods);
+    // zWeapon exists since the actor types; its Owner has to wait for zPlayer.
+    engine->RegisterObjectMethod("zWeapon", "zPlayer &Owner(void)", asFUNCTION(WeaponOwner),
+                                 asCALL_CDECL_OBJFIRST);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The enumerations: the command's button bits and the difficulty levels of g_difficulty.
+
+struct enumValue_t {
+    const char *name;
+    int value;
+};
+
+void RegisterEnums(asIScriptEngine *engine) {
+    static const enumValue_t buttons[] = {
+        {"BC_ATTACK", BC_ATTACK},           {"BC_JUMP", BC_JUMP},
+        {"BC_FORWARD", BC_FORWARD},         {"BC_BACKWARD", BC_BACKWARD},
+        {"BC_STRAFELEFT", BC_STRAFELEFT},   {"BC_STRAFERIGHT", BC_STRAFERIGHT},
+        {"BC_WEAPONRIGHT", BC_WEAPONRIGHT}, {"BC_WEAPONLEFT", BC_WEAPONLEFT},
+        {"BC_MAPZOOMIN", BC_MAPZOOMIN},     {"BC_MAPZOOMOUT", BC_MAPZOOMOUT},
+    };
+    engine->RegisterEnum("EnumPlayerButtons");
+    for (const enumValue_t &value : buttons) {
+        engine->RegisterEnumValue("EnumPlayerButtons", value.name, value.value);
+    }
+    static const enumValue_t difficulties[] = {
+        {"DIFFICULTY_EASY", 0},
+        {"DIFFICULTY_NORMAL", 1},
+        {"DIFFICULTY_HARD", 2},
+        {"DIFFICULTY_HARDCORE", 3},
+    };
+    engine->RegisterEnum("EnumDifficulty");
+    for (const enumValue_t &value : difficulties) {
+        engine->RegisterEnumValue("EnumDifficulty", value.name, value.value);
+    }
+}
+
 } // namespace
 
 void zanScriptObjGame::Init(asIScriptEngine *engine) {
-    // One engine object reached through its global: scripts can neither make nor copy another.
-    engine->RegisterObjectType("zGame", 0, asOBJ_REF | asOBJ_NOHANDLE);
+    // One engine object each, reached through its global: scripts can neither make nor copy another.
+    for (const char *type : {"zGame", "zActorFactory", "zPlayLoop", "zPlayer"}) {
+        engine->RegisterObjectType(type, 0, asOBJ_REF | asOBJ_NOHANDLE);
+    }
     zanScriptObjWorld::RegisterTypes(engine);
-    engine->RegisterObjectMethod("zGame", "void CallDelayedMapScript(const zStr &in, zActor@, const float)",
-                                 asMETHOD(zanScriptGame, CallDelayedMapScriptByName), asCALL_THISCALL);
-    engine->RegisterObjectMethod("zGame", "void CallDelayedMapScript(const int, zActor@, const float)",
-                                 asMETHOD(zanScriptGame, CallDelayedMapScriptByNumber), asCALL_THISCALL);
-    engine->RegisterObjectMethod("zGame", "void HaltMapScript(const int)",
-                                 asMETHOD(zanScriptGame, HaltMapScript), asCALL_THISCALL);
-    engine->RegisterGlobalProperty("zGame Game", &scriptObjGameLocal);
+    if (zanGame::cLocal != nullptr) {
+        engine->RegisterGlobalProperty("zDict GameVariables", &zanGame::cLocal->Defs().gameVars);
+    }
+    RegisterGame(engine);
+    RegisterActorFactory(engine);
+    RegisterPlayLoop(engine);
+    RegisterPlayer(engine);
     zanScriptObjWorld::RegisterCamera(engine);
     zanScriptObjWorld::RegisterWorld(engine);
     zanScriptObjWorld::RegisterCModel(engine);
+    RegisterEnums(engine);
     zanScriptObjWorld::RegisterEnums(engine);
 }

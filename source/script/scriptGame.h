@@ -2,7 +2,9 @@
 // (ActorFactory), zPlayLoop (PlayLoop), zPlayer (Player) and the game variables, with zWeapon's
 // Owner and the world, camera and collision types of scriptWorld.h. Every one is a reference type
 // without handles: a script names the engine's one object through its global and can neither
-// declare, copy nor free one.
+// declare, copy nor free one. Map names from scripts that would leave the base folder are refused
+// where they enter; a map change a map script asks for ends its level at the game's next tic (or
+// after the fade), never under the running script.
 //
 //     zanScriptObjGame::Init( engine );   // after zanScriptObjActor::Init, before the interfaces
 //

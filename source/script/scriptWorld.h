@@ -1,6 +1,18 @@
-// The script view of the loaded level, the camera and the collision model: zWorld (World),
-// zCamera (Camera) and zCModel (CModel, the model a collision callback receives). Called by
-// zanScriptObjGame::Init (scriptGame.h), which interleaves them with the game services.
+// The script view of the loaded level, the cinematic camera and the collision model: zWorld
+// (World), zCamera (Camera) and zCModel (CModel, the model a collision callback also receives as
+// a handle), with the enumerations of clip flags, water levels, camera lerp types, camera flags
+// and area flags. Called by zanScriptObjGame::Init (scriptGame.h), which interleaves them with
+// the game services.
+//
+//     World.ChangeAreaFlag(3, AAF_WATER, true);          // the world's own operations
+//     Camera.StartCinematic(); Camera.SetFinalView(0);    // flags 12 unless given
+//     zVec3 end = CModel.InterceptVector();               // what the last move reached
+//
+// zWorld and zCamera are engine services without handles: a script names the one object through
+// its global and can neither declare, copy nor free one. Each global is bound to the object its
+// service pointer holds when it is registered. Bad area, argument, sector and view indices are
+// ignored by the services themselves (getters answer 0). Registration runs once, on the main
+// thread, before the first build.
 #pragma once
 
 class asIScriptEngine;

@@ -146,11 +146,11 @@ TEST_F(ScriptActor, TheTypesCarryTheirMethodsAndTheActorHandlesCount) {
         bool counted;
     };
     // The 77 shared methods on each actor type; zActor adds its sight of the player's body, zPuppet
-    // its six (view height, recoil, landing offset, flags, two noise alerts), zWeapon its three
-    // (two owner positions and the projectile), zAI its flag word.
+    // its six (view height, recoil, landing offset, flags, two noise alerts), zWeapon its four
+    // (two owner positions, the projectile and, from the game services, its owner), zAI its flag word.
     static const Case cases[] = {
         {"zAnimState", 18, 1, false}, {"zRenderModel", 10, 0, false}, {"zScriptObject", 0, 1, false},
-        {"zActor", 78, 0, true},      {"zPuppet", 83, 0, true},       {"zWeapon", 80, 0, true},
+        {"zActor", 78, 0, true},      {"zPuppet", 83, 0, true},       {"zWeapon", 81, 0, true},
         {"zAI", 78, 0, true},
     };
     for (const Case &c : cases) {

@@ -1,0 +1,99 @@
+// The player in the demo level through the game program, driven with xdotool as a player would:
+// the body walks onto the ammunition pickup behind the start and takes it, the attack button
+// fires the weapon, whose script class says how much ammunition it fires from, and the weapon
+// stands at the lower right of the view. The program runs on an X server of the test's own.
+#include "e2e/level.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+using zanE2E::ConsolePlayer;
+using zanE2E::Count;
+using zanE2E::picture_s;
+using zanE2E::ReadPNG;
+using zanE2E::StampedTexts;
+using zanE2E::StartDemoLevel;
+using zanE2E::zanGameBase;
+using zanE2E::zanGameProcess;
+
+// Whether the object list of a "bugit" report holds an object of the class standing at (x, y).
+bool HasObjectAt(const std::string &report, const std::string &classname, double x, double y) {
+    std::istringstream lines(report);
+    bool inClass = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("classname = ", 0) == 0) {
+            inClass = line == "classname = " + classname;
+        } else if (inClass && line.rfind("vOrigin = ", 0) == 0) {
+            double ox = 0.0;
+            double oy = 0.0;
+            if (sscanf(line.c_str(), "vOrigin = %lf %lf", &ox, &oy) == 2 && std::abs(ox - x) < 1.0 &&
+                std::abs(oy - y) < 1.0) {
+                return true;
+            }
+            inClass = false;
+        }
+    }
+    return false;
+}
+
+// The demo weapon's checkered blue-grey, against the level's green-grey floor and red walls.
+bool WeaponBlue(const uint8_t *p) {
+    return p[2] > p[1] + 10 && p[2] > p[0] + 10;
+}
+
+} // namespace
+
+// The bullet box stands behind the start at (576, 176). The body is put beside it facing away
+// (sector 72 of the hall's grid) and walks backwards over it; then the attack button is held.
+// The pistol starts a new game with 24 bullets and the box holds 12: the weapon's class logs the
+// 36 it fires its first shot from.
+TEST(Player, TakesTheAmmunitionPickupAndFiresTheWeapon) {
+    zanPrivateDisplay display("1920x1080x24");
+    ASSERT_TRUE(display.Started()) << display.Error();
+    zanGameBase base;
+    const std::unique_ptr<zanGameProcess> running =
+        StartDemoLevel(display, base,
+                       "bind F12 screenshot\nbind F5 \"bugit before\"\nbind F6 \"bugit after\"\n"
+                       "bind F4 \"bugitgo 576 260 0 72 0 0 0\"\nbind s \"backward\"\nbind mouse_left \"attack\"\n");
+    zanGameProcess &game = *running;
+    ConsolePlayer player(game, display);
+    ASSERT_TRUE(player.Key("F5"));
+    ASSERT_TRUE(player.WaitForLine("Wrote " + (base / "before.txt"))) << game.Stdout();
+    ASSERT_TRUE(player.Key("F4"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(player.Xdotool("keydown s"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(player.Xdotool("keyup s"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(player.Xdotool("mousedown 1"));
+    // Held, the weapon fires again once its kick has stopped.
+    EXPECT_TRUE(player.WaitForLine("DemoWeapon: fires from 35", 1, 20.0)) << game.Stdout();
+    ASSERT_TRUE(player.Key("F12"));
+    ASSERT_TRUE(player.WaitForLine("Saved Screenshot " + (base / "shot000.png"))) << game.Stdout();
+    ASSERT_TRUE(player.Xdotool("mouseup 1"));
+    EXPECT_TRUE(player.WaitForLine("DemoWeapon: OnEndFire")) << game.Stdout();
+    ASSERT_TRUE(player.Key("F6"));
+    ASSERT_TRUE(player.WaitForLine("Wrote " + (base / "after.txt"))) << game.Stdout();
+    game.Signal(SIGTERM);
+    EXPECT_EQ(0, game.Wait()) << game.Stderr();
+
+    EXPECT_TRUE(HasObjectAt(base.Read("before.txt"), "zanAmmoPickup", 576.0, 176.0));
+    EXPECT_FALSE(HasObjectAt(base.Read("after.txt"), "zanAmmoPickup", 576.0, 176.0)) << "taken";
+    EXPECT_TRUE(HasObjectAt(base.Read("after.txt"), "zanAmmoPickup", 672.0, 176.0)) << "the shells stay";
+    const std::vector<std::string> lines = StampedTexts(game.Stdout());
+    EXPECT_TRUE(zanE2E::InOrder(lines, {"DemoWeapon: OnBeginFire", "DemoWeapon: fires from 36",
+                                        "DemoWeapon: fires from 35", "DemoWeapon: OnEndFire"}));
+
+    const picture_s shot = ReadPNG(base / "shot000.png");
+    ASSERT_EQ("", shot.error);
+    // The weapon at the lower right of the view; the floor on the left holds none of its colour.
+    EXPECT_GT(Count(shot, 720, 500, 840, 640, WeaponBlue), 6000);
+    EXPECT_EQ(0, Count(shot, 300, 500, 420, 640, WeaponBlue));
+}
