@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the menus' title plates as uncompressed 32-bit TGA files (type 2, bottom row first)
 under gfx/hud/ of the output folder: a framed plate with one word in block capitals. The words
-are pictures, not texts, so they stay in English in every language. No image library needed.
+are pictures, not texts, so they stay in English in every language. Also the level keys screen's
+icons there: the level set's piece and the demo's key. No image library needed.
 
     menuPictures.py OUTPUT_FOLDER
 """
@@ -58,6 +59,48 @@ def plate(word):
     return rows
 
 
+ICON_SIZE = 32
+PIECE = (150, 110, 255, 255)
+KEY = (250, 200, 60, 255)
+OUTLINE = (40, 30, 20, 255)
+
+
+def piece_icon():
+    # A diamond shard on a clear ground.
+    rows = [[(0, 0, 0, 0)] * ICON_SIZE for _ in range(ICON_SIZE)]
+    middle = ICON_SIZE // 2
+    for y in range(2, ICON_SIZE - 2):
+        half = (middle - 2 - abs(y - middle)) * 2 // 3
+        for x in range(middle - half, middle + half + 1):
+            edge = x in (middle - half, middle + half)
+            rows[y][x] = OUTLINE if edge else PIECE
+    return rows
+
+
+def key_icon():
+    # A ring at the top, a shaft down the middle and two teeth to the right.
+    rows = [[(0, 0, 0, 0)] * ICON_SIZE for _ in range(ICON_SIZE)]
+    cx, cy = ICON_SIZE // 2, 9
+    for y in range(ICON_SIZE):
+        for x in range(ICON_SIZE):
+            d = ((x - cx) ** 2 + (y - cy) ** 2) ** 0.5
+            if 3.5 <= d <= 7.5:
+                rows[y][x] = KEY
+            elif 7.5 < d <= 8.5:
+                rows[y][x] = OUTLINE
+    for y in range(17, 30):
+        for x in range(cx - 2, cx + 2):
+            rows[y][x] = KEY
+    for y in (22, 23, 26, 27):
+        for x in range(cx + 2, cx + 7):
+            rows[y][x] = KEY
+    return rows
+
+
+# File name under gfx/hud/, then its drawing.
+ICONS = {"h_rifticon.tga": piece_icon, "h_key_quarry.tga": key_icon}
+
+
 def tga(rows):
     # Origin bit clear: the rows are stored bottom first. 8 alpha bits.
     header = struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, len(rows[0]), len(rows), 32, 8)
@@ -76,6 +119,9 @@ def main():
     for name, word in PLATES.items():
         with open(os.path.join(folder, name), "wb") as out:
             out.write(tga(plate(word)))
+    for name, draw in ICONS.items():
+        with open(os.path.join(folder, name), "wb") as out:
+            out.write(tga(draw()))
 
 
 if __name__ == "__main__":

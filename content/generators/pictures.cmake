@@ -1,6 +1,7 @@
 # The package's pictures, drawn at build time into the staging folder ${ZAN_CONTENT_STAGING}:
 # the mouse cursor gfx/cursor.png, drawn by content/generators/cursor.py, and the menus' title
-# plates under gfx/hud/, drawn by content/generators/menuPictures.py, and the effects' pictures,
+# plates under gfx/hud/, drawn by content/generators/menuPictures.py, the HUD's pictures, drawn by
+# content/generators/hudPictures.py, and the effects' pictures,
 # drawn by content/generators/textures.py, and the water's refraction image. Appends the files'
 # names relative to the staging folder to zan_generated_content and their full paths to
 # zan_generated_files, for the package step.
@@ -17,8 +18,10 @@ add_custom_command(OUTPUT "${zan_cursor_file}"
 list(APPEND zan_generated_content "gfx/cursor.png")
 list(APPEND zan_generated_files "${zan_cursor_file}")
 
-# The menus' title plates, drawn by content/generators/menuPictures.py.
-set(zan_menu_picture_content gfx/hud/h_pause.tga gfx/hud/h_options.tga)
+# The menus' title plates and the level keys screen's icons, drawn by
+# content/generators/menuPictures.py.
+set(zan_menu_picture_content gfx/hud/h_pause.tga gfx/hud/h_options.tga gfx/hud/h_rifticon.tga
+  gfx/hud/h_key_quarry.tga)
 set(zan_menu_picture_files "")
 foreach(file IN LISTS zan_menu_picture_content)
   list(APPEND zan_menu_picture_files "${ZAN_CONTENT_STAGING}/${file}")
@@ -26,10 +29,30 @@ endforeach()
 add_custom_command(OUTPUT ${zan_menu_picture_files}
   COMMAND "${Python3_EXECUTABLE}" "${CMAKE_CURRENT_LIST_DIR}/menuPictures.py" "${ZAN_CONTENT_STAGING}"
   DEPENDS "${CMAKE_CURRENT_LIST_DIR}/menuPictures.py"
-  COMMENT "Drawing the menus' title plates"
+  COMMENT "Drawing the menus' title plates and icons"
   VERBATIM)
 list(APPEND zan_generated_content ${zan_menu_picture_content})
 list(APPEND zan_generated_files ${zan_menu_picture_files})
+
+# The HUD's plaques, icons, bars and game-over plate under gfx/hud/ and the crosshair
+# gfx/crosshair.png, drawn by content/generators/hudPictures.py.
+set(zan_hud_picture_content gfx/hud/h_plaque.tga gfx/hud/h_health.tga gfx/hud/h_armor.tga
+  gfx/hud/h_lifeforce.tga gfx/hud/h_vantor.tga gfx/hud/h_bar_boss.tga gfx/hud/h_bar2.tga
+  gfx/hud/h_bar_air.tga gfx/hud/h_bar1.tga gfx/hud/h_gameover.tga gfx/hud/ammo_bullets.tga
+  gfx/hud/ammo_shells.tga gfx/hud/ammo_slugs.tga gfx/hud/ammo_harpoons.tga gfx/hud/w_pistol.tga
+  gfx/hud/w_scattergun.tga gfx/hud/w_knife.tga gfx/hud/w_harpoon.tga gfx/crosshair.png)
+set(zan_hud_picture_files "")
+foreach(file IN LISTS zan_hud_picture_content)
+  list(APPEND zan_hud_picture_files "${ZAN_CONTENT_STAGING}/${file}")
+endforeach()
+add_custom_command(OUTPUT ${zan_hud_picture_files}
+  COMMAND "${Python3_EXECUTABLE}" "${CMAKE_CURRENT_LIST_DIR}/hudPictures.py" "${ZAN_CONTENT_STAGING}"
+  DEPENDS "${CMAKE_CURRENT_LIST_DIR}/hudPictures.py" "${CMAKE_CURRENT_LIST_DIR}/menuPictures.py"
+    "${CMAKE_CURRENT_LIST_DIR}/cursor.py"
+  COMMENT "Drawing the HUD's pictures"
+  VERBATIM)
+list(APPEND zan_generated_content ${zan_hud_picture_content})
+list(APPEND zan_generated_files ${zan_hud_picture_files})
 
 # The effects' pictures: the sprite sheets' and lens flares' textures under textures/fx/ and the
 # sprite-sheet tests' pictures under textures/test/, drawn by content/generators/textures.py.

@@ -7,6 +7,7 @@
 #include "game/base/gameDefs.h"
 #include "game/base/gameInterface.h"
 #include "game/base/hubProgress.h"
+#include "game/base/hud.h"
 #include "game/base/managers.h"
 #include "game/base/menu.h"
 #include "game/base/translation.h"
@@ -48,6 +49,14 @@ template <class T> T *ReturnHandle(T *object) {
         object->AddRef();
     }
     return object;
+}
+
+// A text as the player reads it: a "$str_..." key in the current language, any other text as it
+// stands.
+const char *Translated(const zanStr &text) {
+    const char *shown =
+        zanGame::cTranslation != nullptr ? zanGame::cTranslation->TranslateString(text.c_str()) : nullptr;
+    return shown != nullptr ? shown : text.c_str();
 }
 
 // Map names from scripts are checked where they enter, as the console's are before a load: a name
@@ -103,14 +112,32 @@ class zanScriptGame {
     // asks for it runs on until it yields.
     void Restart() { zanGame::Local().Restart(false); }
 
-    void PrintLine(const void *text, int /* slot */, int tics) {
-        ZAN_STUB("zanScriptObjGame::PrintLine", "the HUD's fixed message slots");
-        zanGame::cPlayloop->Print(*strConst_t(text), tics);
+    // The HUD's message slots and help box show the text translated, as the play loop's prints do.
+    void PrintLine(const void *text, int slot, int tics) {
+        if (zanGame::cHud != nullptr) {
+            zanGame::cHud->SetMessage(Translated(*strConst_t(text)), slot, tics);
+        }
     }
-    void PrintHelp(const void *, bool) { ZAN_STUB("zanScriptObjGame::PrintHelp", "the HUD's help box"); }
-    void StartTimer() { ZAN_STUB("zanScriptObjGame::StartTimer", "the HUD's timer"); }
-    void StopTimer() { ZAN_STUB("zanScriptObjGame::StopTimer", "the HUD's timer"); }
-    void RemoveTimer() { ZAN_STUB("zanScriptObjGame::RemoveTimer", "the HUD's timer"); }
+    void PrintHelp(const void *text, bool endGame) {
+        if (zanGame::cHud != nullptr) {
+            zanGame::cHud->SetHelpMessage(Translated(*strConst_t(text)), endGame);
+        }
+    }
+    void StartTimer() {
+        if (zanGame::cHud != nullptr) {
+            zanGame::cHud->StartTimer();
+        }
+    }
+    void StopTimer() {
+        if (zanGame::cHud != nullptr) {
+            zanGame::cHud->StopTimer();
+        }
+    }
+    void RemoveTimer() {
+        if (zanGame::cHud != nullptr) {
+            zanGame::cHud->RemoveTimer();
+        }
+    }
 
     // At the game object's next tic, without a fade: the level (and the map script that asked)
     // ends only then.
@@ -282,13 +309,18 @@ int LoopTicks(const zanPlayLoop *self) {
     return self->ticks;
 }
 
+// The boss bar takes a reference of its own on the actor; the script's goes back.
 void LoopTagActorForBossBar(zanPlayLoop *, zanActor *actor) {
-    ZAN_STUB("zanPlayLoop::TagActorForBossBar", "the HUD's boss bar");
+    if (zanGame::cHud != nullptr) {
+        zanGame::cHud->TagActorForBossBar(actor);
+    }
     ReleaseArgument(actor);
 }
 
 void LoopRemoveBossActor(zanPlayLoop *) {
-    ZAN_STUB("zanPlayLoop::RemoveBossActor", "the HUD's boss bar");
+    if (zanGame::cHud != nullptr) {
+        zanGame::cHud->RemoveBossActor();
+    }
 }
 
 void LoopCheckKeys(zanPlayLoop *self) {

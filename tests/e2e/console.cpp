@@ -408,13 +408,15 @@ TEST(Console, RunMapRunsTheScriptedActorsClasses) {
 // left of the middle. With the actors switched off (hidedrawactors) those pixels are the level's
 // again, and nothing else of the picture below the clouds changes. The effects are off
 // (hidedrawfx): the sparks beside the creature come and go on their own; the weapon in the view
-// (an actor as well) is not drawn.
+// (an actor as well) and the HUD are not drawn.
 TEST(Console, RunMapDrawsThePlacedActors) {
     zanPrivateDisplay display("1920x1080x24");
     ASSERT_TRUE(display.Started()) << display.Error();
     zanGameBase base;
-    const std::unique_ptr<zanGameProcess> running = StartDemoLevel(
-        display, base, "bind F12 screenshot\nbind F11 hidedrawactors\nhidedrawfx\nseta g_drawweapon \"0\"\n");
+    const std::unique_ptr<zanGameProcess> running =
+        StartDemoLevel(display, base,
+                       "bind F12 screenshot\nbind F11 hidedrawactors\nhidedrawfx\nseta g_drawweapon "
+                       "\"0\"\nseta g_drawhud \"0\"\n");
     zanGameProcess &game = *running;
     ConsolePlayer player(game, display);
     ASSERT_TRUE(player.Key("F12"));
@@ -443,16 +445,18 @@ TEST(Console, RunMapDrawsThePlacedActors) {
 
 // From the player start (facing +y along the hall's left wall) the floor fills the bottom of the
 // picture, the wall its left side and the clouds the sky's top rows; that picture is taken with
-// the effects off (hidedrawfx) and no weapon in the view (g_drawweapon). Switched on, the effects
-// draw the sparks around the spark emitter's point, right of the creature (about x 860, y 470),
-// and change nothing of the floor or the wall.
-// The sparks come in bursts: of three pictures a little apart, at least one shows them.
+// the effects off (hidedrawfx), no weapon in the view (g_drawweapon) and no HUD (g_drawhud). Switched on, the
+// effects draw the sparks around the spark emitter's point, right of the creature (about x 860, y 470), and
+// change nothing of the floor or the wall. The sparks come in bursts: of three pictures a little apart, at
+// least one shows them.
 TEST(Console, RunMapShowsTheFloorTheWallAndTheSkyFromThePlayerStart) {
     zanPrivateDisplay display("1920x1080x24");
     ASSERT_TRUE(display.Started()) << display.Error();
     zanGameBase base;
-    const std::unique_ptr<zanGameProcess> running = StartDemoLevel(
-        display, base, "bind F12 screenshot\nbind F11 hidedrawfx\nhidedrawfx\nseta g_drawweapon \"0\"\n");
+    const std::unique_ptr<zanGameProcess> running =
+        StartDemoLevel(display, base,
+                       "bind F12 screenshot\nbind F11 hidedrawfx\nhidedrawfx\nseta g_drawweapon \"0\"\nseta "
+                       "g_drawhud \"0\"\n");
     zanGameProcess &game = *running;
     ConsolePlayer player(game, display);
     const std::vector<std::string> shots = {"shot000.png", "shot001.png", "shot002.png", "shot003.png"};

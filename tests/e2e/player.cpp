@@ -58,10 +58,11 @@ TEST(Player, TakesTheAmmunitionPickupAndFiresTheWeapon) {
     zanPrivateDisplay display("1920x1080x24");
     ASSERT_TRUE(display.Started()) << display.Error();
     zanGameBase base;
-    const std::unique_ptr<zanGameProcess> running =
-        StartDemoLevel(display, base,
-                       "bind F12 screenshot\nbind F5 \"bugit before\"\nbind F6 \"bugit after\"\n"
-                       "bind F4 \"bugitgo 576 260 0 72 0 0 0\"\nbind s \"backward\"\nbind mouse_left \"attack\"\n");
+    const std::unique_ptr<zanGameProcess> running = StartDemoLevel(
+        display, base,
+        "bind F12 screenshot\nbind F5 \"bugit before\"\nbind F6 \"bugit after\"\n"
+        "bind F4 \"bugitgo 576 260 0 72 0 0 0\"\nbind s \"backward\"\nbind mouse_left \"attack\"\n"
+        "seta g_drawhud \"0\"\n");
     zanGameProcess &game = *running;
     ConsolePlayer player(game, display);
     ASSERT_TRUE(player.Key("F5"));
@@ -93,7 +94,8 @@ TEST(Player, TakesTheAmmunitionPickupAndFiresTheWeapon) {
 
     const picture_s shot = ReadPNG(base / "shot000.png");
     ASSERT_EQ("", shot.error);
-    // The weapon at the lower right of the view; the floor on the left holds none of its colour.
+    // The weapon at the lower right of the view (the HUD is off); the floor on the left holds none
+    // of its colour.
     EXPECT_GT(Count(shot, 720, 500, 840, 640, WeaponBlue), 6000);
     EXPECT_EQ(0, Count(shot, 300, 500, 420, 640, WeaponBlue));
 }

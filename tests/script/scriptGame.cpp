@@ -5,6 +5,7 @@
 // own level, actors spawned through the factory, the player's queries and the weapon's owner.
 #include "script/scriptGame.h"
 
+#include "game/base/hud.h"
 #include "game/base/translation.h"
 #include "game/collision/actor.h"
 #include "game/play/game.h"
@@ -55,6 +56,37 @@ class zanBracketTranslation : public zanTranslation {
         return TranslateString(text);
     }
     std::string last;
+};
+
+// What the scripts ask of the HUD, one line a call.
+class zanRecordingHud : public zanHud {
+  public:
+    void Init() override {}
+    void Reset() override {}
+    void SetPlayer(zanPlayer *) override {}
+    void Update() override {}
+    void Display() override {}
+    void GameOver() override {}
+    void SetFlash(hudFlash_t, int) override {}
+    void InvokeSlide(hudSlide_t) override {}
+    void CycleWeaponWheel(bool) override {}
+    void AddMessage(const char *text, int ticks) override { Log("add " + std::string(text), ticks); }
+    void SetMessage(const char *text, int slot, int ticks) override {
+        Log("slot " + std::to_string(slot) + " " + text, ticks);
+    }
+    void SetHelpMessage(const char *text, bool restart) override {
+        Log("help " + std::string(text), restart);
+    }
+    void StartTimer() override { Log("start timer", 0); }
+    void StopTimer() override { Log("stop timer", 0); }
+    void RemoveTimer() override { Log("remove timer", 0); }
+    void TagActorForBossBar(zanGameObject *actor) override { Log("boss", actor != nullptr); }
+    void RemoveBossActor() override { Log("no boss", 0); }
+
+    std::vector<std::string> calls;
+
+  private:
+    void Log(const std::string &what, int value) { calls.push_back(what + " " + std::to_string(value)); }
 };
 
 class ScriptGame : public ScriptHost {
@@ -341,12 +373,22 @@ TEST_F(ScriptGame, EachEffectFormGivesItsSourceSectorVelocityAndRotation) {
 
 TEST_F(ScriptGame, HudLinesShowTheirTicsAndTextIsTranslatedWhereATranslationIsThere) {
     SetDeveloper(true);
-    StartCore("void Lines() { Game.PrintLine(\"first\", 2); Game.PrintLine(\"second\", 0, 30); }\n"
+    StartCore("void Lines() { Game.PrintLine(\"first\", 2); Game.PrintLine(\"second\", 0, 30); "
+              "Game.PrintHelp(\"$help\"); Game.PrintHelp(\"last\", true); Game.StartTimer(); "
+              "Game.StopTimer(); Game.RemoveTimer(); PlayLoop.RemoveBossActor(); }\n"
               "void Localized() { Sys.Print(Game.GetLocalizedText(\"$title\")); "
               "Sys.Print(Game.GetLocalizedText(\"plain\")); }\n");
-    EXPECT_TRUE(Run("Lines"));
-    EXPECT_NE(std::string::npos, printed.Text().find("first (120 tics)\n")) << printed.Text();
-    EXPECT_NE(std::string::npos, printed.Text().find("second (30 tics)\n")) << printed.Text();
+    zanRecordingHud hud;
+    {
+        zanTest::ServiceSwap<zanHud> swap(zanGame::cHud, &hud);
+        zanBracketTranslation translation;
+        zanTest::ServiceSwap<zanTranslation> swapTranslation(zanGame::cTranslation, &translation);
+        EXPECT_TRUE(Run("Lines"));
+    }
+    const std::vector<std::string> expected = {"slot 2 first 120", "slot 0 second 30", "help <help> 0",
+                                               "help last 1",      "start timer 0",    "stop timer 0",
+                                               "remove timer 0",   "no boss 0"};
+    EXPECT_EQ(expected, hud.calls);
 
     zanBracketTranslation translation;
     {

@@ -3,8 +3,8 @@
 // are off and sets the store's cheats-used flag, before the cheat takes effect.
 #include "core/cmd.h"
 #include "framework/log.h"
-#include "framework/stub.h"
 #include "framework/zstring.h"
+#include "game/base/hud.h"
 #include "game/base/player.h"
 #include "game/collision/puppet.h"
 #include "game/play/game.h"
@@ -206,7 +206,9 @@ void FCmd_weapon() {
         weapon == state.currentWeapon) {
         return;
     }
-    ZAN_STUB("weapon", "the HUD's weapon wheel");
+    if (zanGame::cHud != nullptr) {
+        zanGame::cHud->CycleWeaponWheel(weapon > state.currentWeapon);
+    }
     player->ChangeWeapon(weapon);
 }
 

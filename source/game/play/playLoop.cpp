@@ -6,6 +6,7 @@
 #include "framework/log.h"
 #include "framework/stub.h"
 #include "game/ai/ai.h"
+#include "game/base/hud.h"
 #include "game/base/objectList.h"
 #include "game/base/player.h"
 #include "game/base/scriptSystem.h"
@@ -81,7 +82,9 @@ zanCvar zanPlayLoop::cvarCrosshair("g_showcrosshair", CVF_BOOL | CVF_CONFIG, "0"
 zanCvar zanPlayLoop::cvarDrawHud("g_drawhud", CVF_BOOL | CVF_CONFIG, "1", "Displays game hud");
 
 void zanPlayLoop::Init() {
-    ZAN_STUB("zanPlayLoop::Init", "HUD");
+    if (zanGame::cHud != nullptr) {
+        zanGame::cHud->Init();
+    }
     zanGame::cCamera->Reset();
     bGameOver = false;
     gameOverTime = 0.0f;
@@ -143,7 +146,12 @@ void zanPlayLoop::Start() {
     }
     zanGameSceneView::StartLevel(renderView);
     levelZFar = renderView.zFar;
-    ZAN_STUB("zanPlayLoop::Start", "HUD");
+    if (zanGame::cHud != nullptr) {
+        zanGame::cHud->Reset();
+        zanGame::cHud->SetPlayer(player);
+        zanGame::cHud->InvokeSlide(HUD_SLIDE_LIFEFORCE);
+        zanGame::cHud->InvokeSlide(HUD_SLIDE_LIVES);
+    }
     if (zanGame::cScriptManager != nullptr) {
         zanActor *body = player != nullptr ? dynamic_cast<zanActor *>(player->Body()) : nullptr;
         zanGame::cScriptManager->CallDelayedMapScript(0, body, 0.0f);
@@ -177,6 +185,10 @@ void zanPlayLoop::Stop() {
     if (zanGame::cPlayer != nullptr) {
         zanGame::cPlayer->ClearWeaponRefs();
         zanGame::cPlayer->SetLocked(false);
+    }
+    // The boss bar holds a reference on its actor, which the level's objects must get back.
+    if (zanGame::cHud != nullptr) {
+        zanGame::cHud->RemoveBossActor();
     }
     zanGame::cCamera->Reset();
     zanGame::cCinematics->Reset();
@@ -237,7 +249,9 @@ void zanPlayLoop::Tick() {
             zanGame::cWorld->PlayEnvironmentSounds(sector);
             zanGame::cWorld->CheckMusic(sector);
         }
-        ZAN_STUB("zanPlayLoop::Tick", "HUD");
+        if (zanGame::cHud != nullptr) {
+            zanGame::cHud->Update();
+        }
         if (!zanGameObjectList::bFreezeObjects) {
             zanGame::cCamera->Tick();
             if (zanGame::cScriptManager != nullptr) {
@@ -278,7 +292,9 @@ void zanPlayLoop::Draw() {
     zanGameSceneView::DrawLevel(renderView);
     zanAI::DrawDebug();
     if (cvarDrawHud.GetInt() > 0) {
-        ZAN_STUB("zanPlayLoop::Draw", "HUD");
+        if (zanGame::cHud != nullptr) {
+            zanGame::cHud->Display();
+        }
     }
     zanGame::cAutomap->Draw();
     if (camera.CinematicState() > 0) {
@@ -395,7 +411,9 @@ void zanPlayLoop::GameOver() {
     if (bGameOver) {
         return;
     }
-    ZAN_STUB("zanPlayLoop::GameOver", "HUD plaque");
+    if (zanGame::cHud != nullptr) {
+        zanGame::cHud->GameOver();
+    }
     bGameOver = true;
     gameOverTime = 0.0f;
 }
@@ -486,7 +504,9 @@ void zanPlayLoop::Print(const zanStr &text, int tics) {
     const char *shown = zanGame::cTranslation != nullptr
                             ? zanGame::cTranslation->TranslateString(text.c_str())
                             : text.c_str();
-    ZAN_STUB("zanPlayLoop::Print", "HUD messages");
+    if (zanGame::cHud != nullptr) {
+        zanGame::cHud->AddMessage(shown != nullptr ? shown : text.c_str(), tics);
+    }
     zan::cLog->DPrintf("%s (%i tics)\n", shown != nullptr ? shown : text.c_str(), tics);
 }
 

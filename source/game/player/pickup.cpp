@@ -4,6 +4,7 @@
 #include "game/base/gameDefs.h"
 #include "game/base/gameInterface.h"
 #include "game/base/hubProgress.h"
+#include "game/base/hud.h"
 #include "game/base/managers.h"
 #include "game/base/playView.h"
 #include "game/base/playerHost.h"
@@ -113,7 +114,9 @@ void zanPickup::Take(zanWorldObject *toucher) {
     zanActor::OnTouch(toucher);
     flags &= ~AF_SOLID;
     Remove();
-    // The HUD's flash is the front end's; it reads nothing from here yet.
+    if (zanGame::cHud != nullptr) {
+        zanGame::cHud->SetFlash(HUD_FLASH_BLUE, zanHud::FLASH_START);
+    }
     if (toucher != nullptr && toucher->InstanceOf(&zanPuppet::info)) {
         static_cast<zanPuppet *>(toucher)->OnPickup(this);
     }

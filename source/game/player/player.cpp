@@ -8,6 +8,7 @@
 #include "framework/stub.h"
 #include "game/base/gameDefs.h"
 #include "game/base/gameInterface.h"
+#include "game/base/hud.h"
 #include "game/base/playerHost.h"
 #include "game/collision/puppet.h"
 #include "game/player/pWeapon.h"
@@ -360,7 +361,9 @@ void zanPlayerLocal::CycleWeapon(int step, bool checkAmmo) {
             !WeaponExists(index)) {
             continue;
         }
-        ZAN_STUB("zanPlayer::CycleWeapon", "the HUD's weapon wheel");
+        if (zanGame::cHud != nullptr) {
+            zanGame::cHud->CycleWeaponWheel(step > 0);
+        }
         ChangeWeapon(index);
         return;
     }
@@ -580,14 +583,18 @@ bool zanPlayerLocal::GiveLifeForce(int count) {
         if (zanGame::cPlayerHost != nullptr) {
             zanGame::cPlayerHost->Print("$str_186", EXTRA_LIFE_PRINT_TICS);
         }
-        ZAN_STUB("zanPlayer::GiveLifeForce", "the HUD's lives slide");
+        if (zanGame::cHud != nullptr) {
+            zanGame::cHud->InvokeSlide(HUD_SLIDE_LIVES);
+        }
         if (actor != nullptr) {
             actor->PlaySound("sounds/shaders/generic_234.zsnd");
         }
         coins -= COINS_PER_LIFE;
         lives = std::min(lives + 1, MAX_LIVES);
     }
-    ZAN_STUB("zanPlayer::GiveLifeForce", "the HUD's life-force slide");
+    if (zanGame::cHud != nullptr) {
+        zanGame::cHud->InvokeSlide(HUD_SLIDE_LIFEFORCE);
+    }
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "game/anim/animState.h"
 #include "game/base/gameDefs.h"
 #include "game/base/gameInterface.h"
+#include "game/base/hud.h"
 #include "game/base/playerHost.h"
 #include "game/collision/cmodel.h"
 #include "game/player/pWeapon.h"
@@ -350,6 +351,16 @@ void zanPuppet::UpdateMovement() {
     }
 }
 
+namespace {
+
+void Flash(hudFlash_t flash) {
+    if (zanGame::cHud != nullptr) {
+        zanGame::cHud->SetFlash(flash, zanHud::FLASH_START);
+    }
+}
+
+} // namespace
+
 void zanPuppet::OnDamage(zanWorldObject *source, zanDict *damage, int amount) {
     if (amount > 0) {
         if (playerFlags & (PF_DEAD | PF_GOD)) {
@@ -360,9 +371,9 @@ void zanPuppet::OnDamage(zanWorldObject *source, zanDict *damage, int amount) {
             if (player->bLocked || player->spiritualTime > ONE_TIC) {
                 return;
             }
-            // Armour takes the whole blow while any is left; the HUD's armour flash waits for the
-            // HUD.
+            // Armour takes the whole blow while any is left.
             if (player->armor > 0) {
+                Flash(HUD_FLASH_YELLOW);
                 OnArmorDamage(source, damage, amount);
                 player->armor = ArmorAfter(player->armor, amount);
                 return;
@@ -372,6 +383,7 @@ void zanPuppet::OnDamage(zanWorldObject *source, zanDict *damage, int amount) {
         if (source == nullptr) {
             zanAI::AddEvent(AIE_LOUD, vOrigin, AreaID());
         }
+        Flash(HUD_FLASH_RED);
     }
     zanActor::OnDamage(source, damage, amount);
 }

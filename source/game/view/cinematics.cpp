@@ -4,6 +4,7 @@
 #include "framework/log.h"
 #include "framework/stub.h"
 #include "game/base/gameInterface.h"
+#include "game/base/hud.h"
 #include "game/base/managers.h"
 #include "game/base/player.h"
 #include "game/view/camera.h"
@@ -73,7 +74,10 @@ void StandOnFloor(zanCamera *, zanWorldObject *body) {
 }
 
 void FinishReborn() {
-    ZAN_STUB("zanCinematic::Stop", "the HUD's counters sliding in");
+    if (zanGame::cHud != nullptr) {
+        zanGame::cHud->InvokeSlide(HUD_SLIDE_LIFEFORCE);
+        zanGame::cHud->InvokeSlide(HUD_SLIDE_LIVES);
+    }
     KillAllEffects();
 }
 

@@ -24,11 +24,10 @@ TEST_F(Options, EachHubRowOpensItsScreenAndTheLastGoesBack) {
         int row;
         int opens; // -1: closed
     };
-    // Graphics, video and the two cheat screens are not in the program: their rows leave the
-    // hub open.
+    // Graphics and video are not in the program: their rows leave the hub open.
     const Case cases[] = {
-        {0, MENU_INPUT},    {1, MENU_GAMEPLAY}, {2, MENU_OPTIONS}, {3, MENU_AUDIO}, {4, MENU_OPTIONS},
-        {5, MENU_LANGUAGE}, {6, MENU_OPTIONS},  {7, MENU_OPTIONS}, {8, -1},
+        {0, MENU_INPUT},    {1, MENU_GAMEPLAY},  {2, MENU_OPTIONS},     {3, MENU_AUDIO}, {4, MENU_OPTIONS},
+        {5, MENU_LANGUAGE}, {6, MENU_CHEATCODE}, {7, MENU_CHEATSELECT}, {8, -1},
     };
     ASSERT_EQ(9u, Screen(MENU_OPTIONS).items.Length());
     for (const Case &c : cases) {
