@@ -1192,6 +1192,27 @@ map_t LandMoves() {
     return Strip(areas, areaOf, floors, ceilings);
 }
 
+// The player's body in water, square by square along x: level ground (0, 1), a pool whose surface
+// lies at 12 (area 1): wading depth over the floor at 0 (2), a slope falling 256 (3), deep water
+// over the floor at -256 (4 to 11) and a slope rising back (12); level ground (13), an
+// anti-gravity volume up to 256 (14, 15, area 2), level ground (16, 17), a death pit (18, area 3)
+// and level ground (19). The ceilings are at 1024.
+map_t WaterMoves() {
+    const std::vector<area_t> areas = {
+        {},                                // 0 dry
+        {0x1, 12.0f, 0, 255},              // 1 pool
+        {0x1 | 0x1000000, 256.0f, 0, 255}, // 2 anti-gravity
+        {0x4000, 0.0f, 0, 255},            // 3 death pit
+    };
+    const std::vector<int> areaOf = {0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 2, 2, 0, 0, 3, 0};
+    std::vector<float> floors(areaOf.size() + 1, 0.0f);
+    for (size_t k = 4; k <= 12; k++) {
+        floors[k] = -256.0f;
+    }
+    std::vector<float> ceilings(floors.size(), 1024.0f);
+    return Strip(areas, areaOf, floors, ceilings);
+}
+
 // The player's level events, square by square along x with level ground between them: a secret
 // (1), checkpoints 7 (3) and 8 (5), a save area with checkpoint 9 (7), a warp to point 12 of
 // map 3 (9) and one to point 13 of map 4 that may start in the air (11).
@@ -1307,6 +1328,7 @@ int main(int argc, char **argv) {
     maps.push_back({fixtures + "/cliffs.map", Cliffs()});
     maps.push_back({fixtures + "/landmoves.map", LandMoves()});
     maps.push_back({fixtures + "/playerevents.map", PlayerEvents()});
+    maps.push_back({fixtures + "/watermoves.map", WaterMoves()});
     maps.push_back({fixtures + "/lcorner.map", LCorner()});
     maps.push_back({fixtures + "/meshes.map", Meshes()});
     maps.push_back({bench + "/large.map", Large()});

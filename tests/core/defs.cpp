@@ -208,14 +208,15 @@ TEST_F(DemoDefinitions, FileLookupsReadAsNumberedPaths) {
         }
     }
     zan::cParser->Close();
+    // Numbers may leave gaps (the under-water music is entry 100), never an empty path.
     for (const char *name : {"Sounds", "Music", "Fx"}) {
         ASSERT_TRUE(tables.count(name)) << name;
-        int expected = 0;
+        EXPECT_TRUE(tables[name].count(0)) << name;
         for (const auto &[number, path] : tables[name]) {
-            EXPECT_EQ(expected++, number) << name << ": numbers run from 0 without gaps";
             EXPECT_FALSE(path.empty()) << name << " " << number;
         }
     }
+    EXPECT_EQ("music/underwater.ogg", tables["Music"][100]);
     // Music streams from the base folder, where the build puts its pieces.
     for (const auto &[number, path] : tables["Music"]) {
         EXPECT_TRUE(std::filesystem::is_regular_file(std::string(ZAN_BUILD_DIR) + "/" + path)) << path;
