@@ -358,17 +358,22 @@ static const char *const bindUniformNames[zanMaterial::BIND_UNIFORM_COUNT] = {
     "uLightAmbience",
 };
 
-const int *zanMaterial::BindLocations(zanRHIShader *shader) {
+const zanMaterial::boundProgram_t &zanMaterial::BindLocations(zanRHIShader *shader) {
     boundProgram_t &known = boundPrograms[shader == program ? 0 : 1];
     const uint32_t serial = shader->GetLinkSerial();
-    if (known.shader != shader || known.linkSerial != serial) {
+    if (known.shader != shader || known.linkSerial != serial ||
+        known.parameters.Length() != parameters.Length()) {
         known.shader = shader;
         known.linkSerial = serial;
         for (int i = 0; i < BIND_UNIFORM_COUNT; i++) {
             known.locations[i] = shader->GetUniformLocation(bindUniformNames[i]);
         }
+        known.parameters.Empty();
+        for (unsigned i = 0; i < parameters.Length(); i++) {
+            known.parameters.Push(shader->GetUniformLocation(parameters[i].name.c_str()));
+        }
     }
-    return known.locations;
+    return known;
 }
 
 void zanMaterial::Bind(int textureIndex) {
@@ -379,7 +384,8 @@ void zanMaterial::Bind(int textureIndex) {
         return;
     }
     shader->Bind();
-    const int *at = BindLocations(shader);
+    const boundProgram_t &known = BindLocations(shader);
+    const int *at = known.locations;
     shader->SetUniformAt(at[BU_DIFFUSE_COLOR],
                          zanVec4(diffuseColor[0], diffuseColor[1], diffuseColor[2], diffuseColor[3]));
     shader->SetUniformAt(at[BU_ENVIRONMENT_COLOR], zanVec4(environmentColor[0], environmentColor[1],
@@ -398,9 +404,9 @@ void zanMaterial::Bind(int textureIndex) {
     for (unsigned i = 0; i < parameters.Length(); i++) {
         const shaderParams_t &parameter = parameters[i];
         if (parameter.type == 1) {
-            shader->SetUniform(parameter.name.c_str(), parameter.floatValue);
+            shader->SetUniformAt(known.parameters[i], parameter.floatValue);
         } else if (parameter.type == 0) {
-            shader->SetUniform(parameter.name.c_str(), parameter.intValue);
+            shader->SetUniformAt(known.parameters[i], parameter.intValue);
         }
     }
 }

@@ -184,8 +184,10 @@ class zanMaterial : public zanResource, public zanRefCountObject {
   private:
     // The program Bind uses: the rainbow one while the cheat is on, when it linked.
     zanRHIShader *ChooseProgram() const;
-    // The locations of the Bind uniforms in the program, taken again when it was linked again.
-    const int *BindLocations(zanRHIShader *shader);
+    // The locations of the Bind uniforms and the parameters in the program, taken again when it
+    // was linked again (or the parameters are not those they were taken for).
+    struct boundProgram_t;
+    const boundProgram_t &BindLocations(zanRHIShader *shader);
     // The texture set of the sampler's texture name, when it has one.
     void ApplyTextureSet(const zanStr &textureName, const materialSampler_t &sampler);
 
@@ -210,12 +212,13 @@ class zanMaterial : public zanResource, public zanRefCountObject {
     zanArray<zanRefCountPtr<zanTexture>> textureSet;
     zanArray<shaderParams_t> parameters;
     uint32_t sortHash = 0;
-    // The Bind uniforms' locations in the program (0) and the alternative program (1), with
-    // the link they were taken from.
+    // The Bind uniforms' and the parameters' locations in the program (0) and the alternative
+    // program (1), with the link they were taken from; parameters[i] is parameter i's.
     struct boundProgram_t {
         const zanRHIShader *shader = nullptr;
         uint32_t linkSerial = 0;
         int locations[BIND_UNIFORM_COUNT] = {};
+        zanArray<int> parameters;
     };
     boundProgram_t boundPrograms[2];
 

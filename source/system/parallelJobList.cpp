@@ -324,9 +324,10 @@ bool zanParallelJobListThreads::WaitForOtherJobList() {
     return guard != nullptr && guard->Get() > 0;
 }
 
-int zanParallelJobListThreads::RunJobs(uint32_t threadIndex, threadJobListState_t &state, bool singleJob) {
+int zanParallelJobListThreads::RunJobs(uint32_t threadIndex, threadJobListState_t &state,
+                                       const zanJobThread *chooser) {
     const uint64_t start = Now();
-    const int result = RunJobsInternal(threadIndex, state, singleJob);
+    const int result = RunJobsInternal(threadIndex, state, chooser);
     stats.units[threadIndex].totalTime.fetch_add(Now() - start, std::memory_order_relaxed);
     return result;
 }
@@ -344,7 +345,7 @@ bool zanParallelJobListThreads::CanPass(int index, int signalIndex) const {
 }
 
 int zanParallelJobListThreads::RunJobsInternal(uint32_t threadIndex, threadJobListState_t &state,
-                                               bool singleJob) {
+                                               const zanJobThread *chooser) {
     if (state.version != version.Get()) {
         return RUN_DONE;
     }
@@ -413,7 +414,7 @@ int zanParallelJobListThreads::RunJobsInternal(uint32_t threadIndex, threadJobLi
             }
         }
         result |= RUN_PROGRESS;
-    } while (!singleJob);
+    } while (chooser == nullptr || !chooser->MustChoose());
     return result;
 }
 
@@ -617,7 +618,8 @@ int zanJobThread::Run() {
                                    : prioritizeJobs.load(std::memory_order_relaxed);
         const uint32_t segmentsBefore = jobManagerLocal.GetSegmentsEnded();
         list->threadsRunning.Increment();
-        const int result = list->RunJobs(threadIndex, states[current], singleJob);
+        heldLists = numStates;
+        const int result = list->RunJobs(threadIndex, states[current], singleJob ? this : nullptr);
         list->LeaveRun();
 
         if ((result & zanParallelJobListThreads::RUN_DONE) != 0) {
@@ -718,7 +720,7 @@ void zanParallelJobManagerLocal::Submit(zanParallelJobListThreads *list, int par
     }
     if (workers == 0 || threads == nullptr) {
         threadJobListState_t state = {nullptr, list->GetVersion(), 0, 0, -1};
-        list->RunJobs(0, state, false);
+        list->RunJobs(0, state, nullptr);
         return;
     }
     // Waking a thread costs the waker a system call and more; so the submitter wakes only the

@@ -66,6 +66,8 @@ class zanWorkThread {
     bool workPending = false; // under mutex
 };
 
+class zanJobThread;
+
 // A worker's progress through one list.
 struct threadJobListState_t {
     zanParallelJobListThreads *jobList;
@@ -118,8 +120,10 @@ class zanParallelJobListThreads {
     bool TryWait();
     bool IsSubmitted() const { return !done; }
 
-    // The run step with its time added to the worker's run-step time.
-    int RunJobs(uint32_t threadIndex, threadJobListState_t &state, bool singleJob);
+    // The run step with its time added to the worker's run-step time. It runs jobs until none
+    // is left for the worker or it must wait; with a chooser (one job at a time, jobs_prioritize)
+    // it also returns after any job when the chooser must choose among lists again.
+    int RunJobs(uint32_t threadIndex, threadJobListState_t &state, const zanJobThread *chooser);
     // The list waits for another one that has not finished.
     bool WaitForOtherJobList();
     // A worker left the list: the last one out wakes an owner asleep in Wait.
@@ -130,7 +134,9 @@ class zanParallelJobListThreads {
     int GetVersion() const { return version.Get(); }
     const zanJobListStats &LastStats() const { return lastStats; }
 
-    zanAtomic threadsRunning;
+    // Its own cache line, as claimedJobs: every worker writes them, and the list's other fields
+    // are read for every job.
+    alignas(64) zanAtomic threadsRunning;
 
     static void Nop(void *data);
     static int JOB_SIGNAL;
@@ -147,13 +153,13 @@ class zanParallelJobListThreads {
         }
     };
 
-    int RunJobsInternal(uint32_t threadIndex, threadJobListState_t &state, bool singleJob);
+    int RunJobsInternal(uint32_t threadIndex, threadJobListState_t &state, const zanJobThread *chooser);
     bool CanPass(int index, int signalIndex) const;
     void WakeOwner();
     int FinalCounter() const { return signalCounts[signalCounts.Count() - 1].value.Get(); }
     void PushCounter(int value);
 
-    bool done = true;
+    alignas(64) bool done = true;
     bool signalPending = false;
     jobListType_t type;
     jobListPriority_t priority;
@@ -166,8 +172,8 @@ class zanParallelJobListThreads {
     zanAtomic version;
     zanStack<job_t> jobs{128};
     zanStack<counter_s> signalCounts{128};
-    zanAtomic claimedJobs;
-    zanJobListStats stats;
+    alignas(64) zanAtomic claimedJobs;
+    alignas(64) zanJobListStats stats;
     zanJobListStats lastStats;
     enum ownerWait_e : int { OWNER_AWAKE, OWNER_WAITS_FOR_JOBS, OWNER_WAITS_FOR_WORKERS };
     zanSignal finished; // automatic reset
@@ -189,6 +195,10 @@ class zanJobThread : public zanWorkThread {
     void WakeIfStalled();
     // A list is in the ring that the worker has not taken.
     bool HasListWaiting() const { return ringRead.load() != ringWrite.load(); }
+    // Between two jobs of a list run one job at a time: the worker goes back to choose when it
+    // holds another list, one waits in its ring or it is stopped. Otherwise the choice would
+    // fall on the same list again, so it stays in it rather than leave and enter per job.
+    bool MustChoose() const { return heldLists > 1 || HasListWaiting() || IsStopping(); }
 
   protected:
     int Run() override;
@@ -207,6 +217,7 @@ class zanJobThread : public zanWorkThread {
     zanSignal wake; // automatic reset
     bool wakeMade = false;
     std::atomic<bool> stalledAsleep{false};
+    int heldLists = 0; // the lists in Run's table, for MustChoose
 };
 
 class zanParallelJobManagerLocal : public zanParallelJobManager {

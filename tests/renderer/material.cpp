@@ -61,6 +61,12 @@ material keywords {
 material missingProgram {
     shader "progs/nosuchprogram"
 }
+material blurParameters {
+    shader "progs/blur"
+    param "uBlurRadius" 1 "2.5"
+    param "uDirection" 0 "1"
+    param "uNotInTheProgram" 1 "3"
+}
 )";
 
 class Materials : public zan2DTest {
@@ -167,6 +173,52 @@ TEST_F(Materials, ABindSendsOnlyWhatChangedAndTakesTheLocationsAgainAfterARelink
     sends = program->GetUniformSendCount();
     red->Bind(-1);
     EXPECT_EQ(sends, program->GetUniformSendCount());
+}
+
+// A material's "param" lines reach its program like the Bind uniforms: located once per link,
+// and sent only when the program does not hold the value.
+TEST_F(Materials, ParametersAreLocatedOncePerLinkAndSentOnlyWhenTheProgramLacksThem) {
+    zanRefCountPtr<zanMaterial> material = Load("materials/test/blurParameters");
+    auto *program = static_cast<zanRHIShaderGL *>(material->GetProgram());
+    ASSERT_NE(nullptr, program);
+    ASSERT_TRUE(program->IsLoaded());
+    // The GL program's name is read each time: a reload may give the program a new one.
+    const auto radius = [&] {
+        const GLuint name = program->GetProgramName();
+        GLfloat value = 0.0f;
+        glGetUniformfv(name, glGetUniformLocation(name, "uBlurRadius"), &value);
+        return value;
+    };
+    const auto direction = [&] {
+        const GLuint name = program->GetProgramName();
+        GLint value = 0;
+        glGetUniformiv(name, glGetUniformLocation(name, "uDirection"), &value);
+        return value;
+    };
+    material->Bind(-1);
+    EXPECT_FLOAT_EQ(2.5f, radius());
+    EXPECT_EQ(1, direction());
+
+    int sends = program->GetUniformSendCount();
+    const int lookups = program->GetLocationLookupCount();
+    material->Bind(-1);
+    EXPECT_EQ(sends, program->GetUniformSendCount());
+    EXPECT_EQ(lookups, program->GetLocationLookupCount()) << "no name is looked up again";
+
+    // Another writer of the uniform leaves its value unknown: the next bind sends it again.
+    program->SetUniform("uBlurRadius", 7.0f);
+    sends = program->GetUniformSendCount();
+    material->Bind(-1);
+    EXPECT_EQ(sends + 1, program->GetUniformSendCount());
+    EXPECT_FLOAT_EQ(2.5f, radius());
+
+    // A link sets every uniform back to 0: the bind locates and sends the parameters again.
+    Shaders().ReloadShaders();
+    ASSERT_TRUE(program->IsLoaded());
+    material->Bind(-1);
+    EXPECT_FLOAT_EQ(2.5f, radius());
+    EXPECT_EQ(1, direction());
+    zanRHI::cShaders->SetDefaultShaders();
 }
 
 TEST_F(Materials, TheRainbowFlagSwitchesTheProgram) {

@@ -1,7 +1,8 @@
 // The job system on real worker threads: every job runs once whatever the parallelism, no job
-// of a later segment starts before the earlier segment has ended, lists run inline without
-// processing units, and lists can be freed right after a run on every worker. Runs under
-// ThreadSanitizer too.
+// of a later segment starts before the earlier segment has ended, a high list takes a busy
+// worker between the jobs of a low one when prioritized, lists run inline without processing
+// units, and lists can be freed right after a run on every worker. Runs under ThreadSanitizer
+// too.
 #include "system/parallelJobList_local.h"
 
 #include "core/cvar.h"
@@ -470,6 +471,58 @@ TEST_F(JobSystem, TryWaitAnswersFalseWhileJobsRun) {
     EXPECT_FALSE(list->IsSubmitted());
     EXPECT_GE(list->GetFinishTimeMicroSec(), list->GetStartTimeMicroSec());
     EXPECT_GE(list->GetStartTimeMicroSec(), list->GetSubmitTimeMicroSec());
+}
+
+struct ordered_s {
+    std::atomic<int> *sequence = nullptr;
+    int position = -1;
+};
+
+void NoteOrder(void *data) {
+    ordered_s *job = static_cast<ordered_s *>(data);
+    job->position = job->sequence->fetch_add(1);
+}
+
+// One worker, busy in a low list when a high one arrives: one job at a time hands it the high
+// list after the current job; otherwise it ends the low list first.
+TEST_F(JobSystem, AHighListArrivingTakesTheWorkerBetweenJobsOnlyWhenPrioritized) {
+    struct Case {
+        const char *prioritize;
+        bool highFirst;
+    };
+    static const Case cases[] = {{"1", true}, {"0", false}};
+    Start(4);
+    for (const Case &c : cases) {
+        zanParallelJobManager::cvarJobsPrioritize.Set(c.prioritize);
+        std::atomic<int> sequence{0};
+        std::vector<ordered_s> low(8);
+        std::vector<ordered_s> high(8);
+        zanParallelJobList *lowList = zan::cJobManager->AllocateJobList(0, JOBLIST_PRIORITY_LOW, 9, 0);
+        zanParallelJobList *highList = zan::cJobManager->AllocateJobList(0, JOBLIST_PRIORITY_HIGH, 8, 0);
+        releaseBlockedJob = false;
+        lowList->AddJob(BlockedJob, nullptr);
+        for (ordered_s &job : low) {
+            job.sequence = &sequence;
+            lowList->AddJob(NoteOrder, &job);
+        }
+        for (ordered_s &job : high) {
+            job.sequence = &sequence;
+            highList->AddJob(NoteOrder, &job);
+        }
+        lowList->Submit(nullptr, 1);
+        highList->Submit(nullptr, 1);
+        releaseBlockedJob = true;
+        highList->Wait();
+        lowList->Wait();
+        const int highStart = c.highFirst ? 0 : 8;
+        const int lowStart = c.highFirst ? 8 : 0;
+        for (int i = 0; i < 8; i++) {
+            EXPECT_EQ(highStart + i, high[static_cast<size_t>(i)].position) << c.prioritize;
+            EXPECT_EQ(lowStart + i, low[static_cast<size_t>(i)].position) << c.prioritize;
+        }
+        zan::cJobManager->FreeJobList(highList);
+        zan::cJobManager->FreeJobList(lowList);
+    }
 }
 
 TEST_F(JobSystem, AListRunOnEveryWorkerCanBeFreedAtOnceAndListsAreReused) {
