@@ -24,24 +24,14 @@ using zanScriptAPI::method_t;
 
 namespace {
 
+using zanScriptAPI::Bits;
+using zanScriptAPI::enumValue_t;
+using zanScriptAPI::RegisterEnum;
+using zanScriptAPI::ReleaseArgument;
+using zanScriptAPI::ReturnHandle;
+
 // Text arguments may sit on 4-byte boundaries of the script stack (scriptStackValue.h).
 using strConst_t = zanStackConst<zanStr>;
-
-// The script engine added a reference for each handle it passes in; a function that takes one
-// gives it back when it is done, and one that returns a handle adds the reference the script
-// then holds.
-void ReleaseArgument(zanActor *actor) {
-    if (actor != nullptr) {
-        actor->RemoveRef();
-    }
-}
-
-zanActor *ReturnHandle(zanActor *actor) {
-    if (actor != nullptr) {
-        actor->AddRef();
-    }
-    return actor;
-}
 
 // ---------------------------------------------------------------------------------------------
 // zAnimState
@@ -445,24 +435,6 @@ uint32_t &PuppetPlayerFlags(zanPuppet *self) {
 
 // ---------------------------------------------------------------------------------------------
 // The enumerations: the engine's own bits and codes under the names scripts use.
-
-struct enumValue_t {
-    const char *name;
-    int value;
-};
-
-template <size_t N>
-void RegisterEnum(asIScriptEngine *engine, const char *name, const enumValue_t (&values)[N]) {
-    engine->RegisterEnum(name);
-    for (const enumValue_t &value : values) {
-        engine->RegisterEnumValue(name, value.name, value.value);
-    }
-}
-
-// Flag words are unsigned in the engine; bit 31 is the negative int an enumeration value holds.
-constexpr int Bits(uint32_t bits) {
-    return static_cast<int>(bits);
-}
 
 void RegisterEnums(asIScriptEngine *engine) {
     static const enumValue_t animStateFlags[] = {

@@ -15,9 +15,12 @@
 // interface."; the tests check that no call is refused.
 #pragma once
 
+#include "game/base/gameObject.h"
+
 #include <angelscript.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <type_traits>
 
 namespace zanScriptAPI {
@@ -47,6 +50,38 @@ template <class T> int RegisterMathType(asIScriptEngine *engine, const char *nam
                   "a math value type is a record of floats");
     return engine->RegisterObjectType(
         name, sizeof(T), asOBJ_VALUE | asOBJ_POD | asGetTypeTraits<T>() | asOBJ_APP_CLASS_ALLFLOATS);
+}
+
+// Game objects passed as handles are counted: the script engine added a reference for each one it
+// passes in, which a native function gives back when it is done; one that returns a handle adds
+// the reference the script then holds.
+inline void ReleaseArgument(zanGameObject *object) {
+    if (object != nullptr) {
+        object->RemoveRef();
+    }
+}
+template <class T> T *ReturnHandle(T *object) {
+    if (object != nullptr) {
+        object->AddRef();
+    }
+    return object;
+}
+
+// An enumeration: the engine's own bits and codes under the names scripts use.
+struct enumValue_t {
+    const char *name;
+    int value;
+};
+template <size_t N>
+void RegisterEnum(asIScriptEngine *engine, const char *name, const enumValue_t (&values)[N]) {
+    engine->RegisterEnum(name);
+    for (const enumValue_t &value : values) {
+        engine->RegisterEnumValue(name, value.name, value.value);
+    }
+}
+// Flag words are unsigned in the engine; bit 31 is the negative int an enumeration value holds.
+constexpr int Bits(uint32_t bits) {
+    return static_cast<int>(bits);
 }
 
 } // namespace zanScriptAPI

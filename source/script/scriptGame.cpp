@@ -32,24 +32,13 @@ using zanScriptAPI::method_t;
 
 namespace {
 
+using zanScriptAPI::enumValue_t;
+using zanScriptAPI::RegisterEnum;
+using zanScriptAPI::ReleaseArgument;
+using zanScriptAPI::ReturnHandle;
+
 // Text arguments may sit on 4-byte boundaries of the script stack (scriptStackValue.h).
 using strConst_t = zanStackConst<zanStr>;
-
-// The script engine added a reference for each handle it passes in; a function that takes one
-// gives it back when it is done, and one that returns a handle adds the reference the script
-// then holds.
-void ReleaseArgument(zanGameObject *object) {
-    if (object != nullptr) {
-        object->RemoveRef();
-    }
-}
-
-template <class T> T *ReturnHandle(T *object) {
-    if (object != nullptr) {
-        object->AddRef();
-    }
-    return object;
-}
 
 // A text as the player reads it: a "$str_..." key in the current language, any other text as it
 // stands.
@@ -416,11 +405,6 @@ void RegisterPlayer(asIScriptEngine *engine) {
 // ---------------------------------------------------------------------------------------------
 // The enumerations: the command's button bits and the difficulty levels of g_difficulty.
 
-struct enumValue_t {
-    const char *name;
-    int value;
-};
-
 void RegisterEnums(asIScriptEngine *engine) {
     static const enumValue_t buttons[] = {
         {"BC_ATTACK", BC_ATTACK},           {"BC_JUMP", BC_JUMP},
@@ -429,20 +413,14 @@ void RegisterEnums(asIScriptEngine *engine) {
         {"BC_WEAPONRIGHT", BC_WEAPONRIGHT}, {"BC_WEAPONLEFT", BC_WEAPONLEFT},
         {"BC_MAPZOOMIN", BC_MAPZOOMIN},     {"BC_MAPZOOMOUT", BC_MAPZOOMOUT},
     };
-    engine->RegisterEnum("EnumPlayerButtons");
-    for (const enumValue_t &value : buttons) {
-        engine->RegisterEnumValue("EnumPlayerButtons", value.name, value.value);
-    }
+    RegisterEnum(engine, "EnumPlayerButtons", buttons);
     static const enumValue_t difficulties[] = {
         {"DIFFICULTY_EASY", 0},
         {"DIFFICULTY_NORMAL", 1},
         {"DIFFICULTY_HARD", 2},
         {"DIFFICULTY_HARDCORE", 3},
     };
-    engine->RegisterEnum("EnumDifficulty");
-    for (const enumValue_t &value : difficulties) {
-        engine->RegisterEnumValue("EnumDifficulty", value.name, value.value);
-    }
+    RegisterEnum(engine, "EnumDifficulty", difficulties);
 }
 
 } // namespace

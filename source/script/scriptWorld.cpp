@@ -17,21 +17,11 @@ using zanScriptAPI::method_t;
 
 namespace {
 
-// The script engine added a reference for each actor handle it passes in; a function that takes
-// one gives it back when it is done, and one that returns a handle adds the reference the script
-// then holds.
-void ReleaseArgument(zanActor *actor) {
-    if (actor != nullptr) {
-        actor->RemoveRef();
-    }
-}
-
-zanActor *ReturnHandle(zanActor *actor) {
-    if (actor != nullptr) {
-        actor->AddRef();
-    }
-    return actor;
-}
+using zanScriptAPI::Bits;
+using zanScriptAPI::enumValue_t;
+using zanScriptAPI::RegisterEnum;
+using zanScriptAPI::ReleaseArgument;
+using zanScriptAPI::ReturnHandle;
 
 // ---------------------------------------------------------------------------------------------
 // zCamera
@@ -74,23 +64,6 @@ zanActor *CModelContactActor(const zanCModel *self) {
 
 // ---------------------------------------------------------------------------------------------
 // The enumerations: the engine's own bits and codes under the names scripts use.
-
-struct enumValue_t {
-    const char *name;
-    int value;
-};
-
-template <size_t N>
-void RegisterEnum(asIScriptEngine *engine, const char *name, const enumValue_t (&values)[N]) {
-    engine->RegisterEnum(name);
-    for (const enumValue_t &value : values) {
-        engine->RegisterEnumValue(name, value.name, value.value);
-    }
-}
-
-constexpr int Bits(uint32_t bits) {
-    return static_cast<int>(bits);
-}
 
 } // namespace
 
