@@ -189,18 +189,17 @@ bool zanMenuBase::ProcessInput(const inputEvent_t *event) {
 }
 
 void zanMenuBase::MoveSelection(int to) {
-    items[static_cast<unsigned>(selectedIndex)]->selected = false;
+    if (selectedIndex >= 0 && static_cast<unsigned>(selectedIndex) < items.Length()) {
+        items[static_cast<unsigned>(selectedIndex)]->selected = false;
+    }
     selectedIndex = to;
     rememberedIndex = to;
     items[static_cast<unsigned>(to)]->selected = true;
     zanMenuLocal::PlaySound(zanMenuLocal::SOUND_MOVE);
 }
 
-bool zanMenuBase::ProcessNavigationInput(const inputEvent_t *event) {
+void zanMenuBase::TrackPointerMode(const inputEvent_t *event) {
     const int count = static_cast<int>(items.Length());
-    if (count == 0) {
-        return false;
-    }
     if (event->type == IE_KEYDOWN || event->type == IE_PADDOWN) {
         // The pointer left every row but the one under it unmarked: back on the keys, the row
         // the selection is on is the one they act on.
@@ -213,6 +212,14 @@ bool zanMenuBase::ProcessNavigationInput(const inputEvent_t *event) {
     } else if (event->type == IE_MOUSEDOWN) {
         m_bUsingMouseCursor = true;
     }
+}
+
+bool zanMenuBase::ProcessNavigationInput(const inputEvent_t *event) {
+    const int count = static_cast<int>(items.Length());
+    if (count == 0) {
+        return false;
+    }
+    TrackPointerMode(event);
     // The bits stay set until the end of the tic, and every event of the tic comes here: only a
     // press can have set one, and the press that did consumes it, so the release, a pointer
     // movement or another event of the same tic moves nothing more.

@@ -89,8 +89,11 @@ class zanMenuBase : public zanMenu {
     static int m_lastMouseX;
     static int m_lastMouseY;
 
-  private:
+    // Moves the selection to the row, with the move's sound.
     void MoveSelection(int to);
+    // A key or pad press leaves mouse mode (the row the selection is on is the one marked again),
+    // a click enters it.
+    void TrackPointerMode(const inputEvent_t *event);
 };
 
 // Menu 1: a question with yes and no; yes runs the action given to Setup.

@@ -246,32 +246,12 @@ bool zanMenuCheatCode::ProcessInput(const inputEvent_t *event) {
     return zanMenuBase::ProcessInput(event);
 }
 
-void zanMenuCheatCode::MoveTo(int to) {
-    if (selectedIndex >= 0 && static_cast<unsigned>(selectedIndex) < items.Length()) {
-        items[static_cast<unsigned>(selectedIndex)]->selected = false;
-    }
-    selectedIndex = to;
-    rememberedIndex = to;
-    items[static_cast<unsigned>(to)]->selected = true;
-    zanMenuLocal::PlaySound(zanMenuLocal::SOUND_MOVE);
-}
-
 bool zanMenuCheatCode::ProcessNavigationInput(const inputEvent_t *event) {
     const int count = static_cast<int>(items.Length());
     if (count == 0) {
         return false;
     }
-    if (event->type == IE_KEYDOWN || event->type == IE_PADDOWN) {
-        // As on every screen: back on the keys, the row the selection is on is the one marked.
-        if (m_bUsingMouseCursor && selectedIndex >= 0 && selectedIndex < count) {
-            for (int i = 0; i < count; i++) {
-                items[static_cast<unsigned>(i)]->selected = i == selectedIndex;
-            }
-        }
-        m_bUsingMouseCursor = false;
-    } else if (event->type == IE_MOUSEDOWN) {
-        m_bUsingMouseCursor = true;
-    }
+    TrackPointerMode(event);
     // As the framework does: a press consumes the bit it set, so the other events of its tic
     // move nothing more.
     const bool press = event->type == IE_KEYDOWN || event->type == IE_MOUSEDOWN || event->type == IE_PADDOWN;
@@ -288,28 +268,28 @@ bool zanMenuCheatCode::ProcessNavigationInput(const inputEvent_t *event) {
         if (i < NUM_LETTERS && to >= NUM_LETTERS) {
             to = ITEM_DELETE;
         }
-        MoveTo(to > last ? 0 : to);
+        MoveSelection(to > last ? 0 : to);
         return true;
     }
     if (asked(MA_UP, KEY_UPARROW)) {
         bits &= ~MA_UP;
         const int i = selectedIndex < 0 ? 0 : selectedIndex;
         const int to = i < NUM_LETTERS ? i - GRID_SIZE : i - 1;
-        MoveTo(to < 0 ? last : to);
+        MoveSelection(to < 0 ? last : to);
         return true;
     }
     const bool inGrid = selectedIndex >= 0 && selectedIndex < NUM_LETTERS && selectedIndex < count;
     if (asked(MA_RIGHT, KEY_RIGHTARROW)) {
         bits &= ~MA_RIGHT;
         if (inGrid) {
-            MoveTo(selectedIndex + 1 < NUM_LETTERS ? selectedIndex + 1 : 0);
+            MoveSelection(selectedIndex + 1 < NUM_LETTERS ? selectedIndex + 1 : 0);
         }
         return true;
     }
     if (asked(MA_LEFT, KEY_LEFTARROW)) {
         bits &= ~MA_LEFT;
         if (inGrid) {
-            MoveTo(selectedIndex > 0 ? selectedIndex - 1 : NUM_LETTERS - 1);
+            MoveSelection(selectedIndex > 0 ? selectedIndex - 1 : NUM_LETTERS - 1);
         }
         return true;
     }

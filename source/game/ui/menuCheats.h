@@ -68,7 +68,6 @@ class zanMenuCheatCode : public zanMenuBase {
   private:
     // How many letters are entered.
     static int Entered();
-    void MoveTo(int to);
 };
 
 class zanMenuCheatSelect : public zanMenuBase {
