@@ -3,6 +3,7 @@
 
 #include "framework/assertion.h"
 #include "game/collision/actor.h"
+#include "game/collision/fx.h"
 #include "game/world/worldObject.h"
 #include "math/angle.h"
 #include "math/zmath.h"
@@ -137,6 +138,7 @@ bool zanCModel::MoveObject(zanWorldObject *obj, uint32_t flags) {
     ClearContact();
     vIntercept = obj->vOrigin;
     object = obj;
+    bObjectIsFx = obj->InstanceOf(&zanFx::info);
     radius = obj->radius;
     height = obj->height;
     wallRadius = obj->wallRadius;

@@ -97,6 +97,8 @@ class zanCModel {
     // The state of the move, for the callbacks of the moving object.
     zanStack<sector_t *> sectorList{128};
     zanWorldObject *object = nullptr;
+    // Whether the moving object is an effect: asked of every object the move meets, so known once.
+    bool bObjectIsFx = false;
     zanWorldObject *contactObject = nullptr;
     sector_t *destSector = nullptr;
     const zanLine *contactEdge = nullptr;

@@ -242,7 +242,7 @@ bool zanCModel::CollideWorldObject(zanWorldObject *other) {
         return false;
     }
     zanActor *actor = static_cast<zanActor *>(other);
-    const bool movingFx = object->InstanceOf(&zanFx::info);
+    const bool movingFx = bObjectIsFx;
     if (movingFx && static_cast<zanFx *>(object)->Owner() == other) {
         return false;
     }
