@@ -50,7 +50,7 @@ const fontSpec_t fonts[] = {
     {"confont", "DejaVuSansMono.ttf", 13, 1, "nearest", CHARACTERS_TEXT, "the console and statistics font"},
     {"vantorsmfont", "DejaVuSans-Bold.ttf", 12, 4, "linear", CHARACTERS_TEXT, "the game's small font"},
     {"vantorfont", "DejaVuSans-Bold.ttf", 32, 2, "linear", CHARACTERS_TEXT, "the game's big font"},
-    {"vantornumbers", "DejaVuSans-Bold.ttf", 32, 2, "linear", CHARACTERS_DIGITS, "the HUD's number font"},
+    {"vantornumbers", "DejaVuSans-Bold.ttf", 28, 2, "linear", CHARACTERS_DIGITS, "the HUD's number font"},
 };
 
 struct glyphCell_t {

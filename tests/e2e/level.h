@@ -94,22 +94,26 @@ class ConsolePlayer {
 inline const std::vector<std::string> WINDOW_1280 = {"-nosplash", "-skipintromovies", "-window", "-width",
                                                      "1280",      "-height",          "720"};
 
-// The demo level started with -runmap in its own window on the display, config.cfg holding the
-// lines given: once it returns, the window has the focus and the level is on the screen.
+// The demo level started with -runmap in its own window of width x height on the display,
+// config.cfg holding the lines given: once it returns, the window has the focus and the level is
+// on the screen.
 inline std::unique_ptr<zanGameProcess> StartDemoLevel(const zanPrivateDisplay &display, zanGameBase &base,
-                                                      const std::string &config) {
+                                                      const std::string &config, int width = 1280,
+                                                      int height = 720) {
     {
         std::ofstream file(base / "config.cfg");
         file << config;
     }
-    std::vector<std::string> arguments = WINDOW_1280;
+    std::vector<std::string> arguments = {
+        "-nosplash", "-skipintromovies",    "-window", "-width", std::to_string(width),
+        "-height",   std::to_string(height)};
     arguments.insert(arguments.end(), {"-runmap", "maps/demo.map"});
     auto game = std::make_unique<zanGameProcess>(arguments, base.Path(),
                                                  zanGameProcess::environment_t{{"DISPLAY", display.Name()}});
     EXPECT_TRUE(game->WaitForOutput("Running game session")) << game->Stdout() << game->Stderr();
     ConsolePlayer player(*game, display);
-    EXPECT_TRUE(
-        player.Xdotool("search --sync --name 'Vantor EX' windowfocus --sync mousemove --window %1 1270 710"));
+    EXPECT_TRUE(player.Xdotool("search --sync --name 'Vantor EX' windowfocus --sync mousemove --window %1 " +
+                               std::to_string(width - 10) + " " + std::to_string(height - 10)));
     // The level's script speaks one second of game time after the start, so a loaded machine that
     // runs the tics slowly still sees the camera's fade-in over before the first picture.
     EXPECT_TRUE(game->WaitForOutput("demo: one second in")) << game->Stdout();

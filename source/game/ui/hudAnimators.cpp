@@ -228,7 +228,7 @@ void zanHudTimer::Update() {
     }
 }
 
-zanStr zanHudTimer::TicksToString() const {
+const char *zanHudTimer::TicksToString() const {
     const int minutes = ticks > 359999 ? 99 : ticks / 3600;
     const int seconds = (ticks % 3600) / 60;
     return zanStr::Format("%02d:%02d", minutes, seconds);
@@ -249,8 +249,7 @@ void zanHudTimer::Draw() {
     zanFont *font = zanGame::cLocal != nullptr ? zanGame::cLocal->SmallFont() : nullptr;
     const float labelHeight = font != nullptr ? font->StringHeight(label, 1.0f, -1) : 0.0f;
     zanMenuLocal::DrawSmallString(label, x, y, 1.0f, true, top, color);
-    zanMenuLocal::DrawSmallString(TicksToString().c_str(), x, y + labelHeight + 3.0f, 2.0f, true, top,
-                                  digits);
+    zanMenuLocal::DrawSmallString(TicksToString(), x, y + labelHeight + 3.0f, 2.0f, true, top, digits);
 }
 
 // Weapon wheel ----------------------------------------------------------------------------------

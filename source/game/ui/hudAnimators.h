@@ -96,7 +96,8 @@ class zanHudTimer {
     void Stop() { running = false; }
     void Update();
     // "mm:ss"; the minutes stop at 99, the seconds still come from the remainder.
-    zanStr TicksToString() const;
+    // From the formatter's ring of buffers: good until a few more texts are formatted.
+    const char *TicksToString() const;
     void Draw();
 
     int ticks = 0;

@@ -32,7 +32,7 @@ TEST(HudTimer, ShowsMinutesAndSecondsWithTheMinutesCappedAt99) {
     zanHudTimer timer;
     for (const Case &c : cases) {
         timer.ticks = c.ticks;
-        EXPECT_STREQ(c.shown, timer.TicksToString().c_str()) << c.ticks;
+        EXPECT_STREQ(c.shown, timer.TicksToString()) << c.ticks;
     }
 }
 
