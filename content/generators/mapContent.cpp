@@ -4,8 +4,9 @@
 //     mapContent <staging folder> <fixture folder> <benchmark folder>
 //
 // The staging folder gets maps/room.map (a two-triangle room with a player start),
-// maps/demo.map (several areas: water, a ceiling, a bridge over the floor, walls to climb, a crawl
-// space, a death pit, static meshes in grid cells, placed actors and a visibility set) with the models of its
+// maps/demo.map (several areas: water with a deep end, a ceiling, a bridge over the floor, walls to
+// climb, a crawl space, a death pit, an anti-gravity volume, event areas, static meshes in grid
+// cells, placed actors with an enemy and a visibility set) with the models of its
 // architecture under models/level/ (demo_<cell>.bin, one per grid cell, built from its sectors) and
 // maps/arena.map (the enemies' level: a wall, deep and shallow water, a death pit, a restricted area and
 // placed enemies). The fixture folder gets the test maps, the benchmark folder large.map, a map of 20,000
@@ -86,6 +87,9 @@ struct area_t {
     int16_t arg0 = 0;
     int16_t arg1 = 0;
     int16_t arg2 = 0;
+    // An event area's number: the actors of that TID are triggered, or else the map script of
+    // that number runs.
+    int16_t arg3 = 0;
 };
 
 struct sector_t {
@@ -218,7 +222,7 @@ Record AreaRecord(const area_t &a) {
     r.F32(1024.0f).F32(64.0f);             // fog near, under-water fog near
     r.F32(a.waterHeight).F32(a.skyHeight); // water height, sky height
     r.U32(0).U32(0);                       // unused; fog transition time (immediate)
-    r.I16(a.arg0).I16(a.arg1).I16(a.arg2).I16(0).I16(0).I16(a.arg5);
+    r.I16(a.arg0).I16(a.arg1).I16(a.arg2).I16(a.arg3).I16(0).I16(a.arg5);
     r.U8(0).U8(0).U8(0).U8(0); // footstep, wall impact, ambience set, automap colour
     r.U8(a.music);
     r.U8(0xFF); // static-mesh draw mask: every mesh drawn
@@ -538,6 +542,8 @@ constexpr float TEXTURE_UNITS = 128.0f; // one repeat of a level texture
 constexpr uint32_t AREA_CEILING = 0x40;
 constexpr uint32_t AREA_ONESIDED = 0x20;
 constexpr uint32_t AREA_WATER = 0x1;
+// Water to the body, which floats in it, but no pool: nothing marks it but its kerb.
+constexpr uint32_t AREA_ANTIGRAVITY = 0x1000000;
 
 struct point_t {
     float x, y, z;
@@ -548,7 +554,8 @@ class architecture_c {
     explicit architecture_c(const map_t &m) : map(m), models(m.cells.size()) {}
 
     // Every sector's floor, and what its area adds: walls on the outline, the low room's slab,
-    // the bridge's deck, the pool's kerb and its water's surface.
+    // the bridge's deck, the kerb of the pool and of the anti-gravity volume, and the pool's
+    // water surface.
     void Build() {
         for (size_t s = 0; s < map.sectors.size(); s++) {
             const sector_t &sector = map.sectors[s];
@@ -559,8 +566,9 @@ class architecture_c {
                 Bridge(sector, floor);
                 continue;
             }
-            Flat(s, (flags & AREA_WATER) != 0 ? WATER_EDGE_MATERIAL : FLOOR_MATERIAL, floor, 0.0f, true);
-            if ((flags & AREA_WATER) != 0) {
+            const bool pool = (flags & AREA_WATER) != 0 && (flags & AREA_ANTIGRAVITY) == 0;
+            Flat(s, pool ? WATER_EDGE_MATERIAL : FLOOR_MATERIAL, floor, 0.0f, true);
+            if (pool) {
                 // The water's surface over the basin, at the area's water height.
                 point_t surface[3] = {floor[0], floor[1], floor[2]};
                 for (point_t &p : surface) {
@@ -767,29 +775,88 @@ class architecture_c {
     std::vector<std::vector<std::pair<std::string, genSurface_t>>> models;
 };
 
+// The sector whose triangle holds the point (x, y); the generator stops when none does, since a
+// placement off the floor would spawn outside the level.
+int32_t SectorAt(const map_t &map, float x, float y) {
+    for (size_t s = 0; s < map.sectors.size(); s++) {
+        const sector_t &sector = map.sectors[s];
+        bool inside = true;
+        for (int k = 0; k < 3 && inside; k++) {
+            const vertex_t &a = map.vertices[size_t(sector.v[k])];
+            const vertex_t &b = map.vertices[size_t(sector.v[(k + 1) % 3])];
+            inside = (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x) >= 0.0f;
+        }
+        if (inside) {
+            return static_cast<int32_t>(s);
+        }
+    }
+    fprintf(stderr, "%s: no sector under (%g, %g)\n", TOOL, static_cast<double>(x), static_cast<double>(y));
+    std::exit(1);
+}
+
+// An enemy of the definition type with the record's own parameters, given as plain distances
+// (squared here, as the record keeps them).
+struct enemyRanges_t {
+    float sight;
+    float fov;
+    float loud;
+    float quiet;
+    float attack;
+    float melee;
+    float leash;
+};
+
+actor_t Enemy(const map_t &map, int32_t type, float x, float y, float z, float yaw, int16_t health,
+              const enemyRanges_t &ranges, uint8_t attackChance) {
+    actor_t a = Placed(type, x, y, yaw, SectorAt(map, x, y), 0);
+    a.origin[2] = z;
+    a.health = health;
+    a.sightRange = ranges.sight * ranges.sight;
+    a.sightFOV = ranges.fov;
+    a.loudRange = ranges.loud * ranges.loud;
+    a.quietRange = ranges.quiet * ranges.quiet;
+    a.attackRange = ranges.attack * ranges.attack;
+    a.meleeRange = ranges.melee * ranges.melee;
+    a.leashRadius = ranges.leash * ranges.leash;
+    a.attackChance = attackChance;
+    return a;
+}
+
 // The demo level's map ID in its hub (defs/mapInfo.txt) and its checkpoint marker's TID.
 constexpr int16_t DEMO_MAP_ID = 2;
 constexpr int16_t DEMO_CHECKPOINT_TID = 40;
+// The map scripts of scripts/maps/demo.txt that the level's event areas run, and the TID of its
+// enemy (none of the event numbers is a TID of the level, which would trigger that actor instead).
+constexpr int16_t DEMO_SCRIPT_EVENT_AREA = 3;
+constexpr int16_t DEMO_SCRIPT_DEEP_END = 4;
+constexpr int16_t DEMO_SCRIPT_ANTIGRAVITY = 5;
+constexpr int16_t DEMO_SCRIPT_PIT_EDGE = 6;
+constexpr int16_t DEMO_SCRIPT_LAIR = 8;
+constexpr int16_t DEMO_ENEMY_TID = 30;
 
 // The demo level's sectors, props and placements: a 16 x 16 floor of 128-unit squares in
-// eighteen areas (a dry hall, a pool of water, a low room under a ceiling, two numbered areas with
-// music, the places to climb, crawl, warp, get wet and fall to death, and a secret, a checkpoint,
-// a save area and a warp to the checkpoint), a bridge over the
+// twenty-two areas (a dry hall, a pool of water with a deep end, a low room under a ceiling, two
+// numbered areas with music, the places to climb, crawl, warp, get wet and fall to death, a
+// secret, a checkpoint, a save area, a warp to the checkpoint, an anti-gravity volume and the
+// event areas at the pit's edge and on the way to the enemy), a bridge over the
 // hall, a 4 x 4 grid with crates and pillars, a player start and the
 // placed actors of the demo definitions (defs/actors/), with tags, trigger delays, a trigger
-// animation and spawn flags, a smoke emitter, a spark emitter and a wind ambience source. The
+// animation and spawn flags, a smoke emitter, a spark emitter, a wind ambience source and an
+// enemy out of the start's sight. The
 // areas open to the sky draw it and the sun, with the sky material the map names. Its
 // architecture comes on top (AddArchitecture); the loader's fixtures made from it keep only the
 // props.
 map_t Demo() {
     map_t map;
     map.text = "materials/sky/clouds";
-    constexpr uint32_t OPEN = 0x100000 | 0x40000000;             // the sky planes and the sun
-    map.areas.push_back({OPEN, 0.0f, 0, 1});                     // 0 the hall
-    map.areas.push_back({0x1 | 0x800 | OPEN, 48.0f, 7, 2});      // 1 the pool (water, numbered)
-    map.areas.push_back({0x40, 0.0f, 0, 255});                   // 2 the low room (ceiling)
-    map.areas.push_back({0x800 | 0x10000 | OPEN, 0.0f, 9, 255}); // 3 an event area (numbered)
-    map.areas.push_back({0x20 | OPEN, 0.0f, 0, 1});              // 4 the bridge (one-sided)
+    constexpr uint32_t OPEN = 0x100000 | 0x40000000;        // the sky planes and the sun
+    map.areas.push_back({OPEN, 0.0f, 0, 1});                // 0 the hall
+    map.areas.push_back({0x1 | 0x800 | OPEN, 48.0f, 7, 2}); // 1 the pool (water, numbered)
+    map.areas.push_back({0x40, 0.0f, 0, 255});              // 2 the low room (ceiling)
+    area_t event{0x800 | 0x10000 | OPEN, 0.0f, 9, 255};     // 3 an event area (numbered)
+    event.arg3 = DEMO_SCRIPT_EVENT_AREA;
+    map.areas.push_back(event);
+    map.areas.push_back({0x20 | OPEN, 0.0f, 0, 1}); // 4 the bridge (one-sided)
     // The player's land movement: a plateau at the east wall climbed by a wall and a ladder and
     // dropping off on its other sides, a crawl space under a low ceiling with an entry at each
     // end, a sloped ceiling beside the low room, a warp area, the pool's wet rim and a death pit.
@@ -816,6 +883,22 @@ map_t Demo() {
     warp.arg0 = DEMO_CHECKPOINT_TID;
     warp.arg1 = DEMO_MAP_ID;
     map.areas.push_back(warp);
+    // The places of the level's scripted events, each an event area that runs its map script:
+    // the pool's deep end (its floor sinks to -256 under the pool's surface at 48, deeper than
+    // the body is tall, so that it dives and can drown), an anti-gravity volume up to 256 behind
+    // the start, the death pit's near edge and the way to the enemy's corner.
+    area_t deepEnd{0x1 | 0x10000 | OPEN, 48.0f, 0, 2}; // 18 the pool's deep end
+    deepEnd.arg3 = DEMO_SCRIPT_DEEP_END;
+    map.areas.push_back(deepEnd);
+    area_t antiGravity{0x1 | 0x1000000 | 0x10000 | OPEN, 256.0f, 0, 1}; // 19 anti-gravity
+    antiGravity.arg3 = DEMO_SCRIPT_ANTIGRAVITY;
+    map.areas.push_back(antiGravity);
+    area_t pitEdge{0x10000 | OPEN, 0.0f, 0, 1}; // 20 the pit's near edge
+    pitEdge.arg3 = DEMO_SCRIPT_PIT_EDGE;
+    map.areas.push_back(pitEdge);
+    area_t lair{0x10000 | OPEN, 0.0f, 0, 1}; // 21 the way to the enemy
+    lair.arg3 = DEMO_SCRIPT_LAIR;
+    map.areas.push_back(lair);
     for (area_t &a : map.areas) {
         if (a.flags & OPEN) {
             a.skyHeight = 100.0f;
@@ -823,8 +906,20 @@ map_t Demo() {
     }
     const float size = 128.0f;
     AddFloor(map, 0.0f, 0.0f, 16, 16, size, 0.0f, 1024.0f, [](int i, int j) {
+        if (i >= 10 && i <= 13 && j >= 13) {
+            return 18;
+        }
         if (i >= 10 && j >= 10) {
             return 1;
+        }
+        if (i >= 1 && i <= 3 && j == 0) {
+            return 19;
+        }
+        if (i >= 6 && i <= 8 && j == 11) {
+            return 20;
+        }
+        if (i == 11 && j >= 2 && j <= 4) {
+            return 21;
         }
         if (i < 4 && j >= 12) {
             return 2;
@@ -879,6 +974,10 @@ map_t Demo() {
         // The pit's floor far below, its rim sloping down to it.
         if (i >= 7 && i <= 8 && j >= 13 && j <= 14) {
             v.floorZ = -1024.0f;
+        }
+        // The deep end's floor, its sides sloping up to the shallow pool, the hall and the wall.
+        if (i >= 11 && i <= 13 && j >= 14 && j <= 15) {
+            v.floorZ = -256.0f;
         }
     }
     AddFloor(map, 4.5f * size, 6.5f * size, 3, 1, size, 128.0f, 1024.0f, [](int, int) { return 4; });
@@ -950,6 +1049,14 @@ map_t Demo() {
         const float x = 576.0f + 96.0f * static_cast<float>(type - 210);
         map.actors.push_back(Placed(type, x, 176.0f, 0.0f, HallSector(x, 176.0f), 0));
     }
+    // The enemy (the arena's melee one) in the corner right of and behind the start, facing the
+    // way in (-x): out of the start's view, and short-sighted and hard of hearing enough that it
+    // neither sees the start nor hears a shot fired there, nor wanders within sight of it.
+    const enemyRanges_t lurker = {640.0f, 1.2f, 512.0f, 204.8f, 819.2f, 92.16f, 1024.0f};
+    actor_t enemy = Enemy(map, 110, 1856.0f, 448.0f, 0.0f, -1.5708f, 50, lurker, 75);
+    enemy.tid = DEMO_ENEMY_TID;
+    enemy.spawnFlags1 = 0x80000 | 0x20000; // the normal melee set; casts a shadow
+    map.actors.push_back(enemy);
     map.visibility = VIS_FULL;
     return map;
 }
@@ -962,53 +1069,6 @@ map_t WithArchitecture(map_t map, const std::string &prefix,
     architecture.Build();
     architecture.Place(map, prefix, models);
     return map;
-}
-
-// The sector whose triangle holds the point (x, y); the generator stops when none does, since a
-// placement off the floor would spawn outside the level.
-int32_t SectorAt(const map_t &map, float x, float y) {
-    for (size_t s = 0; s < map.sectors.size(); s++) {
-        const sector_t &sector = map.sectors[s];
-        bool inside = true;
-        for (int k = 0; k < 3 && inside; k++) {
-            const vertex_t &a = map.vertices[size_t(sector.v[k])];
-            const vertex_t &b = map.vertices[size_t(sector.v[(k + 1) % 3])];
-            inside = (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x) >= 0.0f;
-        }
-        if (inside) {
-            return static_cast<int32_t>(s);
-        }
-    }
-    fprintf(stderr, "%s: no sector under (%g, %g)\n", TOOL, static_cast<double>(x), static_cast<double>(y));
-    std::exit(1);
-}
-
-// An enemy of the definition type with the record's own parameters, given as plain distances
-// (squared here, as the record keeps them).
-struct enemyRanges_t {
-    float sight;
-    float fov;
-    float loud;
-    float quiet;
-    float attack;
-    float melee;
-    float leash;
-};
-
-actor_t Enemy(const map_t &map, int32_t type, float x, float y, float z, float yaw, int16_t health,
-              const enemyRanges_t &ranges, uint8_t attackChance) {
-    actor_t a = Placed(type, x, y, yaw, SectorAt(map, x, y), 0);
-    a.origin[2] = z;
-    a.health = health;
-    a.sightRange = ranges.sight * ranges.sight;
-    a.sightFOV = ranges.fov;
-    a.loudRange = ranges.loud * ranges.loud;
-    a.quietRange = ranges.quiet * ranges.quiet;
-    a.attackRange = ranges.attack * ranges.attack;
-    a.meleeRange = ranges.melee * ranges.melee;
-    a.leashRadius = ranges.leash * ranges.leash;
-    a.attackChance = attackChance;
-    return a;
 }
 
 // The enemies' level: a 20 x 20 floor of 128-unit squares open to the sky, a wall across its

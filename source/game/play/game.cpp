@@ -12,6 +12,7 @@
 #include "framework/stub.h"
 #include "game/actors/actorClasses.h"
 #include "game/base/gameObject.h"
+#include "game/base/hud.h"
 #include "game/base/managers.h"
 #include "game/base/player.h"
 #include "game/base/scriptSystem.h"
@@ -368,6 +369,11 @@ void zanGameLocal::ChangeMap(short mapID) {
 }
 
 void zanGameLocal::UnloadLevel() {
+    // The boss bar's reference goes back first, so that the list frees its actor too (also when
+    // the program stops in the middle of a level).
+    if (zanGame::cHud != nullptr) {
+        zanGame::cHud->RemoveBossActor();
+    }
     // The objects are linked into the sectors and trees about to be freed.
     objects.RemoveAllGameObjects();
     if (zanGame::cPlayer != nullptr) {

@@ -186,10 +186,6 @@ void zanPlayLoop::Stop() {
         zanGame::cPlayer->ClearWeaponRefs();
         zanGame::cPlayer->SetLocked(false);
     }
-    // The boss bar holds a reference on its actor, which the level's objects must get back.
-    if (zanGame::cHud != nullptr) {
-        zanGame::cHud->RemoveBossActor();
-    }
     zanGame::cCamera->Reset();
     zanGame::cCinematics->Reset();
     zanGame::cAutomap->Reset();

@@ -271,6 +271,7 @@ TEST_F(ActorLevel, TheLoaderSpawnsEveryPlacementWithItsRecordAndModel) {
         {216, 0, nullptr, PICKUP, false, 0},
         {217, 0, nullptr, PICKUP, false, 0},
         {218, 0, nullptr, PICKUP, false, 0},
+        {110, 30, "zanAI", "models/creature.bin", true, AF_CASTSHADOW},
     };
     ASSERT_EQ(std::size(cases), world.numMapActors);
     size_t spawned = 0;
@@ -306,7 +307,7 @@ TEST_F(ActorLevel, TheLoaderSpawnsEveryPlacementWithItsRecordAndModel) {
         EXPECT_EQ(c.animated, actor->animState->anim != nullptr) << i;
     }
     EXPECT_EQ(spawned, Objects().size());
-    EXPECT_EQ(20u, spawned);
+    EXPECT_EQ(21u, spawned);
 
     // The creature's definition gives its footsteps and its head; the hidden crate's record its
     // trigger animation and target.

@@ -187,10 +187,12 @@ TEST_F(DemoLevel, TheWallsCloseTheOutlineFacingIn) {
                     continue;
                 }
                 const float facing = t.normal.Dot(inward);
+                // A sloped sector's corners differ: the wall rises from the floor at the edge's end.
                 const float floorZ = s.vertex[0]->z;
                 const float low = std::min(t.p[0].z, std::min(t.p[1].z, t.p[2].z));
-                if (bridge ? facing < 0.0f && low < floorZ
-                           : facing > 0.0f && std::fabs(low - floorZ) < EPSILON) {
+                const bool fromTheEdge =
+                    std::fabs(low - s.EdgeFrom(k)->z) < EPSILON || std::fabs(low - s.EdgeTo(k)->z) < EPSILON;
+                if (bridge ? facing < 0.0f && low < floorZ : facing > 0.0f && fromTheEdge) {
                     found++;
                 }
             }

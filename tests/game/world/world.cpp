@@ -580,15 +580,17 @@ TEST_F(WorldTest, FloodsCoverTheConnectedSectorsOnce) {
         }
         return n;
     };
-    const int pool = countWith(AAF_WATER);
-    ASSERT_EQ(76, pool); // 6 x 6 squares and the two of its wet rim
+    // The pool's 6 x 6 squares (its deep end among them), the two of its wet rim and, apart from
+    // them, the anti-gravity volume's three.
+    const int water = countWith(AAF_WATER);
+    ASSERT_EQ(76 + 6, water);
     const zanVec3 inPool(1400.0f, 1400.0f, 1.0f);
     world.FloodFillAreaFlags(inPool, AAF_WATER, false);
-    EXPECT_EQ(0, countWith(AAF_WATER));
+    EXPECT_EQ(6, countWith(AAF_WATER)) << "the volume is not connected to the pool";
     EXPECT_EQ(0u, world.GetAreaFlags(1) & AAF_WATER);
     // A flood from a sector without the bits does nothing.
     world.FloodFillAreaFlags(inPool, AAF_WATER, true);
-    EXPECT_EQ(0, countWith(AAF_WATER));
+    EXPECT_EQ(6, countWith(AAF_WATER));
 
     sector_t *hall = world.FindNextClosestSector(nullptr, zanVec3(100, 100, 1));
     ASSERT_NE(nullptr, hall);
