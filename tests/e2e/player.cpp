@@ -99,3 +99,65 @@ TEST(Player, TakesTheAmmunitionPickupAndFiresTheWeapon) {
     EXPECT_GT(Count(shot, 720, 500, 840, 640, WeaponBlue), 6000);
     EXPECT_EQ(0, Count(shot, 300, 500, 420, 640, WeaponBlue));
 }
+
+// The demo level played further: the checkpoint behind the start says so ("$str_109", printed
+// as it stands while the English table has no text for it), a save game keeps the body's place
+// through a walk and a load, the body in the pool's deep end is under its surface (height 48),
+// and "quit" ends the program cleanly. Hall square (i, j) holds sectors 2 (16 j + i) and the one
+// after it (above the square's diagonal).
+TEST(Player, ReachesTheCheckpointSavesLoadsAndDives) {
+    zanPrivateDisplay display("1920x1080x24");
+    ASSERT_TRUE(display.Started()) << display.Error();
+    zanGameBase base;
+    const std::unique_ptr<zanGameProcess> running = StartDemoLevel(
+        display, base,
+        "seta developer \"1\"\nbind w \"forward\"\nbind F3 \"bugitgo 1088 64 0 16 0 0 0\"\n"
+        "bind F4 \"savegame 1\"\nbind F5 \"bugit saved\"\nbind F6 \"loadgame 1\"\nbind F7 \"bugit loaded\"\n"
+        "bind F8 \"bugitgo 1536 1856 0 473 0 0 0\"\nbind F9 \"bugit dived\"\nbind F10 quit\n");
+    zanGameProcess &game = *running;
+    ConsolePlayer player(game, display);
+    ASSERT_TRUE(player.Key("F3"));
+    bool checkpoint = false;
+    for (int i = 0; i < 200 && !checkpoint; i++) {
+        checkpoint = game.Stdout().find("$str_109") != std::string::npos;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(checkpoint) << game.Stdout();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(player.Key("F5"));
+    ASSERT_TRUE(player.WaitForLine("Wrote " + (base / "saved.txt"))) << game.Stdout();
+    ASSERT_TRUE(player.Key("F4"));
+    for (int i = 0; i < 100 && !base.Exists("saves/save_01.sav"); i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(base.Exists("saves/save_01.sav")) << game.Stdout();
+    ASSERT_TRUE(player.Xdotool("keydown w"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(player.Xdotool("keyup w"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(player.Key("F6"));
+    // The level loads again: its map script 0 speaks a second time.
+    EXPECT_TRUE(player.WaitForLine("demo: one second in", 2)) << game.Stdout();
+    ASSERT_TRUE(player.Key("F7"));
+    ASSERT_TRUE(player.WaitForLine("Wrote " + (base / "loaded.txt"))) << game.Stdout();
+    ASSERT_TRUE(player.Key("F8"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(player.Key("F9"));
+    ASSERT_TRUE(player.WaitForLine("Wrote " + (base / "dived.txt"))) << game.Stdout();
+    ASSERT_TRUE(player.Key("F10"));
+    EXPECT_EQ(0, game.Wait()) << game.Stderr();
+    EXPECT_EQ(std::string::npos, game.Stderr().find("ERROR: AddressSanitizer")) << game.Stderr();
+
+    const std::vector<double> saved = zanE2E::BugitGo(base.Read("saved.txt"));
+    const std::vector<double> loaded = zanE2E::BugitGo(base.Read("loaded.txt"));
+    const std::vector<double> dived = zanE2E::BugitGo(base.Read("dived.txt"));
+    ASSERT_EQ(7u, saved.size());
+    ASSERT_EQ(7u, loaded.size());
+    ASSERT_EQ(7u, dived.size());
+    EXPECT_NEAR(1088.0, saved[0], 1.0);
+    EXPECT_NEAR(64.0, saved[1], 1.0);
+    for (int k = 0; k < 3; k++) {
+        EXPECT_NEAR(saved[k], loaded[k], 1.0) << "the saved place, coordinate " << k;
+    }
+    EXPECT_LT(dived[2], 48.0) << "under the pool's surface";
+}
