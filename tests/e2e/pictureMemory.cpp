@@ -45,5 +45,7 @@ TEST(PictureMemory, AHugePictureInAModPackageIsRefusedAtStartAndCostsLittle) {
     const std::string output = game.Stdout() + game.Stderr();
     EXPECT_NE(std::string::npos, output.find("gfx/cursor.png: its size 16384 x 16384")) << output;
     ASSERT_GT(peak, 0);
-    EXPECT_LT(peak, 300L * 1024) << "peak resident size " << peak << " kB";
+    // The decoded picture alone would take a gigabyte; the sanitized program with its layers'
+    // libraries and the demo package starts at about 300 MB.
+    EXPECT_LT(peak, 450L * 1024) << "peak resident size " << peak << " kB";
 }
