@@ -381,8 +381,9 @@ TEST(Console, RunMapRunsTheScriptedActorsClasses) {
         ASSERT_TRUE(player.Key("F12"));
         const std::string name = "shot00" + std::to_string(shot) + ".png";
         ASSERT_TRUE(player.WaitForLine("Saved Screenshot " + (base / name))) << game.Stdout();
-        // The torch flares every 27 tics (0.45 s); pictures a fixed time apart could all fall on
-        // its steady glow, so each wait is about 7 tics longer than the one before.
+        // The torch flares every 27 tics (0.45 s) and glows steadily for the last 3 of them; a
+        // loaded machine draws a frame every few tics, so the waits differ, about 7 tics apart,
+        // and pictures a fixed time apart cannot all fall on the same moment of the flicker.
         std::this_thread::sleep_for(std::chrono::milliseconds(250 + 117 * shot));
     }
     game.Signal(SIGTERM);
