@@ -141,6 +141,19 @@ void SetFullScreenState() {
     state->SetDepth(false);
 }
 
+// A pass that reads the window's picture: the 2-D projection and the full-screen state, then the
+// window copied into the frame texture and bound. False when the copy failed, with the scissor
+// test back as the frame had it.
+bool StartWindowPass(zanWindowCopy &frame) {
+    zanRenderUtils::SetOrtho();
+    SetFullScreenState();
+    if (!frame.CopyAndBind()) {
+        zanRHI::cState->SetScissorRectState(true);
+        return false;
+    }
+    return true;
+}
+
 class zanRenderPostProcessLocal : public zanRenderPostProcess {
   public:
     void Init() override {}
@@ -251,11 +264,8 @@ void zanRenderPostProcessLocal::RenderSaturation() {
     if (!cvarRenderSaturation.GetBool() || !g_cSaturationShader.IsUsable()) {
         return;
     }
-    zanRenderUtils::SetOrtho();
-    SetFullScreenState();
     zanWindowCopy frame;
-    if (!frame.CopyAndBind()) {
-        zanRHI::cState->SetScissorRectState(true);
+    if (!StartWindowPass(frame)) {
         return;
     }
     g_cSaturationShader->Bind();
@@ -311,11 +321,8 @@ void zanRenderPostProcessLocal::RenderFXAA() {
     if (!cvarRenderFXAA.GetBool() || !g_cFXAAShader.IsUsable()) {
         return;
     }
-    zanRenderUtils::SetOrtho();
-    SetFullScreenState();
     zanWindowCopy frame;
-    if (!frame.CopyAndBind()) {
-        zanRHI::cState->SetScissorRectState(true);
+    if (!StartWindowPass(frame)) {
         return;
     }
     g_cFXAAShader->Bind();

@@ -31,6 +31,7 @@
 #include <climits>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -73,11 +74,7 @@ class ScriptActor : public ScriptHost {
     }
 
     void StartCore(const std::string &core, scriptFiles_t files = {}) {
-        files.push_back({"scripts/main.txt", core});
-        Start(files);
-        ASSERT_NE(nullptr, Host().Module());
-        ASSERT_GT(Host().Module()->GetFunctionCount(), 0u) << printed.Text();
-        printed.Clear();
+        StartCoreScript(core, std::move(files), printed);
     }
 
     // Runs "void name(zActor@)" of the core module on the shared context with the actor; true
@@ -120,21 +117,6 @@ class ScriptActor : public ScriptHost {
 
     PrintCapture printed;
 };
-
-// The values every enumeration value of a script type gives, "NAME=value" separated by spaces.
-std::string EnumText(asIScriptEngine *engine, const char *name) {
-    asITypeInfo *type = engine->GetTypeInfoByName(name);
-    if (type == nullptr) {
-        return "(none)";
-    }
-    std::string text;
-    for (asUINT i = 0; i < type->GetEnumValueCount(); i++) {
-        int value = 0;
-        const char *valueName = type->GetEnumValueByIndex(i, &value);
-        text += (text.empty() ? "" : " ") + std::string(valueName) + "=" + std::to_string(value);
-    }
-    return text;
-}
 
 TEST_F(ScriptActor, TheTypesCarryTheirMethodsAndTheActorHandlesCount) {
     StartCore("void nothing(void) {}\n");

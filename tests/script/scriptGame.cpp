@@ -28,6 +28,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -110,11 +111,7 @@ class ScriptGame : public ScriptHost {
 
     // The core module of the test's functions, built against the whole API.
     void StartCore(const std::string &core, scriptFiles_t files = {}) {
-        files.push_back({"scripts/main.txt", core});
-        Start(files);
-        ASSERT_NE(nullptr, Host().Module()) << printed.Text();
-        ASSERT_GT(Host().Module()->GetFunctionCount(), 0u) << printed.Text();
-        printed.Clear();
+        StartCoreScript(core, std::move(files), printed);
     }
 
     // Runs "void <name>()" of the core module, or "void <name>(<type>@)" with the object; true
@@ -184,20 +181,6 @@ class ScriptGame : public ScriptHost {
     zanTest::ServiceSwap<zanScriptManager> scriptsSwap{zanGame::cScriptManager, &Host()};
     PrintCapture printed;
 };
-
-std::string EnumText(asIScriptEngine *engine, const char *name) {
-    asITypeInfo *type = engine->GetTypeInfoByName(name);
-    if (type == nullptr) {
-        return "(none)";
-    }
-    std::string text;
-    for (asUINT i = 0; i < type->GetEnumValueCount(); i++) {
-        int value = 0;
-        const char *valueName = type->GetEnumValueByIndex(i, &value);
-        text += (text.empty() ? "" : " ") + std::string(valueName) + "=" + std::to_string(value);
-    }
-    return text;
-}
 
 TEST_F(ScriptGame, TheServicesAreOneObjectEachWithTheirMethodsAndEnumerations) {
     StartCore("void nothing() {}\n");

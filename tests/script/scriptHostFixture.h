@@ -11,6 +11,7 @@
 #include "script/scriptManager.h"
 #include "support/printCapture.h"
 
+#include <angelscript.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -49,7 +50,33 @@ class ScriptHost : public zanParserTest {
         zanParserTest::Mount(zip, "scripts" + std::to_string(++mounted) + ".qar");
     }
 
+    // Brings the host up on this core script and the other files; the core must build into a
+    // module with functions. What the build printed is cleared, so a test reads only its own lines.
+    void StartCoreScript(const std::string &core, scriptFiles_t files, PrintCapture &printed) {
+        files.push_back({"scripts/main.txt", core});
+        Start(files);
+        ASSERT_NE(nullptr, Host().Module()) << printed.Text();
+        ASSERT_GT(Host().Module()->GetFunctionCount(), 0u) << printed.Text();
+        printed.Clear();
+    }
+
     int mounted = 0;
 
     static bool Exited(int status) { return testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR)(status); }
 };
+
+// An enumeration of the registered API as "NAME=value" pairs separated by spaces, in the order
+// registered; "(none)" when the enumeration is missing.
+inline std::string EnumText(asIScriptEngine *engine, const char *name) {
+    asITypeInfo *type = engine->GetTypeInfoByName(name);
+    if (type == nullptr) {
+        return "(none)";
+    }
+    std::string text;
+    for (asUINT i = 0; i < type->GetEnumValueCount(); i++) {
+        int value = 0;
+        const char *valueName = type->GetEnumValueByIndex(i, &value);
+        text += (text.empty() ? "" : " ") + std::string(valueName) + "=" + std::to_string(value);
+    }
+    return text;
+}

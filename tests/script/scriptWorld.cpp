@@ -22,23 +22,10 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
-
-std::string EnumText(asIScriptEngine *engine, const char *name) {
-    asITypeInfo *type = engine->GetTypeInfoByName(name);
-    if (type == nullptr) {
-        return "(none)";
-    }
-    std::string text;
-    for (asUINT i = 0; i < type->GetEnumValueCount(); i++) {
-        int value = 0;
-        const char *valueName = type->GetEnumValueByIndex(i, &value);
-        text += (text.empty() ? "" : " ") + std::string(valueName) + "=" + std::to_string(value);
-    }
-    return text;
-}
 
 bool Same(const zanVec3 &a, const zanVec3 &b) {
     return a.x == b.x && a.y == b.y && a.z == b.z;
@@ -70,11 +57,7 @@ class ScriptWorld : public ScriptHost {
     }
 
     void StartCore(const std::string &core, scriptFiles_t files = {}) {
-        files.push_back({"scripts/main.txt", core});
-        Start(files);
-        ASSERT_NE(nullptr, Host().Module());
-        ASSERT_GT(Host().Module()->GetFunctionCount(), 0u) << printed.Text();
-        printed.Clear();
+        StartCoreScript(core, std::move(files), printed);
     }
 
     // Runs "void name(zActor@)" of the core module with the actor; true when it ran to its end.

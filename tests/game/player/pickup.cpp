@@ -22,6 +22,7 @@
 #include "support/generatedMap.h"
 #include "support/playView.h"
 #include "support/recordingFx.h"
+#include "support/recordingPlayerHost.h"
 #include "support/serviceSwap.h"
 
 #include <gtest/gtest.h>
@@ -35,16 +36,7 @@ namespace {
 
 constexpr int NUM_RECORDS = 4;
 
-class RecordingHost : public zanPlayerHost {
-  public:
-    void RunCinematic(playerSequence_t sequence, unsigned flags) override {
-        runs.push_back({sequence, flags});
-    }
-    void HandlePlayerDeath(bool) override {}
-    void Print(const char *text, int tics) override { prints.push_back({text, tics}); }
-    std::vector<std::pair<int, unsigned>> runs;
-    std::vector<std::pair<std::string, int>> prints;
-};
+using RecordingHost = zanTest::RecordingPlayerHost;
 
 class Pickups : public zanTest::GeneratedMapTest {
   protected:

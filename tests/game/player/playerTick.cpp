@@ -23,6 +23,7 @@
 
 #include "support/generatedMap.h"
 #include "support/printCapture.h"
+#include "support/recordingPlayerHost.h"
 #include "support/serviceSwap.h"
 
 #include <gtest/gtest.h>
@@ -51,23 +52,7 @@ zanVec3 Square(int column, float z = 0.0f) {
 const char *const NO_HUB = "Secret area triggered but no hub is associated with this map.\n";
 
 // What the player asked of the rooms above it.
-class RecordingHost : public zanPlayerHost {
-  public:
-    void RunCinematic(playerSequence_t sequence, unsigned flags) override {
-        runs.push_back({sequence, flags});
-    }
-    void HandlePlayerDeath(bool takeLife) override { deaths.push_back(takeLife); }
-    void StartWarp(zanWorldObject *activator, int tid, int mapID) override {
-        warps.push_back({activator, tid, mapID});
-    }
-    void Print(const char *text, int tics) override { prints.push_back({text, tics}); }
-    void ZoomAutomap(float delta) override { zooms.push_back(delta); }
-    std::vector<std::pair<int, unsigned>> runs;
-    std::vector<bool> deaths;
-    std::vector<std::tuple<zanWorldObject *, int, int>> warps;
-    std::vector<std::pair<std::string, int>> prints;
-    std::vector<float> zooms;
-};
+using RecordingHost = zanTest::RecordingPlayerHost;
 
 size_t Count(const std::string &text, const std::string &part) {
     size_t n = 0;

@@ -26,6 +26,7 @@
 #include "game/ai/aiFixture.h"
 #include "support/demoPackage.h"
 #include "support/generatedMap.h"
+#include "support/recordingPlayerHost.h"
 #include "support/recordingScriptObject.h"
 #include "support/serviceSwap.h"
 #include "support/testPlayer.h"
@@ -46,15 +47,7 @@ zanVec3 Square(int column) {
     return zanVec3(column * SQUARE + 64.0f, 64.0f, 0.0f);
 }
 
-class RecordingHost : public zanPlayerHost {
-  public:
-    void RunCinematic(playerSequence_t sequence, unsigned flags) override {
-        runs.push_back({sequence, flags});
-    }
-    void HandlePlayerDeath(bool takeLife) override { deaths.push_back(takeLife); }
-    std::vector<std::pair<int, unsigned>> runs;
-    std::vector<bool> deaths;
-};
+using RecordingHost = zanTest::RecordingPlayerHost;
 
 // The sound back end as far as the reverb goes: the sets handed over, in order.
 class ReverbAudio : public zanAudio {

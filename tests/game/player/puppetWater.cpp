@@ -22,6 +22,7 @@
 #include "support/demoPackage.h"
 #include "support/generatedMap.h"
 #include "support/playView.h"
+#include "support/recordingPlayerHost.h"
 #include "support/recordingScriptObject.h"
 #include "support/recordingSounds.h"
 #include "support/serviceSwap.h"
@@ -60,15 +61,7 @@ constexpr float SWIM_DEPTH = SURFACE - 40.96f;
 // A body fully under the surface.
 constexpr float UNDER = -150.0f;
 
-class RecordingHost : public zanPlayerHost {
-  public:
-    void RunCinematic(playerSequence_t sequence, unsigned flags) override {
-        runs.push_back({sequence, flags});
-    }
-    void HandlePlayerDeath(bool takeLife) override { deaths.push_back(takeLife); }
-    std::vector<std::pair<int, unsigned>> runs;
-    std::vector<bool> deaths;
-};
+using RecordingHost = zanTest::RecordingPlayerHost;
 
 class PuppetWaterTest : public zanTest::GeneratedMapTest {
   protected:
