@@ -8,14 +8,18 @@
 #include "game/base/playView.h"
 #include "game/player/pWeapon.h"
 #include "game/player/playerLocal.h"
+#include "game/player/puppetInput.h"
 #include "math/angle.h"
 #include "math/random.h"
 #include "math/zmath.h"
 
 namespace {
 
-// The move stick's values inside this band count as centred.
-constexpr float DEAD_BAND = 0.00001f;
+using zanPuppetInput::Centred;
+using zanPuppetInput::DEAD_BAND;
+using zanPuppetInput::Held;
+using zanPuppetInput::TurnBobOn;
+using zanPuppetInput::Wrapped;
 
 constexpr float STRAFE_ROLL = 0.0835f;
 constexpr float STRAFE_ROLL_RATE = 0.05f;
@@ -90,10 +94,6 @@ void RaiseWeapon(zanPlayerLocal *player) {
     }
 }
 
-float Wrapped(float angle) {
-    return zanAngle::Normalize(angle);
-}
-
 uint32_t SectorFlags(const sector_t *s) {
     return uint32_t(uint16_t(s->flags));
 }
@@ -127,11 +127,6 @@ zanCvar *FindSetting(const char *name) {
     return zan::cCvars != nullptr ? zan::cCvars->Get(name) : nullptr;
 }
 
-bool TurnBobOn() {
-    static zanCvar *const cvar = FindSetting("g_turnbob");
-    return SettingOn(cvar);
-}
-
 bool HeadBobOn() {
     static zanCvar *const cvar = FindSetting("g_headbob");
     return SettingOn(cvar);
@@ -140,14 +135,6 @@ bool HeadBobOn() {
 bool GroundTrackOn() {
     static zanCvar *const cvar = FindSetting("g_viewgroundtrack");
     return SettingOn(cvar);
-}
-
-bool Held(const zanPlayerCmdLocal *cmd, uint16_t button) {
-    return (cmd->buttons & button) != 0;
-}
-
-bool Centred(float stick) {
-    return stick > -DEAD_BAND && stick < DEAD_BAND;
 }
 
 } // namespace

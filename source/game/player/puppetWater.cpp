@@ -7,14 +7,18 @@
 
 #include "game/base/gameInterface.h"
 #include "game/player/playerLocal.h"
+#include "game/player/puppetInput.h"
 #include "math/angle.h"
 #include "math/random.h"
 #include "math/zmath.h"
 
 namespace {
 
-// The move stick's values inside this band count as centred, as on land.
-constexpr float DEAD_BAND = 0.00001f;
+using zanPuppetInput::Centred;
+using zanPuppetInput::Held;
+using zanPuppetInput::TurnBobOn;
+using zanPuppetInput::Wrapped;
+
 constexpr float ONE_TIC = 0.016666668f;
 
 constexpr float SWIM_ROLL = 0.125f;
@@ -84,24 +88,6 @@ struct waterSounds_t {
 const waterSounds_t &Sounds() {
     static const waterSounds_t sounds;
     return sounds;
-}
-
-float Wrapped(float angle) {
-    return zanAngle::Normalize(angle);
-}
-
-bool Held(const zanPlayerCmdLocal *cmd, uint16_t button) {
-    return (cmd->buttons & button) != 0;
-}
-
-bool Centred(float stick) {
-    return stick > -DEAD_BAND && stick < DEAD_BAND;
-}
-
-// A missing setting reads as its default, on.
-bool TurnBobOn() {
-    static zanCvar *const cvar = zan::cCvars != nullptr ? zan::cCvars->Get("g_turnbob") : nullptr;
-    return cvar == nullptr || cvar->GetBool();
 }
 
 // The body's forward and right axes turned with its whole rotation: pitched, they lead down or up
