@@ -79,9 +79,13 @@ TEST(Player, TakesTheAmmunitionPickupAndFiresTheWeapon) {
     ASSERT_TRUE(player.Key("F12"));
     ASSERT_TRUE(player.WaitForLine("Saved Screenshot " + (base / "shot000.png"))) << game.Stdout();
     ASSERT_TRUE(player.Xdotool("mouseup 1"));
-    EXPECT_TRUE(player.WaitForLine("DemoWeapon: OnEndFire")) << game.Stdout();
     ASSERT_TRUE(player.Key("F6"));
     ASSERT_TRUE(player.WaitForLine("Wrote " + (base / "after.txt"))) << game.Stdout();
+    // Released, the weapon fires no more (OnEndFire comes only when the release falls within a
+    // kick, which a test's timing cannot choose).
+    const int shots = zanE2E::Occurrences(game.Stdout(), "DemoWeapon: OnBeginFire");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    EXPECT_EQ(shots, zanE2E::Occurrences(game.Stdout(), "DemoWeapon: OnBeginFire")) << game.Stdout();
     game.Signal(SIGTERM);
     EXPECT_EQ(0, game.Wait()) << game.Stderr();
 
@@ -90,7 +94,7 @@ TEST(Player, TakesTheAmmunitionPickupAndFiresTheWeapon) {
     EXPECT_TRUE(HasObjectAt(base.Read("after.txt"), "zanAmmoPickup", 672.0, 176.0)) << "the shells stay";
     const std::vector<std::string> lines = StampedTexts(game.Stdout());
     EXPECT_TRUE(zanE2E::InOrder(lines, {"DemoWeapon: OnBeginFire", "DemoWeapon: fires from 36",
-                                        "DemoWeapon: fires from 35", "DemoWeapon: OnEndFire"}));
+                                        "DemoWeapon: OnBeginFire", "DemoWeapon: fires from 35"}));
 
     const picture_s shot = ReadPNG(base / "shot000.png");
     ASSERT_EQ("", shot.error);
