@@ -14,8 +14,11 @@
 //   weapons and the placed actors included) to 200, in rows around the body.
 // "actors" is the number of actors, "effects" the live effects at the end of a run, "chasing" the
 // enemies still agitated with the body as their target; "allocs_per_tic" counts the engine's
-// allocations over the measured tics. The level, the definitions and the scripts are read from
-// the build's game.qar without a GPU; run from anywhere:
+// allocations over the measured tics; "state" is a 24-bit hash of the enemies' final origins,
+// rotations, health and flags and of the body's origin, which shows whether a change meant only
+// to be faster moved anything (compare the first repetition's: the later ones start from a level
+// loaded again, and do not yet come out the same every time). The level, the definitions and the
+// scripts are read from the build's game.qar without a GPU; run from anywhere:
 //
 //     ./bench/bench_playTic
 #include "core/cvar.h"
@@ -43,7 +46,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -78,6 +83,32 @@ level_t *level = nullptr;
 
 zanGameLocal &Game() {
     return zanGame::Local();
+}
+
+// FNV-1a over the bytes of plain values, bit for bit: float results count exactly as stored.
+struct stateHash_t {
+    uint32_t hash = 2166136261u;
+    template <typename T> void Add(const T &value) {
+        unsigned char bytes[sizeof value];
+        memcpy(bytes, &value, sizeof value);
+        for (unsigned char b : bytes) {
+            hash = (hash ^ b) * 16777619u;
+        }
+    }
+    // Folded to 24 bits, which a counter's double holds and prints whole.
+    double Counter() const { return static_cast<double>((hash >> 24 ^ hash) & 0xffffffu); }
+};
+
+double StateHash(const level_t &l) {
+    stateHash_t h;
+    for (const zanAI *ai : l.enemies) {
+        h.Add(ai->vOrigin);
+        h.Add(ai->qRotation);
+        h.Add(ai->health);
+        h.Add(ai->flags);
+    }
+    h.Add(l.body->vOrigin);
+    return h.Counter();
 }
 
 // The program's start-up: the game's own Init and Start, as the session runs them, and the
@@ -308,6 +339,7 @@ void Run(benchmark::State &state, bool keepPlacedActors, int actorsWanted, int e
     state.counters["enemies"] = static_cast<double>(l.enemies.size());
     state.counters["chasing"] = chasing;
     state.counters["effects"] = effects;
+    state.counters["state"] = StateHash(l);
     state.counters["allocs_per_tic"] = static_cast<double>(allocations) /
                                        static_cast<double>(state.iterations() > 0 ? state.iterations() : 1);
 }

@@ -38,7 +38,7 @@ void zanRTTI::LinkBaseRecord() {
 
 zanRTTI::zanRTTI(const char *className, zanRTTI *parentRecord, create_t factory)
     : create(factory), id(++zanObject::roverID), name(className), next(zanObject::root), parent(parentRecord),
-      hashNext(nullptr) {
+      hashNext(nullptr), depthPlusOne(0) {
     LinkBaseRecord();
     zanObject::root = this;
     zanRTTI *&chain = hashChains[HashChainOf(name)];
@@ -57,6 +57,21 @@ bool zanRTTI::InstanceOf(const char *className) const {
         }
     }
     return false;
+}
+
+// A record whose parent is not constructed yet reads as a parentless one with id 0, so a chain
+// counts only when it ends at zanObject's record.
+int zanRTTI::CountDepth() const {
+    int count = 0;
+    const zanRTTI *walk = this;
+    for (; walk->parent != nullptr; walk = walk->parent) {
+        count++;
+    }
+    if (walk != &zanObject::info) {
+        return -1;
+    }
+    depthPlusOne.store(count + 1, std::memory_order_relaxed);
+    return count;
 }
 
 zanRTTI *zanObject::Get(const char *name) {
@@ -81,11 +96,8 @@ zanObject *zanObject::Create(const char *name) {
     return record->create();
 }
 
-bool zanObject::InstanceOf(const zanRTTI *record) const {
-    if (record == nullptr) {
-        return false;
-    }
-    for (const zanRTTI *walk = GetInfo(); walk != nullptr; walk = walk->parent) {
+bool zanObject::InstanceOfByWalk(const zanRTTI *walk, const zanRTTI *record) {
+    for (; walk != nullptr; walk = walk->parent) {
         if (walk->id == record->id) {
             return true;
         }

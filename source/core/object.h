@@ -19,6 +19,7 @@
 // same on every build; zanObject's record comes first with id 1.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 
 class zanObject;
@@ -33,12 +34,20 @@ class zanRTTI {
     // zanObject's own record: in place before any static constructor runs, so it is id 1
     // whatever file registers a class first.
     constexpr zanRTTI(const char *baseName, create_t baseCreate)
-        : create(baseCreate), id(1), name(baseName), next(nullptr), parent(nullptr), hashNext(nullptr) {}
+        : create(baseCreate), id(1), name(baseName), next(nullptr), parent(nullptr), hashNext(nullptr),
+          depthPlusOne(0) {}
 
     // The same class only (no ancestry).
     bool InstanceOf(const zanRTTI *record) const { return record != nullptr && record->id == id; }
     // This class or one of its ancestors carries the name; false for null or an unknown name.
     bool InstanceOf(const char *name) const;
+    // The number of ancestors up to zanObject (0 for zanObject), or -1 while an ancestor's record
+    // is not constructed yet (static start-up). Counted once, then kept: a finished chain never
+    // changes.
+    int Depth() const {
+        const int known = depthPlusOne.load(std::memory_order_relaxed);
+        return known > 0 ? known - 1 : CountDepth();
+    }
 
     static void Init() {}
     static void Destroy() {}
@@ -49,6 +58,7 @@ class zanRTTI {
   private:
     friend class zanObject;
     static void LinkBaseRecord();
+    int CountDepth() const;
     static bool baseLinked;
 
   public:
@@ -58,6 +68,11 @@ class zanRTTI {
     zanRTTI *next;
     zanRTTI *parent;
     zanRTTI *hashNext;
+
+  private:
+    // 0 until counted, which is also what a record not yet constructed holds (static storage
+    // starts zero-filled). Atomic only so that a first count from two threads is no race.
+    mutable std::atomic<int> depthPlusOne;
 };
 
 class zanObject {
@@ -74,7 +89,26 @@ class zanObject {
     // zanObject's own factory: the base cannot be created.
     static zanObject *Create() { return nullptr; }
 
-    bool InstanceOf(const zanRTTI *record) const;
+    // Asked of every object that collision and the object lists meet, so it is inline: the
+    // ancestor of the record's depth is the only one that can be the record.
+    bool InstanceOf(const zanRTTI *record) const {
+        if (record == nullptr) {
+            return false;
+        }
+        const zanRTTI *walk = GetInfo();
+        const int have = walk->Depth();
+        const int wanted = record->Depth();
+        if (have < 0 || wanted < 0) {
+            return InstanceOfByWalk(walk, record);
+        }
+        if (have < wanted) {
+            return false;
+        }
+        for (int d = have; d > wanted; d--) {
+            walk = walk->parent;
+        }
+        return walk->id == record->id;
+    }
     bool InstanceOf(const zanStr &name) const;
 
     const char *ClassName() const;
@@ -94,6 +128,10 @@ class zanObject {
     static int roverID;
     static zanRTTI *root;
     static bool bInitialized;
+
+  private:
+    // The walk up the whole chain, for a chain whose records are not all constructed yet.
+    static bool InstanceOfByWalk(const zanRTTI *walk, const zanRTTI *record);
 };
 
 // Object streaming: one block holding a nested archive of the class name (with its zero), the

@@ -49,6 +49,27 @@ ZAN_DEFINE_CLASS(zanTestPolygon, zanTestShape);
 ZAN_DEFINE_CLASS(zanTestSquare, zanTestPolygon);
 ZAN_DEFINE_CLASS(zanTestSound, zanObject);
 
+// A class registered before its parent, as one file's record may be constructed before another's:
+// a test made between the two must neither fail nor leave a wrong depth behind for later.
+class zanTestEarlyParent : public zanObject {
+    ZAN_DECLARE_CLASS(zanTestEarlyParent);
+};
+class zanTestEarlyChild : public zanTestEarlyParent {
+    ZAN_DECLARE_CLASS(zanTestEarlyChild);
+};
+ZAN_DEFINE_CLASS(zanTestEarlyChild, zanTestEarlyParent);
+namespace {
+struct startUpTest_t {
+    int childDepth;
+    bool childOfParent;
+};
+const startUpTest_t startUpTest = [] {
+    zanTestEarlyChild child;
+    return startUpTest_t{zanTestEarlyChild::info.Depth(), child.InstanceOf(&zanTestEarlyParent::info)};
+}();
+} // namespace
+ZAN_DEFINE_CLASS(zanTestEarlyParent, zanObject);
+
 TEST(RuntimeClass, GetFindsTheExactName) {
     EXPECT_EQ(&zanTestSquare::info, zanObject::Get("zanTestSquare"));
     EXPECT_EQ(&zanObject::info, zanObject::Get("zanObject"));
@@ -109,6 +130,48 @@ TEST(RuntimeClass, InstanceOfFollowsTheChain) {
     EXPECT_FALSE(zanTestSquare::info.InstanceOf(&zanTestPolygon::info));
     EXPECT_TRUE(zanTestSquare::info.InstanceOf(&zanTestSquare::info));
     EXPECT_FALSE(zanObject::info.InstanceOf("zanTestSquare"));
+}
+
+// Every object of the chain against every record, shallower, deeper and on the other branch.
+TEST(RuntimeClass, InstanceOfMatchesTheWalkUpTheChainAtEveryDepth) {
+    zanTestPolygon polygon;
+    zanTestSquare square{};
+    zanTestSound sound;
+    zanObject base;
+    struct Case {
+        const zanObject *object;
+        const zanRTTI *record;
+        bool expected;
+    };
+    const Case cases[] = {
+        {&polygon, &zanTestSquare::info, false}, {&polygon, &zanTestPolygon::info, true},
+        {&polygon, &zanTestShape::info, true},   {&polygon, &zanTestSound::info, false},
+        {&square, &zanTestSquare::info, true},   {&square, &zanTestSound::info, false},
+        {&square, &zanObject::info, true},       {&sound, &zanTestShape::info, false},
+        {&sound, &zanTestSound::info, true},     {&base, &zanTestShape::info, false},
+        {&base, &zanObject::info, true},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(c.expected, c.object->InstanceOf(c.record))
+            << c.object->ClassName() << " " << c.record->name;
+        EXPECT_EQ(c.expected, c.object->GetInfo()->InstanceOf(c.record->name))
+            << c.object->ClassName() << " " << c.record->name;
+    }
+    EXPECT_EQ(0, zanObject::info.Depth());
+    EXPECT_EQ(1, zanTestShape::info.Depth());
+    EXPECT_EQ(3, zanTestSquare::info.Depth());
+}
+
+TEST(RuntimeClass, ATestBeforeTheParentIsRegisteredLeavesNoWrongDepth) {
+    // At start-up the parent's record was still zero-filled: no depth was known, and the walk
+    // answered.
+    EXPECT_EQ(-1, startUpTest.childDepth);
+    EXPECT_TRUE(startUpTest.childOfParent);
+    zanTestEarlyChild child;
+    EXPECT_EQ(2, zanTestEarlyChild::info.Depth());
+    EXPECT_TRUE(child.InstanceOf(&zanTestEarlyParent::info));
+    EXPECT_TRUE(child.InstanceOf(&zanObject::info));
+    EXPECT_FALSE(child.InstanceOf(&zanTestShape::info));
 }
 
 TEST(RuntimeClass, IdsFollowRegistrationOrder) {

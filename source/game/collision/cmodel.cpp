@@ -89,10 +89,6 @@ bool zanCModel::PointInsideSector(const zanVec3 &p, const sector_t *sector) {
     return sector->Contains(p.x, p.y);
 }
 
-bool zanCModel::OverlapXY(const zanBound &a, const zanBound &b) {
-    return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y;
-}
-
 void zanCModel::ClearContact() {
     fraction = 1.0f;
     edgeFraction = 1.0f;

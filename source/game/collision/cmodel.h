@@ -129,8 +129,10 @@ class zanCModel {
     bool Visited(const sector_t *sector) const;
     // Whether the sector is new to this walk, marking it.
     bool Visit(const sector_t *sector);
-    // Whether two boxes overlap seen from above.
-    static bool OverlapXY(const zanBound &a, const zanBound &b);
+    // Whether two boxes overlap seen from above. Inline: every node and sector of a walk asks it.
+    static bool OverlapXY(const zanBound &a, const zanBound &b) {
+        return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y;
+    }
 
     void CollideObjectWithWorld();
     void ClipMovement(int numNormals, const zanVec3 *normals);
@@ -158,7 +160,10 @@ class zanCModel {
     void CollideActors();
     // The objects of a sector or tree node; true when a hit ends the walk.
     bool CollideObjectList(zanLinklist<zanWorldObject> &list);
-    bool CollideWorldObject(zanWorldObject *other);
+    // Whether the object is an actor this move could meet, judged by its kind and flags alone.
+    bool MayMeet(const zanWorldObject *other) const;
+    // The rest of the test of an actor MayMeet let through; true when a hit ends the walk.
+    bool CollideWorldObject(zanActor *actor);
     bool CollideActor(zanActor *actor);
     void CollidePolyMeshes();
     bool CollideMeshPolygons(const staticMesh_t &mesh);

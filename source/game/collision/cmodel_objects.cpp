@@ -225,25 +225,15 @@ void zanCModel::CollideActors() {
     }
 }
 
-bool zanCModel::CollideObjectList(zanLinklist<zanWorldObject> &list) {
-    // The next link is taken first: a callback may unlink the object it was called for.
-    for (zanLinklist<zanWorldObject> *l = list.Next(); l != &list;) {
-        zanLinklist<zanWorldObject> *next = l->Next();
-        if (CollideWorldObject(l->Owner())) {
-            return true;
-        }
-        l = next;
-    }
-    return false;
-}
-
-bool zanCModel::CollideWorldObject(zanWorldObject *other) {
+// A walk meets many objects and keeps few (effects, and actors neither solid nor touchable, are
+// most of a crowd), so the tests of the object's kind and flags alone come before any call.
+inline bool zanCModel::MayMeet(const zanWorldObject *other) const {
     if (other == nullptr || other == object || !other->InstanceOf(&zanActor::info)) {
         return false;
     }
-    zanActor *actor = static_cast<zanActor *>(other);
+    const zanActor *actor = static_cast<const zanActor *>(other);
     const bool movingFx = bObjectIsFx;
-    if (movingFx && static_cast<zanFx *>(object)->Owner() == other) {
+    if (movingFx && static_cast<const zanFx *>(object)->Owner() == other) {
         return false;
     }
     if ((actor->flags & AF_HIDDEN) || (Has(CF_IGNORETARGET) && object->Target() == other)) {
@@ -255,20 +245,38 @@ bool zanCModel::CollideWorldObject(zanWorldObject *other) {
     if (!solid && !corpse && !touchable) {
         return false;
     }
-    if (movingFx && touchable) {
+    return !(movingFx && touchable);
+}
+
+bool zanCModel::CollideObjectList(zanLinklist<zanWorldObject> &list) {
+    // The next link is taken first: a callback may unlink the object it was called for.
+    for (zanLinklist<zanWorldObject> *l = list.Next(); l != &list;) {
+        zanLinklist<zanWorldObject> *next = l->Next();
+        zanWorldObject *other = l->Owner();
+        if (MayMeet(other) && CollideWorldObject(static_cast<zanActor *>(other))) {
+            return true;
+        }
+        l = next;
+    }
+    return false;
+}
+
+bool zanCModel::CollideWorldObject(zanActor *actor) {
+    const bool solid = (actor->flags & AF_SOLID) != 0;
+    const bool corpse = (actor->flags & AF_DEAD) && Has(CF_COLLIDECORPSES);
+    const bool touchable = (actor->flags & AF_CANBETOUCHED) != 0;
+
+    // The box first: it needs no square root, and the height test below is pure as well.
+    const zanVec3 &o = actor->vOrigin;
+    const zanBound box = actor->bound + o;
+    if (Trace() ? !box.LineIntersect(vStart, vEnd) : !Overlap3(box, sweepBound)) {
         return false;
     }
-
-    const zanVec3 &o = actor->vOrigin;
     const float length = zanMath::Sqrt((vEnd - vStart).UnitSq());
     float t = length > 0.0f ? zanMath::Sqrt((o - vStart).UnitSq()) / length : 0.0f;
     t = t > 1.0f ? 1.0f : t;
     const float z = vStart.z + (vEnd.z - vStart.z) * t;
     if (!(o.z + actor->BaseOffset() <= z + height && z <= o.z + actor->height)) {
-        return false;
-    }
-    const zanBound box = actor->bound + o;
-    if (Trace() ? !box.LineIntersect(vStart, vEnd) : !Overlap3(box, sweepBound)) {
         return false;
     }
 

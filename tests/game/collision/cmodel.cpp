@@ -560,6 +560,38 @@ TEST_F(CModelTest, ATraceThroughAnActorReportsItOnceAfterThePass) {
     EXPECT_NE(0u, zanGame::cCModel->ClipResult() & CR_ACTOR);
 }
 
+// The actor's box is tested before its height and cylinder: a wide actor whose origin lies
+// beside the move, outside the move's bound, is still met through its box.
+TEST_F(CModelTest, AWideActorBesideTheMoveIsMetThroughItsBox) {
+    Load("room.map");
+    struct wideCase_t {
+        const char *name;
+        float actorY; // the move runs along y = 500
+        uint32_t flags;
+        bool hit;
+    };
+    const wideCase_t cases[] = {
+        {"a trace meets the box's near side", 540.0f, TRACE, true},
+        {"a walk meets it through the mover's radius", 560.0f, WALK, true},
+        {"a trace past the box", 560.0f, TRACE, false},
+        {"a walk past the box", 620.0f, WALK, false},
+    };
+    for (const wideCase_t &c : cases) {
+        SCOPED_TRACE(c.name);
+        testActor_t actor;
+        actor.flags = AF_SOLID;
+        actor.bound = zanBound(zanVec3(-48, -48, 0), zanVec3(48, 48, 64));
+        Place(actor, zanVec3(500, c.actorY, 0), 48.0f);
+        mover_t mover;
+        const bool trace = (c.flags & CF_HITSCAN) != 0;
+        Place(mover, zanVec3(300, 500, 0), trace ? 1.0f : 16.0f, trace ? 1.0f : 64.0f);
+        mover.vOrigin.z = 10;
+        Move(mover, zanVec3(400, 0, 0), c.flags);
+        EXPECT_EQ(c.hit, (zanGame::cCModel->ClipResult() & CR_ACTOR) != 0);
+        EXPECT_EQ(c.hit ? &actor : nullptr, mover.firstActor);
+    }
+}
+
 TEST_F(CModelTest, StaticCylindersBlockOnlyWithinTheirHeight) {
     Load("meshes.map");
     struct cylinderCase_t {
