@@ -1006,7 +1006,10 @@ map_t Demo() {
     }
 
     // Square (2, 2) of the floor, in its triangle below the diagonal.
-    map.actors.push_back(PlayerStart(300.0f, 260.0f, HallSector(300.0f, 260.0f)));
+    // The body is solid: shots and claws strike it.
+    actor_t start = PlayerStart(300.0f, 260.0f, HallSector(300.0f, 260.0f));
+    start.spawnFlags1 = 0x1;
+    map.actors.push_back(start);
     // In view of the start (which faces +y), in the empty grid cell beyond the first pillar: a
     // creature facing the start, a solid crate, a crate hidden until its trigger and a marker
     // that is never drawn. Two creatures share a tag.
@@ -1055,7 +1058,7 @@ map_t Demo() {
     const enemyRanges_t lurker = {640.0f, 1.2f, 512.0f, 204.8f, 819.2f, 92.16f, 1024.0f};
     actor_t enemy = Enemy(map, 110, 1856.0f, 448.0f, 0.0f, -1.5708f, 50, lurker, 75);
     enemy.tid = DEMO_ENEMY_TID;
-    enemy.spawnFlags1 = 0x80000 | 0x20000; // the normal melee set; casts a shadow
+    enemy.spawnFlags1 = 0x1 | 0x80000 | 0x20000; // solid; the normal melee set; casts a shadow
     map.actors.push_back(enemy);
     map.visibility = VIS_FULL;
     return map;
@@ -1127,7 +1130,9 @@ map_t Arena() {
         }
     }
 
-    map.actors.push_back(PlayerStart(1216.0f, 400.0f, SectorAt(map, 1216.0f, 400.0f)));
+    actor_t start = PlayerStart(1216.0f, 400.0f, SectorAt(map, 1216.0f, 400.0f));
+    start.spawnFlags1 = 0x1; // solid, as the demo level's
+    map.actors.push_back(start);
     // Sight, field of view, loud and quiet hearing, range attack, melee, leash.
     const enemyRanges_t melee = {2048.0f, 1.2f, 1536.0f, 204.8f, 819.2f, 92.16f, 1536.0f};
     const enemyRanges_t ranged = {2560.0f, 0.785f, 2048.0f, 307.2f, 1024.0f, 81.92f, 2048.0f};
@@ -1135,19 +1140,19 @@ map_t Arena() {
     const enemyRanges_t swimmer = {1536.0f, 0.785f, 1536.0f, 204.8f, 819.2f, 81.92f, 1024.0f};
     const enemyRanges_t regenerating = {2048.0f, 0.785f, 1536.0f, 204.8f, 819.2f, 81.92f, 2048.0f};
     actor_t claws = Enemy(map, 110, 704.0f, 1472.0f, 0.0f, 3.1416f, 50, melee, 75);
-    claws.spawnFlags1 = 0x80000 | 0x20000; // the normal melee set; casts a shadow
+    claws.spawnFlags1 = 0x1 | 0x80000 | 0x20000; // solid; the normal melee set; casts a shadow
     map.actors.push_back(claws);
     actor_t spitter = Enemy(map, 111, 1600.0f, 1088.0f, 0.0f, 3.1416f, 40, ranged, 100);
-    spitter.spawnFlags1 = 0x2 | 0x40 | 0x20000; // range sets 1 and 2; casts a shadow
+    spitter.spawnFlags1 = 0x1 | 0x2 | 0x40 | 0x20000; // solid; range sets 1 and 2; casts a shadow
     map.actors.push_back(spitter);
     actor_t blinker = Enemy(map, 112, 704.0f, 2304.0f, 0.0f, 3.1416f, 45, teleporter, 60);
-    blinker.spawnFlags1 = 0x10000 | 0x80000 | 0x20000; // teleports; the normal melee set; a shadow
+    blinker.spawnFlags1 = 0x1 | 0x10000 | 0x80000 | 0x20000; // solid; teleports; melee; a shadow
     map.actors.push_back(blinker);
     actor_t diver = Enemy(map, 113, 1984.0f, 2112.0f, -128.0f, 3.1416f, 35, swimmer, 100);
-    diver.spawnFlags1 = 0x8000 | 0x80000; // its corpse floats; the normal melee set
+    diver.spawnFlags1 = 0x1 | 0x8000 | 0x80000; // solid; its corpse floats; the normal melee set
     map.actors.push_back(diver);
     actor_t revenant = Enemy(map, 114, 1728.0f, 448.0f, 0.0f, -1.5708f, 70, regenerating, 100);
-    revenant.spawnFlags1 = 0x400000 | 0x80000 | 0x20000; // its corpse regenerates; melee; a shadow
+    revenant.spawnFlags1 = 0x1 | 0x400000 | 0x80000 | 0x20000; // solid; regenerates; melee; a shadow
     revenant.regenerations = 2; // the placement's count, which wins over the definition's 3
     map.actors.push_back(revenant);
     return map;
