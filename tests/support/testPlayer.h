@@ -47,6 +47,7 @@ class RecordPlayer : public zanPlayer {
     void Reset() override {}
     void ClearWeaponRefs() override {}
     void SetLocked(bool on) override { locked = on; }
+    bool Locked() const override { return locked; }
     bool TeleportToCheckpoint() override {
         checkpointTeleports++;
         return true;

@@ -6,6 +6,7 @@
 
 #include "game/ai/aiAnims.h"
 #include "game/anim/animState.h"
+#include "game/base/player.h"
 #include "game/world/world.h"
 #include "math/angle.h"
 #include "math/random.h"
@@ -47,9 +48,8 @@ zanWorldObject *TargetObject(const zanAI &ai) {
     return static_cast<zanWorldObject *>(target);
 }
 
-// No player lock exists in the player's interface yet: the enemy treats the player as free.
 bool PlayerLocked() {
-    return false;
+    return zanGame::cPlayer != nullptr && zanGame::cPlayer->Locked();
 }
 
 } // namespace

@@ -66,6 +66,8 @@ class zanPlayer {
     virtual void Reset() = 0;
     virtual void ClearWeaponRefs() = 0;
     virtual void SetLocked(bool locked) = 0;
+    // A camera sequence or the body's death holds the player: enemies leave it be meanwhile.
+    virtual bool Locked() const = 0;
     virtual bool TeleportToCheckpoint() = 0;
     // n weapon slots, all empty, and n owned flags (new ones false).
     virtual void SizeWeapons(int count) = 0;

@@ -116,7 +116,7 @@ class zanPlayerLocal : public zanPlayer {
 
     // The body of the level that runs; null outside a level.
     zanPuppet *Actor() const { return actor; }
-    bool Locked() const { return bLocked; }
+    bool Locked() const override { return bLocked; }
 
     // The weapons and the give rules (player.cpp).
     void SetupWeapons();

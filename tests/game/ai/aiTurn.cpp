@@ -1,13 +1,16 @@
 // The enemy's turning and chasing: the desired-yaw step by animation and difficulty, the turn
 // sets at the boundaries of the walking and running turns, the chase speed near the target, the
 // stationary enemy's reconsidering of range attacks, melee in the chase, the range-attack set,
-// leaders that die, and attention calls heard along the caller's path down the object tree.
+// a locked player left alone, leaders that die, and attention calls heard along the caller's
+// path down the object tree.
 #include "game/ai/aiAnims.h"
 #include "game/world/world.h"
 #include "math/random.h"
 #include "math/zmath.h"
 
 #include "support/generatedMap.h"
+#include "support/serviceSwap.h"
+#include "support/testPlayer.h"
 
 #include "aiFixture.h"
 
@@ -261,6 +264,38 @@ TEST(AITurn, WithinMeleeRangeTheChaseStrikesOrWithoutMeleeBitsFacesAndRuns) {
     far->agitation = 100;
     far->Chase();
     EXPECT_EQ(100, far->agitation);
+}
+
+// While a camera sequence (or the body's death) holds the player, an enemy in reach neither
+// strikes nor fires, and strikes again once the player is free.
+TEST(AITurn, ALockedPlayerIsNeitherStruckNorShotAt) {
+    Model model({0, 1, 2, 18, 19, 20, 24, 150});
+    zanActor target;
+    target.vOrigin = zanVec3(0.0f, 50.0f, 0.0f);
+    zanTest::RecordPlayer player;
+    zanTest::ServiceSwap<zanPlayer> swap(zanGame::cPlayer, &player);
+    for (const bool locked : {true, false}) {
+        zanRand::SetSeed(7);
+        player.SetLocked(locked);
+        aiPtr_t ai = NewAI(model);
+        ai->meleeRange = 100.0f * 100.0f;
+        ai->meleeAttackBits = 0x1;
+        ai->difficultyMode = 3;
+        ai->SetTarget(&target);
+        Settle(*ai, AI_ANIM_WALK);
+        ai->Chase();
+        EXPECT_EQ(!locked, (ai->aiFlags & AIF_ATTACKING) != 0) << "melee, locked " << locked;
+
+        aiPtr_t shooter = NewAI(model);
+        shooter->flags |= AF_STATIONARY;
+        shooter->attackBits = 0x1 | 0x100;
+        shooter->attackRange = 100000.0f * 100000.0f; // near: the range attack's distance roll passes
+        shooter->attackChance = 100;
+        shooter->difficultyMode = 3;
+        shooter->SetTarget(&target);
+        shooter->CheckRangeAttack();
+        EXPECT_EQ(!locked, (shooter->aiFlags & AIF_ATTACKING) != 0) << "range, locked " << locked;
+    }
 }
 
 TEST(AITurn, ARangeAttackPlaysOneOfTheAnimationsItsBitsChoose) {

@@ -40,6 +40,7 @@ class BodyOnlyPlayer : public zanPlayer {
     void Reset() override {}
     void ClearWeaponRefs() override {}
     void SetLocked(bool) override {}
+    bool Locked() const override { return false; }
     bool TeleportToCheckpoint() override { return false; }
     void SizeWeapons(int) override {}
     void PrintInfo(FILE *) override {}
