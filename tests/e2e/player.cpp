@@ -1,13 +1,16 @@
 // The player in the demo level through the game program, driven with xdotool as a player would:
 // the body walks onto the ammunition pickup behind the start and takes it, the attack button
 // fires the weapon, whose script class says how much ammunition it fires from, and the weapon
-// stands at the lower right of the view. The program runs on an X server of the test's own.
+// stands at the lower right of the view; the level's enemy strikes the body and falls to its
+// shots. The program runs on an X server of the test's own.
 #include "e2e/level.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -41,6 +44,22 @@ bool HasObjectAt(const std::string &report, const std::string &classname, double
         }
     }
     return false;
+}
+
+// The first "key = value" number after the first line of a "bugit" report that starts with
+// marker (the report's "Player Info" block, or an object's "classname = ..." line); INT_MIN when
+// either is missing.
+int ReportValue(const std::string &report, const std::string &marker, const std::string &key) {
+    std::istringstream lines(report);
+    bool found = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (!found) {
+            found = line.rfind(marker, 0) == 0;
+        } else if (line.rfind(key + " = ", 0) == 0) {
+            return std::atoi(line.c_str() + key.size() + 3);
+        }
+    }
+    return INT_MIN;
 }
 
 // The demo weapon's checkered blue-grey, against the level's green-grey floor and red walls.
@@ -104,8 +123,8 @@ TEST(Player, TakesTheAmmunitionPickupAndFiresTheWeapon) {
     EXPECT_EQ(0, Count(shot, 300, 500, 420, 640, WeaponBlue));
 }
 
-// The demo level played further: the checkpoint behind the start says so ("$str_109", printed
-// as it stands while the English table has no text for it), a save game keeps the body's place
+// The demo level played further: the checkpoint behind the start says so (string 109 of the
+// English table, "Checkpoint reached"), a save game keeps the body's place
 // through a walk and a load, the body in the pool's deep end is under its surface (height 48),
 // and "quit" ends the program cleanly. Hall square (i, j) holds sectors 2 (16 j + i) and the one
 // after it (above the square's diagonal).
@@ -123,7 +142,7 @@ TEST(Player, ReachesTheCheckpointSavesLoadsAndDives) {
     ASSERT_TRUE(player.Key("F3"));
     bool checkpoint = false;
     for (int i = 0; i < 200 && !checkpoint; i++) {
-        checkpoint = game.Stdout().find("$str_109") != std::string::npos;
+        checkpoint = game.Stdout().find("Checkpoint reached") != std::string::npos;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     EXPECT_TRUE(checkpoint) << game.Stdout();
@@ -164,4 +183,63 @@ TEST(Player, ReachesTheCheckpointSavesLoadsAndDives) {
         EXPECT_NEAR(saved[k], loaded[k], 1.0) << "the saved place, coordinate " << k;
     }
     EXPECT_LT(dived[2], 48.0) << "under the pool's surface";
+}
+
+// The fight in the enemy's corner: the body is put on the way there (the event area that wakes the
+// enemy, hall sector 119), facing it. The level's script shows the enemy close up and hands the
+// body 25 armour; then the enemy comes, sees the body and strikes until the body's health falls
+// (armour takes the first blows). Held, the attack button fires until the enemy is dead: the
+// weapon's class logs the ammunition falling shot by shot.
+TEST(Player, FightsTheEnemyThatSeesAndAttacks) {
+    zanPrivateDisplay display("1920x1080x24");
+    ASSERT_TRUE(display.Started()) << display.Error();
+    zanGameBase base;
+    const std::unique_ptr<zanGameProcess> running =
+        StartDemoLevel(display, base,
+                       "seta developer \"1\"\nbind F3 \"bugitgo 1472 448 0 119 1.5708 0 0\"\n"
+                       "bind F5 \"bugit fight\"\nbind mouse_left \"attack\"\n");
+    zanGameProcess &game = *running;
+    ConsolePlayer player(game, display);
+    ASSERT_TRUE(player.Key("F3"));
+    ASSERT_TRUE(player.WaitForLine("demo: event area 21 ran map script 8", 1, 20.0)) << game.Stdout();
+
+    const std::string wrote = "Wrote " + (base / "fight.txt");
+    int reports = 0;
+    // One report a second; false when the program stopped answering.
+    const auto report = [&](std::string &text) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        if (!player.Key("F5") || !player.WaitForLine(wrote, ++reports)) {
+            return false;
+        }
+        text = base.Read("fight.txt");
+        return true;
+    };
+    std::string text;
+    int health = 100;
+    int armour = 0;
+    for (int i = 0; i < 40 && health >= 100; i++) {
+        ASSERT_TRUE(report(text)) << game.Stdout();
+        health = ReportValue(text, "------------Player Info", "health");
+        armour = ReportValue(text, "------------Player Info", "armor");
+    }
+    EXPECT_LT(health, 100) << "the enemy's blows reach the body's health";
+    EXPECT_LT(armour, 25) << "after the armour's";
+    EXPECT_GT(health, 0) << text;
+
+    ASSERT_TRUE(player.Xdotool("mousedown 1"));
+    int enemy = ReportValue(text, "classname = zanAI", "health");
+    EXPECT_EQ(50, enemy) << "unhurt before the first shot";
+    for (int i = 0; i < 30 && enemy > 0; i++) {
+        ASSERT_TRUE(report(text)) << game.Stdout();
+        enemy = ReportValue(text, "classname = zanAI", "health");
+    }
+    ASSERT_TRUE(player.Xdotool("mouseup 1"));
+    EXPECT_LE(enemy, 0) << "the enemy falls to the shots";
+    // The counter the class logs falls by one each shot, from the 24 a new game starts with.
+    const std::vector<std::string> lines = StampedTexts(game.Stdout());
+    EXPECT_TRUE(zanE2E::InOrder(
+        lines, {"DemoWeapon: fires from 24", "DemoWeapon: fires from 23", "DemoWeapon: fires from 22"}))
+        << game.Stdout();
+    game.Signal(SIGTERM);
+    EXPECT_EQ(0, game.Wait()) << game.Stderr();
 }
