@@ -48,6 +48,7 @@ class RecordPlayer : public zanPlayer {
     void ClearWeaponRefs() override {}
     void SetLocked(bool on) override { locked = on; }
     bool Locked() const override { return locked; }
+    bool BodyUnderwater() const override { return underwater; }
     bool TeleportToCheckpoint() override {
         checkpointTeleports++;
         return true;
@@ -105,6 +106,7 @@ class RecordPlayer : public zanPlayer {
     StillBody body;
     bool hasBody = true;
     bool locked = false;
+    bool underwater = false;
     int sector = 0;
     playerSaveState_t state;
     std::vector<bool> owned;

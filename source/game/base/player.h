@@ -68,6 +68,8 @@ class zanPlayer {
     virtual void SetLocked(bool locked) = 0;
     // A camera sequence or the body's death holds the player: enemies leave it be meanwhile.
     virtual bool Locked() const = 0;
+    // The body swims under the surface (its under-water movement mode); false without a body.
+    virtual bool BodyUnderwater() const { return false; }
     virtual bool TeleportToCheckpoint() = 0;
     // n weapon slots, all empty, and n owned flags (new ones false).
     virtual void SizeWeapons(int count) = 0;

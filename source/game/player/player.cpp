@@ -160,6 +160,10 @@ void zanPlayerLocal::RebornFromNewLife() {
     }
 }
 
+bool zanPlayerLocal::BodyUnderwater() const {
+    return actor != nullptr && actor->moveMode == PMM_UNDERWATER;
+}
+
 bool zanPlayerLocal::TakeLife() {
     return lives-- > 0;
 }

@@ -117,6 +117,7 @@ class zanPlayerLocal : public zanPlayer {
     // The body of the level that runs; null outside a level.
     zanPuppet *Actor() const { return actor; }
     bool Locked() const override { return bLocked; }
+    bool BodyUnderwater() const override;
 
     // The weapons and the give rules (player.cpp).
     void SetupWeapons();

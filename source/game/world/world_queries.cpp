@@ -11,6 +11,7 @@
 #include "game/base/gameDefs.h"
 #include "game/base/gameInterface.h"
 #include "game/base/objectList.h"
+#include "game/base/player.h"
 #include "game/base/scriptSystem.h"
 #include "game/base/soundShader.h"
 #include "game/world/playerBody.h"
@@ -273,7 +274,11 @@ void zanWorldLocal::PlayEnvironmentSounds(sector_t *sector) {
 }
 
 void zanWorldLocal::CheckMusic(sector_t *sector) {
-    ZAN_STUB("zanWorld::CheckMusic", "the body's under-water movement mode");
+    // Under water the dive's own piece plays; forgetting the area's makes surfacing start it again.
+    if (zanGame::cPlayer != nullptr && zanGame::cPlayer->BodyUnderwater()) {
+        lastMusic = 255;
+        return;
+    }
     if (sector == nullptr || sector->area == nullptr || zanGame::cLocal == nullptr) {
         return;
     }

@@ -3,6 +3,7 @@
 #include "game/world/world.h"
 #include "game/world/world_local.h"
 #include "support/serviceSwap.h"
+#include "support/testPlayer.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,28 @@ TEST(GameMusic, AnAreaStartsItsPieceOnceAndStopAndPreviousEveryTic) {
     world.CheckMusic(&noArea);
     world.CheckMusic(nullptr);
     EXPECT_EQ(6u, game.played.size());
+}
+
+// Under water the dive's own piece plays: the area's is forgotten, so surfacing starts it again.
+TEST(GameMusic, UnderWaterTheAreasPieceIsForgottenAndStartsAgainOnSurfacing) {
+    MusicRecordingGame game;
+    zanTest::ServiceSwap<zanGameInterface> swap(zanGame::cLocal, &game);
+    zanTest::RecordPlayer player;
+    zanTest::ServiceSwap<zanPlayer> playerSwap(zanGame::cPlayer, &player);
+    zanWorldLocal world;
+    mapArea_t area{};
+    area.musicIndex = 3;
+    sector_t sector;
+    sector.area = &area;
+    world.CheckMusic(&sector);
+    player.underwater = true;
+    world.CheckMusic(&sector);
+    world.CheckMusic(&sector);
+    EXPECT_EQ(std::vector<int>{3}, game.played) << "nothing is played under water";
+    player.underwater = false;
+    world.CheckMusic(&sector);
+    world.CheckMusic(&sector);
+    EXPECT_EQ((std::vector<int>{3, 3}), game.played);
 }
 
 } // namespace
