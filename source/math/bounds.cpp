@@ -138,26 +138,6 @@ void zanBound::ToPoints(float out[24]) const {
     }
 }
 
-bool zanBound::LineIntersect(const zanVec3 &start, const zanVec3 &end) const {
-    const zanVec3 h = (end - start) * 0.5f;
-    const zanVec3 m = start + h - (min + max) * 0.5f;
-    const zanVec3 e = (max - min) * 0.5f;
-    const zanVec3 ah(std::fabs(h.x), std::fabs(h.y), std::fabs(h.z));
-    if (std::fabs(m.x) > e.x + ah.x || std::fabs(m.y) > e.y + ah.y || std::fabs(m.z) > e.z + ah.z) {
-        return false;
-    }
-    if (std::fabs(h.y * m.z - h.z * m.y) > e.y * ah.z + e.z * ah.y) {
-        return false;
-    }
-    if (std::fabs(h.z * m.x - h.x * m.z) > e.x * ah.z + e.z * ah.x) {
-        return false;
-    }
-    if (std::fabs(h.x * m.y - h.y * m.x) > e.x * ah.y + e.y * ah.x) {
-        return false;
-    }
-    return true;
-}
-
 bool zanBound::Intersect(const zanVec3 &start, const zanVec3 &end, float &fraction) const {
     fraction = 1.0f;
     if (start.x >= min.x && start.x <= max.x && start.y >= min.y && start.y <= max.y && start.z >= min.z &&

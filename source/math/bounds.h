@@ -13,6 +13,8 @@
 #include "math/plane.h"
 #include "math/vector.h"
 
+#include <cmath>
+
 class zanBound {
   public:
     zanVec3 min;
@@ -69,8 +71,27 @@ class zanBound {
     void ToVectors(zanVec3 out[8]) const;
     void ToPoints(float out[24]) const;
 
-    // Whether the segment overlaps the box (separating axes); touching counts.
-    bool LineIntersect(const zanVec3 &start, const zanVec3 &end) const;
+    // Whether the segment overlaps the box (separating axes); touching counts. Inline: the
+    // collision model's traces ask it of every actor they pass.
+    bool LineIntersect(const zanVec3 &start, const zanVec3 &end) const {
+        const zanVec3 h = (end - start) * 0.5f;
+        const zanVec3 m = start + h - (min + max) * 0.5f;
+        const zanVec3 e = (max - min) * 0.5f;
+        const zanVec3 ah(std::fabs(h.x), std::fabs(h.y), std::fabs(h.z));
+        if (std::fabs(m.x) > e.x + ah.x || std::fabs(m.y) > e.y + ah.y || std::fabs(m.z) > e.z + ah.z) {
+            return false;
+        }
+        if (std::fabs(h.y * m.z - h.z * m.y) > e.y * ah.z + e.z * ah.y) {
+            return false;
+        }
+        if (std::fabs(h.z * m.x - h.x * m.z) > e.x * ah.z + e.z * ah.x) {
+            return false;
+        }
+        if (std::fabs(h.x * m.y - h.y * m.x) > e.x * ah.y + e.y * ah.x) {
+            return false;
+        }
+        return true;
+    }
     // Where the segment enters the box. fraction may come back negative (a segment beyond the face
     // it would enter, moving away): callers accept a hit only when fraction >= 0.
     bool Intersect(const zanVec3 &start, const zanVec3 &end, float &fraction) const;

@@ -111,14 +111,6 @@ void zanCModel::BeginWalk(sector_t *start) {
     walkStamps.BeginPass(zanGame::cWorld->numSectors);
 }
 
-bool zanCModel::Visited(const sector_t *sector) const {
-    return walkStamps.Visited(zanGame::cWorld->SectorIndex(sector));
-}
-
-bool zanCModel::Visit(const sector_t *sector) {
-    return walkStamps.Visit(zanGame::cWorld->SectorIndex(sector));
-}
-
 bool zanCModel::MoveObject(zanWorldObject *obj, uint32_t flags) {
     if (obj == nullptr || obj->sector == nullptr) {
         return false;
@@ -342,7 +334,9 @@ bool zanCModel::CollideEdges(sector_t *s) {
 }
 
 sector_t *zanCModel::CrossSectorEdge(sector_t *s, int edge) {
-    const zanVec3 p = vStart + (vEnd - vStart) * edgeFraction;
+    // Where the move meets the edge. The wall-radius walk asks of every edge it passes, and most
+    // crossings need no point, so it is worked out only where a test reads it.
+    const auto edgePoint = [this] { return vStart + (vEnd - vStart) * edgeFraction; };
     zanWorld *world = zanGame::cWorld;
     sector_t *n = s->neighbor[edge];
     bool searched = false;
@@ -350,22 +344,26 @@ sector_t *zanCModel::CrossSectorEdge(sector_t *s, int edge) {
         if (!((Flags(s) & SF_BRIDGE) && Has(CF_USEBRIDGES))) {
             return nullptr;
         }
+        const zanVec3 p = edgePoint();
         n = world->FindNextClosestSector(s, zanVec3(p.x, p.y, vEnd.z));
         searched = true;
         if (n == nullptr) {
             return nullptr;
         }
     } else if (n->bridges.Length() > 0) {
-        sector_t *bridge = GetLinkedBridge(n, p);
+        sector_t *bridge = GetLinkedBridge(n, edgePoint());
         if (bridge != nullptr && bridge != s) {
             n = bridge;
         }
     }
-    if ((Flags(s) & SF_BRIDGE) && !ListsNeighbour(n, s) && !PointInsideSector(p, n)) {
-        n = world->FindNextClosestSector(s, zanVec3(p.x, p.y, vStart.z));
-        searched = true;
-        if (n == nullptr) {
-            return nullptr;
+    if ((Flags(s) & SF_BRIDGE) && !ListsNeighbour(n, s)) {
+        const zanVec3 p = edgePoint();
+        if (!PointInsideSector(p, n)) {
+            n = world->FindNextClosestSector(s, zanVec3(p.x, p.y, vStart.z));
+            searched = true;
+            if (n == nullptr) {
+                return nullptr;
+            }
         }
     }
     if (searched && (Flags(n) & SF_CEILING)) {
@@ -390,6 +388,7 @@ sector_t *zanCModel::CrossSectorEdge(sector_t *s, int edge) {
     }
 
     if ((Flags(n) & SF_CEILING) && !(Flags(s) & SF_CEILING)) {
+        const zanVec3 p = edgePoint();
         const float c = n->CeilingHeightAt(p.x, p.y);
         if (Trace()) {
             if (p.z > c) {
@@ -455,6 +454,14 @@ sector_t *zanCModel::CrossSectorEdge(sector_t *s, int edge) {
         return n;
     }
     return AllFloorsBelow(n, vStart.z + stepEpsilon) ? n : nullptr;
+}
+
+sector_t *zanCModel::PlainNeighbour(sector_t *s, int edge) {
+    sector_t *n = s->neighbor[edge];
+    if (n == nullptr || n->bridges.Length() > 0 || (Flags(s) & SF_BRIDGE)) {
+        return nullptr;
+    }
+    return n;
 }
 
 sector_t *zanCModel::GetLinkedBridge(sector_t *s, const zanVec3 &p) const {
@@ -593,6 +600,15 @@ void zanCModel::CollideWallRadius() {
     for (unsigned i = 0; i < sectorList.Count(); i++) {
         sector_t *s = sectorList[i];
         for (int k = 0; k < 3; k++) {
+            // Most edges lead back into the walk or away from the box. A plain neighbour that the
+            // walk would not take leaves the crossing only to decide whether the edge is a wall,
+            // and a wall the movement heads away from does nothing: the crossing waits for the
+            // edges the movement heads into.
+            sector_t *plain = PlainNeighbour(s, k);
+            if (plain != nullptr && (Visited(plain) || !OverlapXY(plain->bounds, wallBound))) {
+                edgeList.Set({&s->edge[k], s, k});
+                continue;
+            }
             sector_t *n = CrossSectorEdge(s, k);
             if (n != nullptr) {
                 if (Visited(n) || ((Flags(s) & SF_BRIDGE) && !ListsNeighbour(n, s)) ||
@@ -606,14 +622,19 @@ void zanCModel::CollideWallRadius() {
                     continue;
                 }
             }
-            edgeList.Set(&s->edge[k]);
+            edgeList.Set({&s->edge[k], nullptr, 0});
         }
     }
 
     for (unsigned i = 0; i < edgeList.Count(); i++) {
-        const zanLine &e = *edgeList[i];
+        const wallEdge_t &w = edgeList[i];
+        const zanLine &e = *w.edge;
         const zanVec3 normal(e.unitNormal.x, e.unitNormal.y, 0.0f);
         if (vMovement.Dot(normal) >= 0.0f) {
+            continue;
+        }
+        // Nothing the crossing reads has changed since the walk.
+        if (w.from != nullptr && CrossSectorEdge(w.from, w.edgeIndex) != nullptr) {
             continue;
         }
         const float lengthSq = e.dir.x * e.dir.x + e.dir.y * e.dir.y;

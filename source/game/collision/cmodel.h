@@ -126,9 +126,11 @@ class zanCModel {
 
     // The sector walks: sectorList starts with the start sector, and no sector is visited yet.
     void BeginWalk(sector_t *start);
-    bool Visited(const sector_t *sector) const;
+    bool Visited(const sector_t *sector) const {
+        return walkStamps.Visited(zanGame::cWorld->SectorIndex(sector));
+    }
     // Whether the sector is new to this walk, marking it.
-    bool Visit(const sector_t *sector);
+    bool Visit(const sector_t *sector) { return walkStamps.Visit(zanGame::cWorld->SectorIndex(sector)); }
     // Whether two boxes overlap seen from above. Inline: every node and sector of a walk asks it.
     static bool OverlapXY(const zanBound &a, const zanBound &b) {
         return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y;
@@ -139,6 +141,9 @@ class zanCModel {
     void MoveAcrossSectors(sector_t *start);
     bool CollideEdges(sector_t *sector);
     sector_t *CrossSectorEdge(sector_t *sector, int edge);
+    // The neighbour across the edge when neither side has bridges: CrossSectorEdge then gives
+    // it or null, nothing else. Null otherwise.
+    static sector_t *PlainNeighbour(sector_t *sector, int edge);
     sector_t *GetLinkedBridge(sector_t *sector, const zanVec3 &p) const;
     bool CollideFloor(sector_t *sector);
     bool CollideCeiling(sector_t *sector);
@@ -162,7 +167,10 @@ class zanCModel {
     bool CollideObjectList(zanLinklist<zanWorldObject> &list);
     // Whether the object is an actor this move could meet, judged by its kind and flags alone.
     bool MayMeet(const zanWorldObject *other) const;
-    // The rest of the test of an actor MayMeet let through; true when a hit ends the walk.
+    // Whether the actor's box meets the trace's segment, or the move's swept box.
+    bool ReachesBox(const zanActor *actor) const;
+    // The rest of the test of an actor MayMeet and ReachesBox let through; true when a hit ends
+    // the walk.
     bool CollideWorldObject(zanActor *actor);
     bool CollideActor(zanActor *actor);
     void CollidePolyMeshes();
@@ -173,7 +181,14 @@ class zanCModel {
         float fraction;
     };
 
-    zanStack<const zanLine *> edgeList{128};
+    // The wall-radius test's edges. An edge with a from sector is a wall only where the crossing
+    // from it is refused, which is asked once the movement is known to head into the edge.
+    struct wallEdge_t {
+        const zanLine *edge;
+        sector_t *from;
+        int edgeIndex;
+    };
+    zanStack<wallEdge_t> edgeList{128};
     zanStack<polyMeshSort_t> meshList{128};
     // Actors touched in this move: each hears OnTouch once per move, whatever the passes.
     zanStack<zanWorldObject *> touched{128};

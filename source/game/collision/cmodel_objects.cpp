@@ -248,12 +248,19 @@ inline bool zanCModel::MayMeet(const zanWorldObject *other) const {
     return !(movingFx && touchable);
 }
 
+// The box needs no square root, and the box of the actor meets few moves: tested before any call.
+inline bool zanCModel::ReachesBox(const zanActor *actor) const {
+    const zanBound box = actor->bound + actor->vOrigin;
+    return Trace() ? box.LineIntersect(vStart, vEnd) : Overlap3(box, sweepBound);
+}
+
 bool zanCModel::CollideObjectList(zanLinklist<zanWorldObject> &list) {
     // The next link is taken first: a callback may unlink the object it was called for.
     for (zanLinklist<zanWorldObject> *l = list.Next(); l != &list;) {
         zanLinklist<zanWorldObject> *next = l->Next();
         zanWorldObject *other = l->Owner();
-        if (MayMeet(other) && CollideWorldObject(static_cast<zanActor *>(other))) {
+        if (MayMeet(other) && ReachesBox(static_cast<const zanActor *>(other)) &&
+            CollideWorldObject(static_cast<zanActor *>(other))) {
             return true;
         }
         l = next;
@@ -266,12 +273,8 @@ bool zanCModel::CollideWorldObject(zanActor *actor) {
     const bool corpse = (actor->flags & AF_DEAD) && Has(CF_COLLIDECORPSES);
     const bool touchable = (actor->flags & AF_CANBETOUCHED) != 0;
 
-    // The box first: it needs no square root, and the height test below is pure as well.
+    // The height test is pure, like the box test before it.
     const zanVec3 &o = actor->vOrigin;
-    const zanBound box = actor->bound + o;
-    if (Trace() ? !box.LineIntersect(vStart, vEnd) : !Overlap3(box, sweepBound)) {
-        return false;
-    }
     const float length = zanMath::Sqrt((vEnd - vStart).UnitSq());
     float t = length > 0.0f ? zanMath::Sqrt((o - vStart).UnitSq()) / length : 0.0f;
     t = t > 1.0f ? 1.0f : t;

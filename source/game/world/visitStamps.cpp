@@ -18,18 +18,6 @@ void zanVisitStamps::BeginPass(uint32_t newCount) {
     }
 }
 
-bool zanVisitStamps::Visit(int i) {
-    if (!Inside(i) || stamps[unsigned(i)] == pass) {
-        return false;
-    }
-    stamps[unsigned(i)] = pass;
-    return true;
-}
-
-bool zanVisitStamps::Visited(int i) const {
-    return Inside(i) && stamps[unsigned(i)] == pass;
-}
-
 void zanVisitStamps::Free() {
     stamps.Empty();
     count = 0;

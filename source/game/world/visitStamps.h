@@ -20,9 +20,16 @@ class zanVisitStamps {
 
     // A new walk over count entries, none visited yet. The stamps grow when a larger level comes.
     void BeginPass(uint32_t count);
-    // Whether i is new to this pass, marking it; false for an index outside the pass.
-    bool Visit(int i);
-    bool Visited(int i) const;
+    // Whether i is new to this pass, marking it; false for an index outside the pass. Inline:
+    // the collision model's walks ask it for every sector they meet.
+    bool Visit(int i) {
+        if (!Inside(i) || stamps[unsigned(i)] == pass) {
+            return false;
+        }
+        stamps[unsigned(i)] = pass;
+        return true;
+    }
+    bool Visited(int i) const { return Inside(i) && stamps[unsigned(i)] == pass; }
     // Releases the stamps (a level unloads).
     void Free();
 

@@ -108,17 +108,6 @@ template <class T> T *ZoneArray(uint32_t count) {
 
 zanWorld *zanGame::cWorld = &worldLocal;
 
-int zanWorld::SectorIndex(const sector_t *sector) const {
-    if (sector == nullptr || sectors == nullptr || sector < sectors || sector >= sectors + numSectors) {
-        return -1;
-    }
-    return int(sector - sectors);
-}
-
-sector_t *zanWorld::SectorAt(int index) const {
-    return index >= 0 && uint32_t(index) < numSectors ? &sectors[index] : nullptr;
-}
-
 bool sector_t::Contains(float x, float y) const {
     for (const zanLine &e : edge) {
         if ((x - e.a.x) * e.dir.y - (y - e.a.y) * e.dir.x < 0.0f) {

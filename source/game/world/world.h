@@ -244,10 +244,18 @@ class zanWorld {
     virtual sector_t *FindNextClosestSector(sector_t *excluded, const zanVec3 &p) = 0;
     virtual void UpdateStaticMeshColors(bool random) = 0;
 
-    // The sector's position in the sector array, -1 for null or a pointer outside it.
-    int SectorIndex(const sector_t *sector) const;
+    // The sector's position in the sector array, -1 for null or a pointer outside it. Inline,
+    // with SectorAt: every sector walk asks them.
+    int SectorIndex(const sector_t *sector) const {
+        if (sector == nullptr || sectors == nullptr || sector < sectors || sector >= sectors + numSectors) {
+            return -1;
+        }
+        return int(sector - sectors);
+    }
     // The sector at that position in the sector array, null outside it.
-    sector_t *SectorAt(int index) const;
+    sector_t *SectorAt(int index) const {
+        return index >= 0 && uint32_t(index) < numSectors ? &sectors[index] : nullptr;
+    }
     // Sizes the loaded map's persistent masks (actors used up, sectors seen) when they have no
     // bytes yet, and shows the sectors seen before as mapped. The map load calls it.
     void ApplyPersistentMasks(mapPersistData_t *persist);

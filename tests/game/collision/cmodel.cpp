@@ -210,6 +210,25 @@ TEST_F(CModelTest, TheWallRadiusKeepsTheObjectThatFarFromTheWall) {
     EXPECT_NEAR(x - 20.0f, o.vOrigin.x, 0.01f);
 }
 
+// On open floor far from every wall the wall radius stops nothing, however the move crosses the
+// floor's triangles: an edge between two sectors of the walk is never taken for a wall.
+TEST_F(CModelTest, TheWallRadiusStopsNothingOnOpenFloor) {
+    Load("meshes.map"); // a 512 square of 32 triangles; its meshes are not clipped here
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> inner(120.0f, 392.0f);
+    mover_t o;
+    for (int i = 0; i < 400; i++) {
+        SCOPED_TRACE(i);
+        Place(o, zanVec3(inner(random), inner(random), 0.0f));
+        o.wallRadius = 20.0f;
+        const zanVec3 end(inner(random), inner(random), 0.0f);
+        Move(o, end - o.vOrigin, WALK | CF_USEWALLRADIUS | CF_NOCLIPSTATICS);
+        EXPECT_EQ(0u, zanGame::cCModel->ClipResult() & (CR_WALL | CR_WALLRADIUS));
+        EXPECT_NEAR(end.x, o.vOrigin.x, 0.01f);
+        EXPECT_NEAR(end.y, o.vOrigin.y, 0.01f);
+    }
+}
+
 TEST_F(CModelTest, ZeroMovementOnlyClampsAndChecksThePosition) {
     Load("room.map");
     mover_t o;
