@@ -110,7 +110,7 @@ constexpr int32_t actionBreathSound = 101;
 
 // The creature's clips by ID, ascending. An attack strikes at frame 3: a sound of the Sounds
 // lookup and an effect of the Fx lookup at the creature's front.
-enum clipKind_e { CLIP_STILL, CLIP_MOVE, CLIP_ATTACK };
+enum clipKind_e { CLIP_STILL, CLIP_MOVE, CLIP_ATTACK, CLIP_FALL };
 struct clip_t {
     int first;
     int last;
@@ -119,15 +119,17 @@ struct clip_t {
 constexpr clip_t creatureClips[] = {
     {3, 17, CLIP_MOVE},        // turns, the attention call, idle extras, dodges
     {18, 27, CLIP_ATTACK},     // melee, and the range attack 24
-    {30, 35, CLIP_STILL},      // knockback, deaths
-    {37, 38, CLIP_STILL},      // death, attention call
+    {30, 33, CLIP_STILL},      // knockback
+    {34, 35, CLIP_FALL},       // deaths
+    {37, 37, CLIP_FALL},       // death
+    {38, 38, CLIP_STILL},      // attention call
     {54, 59, CLIP_ATTACK},     // melee, and the range attack 59
     {60, 60, CLIP_STILL},      // knockback without a blast push
     {121, 124, CLIP_ATTACK},   // range attacks
     {125, 128, CLIP_STILL},    // landings after a knockback
     {129, 140, CLIP_MOVE},     // the alternate stance
     {141, 142, CLIP_ATTACK},   // range attacks
-    {143, 145, CLIP_STILL},    // the alternate stance's deaths
+    {143, 145, CLIP_FALL},     // the alternate stance's deaths
     {150, 151, CLIP_ATTACK},   // range attacks
     {2500, 2504, CLIP_MOVE},   // swimming, under-water strikes, the swimming death
     {2507, 2509, CLIP_STILL},  // sinking corpses, rest in water
@@ -145,6 +147,16 @@ anim_s Clip(int id, clipKind_e kind) {
         anim.actions.Push(frameAction_t{3, actionSound, {0.0f, 0.0f, -20.0f, 30.0f}});
         anim.actions.Push(frameAction_t{3, actionFx, {0.0f, 0.0f, -20.0f, 30.0f}});
         anim.numActions = anim.actions.Length();
+        return anim;
+    }
+    case CLIP_FALL: {
+        // The whole creature tips over backwards about its feet and lies on the floor: every
+        // node turns about the model's origin, so the root's turn carries the rest.
+        anim_s anim = Creature(id, 8, 0.1f, 0.0f, 0.0f);
+        for (unsigned f = 0; f < anim.numFrames; f++) {
+            const float t = static_cast<float>(f) / static_cast<float>(anim.numFrames - 1);
+            anim.frameSet[0][f].rotation = zanQuat(-1.5708f * t * t, 1.0f, 0.0f, 0.0f);
+        }
         return anim;
     }
     case CLIP_STILL:
