@@ -461,9 +461,11 @@ void zanPlayLoop::WarpPlayer(zanPlayer *player) {
             player->TeleportBody(warpOrigin, warpYaw, warpSector);
             placed = true;
         }
-    } else if (warpMapID == game.progress.currentMapID &&
-               zanGame::cWorld->GetActorByTID(warpTID, WARP_POINT_TYPE) != nullptr) {
-        ZAN_STUB("zanPlayLoop::WarpPlayer", "warp point actors");
+    } else if (warpMapID == game.progress.currentMapID) {
+        if (const zanActor *point = zanGame::cWorld->GetActorByTID(warpTID, WARP_POINT_TYPE)) {
+            player->TeleportBody(point->vOrigin, point->yaw, zanGame::cWorld->SectorIndex(point->sector));
+            placed = true;
+        }
     }
     if (placed || arrived) {
         if (!placed) {

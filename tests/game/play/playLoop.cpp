@@ -306,6 +306,43 @@ TEST_F(PlayLoop, AFreeWarpOnThisMapTeleportsAndTheFlashFadesOut) {
     EXPECT_FLOAT_EQ(0.0f, loop.warpFade);
 }
 
+// A warp point on the map being played: the body goes to the point's place, facing its way, and
+// the map is not loaded again.
+TEST_F(PlayLoop, AWarpToAPointOnThisMapTeleportsWithoutReloading) {
+    class PointWorld : public zanTest::RecordingWorld {
+      public:
+        zanActor *GetActorByTID(int tid, int type) const override {
+            return tid == 7 && type == 4000 ? point : nullptr;
+        }
+        zanActor *point = nullptr;
+    };
+    PointWorld world;
+    sector_t sectors[3];
+    world.sectors = sectors;
+    world.numSectors = 3;
+    zanActor point;
+    point.vOrigin = zanVec3(64.0f, 128.0f, 8.0f);
+    point.yaw = 0.5f;
+    point.sector = &sectors[2];
+    world.point = &point;
+    zanTest::ServiceSwap<zanWorld> swap(zanGame::cWorld, &world);
+    for (int i = 0; i < 5; i++) {
+        RunTic();
+    }
+    loop.StartWarp(&player.body, 7, game.progress.currentMapID);
+    for (int i = 0; i < 30; i++) {
+        RunTic();
+    }
+    EXPECT_EQ(1, player.teleports);
+    EXPECT_EQ(2, player.sector);
+    EXPECT_TRUE(world.loaded.empty()) << "no map is loaded again";
+    EXPECT_FALSE(loop.bCrossMapWarp);
+    EXPECT_EQ(-1, loop.warpTID);
+    EXPECT_TRUE(loop.bPlayWarpSound);
+    world.sectors = nullptr;
+    world.numSectors = 0;
+}
+
 TEST_F(PlayLoop, AWarpToAMapNoHubListsIsCancelled) {
     loop.StartWarp(&player.body, 5, 99);
     for (int i = 0; i < 30; i++) {
