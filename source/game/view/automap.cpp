@@ -1,10 +1,13 @@
 #include "game/view/automap.h"
 
-#include "framework/stub.h"
+#include "framework/dict.h"
+#include "game/ai/ai.h"
 #include "game/base/gameInterface.h"
 #include "game/base/hubProgress.h"
 #include "game/base/objectList.h"
 #include "game/base/player.h"
+#include "game/collision/actor.h"
+#include "game/player/pickup.h"
 #include "game/view/camera.h"
 #include "game/world/playerBody.h"
 #include "game/world/visitStamps.h"
@@ -276,26 +279,56 @@ void zanAutomap::AddArrow(const zanVec3 &position, float angle, uint8_t red, uin
     }
 }
 
-void zanAutomap::DrawObjects(zanRenderView &) {
-    if (bShowEnemies) {
-        // Enemies are actors with an AI, which come with the actors.
-        ZAN_STUB("zanAutomap::DrawObjects", "draw the enemies");
+bool zanAutomap::ObjectArrow(const zanWorldObject *object, bool mapAll, automapArrow_t &arrow) {
+    if (object == nullptr) {
+        return false;
     }
+    if (mapAll && object->InstanceOf(&zanPickup::info)) {
+        arrow = {0.0f, 0, 255, 255};
+        return true;
+    }
+    if (!object->InstanceOf(&zanActor::info)) {
+        if (!mapAll) {
+            return false;
+        }
+        const zanVec3 forward = object->qRotation * zanVec3(0.0f, 1.0f, 0.0f);
+        arrow = {forward.x == 0.0f && forward.y == 0.0f ? 0.0f : forward.ToYaw(), 255, 128, 255};
+        return true;
+    }
+    // Actors that wait for a trigger, and placements marked to stay off the map, are not shown.
+    const zanActor *actor = static_cast<const zanActor *>(object);
+    if ((actor->flags & (AF_TRIGGERANIMATION | AF_TRIGGERNAIMDELAY)) || (actor->spawnFlags2 & 0x100000)) {
+        return false;
+    }
+    if (!mapAll) {
+        bool shownAsEnemy = false;
+        if (actor->definition != nullptr) {
+            actor->definition->GetBool("autoMap.showAsEnemy", shownAsEnemy, false);
+        }
+        if (actor->health < 1 || !(actor->InstanceOf(&zanAI::info) || shownAsEnemy)) {
+            return false;
+        }
+    }
+    arrow = {actor->yaw, 255, 0, 0};
+    return true;
+}
+
+void zanAutomap::DrawObjects(zanRenderView &) {
     zanGameInterface *game = zanGame::cLocal;
-    if (game == nullptr || !bMapAll) {
+    if (game == nullptr || (!bMapAll && !bShowEnemies)) {
         return;
     }
     const zanGameObject *body = zanGame::cPlayer != nullptr ? zanGame::cPlayer->Body() : nullptr;
     for (zanLinklist<zanGameObject> *link = game->Objects().List().Next(); link != &game->Objects().List();
          link = link->Next()) {
-        zanWorldObject *object = dynamic_cast<zanWorldObject *>(link->Owner());
-        if (object == nullptr || object == body) {
+        const zanGameObject *owner = link->Owner();
+        automapArrow_t arrow;
+        if (owner == body || !owner->InstanceOf(&zanWorldObject::info) ||
+            !ObjectArrow(static_cast<const zanWorldObject *>(owner), bMapAll, arrow)) {
             continue;
         }
-        // Every object is pink until pickups and actors bring their own colours.
-        ZAN_STUB("zanAutomap::DrawObjects", "the pickups' and actors' own colours");
-        const zanVec3 forward = object->qRotation * zanVec3(0.0f, 1.0f, 0.0f);
-        AddArrow(object->vOrigin, forward.ToYaw(), 255, 128, 255);
+        AddArrow(static_cast<const zanWorldObject *>(owner)->vOrigin, arrow.angle, arrow.red, arrow.green,
+                 arrow.blue);
     }
 }
 

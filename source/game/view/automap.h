@@ -23,7 +23,16 @@
 #include <cstdint>
 
 class zanRenderView;
+class zanWorldObject;
 struct sector_t;
+
+// The arrow an object gets on the automap.
+struct automapArrow_t {
+    float angle = 0.0f;
+    uint8_t red = 0;
+    uint8_t green = 0;
+    uint8_t blue = 0;
+};
 
 class zanAutomap : public zanCameraOverlay {
   public:
@@ -51,6 +60,9 @@ class zanAutomap : public zanCameraOverlay {
     void SetupRenderView(zanRenderView &view);
     void DrawEdges(zanRenderView &view);
     void DrawObjects(zanRenderView &view);
+    // Whether an object other than the body gets an arrow, with every object mapped (mapAll) or
+    // the enemies only, and which.
+    static bool ObjectArrow(const zanWorldObject *object, bool mapAll, automapArrow_t &arrow);
     void AddLine(const sector_t *sector, int edge);
     void AddArrow(const zanVec3 &position, float angle, uint8_t red, uint8_t green, uint8_t blue);
     void DrawCentralArrow();

@@ -1,5 +1,13 @@
 #include "game/view/automap.h"
 
+#include "framework/dict.h"
+#include "game/actors/actorClasses.h"
+#include "game/ai/ai.h"
+#include "game/collision/fx.h"
+#include "game/fx/fxManager.h"
+#include "game/player/pickup.h"
+#include "game/player/playerLocal.h"
+
 #include "support/cameraFixture.h"
 #include "support/levelStrip.h"
 
@@ -168,6 +176,75 @@ TEST_F(Automap, TheCommandDoesNothingDuringACinematicAndTheCameraRestoresIt) {
     EXPECT_FALSE(automap.bShown);
     automap.Toggle();
     EXPECT_TRUE(automap.bShown);
+}
+
+// Which objects the automap marks, and how: with every object mapped, pickups in cyan at angle 0,
+// other world objects in pink along their forward axis, actors in red at their yaw; with the
+// enemies only, the living enemies and the actors their definition shows as one. Actors waiting
+// for a trigger and placements marked to stay off the map never show.
+TEST(AutomapObjects, EachKindOfObjectGetsItsArrow) {
+    zanGameActors::InstallClasses();
+    zanGameFx::InstallClasses();
+    zanGameAI::Wire();
+    zanGamePlayer::InstallClasses();
+    zanDict enemyLike;
+    enemyLike.SetAdd("autoMap.showAsEnemy", "1");
+    struct Case {
+        const char *what;
+        const char *className;
+        int health;
+        uint32_t flags;
+        int32_t spawnFlags2;
+        zanDict *definition;
+        bool mapAll;
+        bool shown;
+        uint8_t red, green, blue;
+    };
+    const Case cases[] = {
+        {"pickup", "zanPickup", 100, 0, 0, nullptr, true, true, 0, 255, 255},
+        {"pickup, enemies only", "zanPickup", 100, 0, 0, nullptr, false, false, 0, 0, 0},
+        {"effect", "zanFx", 0, 0, 0, nullptr, true, true, 255, 128, 255},
+        {"effect, enemies only", "zanFx", 0, 0, 0, nullptr, false, false, 0, 0, 0},
+        {"actor", "zanActor", 100, 0, 0, nullptr, true, true, 255, 0, 0},
+        {"actor, enemies only", "zanActor", 100, 0, 0, nullptr, false, false, 0, 0, 0},
+        {"actor shown as an enemy", "zanActor", 100, 0, 0, &enemyLike, false, true, 255, 0, 0},
+        {"waiting for its trigger", "zanActor", 100, AF_TRIGGERANIMATION, 0, nullptr, true, false, 0, 0, 0},
+        {"waiting for its delay", "zanActor", 100, AF_TRIGGERNAIMDELAY, 0, nullptr, true, false, 0, 0, 0},
+        {"kept off the map", "zanActor", 100, 0, 0x100000, nullptr, true, false, 0, 0, 0},
+        {"enemy", "zanAI", 10, 0, 0, nullptr, false, true, 255, 0, 0},
+        {"dead enemy", "zanAI", 0, 0, 0, nullptr, false, false, 0, 0, 0},
+        {"dead enemy, all mapped", "zanAI", 0, 0, 0, nullptr, true, true, 255, 0, 0},
+    };
+    for (const Case &c : cases) {
+        zanObject *created = zanObject::Create(c.className);
+        ASSERT_NE(nullptr, created) << c.className;
+        zanWorldObject *object = static_cast<zanWorldObject *>(created);
+        object->yaw = 0.75f;
+        // A pink arrow points along the rotated forward axis: a quarter turn about z.
+        object->qRotation = zanQuat(zanMath::pi * 0.5f, zanVec3::vecUp);
+        if (object->InstanceOf(&zanActor::info)) {
+            zanActor *actor = static_cast<zanActor *>(object);
+            actor->health = c.health;
+            actor->flags |= c.flags;
+            actor->spawnFlags2 = c.spawnFlags2;
+            actor->definition = c.definition;
+        }
+        automapArrow_t arrow;
+        EXPECT_EQ(c.shown, zanAutomap::ObjectArrow(object, c.mapAll, arrow)) << c.what;
+        if (c.shown) {
+            EXPECT_EQ(c.red, arrow.red) << c.what;
+            EXPECT_EQ(c.green, arrow.green) << c.what;
+            EXPECT_EQ(c.blue, arrow.blue) << c.what;
+            const zanVec3 forward = object->qRotation * zanVec3(0.0f, 1.0f, 0.0f);
+            const float expected = c.blue == 255 && c.red == 0 ? 0.0f
+                                   : c.green == 128            ? forward.ToYaw()
+                                                               : 0.75f;
+            EXPECT_FLOAT_EQ(expected, arrow.angle) << c.what;
+        }
+        delete object;
+    }
+    automapArrow_t arrow;
+    EXPECT_FALSE(zanAutomap::ObjectArrow(nullptr, true, arrow));
 }
 
 } // namespace
