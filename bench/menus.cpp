@@ -43,8 +43,7 @@ const char *Start() {
         zanGameUI::WireGame();
         zanGameUI::Translation().Init();
         zanGameLocal &game = zanGame::Local();
-        game.bigFont = zanFont::Alloc("vantorfont");
-        game.smallFont = zanFont::Alloc("vantorsmfont");
+        game.LoadFonts();
         game.userReady = true;
         for (const menus_t id : {MENU_MAIN, MENU_OPTIONS}) {
             zanMenu *menu = zanGameLocal::menus[id];

@@ -141,15 +141,19 @@ void zanGameLocal::DrawLoadingScreen() {
     zanRHI::cState->SwapBuffers();
 }
 
+void zanGameLocal::LoadFonts() {
+    smallFont = zanFont::Alloc("vantorsmfont");
+    bigFont = zanFont::Alloc("vantorfont");
+    ttfFont = zanFont::AllocTrueType("fonts/zeroes_three.otf", 32, true, RTF_LINEAR);
+}
+
 void zanGameLocal::Start() {
     if (zan::cCommandLine->CheckParam("-skipintromovies") <= 0 && cvarShowMovieIntro.GetBool() &&
         zan::cMoviePlayer != nullptr) {
         zan::cMoviePlayer->StartVideoStream(zanStr::FormatPath("movies/Duskward.avi").c_str());
     }
     if (zanRHI::cState != nullptr) {
-        smallFont = zanFont::Alloc("vantorsmfont");
-        bigFont = zanFont::Alloc("vantorfont");
-        ttfFont = zanFont::AllocTrueType("fonts/zeroes_three.otf", 32, true, RTF_LINEAR);
+        LoadFonts();
     }
     DrawLoadingScreen();
     zan::cPakFiles->LoadToRAM();

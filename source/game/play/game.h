@@ -51,6 +51,8 @@ class zanGameLocal : public zanGameInterface {
 
     void Init() override;
     void Start() override;
+    // The game's small, big and TrueType fonts (Start loads them when there is a renderer).
+    void LoadFonts();
     void Stop() override;
     void Draw() override;
     void Tick() override;
