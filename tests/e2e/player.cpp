@@ -124,9 +124,9 @@ TEST(Player, TakesTheAmmunitionPickupAndFiresTheWeapon) {
 }
 
 // The demo level played further: the checkpoint behind the start says so (string 109 of the
-// English table, "Checkpoint reached"), a save game keeps the body's place
-// through a walk and a load, the body in the pool's deep end is under its surface (height 48),
-// and "quit" ends the program cleanly. Hall square (i, j) holds sectors 2 (16 j + i) and the one
+// English table, "Checkpoint reached"), a save game keeps the body's place through a walk and a
+// load, the body in the pool's deep end is under its surface (height 48), and "quit" ends the
+// program cleanly. Hall square (i, j) holds sectors 2 (16 j + i) and the one
 // after it (above the square's diagonal).
 TEST(Player, ReachesTheCheckpointSavesLoadsAndDives) {
     zanPrivateDisplay display("1920x1080x24");

@@ -76,6 +76,8 @@ class zanGameInterface : public zanGameLoop {
 
 namespace zanGame {
 extern zanGameInterface *cLocal;
+// The seconds of one game tic: the game runs 60 tics a second.
+inline constexpr float TIC_SECONDS = 0.016666668f;
 // The speed the game's clocks run at (spirit mode slows them); 1 without a game.
 inline float GameSpeed() {
     return cLocal != nullptr ? cLocal->GameSpeed() : 1.0f;

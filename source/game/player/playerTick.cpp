@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr float SECONDS_PER_TIC = 0.016666668f;
-
 // The spirit-mode cheat's own spirit time.
 constexpr float CHEAT_SPIRIT_TIME = 30.0f;
 constexpr float CHEAT_SPIRIT_BLENDOUT = 16.0f;
@@ -150,9 +148,9 @@ void zanPlayerLocal::Tick() {
 void zanPlayerLocal::TickSpiritTime() {
     const bool cheat = SpiritCheatOn();
     if (spiritualTime > 0.0f && !cheat) {
-        spiritualTime -= SECONDS_PER_TIC;
+        spiritualTime -= zanGame::TIC_SECONDS;
         // The speed eases back over the blend-out, so it is asked for that many tics early.
-        if (bInSpiritMode && SECONDS_PER_TIC * spiritualTimeBlendOut >= spiritualTime) {
+        if (bInSpiritMode && zanGame::TIC_SECONDS * spiritualTimeBlendOut >= spiritualTime) {
             if (zanGame::cLocal != nullptr) {
                 zanGame::cLocal->SetGameSpeed(1.0f, spiritualTimeBlendOut);
             }

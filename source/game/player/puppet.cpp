@@ -25,7 +25,6 @@
 namespace {
 
 // A hit during spirit time lands only in its last tic.
-constexpr float ONE_TIC = 0.016666668f;
 
 constexpr int REVERB_UNDERWATER = 2;
 constexpr int REVERB_SPIRIT = 5;
@@ -368,7 +367,7 @@ void zanPuppet::OnDamage(zanWorldObject *source, zanDict *damage, int amount) {
         }
         zanPlayerLocal *player = Player();
         if (player != nullptr) {
-            if (player->bLocked || player->spiritualTime > ONE_TIC) {
+            if (player->bLocked || player->spiritualTime > zanGame::TIC_SECONDS) {
                 return;
             }
             // Armour takes the whole blow while any is left.

@@ -19,8 +19,6 @@ using zanPuppetInput::Held;
 using zanPuppetInput::TurnBobOn;
 using zanPuppetInput::Wrapped;
 
-constexpr float ONE_TIC = 0.016666668f;
-
 constexpr float SWIM_ROLL = 0.125f;
 constexpr float SWIM_ROLL_RATE = 0.0125f;
 constexpr float SWIM_ROLL_DECAY = 0.005f;
@@ -227,7 +225,7 @@ void SwimMovementResponse(zanPuppet &body, zanPlayerCmdLocal *cmd) {
 }
 
 void UpdateUnderwaterOxygen(zanPuppet &body) {
-    body.underwaterTime += ONE_TIC;
+    body.underwaterTime += zanGame::TIC_SECONDS;
     if (body.underwaterTime <= AIR_LASTS) {
         return;
     }
@@ -253,7 +251,7 @@ void zanPuppet::SwimMove(zanPlayerCmdLocal *cmd) {
     CenterLerpJumpPitch();
     UpdateTurning(cmd);
     LevelTilts(*this);
-    swimSoundTime -= ONE_TIC;
+    swimSoundTime -= zanGame::TIC_SECONDS;
     strokeBoost += (0.0f - strokeBoost) * STROKE_DECAY;
 
     // Out of the water: only a fresh press, so that the jump that rose to the surface does not
@@ -291,7 +289,7 @@ void zanPuppet::UnderWaterMove(zanPlayerCmdLocal *cmd) {
     UpdateTurning(cmd);
     strokeBoost += (0.0f - strokeBoost) * STROKE_DECAY;
     LevelTilts(*this);
-    swimSoundTime -= ONE_TIC;
+    swimSoundTime -= zanGame::TIC_SECONDS;
 
     warpPhase += warpRate;
     warpRate += (1.0f - warpRate) * WARP_EASE;
