@@ -31,6 +31,7 @@
 #include <GL/glcorearb.h>
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -50,8 +51,7 @@ const char *Start() {
         zanGameUI::WireGame();
         zanGameUI::Translation().Init();
         zanGameLocal &game = zanGame::Local();
-        game.bigFont = zanFont::Alloc("vantorfont");
-        game.smallFont = zanFont::Alloc("vantorsmfont");
+        game.LoadFonts();
         zanHudLocal &hud = zanGameUI::Hud();
         hud.Init();
         hud.Reset();
@@ -61,6 +61,9 @@ const char *Start() {
         boss->health = 100;
         hud.TagActorForBossBar(boss.get());
         boss->health = 60;
+        // Runs at the end before the HUD and the boss, both made earlier, are destroyed: the boss
+        // bar lets go of the boss while it still exists.
+        std::atexit([] { zanGameUI::Hud().RemoveBossActor(); });
         for (int i = 0; i < zanHudLocal::NUM_MESSAGES; i++) {
             hud.AddMessage("A message line of the HUD", 100000);
         }
