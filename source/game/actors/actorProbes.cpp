@@ -93,6 +93,10 @@ zanVec3 FanPoint(const zanVec3 &centre, float angle, float distance) {
 } // namespace
 
 bool zanActor::CheckPosition(const zanVec3 &point) {
+    return TrialMove(point, false);
+}
+
+bool zanActor::TrialMove(const zanVec3 &point, bool answerOnly) {
     if (zanGame::cCModel == nullptr) {
         return false;
     }
@@ -110,6 +114,9 @@ bool zanActor::CheckPosition(const zanVec3 &point) {
 
     zanProbeRestore restore(*this);
     vMovement = point - vOrigin;
+    if (answerOnly) {
+        return zanGame::cCModel->TestMove(this, clip);
+    }
     // A refused move (no sector) leaves the last move's fraction behind: it proves nothing.
     if (!zanGame::cCModel->MoveObject(this, clip)) {
         return false;
@@ -123,7 +130,7 @@ bool zanActor::CheckPosition(float angle, float radii) {
 
 bool zanActor::IsObstructed(const zanVec3 &centre, float distance) {
     for (int i = 0; i < PROBE_COUNT; i++) {
-        if (!CheckPosition(FanPoint(centre, static_cast<float>(i) * PROBE_STEP, distance))) {
+        if (!TrialMove(FanPoint(centre, static_cast<float>(i) * PROBE_STEP, distance), true)) {
             return true;
         }
     }
@@ -147,7 +154,7 @@ void zanActor::GetCollisionFreePosition(zanVec3 &out, float distance) {
             const zanVec3 centre = FanPoint(vOrigin, static_cast<float>(k) * PROBE_STEP, r);
             bool free = true;
             for (int i = 0; i < PROBE_COUNT && free; i++) {
-                free = CheckPosition(FanPoint(centre, static_cast<float>(i) * PROBE_STEP, FREE_SPOT_REACH));
+                free = TrialMove(FanPoint(centre, static_cast<float>(i) * PROBE_STEP, FREE_SPOT_REACH), true);
             }
             if (free) {
                 out = centre;
@@ -163,7 +170,7 @@ float zanActor::GetAvoidanceAngle(const zanVec3 &point, float radii) {
         return yaw;
     }
     const float a = zanMath::ATan2(point.x - vOrigin.x, point.y - vOrigin.y);
-    if (CheckPosition(point)) {
+    if (TrialMove(point, true)) {
         return a;
     }
     if (sector != nullptr && (zanGame::cCModel->ClipResult() & (CR_WALL | CR_WALLRADIUS))) {
@@ -174,11 +181,11 @@ float zanActor::GetAvoidanceAngle(const zanVec3 &point, float radii) {
     const float nudge = sign * 11.25f * zanMath::rad;
     for (int i = 1; i <= 7; i++) {
         const float s = static_cast<float>(i) * (zanMath::pi / 8.0f) * sign;
-        if (CheckPosition(a + s, radii)) {
+        if (TrialMove(FanPoint(vOrigin, a + s, radii * radius), true)) {
             float turn = a + s + nudge;
             return zanAngle::Normalize(turn);
         }
-        if (CheckPosition(a - s, radii)) {
+        if (TrialMove(FanPoint(vOrigin, a - s, radii * radius), true)) {
             float turn = a - s - nudge;
             return zanAngle::Normalize(turn);
         }

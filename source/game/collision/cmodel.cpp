@@ -4,6 +4,7 @@
 #include "framework/assertion.h"
 #include "game/collision/actor.h"
 #include "game/collision/fx.h"
+#include "game/collision/puppet.h"
 #include "game/world/worldObject.h"
 #include "math/angle.h"
 #include "math/zmath.h"
@@ -173,6 +174,16 @@ bool zanCModel::MoveObject(zanWorldObject *obj, uint32_t flags) {
     return true;
 }
 
+bool zanCModel::TestMove(zanWorldObject *obj, uint32_t flags) {
+    if (obj == nullptr || bMoving) {
+        return MoveObject(obj, flags);
+    }
+    bStopAtBlock = (flags & CF_HITSCAN) && !obj->InstanceOf(&zanPuppet::info);
+    const bool moved = MoveObject(obj, flags);
+    bStopAtBlock = false;
+    return moved && fraction >= 1.0f;
+}
+
 void zanCModel::CollideObjectWithWorld() {
     zanVec3 normals[5];
     int numNormals = 0;
@@ -186,8 +197,10 @@ void zanCModel::CollideObjectWithWorld() {
         MoveAcrossSlope(object->sector);
         CollideWallRadius();
         MoveAcrossSectors(object->sector);
-        CollideStaticCylinders();
-        CollideActors();
+        if (!Blocked()) {
+            CollideStaticCylinders();
+            CollideActors();
+        }
         CollidePolyMeshes();
 
         if (fraction >= 1.0f) {

@@ -83,6 +83,11 @@ class zanCModel {
     // would nest inside another, and for a zero movement that leaves the object outside its
     // triangle.
     bool MoveObject(zanWorldObject *object, uint32_t clipFlags);
+    // A trial move that asks only whether the object could make it: MoveObject, and whether the
+    // whole movement was free. A trace (CF_HITSCAN) of anything but the player's body stops
+    // trying statics and actors at the first thing in the way: the answer and the wall bits of
+    // the clip result are MoveObject's, the other results tell of the move only as far as it went.
+    bool TestMove(zanWorldObject *object, uint32_t clipFlags);
 
     zanVec3 &InterceptVector() { return vIntercept; }
     zanVec3 &ContactNormal() { return vContactNormal; }
@@ -120,6 +125,8 @@ class zanCModel {
   private:
     bool Has(uint32_t bits) const { return (clipFlags & bits) != 0; }
     bool Trace() const { return Has(CF_HITSCAN); }
+    // A test move's trace once something is in the way: nothing tried after it changes the answer.
+    bool Blocked() const { return bStopAtBlock && fraction < 1.0f; }
     bool CallCollide();
     // Forgets what the last pass hit, for a new pass over the whole movement.
     void ClearContact();
@@ -196,6 +203,9 @@ class zanCModel {
     zanSDNodeObj<zanWorldObject> *nodeList[zanSDNode<zanWorldObject>::maxNodes] = {};
     zanVisitStamps walkStamps;
     bool bMoving = false;
+    // Set for the length of a test move's trace; the player's body is left out, because its
+    // trace still lets every touchable actor it passes hear OnTouch.
+    bool bStopAtBlock = false;
 };
 
 namespace zanGame {

@@ -188,7 +188,10 @@ void zanCModel::CollideActors() {
         Visit(object->sector);
         for (unsigned i = 0; i < sectorList.Count(); i++) {
             sector_t *s = sectorList[i];
-            CollideObjectList(s->objects);
+            // In a trace a list ends early only for a test move that is blocked.
+            if (CollideObjectList(s->objects)) {
+                return;
+            }
             for (sector_t *n : s->neighbor) {
                 if (n != nullptr && OverlapXY(n->bounds, sweepBound) && Visit(n)) {
                     sectorList.Set(n);
@@ -209,7 +212,10 @@ void zanCModel::CollideActors() {
         if (!OverlapXY(node->bound, sweepBound)) {
             continue;
         }
-        CollideObjectList(node->items);
+        // An answer of false from OnCollide ends only that node's list.
+        if (CollideObjectList(node->items) && Blocked()) {
+            return;
+        }
         if (node->IsLeaf()) {
             continue;
         }
@@ -261,6 +267,9 @@ bool zanCModel::CollideObjectList(zanLinklist<zanWorldObject> &list) {
         zanWorldObject *other = l->Owner();
         if (MayMeet(other) && ReachesBox(static_cast<const zanActor *>(other)) &&
             CollideWorldObject(static_cast<zanActor *>(other))) {
+            return true;
+        }
+        if (Blocked()) {
             return true;
         }
         l = next;

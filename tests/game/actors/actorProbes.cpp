@@ -201,6 +201,15 @@ TEST_F(ActorProbesTest, GetAvoidanceAngleSidestepsByTheObjectIdsParity) {
     target_t actor;
     Place(actor, zanVec3(512.0f, 300.0f, 0.0f));
     EXPECT_NEAR(0.0f, actor.GetAvoidanceAngle(goal, 4.0f), 1e-6f);
+    EXPECT_EQ(0u, actor.flags & AF_COLLIDEDWITHWALL);
+
+    // A wall in the way is: the first probe tells, and the sidestep still finds open floor.
+    target_t byWall;
+    Place(byWall, zanVec3(512.0f, 950.0f, 0.0f));
+    byWall.objID = 5;
+    const float turn = byWall.GetAvoidanceAngle(zanVec3(512.0f, 1100.0f, 0.0f), 4.0f);
+    EXPECT_NE(0u, byWall.flags & AF_COLLIDEDWITHWALL);
+    EXPECT_GT(zanMath::Fabs(turn), 0.5f);
 }
 
 TEST_F(ActorProbesTest, RandomDecisionClampsItsBitCountAndDrawsOnce) {

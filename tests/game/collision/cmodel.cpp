@@ -579,6 +579,76 @@ TEST_F(CModelTest, ATraceThroughAnActorReportsItOnceAfterThePass) {
     EXPECT_NE(0u, zanGame::cCModel->ClipResult() & CR_ACTOR);
 }
 
+// A test move gives the whole move's answer and wall bits, whatever it skips once blocked.
+// room.map's sector 0 lies below the diagonal (x > y); both actors stand in it.
+TEST_F(CModelTest, ATestMoveAnswersAsTheWholeMoveWithItsWallBits) {
+    Load("room.map");
+    testActor_t nearActor;
+    testActor_t farActor;
+    for (testActor_t *a : {&nearActor, &farActor}) {
+        a->flags = AF_SOLID;
+        a->bound = zanBound(zanVec3(-16, -16, 0), zanVec3(16, 16, 64));
+    }
+    Place(nearActor, zanVec3(500, 250, 0));
+    Place(farActor, zanVec3(700, 250, 0));
+    struct testCase_t {
+        const char *name;
+        zanVec3 start;
+        zanVec3 movement;
+        uint32_t flags;
+        bool free;
+        uint32_t wallBits;
+    };
+    const uint32_t WALLS = CR_WALL | CR_WALLRADIUS;
+    const uint32_t RADIUS = TRACE | CF_USEWALLRADIUS;
+    const testCase_t cases[] = {
+        {"free", {300, 150, 10}, {300, 0, 0}, TRACE, true, 0},
+        {"short of the actors", {300, 250, 10}, {150, 0, 0}, TRACE, true, 0},
+        {"into both actors", {300, 250, 10}, {600, 0, 0}, TRACE, false, 0},
+        {"into the wall", {300, 150, 10}, {800, 0, 0}, TRACE, false, CR_WALL},
+        {"through both actors into the wall", {300, 250, 10}, {800, 0, 0}, TRACE, false, CR_WALL},
+        {"the wall radius first", {300, 250, 10}, {800, 0, 0}, RADIUS, false, WALLS},
+        // A walk slides to a stop at the near actor: its answer is its last, empty pass.
+        {"a move that is no trace", {300, 250, 0}, {600, 0, 0}, WALK, true, 0},
+    };
+    for (const testCase_t &c : cases) {
+        SCOPED_TRACE(c.name);
+        mover_t whole;
+        mover_t test;
+        for (mover_t *m : {&whole, &test}) {
+            Place(*m, c.start, 1.0f, 1.0f);
+            m->vOrigin.z = c.start.z;
+            m->wallRadius = (c.flags & CF_USEWALLRADIUS) ? 8.0f : 0.0f;
+            m->vMovement = c.movement;
+        }
+        ASSERT_TRUE(zanGame::cCModel->MoveObject(&whole, c.flags));
+        const bool wholeFree = zanGame::cCModel->Fraction() >= 1.0f;
+        const uint32_t wholeWalls = zanGame::cCModel->ClipResult() & WALLS;
+        const bool testFree = zanGame::cCModel->TestMove(&test, c.flags);
+        EXPECT_EQ(c.free, wholeFree);
+        EXPECT_EQ(c.free, testFree);
+        EXPECT_EQ(c.wallBits, wholeWalls);
+        EXPECT_EQ(c.wallBits, zanGame::cCModel->ClipResult() & WALLS);
+        if ((c.flags & CF_HITSCAN) == 0) {
+            // No early stop outside a trace: the walk slides on exactly as the whole move does.
+            EXPECT_EQ(whole.vOrigin.x, test.vOrigin.x);
+            EXPECT_EQ(whole.vOrigin.y, test.vOrigin.y);
+        }
+    }
+
+    // The player's body passes the solid actor on to the touchable one behind it, as in any move.
+    testActor_t pickup;
+    pickup.flags = AF_CANBETOUCHED;
+    pickup.bound = zanBound(zanVec3(-16, -16, 0), zanVec3(16, 16, 64));
+    Place(pickup, zanVec3(900, 250, 0));
+    testPuppet_t body;
+    Place(body, zanVec3(300, 250, 0));
+    body.vMovement = zanVec3(600, 0, 0);
+    EXPECT_FALSE(zanGame::cCModel->TestMove(&body, TRACE));
+    EXPECT_EQ(1, pickup.touches);
+    EXPECT_EQ(&body, pickup.toucher);
+}
+
 // The actor's box is tested before its height and cylinder: a wide actor whose origin lies
 // beside the move, outside the move's bound, is still met through its box.
 TEST_F(CModelTest, AWideActorBesideTheMoveIsMetThroughItsBox) {
