@@ -127,7 +127,7 @@ void zanGameActors::FreeHeadTracks() {
     headTrackList.DeleteAll();
 }
 
-zanActor::zanActor() {
+zanActor::zanActor() : zanWorldObject(true) {
     // Only actors that spawn without a definition keep these: Spawn reads the definition's.
     mass = 10.24f;
     radius = 40.96f;

@@ -2,12 +2,15 @@
 
 ZAN_DEFINE_ABSTRACT_CLASS(zanWorldObject, zanGameObject);
 
-zanWorldObject::zanWorldObject()
-    : areaLink(this), areaNode(nullptr), radius(10.24f), height(10.24f), wallRadius(30.72f), friction(0.5f),
-      airFriction(1.0f), waterFriction(0.5f), gravity(0.75f), mass(10.24f), bounceDamp(0.0f),
-      vVelocity(0.0f, 0.0f, 0.0f), vMovement(0.0f, 0.0f, 0.0f), sector(nullptr), sectorLink(this),
-      floorHeight(0.0f), ceilingHeight(0.0f), vPrevOrigin(0.0f, 0.0f, 0.0f), attachedTrails(nullptr),
-      impactType(0) {
+zanWorldObject::zanWorldObject() : zanWorldObject(false) {
+}
+
+zanWorldObject::zanWorldObject(bool actor)
+    : areaLink(this), sectorLink(this), bActor(actor), areaNode(nullptr), radius(10.24f), height(10.24f),
+      wallRadius(30.72f), friction(0.5f), airFriction(1.0f), waterFriction(0.5f), gravity(0.75f),
+      mass(10.24f), bounceDamp(0.0f), vVelocity(0.0f, 0.0f, 0.0f), vMovement(0.0f, 0.0f, 0.0f),
+      sector(nullptr), floorHeight(0.0f), ceilingHeight(0.0f), vPrevOrigin(0.0f, 0.0f, 0.0f),
+      attachedTrails(nullptr), impactType(0) {
 }
 
 zanWorldObject::~zanWorldObject() = default;

@@ -32,6 +32,10 @@ class zanWorldObject : public zanGameObject {
     zanWorldObject();
     ~zanWorldObject() override;
 
+    // InstanceOf(&zanActor::info) without a virtual call: the collision walks ask it of every
+    // object in their lists, and it lies beside the links they walk by.
+    bool IsActor() const { return bActor; }
+
     // Objects farther than this from the world's origin are put back on that sphere.
     static constexpr float maxDistance = 20480.0f;
 
@@ -89,6 +93,12 @@ class zanWorldObject : public zanGameObject {
     void InflictDamage(zanWorldObject *source, const zanStr &name);
 
     zanLinklist<zanWorldObject> areaLink;
+    zanLinklist<zanWorldObject> sectorLink;
+
+  private:
+    const bool bActor;
+
+  public:
     zanSDNodeObj<zanWorldObject> *areaNode;
     float radius;
     float height;
@@ -103,12 +113,15 @@ class zanWorldObject : public zanGameObject {
     zanVec3 vMovement;
     zanQuat qRotation;
     sector_t *sector;
-    zanLinklist<zanWorldObject> sectorLink;
     float floorHeight;
     float ceilingHeight;
     zanVec3 vPrevOrigin;
     zanLinklist<zanGameObject> attachedTrails;
     int32_t impactType;
+
+  protected:
+    // zanActor's.
+    explicit zanWorldObject(bool actor);
 
   private:
     void RefreshHeights(float x, float y);
