@@ -93,10 +93,10 @@ zanVec3 FanPoint(const zanVec3 &centre, float angle, float distance) {
 } // namespace
 
 bool zanActor::CheckPosition(const zanVec3 &point) {
-    return TrialMove(point, false);
+    return TrialMove(point, trial_t::whole);
 }
 
-bool zanActor::TrialMove(const zanVec3 &point, bool answerOnly) {
+bool zanActor::TrialMove(const zanVec3 &point, trial_t kind) {
     if (zanGame::cCModel == nullptr) {
         return false;
     }
@@ -114,8 +114,8 @@ bool zanActor::TrialMove(const zanVec3 &point, bool answerOnly) {
 
     zanProbeRestore restore(*this);
     vMovement = point - vOrigin;
-    if (answerOnly) {
-        return zanGame::cCModel->TestMove(this, clip);
+    if (kind != trial_t::whole) {
+        return zanGame::cCModel->TestMove(this, clip, kind == trial_t::answerAndWallBits);
     }
     // A refused move (no sector) leaves the last move's fraction behind: it proves nothing.
     if (!zanGame::cCModel->MoveObject(this, clip)) {
@@ -130,7 +130,7 @@ bool zanActor::CheckPosition(float angle, float radii) {
 
 bool zanActor::IsObstructed(const zanVec3 &centre, float distance) {
     for (int i = 0; i < PROBE_COUNT; i++) {
-        if (!TrialMove(FanPoint(centre, static_cast<float>(i) * PROBE_STEP, distance), true)) {
+        if (!TrialMove(FanPoint(centre, static_cast<float>(i) * PROBE_STEP, distance), trial_t::answer)) {
             return true;
         }
     }
@@ -154,7 +154,8 @@ void zanActor::GetCollisionFreePosition(zanVec3 &out, float distance) {
             const zanVec3 centre = FanPoint(vOrigin, static_cast<float>(k) * PROBE_STEP, r);
             bool free = true;
             for (int i = 0; i < PROBE_COUNT && free; i++) {
-                free = TrialMove(FanPoint(centre, static_cast<float>(i) * PROBE_STEP, FREE_SPOT_REACH), true);
+                free = TrialMove(FanPoint(centre, static_cast<float>(i) * PROBE_STEP, FREE_SPOT_REACH),
+                                 trial_t::answer);
             }
             if (free) {
                 out = centre;
@@ -170,7 +171,7 @@ float zanActor::GetAvoidanceAngle(const zanVec3 &point, float radii) {
         return yaw;
     }
     const float a = zanMath::ATan2(point.x - vOrigin.x, point.y - vOrigin.y);
-    if (TrialMove(point, true)) {
+    if (TrialMove(point, trial_t::answerAndWallBits)) {
         return a;
     }
     if (sector != nullptr && (zanGame::cCModel->ClipResult() & (CR_WALL | CR_WALLRADIUS))) {
@@ -181,11 +182,11 @@ float zanActor::GetAvoidanceAngle(const zanVec3 &point, float radii) {
     const float nudge = sign * 11.25f * zanMath::rad;
     for (int i = 1; i <= 7; i++) {
         const float s = static_cast<float>(i) * (zanMath::pi / 8.0f) * sign;
-        if (TrialMove(FanPoint(vOrigin, a + s, radii * radius), true)) {
+        if (TrialMove(FanPoint(vOrigin, a + s, radii * radius), trial_t::answer)) {
             float turn = a + s + nudge;
             return zanAngle::Normalize(turn);
         }
-        if (TrialMove(FanPoint(vOrigin, a - s, radii * radius), true)) {
+        if (TrialMove(FanPoint(vOrigin, a - s, radii * radius), trial_t::answer)) {
             float turn = a - s - nudge;
             return zanAngle::Normalize(turn);
         }

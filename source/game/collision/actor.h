@@ -300,9 +300,10 @@ class zanActor : public zanWorldObject {
   private:
     zanWorldObject *headTrackTarget = nullptr;
     // CheckPosition's trial move. The fans of probes below want only each probe's answer (and
-    // the wall bits of the first), so theirs is the collision model's test move: a crowd blocks
-    // most of their probes, and such a probe stops at the first actor in its way.
-    bool TrialMove(const zanVec3 &point, bool answerOnly);
+    // the avoidance the wall bits of its first), so theirs is the collision model's test move: a
+    // crowd blocks most of their probes, and such a probe stops at the first actor in its way.
+    enum class trial_t { whole, answerAndWallBits, answer };
+    bool TrialMove(const zanVec3 &point, trial_t kind);
 
   public:
     headTrackInfo_s *headTrackInfo = nullptr; // shared by every actor of its name; null without one

@@ -174,13 +174,15 @@ bool zanCModel::MoveObject(zanWorldObject *obj, uint32_t flags) {
     return true;
 }
 
-bool zanCModel::TestMove(zanWorldObject *obj, uint32_t flags) {
+bool zanCModel::TestMove(zanWorldObject *obj, uint32_t flags, bool wallBits) {
     if (obj == nullptr || bMoving) {
         return MoveObject(obj, flags);
     }
     bStopAtBlock = (flags & CF_HITSCAN) && !obj->InstanceOf(&zanPuppet::info);
+    bActorsFirst = bStopAtBlock && !wallBits;
     const bool moved = MoveObject(obj, flags);
     bStopAtBlock = false;
+    bActorsFirst = false;
     return moved && fraction >= 1.0f;
 }
 
@@ -195,11 +197,20 @@ void zanCModel::CollideObjectWithWorld() {
         sweepBound *= vMovement;
 
         MoveAcrossSlope(object->sector);
+        // In a crowd the actors block most probes, and walls seldom: the answer alone asks them first.
+        if (bActorsFirst) {
+            CollideActors();
+            if (Blocked()) {
+                return;
+            }
+        }
         CollideWallRadius();
         MoveAcrossSectors(object->sector);
         if (!Blocked()) {
             CollideStaticCylinders();
-            CollideActors();
+            if (!bActorsFirst) {
+                CollideActors();
+            }
         }
         CollidePolyMeshes();
 

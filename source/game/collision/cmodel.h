@@ -87,7 +87,10 @@ class zanCModel {
     // whole movement was free. A trace (CF_HITSCAN) of anything but the player's body stops
     // trying statics and actors at the first thing in the way: the answer and the wall bits of
     // the clip result are MoveObject's, the other results tell of the move only as far as it went.
-    bool TestMove(zanWorldObject *object, uint32_t clipFlags);
+    // Without wallBits the caller wants the answer alone, and the actors, which block most of a
+    // crowd's probes, are asked first: from the start sector, where the whole move asks them
+    // from the sector its walk reaches (the same actors, unless the move crosses onto a bridge).
+    bool TestMove(zanWorldObject *object, uint32_t clipFlags, bool wallBits = true);
 
     zanVec3 &InterceptVector() { return vIntercept; }
     zanVec3 &ContactNormal() { return vContactNormal; }
@@ -206,6 +209,8 @@ class zanCModel {
     // Set for the length of a test move's trace; the player's body is left out, because its
     // trace still lets every touchable actor it passes hear OnTouch.
     bool bStopAtBlock = false;
+    // And for one that wants no wall bits.
+    bool bActorsFirst = false;
 };
 
 namespace zanGame {

@@ -579,7 +579,8 @@ TEST_F(CModelTest, ATraceThroughAnActorReportsItOnceAfterThePass) {
     EXPECT_NE(0u, zanGame::cCModel->ClipResult() & CR_ACTOR);
 }
 
-// A test move gives the whole move's answer and wall bits, whatever it skips once blocked.
+// A test move gives the whole move's answer and wall bits, whatever it skips once blocked; one
+// that wants only the answer gives that.
 // room.map's sector 0 lies below the diagonal (x > y); both actors stand in it.
 TEST_F(CModelTest, ATestMoveAnswersAsTheWholeMoveWithItsWallBits) {
     Load("room.map");
@@ -615,7 +616,8 @@ TEST_F(CModelTest, ATestMoveAnswersAsTheWholeMoveWithItsWallBits) {
         SCOPED_TRACE(c.name);
         mover_t whole;
         mover_t test;
-        for (mover_t *m : {&whole, &test}) {
+        mover_t answer;
+        for (mover_t *m : {&whole, &test, &answer}) {
             Place(*m, c.start, 1.0f, 1.0f);
             m->vOrigin.z = c.start.z;
             m->wallRadius = (c.flags & CF_USEWALLRADIUS) ? 8.0f : 0.0f;
@@ -629,6 +631,7 @@ TEST_F(CModelTest, ATestMoveAnswersAsTheWholeMoveWithItsWallBits) {
         EXPECT_EQ(c.free, testFree);
         EXPECT_EQ(c.wallBits, wholeWalls);
         EXPECT_EQ(c.wallBits, zanGame::cCModel->ClipResult() & WALLS);
+        EXPECT_EQ(c.free, zanGame::cCModel->TestMove(&answer, c.flags, false));
         if ((c.flags & CF_HITSCAN) == 0) {
             // No early stop outside a trace: the walk slides on exactly as the whole move does.
             EXPECT_EQ(whole.vOrigin.x, test.vOrigin.x);
