@@ -231,8 +231,8 @@ void zanCModel::CollideActors() {
     }
 }
 
-// A walk meets many objects and keeps few (effects, and actors neither solid nor touchable, are
-// most of a crowd), so the tests of the object's kind and flags alone come before any call.
+// A walk meets many objects and keeps few (the effects in a sector's list, and actors neither
+// solid nor touchable), so the tests of the object's kind and flags alone come before any call.
 inline bool zanCModel::MayMeet(const zanWorldObject *other) const {
     if (other == nullptr || other == object || !other->IsActor()) {
         return false;

@@ -22,6 +22,9 @@ template <class T> struct zanSDNodeObj {
     float split = 0.0f; // split value on that axis
     zanPlane plane;     // unit axis normal, distance = split
     zanLinklist<T> items;
+    // Items that no walk of the tree looks for, linked apart so that the walks never touch them:
+    // the world objects that are no actors (effects, emitters' sparks), most of a busy node.
+    zanLinklist<T> others;
     int number = 0; // creation order
     float radius = 0.0f;
     zanSDNodeObj *above = nullptr; // the side whose minimum is the split
@@ -66,8 +69,10 @@ template <class T> class zanSDNode {
         }
         for (int i = 0; i < maxNodes; i++) {
             zanSDNodeObj<T> &n = nodes[i];
-            while (n.items.Next() != &n.items) {
-                n.items.Next()->Remove();
+            for (zanLinklist<T> *list : {&n.items, &n.others}) {
+                while (list->Next() != list) {
+                    list->Next()->Remove();
+                }
             }
             n.bound = zanBound();
             n.axis = -1;

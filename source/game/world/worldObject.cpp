@@ -6,7 +6,7 @@ zanWorldObject::zanWorldObject() : zanWorldObject(false) {
 }
 
 zanWorldObject::zanWorldObject(bool actor)
-    : areaLink(this), sectorLink(this), bActor(actor), areaNode(nullptr), radius(10.24f), height(10.24f),
+    : bActor(actor), areaLink(this), sectorLink(this), areaNode(nullptr), radius(10.24f), height(10.24f),
       wallRadius(30.72f), friction(0.5f), airFriction(1.0f), waterFriction(0.5f), gravity(0.75f),
       mass(10.24f), bounceDamp(0.0f), vVelocity(0.0f, 0.0f, 0.0f), vMovement(0.0f, 0.0f, 0.0f),
       sector(nullptr), floorHeight(0.0f), ceilingHeight(0.0f), vPrevOrigin(0.0f, 0.0f, 0.0f),
@@ -195,7 +195,8 @@ void zanWorldObject::LinkArea() {
     const zanBound box(vOrigin - zanVec3(radius, radius, radius), vOrigin + zanVec3(radius, radius, radius));
     zanSDNodeObj<zanWorldObject> *node = zanGame::cWorld->areaTree.Place(box);
     if (node != nullptr) {
-        areaLink.Add(*node->items.Prev());
+        zanLinklist<zanWorldObject> &list = bActor ? node->items : node->others;
+        areaLink.Add(*list.Prev());
         areaNode = node;
     }
 }

@@ -32,8 +32,9 @@ class zanWorldObject : public zanGameObject {
     zanWorldObject();
     ~zanWorldObject() override;
 
-    // InstanceOf(&zanActor::info) without a virtual call: the collision walks ask it of every
-    // object in their lists, and it lies beside the links they walk by.
+    // InstanceOf(&zanActor::info) without a virtual call: the collision model's sector walks ask
+    // it of every object in the sectors they cross. The object tree links actors apart from the
+    // rest (zanSDNodeObj::others), so its walks meet actors only.
     bool IsActor() const { return bActor; }
 
     // Objects farther than this from the world's origin are put back on that sphere.
@@ -92,13 +93,13 @@ class zanWorldObject : public zanGameObject {
     void InflictDamage(zanWorldObject *source, zanDict *damage);
     void InflictDamage(zanWorldObject *source, const zanStr &name);
 
-    zanLinklist<zanWorldObject> areaLink;
-    zanLinklist<zanWorldObject> sectorLink;
-
   private:
+    // Just before the links: the walks read it with the link that leads to the object.
     const bool bActor;
 
   public:
+    zanLinklist<zanWorldObject> areaLink;
+    zanLinklist<zanWorldObject> sectorLink;
     zanSDNodeObj<zanWorldObject> *areaNode;
     float radius;
     float height;

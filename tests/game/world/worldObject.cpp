@@ -6,6 +6,7 @@
 #include "game/base/gameInterface.h"
 #include "game/base/objectList.h"
 
+#include "support/damageTarget.h"
 #include "support/looseBase.h"
 #include "support/testFolder.h"
 #include "support/text.h"
@@ -101,6 +102,27 @@ TEST_F(WorldObjectTest, WaterLevelsAndTheGround) {
     zanGame::cWorld->ChangeAreaFlag(0, AAF_DEATHPIT, true);
     object.vOrigin.z = 0.0f;
     EXPECT_FALSE(object.OnGround());
+}
+
+// The object tree's walks look for actors only: the other objects of a node are linked apart.
+TEST_F(WorldObjectTest, TheObjectTreeLinksActorsApartFromTheOthers) {
+    zanTest::DamageTarget actor;
+    EXPECT_TRUE(actor.IsActor());
+    EXPECT_FALSE(object.IsActor());
+    object.SetPosition(zanVec3(400, 100, 0));
+    actor.SetPosition(zanVec3(400, 100, 0));
+    ASSERT_NE(nullptr, object.areaNode);
+    ASSERT_EQ(object.areaNode, actor.areaNode);
+    const zanSDNodeObj<zanWorldObject> &node = *object.areaNode;
+    EXPECT_EQ(&actor.areaLink, node.items.Next());
+    EXPECT_EQ(&actor.areaLink, node.items.Prev());
+    EXPECT_EQ(&object.areaLink, node.others.Next());
+    EXPECT_EQ(&object.areaLink, node.others.Prev());
+
+    // The map's end lets go of both kinds.
+    zanGame::cWorld->UnloadMap();
+    EXPECT_EQ(&object.areaLink, object.areaLink.Next());
+    EXPECT_EQ(&actor.areaLink, actor.areaLink.Next());
 }
 
 TEST_F(WorldObjectTest, FindSectorMovesToTheOtherTriangle) {
