@@ -113,6 +113,13 @@ class CModelTest : public zanTest::GeneratedMapTest {
         o.floorHeight = o.GetFloorHeight();
     }
 
+    // A 16-unit actor, 64 high, with those flags and its box.
+    void PlaceActor(zanActor &a, uint32_t flags, const zanVec3 &p) {
+        a.flags = flags;
+        a.bound = zanBound(zanVec3(-16, -16, 0), zanVec3(16, 16, 64));
+        Place(a, p);
+    }
+
     // The object's area number, -1 without a sector.
     static int Area(const zanWorldObject &o) { return o.AreaID(); }
 
@@ -470,9 +477,7 @@ TEST_F(CModelTest, ActorsAreLandedOnTouchedAndBlockedByTheirFlags) {
     for (const actorCase_t &c : cases) {
         SCOPED_TRACE(c.name);
         testActor_t actor;
-        actor.flags = c.actorFlags;
-        actor.bound = zanBound(zanVec3(-16, -16, 0), zanVec3(16, 16, 64));
-        Place(actor, zanVec3(500, 500, 0));
+        PlaceActor(actor, c.actorFlags, zanVec3(500, 500, 0));
         testActor_t stranger;
         testPuppet_t body;
         testFx_t fx;
@@ -503,9 +508,7 @@ TEST_F(CModelTest, ActorsAreLandedOnTouchedAndBlockedByTheirFlags) {
 TEST_F(CModelTest, TouchingHappensOncePerMoveEvenOverSeveralPasses) {
     Load("room.map");
     testActor_t actor;
-    actor.flags = AF_CANBETOUCHED;
-    actor.bound = zanBound(zanVec3(-16, -16, 0), zanVec3(16, 16, 64));
-    Place(actor, zanVec3(1004, 500, 0));
+    PlaceActor(actor, AF_CANBETOUCHED, zanVec3(1004, 500, 0));
     testPuppet_t body;
     Place(body, zanVec3(950, 500, 0));
     // Into the wall behind the actor: the wall makes the model slide and pass again.
@@ -520,9 +523,7 @@ TEST_F(CModelTest, TouchingHappensOncePerMoveEvenOverSeveralPasses) {
 TEST_F(CModelTest, StandingOnActorsAndBumpingThemFromBelow) {
     Load("room.map");
     testActor_t actor;
-    actor.flags = AF_SOLID;
-    actor.bound = zanBound(zanVec3(-16, -16, 0), zanVec3(16, 16, 64));
-    Place(actor, zanVec3(500, 500, 0));
+    PlaceActor(actor, AF_SOLID, zanVec3(500, 500, 0));
 
     mover_t faller;
     Place(faller, zanVec3(500, 500, 100));
@@ -544,9 +545,7 @@ TEST_F(CModelTest, StandingOnActorsAndBumpingThemFromBelow) {
 
     // From below, the top of the mover bumps the actor's base.
     testActor_t high;
-    high.flags = AF_SOLID;
-    high.bound = zanBound(zanVec3(-16, -16, 0), zanVec3(16, 16, 64));
-    Place(high, zanVec3(200, 200, 300));
+    PlaceActor(high, AF_SOLID, zanVec3(200, 200, 300));
     high.vOrigin.z = 300;
     mover_t jumper;
     Place(jumper, zanVec3(200, 200, 200));
@@ -560,9 +559,7 @@ TEST_F(CModelTest, StandingOnActorsAndBumpingThemFromBelow) {
 TEST_F(CModelTest, ATraceThroughAnActorReportsItOnceAfterThePass) {
     Load("room.map");
     testActor_t actor;
-    actor.flags = AF_SOLID;
-    actor.bound = zanBound(zanVec3(-16, -16, 0), zanVec3(16, 16, 64));
-    Place(actor, zanVec3(500, 500, 0));
+    PlaceActor(actor, AF_SOLID, zanVec3(500, 500, 0));
     mover_t probe;
     Place(probe, zanVec3(300, 500, 0), 1.0f, 1.0f);
     probe.vOrigin.z = 10;
@@ -586,12 +583,8 @@ TEST_F(CModelTest, ATestMoveAnswersAsTheWholeMoveWithItsWallBits) {
     Load("room.map");
     testActor_t nearActor;
     testActor_t farActor;
-    for (testActor_t *a : {&nearActor, &farActor}) {
-        a->flags = AF_SOLID;
-        a->bound = zanBound(zanVec3(-16, -16, 0), zanVec3(16, 16, 64));
-    }
-    Place(nearActor, zanVec3(500, 250, 0));
-    Place(farActor, zanVec3(700, 250, 0));
+    PlaceActor(nearActor, AF_SOLID, zanVec3(500, 250, 0));
+    PlaceActor(farActor, AF_SOLID, zanVec3(700, 250, 0));
     struct testCase_t {
         const char *name;
         zanVec3 start;
@@ -641,9 +634,7 @@ TEST_F(CModelTest, ATestMoveAnswersAsTheWholeMoveWithItsWallBits) {
 
     // The player's body passes the solid actor on to the touchable one behind it, as in any move.
     testActor_t pickup;
-    pickup.flags = AF_CANBETOUCHED;
-    pickup.bound = zanBound(zanVec3(-16, -16, 0), zanVec3(16, 16, 64));
-    Place(pickup, zanVec3(900, 250, 0));
+    PlaceActor(pickup, AF_CANBETOUCHED, zanVec3(900, 250, 0));
     testPuppet_t body;
     Place(body, zanVec3(300, 250, 0));
     body.vMovement = zanVec3(600, 0, 0);
