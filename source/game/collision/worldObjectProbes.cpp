@@ -162,13 +162,14 @@ void zanWorldObject::InflictDamage(zanWorldObject *source, zanDict *damage) {
     damage->GetFloat("randomFactor", spread, 1.0f);
     zanMath::Clamp(spread, 0.0f, 1.0f);
     amount = static_cast<int>(static_cast<float>(amount) * zanRand::Range(spread, 1.0f));
-    zanStr sound;
-    if (damage->GetString("sound", sound)) {
+    // The sound's name as the definition holds it: a string of its own would cost every blow an
+    // allocation.
+    if (const zanHashKey *sound = damage->Find("sound")) {
         int interval = 0;
         damage->GetInt("soundInterval", interval, 0);
         const int32_t ticks = zanGame::cPlayView != nullptr ? zanGame::cPlayView->GameTicks() : 0;
         if (interval == 0 || (ticks & interval) == 0) {
-            PlaySound(sound);
+            PlaySound(sound->GetValue());
         }
     }
     OnDamage(source, damage, amount);
