@@ -368,6 +368,10 @@ class zanWorldActorsLocal : public zanWorldActors {
             actor->flags &= ~AF_ENTEREDAREAEVENT;
         }
     }
+    void Explode(zanWorldObject *source, const zanVec3 &origin, float radius,
+                 zanDict *damage) const override {
+        zanGameActors::Explode(source, origin, radius, damage);
+    }
 };
 
 zanWorldActorsLocal worldActorsLocal;

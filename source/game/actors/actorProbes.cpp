@@ -6,8 +6,10 @@
 #include "framework/log.h"
 #include "game/actors/enemyState.h"
 #include "game/actors/scriptObject.h"
+#include "game/actors/worldActorsLocal.h"
 #include "game/base/gameDefs.h"
 #include "game/collision/actor.h"
+#include "game/collision/fx.h"
 #include "game/collision/probeRestore.h"
 #include "game/collision/puppet.h"
 #include "game/world/sdNode.h"
@@ -301,6 +303,54 @@ void zanActor::MeleeObject(const zanStr &damage, const zanVec3 &local, float ran
         if (!targets[i]->IsStale()) {
             targets[i]->InflictDamage(this, definition);
         }
+    }
+}
+
+void zanGameActors::Explode(zanWorldObject *source, const zanVec3 &origin, float radius, zanDict *damage) {
+    if (source == nullptr || damage == nullptr || zanGame::cWorld == nullptr) {
+        return;
+    }
+    const float reach = radius + source->radius;
+    const zanBound box(source->vOrigin - zanVec3(reach, reach, reach),
+                       source->vOrigin + zanVec3(reach, reach, reach));
+    // An effect's blast spares whoever fired it.
+    const zanWorldObject *owner =
+        source->InstanceOf(&zanFx::info) ? static_cast<const zanFx *>(source)->Owner() : nullptr;
+    const float radiusSq = radius * radius;
+    // Each target's distance as the walk found it, in the order of the held actors.
+    zanArray<float> distances;
+    heldActors_t targets;
+    CollectActors(
+        zanGame::cWorld->areaTree.Root(), box,
+        [&](zanActor &other) {
+            if (&other == source || &other == owner || !(other.flags & (AF_SOLID | AF_DEAD))) {
+                return false;
+            }
+            const float d = other.DistanceToPoint(origin);
+            if (!(d < radiusSq) || !source->CanSee(&other, 0)) {
+                return false;
+            }
+            distances.Push(d);
+            return true;
+        },
+        targets);
+    int amount = 1;
+    damage->GetInt("damage", amount, 1);
+    float spread = 1.0f;
+    damage->GetFloat("randomFactor", spread, 1.0f);
+    zanMath::Clamp(spread, 0.0f, 1.0f);
+    for (unsigned i = 0; i < targets.Count(); i++) {
+        zanActor *target = targets[i];
+        // An earlier target's damage may have removed it.
+        if (target->IsStale()) {
+            continue;
+        }
+        const float falloff = zanMath::Sqrt((radiusSq - distances[i]) / radiusSq);
+        int hurt = static_cast<int>(static_cast<float>(amount) * zanRand::Range(spread, 1.0f) * falloff);
+        if (target->InstanceOf(&zanPuppet::info)) {
+            hurt = static_cast<int>(static_cast<float>(hurt) * 0.25f);
+        }
+        target->OnDamage(source, damage, hurt);
     }
 }
 

@@ -11,4 +11,7 @@
 
 namespace zanGameActors {
 zanWorldActors &WorldActors();
+// The blast behind zanWorldActors::Explode (game/actors/actorProbes.cpp, beside the other walks
+// of the object tree that hurt actors).
+void Explode(zanWorldObject *source, const zanVec3 &origin, float radius, zanDict *damage);
 } // namespace zanGameActors

@@ -10,7 +10,9 @@
 #pragma once
 
 class zanActor;
+class zanDict;
 class zanGameObject;
+class zanVec3;
 class zanWorldObject;
 
 class zanWorldActors {
@@ -27,6 +29,10 @@ class zanWorldActors {
     // The actor's note that it stands in an event area (its event sound has played).
     virtual bool InEventArea(const zanActor *actor) const = 0;
     virtual void SetInEventArea(zanActor *actor, bool inside) const = 0;
+    // A blast's damage to the actors within radius of origin that the source can see; the
+    // world's EmitExplosion has checked the source and the definition and settled the radius.
+    virtual void Explode(zanWorldObject *source, const zanVec3 &origin, float radius,
+                         zanDict *damage) const = 0;
 };
 
 namespace zanGame {

@@ -226,13 +226,26 @@ bool zanWorldLocal::TriggerActorsByTID(zanActor *activator, int tid) {
     return TriggerActorsByTID(object, tid);
 }
 
-// Explosions damage only what the blast's source can see.
-void zanWorldLocal::EmitExplosion(zanWorldObject *, zanVec3 &, float, zanDict *) {
-    ZAN_STUB("zanWorld::EmitExplosion", "the world object's line of sight");
+// The blast itself hurts actors, which live in the rooms above: they apply it.
+void zanWorldLocal::EmitExplosion(zanWorldObject *source, zanVec3 &origin, float radius, zanDict *damage) {
+    if (source == nullptr || damage == nullptr || source->sector == nullptr || !damage->GetBool("bExplode") ||
+        zanGame::cWorldActors == nullptr) {
+        return;
+    }
+    // A radius of 0 is the definition's, in its units of 10.24.
+    if (radius == 0.0f) {
+        float units = source->radius;
+        damage->GetFloat("radius", units, source->radius);
+        radius = units * 10.24f;
+    }
+    zanGame::cWorldActors->Explode(source, origin, radius, damage);
 }
 
-void zanWorldLocal::EmitExplosion(zanWorldObject *, zanVec3 &, float, const zanStr &) {
-    ZAN_STUB("zanWorld::EmitExplosion", "the world object's line of sight");
+void zanWorldLocal::EmitExplosion(zanWorldObject *source, zanVec3 &origin, float radius,
+                                  const zanStr &damageName) {
+    zanDict *damage =
+        zanGame::cLocal != nullptr ? zanGame::cLocal->Defs().defDamageInfo.GetEntry(damageName) : nullptr;
+    EmitExplosion(source, origin, radius, damage);
 }
 
 void zanWorldLocal::PlayEnvironmentSounds(sector_t *sector) {

@@ -3,6 +3,9 @@
 // melee strikes over the object tree.
 #include "game/collision/actor.h"
 
+#include "game/collision/fx.h"
+#include "game/collision/puppet.h"
+
 #include "core/qar/pakFile.h"
 #include "game/base/gameDefs.h"
 #include "math/random.h"
@@ -32,7 +35,31 @@ using target_t = zanTest::DamageTarget;
 
 const char *const damageClasses = "testMelee { damage 7 }\n"
                                   "testHalf { damage 40 randomFactor 0.5 }\n"
-                                  "testQuake { damage 3 bQuake 1 radius 10 }\n";
+                                  "testQuake { damage 3 bQuake 1 radius 10 }\n"
+                                  "testBlast { damage 100 bExplode 1 radius 20 }\n"
+                                  "testNoBlast { damage 100 radius 20 }\n";
+
+// The player's body and an effect as a blast meets them; both leave the level's lists when they go.
+class blastBody_t : public zanPuppet {
+  public:
+    ~blastBody_t() override {
+        UnlinkArea();
+        sectorLink.Remove();
+    }
+    void OnDamage(zanWorldObject *, zanDict *, int amount) override {
+        hits++;
+        lastAmount = amount;
+    }
+    int hits = 0;
+    int lastAmount = 0;
+};
+class blastFx_t : public zanFx {
+  public:
+    ~blastFx_t() override {
+        UnlinkArea();
+        sectorLink.Remove();
+    }
+};
 
 class ActorProbesTest : public zanTest::GeneratedMapTest {
   protected:
@@ -323,6 +350,89 @@ TEST_F(ActorProbesTest, MeleeObjectHitsOtherTypesInReachAndLeavesTheBound) {
         EXPECT_EQ(128.0f, attacker.bound.max.z) << c.name;
         EXPECT_EQ(0, target.refCount) << c.name;
     }
+}
+
+// The blast of "testBlast" reaches 20 x 10.24 = 204.8 units from the source's origin (at the floor),
+// measured to a target's centre, 32 units up: one 100 units away takes 100 x sqrt(1 - (100^2 +
+// 32^2) / 204.8^2) = 85.9, cut to 85.
+TEST_F(ActorProbesTest, AnExplosionHurtsTheSolidAndTheDeadThatTheSourceSeesByTheirDistance) {
+    Load("room.map");
+    zanGameDefs &defs = zanGame::cLocal->Defs();
+    struct Case {
+        const char *name;
+        zanVec3 at;
+        uint32_t flags;
+        int hits;
+        int amount;
+    };
+    const Case cases[] = {
+        {"solid, 100 units away", {500.0f, 300.0f, 0.0f}, AF_SOLID, 1, 85},
+        {"dead", {400.0f, 200.0f, 0.0f}, AF_DEAD, 1, 85},
+        {"neither solid nor dead", {300.0f, 300.0f + 1.0f, 0.0f}, 0u, 0, 0},
+        {"beyond the radius", {620.0f, 300.0f, 0.0f}, AF_SOLID, 0, 0},
+    };
+    target_t source;
+    Place(source, zanVec3(400.0f, 300.0f, 0.0f));
+    for (const Case &c : cases) {
+        target_t target;
+        Place(target, c.at);
+        target.flags = c.flags;
+        zanVec3 origin = source.vOrigin;
+        zanGame::cWorld->EmitExplosion(&source, origin, 0.0f, defs.defDamageInfo.GetEntry("testBlast"));
+        EXPECT_EQ(c.hits, target.hits) << c.name;
+        EXPECT_EQ(c.amount, target.lastAmount) << c.name;
+        if (c.hits > 0) {
+            EXPECT_EQ(&source, target.lastInflictor) << c.name;
+        }
+        EXPECT_EQ(0, target.refCount) << c.name;
+    }
+    EXPECT_EQ(0, source.hits) << "the source itself";
+
+    target_t target;
+    Place(target, zanVec3(500.0f, 300.0f, 0.0f));
+    target.flags = AF_SOLID;
+    zanVec3 origin = source.vOrigin;
+    // A radius of its own replaces the definition's; the name form finds the definition.
+    zanGame::cWorld->EmitExplosion(&source, origin, 100.0f, zanStr("testBlast"));
+    EXPECT_EQ(0, target.hits) << "104.9 units are beyond a radius of 100";
+    zanGame::cWorld->EmitExplosion(&source, origin, 150.0f, zanStr("testBlast"));
+    EXPECT_EQ(1, target.hits);
+    // No blast without "bExplode", without a definition, or from a source without a sector.
+    zanGame::cWorld->EmitExplosion(&source, origin, 0.0f, defs.defDamageInfo.GetEntry("testNoBlast"));
+    zanGame::cWorld->EmitExplosion(&source, origin, 0.0f, zanStr("noSuchDamage"));
+    target_t offMap;
+    zanGame::cWorld->EmitExplosion(&offMap, origin, 0.0f, zanStr("testBlast"));
+    EXPECT_EQ(1, target.hits);
+
+    // The player's body takes a quarter; an effect's blast spares the actor that fired it.
+    blastBody_t body;
+    Place(body, zanVec3(500.0f, 300.0f, 0.0f));
+    body.flags = AF_SOLID;
+    blastFx_t fx;
+    fx.SetPosition(zanVec3(400.0f, 300.0f, 0.0f));
+    fx.SetOwner(&target);
+    zanGame::cWorld->EmitExplosion(&fx, origin, 0.0f, zanStr("testBlast"));
+    EXPECT_EQ(1, target.hits) << "the effect's owner";
+    EXPECT_EQ(1, body.hits);
+    EXPECT_EQ(21, body.lastAmount) << "a quarter of 85";
+    fx.SetOwner(nullptr);
+}
+
+// lcorner.map: an L of three 256-unit squares; the square from (256, 256) to (512, 512) is solid.
+TEST_F(ActorProbesTest, AnExplosionSparesWhatAWallHidesFromTheSource) {
+    Load("lcorner.map");
+    target_t source;
+    Place(source, zanVec3(100.0f, 400.0f, 0.0f));
+    target_t hidden;
+    Place(hidden, zanVec3(400.0f, 200.0f, 0.0f));
+    hidden.flags = AF_SOLID;
+    target_t seen;
+    Place(seen, zanVec3(200.0f, 200.0f, 0.0f));
+    seen.flags = AF_SOLID;
+    zanVec3 origin = source.vOrigin;
+    zanGame::cWorld->EmitExplosion(&source, origin, 500.0f, zanStr("testBlast"));
+    EXPECT_EQ(0, hidden.hits);
+    EXPECT_EQ(1, seen.hits);
 }
 
 // A script method over the solid actors around a point: found once by its full declaration, called
