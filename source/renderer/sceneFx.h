@@ -71,6 +71,13 @@ struct sceneFx_t {
     int visibilityType = 0;
 };
 
+// The flash that bends the sun: the last effect whose definition has bFlash.
+struct sceneGlare_t {
+    zanVec3 origin;
+    float whiteColor[3] = {}; // its definition's colours, added to the light and the shade
+    float blackColor[3] = {};
+};
+
 class zanSceneFx {
   public:
     virtual ~zanSceneFx() = default;
@@ -80,6 +87,9 @@ class zanSceneFx {
     virtual void GetFx(zanFx *fx, sceneFx_t &out) = 0;
     // Takes the effect out of the game; it stays in the live list until the game's update.
     virtual void Remove(zanFx *fx) = 0;
+    // The flash of this frame; false while there is none. One removed from the game is let go
+    // here and bends nothing more.
+    virtual bool GetGlare(sceneGlare_t & /*out*/) { return false; }
 };
 
 namespace zanRender {

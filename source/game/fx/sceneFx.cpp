@@ -80,6 +80,24 @@ class zanSceneFxLocal : public zanSceneFx {
     }
 
     void Remove(zanFx *fx) override { fx->Remove(); }
+
+    bool GetGlare(sceneGlare_t &out) override {
+        zanFx *fx = zanGameFx::Glare();
+        if (fx == nullptr) {
+            return false;
+        }
+        if (fx->IsStale() || fx->fxInfo == nullptr) {
+            zanGameFx::ReleaseGlare();
+            return false;
+        }
+        out.origin = fx->vOrigin;
+        const fxinfo_t &info = *fx->fxInfo;
+        for (int i = 0; i < 3; i++) {
+            out.whiteColor[i] = info.whiteColor[i];
+            out.blackColor[i] = info.blackColor[i];
+        }
+        return true;
+    }
 };
 
 zanSceneFxLocal sceneFx;

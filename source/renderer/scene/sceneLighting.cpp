@@ -1,9 +1,9 @@
-#include "framework/stub.h"
 #include "math/zmath.h"
 #include "renderer/material.h"
 #include "renderer/renderView.h"
 #include "renderer/scene/renderScene_local.h"
 #include "renderer/scene/sceneWorld.h"
+#include "renderer/sceneFx.h"
 #include "rhi/rhi.h"
 #include "rhi/rhiState.h"
 
@@ -42,6 +42,32 @@ void UpdateSpiritMode(bool disco, float ms) {
     }
 }
 
+// Scaled to length 1 by the fast inverse square root; a zero vector stays zero.
+void Normalize3(float *v) {
+    const float scale = zanMath::InvSqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    for (int i = 0; i < 3; i++) {
+        v[i] *= scale;
+    }
+}
+
+// A flash pulls the sun towards itself, as the view's turn sees it, and its colours tint the
+// light and the shade.
+void BendTowardsGlare(const zanRenderView &view, const sceneGlare_t &glare) {
+    const zanMatrix &m = view.pitchYawRotation;
+    const zanVec3 &o = glare.origin;
+    float p[3] = {m[0] * o.x + m[4] * o.y + m[8] * o.z + m[12], m[1] * o.x + m[5] * o.y + m[9] * o.z + m[13],
+                  m[2] * o.x + m[6] * o.y + m[10] * o.z + m[14]};
+    Normalize3(p);
+    for (int i = 0; i < 3; i++) {
+        zanMaterial::sunDirectionTransform[i] -= p[i];
+        zanMaterial::sunLightColor[i] += glare.whiteColor[i];
+        zanMaterial::sunAmbientColor[i] += glare.blackColor[i];
+    }
+    Normalize3(zanMaterial::sunDirectionTransform);
+    Normalize3(zanMaterial::sunLightColor);
+    Normalize3(zanMaterial::sunAmbientColor);
+}
+
 } // namespace
 
 void zanRenderSceneLocal::SetupDirectionalLight(const zanRenderView &view) {
@@ -64,7 +90,10 @@ void zanRenderSceneLocal::SetupDirectionalLight(const zanRenderView &view) {
     if (viewer.spiritualTime > 0.0f || disco || cvarTestSpiritColors.GetBool()) {
         UpdateSpiritMode(disco, static_cast<float>(clock()));
     }
-    ZAN_STUB("zanRenderScene::SetupDirectionalLight", "the effects' flash glare bending the sun");
+    sceneGlare_t glare;
+    if (zanRender::cSceneFx != nullptr && zanRender::cSceneFx->GetGlare(glare)) {
+        BendTowardsGlare(view, glare);
+    }
     float *d = zanMaterial::sunDirectionTransform;
     const zanMatrix &r = view.rotation;
     const float x = d[0];

@@ -17,6 +17,7 @@
 #include "game/collision/cmodel.h"
 #include "game/fx/fxInfo.h"
 #include "game/fx/fxManager.h"
+#include "game/fx/sceneFx.h"
 #include "math/random.h"
 #include "renderer/renderView.h"
 
@@ -517,6 +518,30 @@ TEST_F(FxObject, TheGlareHoldsTheLastFlash) {
     second.OnRemove();
     EXPECT_EQ(nullptr, zanGameFx::Glare());
     EXPECT_EQ(0, second.refCount);
+}
+
+// The scene reads the flash through its interface; one removed from the game is let go at the
+// first look and bends nothing.
+TEST_F(FxObject, TheSceneSeesTheFlashUntilItIsRemoved) {
+    fxinfo_t flash = Flying(0.0f);
+    flash.bFlash = true;
+    flash.whiteColor = zanVec3(0.1f, 0.2f, 0.3f);
+    flash.blackColor = zanVec3(0.4f, 0.5f, 0.6f);
+    zanSceneFx &scene = zanGameFx::SceneFx();
+    sceneGlare_t glare;
+    EXPECT_FALSE(scene.GetGlare(glare));
+    zanFx fx;
+    Start(fx, flash, zanVec3(10, 20, 30), false);
+    ASSERT_TRUE(scene.GetGlare(glare));
+    EXPECT_EQ(10.0f, glare.origin.x);
+    EXPECT_EQ(30.0f, glare.origin.z);
+    EXPECT_EQ(0.3f, glare.whiteColor[2]);
+    EXPECT_EQ(0.4f, glare.blackColor[0]);
+    fx.Remove();
+    EXPECT_FALSE(scene.GetGlare(glare));
+    EXPECT_EQ(nullptr, zanGameFx::Glare());
+    EXPECT_EQ(0, fx.refCount);
+    fx.OnRemove();
 }
 
 TEST_F(FxObject, OnRemoveLeavesTheLiveListAndLetsGo) {

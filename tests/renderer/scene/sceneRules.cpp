@@ -10,9 +10,13 @@
 #include "renderer/material.h"
 #include "renderer/renderView.h"
 #include "renderer/scene/renderScene_local.h"
+#include "renderer/sceneFx.h"
+
+#include "support/serviceSwap.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <utility>
 #include <vector>
@@ -113,6 +117,42 @@ TEST_F(SceneLighting, TheLevelsSunReachesTheMaterialsTurnedIntoTheView) {
     EXPECT_NEAR(1.0f, d[0] * d[0] + d[1] * d[1] + d[2] * d[2], 1e-4f);
     const zanMatrix &r = view.rotation;
     EXPECT_NEAR(r[4] * 0.6f + r[8] * 0.8f, d[0], 1e-5f);
+}
+
+// A flash straight ahead of an unturned view: the sun (0, 0.6, 0.8) less the flash's direction
+// (0, 1, 0), and the light and the shade with the flash's colours added, each scaled to length 1.
+TEST_F(SceneLighting, AFlashPullsTheSunTowardsItselfAndTintsTheLight) {
+    class glareFx_t : public zanSceneFx {
+      public:
+        zanFx *NextFx(zanFx *) override { return nullptr; }
+        void GetFx(zanFx *, sceneFx_t &) override {}
+        void Remove(zanFx *) override {}
+        bool GetGlare(sceneGlare_t &out) override {
+            out.origin = zanVec3(0.0f, 100.0f, 0.0f);
+            out.whiteColor[0] = 0.1f;
+            out.whiteColor[1] = 0.2f;
+            out.whiteColor[2] = 0.3f;
+            return true;
+        }
+    } flash;
+    zanTest::ServiceSwap<zanSceneFx> swap(zanRender::cSceneFx, &flash);
+    world.sunDirection = zanVec3(0.0f, 0.6f, 0.8f);
+    world.sunLight = zanVec4(0.9f, 0.8f, 0.7f, 1.0f);
+    world.sunAmbient = zanVec4(0.1f, 0.2f, 0.3f, 1.0f);
+    zanRenderView view;
+    scene.SetupDirectionalLight(view);
+    const float expected[3][3] = {
+        {0.0f, -0.4f / std::sqrt(0.8f), 0.8f / std::sqrt(0.8f)},                     // the sun's direction
+        {1.0f / std::sqrt(3.0f), 1.0f / std::sqrt(3.0f), 1.0f / std::sqrt(3.0f)},    // the light
+        {0.1f / std::sqrt(0.14f), 0.2f / std::sqrt(0.14f), 0.3f / std::sqrt(0.14f)}, // the shade
+    };
+    const float *got[3] = {zanMaterial::sunDirectionTransform, zanMaterial::sunLightColor,
+                           zanMaterial::sunAmbientColor};
+    for (int v = 0; v < 3; v++) {
+        for (int i = 0; i < 3; i++) {
+            EXPECT_NEAR(expected[v][i], got[v][i], 3e-3f) << v << " " << i;
+        }
+    }
 }
 
 TEST_F(SceneLighting, SpiritModeAtTimeZeroGivesItsFixedLightAndAmbient) {
