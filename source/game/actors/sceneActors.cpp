@@ -11,6 +11,7 @@
 #include "game/base/managers.h"
 #include "game/base/objectList.h"
 #include "game/collision/actor.h"
+#include "game/world/playerBody.h"
 
 namespace {
 
@@ -206,6 +207,7 @@ class zanSceneActorsLocal : public zanSceneActors {
         out.modelValid = actor->ModelValid();
         out.modelVariation = actor->modelVariation;
         out.weapon = IsPlayerWeapon(actor);
+        out.body = actor == zanGame::PlayerBody();
         out.enemy = IsEnemy(actor);
         out.decayTime = 0.0f;
         if (out.enemy) {

@@ -1,14 +1,15 @@
 #include "core/cmd.h"
-#include "framework/stub.h"
 #include "math/color.h"
 #include "math/zmath.h"
 #include "renderer/matrixStack.h"
 #include "renderer/model.h"
+#include "renderer/renderModel.h"
 #include "renderer/renderUtils.h"
 #include "renderer/renderUtils_local.h"
 #include "renderer/renderView.h"
 #include "renderer/scene/renderScene_local.h"
 #include "renderer/scene/sceneWorld.h"
+#include "renderer/sceneActors.h"
 #include "renderer/vertexBatch.h"
 #include "rhi/rhi.h"
 #include "rhi/rhiQuery.h"
@@ -276,7 +277,26 @@ void zanRenderSceneLocal::DrawObjectRadius(const zanRenderView &view) const {
                                        zanColor(255, 128, 128, 255));
         }
     });
-    ZAN_STUB("zanRenderScene::DrawObjectRadius", "the actors' cylinders");
+    // The actors' cylinders, and their base heights in the middle, except the player's body and
+    // those whose model was last found hidden.
+    zanSceneActors *actors = zanRender::cSceneActors;
+    if (actors == nullptr) {
+        return;
+    }
+    sceneActor_t a;
+    for (zanActor *actor = actors->NextActor(nullptr); actor != nullptr; actor = actors->NextActor(actor)) {
+        actors->GetActor(actor, a);
+        const zanRHIOcclusionQuery *query =
+            a.renderModel != nullptr ? a.renderModel->occlusionQuery.Get() : nullptr;
+        if (a.body || !Near(view, a.origin) || (query != nullptr && query->IsOccluded())) {
+            continue;
+        }
+        const float z = a.origin.z + a.verticalOffset;
+        zanRenderUtils::DrawRadius(a.origin.x, a.origin.y, z, a.radius, a.height,
+                                   zanColor(255, 128, 128, 255));
+        zanRenderUtils::DrawRadius(a.origin.x, a.origin.y, z, a.radius * 0.25f, a.baseHeight,
+                                   zanColor(128, 255, 128, 255));
+    }
 }
 
 void zanRenderSceneLocal::PrintStats() const {

@@ -12,6 +12,7 @@
 #include "game/collision/actor.h"
 #include "renderer/renderModel.h"
 #include "support/serviceSwap.h"
+#include "support/testPlayer.h"
 
 #include <gtest/gtest.h>
 
@@ -350,6 +351,18 @@ TEST_F(SceneActors, TheDrawRecordCopiesTheActor) {
     EXPECT_FLOAT_EQ(200.0f, record.fxColorStrength);
     EXPECT_FLOAT_EQ(51.0f, record.fxTrans);
     trail.link.Remove();
+
+    // The player's body says so: the collision overlay draws no cylinders for it.
+    EXPECT_FALSE(record.body);
+    class bodyPlayer_t : public zanTest::RecordPlayer {
+      public:
+        zanGameObject *Body() override { return held; }
+        zanGameObject *held = nullptr;
+    } player;
+    player.held = &actor;
+    zanTest::ServiceSwap<zanPlayer> swap(zanGame::cPlayer, &player);
+    scene.GetActor(&actor, record);
+    EXPECT_TRUE(record.body);
 }
 
 } // namespace

@@ -121,6 +121,7 @@ class SceneActors : public zanSceneDrawTest {
             delete actors;
         }
         zanRenderSceneLocal::bHideActors = false;
+        zanRenderSceneLocal::bShowRadius = false;
         zanRenderSceneLocal::bNoAnimation = false;
         zanRenderSceneLocal::cvarSimpleShadows.Set("1");
         zan::cCvars->Set("g_drawweapon", "1");
@@ -255,6 +256,41 @@ TEST_F(SceneActors, AnActorAtTheDrawRangeIsDrawnAndOneBeyondItIsNot) {
         EXPECT_EQ(c.drawn ? 1u : 0u, scene.VisibleActors().size()) << c.distance;
         EXPECT_EQ(c.drawn ? 1u : 0u, scene.SurfaceList(zanMaterial::SORT_DEFAULT).size()) << c.distance;
     }
+}
+
+// "showobjectradius" outlines an actor's cylinder in (255, 128, 128) and its base height, a quarter
+// as wide, in (128, 255, 128); not the player's body, nor an actor beyond 4096 units.
+TEST_F(SceneActors, TheRadiusOverlayOutlinesActorsButNotTheBody) {
+    const zanVec3 eye(512, 100, 64);
+    FakeActors::actor_t &crate = actors->Add(eye + zanVec3(0.0f, 300.0f, -64.0f));
+    crate.record.height = 64.0f;
+    crate.record.baseHeight = 64.0f;
+    Start(eye);
+    const auto count = [this](const rgb_t &colour) {
+        int n = 0;
+        for (int y = 0; y < windowHeight; y++) {
+            for (int x = 0; x < windowWidth; x++) {
+                n += PixelFromTop(x, y) == colour ? 1 : 0;
+            }
+        }
+        return n;
+    };
+    const rgb_t cylinder{255, 128, 128};
+    const rgb_t base{128, 255, 128};
+    Frame();
+    EXPECT_EQ(0, count(cylinder)) << "the overlay is off";
+    zanRenderSceneLocal::bShowRadius = true;
+    Frame();
+    EXPECT_GT(count(cylinder), 0);
+    EXPECT_GT(count(base), 0);
+    crate.record.body = true;
+    Frame();
+    EXPECT_EQ(0, count(cylinder)) << "the player's body";
+    crate.record.body = false;
+    // The distance is the fast square root's, good to a fraction of a percent.
+    crate.record.origin = eye + zanVec3(0.0f, 4200.0f, -64.0f);
+    Frame();
+    EXPECT_EQ(0, count(cylinder)) << "beyond 4096 units";
 }
 
 // Each queued surface carries the node's pose, texture and the actor's bound; a hidden node or
