@@ -4,7 +4,6 @@
 #include "core/input.h"
 #include "core/session.h"
 #include "framework/log.h"
-#include "framework/stub.h"
 #include "game/ai/ai.h"
 #include "game/base/hud.h"
 #include "game/base/objectList.h"
@@ -12,6 +11,7 @@
 #include "game/base/scriptSystem.h"
 #include "game/base/translation.h"
 #include "game/collision/actor.h"
+#include "game/collision/cmodel.h"
 #include "game/collision/puppet.h"
 #include "game/play/game.h"
 #include "game/view/automap.h"
@@ -22,6 +22,7 @@
 #include "game/world/world.h"
 #include "game/world/worldObject.h"
 #include "renderer/renderScreen.h"
+#include "renderer/renderUtils.h"
 #include "renderer/texture.h"
 #include "rhi/rhi.h"
 #include "system/timer.h"
@@ -331,7 +332,38 @@ void zanPlayLoop::PrintStats() {
     if (!bPrintStats) {
         return;
     }
-    ZAN_STUB("zanPlayLoop::PrintStats", "statistics rows");
+    const double tic =
+        zan::cTimer != nullptr ? zan::cTimer->MeasurePerformance(static_cast<uint64_t>(statsStart)) : 0.0;
+    zanRenderUtils::PrintStatsText("Playloop Time", "%fms", tic);
+    zanRenderUtils::PrintStatsText("Game Speed", "%f", static_cast<double>(zanGame::GameSpeed()));
+    // Without a body the rows still come, with nothing to tell.
+    const zanWorldObject *body = zanGame::PlayerBody();
+    const zanVec3 o = body != nullptr ? body->vOrigin : zanVec3(0.0f, 0.0f, 0.0f);
+    zanRenderUtils::PrintStatsText("Origin", "x=%f y=%f z=%f", static_cast<double>(o.x),
+                                   static_cast<double>(o.y), static_cast<double>(o.z));
+    zanRenderUtils::PrintStatsText("Angles", "y=%f p=%f r=%f", static_cast<double>(renderView.yaw),
+                                   static_cast<double>(renderView.pitch),
+                                   static_cast<double>(renderView.roll));
+    const sector_t *sector = body != nullptr ? body->sector : nullptr;
+    zanRenderUtils::PrintStatsText("Sector", "%i", body != nullptr ? body->SectorIndex() : -1);
+    zanWorld *world = zanGame::cWorld;
+    const mapGridBound_t *cell =
+        world != nullptr && body != nullptr ? world->GetGridCellFromOrigin(o) : nullptr;
+    zanRenderUtils::PrintStatsText("Grid Cell", "%i",
+                                   cell != nullptr ? static_cast<int>(cell - world->gridCells) : -1);
+    zanRenderUtils::PrintStatsText("On Ground", "%i", body != nullptr && body->OnGround() ? 1 : 0);
+    const zanPuppet *puppet = body != nullptr && body->InstanceOf(&zanPuppet::info)
+                                  ? static_cast<const zanPuppet *>(body)
+                                  : nullptr;
+    zanRenderUtils::PrintStatsText("Player State", "%i",
+                                   puppet != nullptr ? static_cast<int>(puppet->moveMode) : 0);
+    const float floor = sector != nullptr ? o.z - sector->FloorHeightAt(o.x, o.y) : 0.0f;
+    const float ceiling = sector != nullptr ? sector->CeilingHeightAt(o.x, o.y) - o.z : 0.0f;
+    zanRenderUtils::PrintStatsText("Floor Height", "%f", static_cast<double>(floor));
+    zanRenderUtils::PrintStatsText("Ceiling Height", "%f", static_cast<double>(ceiling));
+    zanRenderUtils::PrintStatsText("Inside Sector", "%i",
+                                   sector != nullptr && zanCModel::PointInsideSector(o, sector) ? 1 : 0);
+    zanRenderUtils::AddDebugLineSpacing();
 }
 
 bool zanPlayLoop::ProcessInput(const inputEvent_t *event) {

@@ -10,6 +10,9 @@
 #include "game/view/camera.h"
 #include "game/view/cinematics.h"
 #include "game/world/world_local.h"
+#include "renderer/renderUtils.h"
+#include "renderer/statsText.h"
+#include "support/generatedMap.h"
 #include "support/printCapture.h"
 #include "support/recordingWorld.h"
 #include "support/serviceSwap.h"
@@ -397,6 +400,61 @@ TEST_F(PlayLoop, OutsideTheCameraTheFrameIsSeenThroughTheBody) {
     // A body of another kind gives no view: the level is seen from its start.
     loop.Draw();
     EXPECT_NE(50.0f, loop.renderView.origin.z);
+}
+
+// "statplayloop": the rows of the last tic and of the body's place, room.map's sector 0 (x > y)
+// with its floor at 0 and its ceiling at 512.
+class PlayLoopStats : public zanTest::GeneratedMapTest {
+  protected:
+    void TearDown() override {
+        zanPlayLoop::bPrintStats = false;
+        zanTest::GeneratedMapTest::TearDown();
+    }
+    static std::vector<std::string> Rows() {
+        zanRenderUtils::ClearStatTexts();
+        zanGame::cPlayloop->PrintStats();
+        std::vector<std::string> rows;
+        for (unsigned i = 0; i < zanRender::g_cQueuedStatsText.Count(); i++) {
+            const queuedStatsText_t &row = zanRender::g_cQueuedStatsText[i];
+            rows.push_back(row.bLineSpacing ? "-" : std::string(row.label.c_str()) + "=" + row.value.c_str());
+        }
+        return rows;
+    }
+};
+
+TEST_F(PlayLoopStats, TheRowsTellWhereTheBodyStands) {
+    Load("room.map");
+    PuppetPlayer player;
+    player.puppet.SetPosition(zanVec3(400.0f, 100.0f, 0.0f));
+    player.puppet.vOrigin.z = 16.0f;
+    player.puppet.moveMode = PMM_JUMP;
+    zanTest::ServiceSwap<zanPlayer> swap(zanGame::cPlayer, &player);
+    EXPECT_TRUE(Rows().empty()) << "off until statplayloop";
+    zanPlayLoop::bPrintStats = true;
+    const std::vector<std::string> rows = Rows();
+    const std::vector<std::string> labels = {
+        "Playloop Time", "Game Speed",   "Origin",       "Angles",         "Sector",        "Grid Cell",
+        "On Ground",     "Player State", "Floor Height", "Ceiling Height", "Inside Sector", "-"};
+    ASSERT_EQ(labels.size(), rows.size());
+    for (size_t i = 0; i < labels.size(); i++) {
+        EXPECT_EQ(0u, rows[i].rfind(labels[i], 0)) << rows[i];
+    }
+    EXPECT_EQ("Origin=x=400.000000 y=100.000000 z=16.000000", rows[2]);
+    EXPECT_EQ("Sector=0", rows[4]);
+    EXPECT_EQ("On Ground=0", rows[6]) << "16 units up";
+    EXPECT_EQ("Player State=1", rows[7]);
+    EXPECT_EQ("Floor Height=16.000000", rows[8]);
+    EXPECT_EQ("Ceiling Height=496.000000", rows[9]);
+    EXPECT_EQ("Inside Sector=1", rows[10]);
+
+    // Without a body the rows still come, telling nothing.
+    zanTest::RecordPlayer nobody;
+    nobody.hasBody = false;
+    zanTest::ServiceSwap<zanPlayer> none(zanGame::cPlayer, &nobody);
+    const std::vector<std::string> empty = Rows();
+    ASSERT_EQ(labels.size(), empty.size());
+    EXPECT_EQ("Sector=-1", empty[4]);
+    EXPECT_EQ("Inside Sector=0", empty[10]);
 }
 
 } // namespace
