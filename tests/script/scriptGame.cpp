@@ -19,6 +19,7 @@
 
 #include "script/scriptHostFixture.h"
 #include "support/recordingFx.h"
+#include "support/recordingHud.h"
 #include "support/recordingWorld.h"
 #include "support/serviceSwap.h"
 #include "support/testPlayer.h"
@@ -57,37 +58,6 @@ class zanBracketTranslation : public zanTranslation {
         return TranslateString(text);
     }
     std::string last;
-};
-
-// What the scripts ask of the HUD, one line a call.
-class zanRecordingHud : public zanHud {
-  public:
-    void Init() override {}
-    void Reset() override {}
-    void SetPlayer(zanPlayer *) override {}
-    void Update() override {}
-    void Display() override {}
-    void GameOver() override {}
-    void SetFlash(hudFlash_t, int) override {}
-    void InvokeSlide(hudSlide_t) override {}
-    void CycleWeaponWheel(bool) override {}
-    void AddMessage(const char *text, int ticks) override { Log("add " + std::string(text), ticks); }
-    void SetMessage(const char *text, int slot, int ticks) override {
-        Log("slot " + std::to_string(slot) + " " + text, ticks);
-    }
-    void SetHelpMessage(const char *text, bool restart) override {
-        Log("help " + std::string(text), restart);
-    }
-    void StartTimer() override { Log("start timer", 0); }
-    void StopTimer() override { Log("stop timer", 0); }
-    void RemoveTimer() override { Log("remove timer", 0); }
-    void TagActorForBossBar(zanGameObject *actor) override { Log("boss", actor != nullptr); }
-    void RemoveBossActor() override { Log("no boss", 0); }
-
-    std::vector<std::string> calls;
-
-  private:
-    void Log(const std::string &what, int value) { calls.push_back(what + " " + std::to_string(value)); }
 };
 
 class ScriptGame : public ScriptHost {
@@ -361,7 +331,7 @@ TEST_F(ScriptGame, HudLinesShowTheirTicsAndTextIsTranslatedWhereATranslationIsTh
               "Game.StopTimer(); Game.RemoveTimer(); PlayLoop.RemoveBossActor(); }\n"
               "void Localized() { Sys.Print(Game.GetLocalizedText(\"$title\")); "
               "Sys.Print(Game.GetLocalizedText(\"plain\")); }\n");
-    zanRecordingHud hud;
+    zanTest::RecordingHud hud;
     {
         zanTest::ServiceSwap<zanHud> swap(zanGame::cHud, &hud);
         zanBracketTranslation translation;

@@ -9,6 +9,7 @@
 #include "math/vector.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zanTest {
@@ -83,6 +84,11 @@ class RecordPlayer : public zanPlayer {
     }
     void RebornFromNewLife() override { newLives++; }
     int CheckpointMap() override { return state.currentCheckpointMap; }
+    void SetCheckPoint(int tid, int mapID) override { checkpoints.push_back({tid, mapID}); }
+    bool CheckVictoryWarp() override {
+        victoryChecks++;
+        return victoryWarp;
+    }
     void TeleportBody(const zanVec3 &origin, float yaw, int to) override {
         teleports++;
         body.vOrigin = origin;
@@ -114,6 +120,9 @@ class RecordPlayer : public zanPlayer {
     std::vector<int> altAmmo;
     std::vector<ammoInfo_t> records;
     int checkpointTeleports = 0;
+    std::vector<std::pair<int, int>> checkpoints;
+    int victoryChecks = 0;
+    bool victoryWarp = false; // the answer of CheckVictoryWarp
     int reborns = 0;
     int readies = 0;
     int tics = 0;

@@ -100,6 +100,11 @@ class zanPlayer {
     virtual void RebornFromNewLife() = 0;
     // The checkpoint's map ID, negative for none.
     virtual int CheckpointMap() = 0;
+    // The warp point tid of map mapID becomes the checkpoint.
+    virtual void SetCheckPoint(int /*tid*/, int /*mapID*/) {}
+    // The end of the victory sequence: true when a victory with a warp was recorded and its warp
+    // has started, false when the sequence simply ends.
+    virtual bool CheckVictoryWarp() { return false; }
     // Places the body at a point in a sector facing yaw (the warps); nothing without a body.
     virtual void TeleportBody(const zanVec3 &origin, float yaw, int sector) = 0;
 

@@ -152,10 +152,10 @@ class zanPlayerLocal : public zanPlayer {
 
     // The per-tic logic and its events (playerTick.cpp). Tick and TeleportToCheckpoint above.
     void SetSpiritualTime(float time, float blendOut);
-    void SetCheckPoint(int tid, int mapID);
+    void SetCheckPoint(int tid, int mapID) override;
     // Both arguments >= 0: the victory sequence ends with that warp (CheckVictoryWarp).
     void Victory(int warpTID = -1, int mapID = -1);
-    void CheckVictoryWarp();
+    bool CheckVictoryWarp() override;
     // The save prompt's yes: the save menu over no other.
     static void MenuConfirm_SaveGame();
     void TickSpiritTime();

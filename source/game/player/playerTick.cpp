@@ -299,10 +299,12 @@ void zanPlayerLocal::Victory(int warpTID, int mapID) {
     }
 }
 
-void zanPlayerLocal::CheckVictoryWarp() {
-    if (bVictory && actor != nullptr) {
-        StartWarp(actor, victoryWarpTID, victoryMapID);
+bool zanPlayerLocal::CheckVictoryWarp() {
+    if (!bVictory || actor == nullptr) {
+        return false;
     }
+    StartWarp(actor, victoryWarpTID, victoryMapID);
+    return true;
 }
 
 void zanPlayerLocal::MenuConfirm_SaveGame() {

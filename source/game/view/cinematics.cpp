@@ -1,12 +1,19 @@
 #include "game/view/cinematics.h"
 
 #include "core/cmd.h"
+#include "framework/dict.h"
 #include "framework/log.h"
 #include "framework/stub.h"
+#include "game/base/gameDefs.h"
 #include "game/base/gameInterface.h"
+#include "game/base/hubProgress.h"
 #include "game/base/hud.h"
 #include "game/base/managers.h"
 #include "game/base/player.h"
+#include "game/base/playerHost.h"
+#include "game/base/translation.h"
+#include "game/collision/actor.h"
+#include "game/player/pickup.h"
 #include "game/view/camera.h"
 #include "game/world/playerBody.h"
 #include "game/world/worldObject.h"
@@ -65,12 +72,90 @@ void FallFromAbove(zanCamera *camera, zanWorldObject *body) {
     body->PlaySound("sounds/shaders/generic_25_vantor_fall_to_death.zsnd");
 }
 
-void PoseWithKey(zanCamera *, zanWorldObject *) {
-    ZAN_STUB("zanCinematic::Start", "the key pickup's message and the body's key pose");
+// The body's model shows a variation of its own for a pose (the key's, the victory's), and its
+// usual one once the sequence is over.
+void SetModelVariation(zanWorldObject *body, int variation) {
+    if (body != nullptr && body->InstanceOf(&zanActor::info)) {
+        static_cast<zanActor *>(body)->modelVariation = variation;
+    }
 }
 
-void StandOnFloor(zanCamera *, zanWorldObject *body) {
+// The key the body has just touched (the pickup makes itself the body's target), or null.
+const zanKeyPickup *HeldKey(const zanWorldObject *body) {
+    const zanGameObject *target = body != nullptr ? body->Target() : nullptr;
+    return target != nullptr && target->InstanceOf(&zanKeyPickup::info)
+               ? static_cast<const zanKeyPickup *>(target)
+               : nullptr;
+}
+
+const char *Translated(const char *key) {
+    const char *text =
+        zanGame::cTranslation != nullptr ? zanGame::cTranslation->TranslateString(key) : nullptr;
+    return text != nullptr ? text : key;
+}
+
+// The key's message names its hub, and the body holds up the key of its type.
+void PoseWithKey(zanCamera *, zanWorldObject *body) {
+    const zanKeyPickup *key = HeldKey(body);
+    if (key == nullptr) {
+        return;
+    }
+    int type = 0;
+    zanStr mapDef;
+    if (key->definition != nullptr) {
+        key->definition->GetInt("pickup.key.type", type, 0);
+        key->definition->GetString("pickup.key.mapDef", mapDef);
+    }
+    const int hub =
+        zanGame::cLocal != nullptr ? zanGame::cLocal->Defs().defMapInfo.FindIndex(mapDef.c_str()) : -1;
+    if (zanGame::cHud != nullptr) {
+        // The first text is copied before the second is asked for: a translation may hand out one
+        // buffer for every answer.
+        const zanStr before = Translated("$str_006");
+        const zanStr message = zanStr::Format("%s%i%s", before.c_str(), hub, Translated("$str_007"));
+        zanGame::cHud->SetMessage(message.c_str(), 0, 240);
+    }
+    SetModelVariation(body, type == 2 ? 5 : (type == 1 ? 4 : 3));
+}
+
+// A key that leads out of the map it was found on ends its sequence with the warp, which also
+// becomes the checkpoint; false when the sequence simply ends.
+bool StartKeyExitWarp(zanWorldObject *body) {
+    const zanKeyPickup *key = HeldKey(body);
+    if (key == nullptr) {
+        return false;
+    }
+    body->SetTarget(nullptr);
+    const zanDict *definition = key->definition;
+    bool exitWarp = false;
+    int fromMap = 0;
+    if (definition != nullptr) {
+        definition->GetBool("pickup.key.bExitWarp", exitWarp, false);
+        definition->GetInt("pickup.key.exitWarpFromMap", fromMap, 0);
+    }
+    if (!exitWarp || zanGame::cLocal == nullptr || zanGame::cLocal->Progress().currentMapID != fromMap) {
+        return false;
+    }
+    int tid = 0;
+    int toMap = 0;
+    definition->GetInt("pickup.key.exitWarpTID", tid, 0);
+    definition->GetInt("pickup.key.exitWarpToMap", toMap, 0);
+    if (zanGame::cPlayer != nullptr) {
+        zanGame::cPlayer->SetCheckPoint(tid, toMap);
+    }
+    if (zanGame::cPlayerHost != nullptr) {
+        zanGame::cPlayerHost->StartWarp(body, tid, toMap);
+    }
+    return true;
+}
+
+void PoseForVictory(zanCamera *, zanWorldObject *body) {
     body->vOrigin.z = body->GetFloorHeight();
+    SetModelVariation(body, 2);
+}
+
+void EndVictory() {
+    SetModelVariation(zanGame::PlayerBody(), 0);
 }
 
 void FinishReborn() {
@@ -85,6 +170,11 @@ void CheckKeys() {
     if (zanGame::cCameraHost != nullptr) {
         zanGame::cCameraHost->CheckKeys();
     }
+}
+
+void EndKey() {
+    SetModelVariation(zanGame::PlayerBody(), 0);
+    CheckKeys();
 }
 
 // A sequence as the camera runs it, with what its start and stop do. Every start resets the field
@@ -212,8 +302,9 @@ void Cin_PlayerAquireKey_Update(zanCinematic *cin, zanCamera *camera) {
     }
     if (cin->step == 0 && (cin->time >= 4.0f || camera->UserInterrupted())) {
         cin->step = 1;
-        ZAN_STUB("zanCinematic::Update", "the key pickup's exit warp");
-        camera->StopCinematic();
+        if (!StartKeyExitWarp(body)) {
+            camera->StopCinematic();
+        }
     }
 }
 
@@ -225,8 +316,9 @@ void Cin_PlayerVictory_Update(zanCinematic *cin, zanCamera *camera) {
     cin->time = std::fmin(cin->time + TIC, 5.0f);
     if (cin->step == 0 && cin->time >= 5.0f) {
         cin->step = 1;
-        ZAN_STUB("zanCinematic::Update", "the player's victory warp");
-        camera->StopCinematic();
+        if (zanGame::cPlayer == nullptr || !zanGame::cPlayer->CheckVictoryWarp()) {
+            camera->StopCinematic();
+        }
     }
 }
 
@@ -241,8 +333,8 @@ const sequence_t sequences[NUM_CINEMATICS] = {
     {CameraEvent(Cin_PlayerDrown_Update), false, true, DROWN_ORBIT, nullptr, KillAllEffects},
     {CameraEvent(Cin_PlayerFallDeath_Update), false, true, nullptr, FallFromAbove, KillAllEffects},
     {CameraEvent(Cin_PlayerReborn_Update), true, true, REBORN_ORBIT, nullptr, FinishReborn},
-    {CameraEvent(Cin_PlayerAquireKey_Update), true, false, nullptr, PoseWithKey, CheckKeys},
-    {CameraEvent(Cin_PlayerVictory_Update), true, true, VICTORY_ORBIT, StandOnFloor, nullptr},
+    {CameraEvent(Cin_PlayerAquireKey_Update), true, false, nullptr, PoseWithKey, EndKey},
+    {CameraEvent(Cin_PlayerVictory_Update), true, true, VICTORY_ORBIT, PoseForVictory, EndVictory},
 };
 
 zanCinematic cinematicLocal;

@@ -2,8 +2,15 @@
 
 #include "core/cmd.h"
 #include "core/input.h"
+#include "framework/dict.h"
+#include "game/base/hubProgress.h"
+#include "game/base/translation.h"
+#include "game/player/pickup.h"
 #include "support/cameraFixture.h"
 #include "support/levelStrip.h"
+#include "support/recordingHud.h"
+#include "support/recordingPlayerHost.h"
+#include "support/serviceSwap.h"
 
 #include "support/printCapture.h"
 
@@ -117,6 +124,92 @@ TEST_F(Cinematics, EverySequenceRunsToItsEndInItsTime) {
         EXPECT_FALSE(player.locked);
         EXPECT_EQ(nullptr, camera.LookAtActor());
     }
+}
+
+// Keys of the form "$key" translate to "<key>".
+class bracketTranslation_t : public zanTranslation {
+  public:
+    void Init() override {}
+    const char *GetString(int) override { return nullptr; }
+    const char *GetString(const char *) override { return nullptr; }
+    const char *TranslateString(const char *text) override {
+        last = text[0] == '$' ? "<" + std::string(text + 1) + ">" : text;
+        return last.c_str();
+    }
+    zanStr TranslateStringWithArgs(const char *text, const zanDict &) override {
+        return TranslateString(text);
+    }
+    std::string last;
+};
+
+// The key sequence names the key's hub in HUD slot 0 ("$str_006", the hub's number, "$str_007";
+// -1 for a hub the map definitions lack). At its end a key that leads out of the map it was
+// found on sets the checkpoint and starts the warp, which ends the sequence; any other key lets
+// the sequence end at once. Either way the body lets go of the key.
+TEST_F(Cinematics, AKeyNamesItsHubAndItsExitWarpBecomesTheCheckpoint) {
+    zanTest::RecordingHud hud;
+    zanTest::ServiceSwap<zanHud> hudSwap(zanGame::cHud, &hud);
+    zanTest::RecordingPlayerHost playerHost;
+    zanTest::ServiceSwap<zanPlayerHost> hostSwap(zanGame::cPlayerHost, &playerHost);
+    bracketTranslation_t translation;
+    zanTest::ServiceSwap<zanTranslation> translationSwap(zanGame::cTranslation, &translation);
+    short &mapID = zanGame::Local().Progress().currentMapID;
+    const short previousMap = mapID;
+    mapID = 5;
+    for (const char *fromMap : {"5", "6"}) {
+        SCOPED_TRACE(std::string("a key leading out of map ") + fromMap);
+        zanCameraTest::ResetAll();
+        hud.calls.clear();
+        zanDict definition;
+        definition.SetAdd("pickup.key.type", "1");
+        definition.SetAdd("pickup.key.mapDef", "noSuchHub");
+        definition.SetAdd("pickup.key.bExitWarp", "1");
+        definition.SetAdd("pickup.key.exitWarpFromMap", fromMap);
+        definition.SetAdd("pickup.key.exitWarpTID", "7");
+        definition.SetAdd("pickup.key.exitWarpToMap", "3");
+        zanKeyPickup key;
+        key.definition = &definition;
+        player.body.SetTarget(&key);
+        zan::cCommands->Execute("testcinematic 4");
+        for (int i = 0; i < 24 + 240 + 1; i++) {
+            camera.Tick();
+        }
+        const bool warps = fromMap[0] == '5';
+        ASSERT_FALSE(hud.calls.empty());
+        EXPECT_EQ("slot 0 <str_006>-1<str_007> 240", hud.calls[0]);
+        EXPECT_EQ(nullptr, player.body.Target());
+        EXPECT_EQ(warps ? 1u : 0u, playerHost.warps.size());
+        EXPECT_EQ(warps ? 1u : 0u, player.checkpoints.size());
+        if (warps) {
+            EXPECT_EQ(&player.body, std::get<0>(playerHost.warps[0]));
+            EXPECT_EQ(7, std::get<1>(playerHost.warps[0]));
+            EXPECT_EQ(3, std::get<2>(playerHost.warps[0]));
+            EXPECT_EQ(std::make_pair(7, 3), player.checkpoints[0]);
+        }
+        // The warp's fade takes over; without one the camera fades back to the player.
+        EXPECT_EQ(warps, camera.CinematicState() == zanCamera::CS_RUNNING);
+        playerHost.warps.clear();
+        player.checkpoints.clear();
+    }
+    zanCameraTest::ResetAll();
+    mapID = previousMap;
+}
+
+// The victory pose ends in the player's warp when a victory recorded one.
+TEST_F(Cinematics, TheVictoryEndsInItsWarpWhenThePlayerHasOne) {
+    for (const bool warp : {true, false}) {
+        SCOPED_TRACE(warp);
+        zanCameraTest::ResetAll();
+        player.victoryChecks = 0;
+        player.victoryWarp = warp;
+        zan::cCommands->Execute("testcinematic 5");
+        for (int i = 0; i < 24 + 300 + 1; i++) {
+            camera.Tick();
+        }
+        EXPECT_EQ(1, player.victoryChecks);
+        EXPECT_EQ(warp, camera.CinematicState() == zanCamera::CS_RUNNING);
+    }
+    zanCameraTest::ResetAll();
 }
 
 TEST_F(Cinematics, AnInterruptedDeathTakesExactlyOneLife) {
