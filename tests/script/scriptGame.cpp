@@ -18,6 +18,7 @@
 #include "math/quat.h"
 
 #include "script/scriptHostFixture.h"
+#include "support/bracketTranslation.h"
 #include "support/recordingFx.h"
 #include "support/recordingHud.h"
 #include "support/recordingWorld.h"
@@ -39,25 +40,6 @@ class zanMenuRecordingGame : public zanGameLocal {
   public:
     void SetMenu(menus_t id) override { opened.push_back(id); }
     std::vector<int> opened;
-};
-
-// Keys of the form "$key" translate to "<key>"; other text stays as it is.
-class zanBracketTranslation : public zanTranslation {
-  public:
-    void Init() override {}
-    const char *GetString(int) override { return nullptr; }
-    const char *GetString(const char *) override { return nullptr; }
-    const char *TranslateString(const char *text) override {
-        if (text[0] != '$') {
-            return text;
-        }
-        last = "<" + std::string(text + 1) + ">";
-        return last.c_str();
-    }
-    zanStr TranslateStringWithArgs(const char *text, const zanDict &) override {
-        return TranslateString(text);
-    }
-    std::string last;
 };
 
 class ScriptGame : public ScriptHost {
@@ -334,7 +316,7 @@ TEST_F(ScriptGame, HudLinesShowTheirTicsAndTextIsTranslatedWhereATranslationIsTh
     zanTest::RecordingHud hud;
     {
         zanTest::ServiceSwap<zanHud> swap(zanGame::cHud, &hud);
-        zanBracketTranslation translation;
+        zanTest::BracketTranslation translation;
         zanTest::ServiceSwap<zanTranslation> swapTranslation(zanGame::cTranslation, &translation);
         EXPECT_TRUE(Run("Lines"));
     }
@@ -343,7 +325,7 @@ TEST_F(ScriptGame, HudLinesShowTheirTicsAndTextIsTranslatedWhereATranslationIsTh
                                                "remove timer 0",   "no boss 0"};
     EXPECT_EQ(expected, hud.calls);
 
-    zanBracketTranslation translation;
+    zanTest::BracketTranslation translation;
     {
         zanTest::ServiceSwap<zanTranslation> swap(zanGame::cTranslation, &translation);
         printed.Clear();

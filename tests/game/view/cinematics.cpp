@@ -6,6 +6,7 @@
 #include "game/base/hubProgress.h"
 #include "game/base/translation.h"
 #include "game/player/pickup.h"
+#include "support/bracketTranslation.h"
 #include "support/cameraFixture.h"
 #include "support/levelStrip.h"
 #include "support/recordingHud.h"
@@ -126,22 +127,6 @@ TEST_F(Cinematics, EverySequenceRunsToItsEndInItsTime) {
     }
 }
 
-// Keys of the form "$key" translate to "<key>".
-class bracketTranslation_t : public zanTranslation {
-  public:
-    void Init() override {}
-    const char *GetString(int) override { return nullptr; }
-    const char *GetString(const char *) override { return nullptr; }
-    const char *TranslateString(const char *text) override {
-        last = text[0] == '$' ? "<" + std::string(text + 1) + ">" : text;
-        return last.c_str();
-    }
-    zanStr TranslateStringWithArgs(const char *text, const zanDict &) override {
-        return TranslateString(text);
-    }
-    std::string last;
-};
-
 // The key sequence names the key's hub in HUD slot 0 ("$str_006", the hub's number, "$str_007";
 // -1 for a hub the map definitions lack). At its end a key that leads out of the map it was
 // found on sets the checkpoint and starts the warp, which ends the sequence; any other key lets
@@ -151,7 +136,7 @@ TEST_F(Cinematics, AKeyNamesItsHubAndItsExitWarpBecomesTheCheckpoint) {
     zanTest::ServiceSwap<zanHud> hudSwap(zanGame::cHud, &hud);
     zanTest::RecordingPlayerHost playerHost;
     zanTest::ServiceSwap<zanPlayerHost> hostSwap(zanGame::cPlayerHost, &playerHost);
-    bracketTranslation_t translation;
+    zanTest::BracketTranslation translation;
     zanTest::ServiceSwap<zanTranslation> translationSwap(zanGame::cTranslation, &translation);
     short &mapID = zanGame::Local().Progress().currentMapID;
     const short previousMap = mapID;
