@@ -85,6 +85,7 @@ struct sceneActor_t {
     int32_t modelVariation = 0;
     bool weapon = false;    // the player's first-person weapon
     bool body = false;      // the player's body: the collision overlay draws no cylinders for it
+    bool marker = false;    // a warp or checkpoint point (definition 4000): always outlined
     bool enemy = false;     // an AI: its decay and its taller occlusion box apply
     float decayTime = 0.0f; // grows after an enemy's death; a fade starts above 1
     // The trails on its model's nodes, for the trail pass; null while there are none.

@@ -208,6 +208,7 @@ class zanSceneActorsLocal : public zanSceneActors {
         out.modelVariation = actor->modelVariation;
         out.weapon = IsPlayerWeapon(actor);
         out.body = actor == zanGame::PlayerBody();
+        out.marker = actor->defType == 4000;
         out.enemy = IsEnemy(actor);
         out.decayTime = 0.0f;
         if (out.enemy) {

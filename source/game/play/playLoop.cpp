@@ -1,6 +1,7 @@
 #include "game/play/playLoop.h"
 
 #include "audio/music.h"
+#include "core/cmd.h"
 #include "core/input.h"
 #include "core/session.h"
 #include "framework/log.h"
@@ -79,6 +80,13 @@ void ForEachActor(void (zanActor::*hook)(), bool persistentOnly) {
 zanPlayLoop *zanGame::cPlayloop = &playloopLocal;
 
 bool zanPlayLoop::bPrintStats = false;
+
+namespace {
+void FCmd_statplayloop() {
+    zanPlayLoop::bPrintStats = !zanPlayLoop::bPrintStats;
+}
+zanCommandItem cmd_statplayloop("statplayloop", FCmd_statplayloop);
+} // namespace
 zanCvar zanPlayLoop::cvarCrosshair("g_showcrosshair", CVF_BOOL | CVF_CONFIG, "0", "Displays crosshair");
 zanCvar zanPlayLoop::cvarDrawHud("g_drawhud", CVF_BOOL | CVF_CONFIG, "1", "Displays game hud");
 

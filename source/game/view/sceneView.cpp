@@ -2,7 +2,9 @@
 
 #include "game/base/gameInterface.h"
 #include "game/base/hubProgress.h"
+#include "game/base/objectList.h"
 #include "game/base/player.h"
+#include "game/world/playerBody.h"
 #include "game/world/world_local.h"
 #include "math/quat.h"
 #include "math/zmath.h"
@@ -128,6 +130,27 @@ class zanGameSceneWorld : public zanSceneWorld {
             return -1;
         }
         return world->SectorIndex(world->sectors[sector].bridges[static_cast<unsigned>(index)]);
+    }
+    void ForEachObjectOrigin(const std::function<void(const zanVec3 &)> &visit) override {
+        if (zanGame::cLocal == nullptr) {
+            return;
+        }
+        zanLinklist<zanGameObject> &objects = zanGame::cLocal->Objects().List();
+        for (zanLinklist<zanGameObject> *l = objects.Next(); l != &objects; l = l->Next()) {
+            const zanGameObject *object = l->Owner();
+            if (object != nullptr && object->InstanceOf(&zanWorldObject::info)) {
+                visit(object->vOrigin);
+            }
+        }
+    }
+    int NumObjectNodes() override { return zanGame::cWorld->areaTree.Used(); }
+    zanBound ObjectNodeBound(int node) override {
+        zanSDNodeObj<zanWorldObject> *nodes = zanGame::cWorld->areaTree.Root();
+        return nodes != nullptr && node >= 0 && node < NumObjectNodes() ? nodes[node].bound : zanBound();
+    }
+    int BodyObjectNode() override {
+        const zanWorldObject *body = zanGame::PlayerBody();
+        return body != nullptr && body->areaNode != nullptr ? body->areaNode->number : -1;
     }
     sceneViewer_t GetViewer() override {
         sceneViewer_t viewer;

@@ -1,7 +1,6 @@
 #include "renderer/scene/renderScene_local.h"
 
 #include "core/session.h"
-#include "framework/stub.h"
 #include "renderer/material.h"
 #include "renderer/matrixStack.h"
 #include "renderer/model.h"
@@ -202,13 +201,12 @@ void zanRenderSceneLocal::DrawView(zanRenderView &view) {
         zanRender::cPostProcess->RenderFXAA();
     }
     DrawCollision(view);
+    DrawOrigins(view);
+    DrawBounds(view);
     DrawStaticBounds(view);
     DrawGridBounds(view);
     DrawObjectRadius(view);
-    if (bShowOrigins || bShowBounds || bShowLinkedAreaNodes) {
-        ZAN_STUB("zanRenderScene::DrawView",
-                 "DrawOrigins, DrawBounds and DrawLinkedAreaNodes (the world objects)");
-    }
+    DrawLinkedAreaNodes(view);
     PrintStats();
 }
 

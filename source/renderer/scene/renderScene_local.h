@@ -295,9 +295,12 @@ class zanRenderSceneLocal : public zanRenderScene {
     bool ParticleCellVisible(const zanBound &box);
 
     void DrawCollision(const zanRenderView &view) const;
+    void DrawOrigins(const zanRenderView &view) const;
+    void DrawBounds(const zanRenderView &view) const;
     void DrawStaticBounds(const zanRenderView &view) const;
     void DrawGridBounds(const zanRenderView &view) const;
     void DrawObjectRadius(const zanRenderView &view) const;
+    void DrawLinkedAreaNodes(const zanRenderView &view) const;
     void PrintStats() const;
 
     // The cell's box is the proxy drawn when the query is issued; for a cell of -1 (an actor) the

@@ -17,6 +17,7 @@
 #include "rhi/rhiState.h"
 #include "system/timer.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -255,6 +256,51 @@ void zanRenderSceneLocal::DrawStaticBounds(const zanRenderView &view) const {
     });
 }
 
+void zanRenderSceneLocal::DrawOrigins(const zanRenderView &view) const {
+    if (!bShowOrigins) {
+        return;
+    }
+    BeginLineOverlay(view);
+    zanRender::cSceneWorld->ForEachObjectOrigin([&view](const zanVec3 &origin) {
+        if (Near(view, origin)) {
+            zanRenderUtils::DrawOrigin(origin.x, origin.y, origin.z, 32.0f);
+        }
+    });
+}
+
+void zanRenderSceneLocal::DrawBounds(const zanRenderView &view) const {
+    zanSceneActors *actors = zanRender::cSceneActors;
+    if (!bShowBounds || actors == nullptr) {
+        return;
+    }
+    BeginLineOverlay(view);
+    sceneActor_t a;
+    for (zanActor *actor = actors->NextActor(nullptr); actor != nullptr; actor = actors->NextActor(actor)) {
+        actors->GetActor(actor, a);
+        if (!Near(view, a.origin)) {
+            continue;
+        }
+        zanBound box = a.bound + a.origin;
+        if (a.marker) {
+            zanRenderUtils::DrawBoundingBox(box, zanColor(0, 192, 255, 255));
+            continue;
+        }
+        if (a.renderModel == nullptr) {
+            zanRenderUtils::DrawBoundingBox(box, zanColor(224, 32, 0, 255));
+            continue;
+        }
+        const zanRHIOcclusionQuery *query = a.renderModel->occlusionQuery.Get();
+        if (query != nullptr && query->IsOccluded()) {
+            continue;
+        }
+        // An enemy's box reaches up to the taller of its heights.
+        if (a.enemy) {
+            box.max.z = a.origin.z + std::max(a.height, a.baseHeight);
+        }
+        zanRenderUtils::DrawBoundingBox(box, zanColor(128, 224, 0, 255));
+    }
+}
+
 void zanRenderSceneLocal::DrawGridBounds(const zanRenderView &view) const {
     if (!bShowGridBounds) {
         return;
@@ -297,6 +343,31 @@ void zanRenderSceneLocal::DrawObjectRadius(const zanRenderView &view) const {
         zanRenderUtils::DrawRadius(a.origin.x, a.origin.y, z, a.radius * 0.25f, a.baseHeight,
                                    zanColor(128, 255, 128, 255));
     }
+}
+
+void zanRenderSceneLocal::DrawLinkedAreaNodes(const zanRenderView &view) const {
+    if (!bShowLinkedAreaNodes) {
+        return;
+    }
+    LoadViewMatrices(view);
+    zanRHIState *state = zanRHI::cState;
+    state->SetBlend(true);
+    state->SetCull(true);
+    state->SetDepth(false);
+    state->SetBlendFormula(RSB_SRC_ALPHA, RDB_ONE_MINUS_SRC_ALPHA, RSB_ZERO, RDB_ZERO);
+    zanRHI::cShaders->SetDefaultShaders();
+    // In front of everything.
+    state->SetDepthRange(0.0f, 0.0f);
+    zanSceneWorld *world = zanRender::cSceneWorld;
+    const int nodes = world->NumObjectNodes();
+    for (int i = 0; i < nodes; i++) {
+        zanRenderUtils::DrawBoundingBox(world->ObjectNodeBound(i), zanColor(64, 128, 255, 255));
+    }
+    const int body = world->BodyObjectNode();
+    if (body >= 0 && body < nodes) {
+        zanRenderUtils::DrawBoundingBox(world->ObjectNodeBound(body), zanColor::red);
+    }
+    state->SetDepthRange(0.0f, 1.0f);
 }
 
 void zanRenderSceneLocal::PrintStats() const {

@@ -16,6 +16,7 @@
 #include "math/vector.h"
 
 #include <cstdint>
+#include <functional>
 
 class zanVantorModel;
 
@@ -92,6 +93,14 @@ class zanSceneWorld {
     virtual int NumBridges(int sector) = 0;
     virtual int GetBridge(int sector, int index) = 0;
     virtual sceneViewer_t GetViewer() = 0;
+
+    // For the developer overlays: the origin of every world object of the game, in the game's
+    // object list order; the bounds of the nodes of the world's object tree, in their array order,
+    // and the node the player's body is linked into, -1 for none.
+    virtual void ForEachObjectOrigin(const std::function<void(const zanVec3 &)> & /*visit*/) {}
+    virtual int NumObjectNodes() { return 0; }
+    virtual zanBound ObjectNodeBound(int /*node*/) { return zanBound(); }
+    virtual int BodyObjectNode() { return -1; }
 };
 
 namespace zanRender {

@@ -2,6 +2,7 @@
 // and its restart, deaths, and warps that cross maps (including one whose target exists
 // nowhere, which must reload the map once and never again).
 #include "game/play/playLoop.h"
+#include "core/cmd.h"
 #include "core/input.h"
 #include "game/ai/ai.h"
 #include "game/base/scriptSystem.h"
@@ -430,7 +431,8 @@ TEST_F(PlayLoopStats, TheRowsTellWhereTheBodyStands) {
     player.puppet.moveMode = PMM_JUMP;
     zanTest::ServiceSwap<zanPlayer> swap(zanGame::cPlayer, &player);
     EXPECT_TRUE(Rows().empty()) << "off until statplayloop";
-    zanPlayLoop::bPrintStats = true;
+    zan::cCommands->Execute("statplayloop");
+    EXPECT_TRUE(zanPlayLoop::bPrintStats);
     const std::vector<std::string> rows = Rows();
     const std::vector<std::string> labels = {
         "Playloop Time", "Game Speed",   "Origin",       "Angles",         "Sector",        "Grid Cell",

@@ -5,6 +5,7 @@
 
 #include "game/base/gameInterface.h"
 #include "game/base/objectList.h"
+#include "game/world/playerBody.h"
 #include "game/world/world.h"
 #include "math/zmath.h"
 #include "renderer/model.h"
@@ -84,6 +85,30 @@ TEST_F(GameSceneView, TheDemoLevelReachesTheSceneAsItsRecords) {
     EXPECT_FLOAT_EQ(260.0f, view.origin.y);
     EXPECT_GT(view.origin.z, 0.0f);
     EXPECT_GT(view.planes[zanRenderView::PLANE_NEAR].b, 0.9f);
+}
+
+// The developer overlays' records: the object tree's nodes in their array order, the node the
+// player's body is linked into, and the origins of the world objects the level spawned.
+TEST_F(GameSceneView, TheOverlaysSeeTheObjectTreeAndTheWorldObjects) {
+    zanSceneWorld *scene = zanRender::cSceneWorld;
+    ASSERT_TRUE(zanGame::cWorld->LoadMap("maps/demo.map"));
+    const zanSDNode<zanWorldObject> &tree = zanGame::cWorld->areaTree;
+    ASSERT_GT(tree.Used(), 1);
+    EXPECT_EQ(tree.Used(), scene->NumObjectNodes());
+    EXPECT_EQ(tree.Root()[1].bound.max.x, scene->ObjectNodeBound(1).max.x);
+    EXPECT_EQ(tree.Root()[1].bound.min.y, scene->ObjectNodeBound(1).min.y);
+    const zanWorldObject *body = zanGame::PlayerBody();
+    ASSERT_NE(nullptr, body);
+    ASSERT_NE(nullptr, body->areaNode);
+    EXPECT_EQ(body->areaNode->number, scene->BodyObjectNode());
+    bool bodySeen = false;
+    int origins = 0;
+    scene->ForEachObjectOrigin([&](const zanVec3 &origin) {
+        origins++;
+        bodySeen = bodySeen || (origin.x == body->vOrigin.x && origin.y == body->vOrigin.y);
+    });
+    EXPECT_TRUE(bodySeen);
+    EXPECT_GT(origins, 1);
 }
 
 TEST_F(GameSceneView, StaticMeshesHoldTheirModelsWhileTheLevelIsLoaded) {

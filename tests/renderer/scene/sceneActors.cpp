@@ -122,6 +122,9 @@ class SceneActors : public zanSceneDrawTest {
         }
         zanRenderSceneLocal::bHideActors = false;
         zanRenderSceneLocal::bShowRadius = false;
+        zanRenderSceneLocal::bShowBounds = false;
+        zanRenderSceneLocal::bShowOrigins = false;
+        zanRenderSceneLocal::bShowLinkedAreaNodes = false;
         zanRenderSceneLocal::bNoAnimation = false;
         zanRenderSceneLocal::cvarSimpleShadows.Set("1");
         zan::cCvars->Set("g_drawweapon", "1");
@@ -143,6 +146,16 @@ class SceneActors : public zanSceneDrawTest {
     rgb_t PixelAt(const zanVec3 &p) const {
         const zanVec3 s = view.ProjectPoint(p, nullptr);
         return PixelFromTop(static_cast<int>(s.x), static_cast<int>(s.y));
+    }
+    // The frame's pixels of exactly that colour.
+    int CountPixels(const rgb_t &colour) const {
+        int n = 0;
+        for (int y = 0; y < windowHeight; y++) {
+            for (int x = 0; x < windowWidth; x++) {
+                n += PixelFromTop(x, y) == colour ? 1 : 0;
+            }
+        }
+        return n;
     }
     size_t Queued() const {
         size_t n = 0;
@@ -266,15 +279,7 @@ TEST_F(SceneActors, TheRadiusOverlayOutlinesActorsButNotTheBody) {
     crate.record.height = 64.0f;
     crate.record.baseHeight = 64.0f;
     Start(eye);
-    const auto count = [this](const rgb_t &colour) {
-        int n = 0;
-        for (int y = 0; y < windowHeight; y++) {
-            for (int x = 0; x < windowWidth; x++) {
-                n += PixelFromTop(x, y) == colour ? 1 : 0;
-            }
-        }
-        return n;
-    };
+    const auto count = [this](const rgb_t &c) { return CountPixels(c); };
     const rgb_t cylinder{255, 128, 128};
     const rgb_t base{128, 255, 128};
     Frame();
@@ -291,6 +296,56 @@ TEST_F(SceneActors, TheRadiusOverlayOutlinesActorsButNotTheBody) {
     crate.record.origin = eye + zanVec3(0.0f, 4200.0f, -64.0f);
     Frame();
     EXPECT_EQ(0, count(cylinder)) << "beyond 4096 units";
+}
+
+// "showbounds" outlines a modelled actor in (128, 224, 0), one without a model in (224, 32, 0) and
+// a warp or checkpoint point in (0, 192, 255); "showorigins" marks the world objects' origins and
+// "showlinkedareanodes" the object tree's nodes in (64, 128, 255), the body's node in red.
+TEST_F(SceneActors, TheDeveloperOverlaysOutlineActorsOriginsAndTheObjectTree) {
+    const zanVec3 eye(512, 100, 64);
+    FakeActors::actor_t &crate = actors->Add(eye + zanVec3(0.0f, 300.0f, -64.0f));
+    Start(eye);
+    const rgb_t modelled{128, 224, 0};
+    const rgb_t bare{224, 32, 0};
+    const rgb_t marker{0, 192, 255};
+    const auto count = [this](const rgb_t &c) { return CountPixels(c); };
+    Frame();
+    EXPECT_EQ(0, count(modelled)) << "the overlay is off";
+    zanRenderSceneLocal::bShowBounds = true;
+    Frame();
+    EXPECT_GT(count(modelled), 0);
+    crate.record.marker = true;
+    Frame();
+    EXPECT_EQ(0, count(modelled));
+    EXPECT_GT(count(marker), 0);
+    crate.record.marker = false;
+    zanRenderModel *model = crate.record.renderModel;
+    crate.record.renderModel = nullptr;
+    Frame();
+    EXPECT_GT(count(bare), 0);
+    crate.record.renderModel = model;
+    zanRenderSceneLocal::bShowBounds = false;
+
+    // An origin's axes change the frame only where they are drawn.
+    Frame();
+    const int fog = count(FOG);
+    world->objectOrigins.push_back(eye + zanVec3(0.0f, 200.0f, 0.0f));
+    zanRenderSceneLocal::bShowOrigins = true;
+    Frame();
+    EXPECT_LT(count(FOG), fog);
+    zanRenderSceneLocal::bShowOrigins = false;
+
+    const rgb_t node{64, 128, 255};
+    const rgb_t red{255, 0, 0};
+    world->objectNodes = {zanBound(zanVec3(400, 300, -50), zanVec3(624, 500, 150)),
+                          zanBound(zanVec3(300, 600, -50), zanVec3(724, 900, 150))};
+    zanRenderSceneLocal::bShowLinkedAreaNodes = true;
+    Frame();
+    EXPECT_GT(count(node), 0);
+    EXPECT_EQ(0, count(red));
+    world->bodyNode = 0;
+    Frame();
+    EXPECT_GT(count(red), 0);
 }
 
 // Each queued surface carries the node's pose, texture and the actor's bound; a hidden node or

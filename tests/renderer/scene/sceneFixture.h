@@ -172,6 +172,14 @@ class zanFakeSceneWorld : public zanSceneWorld {
     int NumBridges(int) override { return 0; }
     int GetBridge(int, int) override { return -1; }
     sceneViewer_t GetViewer() override { return viewer; }
+    void ForEachObjectOrigin(const std::function<void(const zanVec3 &)> &visit) override {
+        for (const zanVec3 &origin : objectOrigins) {
+            visit(origin);
+        }
+    }
+    int NumObjectNodes() override { return static_cast<int>(objectNodes.size()); }
+    zanBound ObjectNodeBound(int node) override { return objectNodes[static_cast<size_t>(node)]; }
+    int BodyObjectNode() override { return bodyNode; }
 
     bool loaded = true;
     int columns = 1;
@@ -181,6 +189,9 @@ class zanFakeSceneWorld : public zanSceneWorld {
     std::vector<sceneSector_t> sectors;
     std::vector<sceneArea_t> areas;
     sceneViewer_t viewer;
+    std::vector<zanVec3> objectOrigins;
+    std::vector<zanBound> objectNodes;
+    int bodyNode = -1;
     zanVec3 sunDirection{0.0f, 0.0f, 1.0f};
     zanVec4 sunLight{1.0f, 1.0f, 1.0f, 1.0f};
     zanVec4 sunAmbient{0.25f, 0.25f, 0.25f, 1.0f};
