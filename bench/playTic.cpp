@@ -16,10 +16,11 @@
 // enemies still agitated with the body as their target; "allocs_per_tic" counts the engine's
 // allocations over the measured tics; "state" is a 24-bit hash of the enemies' final origins,
 // rotations, health and flags and of the body's origin, which shows whether a change meant only
-// to be faster moved anything (compare the first repetition's: a later one loads the level again,
-// and its first tics draw from the generator the game seeds from the clock whenever a level
-// starts, as the program does, before the run seeds it). The level, the definitions and the
-// scripts are read from the build's game.qar without a GPU; run from anywhere:
+// to be faster moved anything. The game seeds its generator from the clock whenever a level
+// starts, as the program does, and the first tics of a run draw from it before the run seeds
+// it: hashes differ from run to run until that seed is fixed in both builds compared, and then
+// they match repetition for repetition. The level, the definitions and the scripts are read from
+// the build's game.qar without a GPU; run from anywhere:
 //
 //     ./bench/bench_playTic
 #include "core/cvar.h"

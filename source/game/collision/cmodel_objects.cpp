@@ -231,6 +231,12 @@ void zanCModel::CollideActors() {
     }
 }
 
+// How this move may meet the actor: as a solid, as a corpse it collides with, or by touch.
+inline zanCModel::meeting_t zanCModel::Meeting(const zanActor *actor) const {
+    return {(actor->flags & AF_SOLID) != 0, (actor->flags & AF_DEAD) && Has(CF_COLLIDECORPSES),
+            (actor->flags & AF_CANBETOUCHED) != 0};
+}
+
 // A walk meets many objects and keeps few (the effects in a sector's list, and actors neither
 // solid nor touchable), so the tests of the object's kind and flags alone come before any call.
 inline bool zanCModel::MayMeet(const zanWorldObject *other) const {
@@ -245,13 +251,11 @@ inline bool zanCModel::MayMeet(const zanWorldObject *other) const {
     if ((actor->flags & AF_HIDDEN) || (Has(CF_IGNORETARGET) && object->Target() == other)) {
         return false;
     }
-    const bool solid = (actor->flags & AF_SOLID) != 0;
-    const bool corpse = (actor->flags & AF_DEAD) && Has(CF_COLLIDECORPSES);
-    const bool touchable = (actor->flags & AF_CANBETOUCHED) != 0;
-    if (!solid && !corpse && !touchable) {
+    const meeting_t m = Meeting(actor);
+    if (!m.solid && !m.corpse && !m.touchable) {
         return false;
     }
-    return !(movingFx && touchable);
+    return !(movingFx && m.touchable);
 }
 
 // The box needs no square root, and the box of the actor meets few moves: tested before any call.
@@ -278,9 +282,7 @@ bool zanCModel::CollideObjectList(zanLinklist<zanWorldObject> &list) {
 }
 
 bool zanCModel::CollideWorldObject(zanActor *actor) {
-    const bool solid = (actor->flags & AF_SOLID) != 0;
-    const bool corpse = (actor->flags & AF_DEAD) && Has(CF_COLLIDECORPSES);
-    const bool touchable = (actor->flags & AF_CANBETOUCHED) != 0;
+    const auto [solid, corpse, touchable] = Meeting(actor);
 
     // The height test is pure, like the box test before it.
     const zanVec3 &o = actor->vOrigin;

@@ -24,8 +24,6 @@
 
 namespace {
 
-// A hit during spirit time lands only in its last tic.
-
 constexpr int REVERB_UNDERWATER = 2;
 constexpr int REVERB_SPIRIT = 5;
 
@@ -367,6 +365,7 @@ void zanPuppet::OnDamage(zanWorldObject *source, zanDict *damage, int amount) {
         }
         zanPlayerLocal *player = Player();
         if (player != nullptr) {
+            // A hit during spirit time lands only in its last tic.
             if (player->bLocked || player->spiritualTime > zanGame::TIC_SECONDS) {
                 return;
             }

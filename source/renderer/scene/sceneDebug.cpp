@@ -64,6 +64,28 @@ bool Near(const zanRenderView &view, const zanVec3 &p) {
     return n * zanMath::InvSqrt(n) < NEAR_DISTANCE;
 }
 
+// Every actor of the game near the view, as the scene's record of it.
+template <class F> void VisitNearActors(const zanRenderView &view, F visit) {
+    zanSceneActors *actors = zanRender::cSceneActors;
+    if (actors == nullptr) {
+        return;
+    }
+    sceneActor_t a;
+    for (zanActor *actor = actors->NextActor(nullptr); actor != nullptr; actor = actors->NextActor(actor)) {
+        actors->GetActor(actor, a);
+        if (Near(view, a.origin)) {
+            visit(a);
+        }
+    }
+}
+
+// Whether the actor's model was found hidden by its occlusion query's last answer.
+bool ModelOccluded(const sceneActor_t &a) {
+    const zanRHIOcclusionQuery *query =
+        a.renderModel != nullptr ? a.renderModel->occlusionQuery.Get() : nullptr;
+    return query != nullptr && query->IsOccluded();
+}
+
 zanVec3 Centre(const sceneSector_t &s) {
     return (s.corners[0] + s.corners[1] + s.corners[2]) * (1.0f / 3.0f);
 }
@@ -269,36 +291,24 @@ void zanRenderSceneLocal::DrawOrigins(const zanRenderView &view) const {
 }
 
 void zanRenderSceneLocal::DrawBounds(const zanRenderView &view) const {
-    zanSceneActors *actors = zanRender::cSceneActors;
-    if (!bShowBounds || actors == nullptr) {
+    if (!bShowBounds) {
         return;
     }
     BeginLineOverlay(view);
-    sceneActor_t a;
-    for (zanActor *actor = actors->NextActor(nullptr); actor != nullptr; actor = actors->NextActor(actor)) {
-        actors->GetActor(actor, a);
-        if (!Near(view, a.origin)) {
-            continue;
-        }
+    VisitNearActors(view, [](const sceneActor_t &a) {
         zanBound box = a.bound + a.origin;
         if (a.marker) {
             zanRenderUtils::DrawBoundingBox(box, zanColor(0, 192, 255, 255));
-            continue;
-        }
-        if (a.renderModel == nullptr) {
+        } else if (a.renderModel == nullptr) {
             zanRenderUtils::DrawBoundingBox(box, zanColor(224, 32, 0, 255));
-            continue;
+        } else if (!ModelOccluded(a)) {
+            // An enemy's box reaches up to the taller of its heights.
+            if (a.enemy) {
+                box.max.z = a.origin.z + std::max(a.height, a.baseHeight);
+            }
+            zanRenderUtils::DrawBoundingBox(box, zanColor(128, 224, 0, 255));
         }
-        const zanRHIOcclusionQuery *query = a.renderModel->occlusionQuery.Get();
-        if (query != nullptr && query->IsOccluded()) {
-            continue;
-        }
-        // An enemy's box reaches up to the taller of its heights.
-        if (a.enemy) {
-            box.max.z = a.origin.z + std::max(a.height, a.baseHeight);
-        }
-        zanRenderUtils::DrawBoundingBox(box, zanColor(128, 224, 0, 255));
-    }
+    });
 }
 
 void zanRenderSceneLocal::DrawGridBounds(const zanRenderView &view) const {
@@ -325,24 +335,16 @@ void zanRenderSceneLocal::DrawObjectRadius(const zanRenderView &view) const {
     });
     // The actors' cylinders, and their base heights in the middle, except the player's body and
     // those whose model was last found hidden.
-    zanSceneActors *actors = zanRender::cSceneActors;
-    if (actors == nullptr) {
-        return;
-    }
-    sceneActor_t a;
-    for (zanActor *actor = actors->NextActor(nullptr); actor != nullptr; actor = actors->NextActor(actor)) {
-        actors->GetActor(actor, a);
-        const zanRHIOcclusionQuery *query =
-            a.renderModel != nullptr ? a.renderModel->occlusionQuery.Get() : nullptr;
-        if (a.body || !Near(view, a.origin) || (query != nullptr && query->IsOccluded())) {
-            continue;
+    VisitNearActors(view, [](const sceneActor_t &a) {
+        if (a.body || ModelOccluded(a)) {
+            return;
         }
         const float z = a.origin.z + a.verticalOffset;
         zanRenderUtils::DrawRadius(a.origin.x, a.origin.y, z, a.radius, a.height,
                                    zanColor(255, 128, 128, 255));
         zanRenderUtils::DrawRadius(a.origin.x, a.origin.y, z, a.radius * 0.25f, a.baseHeight,
                                    zanColor(128, 255, 128, 255));
-    }
+    });
 }
 
 void zanRenderSceneLocal::DrawLinkedAreaNodes(const zanRenderView &view) const {
