@@ -175,12 +175,6 @@ class zanCModel {
     void CollideActors();
     // The objects of a sector or tree node; true when a hit ends the walk.
     bool CollideObjectList(zanLinklist<zanWorldObject> &list);
-    struct meeting_t {
-        bool solid;
-        bool corpse;
-        bool touchable;
-    };
-    meeting_t Meeting(const zanActor *actor) const;
     // Whether the object is an actor this move could meet, judged by its kind and flags alone.
     bool MayMeet(const zanWorldObject *other) const;
     // Whether the actor's box meets the trace's segment, or the move's swept box.

@@ -231,12 +231,6 @@ void zanCModel::CollideActors() {
     }
 }
 
-// How this move may meet the actor: as a solid, as a corpse it collides with, or by touch.
-inline zanCModel::meeting_t zanCModel::Meeting(const zanActor *actor) const {
-    return {(actor->flags & AF_SOLID) != 0, (actor->flags & AF_DEAD) && Has(CF_COLLIDECORPSES),
-            (actor->flags & AF_CANBETOUCHED) != 0};
-}
-
 // A walk meets many objects and keeps few (the effects in a sector's list, and actors neither
 // solid nor touchable), so the tests of the object's kind and flags alone come before any call.
 inline bool zanCModel::MayMeet(const zanWorldObject *other) const {
@@ -251,11 +245,13 @@ inline bool zanCModel::MayMeet(const zanWorldObject *other) const {
     if ((actor->flags & AF_HIDDEN) || (Has(CF_IGNORETARGET) && object->Target() == other)) {
         return false;
     }
-    const meeting_t m = Meeting(actor);
-    if (!m.solid && !m.corpse && !m.touchable) {
+    const bool solid = (actor->flags & AF_SOLID) != 0;
+    const bool corpse = (actor->flags & AF_DEAD) && Has(CF_COLLIDECORPSES);
+    const bool touchable = (actor->flags & AF_CANBETOUCHED) != 0;
+    if (!solid && !corpse && !touchable) {
         return false;
     }
-    return !(movingFx && m.touchable);
+    return !(movingFx && touchable);
 }
 
 // The box needs no square root, and the box of the actor meets few moves: tested before any call.
@@ -282,7 +278,9 @@ bool zanCModel::CollideObjectList(zanLinklist<zanWorldObject> &list) {
 }
 
 bool zanCModel::CollideWorldObject(zanActor *actor) {
-    const auto [solid, corpse, touchable] = Meeting(actor);
+    const bool solid = (actor->flags & AF_SOLID) != 0;
+    const bool corpse = (actor->flags & AF_DEAD) && Has(CF_COLLIDECORPSES);
+    const bool touchable = (actor->flags & AF_CANBETOUCHED) != 0;
 
     // The height test is pure, like the box test before it.
     const zanVec3 &o = actor->vOrigin;
