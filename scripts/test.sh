@@ -3,11 +3,12 @@
 # and runs every test. Tests that need a display run under an Xvfb of their own, with Mesa's
 # software OpenGL; message boxes answer themselves (ZAN_HEADLESS), so nothing waits for a click.
 # Extra arguments go to ctest; a selection (-R, -L, -E ...) builds only the programs it runs.
+# ZAN_JOBS sets the build's and ctest's parallel jobs (default: one per processor).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="${ZAN_TEST_BUILD:-$root/build/test}"
-jobs=$(nproc)
+jobs="${ZAN_JOBS:-$(nproc)}"
 
 bash "$root/scripts/install-deps.sh"
 
