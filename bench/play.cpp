@@ -6,9 +6,9 @@
 // when the saved map loads; the map itself does not load).
 //
 // The tic benchmark plays the demo level (the content generator's output, read as a loose file of
-// the build folder) through the game and its play loop. The actors do not exist yet: each placed
-// actor is an object that walks a little every tic through the collision model, as an actor on
-// patrol does, and the player's body stands at the player start.
+// the build folder) through the game and its play loop: the level's own objects, and beside each
+// placed actor an object that walks a little every tic through the collision model, as an actor
+// on patrol does; the player's body stands at the player start. "ticked" counts both kinds.
 #include "../tests/support/serviceSwap.h"
 #include "core/cvar.h"
 #include "core/qar/pakFile.h"
@@ -201,7 +201,7 @@ void BM_PlayTicDemoMap(benchmark::State &state) {
     state.counters["objects"] = objects;
     state.counters["ticked"] = game.objects.NumObjects();
     state.counters["sectors"] = world.numSectors;
-    if (game.state != GS_PLAY || game.objects.NumObjects() != objects) {
+    if (game.state != GS_PLAY || game.objects.NumObjects() < objects) {
         state.SkipWithError("the level was not being played");
     }
     // The body is not one of the level's objects: it leaves the level's trees first.

@@ -84,6 +84,9 @@ struct tickers_t {
         }
     }
     ~tickers_t() {
+        // As a level's teardown does: the shared context keeps the object of its last call, whose
+        // handle on its actor must go before the actors are deleted.
+        Host().CollectGarbage();
         for (auto &actor : actors) {
             actor->Remove();
             actor->objectLink.Remove();
