@@ -301,8 +301,16 @@ class ShippedTables : public Translation {
     }
 };
 
-// Every key the menus show.
+// Every key the menus and the HUD's messages show.
 const char *const menuKeys[] = {
+    "$str_000",
+    "$str_001",
+    "$str_002",
+    "$str_003",
+    "$str_004",
+    "$str_005",
+    "$str_006",
+    "$str_007",
     "$str_008",
     "$str_009",
     "$str_010",

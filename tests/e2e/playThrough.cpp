@@ -1,0 +1,64 @@
+// A newcomer's play-through of the demo level through the game program, each test one of the
+// things a first run meets: the key-count messages in every language. The program runs on an X
+// server of the test's own.
+#include "e2e/level.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <thread>
+
+namespace {
+
+using zanE2E::ConsolePlayer;
+using zanE2E::StartDemoLevel;
+using zanE2E::zanGameBase;
+using zanE2E::zanGameProcess;
+
+} // namespace
+
+// The demo's one key is still to find: the event area behind the start (map script 3, "puke 3")
+// counts the keys left in each language. Then the body takes the key from the row of pickups
+// (at (864, 176), sector 76 of the hall's grid lies behind it) and is told that all are found. A
+// HUD message with developer 1 is logged as "<text> (<tics> tics)"; no key of a table shows.
+TEST(PlayThrough, KeyMessagesAreTextsInEveryLanguage) {
+    zanPrivateDisplay display("1920x1080x24");
+    ASSERT_TRUE(display.Started()) << display.Error();
+    zanGameBase base;
+    const std::unique_ptr<zanGameProcess> running = StartDemoLevel(
+        display, base,
+        "seta developer \"1\"\nseta g_drawhud \"0\"\nbind s \"backward\"\n"
+        "bind F1 \"g_language 0; puke 3\"\nbind F2 \"g_language 1; puke 3\"\nbind F3 \"g_language 2; puke 3\"\n"
+        "bind F4 \"g_language 3; puke 3\"\nbind F5 \"g_language 4; puke 3\"\n"
+        "bind F6 \"g_language 0; bugitgo 864 260 0 76 0 0 0\"\n");
+    zanGameProcess &game = *running;
+    ConsolePlayer player(game, display);
+    struct language_s {
+        const char *key;
+        const char *oneLeft;
+    };
+    static const language_s languages[] = {
+        {"F1", "One key left (480 tics)"},
+        {"F2", "Plus qu'une cl\xE9 (480 tics)"},
+        {"F3", "Noch ein Schl\xFCssel (480 tics)"},
+        {"F4", "Ancora una chiave (480 tics)"},
+        {"F5", "Queda una llave (480 tics)"},
+    };
+    int runs = 0;
+    for (const language_s &language : languages) {
+        ASSERT_TRUE(player.Key(language.key));
+        runs++;
+        EXPECT_TRUE(player.WaitForLine(language.oneLeft, 1, 20.0)) << language.key << "\n" << game.Stdout();
+        EXPECT_TRUE(player.WaitForLine("demo: map script 3 halts map script 1", runs, 20.0)) << game.Stdout();
+    }
+    ASSERT_TRUE(player.Key("F6"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(player.Xdotool("keydown s"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(player.Xdotool("keyup s"));
+    EXPECT_TRUE(player.WaitForLine("All keys found (480 tics)", 1, 30.0)) << game.Stdout();
+    game.Signal(SIGTERM);
+    EXPECT_EQ(0, game.Wait()) << game.Stderr();
+    EXPECT_EQ(std::string::npos, game.Stdout().find("$str_")) << game.Stdout();
+}
