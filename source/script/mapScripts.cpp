@@ -3,6 +3,7 @@
 #include "framework/log.h"
 #include "game/base/gameInterface.h"
 #include "game/collision/actor.h"
+#include "script/scriptBudget.h"
 
 #include <angelscript.h>
 
@@ -47,6 +48,7 @@ void zanMapScripts::CallDelayedMapScript(asIScriptModule *levelModule, const cha
     record->context = levelModule->GetEngine()->RequestContext();
     if (record->context != nullptr) {
         record->context->SetUserData(record, MAP_SCRIPT_USER_DATA);
+        budget.Watch(record->context);
     }
     record->link.Add(mapScripts);
 }
@@ -99,7 +101,7 @@ void zanMapScripts::RunMapScript(asIScriptModule *levelModule, mapScriptInfo_s *
     context->SetArgObject(0, record->instigator);
     record->running = true;
     runDepth++;
-    const int result = context->Execute();
+    const int result = budget.Execute(context);
     runDepth--;
     record->running = false;
     ReadResult(record, result);
@@ -114,7 +116,7 @@ void zanMapScripts::RunMapScript(asIScriptModule *levelModule, mapScriptInfo_s *
 void zanMapScripts::ExecuteMapScript(mapScriptInfo_s *record) {
     record->running = true;
     runDepth++;
-    const int result = record->context->Execute();
+    const int result = budget.Execute(record->context);
     runDepth--;
     record->running = false;
     ReadResult(record, result);

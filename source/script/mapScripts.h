@@ -21,6 +21,7 @@ class asIScriptContext;
 class asIScriptEngine;
 class asIScriptModule;
 class zanActor;
+class zanScriptBudget;
 
 // One started map script.
 struct mapScriptInfo_s {
@@ -35,7 +36,8 @@ struct mapScriptInfo_s {
 
 class zanMapScripts {
   public:
-    zanMapScripts() = default;
+    // Every run and resumption goes through the budget.
+    explicit zanMapScripts(zanScriptBudget &runBudget) : budget(runBudget) {}
     zanMapScripts(const zanMapScripts &) = delete;
     zanMapScripts &operator=(const zanMapScripts &) = delete;
     // Frees the records left; their contexts go back to the pool of the engine that gave them.
@@ -81,6 +83,7 @@ class zanMapScripts {
     void ReadResult(mapScriptInfo_s *record, int result);
     void FinishPendingDestroy();
 
+    zanScriptBudget &budget;
     zanLinklist<mapScriptInfo_s> mapScripts;
     int runDepth = 0;                           // map scripts on the call stack
     asIScriptModule **pendingDestroy = nullptr; // where to clear the module once none runs

@@ -190,7 +190,7 @@ void zanScriptManagerLocal::CallExternalScript(const char *file, const char *dec
         return;
     }
     // The console runs between tics, when no script is running on the shared context.
-    if (m_pContext->Prepare(function) >= 0 && m_pContext->Execute() == asEXECUTION_FINISHED) {
+    if (m_pContext->Prepare(function) >= 0 && m_budget.Execute(m_pContext) == asEXECUTION_FINISHED) {
         module->Discard();
         return;
     }

@@ -14,6 +14,9 @@
 
 namespace {
 
+constexpr asPWORD MAX_CALL_DEPTH = 100000;
+constexpr asPWORD MAX_STACK_BYTES = 64 << 20;
+
 zanScriptManagerLocal scriptManagerLocal;
 
 void FCmd_call() {
@@ -68,11 +71,16 @@ void zanScriptManagerLocal::Init() {
     if (m_pEngine == nullptr) {
         zan::cLog->Error("zanScriptManager::Init: Unable to register script engine\n");
     }
+    // Recursion past these depths is a script exception, not all of the memory: far deeper than
+    // any script written by hand calls.
+    m_pEngine->SetEngineProperty(asEP_MAX_CALL_STACK_SIZE, MAX_CALL_DEPTH);
+    m_pEngine->SetEngineProperty(asEP_MAX_STACK_SIZE, MAX_STACK_BYTES);
     // Warnings are errors: a build with one fails.
     m_pEngine->SetEngineProperty(asEP_COMPILER_WARNINGS, 2);
     m_pEngine->SetMessageCallback(asFUNCTION(MessageCallback), this, asCALL_CDECL);
     m_pContext = m_pEngine->CreateContext();
     m_pContext->SetExceptionCallback(asFUNCTION(ExceptionCallback), this, asCALL_CDECL);
+    m_budget.Watch(m_pContext);
     zanScriptAPI::Register(m_pEngine);
     zan::cLog->Printf("Compiling core module...\n");
     Compile();
@@ -183,7 +191,7 @@ bool zanScriptManagerLocal::PrepareFunction(const char *declaration) {
 }
 
 bool zanScriptManagerLocal::Execute() {
-    const int result = m_pContext->Execute();
+    const int result = m_budget.Execute(m_pContext);
     if (result == asEXECUTION_EXCEPTION) {
         // Read before the pop, which brings back the state of the script the call was nested in.
         const zanStr exception = m_pContext->GetExceptionString();
@@ -207,7 +215,7 @@ void zanScriptManagerLocal::CallCommand(const char *declaration) {
     if (nested) {
         m_pContext->PushState();
     }
-    if (m_pContext->Prepare(function) >= 0 && m_pContext->Execute() == asEXECUTION_EXCEPTION) {
+    if (m_pContext->Prepare(function) >= 0 && m_budget.Execute(m_pContext) == asEXECUTION_EXCEPTION) {
         zan::cLog->Error("%s", m_pContext->GetExceptionString());
     }
     if (nested) {

@@ -20,6 +20,7 @@
 #include "framework/zstring.h"
 #include "game/base/scriptSystem.h"
 #include "script/mapScripts.h"
+#include "script/scriptBudget.h"
 
 class asIScriptContext;
 class asIScriptEngine;
@@ -74,6 +75,7 @@ class zanScriptManagerLocal : public zanScriptManager {
     asIScriptModule *Module() const { return m_pModule; }
     asIScriptModule *LevelModule() const { return m_pLevelModule; }
     zanMapScripts &MapScripts() { return m_mapScripts; }
+    zanScriptBudget &Budget() { return m_budget; }
     // The expanded text of the last level build (empty after the core build).
     const zanStr &ScriptText() const { return m_scriptText; }
     const zanStr &ErrorText() const { return m_errorText; }
@@ -102,7 +104,8 @@ class zanScriptManagerLocal : public zanScriptManager {
     asIScriptEngine *m_pEngine = nullptr;
     asIScriptContext *m_pContext = nullptr;
     asIScriptModule *m_pModule = nullptr;
-    zanMapScripts m_mapScripts;
+    zanScriptBudget m_budget;
+    zanMapScripts m_mapScripts{m_budget};
     zanArray<zanStr> m_includedFiles;
     zanStr m_scriptText;
     asIScriptModule *m_pLevelModule = nullptr;

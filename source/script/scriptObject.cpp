@@ -46,6 +46,10 @@ asIScriptContext *SharedContext() {
     return zanScript::Manager().Context();
 }
 
+zanScriptBudget &Budget() {
+    return zanScript::Manager().Budget();
+}
+
 // A call from engine code may come while a script runs on the shared context (a script damages
 // an actor); that script's state is pushed and comes back when the call is done.
 int PushSharedState() {
@@ -173,7 +177,7 @@ bool zanScriptObjectLocal::CallConstructor(const zanStr &factoryDeclaration) {
         return false;
     }
     context->SetArgObject(0, m_handle.m_pOwner);
-    const int result = context->Execute();
+    const int result = Budget().Execute(context);
     if (result == asEXECUTION_EXCEPTION) {
         ExceptionFatal(state);
         return false;
@@ -296,11 +300,36 @@ void zanScriptObjectLocal::SetCallArgument(int index, void *value) {
 }
 
 bool zanScriptObjectLocal::ExecuteFunction(int state) {
-    if (SharedContext()->Execute() == asEXECUTION_EXCEPTION) {
+    const int result = Budget().Execute(SharedContext());
+    if (result == asEXECUTION_EXCEPTION) {
         ExceptionFatal(state);
         return false;
     }
+    if (result == asEXECUTION_ABORTED) {
+        // Stopped for its budget (the warning named it) or for a quit: no result to read.
+        DisableExceeded();
+        PopSharedState(state);
+        return false;
+    }
     return true;
+}
+
+void zanScriptObjectLocal::DisableExceeded() {
+    if (!Budget().Exceeded()) {
+        return;
+    }
+    // A callback that ran away once would run away on every event: this owner stops calling it.
+    const asIScriptFunction *entry = Budget().ExceededEntry();
+    for (asIScriptFunction *&callback : m_callbacks) {
+        if (callback == entry) {
+            callback = nullptr;
+        }
+    }
+    for (unsigned i = 0; i < m_animFunctions.Length(); i++) {
+        if (m_animFunctions[i].function == entry) {
+            m_animFunctions[i].function = nullptr;
+        }
+    }
 }
 
 void zanScriptObjectLocal::FinishFunction(int state) {
@@ -387,9 +416,13 @@ bool zanScriptObjectLocal::ExecuteAnimFunction(const frameAction_t *action) {
     for (asUINT i = 0; i < 4; i++) {
         context->SetArgFloat(i + 1, action->args[i]);
     }
-    if (context->Execute() == asEXECUTION_EXCEPTION) {
+    const int result = Budget().Execute(context);
+    if (result == asEXECUTION_EXCEPTION) {
         ExceptionFatal(state);
         return true;
+    }
+    if (result == asEXECUTION_ABORTED) {
+        DisableExceeded();
     }
     PopSharedState(state);
     return true;

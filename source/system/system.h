@@ -39,6 +39,7 @@
 #include "framework/log.h"
 #include "framework/zstring.h"
 
+#include <csignal>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
@@ -162,6 +163,10 @@ class zanSystem : public zanUserDataSource {
     // holder shuts down once it has finished its own cleanup: the movie player, whose threads
     // use the sound back end that the shutdown would tear down under them.
     void HoldQuitRequests(bool hold) { quitHeld = hold; }
+    // Set by the SIGTERM and SIGINT handler before the request reaches the input poll: code that
+    // may run long between two polls (a script) reads it to stop at once.
+    static bool QuitSignalled() { return quitSignal != 0; }
+    static void SignalQuit() { quitSignal = 1; }
     bool QuitRequested() const { return quitRequested; }
     void RequestQuit() {
         if (quitHeld) {
@@ -183,6 +188,7 @@ class zanSystem : public zanUserDataSource {
     bool shuttingDown = false;
     bool quitHeld = false;
     bool quitRequested = false;
+    static inline volatile sig_atomic_t quitSignal = 0;
     // Never opened on this platform; Shutdown and the log's fatal error box close whichever is open.
     FILE *consoleFile = nullptr;
     FILE *logFile = nullptr;

@@ -13,6 +13,7 @@
 
 #include <SDL.h>
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <unistd.h>
@@ -33,6 +34,31 @@ static void FCmd_testerror() {
     zan::cLog->Error("%s", text);
 }
 static zanCommandItem cmd_testerror("testerror", FCmd_testerror);
+
+// SDL's own handlers turn SIGTERM and SIGINT into the quit event the next input poll reads; the
+// flag set first reaches code that runs long between two polls.
+static struct sigaction sdlTermAction = {};
+static struct sigaction sdlIntAction = {};
+
+static void OnQuitSignal(int signal) {
+    zanSystem::SignalQuit();
+    const struct sigaction &sdl = signal == SIGTERM ? sdlTermAction : sdlIntAction;
+    if ((sdl.sa_flags & SA_SIGINFO) == 0 && sdl.sa_handler != SIG_DFL && sdl.sa_handler != SIG_IGN) {
+        sdl.sa_handler(signal);
+    }
+}
+
+static void ChainQuitSignal(int signal, struct sigaction &sdl) {
+    sigaction(signal, nullptr, &sdl);
+    // Without a handler of SDL's the default ends the process, as it should.
+    if ((sdl.sa_flags & SA_SIGINFO) != 0 || sdl.sa_handler == SIG_DFL || sdl.sa_handler == SIG_IGN) {
+        return;
+    }
+    struct sigaction action = {};
+    action.sa_handler = OnQuitSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+}
 
 // The splash stays up at least this long, so that it is seen even on a fast start.
 static constexpr uint32_t SPLASH_MIN_MS = 100;
@@ -76,6 +102,8 @@ void zanSystemSDL::Init() {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         zan::cLog->Error("Failed to initialize SDL Video: %s", SDL_GetError());
     }
+    ChainQuitSignal(SIGTERM, sdlTermAction);
+    ChainQuitSignal(SIGINT, sdlIntAction);
     SDL_ShowCursor(0);
     zan::cLog->Printf("SDL Initialized\n");
 }

@@ -1,0 +1,95 @@
+#include "script/scriptBudget.h"
+
+#include "core/cvar.h"
+#include "framework/log.h"
+#include "framework/zstring.h"
+#include "system/system.h"
+#include "system/timer.h"
+
+#include <angelscript.h>
+
+namespace {
+
+constexpr int64_t DEFAULT_MAX_STATEMENTS = 20000000;
+constexpr double DEFAULT_MAX_SECONDS = 2.0;
+// The clock is read once in this many statements: a statement is a few nanoseconds.
+constexpr int64_t CLOCK_CHECK_STATEMENTS = 256;
+
+} // namespace
+
+zanCvar zanScriptBudget::cvarMaxStatements("g_scriptmaxstatements", CVF_INT | CVF_CONFIG, "20000000",
+                                           "Statements one call into a script may run before it is stopped");
+zanCvar zanScriptBudget::cvarMaxSeconds("g_scriptmaxseconds", CVF_FLOAT | CVF_CONFIG, "2",
+                                        "Seconds one call into a script may run before it is stopped");
+
+void zanScriptBudget::Watch(asIScriptContext *context) {
+    if (context != nullptr) {
+        context->SetLineCallback(asFUNCTION(LineCallback), this, asCALL_CDECL);
+    }
+}
+
+int zanScriptBudget::Execute(asIScriptContext *context) {
+    run_s run;
+    run.outer = current;
+    run.entry = context->GetFunction();
+    // A setting of 0 or below would be no budget at all: the default holds then.
+    const int statements = cvarMaxStatements.GetInt();
+    run.maxStatements = statements > 0 ? statements : DEFAULT_MAX_STATEMENTS;
+    const float seconds = cvarMaxSeconds.GetFloat();
+    run.maxSeconds = seconds > 0.0f ? seconds : DEFAULT_MAX_SECONDS;
+    current = &run;
+    const int result = context->Execute();
+    current = run.outer;
+    // A run stopped for its own loop does not take the one around it down with it.
+    if (current != nullptr && !run.exceeded) {
+        current->statements += run.statements;
+    }
+    lastExceeded = run.exceeded && result == asEXECUTION_ABORTED;
+    lastExceededEntry = lastExceeded ? run.entry : nullptr;
+    return result;
+}
+
+void zanScriptBudget::LineCallback(asIScriptContext *context, void *param) {
+    zanScriptBudget &budget = *static_cast<zanScriptBudget *>(param);
+    if (zanSystem::QuitSignalled()) {
+        context->Abort();
+        return;
+    }
+    if (budget.current != nullptr) {
+        budget.Check(context, *budget.current);
+    }
+}
+
+void zanScriptBudget::Check(asIScriptContext *context, run_s &run) {
+    if (run.exceeded) {
+        context->Abort();
+        return;
+    }
+    run.statements++;
+    if (run.statements > run.maxStatements) {
+        Stop(context, run, "statements");
+        return;
+    }
+    if (run.statements % CLOCK_CHECK_STATEMENTS != 0) {
+        return;
+    }
+    const double now = zan::cTimer->GetSeconds();
+    if (run.start < 0.0) {
+        run.start = now;
+    } else if (now - run.start > run.maxSeconds) {
+        Stop(context, run, "seconds");
+    }
+}
+
+void zanScriptBudget::Stop(asIScriptContext *context, run_s &run, const char *limit) {
+    run.exceeded = true;
+    const char *section = nullptr;
+    const int line = context->GetLineNumber(0, nullptr, &section);
+    const asIScriptFunction *entry = run.entry != nullptr ? run.entry : context->GetFunction();
+    // The library hands declarations out of one buffer of its own: copied before the next.
+    const zanStr declaration = entry != nullptr ? entry->GetDeclaration(true, true) : "(function)";
+    zan::cLog->Warning("%s, line %d: %s ran past its budget of %lld statements or %g seconds (%s); stopped\n",
+                       section != nullptr ? section : "(script)", line, declaration.c_str(),
+                       static_cast<long long>(run.maxStatements), run.maxSeconds, limit);
+    context->Abort();
+}

@@ -1,0 +1,54 @@
+// The budget every entry into a script runs under. A script is content, and a mod's content at
+// that: an endless loop or recursion in it must not freeze the game. Each entry (a map script's
+// run or resumption, a class callback, a core function, call and callfile) counts its statements
+// through the line callback; past "g_scriptmaxstatements" statements or "g_scriptmaxseconds"
+// seconds the run is aborted and named in one warning, and the caller goes on as after a run
+// that ended early. A SIGTERM or SIGINT aborts whatever runs at once, so the quit it asks for is
+// reached. Nested entries (a script damages an actor whose OnDamage runs) have budgets of their
+// own; what a nested run used counts for the one around it.
+//
+//     zanScriptBudget &budget = zanScript::Manager().Budget();
+//     budget.Watch(context);                       // once per context
+//     if (budget.Execute(context) == asEXECUTION_ABORTED && budget.Exceeded()) { ...disable... }
+#pragma once
+
+#include <cstdint>
+
+class asIScriptContext;
+class asIScriptFunction;
+class zanCvar;
+
+class zanScriptBudget {
+  public:
+    // Installs the line callback on the context; a context that runs without Execute's budget
+    // (the engine's own calls) is only watched for the quit signal.
+    void Watch(asIScriptContext *context);
+    // Runs the prepared or suspended context under a budget of its own: the engine's result.
+    int Execute(asIScriptContext *context);
+    // True when the last Execute was aborted for running past its budget (not for a quit).
+    bool Exceeded() const { return lastExceeded; }
+    // The function the last exceeded run was entered at (for a callback to disable it).
+    asIScriptFunction *ExceededEntry() const { return lastExceededEntry; }
+
+    static zanCvar cvarMaxStatements;
+    static zanCvar cvarMaxSeconds;
+
+  private:
+    struct run_s {
+        run_s *outer = nullptr;
+        asIScriptFunction *entry = nullptr;
+        int64_t statements = 0;
+        int64_t maxStatements = 0;
+        double maxSeconds = 0.0;
+        double start = -1.0; // read at the first clock check, not at entry: entries are many
+        bool exceeded = false;
+    };
+
+    static void LineCallback(asIScriptContext *context, void *param);
+    void Check(asIScriptContext *context, run_s &run);
+    void Stop(asIScriptContext *context, run_s &run, const char *limit);
+
+    run_s *current = nullptr;
+    bool lastExceeded = false;
+    asIScriptFunction *lastExceededEntry = nullptr;
+};

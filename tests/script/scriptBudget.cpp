@@ -1,0 +1,158 @@
+// The budget of every entry into a script: an endless loop or call tree in the core script's main,
+// a core function, a map script (at its start and after a delay) and a class callback is stopped
+// with one warning naming where it ran, the caller goes on, a callback stopped once is not called
+// again for that owner, a nested run's loop leaves the run around it alone, the time limit stops a
+// run the statement limit would not, and a quit signal stops a run at once without a warning.
+#include "script/scriptBudget.h"
+
+#include "core/cvar.h"
+#include "game/collision/actor.h"
+#include "script/scriptObject.h"
+#include "system/system.h"
+
+#include "scriptHostFixture.h"
+
+#include <angelscript.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+const char *const coreScript = R"(
+int ticks = 0;
+void spin(void) { while (true) {} }
+int fan(int n) { if (n > 40) { return 0; } return fan(n + 1) + fan(n + 1); }
+void recurse(void) { fan(0); }
+void fine(void) { for (int i = 0; i < 1000; i++) { ticks++; } }
+class Spinner {
+    Spinner(zActor @owner) {}
+    void OnTick(void) { ticks++; while (true) {} }
+}
+)";
+
+const char *const levelScript = R"(
+void mapscript_1_root(zActor @instigator) { while (true) {} }
+void mapscript_2_root(zActor @instigator) { Sys.Print("before"); delay(0); while (true) {} }
+void mapscript_3_root(zActor @instigator) { Sys.Print("three"); }
+)";
+
+class ScriptBudget : public ScriptHost {
+  protected:
+    void SetUp() override {
+        ScriptHost::SetUp();
+        zanScriptObjectLocal::Install();
+        // Small enough to be quick, far above what the fine function runs.
+        zanScriptBudget::cvarMaxStatements.Set("200000");
+        zanScriptBudget::cvarMaxSeconds.Set("30");
+    }
+
+    void TearDown() override {
+        zanScriptObject::factory = nullptr;
+        zanScriptBudget::cvarMaxStatements.Set(zanScriptBudget::cvarMaxStatements.GetDefault());
+        zanScriptBudget::cvarMaxSeconds.Set(zanScriptBudget::cvarMaxSeconds.GetDefault());
+        ScriptHost::TearDown();
+    }
+
+    void Load(const std::string &core = coreScript) {
+        StartCoreScript(core, {{"scripts/level.txt", levelScript}}, printed);
+        ASSERT_TRUE(Host().LoadLevelScript("scripts/level.txt")) << Host().ErrorText().c_str();
+        printed.Clear();
+    }
+
+    int Warnings() const {
+        int count = 0;
+        for (const PrintCapture::printed_s &text : printed.Texts()) {
+            count += text.text.find("ran past its budget") != std::string::npos ? 1 : 0;
+        }
+        return count;
+    }
+
+    PrintCapture printed;
+};
+
+TEST_F(ScriptBudget, AnEndlessRunIsStoppedWithOneWarningNamingWhereItRan) {
+    struct Case {
+        const char *name;
+        void (*run)();
+        const char *where; // section and function, as the warning names them
+    };
+    static const Case cases[] = {
+        {"core function", [] { Host().CallCommand("void spin(void)"); }, "main, line 3: void spin()"},
+        {"recursion", [] { Host().CallCommand("void recurse(void)"); }, "void recurse()"},
+        {"map script", [] { Host().CallMapScript(1, nullptr); },
+         "level, line 2: void mapscript_1_root(zActor@)"},
+        {"resumed map script",
+         [] {
+             Host().CallMapScript(2, nullptr);
+             Host().UpdateLevelScripts();
+         },
+         "level, line 3: "},
+    };
+    Load();
+    for (const Case &c : cases) {
+        printed.Clear();
+        c.run();
+        EXPECT_EQ(1, Warnings()) << c.name << ": " << printed.Text();
+        EXPECT_NE(std::string::npos, printed.Text().find(c.where)) << c.name << ": " << printed.Text();
+    }
+    // The stopped map scripts are finished: the next update frees them, and others still run.
+    Host().UpdateLevelScripts();
+    printed.Clear();
+    Host().CallMapScript(3, nullptr);
+    EXPECT_EQ("three\n", printed.Text());
+    // A run well inside the budget is not touched.
+    Host().CallCommand("void fine(void)");
+    EXPECT_EQ("three\n", printed.Text());
+}
+
+TEST_F(ScriptBudget, AnEndlessMainStillLetsTheGameStart) {
+    PrintCapture started;
+    Start({{"scripts/main.txt", "void main(void) { int n = 0; while (true) { n++; } }\n"}});
+    EXPECT_NE(std::string::npos, started.Text().find("void main()")) << started.Text();
+    EXPECT_NE(std::string::npos, started.Text().find("Script System Initialized")) << started.Text();
+}
+
+TEST_F(ScriptBudget, ACallbackStoppedOnceIsNotCalledAgainForThatOwner) {
+    Load();
+    zanActor spinning;
+    spinning.ConstructScriptObject("Spinner");
+    zanActor other;
+    other.ConstructScriptObject("Spinner");
+    ASSERT_TRUE(spinning.scriptObject->HasCallback(zanScriptObject::SCB_ONTICK));
+    spinning.scriptObject->CallFunction(zanScriptObject::SCB_ONTICK);
+    EXPECT_EQ(1, Warnings()) << printed.Text();
+    EXPECT_NE(std::string::npos, printed.Text().find("void Spinner::OnTick()")) << printed.Text();
+    EXPECT_FALSE(spinning.scriptObject->HasCallback(zanScriptObject::SCB_ONTICK));
+    EXPECT_FALSE(spinning.scriptObject->CallFunction(zanScriptObject::SCB_ONTICK));
+    EXPECT_EQ(1, Warnings());
+    // Another owner of the same class keeps its callback until it runs away itself.
+    EXPECT_TRUE(other.scriptObject->HasCallback(zanScriptObject::SCB_ONTICK));
+}
+
+TEST_F(ScriptBudget, TheTimeLimitStopsARunTheStatementLimitWouldNot) {
+    Load();
+    zanScriptBudget::cvarMaxStatements.Set("2000000000");
+    zanScriptBudget::cvarMaxSeconds.Set("0.2");
+    Host().CallCommand("void spin(void)");
+    EXPECT_EQ(1, Warnings()) << printed.Text();
+    EXPECT_NE(std::string::npos, printed.Text().find("(seconds)")) << printed.Text();
+}
+
+TEST_F(ScriptBudget, AQuitSignalStopsARunAtOnceWithoutAWarning) {
+    Load();
+    // The signal's flag stays set for the rest of the process: the child's alone.
+    EXPECT_EXIT(
+        {
+            zanScriptBudget::cvarMaxStatements.Set("2000000000");
+            zanScriptBudget::cvarMaxSeconds.Set("1000");
+            zanSystem::SignalQuit();
+            Host().CallCommand("void spin(void)");
+            Host().CallMapScript(1, nullptr);
+            std::_Exit(Warnings() == 0 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+} // namespace
