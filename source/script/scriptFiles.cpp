@@ -18,6 +18,7 @@
 namespace {
 
 constexpr const char *CORE_SCRIPT = "scripts/main.txt";
+constexpr int MAX_REBUILD_QUESTIONS = 3;
 
 // A module's section name: the path without its folders and extension.
 zanStr BaseName(const char *path) {
@@ -120,6 +121,7 @@ void zanScriptManagerLocal::DumpScriptText() const {
 
 void zanScriptManagerLocal::Compile() {
     m_bCompilingCore = true;
+    int questions = 0;
     for (;;) {
         m_scriptText.Clear();
         m_pModule = m_pEngine->GetModule("core", asGM_CREATE_IF_NOT_EXISTS);
@@ -133,9 +135,21 @@ void zanScriptManagerLocal::Compile() {
             break;
         }
         zan::cSystem->SetClipboardText(m_scriptText.c_str());
+        // A box that answers itself (headless, or a signal taking the default) would say yes for
+        // ever: after a few rebuilds in a row the errors end the game.
+        if (++questions > MAX_REBUILD_QUESTIONS) {
+            zan::cLog->Error("zanScriptManagerLocal::Compile: %s still fails to build after %d rebuilds:\n%s",
+                             CORE_SCRIPT, MAX_REBUILD_QUESTIONS, m_errorText.c_str());
+        }
+        const zanStr errors = m_errorText;
         m_errorText += "\n\nRecompile?";
-        if (zan::cSystem->MessageYesNo("%s", m_errorText.c_str()) != 0) {
+        const bool rebuild = zan::cSystem->MessageYesNo("%s", m_errorText.c_str()) == 0;
+        if (!rebuild || zanSystem::QuitSignalled()) {
             m_bBuildError = false;
+            if (rebuild) {
+                // The quit asked for while the box was up: the player still sees why.
+                zan::cLog->Printf("%s", errors.c_str());
+            }
             zan::cSystem->Shutdown();
         }
         // Every file is read again: the sources may have been mended while the question was open.

@@ -243,4 +243,22 @@ TEST_F(ScriptFiles, AnsweringNoShutsTheGameDown) {
     setenv("ZAN_HEADLESS", "1", 1);
 }
 
+// A box that answers yes by itself, headless or on a signal, never rebuilds for ever.
+TEST_F(ScriptFiles, TheRebuildQuestionEndsWhenItIsAnsweredForThePlayer) {
+    SetDeveloper(true);
+    WriteLoose("scripts/main.txt", "void main(void) { undefinedThing(); }\n");
+    EXPECT_EXIT(
+        Start({}), testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR),
+        "still fails to build after 3 rebuilds:\nmain \\(1, 19\\) : No matching symbol 'undefinedThing'");
+    mendingSystem_t system;
+    system.mend = [] { zanSystem::SignalQuit(); };
+    zanTest::ServiceSwap<zanSystem> swap(zan::cSystem, &system);
+    EXPECT_EXIT(
+        {
+            Start({});
+            std::_Exit(3);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 } // namespace
