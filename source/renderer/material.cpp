@@ -611,11 +611,8 @@ void AppendToken(std::string &text, int &line, int &column, int tokenLine, int t
 }
 
 // Where the token just read started.
-void TokenStart(zanLexer *lexer, int &line, int &column) {
-    lexer->UnFind();
-    size_t position = 0;
-    lexer->GetState(line, column, position);
-    lexer->Find();
+void TokenStart(const zanLexer *lexer, int &line, int &column) {
+    lexer->GetTokenStart(line, column);
 }
 
 } // namespace
@@ -714,17 +711,17 @@ bool zanMaterialManager::LoadMaterial(zanRefCountPtr<zanMaterial> &out, const za
     }
     // The block's own lexer, its text placed at the line and column it has in the file.
     const materialFileIndex_t::block_t &text = entry->second;
-    const size_t lead = static_cast<size_t>(text.line - 1) + static_cast<size_t>(text.column - 1);
-    const size_t size = lead + text.text.size();
+    const size_t size = text.text.size();
     auto *copy = static_cast<unsigned char *>(zanMalloc(size + 1, zan::hb_static));
-    memset(copy, '\n', static_cast<size_t>(text.line - 1));
-    memset(copy + text.line - 1, ' ', static_cast<size_t>(text.column - 1));
-    memcpy(copy + lead, text.text.c_str(), text.text.size() + 1);
+    memcpy(copy, text.text.c_str(), size + 1);
+    const int line = text.line;
+    const int column = text.column;
     EndBatch();
     zanLexer *lexer = zan::cParser->OpenBuffer(file.c_str(), copy, size);
     if (lexer == nullptr) {
         return FallBack(out, path, "the material file's name is too long");
     }
+    lexer->PlaceAt(line, column);
     zanRefCountPtr<zanMaterial> material = new zanMaterial(BucketOf(path.c_str()), path.c_str());
     ParseBlock(material.Get(), lexer, block.c_str());
     zan::cParser->Close();

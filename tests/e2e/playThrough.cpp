@@ -26,12 +26,13 @@ TEST(PlayThrough, KeyMessagesAreTextsInEveryLanguage) {
     zanPrivateDisplay display("1920x1080x24");
     ASSERT_TRUE(display.Started()) << display.Error();
     zanGameBase base;
-    const std::unique_ptr<zanGameProcess> running = StartDemoLevel(
-        display, base,
-        "seta developer \"1\"\nseta g_drawhud \"0\"\nbind s \"backward\"\n"
-        "bind F1 \"g_language 0; puke 3\"\nbind F2 \"g_language 1; puke 3\"\nbind F3 \"g_language 2; puke 3\"\n"
-        "bind F4 \"g_language 3; puke 3\"\nbind F5 \"g_language 4; puke 3\"\n"
-        "bind F6 \"g_language 0; bugitgo 864 260 0 76 0 0 0\"\n");
+    const std::unique_ptr<zanGameProcess> running =
+        StartDemoLevel(display, base,
+                       "seta developer \"1\"\nseta g_drawhud \"0\"\nbind s \"backward\"\n"
+                       "bind F1 \"g_language 0; puke 3\"\nbind F2 \"g_language 1; puke 3\"\nbind F3 "
+                       "\"g_language 2; puke 3\"\n"
+                       "bind F4 \"g_language 3; puke 3\"\nbind F5 \"g_language 4; puke 3\"\n"
+                       "bind F6 \"g_language 0; bugitgo 864 260 0 76 0 0 0\"\n");
     zanGameProcess &game = *running;
     ConsolePlayer player(game, display);
     struct language_s {
@@ -39,10 +40,8 @@ TEST(PlayThrough, KeyMessagesAreTextsInEveryLanguage) {
         const char *oneLeft;
     };
     static const language_s languages[] = {
-        {"F1", "One key left (480 tics)"},
-        {"F2", "Plus qu'une cl\xE9 (480 tics)"},
-        {"F3", "Noch ein Schl\xFCssel (480 tics)"},
-        {"F4", "Ancora una chiave (480 tics)"},
+        {"F1", "One key left (480 tics)"},          {"F2", "Plus qu'une cl\xE9 (480 tics)"},
+        {"F3", "Noch ein Schl\xFCssel (480 tics)"}, {"F4", "Ancora una chiave (480 tics)"},
         {"F5", "Queda una llave (480 tics)"},
     };
     int runs = 0;

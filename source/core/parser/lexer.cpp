@@ -53,6 +53,18 @@ void zanLexer::GetState(int &outLine, int &outColumn, size_t &outPosition) const
     outPosition = position;
 }
 
+void zanLexer::GetTokenStart(int &outLine, int &outColumn) const {
+    outLine = tokenStart.line;
+    outColumn = tokenStart.column;
+}
+
+void zanLexer::PlaceAt(int atLine, int atColumn) {
+    line = atLine;
+    column = atColumn;
+    tokenStart.line = atLine;
+    tokenStart.column = atColumn;
+}
+
 bool zanLexer::Matches(const char *text) const {
     return strcmp(token, text) == 0;
 }

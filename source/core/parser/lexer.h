@@ -173,6 +173,11 @@ class zanLexer {
     // Back to the start of the text: also line 1, column 1, no define line being read.
     void Reset();
     void GetState(int &outLine, int &outColumn, size_t &outPosition) const;
+    // Where the current token started (what UnFind goes back to), without reading it again.
+    void GetTokenStart(int &outLine, int &outColumn) const;
+    // For a buffer cut from a larger text: its first byte stands at line and column of that text,
+    // so that errors and positions read as the whole text's.
+    void PlaceAt(int atLine, int atColumn);
     // The token equals text exactly (case-sensitive).
     bool Matches(const char *text) const;
 

@@ -292,6 +292,25 @@ TEST_F(LexerDeathTest, UnknownSymbolNamesFileLineAndColumn) {
         },
         ::testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR),
         "Error - " + FatalMessage("Unknown symbol: &", 2, 4));
+    // A buffer cut from a larger text counts from where it stood in that text.
+    EXPECT_EXIT(
+        {
+            std::unique_ptr<zanLexer> lexer = MakeLexer("a\nbc&");
+            lexer->PlaceAt(7, 10);
+            while (lexer->Find()) {
+            }
+        },
+        ::testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR),
+        "Error - " + FatalMessage("Unknown symbol: &", 8, 4));
+    EXPECT_EXIT(
+        {
+            std::unique_ptr<zanLexer> lexer = MakeLexer("x&");
+            lexer->PlaceAt(3, 5);
+            while (lexer->Find()) {
+            }
+        },
+        ::testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR),
+        "Error - " + FatalMessage("Unknown symbol: &", 3, 7));
 }
 
 // Token text reaches the messages as data, never as a format.
@@ -454,12 +473,17 @@ TEST_F(LexerDefines, UnFindReturnsToWhereTheTokenStarted) {
         int line, column;
         size_t position;
         lexer->GetState(line, column, position);
+        int startLine, startColumn;
+        lexer->GetTokenStart(startLine, startColumn);
 
         lexer->UnFind();
         int backLine, backColumn;
         size_t backPosition;
         lexer->GetState(backLine, backColumn, backPosition);
         EXPECT_LE(backPosition, position);
+        // The start is told without going back.
+        EXPECT_EQ(backLine, startLine) << c.text;
+        EXPECT_EQ(backColumn, startColumn) << c.text;
 
         ASSERT_TRUE(lexer->Find());
         EXPECT_EQ(first, (token_t{lexer->GetTokenType(), lexer->GetToken(), lexer->GetLine()})) << c.text;
