@@ -4,6 +4,7 @@
 #include "framework/assertion.h"
 #include "framework/dict.h"
 #include "framework/diskFile.h"
+#include "framework/log.h"
 
 #include <cctype>
 #include <cstdio>
@@ -25,8 +26,27 @@ int SizeForLength(int n) {
     return (n & ~(kGrowStep - 1)) + kGrowStep;
 }
 
+// The engine's fatal error: it does not return.
+void TooLong(int64_t length) {
+    zan::cLog->Error("zanStr: %lld bytes is longer than the %d a string may hold\n",
+                     static_cast<long long>(length), zanStr::maxLength);
+}
+
+void CheckLength(int64_t length) {
+    if (length > zanStr::maxLength) {
+        TooLong(length);
+    }
+}
+
 int TextLength(const char *text) {
-    return text != nullptr ? static_cast<int>(strlen(text)) : 0;
+    if (text == nullptr) {
+        return 0;
+    }
+    const size_t length = strlen(text);
+    if (length > static_cast<size_t>(zanStr::maxLength)) {
+        TooLong(static_cast<int64_t>(length));
+    }
+    return static_cast<int>(length);
 }
 
 // The 27 characters Windows-1252 puts in 0x80-0x9F, sorted by code point.
@@ -173,6 +193,7 @@ void zanStr::CopyNew(const char *text, int count) {
         count = 0;
         text = "";
     }
+    CheckLength(count);
     if (count >= m_bufferSize) {
         // The source cannot lie in the old buffer: it would then hold fewer characters.
         Reallocate(SizeForLength(count), false);
@@ -183,6 +204,7 @@ void zanStr::CopyNew(const char *text, int count) {
 }
 
 void zanStr::Reallocate(int newSize, bool keep) {
+    CheckLength(static_cast<int64_t>(newSize) - 1);
     char *buffer = new char[newSize]();
     if (keep && m_pBuffer != nullptr) {
         const int kept = m_length < newSize ? m_length : newSize - 1;
@@ -198,12 +220,14 @@ void zanStr::Reallocate(int newSize, bool keep) {
 
 void zanStr::CheckSize(int size, bool keep) {
     if (size > 0 && size > m_bufferSize) {
+        CheckLength(static_cast<int64_t>(size) - 1);
         Reallocate(RoundUpToStep(size), keep);
     }
 }
 
 void zanStr::Resize(int size, bool keep) {
     if (size > 0) {
+        CheckLength(static_cast<int64_t>(size) - 1);
         Reallocate(RoundUpToStep(size), keep);
     }
 }
@@ -218,6 +242,9 @@ void zanStr::Clear() {
 void zanStr::AppendBytes(const char *text, int count) {
     if (text == nullptr || count <= 0) {
         return;
+    }
+    if (!CanAppend(m_length, count)) {
+        TooLong(static_cast<int64_t>(m_length) + count);
     }
     const int newLength = m_length + count;
     if (newLength >= m_bufferSize) {

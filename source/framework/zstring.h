@@ -32,6 +32,14 @@ class zanDict;
 class zanStr {
   public:
     static constexpr size_t npos = static_cast<size_t>(-1);
+    // The longest text a string holds: a longer one is refused before it grows (the engine's
+    // fatal error), so lengths never overflow their int. Scripts meet the same bound as an
+    // exception of their own (CanAppend).
+    static constexpr int maxLength = (1 << 28) - 64;
+    // True when count more bytes still fit under maxLength.
+    static bool CanAppend(int length, int64_t count) {
+        return count <= static_cast<int64_t>(maxLength) - length;
+    }
 
     zanStr();
     zanStr(const char *text);            // null gives an empty string

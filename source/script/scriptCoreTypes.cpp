@@ -311,37 +311,60 @@ void StrAssign(asIScriptGeneric *gen) {
     gen->SetReturnAddress(gen->GetObject());
 }
 
+// The most a number or a truth value adds to a text.
+constexpr int64_t MAX_APPENDED_VALUE = 64;
+
+// A script that grows a text past the strings' bound gets an exception, before anything grows:
+// the engine's own bound would end the game.
+bool Fits(const zanStr &text, int64_t more) {
+    if (zanStr::CanAppend(text.Length(), more)) {
+        return true;
+    }
+    asGetActiveContext()->SetException("zStr too long");
+    return false;
+}
+
+// The sum's text; nothing where it would not fit: the engine neither reads nor destroys the
+// return value of a call that set an exception.
+template <class T> void ReturnSum(asIScriptGeneric *gen, const T &tail, int64_t tailLength) {
+    const strConst_t self(gen->GetObject());
+    if (Fits(*self, tailLength)) {
+        zanScriptStack::Construct<zanStr>(gen->GetAddressOfReturnLocation(), *self + tail);
+    }
+}
+
 void StrAdd(asIScriptGeneric *gen) {
-    const zanStr sum = *strConst_t(gen->GetObject()) + *strConst_t(gen->GetArgObject(0));
-    zanScriptStack::Construct<zanStr>(gen->GetAddressOfReturnLocation(), sum);
+    const strConst_t tail(gen->GetArgObject(0));
+    ReturnSum(gen, *tail, tail->Length());
 }
 
 void StrAddBool(asIScriptGeneric *gen) {
-    const zanStr sum = *strConst_t(gen->GetObject()) + (gen->GetArgByte(0) != 0);
-    zanScriptStack::Construct<zanStr>(gen->GetAddressOfReturnLocation(), sum);
+    ReturnSum(gen, gen->GetArgByte(0) != 0, MAX_APPENDED_VALUE);
 }
 
 void StrAddInt(asIScriptGeneric *gen) {
-    const zanStr sum = *strConst_t(gen->GetObject()) + static_cast<int>(gen->GetArgDWord(0));
-    zanScriptStack::Construct<zanStr>(gen->GetAddressOfReturnLocation(), sum);
+    ReturnSum(gen, static_cast<int>(gen->GetArgDWord(0)), MAX_APPENDED_VALUE);
 }
 
 void StrAddFloat(asIScriptGeneric *gen) {
-    const zanStr sum = *strConst_t(gen->GetObject()) + gen->GetArgFloat(0);
-    zanScriptStack::Construct<zanStr>(gen->GetAddressOfReturnLocation(), sum);
+    ReturnSum(gen, gen->GetArgFloat(0), MAX_APPENDED_VALUE);
 }
 
 void StrAddAssign(asIScriptGeneric *gen) {
     // The text itself appended: a copy, since growing the buffer frees the one being read.
     const zanStr tail = *strConst_t(gen->GetArgObject(0));
     strValue_t self(gen->GetObject());
-    *self += tail;
+    if (Fits(*self, tail.Length())) {
+        *self += tail;
+    }
     gen->SetReturnAddress(gen->GetObject());
 }
 
 void StrAddAssignBool(asIScriptGeneric *gen) {
     strValue_t self(gen->GetObject());
-    *self += (gen->GetArgByte(0) != 0);
+    if (Fits(*self, MAX_APPENDED_VALUE)) {
+        *self += (gen->GetArgByte(0) != 0);
+    }
     gen->SetReturnAddress(gen->GetObject());
 }
 

@@ -2,6 +2,7 @@
 
 #include "framework/array.h"
 #include "framework/dict.h"
+#include "framework/log.h"
 
 #include <gtest/gtest.h>
 
@@ -719,4 +720,25 @@ TEST(UCS4StringDeathTest, BadIndexAsserts) {
             (void)empty[0];
         },
         ::testing::ExitedWithCode(1), "Condition: m_pBuffer != nullptr");
+}
+
+// A length past the bound is refused before anything grows or overflows its int.
+TEST(String, AGrowthPastTheBoundIsFatalBeforeItGrows) {
+    EXPECT_TRUE(zanStr::CanAppend(zanStr::maxLength - 1, 1));
+    EXPECT_FALSE(zanStr::CanAppend(zanStr::maxLength, 1));
+    EXPECT_FALSE(zanStr::CanAppend(1 << 30, 1 << 30));
+    const struct {
+        const char *name;
+        void (*grow)(zanStr &s);
+    } cases[] = {
+        {"append", [](zanStr &s) { s.Concat("x", 0x7FFFFFFF); }},
+        {"copy", [](zanStr &s) { s.CopyNew("x", 0x7FFFFFFF); }},
+        {"room", [](zanStr &s) { s.CheckSize(0x7FFFFFFF, true); }},
+        {"resize", [](zanStr &s) { s.Resize(zanStr::maxLength + 2, true); }},
+    };
+    for (const auto &c : cases) {
+        zanStr s("ab");
+        EXPECT_EXIT(c.grow(s), testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR), "a string may hold")
+            << c.name;
+    }
 }

@@ -220,6 +220,19 @@ TEST_F(CoreTypes, IndexOutsideTheTextIsAScriptException) {
     EXPECT_EQ(2, IntOf(R"(zStr s = "abc"; int got = 0; try { got = s[3]; } catch { got = 2; } return got;)"));
 }
 
+// A script doubling a text meets the strings' bound as an exception of its own, by either sum.
+TEST_F(CoreTypes, ATextGrownPastTheBoundIsAScriptException) {
+    for (const char *grow : {"s += s;", "s = s + s;"}) {
+        ASSERT_TRUE(Build(std::string("int test() { zStr s = \"a\"; int n = 0; "
+                                      "for (; n < 40; n++) { ") +
+                          grow + " } return n; }"))
+            << messages;
+        EXPECT_EQ(asEXECUTION_EXCEPTION, Run("int test()")) << grow;
+        EXPECT_STREQ("zStr too long", context->GetExceptionString()) << grow;
+        context->Unprepare();
+    }
+}
+
 TEST_F(CoreTypes, SystemPrintsTextUnchangedAndReadsConsoleVariables) {
     {
         PrintCapture printed;
