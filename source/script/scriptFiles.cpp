@@ -20,6 +20,74 @@ namespace {
 constexpr const char *CORE_SCRIPT = "scripts/main.txt";
 constexpr int MAX_REBUILD_QUESTIONS = 3;
 
+// The expansion pass hands ordinary characters on in runs of this many.
+constexpr int RUN_BYTES = 4096;
+// Brackets nested deeper than this are refused before the compiler sees them: far deeper than
+// code written by hand, far shallower than what overflows the library's recursive parser.
+constexpr int MAX_NESTING = 256;
+
+void AppendGrowing(zanStr &text, const char *bytes, int count) {
+    if (count <= 0) {
+        return;
+    }
+    const int needed = text.Length() + count + 1;
+    if (needed > text.BufferSize() && zanStr::CanAppend(text.Length(), count)) {
+        const int64_t doubled = static_cast<int64_t>(text.BufferSize()) * 2;
+        text.CheckSize(static_cast<int>(doubled > needed && doubled <= zanStr::maxLength ? doubled : needed),
+                       true);
+    }
+    text.Concat(bytes, count);
+}
+
+// The line on which the brackets of the script text, outside its comments and string literals,
+// first nest deeper than MAX_NESTING; 0 when they never do.
+int LineNestedTooDeep(const char *text, size_t length) {
+    const char *p = text;
+    const char *end = p + length;
+    int line = 1;
+    int depth = 0;
+    while (p < end) {
+        const char c = *p++;
+        if (c == '\n') {
+            line++;
+        } else if (c == '(' || c == '[' || c == '{') {
+            if (++depth > MAX_NESTING) {
+                return line;
+            }
+        } else if (c == ')' || c == ']' || c == '}') {
+            depth = depth > 0 ? depth - 1 : 0;
+        } else if (c == '/' && p < end && *p == '/') {
+            while (p < end && *p != '\n') {
+                p++;
+            }
+        } else if (c == '/' && p < end && *p == '*') {
+            for (p++; p < end && !(p[0] == '*' && p + 1 < end && p[1] == '/'); p++) {
+                line += *p == '\n' ? 1 : 0;
+            }
+            p = p < end ? p + 2 : end;
+        } else if (c == '"' || c == '\'') {
+            // Heredoc strings hold no escapes and end at the next triple quote; the others end at
+            // their quote or, unterminated, at the line's end.
+            if (c == '"' && end - p >= 2 && p[0] == '"' && p[1] == '"') {
+                for (p += 2; p < end && !(end - p >= 3 && p[0] == '"' && p[1] == '"' && p[2] == '"'); p++) {
+                    line += *p == '\n' ? 1 : 0;
+                }
+                p = end - p >= 3 ? p + 3 : end;
+                continue;
+            }
+            while (p < end && *p != c && *p != '\n') {
+                if (*p == '\\' && p + 1 < end) {
+                    line += p[1] == '\n' ? 1 : 0;
+                    p++;
+                }
+                p++;
+            }
+            p += p < end && *p == c ? 1 : 0;
+        }
+    }
+    return 0;
+}
+
 // A module's section name: the path without its folders and extension.
 zanStr BaseName(const char *path) {
     zanStr name(path);
@@ -60,9 +128,27 @@ void zanScriptManagerLocal::ProcessScript(const char *path, asIScriptModule *mod
         return;
     }
     zanStr fileText;
+    // Ordinary characters gather here and go out in runs, and both texts grow by doubling: one
+    // append per character into 32-byte steps made a long line quadratic.
+    char run[RUN_BYTES];
+    int runLength = 0;
+    auto appendBytes = [&](const char *text, int count) {
+        if (!zanStr::CanAppend(m_scriptText.Length(), count)) {
+            zan::cParser->Error(
+                "zanScriptManagerLocal::ProcessScript: %s: the expanded script is longer than %d "
+                "bytes\n",
+                path, zanStr::maxLength);
+        }
+        AppendGrowing(m_scriptText, text, count);
+        AppendGrowing(fileText, text, count);
+    };
+    auto flush = [&]() {
+        appendBytes(run, runLength);
+        runLength = 0;
+    };
     auto append = [&](const char *text) {
-        m_scriptText += text;
-        fileText += text;
+        flush();
+        appendBytes(text, static_cast<int>(strlen(text)));
     };
     while (lexer->CheckState()) {
         const char c = lexer->GetChar();
@@ -100,12 +186,26 @@ void zanScriptManagerLocal::ProcessScript(const char *path, asIScriptModule *mod
                 m_includedFiles.Push(BaseName(included.c_str()));
             }
         } else if (c != 0) {
-            const char text[2] = {c, 0};
-            append(text);
+            if (runLength == RUN_BYTES) {
+                flush();
+            }
+            run[runLength++] = c;
         }
     }
+    flush();
     const zanStr section = BaseName(path);
-    module->AddScriptSection(section.c_str(), fileText.c_str(), static_cast<size_t>(fileText.Length()), 0);
+    // The library's parser recurses once per bracket: a file nested deep enough would overflow
+    // the stack before any error could be reported.
+    const int deepLine = LineNestedTooDeep(fileText.c_str(), static_cast<size_t>(fileText.Length()));
+    if (deepLine > 0) {
+        zan::cLog->Warning(
+            "zanScriptManagerLocal::ProcessScript: %s, line %d: brackets nested deeper than %d; "
+            "the file is not built\n",
+            path, deepLine, MAX_NESTING);
+    } else {
+        module->AddScriptSection(section.c_str(), fileText.c_str(), static_cast<size_t>(fileText.Length()),
+                                 0);
+    }
     zan::cParser->Close();
 }
 
@@ -191,6 +291,15 @@ void zanScriptManagerLocal::CallExternalScript(const char *file, const char *dec
     }
     // A reserved prefix: a file named core.txt or levelScript.txt must never rebuild the core or
     // level module, whose functions the game holds.
+    const int deepLine = LineNestedTooDeep(reinterpret_cast<const char *>(data), static_cast<size_t>(size));
+    if (deepLine > 0) {
+        zan::cLog->Warning(
+            "zanScriptManagerLocal::CallExternalScript: %s, line %d: brackets nested deeper than %d; "
+            "not built\n",
+            file, deepLine, MAX_NESTING);
+        zanFree(data);
+        return;
+    }
     const zanStr moduleName = zanStr("callfile_") + BaseName(file);
     asIScriptModule *module = m_pEngine->GetModule(moduleName.c_str(), asGM_CREATE_IF_NOT_EXISTS);
     module->AddScriptSection("externalSection", reinterpret_cast<const char *>(data),

@@ -57,6 +57,54 @@ TEST_F(ScriptFiles, TheExpansionPassRewritesHeadersRestartsAndDollarSigns) {
     }
 }
 
+// Long runs of ordinary text around the rewritten words come out whole, in order.
+TEST_F(ScriptFiles, ALongLineExpandsWhole) {
+    const std::string filler(10000, 'x');
+    const std::string level = "/*" + filler + "*/ $script 2 { /*" + filler + "*/ $restart; } //" + filler;
+    const std::string expanded =
+        "/*" + filler + "*/ void mapscript_2_root(zActor @instigator) { /*" + filler +
+        "*/ Game.CallDelayedMapScript(\"mapscript_2_root\", instigator, 0); } //" + filler;
+    Start({{"scripts/level.txt", level}});
+    EXPECT_TRUE(Host().LoadLevelScript("scripts/level.txt"));
+    EXPECT_EQ(expanded, std::string(Host().ScriptText().c_str()));
+}
+
+// Brackets nested past what the library's parser survives are refused, naming the file and the
+// line; brackets in comments and strings do not count, and code nested as people write it builds.
+TEST_F(ScriptFiles, DeepNestingIsRefusedBeforeTheCompiler) {
+    struct Case {
+        const char *name;
+        std::string level;
+        int line; // 0: builds
+    };
+    const std::string deepBraces = std::string(40000, '{') + std::string(40000, '}');
+    const std::string deepParens =
+        "int x = " + std::string(200000, '(') + "1" + std::string(200000, ')') + ";";
+    const std::string fine =
+        "void mapscript_1_root(zActor @instigator) { if (true) { while (false) { int a = ((1)); } } "
+        "Sys.Print(\"ran\"); }";
+    const Case cases[] = {
+        {"braces", "// a map\n\nvoid mapscript_1_root(zActor @instigator) " + deepBraces, 3},
+        {"parentheses", "void mapscript_1_root(zActor @instigator) {\n" + deepParens + "\n}", 2},
+        {"in a comment and strings",
+         "/* " + deepBraces + " */\n// " + deepParens + "\nzStr s = \"" + std::string(1000, '(') + "\";\n" +
+             fine,
+         0},
+    };
+    Start({});
+    for (const Case &c : cases) {
+        PrintCapture printed;
+        Mount({{"scripts/level.txt", c.level}});
+        Host().LoadLevelScript("scripts/level.txt");
+        const std::string where =
+            "scripts/level.txt, line " + std::to_string(c.line) + ": brackets nested deeper";
+        EXPECT_EQ(c.line > 0, printed.Text().find(where) != std::string::npos)
+            << c.name << ": " << printed.Text();
+        Host().CallMapScript(1, nullptr);
+        EXPECT_EQ(c.line == 0, printed.Text().find("ran\n") != std::string::npos) << c.name;
+    }
+}
+
 TEST_F(ScriptFiles, BrokenTextsEndTheProgramNamingTheFile) {
     struct Case {
         const char *level;
