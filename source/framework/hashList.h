@@ -27,12 +27,13 @@ template <class T> class zanHashList {
 
     class hashKey_t : public zanHeapObject {
       public:
-        hashKey_t() : data(), name{}, index(-1), next(nullptr) {}
+        hashKey_t() : data(), hash(0), name{}, index(-1), next(nullptr) {}
         hashKey_t(const hashKey_t &) = delete;
         hashKey_t &operator=(const hashKey_t &) = delete;
         virtual ~hashKey_t() = default;
 
         T data;
+        uint32_t hash; // zanStr::Hash of the name, compared before the name
         char name[MAX_NAME_LENGTH + 1];
         int32_t index; // -1 for a record stored by name
         hashKey_t *next;
@@ -45,7 +46,7 @@ template <class T> class zanHashList {
     // A new record under name (cut to 511 characters) in the given zone; returns its data.
     T *Add(const char *name, zanHeapBlock &zone) {
         hashKey_t *node = NewNode(name, zone);
-        Link(node, zanStr::Hash(node->name) & BUCKET_MASK);
+        Link(node, node->hash & BUCKET_MASK);
         return &node->data;
     }
 
@@ -59,9 +60,9 @@ template <class T> class zanHashList {
 
     // The newest node whose name equals name exactly; null when there is none.
     hashKey_t *Find(const char *name) const {
-        for (hashKey_t *node = buckets[zanStr::Hash(name) & BUCKET_MASK]; node != nullptr;
-             node = node->next) {
-            if (strcmp(node->name, name) == 0) {
+        const uint32_t hash = zanStr::Hash(name);
+        for (hashKey_t *node = buckets[hash & BUCKET_MASK]; node != nullptr; node = node->next) {
+            if (node->hash == hash && strcmp(node->name, name) == 0) {
                 return node;
             }
         }
@@ -98,6 +99,7 @@ template <class T> class zanHashList {
     static hashKey_t *NewNode(const char *name, zanHeapBlock &zone) {
         hashKey_t *node = new (zone) hashKey_t();
         zanStr::Strncpy(node->name, name, MAX_NAME_LENGTH + 1);
+        node->hash = zanStr::Hash(node->name);
         return node;
     }
 

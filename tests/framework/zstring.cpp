@@ -213,6 +213,20 @@ TEST(String, HashReadsBytesAsSignedChars) {
     EXPECT_NE(0xE9u, zanStr::Hash("\xE9"));
     EXPECT_EQ(0u, zanStr::Hash(nullptr));
 
+    // Texts of every length across the four-byte steps, with high bytes in each place, hash as
+    // one multiplication a byte does; the text ends at its zero byte, never past it.
+    for (size_t length = 0; length <= 13; length++) {
+        std::string text;
+        uint32_t expected = 0;
+        for (size_t i = 0; i < length; i++) {
+            const char c = static_cast<char>(i % 3 == 1 ? 0x80 + 37 * i : 'a' + i);
+            text += c;
+            expected = expected * 65599u + static_cast<uint32_t>(static_cast<signed char>(c));
+        }
+        const std::string stored = text + std::string("\0xyz", 4);
+        EXPECT_EQ(expected, zanStr::Hash(stored.c_str())) << length;
+    }
+
     // The case-free hash reads unsigned bytes through tolower.
     EXPECT_EQ(zanStr::Hash("abc"), zanStr::HashNoCase("ABC"));
     EXPECT_EQ(zanStr::HashNoCase("Sys_QarRam"), zanStr("SYS_QARRAM").HashNoCase());
