@@ -10,7 +10,9 @@ target_link_libraries(zan_audiocontent PRIVATE PkgConfig::VORBISENC PkgConfig::V
 
 set(zan_sound_content sounds/click.wav sounds/tone.wav sounds/voice.wav localized/de/sounds/voice.wav
   sounds/ambience/wind.wav sounds/player/jump.wav sounds/player/land.wav sounds/player/splash1.wav
-  sounds/player/splash2.wav sounds/player/splash3.wav sounds/player/climb1.wav sounds/player/climb2.wav)
+  sounds/player/splash2.wav sounds/player/splash3.wav sounds/player/climb1.wav sounds/player/climb2.wav
+  sounds/weapons/pistol.wav sounds/player/step.wav sounds/player/fall.wav sounds/pickups/energy.wav sounds/warp.wav
+  sounds/ambience/bird.wav sounds/ambience/gravel.wav sounds/doors/gate.wav)
 set(zan_sound_files "")
 foreach(file IN LISTS zan_sound_content)
   list(APPEND zan_sound_files "${ZAN_CONTENT_STAGING}/${file}")

@@ -181,6 +181,35 @@ bool WriteBodySounds(const std::string &staging, int rate) {
                               Wave({Burst(rate, 0.2, 9102, 1100.0, 18.0)}, rate, 16));
 }
 
+// The sounds the game and the level name for their events: a shot, a footstep, a pickup's chime, a
+// cry falling away, a warp's rush, a bird, gravel and a gate.
+bool WriteEventSounds(const std::string &staging, int rate) {
+    std::vector<float> chime(static_cast<size_t>(rate / 2));
+    for (size_t i = 0; i < chime.size(); i++) {
+        const double t = static_cast<double>(i) / rate;
+        // Two notes a fifth apart, the higher one entering a tenth of a second later.
+        const double high = t > 0.1 ? std::sin(2.0 * PI * 1320.0 * t) : 0.0;
+        chime[i] = static_cast<float>((0.4 * std::sin(2.0 * PI * 880.0 * t) + 0.3 * high) *
+                                      std::exp(-t * 6.0) * Envelope(i, chime.size(), rate / 400));
+    }
+    return WriteGeneratedFile("audioContent", staging + "/sounds/weapons/pistol.wav",
+                              Wave({Burst(rate, 0.3, 9201, 5000.0, 22.0)}, rate, 16)) &&
+           WriteGeneratedFile("audioContent", staging + "/sounds/player/step.wav",
+                              Wave({Burst(rate, 0.12, 9301, 700.0, 45.0)}, rate, 16)) &&
+           WriteGeneratedFile("audioContent", staging + "/sounds/player/fall.wav",
+                              Wave({Voice(rate, 1.2, 260.0, 750.0, 1150.0)}, rate, 16)) &&
+           WriteGeneratedFile("audioContent", staging + "/sounds/pickups/energy.wav",
+                              Wave({chime}, rate, 16)) &&
+           WriteGeneratedFile("audioContent", staging + "/sounds/warp.wav",
+                              Wave({Wind(rate, 1.0)}, rate, 16)) &&
+           WriteGeneratedFile("audioContent", staging + "/sounds/ambience/bird.wav",
+                              Wave({Voice(rate, 0.3, 1800.0, 2600.0, 4200.0)}, rate, 16)) &&
+           WriteGeneratedFile("audioContent", staging + "/sounds/ambience/gravel.wav",
+                              Wave({Burst(rate, 0.8, 9401, 1400.0, 4.0)}, rate, 16)) &&
+           WriteGeneratedFile("audioContent", staging + "/sounds/doors/gate.wav",
+                              Wave({Thud(rate, 0.9, 45.0)}, rate, 16));
+}
+
 bool WriteSounds(const std::string &staging) {
     const int rate = 22050;
     // Click: 20 ms of decaying noise from a fixed seed.
@@ -212,7 +241,7 @@ bool WriteSounds(const std::string &staging) {
                               Wave({german, german}, rate, 8)) &&
            WriteGeneratedFile("audioContent", staging + "/sounds/ambience/wind.wav",
                               Wave({Wind(rate, 3.0)}, rate, 16)) &&
-           WriteBodySounds(staging, rate);
+           WriteBodySounds(staging, rate) && WriteEventSounds(staging, rate);
 }
 
 // One sample of the demo melody at time t of a piece of the given length: four bars of plucked

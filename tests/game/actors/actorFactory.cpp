@@ -314,7 +314,7 @@ TEST_F(ActorLevel, TheLoaderSpawnsEveryPlacementWithItsRecordAndModel) {
     const zanActor *creature = ActorOf(&world.mapActors[1]);
     EXPECT_NE(nullptr, creature->headTrackInfo);
     EXPECT_EQ(creature->headTrackInfo, ActorOf(&world.mapActors[5])->headTrackInfo);
-    EXPECT_EQ("sounds/steps/paw_stone", std::string(creature->footStepSounds[3].c_str()));
+    EXPECT_EQ("sounds/shaders/steps/paw_stone.zsnd", std::string(creature->footStepSounds[3].c_str()));
     zanActor *hidden = ActorOf(&world.mapActors[3]);
     EXPECT_EQ(1, hidden->SpawnParams(1));
     EXPECT_EQ(21, hidden->SpawnParams(0));

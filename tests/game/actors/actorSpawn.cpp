@@ -406,8 +406,8 @@ TEST_F(ActorSpawn, FootstepsFollowTheFloorsSurfaceKindWithKindZeroForTheRest) {
     stepper_t actor;
     actor.definition = Defs().defActors.GetEntry(509);
     actor.InitFootSteps();
-    EXPECT_EQ("sounds/steps/paw_dirt", std::string(actor.footStepSounds[0].c_str()));
-    EXPECT_EQ("sounds/steps/paw_stone", std::string(actor.footStepSounds[3].c_str()));
+    EXPECT_EQ("sounds/shaders/steps/paw_dirt.zsnd", std::string(actor.footStepSounds[0].c_str()));
+    EXPECT_EQ("sounds/shaders/steps/paw_stone.zsnd", std::string(actor.footStepSounds[3].c_str()));
     EXPECT_TRUE(actor.footStepSounds[1].IsEmpty());
 
     zanLevelStrip strip(1);
@@ -416,10 +416,10 @@ TEST_F(ActorSpawn, FootstepsFollowTheFloorsSurfaceKindWithKindZeroForTheRest) {
         const char *expected; // null: nothing plays
     };
     const Case cases[] = {
-        {3, "sounds/steps/paw_stone"},
-        {0, "sounds/steps/paw_dirt"},
-        {5, "sounds/steps/paw_dirt"},
-        {9, "sounds/steps/paw_dirt"},
+        {3, "sounds/shaders/steps/paw_stone.zsnd"},
+        {0, "sounds/shaders/steps/paw_dirt.zsnd"},
+        {5, "sounds/shaders/steps/paw_dirt.zsnd"},
+        {9, "sounds/shaders/steps/paw_dirt.zsnd"},
         {10, nullptr},
         {255, nullptr},
     };
