@@ -15,6 +15,12 @@ namespace {
 // user of a pooled context can be taken for a record.
 constexpr asPWORD MAP_SCRIPT_USER_DATA = 0x6d617073; // "maps"
 
+// Map scripts queued at once in one level: far more than a level's events start, few enough
+// that a script queuing itself twice a run cannot eat the memory.
+constexpr int MAX_MAP_SCRIPTS = 1024;
+// Map scripts started at once from inside one another.
+constexpr int MAX_IMMEDIATE_DEPTH = 16;
+
 // One play tic, as the single-precision constant the update counts with.
 constexpr float TIC_SECONDS = -0.016666668f;
 
@@ -38,6 +44,17 @@ void zanMapScripts::CallDelayedMapScript(asIScriptModule *levelModule, const cha
     if (levelModule == nullptr || pendingDestroy != nullptr) {
         return;
     }
+    // A script that queues itself more than once a run would double the queue every tic.
+    if (recordCount >= MAX_MAP_SCRIPTS) {
+        if (!warnedFull) {
+            warnedFull = true;
+            zan::cLog->Warning("zanMapScripts: %d map scripts are queued; %s and any more this level are not "
+                               "started\n",
+                               MAX_MAP_SCRIPTS, name);
+        }
+        return;
+    }
+    recordCount++;
     mapScriptInfo_s *record = new mapScriptInfo_s;
     record->name = name;
     record->instigator = instigator;
@@ -58,7 +75,7 @@ void zanMapScripts::CallDelayedMapScript(asIScriptModule *levelModule, int numbe
     const zanLinklist<mapScriptInfo_s> *newest = mapScripts.Next();
     CallDelayedMapScript(levelModule, zanStr::Format("mapscript_%i_root", number), instigator, delay);
     if (number == 0 && mapScripts.Next() != newest) {
-        RunMapScript(levelModule, mapScripts.Next()->Owner());
+        RunAtOnce(levelModule, mapScripts.Next()->Owner());
     }
 }
 
@@ -66,8 +83,17 @@ void zanMapScripts::CallMapScript(asIScriptModule *levelModule, int number, zanA
     const zanLinklist<mapScriptInfo_s> *newest = mapScripts.Next();
     CallDelayedMapScript(levelModule, zanStr::Format("mapscript_%i_root", number), instigator, 0.0f);
     if (mapScripts.Next() != newest) {
-        RunMapScript(levelModule, mapScripts.Next()->Owner());
+        RunAtOnce(levelModule, mapScripts.Next()->Owner());
     }
+}
+
+void zanMapScripts::RunAtOnce(asIScriptModule *levelModule, mapScriptInfo_s *record) {
+    // A map script that starts itself at once would recurse with a context per call: past this
+    // depth the record waits for the next update, as one queued by name does.
+    if (runDepth >= MAX_IMMEDIATE_DEPTH) {
+        return;
+    }
+    RunMapScript(levelModule, record);
 }
 
 void zanMapScripts::RunMapScript(asIScriptModule *levelModule, mapScriptInfo_s *record) {
@@ -183,6 +209,9 @@ void zanMapScripts::DestroyMapScriptData(mapScriptInfo_s *record) {
         context->GetEngine()->ReturnContext(context);
         record->context = nullptr;
     }
+    if (record->link.Next() != &record->link) {
+        recordCount--;
+    }
     record->link.Remove();
 }
 
@@ -213,6 +242,7 @@ void zanMapScripts::FreeAllRecords() {
         DestroyMapScriptData(record);
         FreeRecord(record);
     }
+    warnedFull = false;
     destroyCount++;
 }
 

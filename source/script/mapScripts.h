@@ -73,6 +73,8 @@ class zanMapScripts {
     const zanLinklist<mapScriptInfo_s> &Records() const { return mapScripts; }
 
   private:
+    // Runs a record just queued, unless map scripts started at once are nested too deep already.
+    void RunAtOnce(asIScriptModule *levelModule, mapScriptInfo_s *record);
     // Resumes a suspended record and reads the result.
     void ExecuteMapScript(mapScriptInfo_s *record);
     // Aborts a suspended context, unlinks the record and hands its context back to the pool.
@@ -89,4 +91,6 @@ class zanMapScripts {
     asIScriptModule **pendingDestroy = nullptr; // where to clear the module once none runs
     asIScriptModule *pendingModule = nullptr;
     unsigned destroyCount = 0; // lets an update's walk notice its records went
+    int recordCount = 0;       // records in the list
+    bool warnedFull = false;   // the full queue was named once this level
 };

@@ -149,6 +149,47 @@ TEST_F(MapScripts, AnExceptionEndsOnlyThatScriptWithAWarning) {
     EXPECT_EQ(0, Records());
 }
 
+// Scripts that queue themselves twice a run, at once or each tic, neither recurse without end
+// nor grow the queue past its cap; the cap is named once, and the level goes on.
+TEST_F(MapScripts, ScriptsQueuingThemselvesAreBounded) {
+    struct Case {
+        const char *name;
+        const char *level;
+        void (*start)();
+    };
+    static const Case cases[] = {
+        {"at once",
+         "void mapscript_0_root(zActor @instigator) {"
+         " Game.CallDelayedMapScript(0, instigator, 0); Game.CallDelayedMapScript(0, instigator, 0); }",
+         [] { Host().CallDelayedMapScript(0, nullptr, 0.0f); }},
+        {"each tic",
+         "void mapscript_2_root(zActor @instigator) {"
+         " Game.CallDelayedMapScript(\"mapscript_2_root\", instigator, 0);"
+         " Game.CallDelayedMapScript(\"mapscript_2_root\", instigator, 0); }",
+         [] { Host().CallMapScript(2, nullptr); }},
+    };
+    for (const Case &c : cases) {
+        Load(std::string(c.level) + "\nvoid mapscript_3_root(zActor @instigator) { Sys.Print(\"three\"); }");
+        c.start();
+        for (int update = 0; update < 20; update++) {
+            Host().UpdateLevelScripts();
+            EXPECT_LE(Records(), 1024) << c.name << " " << update;
+        }
+        int warnings = 0;
+        for (const PrintCapture::printed_s &text : printed.Texts()) {
+            warnings += text.text.find("map scripts are queued") != std::string::npos ? 1 : 0;
+        }
+        EXPECT_EQ(1, warnings) << c.name << ": " << printed.Text().substr(0, 500);
+        // A new level's queue starts empty.
+        Host().DestroyLevelScripts();
+        ASSERT_TRUE(Host().LoadLevelScript("scripts/level.txt"));
+        printed.Clear();
+        Host().CallMapScript(3, nullptr);
+        EXPECT_EQ("three\n", printed.Text()) << c.name;
+        Host().Shutdown();
+    }
+}
+
 TEST_F(MapScripts, NothingRunsWithoutALevelModuleAndDelayMeansNothingOutsideMapScripts) {
     Load("void mapscript_1_root(zActor @instigator) { Sys.Print(\"one\"); }",
          "void wait(void) { delay(1.0); Sys.Print(\"went on\"); }\n");
