@@ -37,8 +37,8 @@ void zanMenuAudio::Init() {
     AddSlidebar(*this, "$str_061", {33.0f, 142.667f, 254.0f, 16.0f}, "snd_musicvolume");
     musicVersion =
         AddCycle(*this, "$menu_audio_musicversion", {25.0f, 190.667f, 295.0f, 208.667f}, "g_altsoundtrack");
-    musicVersion->AddItem("0", "$menu_audio_classic");
-    musicVersion->AddItem("1", "$menu_audio_arranged");
+    musicVersion->AddItem("0", "Classic");
+    musicVersion->AddItem("1", "Arranged");
     AddToggle(*this, "$str_062", {25.0f, 210.667f, 295.0f, 228.667f}, "snd_hardwarereverb");
     zanMenuSettings::AddButton(*this, "$str_059", {25.0f, 246.667f, 295.0f, 264.667f},
                                zanMenuObject::LABEL_CENTRED, OnSelect);

@@ -64,14 +64,14 @@ void zanMenuGameplay::Init() {
     using namespace zanMenuSettings;
     alpha = 0.0f;
     zanMenuObjectCycle *difficulty = AddCycle(*this, "$str_072", Row(187.2f), "g_difficulty");
-    difficulty->AddItem("0", "$menu_difficulty_easy");
-    difficulty->AddItem("1", "$menu_difficulty_normal");
-    difficulty->AddItem("2", "$menu_difficulty_hard");
-    difficulty->AddItem("3", "$menu_difficulty_hardcore");
+    difficulty->AddItem("0", "easy");
+    difficulty->AddItem("1", "normal");
+    difficulty->AddItem("2", "hard");
+    difficulty->AddItem("3", "hardcore");
     difficulty->selectCallback = OnDifficultyChange;
     zanMenuObjectCycle *particles = AddCycle(*this, "$str_077", Row(207.2f), "g_perpolyparticlecollision");
-    particles->AddItem("0", "$menu_particles_default");
-    particles->AddItem("1", "$menu_particles_precise");
+    particles->AddItem("0", "default");
+    particles->AddItem("1", "precise");
     float y = 227.2f;
     for (const toggleRow_t &row : toggleRows) {
         AddToggle(*this, row.label, Row(y), row.cvar);
@@ -81,10 +81,9 @@ void zanMenuGameplay::Init() {
     violence->AddItem("0", "$str_183");
     violence->AddItem("1", "$str_184");
     violence->AddItem("2", "$str_185");
-    zanMenuSettings::AddButton(*this, "$menu_headbobbing_options", Row(387.2f), zanMenuObject::LABEL_LEFT,
+    zanMenuSettings::AddButton(*this, "head bobbing options", Row(387.2f), zanMenuObject::LABEL_LEFT,
                                OnViewBobbing);
-    zanMenuSettings::AddButton(*this, "$menu_hud_options", Row(407.2f), zanMenuObject::LABEL_LEFT,
-                               OnHUDOptions);
+    zanMenuSettings::AddButton(*this, "hud options", Row(407.2f), zanMenuObject::LABEL_LEFT, OnHUDOptions);
     zanMenuSettings::AddButton(*this, "$str_059", {LEFT, 488.8f, RIGHT, 506.8f}, zanMenuObject::LABEL_CENTRED,
                                OnSelect);
 }

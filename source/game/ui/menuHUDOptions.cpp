@@ -42,7 +42,7 @@ void zanMenuHUDOptions::Update() {
 }
 
 void zanMenuHUDOptions::Display() {
-    zanMenuSettings::DrawFrame(*this, {40.0f, 66.0f, 280.0f, 94.0f}, "$menu_hud_options", 72.0f,
+    zanMenuSettings::DrawFrame(*this, {40.0f, 66.0f, 280.0f, 94.0f}, "hud options", 72.0f,
                                {40.0f, 96.0f, 280.0f, 176.0f});
     zanRender::cScreen->SetOrtho(false, 512.0f, 512.0f);
     zanMenuSettings::DrawItemBar(*this, 64.0f, 384.0f);

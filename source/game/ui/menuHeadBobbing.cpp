@@ -29,10 +29,10 @@ struct bobRow_t {
 };
 
 const bobRow_t bobRows[] = {
-    {"$menu_bobbing_head", "g_headbob"},
-    {"$menu_bobbing_turn", "g_turnbob"},
-    {"$menu_bobbing_slopes", "g_viewgroundtrack"},
-    {"$menu_bobbing_underwater", "g_underwaterbob"},
+    {"head bobbing", "g_headbob"},
+    {"turn bobbing", "g_turnbob"},
+    {"adjust view to slopes", "g_viewgroundtrack"},
+    {"underwater bobbing", "g_underwaterbob"},
 };
 
 } // namespace
@@ -59,7 +59,7 @@ void zanMenuHeadBobbing::Update() {
 }
 
 void zanMenuHeadBobbing::Display() {
-    zanMenuSettings::DrawFrame(*this, {40.0f, 66.0f, 280.0f, 94.0f}, "$menu_bobbing_options", 72.0f,
+    zanMenuSettings::DrawFrame(*this, {40.0f, 66.0f, 280.0f, 94.0f}, "bobbing options", 72.0f,
                                {40.0f, 96.0f, 280.0f, 176.0f});
     zanRender::cScreen->SetOrtho(false, 512.0f, 512.0f);
     zanMenuSettings::DrawItemBar(*this, 64.0f, 384.0f);

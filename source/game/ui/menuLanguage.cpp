@@ -28,11 +28,11 @@ void zanMenuLanguage::Init() {
     zanMenuObjectCycle *language =
         AddCycle(*this, "$str_106", {25.0f, 149.333f, 295.0f, 167.333f}, "g_language");
     // In the order of the language numbers.
-    language->AddItem("0", "$language_english");
-    language->AddItem("1", "$language_french");
-    language->AddItem("2", "$language_german");
-    language->AddItem("3", "$language_italian");
-    language->AddItem("4", "$language_spanish");
+    language->AddItem("0", "english");
+    language->AddItem("1", "french");
+    language->AddItem("2", "german");
+    language->AddItem("3", "italian");
+    language->AddItem("4", "spanish");
     zanMenuSettings::AddButton(*this, "$str_059", {25.0f, 192.0f, 295.0f, 210.0f},
                                zanMenuObject::LABEL_CENTRED, OnSelect);
 }

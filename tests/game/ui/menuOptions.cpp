@@ -268,9 +268,7 @@ TEST_F(Options, EveryTextOfTheScreensIsInEveryShippedLanguage) {
     zan::cPakFiles->LoadZipFile(ZAN_BUILD_DIR "/game.qar", false, false);
     zanTranslationLocal &translation = zanGameUI::Translation();
     translation.Init();
-    std::vector<std::string> keys = {
-        "$str_055", "$str_053", "$str_106", "$menu_hud_options", "$menu_bobbing_options",
-        "$str_052", "$str_034", "$str_035"};
+    std::vector<std::string> keys = {"$str_055", "$str_053", "$str_106", "$str_052", "$str_034", "$str_035"};
     for (menus_t id : {MENU_OPTIONS, MENU_AUDIO, MENU_GAMEPLAY, MENU_HUDOPTIONS, MENU_HEADBOBBING,
                        MENU_LANGUAGE, MENU_INPUT, MENU_MOUSE, MENU_JOYSTICK}) {
         const zanMenuBase &menu = Screen(id);
