@@ -3,6 +3,7 @@
 // entry's sequence. Start-up itself is run by the end-to-end tests, which start the game program.
 #include "startup.h"
 
+#include "core/cmd.h"
 #include "core/console.h"
 #include "core/cvar.h"
 #include "core/gameLoop.h"
@@ -114,6 +115,18 @@ TEST(Startup, EveryConsoleVariableNameIsRegisteredOnce) {
     }
     EXPECT_GT(names.size(), 100u);
     EXPECT_TRUE(twice.empty()) << testing::PrintToString(twice);
+}
+
+// The developer tools are console commands of the program: the entry links their layer.
+TEST(Startup, TheProgramHasTheDeveloperToolsCommands) {
+    std::set<std::string> commands;
+    for (const zanCommandItem *item = zan::cCommands->GetFunctions(); item != nullptr;
+         item = item->GetNext()) {
+        commands.insert(item->GetName());
+    }
+    for (const char *tool : {"convertobj", "exportobj", "exportanimobj"}) {
+        EXPECT_EQ(1u, commands.count(tool)) << tool;
+    }
 }
 
 TEST(StartupDeathTest, ShutdownStopsTheGameThenTheServicesThenSDL) {
