@@ -103,7 +103,7 @@ def bar_fill(colour):
 
 
 def game_over():
-    # A red plate with a light frame; the words are the game's to print.
+    # A red plate with a light frame; pictureWords.cpp letters its words onto it.
     rows = canvas(256, 64, (120, 20, 20, 230))
     for y in range(64):
         for x in range(256):

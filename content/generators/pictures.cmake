@@ -35,7 +35,11 @@ list(APPEND zan_generated_content ${zan_menu_picture_content})
 list(APPEND zan_generated_files ${zan_menu_picture_files})
 
 # The HUD's plaques, icons, bars and game-over plate under gfx/hud/ and the crosshair
-# gfx/crosshair.png, drawn by content/generators/hudPictures.py.
+# gfx/crosshair.png, drawn by content/generators/hudPictures.py; content/generators/pictureWords.cpp
+# letters the game-over plate's words onto it in the game's big font (fonts.cmake's DejaVu).
+add_executable(zan_picturewords "${CMAKE_CURRENT_LIST_DIR}/pictureWords.cpp")
+target_compile_options(zan_picturewords PRIVATE ${ZAN_WARNINGS})
+target_link_libraries(zan_picturewords PRIVATE Freetype::Freetype)
 set(zan_hud_picture_content gfx/hud/h_plaque.tga gfx/hud/h_health.tga gfx/hud/h_armor.tga
   gfx/hud/h_lifeforce.tga gfx/hud/h_vantor.tga gfx/hud/h_bar_boss.tga gfx/hud/h_bar2.tga
   gfx/hud/h_bar_air.tga gfx/hud/h_bar1.tga gfx/hud/h_gameover.tga gfx/hud/ammo_bullets.tga
@@ -47,7 +51,10 @@ foreach(file IN LISTS zan_hud_picture_content)
 endforeach()
 add_custom_command(OUTPUT ${zan_hud_picture_files}
   COMMAND "${Python3_EXECUTABLE}" "${CMAKE_CURRENT_LIST_DIR}/hudPictures.py" "${ZAN_CONTENT_STAGING}"
+  COMMAND zan_picturewords "${zan_dejavu_folder}/DejaVuSans-Bold.ttf" "${ZAN_CONTENT_STAGING}/gfx/hud/h_gameover.tga"
+    30 F0D890 "GAME OVER"
   DEPENDS "${CMAKE_CURRENT_LIST_DIR}/hudPictures.py" "${CMAKE_CURRENT_LIST_DIR}/menuPictures.py"
+    zan_picturewords "${zan_dejavu_folder}/DejaVuSans-Bold.ttf"
     "${CMAKE_CURRENT_LIST_DIR}/cursor.py"
   COMMENT "Drawing the HUD's pictures"
   VERBATIM)

@@ -1,6 +1,6 @@
 // A newcomer's play-through of the demo level through the game program, each test one of the
-// things a first run meets: the key-count messages in every language. The program runs on an X
-// server of the test's own.
+// things a first run meets: the key-count messages in every language, the game-over picture's
+// words. The program runs on an X server of the test's own.
 #include "e2e/level.h"
 
 #include <gtest/gtest.h>
@@ -12,9 +12,22 @@
 namespace {
 
 using zanE2E::ConsolePlayer;
+using zanE2E::Count;
+using zanE2E::picture_s;
+using zanE2E::ReadPNG;
 using zanE2E::StartDemoLevel;
 using zanE2E::zanGameBase;
 using zanE2E::zanGameProcess;
+
+// A death that takes one of the body's lives, as a fall or the enemy's claws would.
+const char *const DIE_SCRIPT = "void Die(void) {\n"
+                               "    PlayLoop.HandlePlayerDeath(true);\n"
+                               "}\n";
+
+// The game-over picture's letters, light gold over its dark red plate.
+bool GameOverInk(const uint8_t *p) {
+    return p[0] > 200 && p[1] > 170 && p[2] > 100 && p[2] < 190;
+}
 
 } // namespace
 
@@ -60,4 +73,41 @@ TEST(PlayThrough, KeyMessagesAreTextsInEveryLanguage) {
     game.Signal(SIGTERM);
     EXPECT_EQ(0, game.Wait()) << game.Stderr();
     EXPECT_EQ(std::string::npos, game.Stdout().find("$str_")) << game.Stdout();
+}
+
+// The body starts with two lives to lose: the third death ends the game. The game-over picture
+// fades in over a second and stays until a new game starts four seconds after the death; it
+// carries its words itself ("GAME OVER", in the middle of the 320 x 240 screen, which the
+// 1280 x 720 window stretches four times across and three times down).
+TEST(PlayThrough, TheGameOverPictureSaysSo) {
+    zanPrivateDisplay display("1920x1080x24");
+    ASSERT_TRUE(display.Started()) << display.Error();
+    zanGameBase base;
+    base.Write("die.txt", DIE_SCRIPT);
+    const std::unique_ptr<zanGameProcess> running =
+        StartDemoLevel(display, base, "bind F8 \"callfile die.txt Die\"\nbind F12 screenshot\n");
+    zanGameProcess &game = *running;
+    ConsolePlayer player(game, display);
+    for (int death = 1; death <= 2; death++) {
+        ASSERT_TRUE(player.Key("F8"));
+        ASSERT_TRUE(player.WaitForLine("demo: one second in", death + 1)) << game.Stdout();
+    }
+    ASSERT_TRUE(player.Key("F12"));
+    ASSERT_TRUE(player.WaitForLine("Saved Screenshot " + (base / "shot000.png"))) << game.Stdout();
+    ASSERT_TRUE(player.Key("F8"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(player.Key("F12"));
+    ASSERT_TRUE(player.WaitForLine("Saved Screenshot " + (base / "shot001.png"))) << game.Stdout();
+    game.Signal(SIGTERM);
+    EXPECT_EQ(0, game.Wait()) << game.Stderr();
+
+    const picture_s alive = ReadPNG(base / "shot000.png");
+    const picture_s over = ReadPNG(base / "shot001.png");
+    ASSERT_EQ("", alive.error);
+    ASSERT_EQ("", over.error);
+    // The plate spans 256 x 64 of the 320 x 240 screen around its middle.
+    const int x0 = 640 - 512;
+    const int y0 = 360 - 96;
+    EXPECT_EQ(0, Count(alive, x0, y0, x0 + 1024, y0 + 192, GameOverInk));
+    EXPECT_GT(Count(over, x0, y0, x0 + 1024, y0 + 192, GameOverInk), 8000);
 }
