@@ -4,6 +4,7 @@
 #include "game/base/gameInterface.h"
 #include "game/collision/actor.h"
 #include "script/scriptBudget.h"
+#include "script/scriptManager.h"
 
 #include <angelscript.h>
 
@@ -157,7 +158,7 @@ void zanMapScripts::ReadResult(mapScriptInfo_s *record, int result) {
     }
     if (result == asEXECUTION_EXCEPTION) {
         // Map-script contexts have no exception callback: the level goes on without this script.
-        zan::cLog->Warning("%s\n", record->context->GetExceptionString());
+        zanScriptManagerLocal::ReportException(record->context);
     }
     record->finished = true;
 }

@@ -45,7 +45,7 @@ int zanScriptBudget::Execute(asIScriptContext *context) {
         current->statements += run.statements;
     }
     lastExceeded = run.exceeded && result == asEXECUTION_ABORTED;
-    lastExceededEntry = lastExceeded ? run.entry : nullptr;
+    lastEntry = run.entry;
     return result;
 }
 

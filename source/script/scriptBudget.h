@@ -9,7 +9,7 @@
 //
 //     zanScriptBudget &budget = zanScript::Manager().Budget();
 //     budget.Watch(context);                       // once per context
-//     if (budget.Execute(context) == asEXECUTION_ABORTED && budget.Exceeded()) { ...disable... }
+//     if (budget.Execute(context) == asEXECUTION_ABORTED && budget.Exceeded()) { ...LastEntry()... }
 #pragma once
 
 #include <cstdint>
@@ -27,8 +27,8 @@ class zanScriptBudget {
     int Execute(asIScriptContext *context);
     // True when the last Execute was aborted for running past its budget (not for a quit).
     bool Exceeded() const { return lastExceeded; }
-    // The function the last exceeded run was entered at (for a callback to disable it).
-    asIScriptFunction *ExceededEntry() const { return lastExceededEntry; }
+    // The function the last Execute entered the script at (for a callback to disable it).
+    asIScriptFunction *LastEntry() const { return lastEntry; }
 
     static zanCvar cvarMaxStatements;
     static zanCvar cvarMaxSeconds;
@@ -50,5 +50,5 @@ class zanScriptBudget {
 
     run_s *current = nullptr;
     bool lastExceeded = false;
-    asIScriptFunction *lastExceededEntry = nullptr;
+    asIScriptFunction *lastEntry = nullptr;
 };

@@ -139,6 +139,10 @@ void zanScriptManagerLocal::ExceptionCallback(asIScriptContext *context, void *)
     if (context->WillExceptionBeCaught()) {
         return;
     }
+    ReportException(context);
+}
+
+void zanScriptManagerLocal::ReportException(asIScriptContext *context) {
     int column = 0;
     const char *section = nullptr;
     const int line = context->GetExceptionLineNumber(&column, &section);
@@ -154,7 +158,9 @@ void zanScriptManagerLocal::ExceptionCallback(asIScriptContext *context, void *)
     report += zanStr::ToString(column, 10);
     report += "\nSection: ";
     report += section != nullptr ? section : "";
-    zan::cLog->Error("%s", report.c_str());
+    report += "\n";
+    // A script is content, a mod's perhaps: its failure ends that call, not the game.
+    zan::cLog->Warning("%s", report.c_str());
 }
 
 void zanScriptManagerLocal::PushState() {
@@ -191,13 +197,8 @@ bool zanScriptManagerLocal::PrepareFunction(const char *declaration) {
 }
 
 bool zanScriptManagerLocal::Execute() {
+    // An exception was reported as it was raised.
     const int result = m_budget.Execute(m_pContext);
-    if (result == asEXECUTION_EXCEPTION) {
-        // Read before the pop, which brings back the state of the script the call was nested in.
-        const zanStr exception = m_pContext->GetExceptionString();
-        PopState();
-        zan::cLog->Error("%s", exception.c_str());
-    }
     PopState();
     return result == asEXECUTION_FINISHED;
 }
@@ -215,8 +216,8 @@ void zanScriptManagerLocal::CallCommand(const char *declaration) {
     if (nested) {
         m_pContext->PushState();
     }
-    if (m_pContext->Prepare(function) >= 0 && m_budget.Execute(m_pContext) == asEXECUTION_EXCEPTION) {
-        zan::cLog->Error("%s", m_pContext->GetExceptionString());
+    if (m_pContext->Prepare(function) >= 0) {
+        m_budget.Execute(m_pContext);
     }
     if (nested) {
         m_pContext->PopState();

@@ -12,8 +12,9 @@
 // Every file of a build goes through an expansion pass first (scriptFiles.cpp): "$script N" heads a
 // map script, "$restart;" queues the same map script again, '#include "path"' inlines a file once
 // per build. Compiler warnings are errors. In developer mode a broken core build puts the expanded
-// text on the clipboard and asks whether to build again. A script exception on the shared context
-// is fatal; in a map script it is a warning. Main thread only.
+// text on the clipboard and asks whether to build again. A script exception that the script does
+// not catch is a warning naming where it was raised, and ends that call alone (scriptBudget.h
+// tells what stops a script that runs away). Main thread only.
 #pragma once
 
 #include "framework/array.h"
@@ -57,6 +58,9 @@ class zanScriptManagerLocal : public zanScriptManager {
     bool PrepareFunction(asIScriptFunction *function);
     // True only when the function ran to its end.
     bool Execute();
+    // The warning of a script exception the script did not catch: the exception, the function,
+    // the line and column and the section (the file's base name) it was raised in.
+    static void ReportException(asIScriptContext *context);
     // An object method with the thiscall convention; the engine's result.
     int RegisterMethod(const char *objectType, const char *declaration, const asSFuncPtr &function);
 

@@ -67,16 +67,6 @@ void PopSharedState(int state) {
     }
 }
 
-// Ends a run that raised an exception: the report names the script function (the shared context's
-// exception callback); this is the path of an exception the callback did not end the game on.
-void ExceptionFatal(int state) {
-    asIScriptContext *context = SharedContext();
-    // Read before the pop, which brings back the state of the script the call was nested in.
-    const zanStr exception = context->GetExceptionString();
-    PopSharedState(state);
-    zan::cLog->Error("%s", exception.c_str());
-}
-
 zanScriptObject *NewScriptObject(zanScriptObject::kind_t kind) {
     switch (kind) {
     case zanScriptObject::SO_WEAPON:
@@ -177,11 +167,8 @@ bool zanScriptObjectLocal::CallConstructor(const zanStr &factoryDeclaration) {
         return false;
     }
     context->SetArgObject(0, m_handle.m_pOwner);
+    // An exception was reported as it was raised; no instance then.
     const int result = Budget().Execute(context);
-    if (result == asEXECUTION_EXCEPTION) {
-        ExceptionFatal(state);
-        return false;
-    }
     asIScriptObject *instance =
         result == asEXECUTION_FINISHED ? static_cast<asIScriptObject *>(context->GetReturnObject()) : nullptr;
     if (instance != nullptr) {
@@ -301,25 +288,24 @@ void zanScriptObjectLocal::SetCallArgument(int index, void *value) {
 
 bool zanScriptObjectLocal::ExecuteFunction(int state) {
     const int result = Budget().Execute(SharedContext());
-    if (result == asEXECUTION_EXCEPTION) {
-        ExceptionFatal(state);
-        return false;
-    }
-    if (result == asEXECUTION_ABORTED) {
-        // Stopped for its budget (the warning named it) or for a quit: no result to read.
-        DisableExceeded();
+    if (result == asEXECUTION_EXCEPTION || result == asEXECUTION_ABORTED) {
+        // Raised an exception or ran past its budget (a warning named it), or a quit stopped it:
+        // no result to read.
+        DisableFailed(result);
         PopSharedState(state);
         return false;
     }
     return true;
 }
 
-void zanScriptObjectLocal::DisableExceeded() {
-    if (!Budget().Exceeded()) {
+void zanScriptObjectLocal::DisableFailed(int result) {
+    // An abort for a quit is no failure of the method's.
+    if (result != asEXECUTION_EXCEPTION && !(result == asEXECUTION_ABORTED && Budget().Exceeded())) {
         return;
     }
-    // A callback that ran away once would run away on every event: this owner stops calling it.
-    const asIScriptFunction *entry = Budget().ExceededEntry();
+    const asIScriptFunction *entry = Budget().LastEntry();
+    // A callback that failed once would fail on every event, a warning each tic: this owner
+    // stops calling it.
     for (asIScriptFunction *&callback : m_callbacks) {
         if (callback == entry) {
             callback = nullptr;
@@ -416,14 +402,7 @@ bool zanScriptObjectLocal::ExecuteAnimFunction(const frameAction_t *action) {
     for (asUINT i = 0; i < 4; i++) {
         context->SetArgFloat(i + 1, action->args[i]);
     }
-    const int result = Budget().Execute(context);
-    if (result == asEXECUTION_EXCEPTION) {
-        ExceptionFatal(state);
-        return true;
-    }
-    if (result == asEXECUTION_ABORTED) {
-        DisableExceeded();
-    }
+    DisableFailed(Budget().Execute(context));
     PopSharedState(state);
     return true;
 }

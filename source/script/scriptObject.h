@@ -94,8 +94,9 @@ class zanScriptObjectLocal : public zanScriptObject {
     asIScriptFunction *FindCallback(const char *declaration) const;
     // The looked-up method of the event; null for a value outside the events.
     asIScriptFunction *Callback(callback_t callback) const;
-    // After an aborted call: forgets the method the budget stopped, so this owner calls it no more.
-    void DisableExceeded();
+    // After a call that raised an exception or ran past its budget: forgets the method, so this
+    // owner calls it no more.
+    void DisableFailed(int result);
 };
 
 // The first-person weapon's binding: its factory takes zWeapon@, and it looks up the six firing

@@ -140,7 +140,9 @@ TEST_F(MapScripts, AnExceptionEndsOnlyThatScriptWithAWarning) {
             try { c = s[5]; } catch { Sys.Print("caught"); }
         })");
     Host().CallMapScript(6, nullptr);
-    EXPECT_TRUE(printed.Has(zanColor::yellow, "zStr index out of range\n")) << printed.Text();
+    EXPECT_NE(std::string::npos, printed.Text().find("Exception: zStr index out of range\nFunction: "
+                                                     "mapscript_6_root\nLine: 2\n"))
+        << printed.Text();
     EXPECT_EQ(std::string::npos, printed.Text().find("not here"));
     printed.Clear();
     Host().CallMapScript(7, nullptr);

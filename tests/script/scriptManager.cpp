@@ -1,5 +1,5 @@
 // The script host's engine and shared context: the start-up lines, the call sequence (nesting,
-// results that are not a finished run), the fatal exception report, and the console commands
+// results that are not a finished run), the exception warning, and the console commands
 // call, scriptmem and statscripts.
 #include "core/cmd.h"
 #include "framework/heap.h"
@@ -123,17 +123,24 @@ TEST_F(ScriptManager, ANestedCallResumesTheOuterScript) {
     EXPECT_EQ((std::vector<std::string>{"before\n", "inner\n", "after\n"}), Lines(printed));
 }
 
-TEST_F(ScriptManager, AnExceptionOnTheSharedContextIsFatalUnlessCaught) {
+// An exception ends the call it was raised in, with a warning naming the function that raised it
+// (not the one the engine called first); the script the call was nested in goes on.
+TEST_F(ScriptManager, AnExceptionOnTheSharedContextIsAWarningUnlessCaught) {
     Start({});
     asIScriptModule *module =
-        BuildTestModule("void inner() { int zero = 0; int x = 1 / zero; }\n"
-                        "void outer() { CallNested(); }\n"
+        BuildTestModule("void inner() { int zero = 0; int x = 1 / zero; Sys.Print(\"not here\"); }\n"
+                        "void outer() { CallNested(); Sys.Print(\"outer went on\"); }\n"
                         "void caught() { try { inner(); } catch { Sys.Print(\"caught\"); } }\n");
     nestedFunction = module->GetFunctionByDecl("void inner()");
-    // The report names the function that raised it, not the one the engine called first.
-    EXPECT_EXIT(Run(module, "void outer()"), Exited,
-                "Script exception has occured:\nException: Divide by zero\nFunction: inner\nLine: 1\nColumn: "
-                "[0-9]+\nSection: test");
+    {
+        PrintCapture printed;
+        EXPECT_TRUE(Run(module, "void outer()"));
+        EXPECT_TRUE(printed.Has(zanColor::yellow, "Script exception has occured:\nException: Divide by zero\n"
+                                                  "Function: inner\nLine: 1\nColumn: 30\nSection: test\n"))
+            << printed.Text();
+        EXPECT_EQ(std::string::npos, printed.Text().find("not here"));
+        EXPECT_NE(std::string::npos, printed.Text().find("outer went on\n"));
+    }
     PrintCapture printed;
     EXPECT_TRUE(Run(module, "void caught()"));
     EXPECT_EQ("caught\n", printed.Text());

@@ -1,6 +1,6 @@
 // Script objects: a script class instance bound to an actor through the class's factory, its
 // event methods fired by the owner (inherited ones too, with their arguments), calls nested in a
-// running script, the fatal errors of a missing class, a missing core and an exception, the
+// running script, the fatal errors of a missing class and a missing core, the warning of an exception, the
 // release at Destroy, the factory each kind of owner asks for, and frame-action methods with
 // their cache.
 #include "script/scriptObject.h"
@@ -20,6 +20,7 @@
 #include <angelscript.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <typeinfo>
 
@@ -367,24 +368,46 @@ TEST_F(ScriptObjects, AMissingClassOrCoreIsFatal) {
     }
 }
 
-// An exception in the factory or in any callback ends the game with the report naming the
-// script function that raised it.
-TEST_F(ScriptObjects, AnExceptionInAScriptObjectIsFatal) {
+// An exception in the factory or in any callback is a warning naming the script function that
+// raised it; the owner goes on without an instance or without that callback.
+TEST_F(ScriptObjects, AnExceptionInAScriptObjectEndsThatCallWithAWarning) {
     StartCore();
     LoadAnimActions("defs/animActions.txt");
     zanActor actor;
     zanDict damage;
-    const char *const report = "Script exception has occured:\nException: Divide by zero\nFunction: ";
+    const std::string report = "Script exception has occured:\nException: Divide by zero\nFunction: ";
+    PrintCapture printed;
     zanScriptObjectLocal factory;
     factory.SetOwner(&actor);
-    EXPECT_EXIT(factory.Construct("BadFactory"), Exited, std::string(report) + "BadFactory\n");
+    factory.Construct("BadFactory");
+    EXPECT_NE(std::string::npos, printed.Text().find(report + "BadFactory\n")) << printed.Text();
+    EXPECT_FALSE(factory.HasCallback(zanScriptObject::SCB_ONTICK));
 
     actor.ConstructScriptObject("Thrower");
     zanScriptObject &thrower = *actor.scriptObject;
-    EXPECT_EXIT(thrower.CallFunction(zanScriptObject::SCB_ONTICK), Exited, std::string(report) + "OnTick\n");
-    EXPECT_EXIT(actor.OnDamage(&actor, &damage, 5), Exited, std::string(report) + "OnDamage\n");
     const frameAction_t step = Action(3);
-    EXPECT_EXIT(thrower.ExecuteAnimFunction(&step), Exited, std::string(report) + "OnStep\n");
+    const struct {
+        const char *function;
+        std::function<void()> fire;
+        zanScriptObject::callback_t callback;
+    } cases[] = {
+        {"OnTick", [&] { EXPECT_FALSE(thrower.CallFunction(zanScriptObject::SCB_ONTICK)); },
+         zanScriptObject::SCB_ONTICK},
+        {"OnDamage", [&] { actor.OnDamage(&actor, &damage, 5); }, zanScriptObject::SCB_ONDAMAGE},
+        {"OnStep", [&] { thrower.ExecuteAnimFunction(&step); }, zanScriptObject::NUM_SCRIPT_CALLBACKS},
+    };
+    for (const auto &c : cases) {
+        printed.Clear();
+        c.fire();
+        EXPECT_NE(std::string::npos, printed.Text().find(report + c.function + "\n")) << printed.Text();
+        // Once is enough: the next event passes the failed method by.
+        printed.Clear();
+        c.fire();
+        EXPECT_EQ("", printed.Text()) << c.function;
+        if (c.callback != zanScriptObject::NUM_SCRIPT_CALLBACKS) {
+            EXPECT_FALSE(thrower.HasCallback(c.callback)) << c.function;
+        }
+    }
 }
 
 TEST_F(ScriptObjects, DestroyLetsGoOfTheInstance) {
