@@ -209,11 +209,9 @@ imageDecodeResult_t zanImage::DecodeTGA(const uint8_t *data, size_t size, zanStr
     const int height = int16_t(ReadLE16(data + 14));
     const int pixelDepth = data[16];
 
-    const bool rle = imageType == 9 || imageType == 10;
-    const bool mapped = imageType == 1 || imageType == 9;
+    const bool mapped = imageType == 1;
     switch (imageType) {
     case 1:
-    case 9:
         if (pixelDepth == 24) {
             message = zanStr::Format("24 bits (indexed) is not supported for %s", path);
             return IDR_UNSUPPORTED;
@@ -232,7 +230,6 @@ imageDecodeResult_t zanImage::DecodeTGA(const uint8_t *data, size_t size, zanStr
         }
         break;
     case 2:
-    case 10:
         if (pixelDepth != 24 && pixelDepth != 32) {
             message = zanStr::Format("unknown pixel bit for %s", path);
             return IDR_UNSUPPORTED;
@@ -240,6 +237,12 @@ imageDecodeResult_t zanImage::DecodeTGA(const uint8_t *data, size_t size, zanStr
         break;
     case 3:
         message = zanStr::Format("grayscale images is not supported for %s", path);
+        return IDR_UNSUPPORTED;
+    case 9:
+        message = zanStr::Format("RLE indexed images is not supported for %s", path);
+        return IDR_UNSUPPORTED;
+    case 10:
+        message = zanStr::Format("RLE images is not supported for %s", path);
         return IDR_UNSUPPORTED;
     case 11:
         message = zanStr::Format("RLE grayscale images is not supported for %s", path);
@@ -269,17 +272,12 @@ imageDecodeResult_t zanImage::DecodeTGA(const uint8_t *data, size_t size, zanStr
     const uint8_t *source = data + offset;
     const int sourceBytes = mapped ? 1 : pixelDepth / 8;
     const size_t pixelCount = size_t(width) * size_t(height);
-    if (!rle && pixelCount * size_t(sourceBytes) > remaining) {
-        return Damaged(message, decoder, path, "the pixel data is cut short");
-    }
-    // A run packet is the smallest encoding: one count byte and one pixel for up to 128 pixels.
-    if (rle && pixelCount > (remaining / size_t(1 + sourceBytes) + 1) * 128) {
+    if (pixelCount * size_t(sourceBytes) > remaining) {
         return Damaged(message, decoder, path, "the pixel data is cut short");
     }
 
     AllocRGBA(width, height, true);
     const size_t stride = size_t(bufferWidth) * 4;
-    size_t read = 0;
     // Writes one file pixel at linear position i (file rows run bottom row first); false when
     // its palette index lies outside the map.
     const auto store = [&](size_t i, const uint8_t *in) {
@@ -307,36 +305,10 @@ imageDecodeResult_t zanImage::DecodeTGA(const uint8_t *data, size_t size, zanStr
             zanStr::Format("colour index %i is outside its %i-entry colour map", *in, colorMapLength));
     };
 
-    if (!rle) {
-        for (size_t i = 0; i < pixelCount; i++) {
-            if (!store(i, source + i * size_t(sourceBytes))) {
-                return badIndex(source + i * size_t(sourceBytes));
-            }
+    for (size_t i = 0; i < pixelCount; i++) {
+        if (!store(i, source + i * size_t(sourceBytes))) {
+            return badIndex(source + i * size_t(sourceBytes));
         }
-        return IDR_DECODED;
-    }
-    for (size_t i = 0; i < pixelCount;) {
-        if (read >= remaining) {
-            return Damaged(message, decoder, path, "the pixel data is cut short");
-        }
-        const uint8_t packet = source[read++];
-        const size_t count = size_t(packet & 0x7F) + 1;
-        if (count > pixelCount - i) {
-            return Damaged(message, decoder, path, "a run goes past the last pixel");
-        }
-        const bool run = (packet & 0x80) != 0;
-        const size_t packetBytes = run ? size_t(sourceBytes) : count * size_t(sourceBytes);
-        if (packetBytes > remaining - read) {
-            return Damaged(message, decoder, path, "the pixel data is cut short");
-        }
-        for (size_t k = 0; k < count; k++) {
-            const uint8_t *in = source + read + (run ? 0 : k * size_t(sourceBytes));
-            if (!store(i + k, in)) {
-                return badIndex(in);
-            }
-        }
-        read += packetBytes;
-        i += count;
     }
     return IDR_DECODED;
 }

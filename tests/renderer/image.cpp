@@ -9,6 +9,7 @@
 #include "math/color.h"
 #include "support/serviceSwap.h"
 #include "support/testFolder.h"
+#include "support/zipWriter.h"
 
 #include "renderer/imageFixtures.h"
 #include "support/glTestWindow.h"
@@ -77,9 +78,6 @@ std::vector<fixture_t> Fixtures() {
         {"TGA true colour carrying a colour map", IFT_TGA, TGA({2, 32, true}), true, 4, 8},
         {"TGA colour-mapped, 24-bit map", IFT_TGA, TGA({1, 24}), false, 4, 8},
         {"TGA colour-mapped, 32-bit map", IFT_TGA, TGA({1, 32}), true, 4, 8},
-        {"TGA run-length, 24 bits", IFT_TGA, TGA({10, 24}), false, 4, 8},
-        {"TGA run-length, 32 bits", IFT_TGA, TGA({10, 32}), true, 4, 8},
-        {"TGA run-length colour-mapped", IFT_TGA, TGA({9, 32}), true, 4, 8},
         {"BMP 8 bits, 256-entry palette", IFT_BMP, BMP({8}), false, 4, 8},
         {"BMP 8 bits, short palette", IFT_BMP, BMP({8, 40, 16}), false, 4, 8},
         {"BMP 16 bits (5-5-5)", IFT_BMP, BMP({16}), false, 4, 8},
@@ -172,9 +170,6 @@ TEST(Image, DamagedHeadersAreRefusedWithAWarning) {
     std::string lines(64, '\0');
     const std::string hugePNG = PNGFile(PNGHeader(40000, 40000, 8, 6), lines);
     const std::string tallPNG = PNGFile(PNGHeader(1, 20000, 8, 6), std::string(20000 * 5, '\0'));
-    // A 1 x 2 run-length file whose one packet is a run of 3.
-    const std::string runPastTheEnd =
-        patch(TGA({10, 24}).substr(0, 21), 12, le16(1) + le16(2)) + std::string("\x82\x01\x02\x03", 4);
     std::string badCRC = PNG(6);
     badCRC[8 + 8 + 13] ^= 0x01; // the IHDR checksum
 
@@ -190,7 +185,6 @@ TEST(Image, DamagedHeadersAreRefusedWithAWarning) {
         {"TGA of negative height", IFT_TGA, patch(TGA({2, 32}), 14, le16(0xFFFB)), "size"},
         {"TGA index past its colour map", IFT_TGA, patch(TGA({1, 24}), 5, le16(3)), "colour map"},
         {"TGA colour map past the file", IFT_TGA, patch(TGA({1, 24}), 5, le16(60000)), "cut short"},
-        {"TGA run past the last pixel", IFT_TGA, runPastTheEnd, "run"},
         {"BMP 2^31 - 1 pixels wide", IFT_BMP, patch(BMP({24}), 18, le32(0x7FFFFFFF)), "size"},
         {"BMP of height -2^31", IFT_BMP, patch(BMP({24}), 22, le32(0x80000000)), "size"},
         {"BMP 20000 pixels high", IFT_BMP, patch(BMP({24}), 22, le32(20000)), "size"},
@@ -251,7 +245,9 @@ TEST(Image, UnsupportedVariantsNameTheVariant) {
         {IFT_TGA, withType(1, 32, 24), "32 bits (indexed) is not supported for "},
         {IFT_TGA, withType(1, 16, 24), "unknown pixel bit for "},
         {IFT_TGA, withType(2, 16, 0), "unknown pixel bit for "},
-        {IFT_TGA, withType(10, 8, 0), "unknown pixel bit for "},
+        {IFT_TGA, withType(9, 8, 24), "RLE indexed images is not supported for "},
+        {IFT_TGA, withType(10, 24, 0), "RLE images is not supported for "},
+        {IFT_TGA, withType(10, 8, 0), "RLE images is not supported for "},
         {IFT_TGA, withType(3, 8, 0), "grayscale images is not supported for "},
         {IFT_TGA, withType(11, 8, 0), "RLE grayscale images is not supported for "},
         {IFT_TGA, withType(0, 24, 0), " has unknown tga type"},
@@ -387,6 +383,26 @@ TEST_F(ImageFile, APictureLargerThanATextureIsRefusedBeforeItIsDecoded) {
     zanImage edge;
     edge.LoadFromFile("gfx/edge.png");
     EXPECT_EQ(4096, edge.GetImageWidth());
+}
+
+// A run-length TGA is refused in a package as anywhere else, naming the file it came from.
+class ImageFileDeathTest : public ImageFile {};
+
+TEST_F(ImageFileDeathTest, ARunLengthTGAInAPackageEndsTheProgramNamingTheFile) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::string runLength = zanTestImages::TGA({2, 32});
+    runLength[2] = 10;
+    zanTest::zipWriter zip;
+    zip.Add("gfx/hud/packed.tga", runLength);
+    zip.WriteTo(base / "pictures.qar");
+    pak.LoadZipFile("pictures.qar", true, false);
+    EXPECT_EXIT(
+        {
+            zanImage image;
+            image.LoadFromFile("gfx/hud/packed.tga");
+        },
+        testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR),
+        "RLE images is not supported for gfx/hud/packed.tga");
 }
 
 TEST_F(ImageFile, ALongPathIsCutToTheField) {

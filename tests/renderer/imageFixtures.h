@@ -1,8 +1,8 @@
 // Picture files built at test time, byte by byte, so that every decoder is checked against
-// files made without the engine's own code: TGA (true colour and colour-mapped, plain and
-// run-length encoded), BMP (8, 16, 24 and 32 bits, with the 40- and 124-byte information
-// headers) and PNG (every colour type, 8 and 16 bits, deflated with zlib and checksummed with
-// zlib's CRC). All of them hold the same reference picture unless a test asks otherwise.
+// files made without the engine's own code: TGA (true colour and colour-mapped), BMP (8, 16, 24 and 32 bits,
+// with the 40- and 124-byte information headers) and PNG (every colour type, 8 and 16 bits, deflated with
+// zlib and checksummed with zlib's CRC). All of them hold the same reference picture unless a test asks
+// otherwise.
 //
 //     const std::string tga = zanTestImages::TGA({2, 32});
 //     image.Decode(IFT_TGA, Bytes(tga), tga.size(), message);
@@ -32,8 +32,7 @@ struct picture_t {
 
 // 3 x 5, so that TGA and BMP buffers round up (to 4 x 8) and 24-bit BMP rows need padding.
 // Colours are multiples of 8, which the 5-5-5 BMP keeps exactly; every pixel differs except
-// row 2 and the end of row 3, whose equal pixels give the run-length encoders a run that
-// crosses a row boundary.
+// row 2 and the end of row 3, so a colour map holds fewer entries than the picture has pixels.
 inline const picture_t &Reference() {
     static const picture_t picture = [] {
         picture_t p;
@@ -49,8 +48,6 @@ inline const picture_t &Reference() {
                 p.pixels.push_back(c);
             }
         }
-        // Row 3 ends with row 2's colour: files store row 3 just before row 2, so a run
-        // crosses the row boundary.
         p.pixels[11] = {128, 64, 32, 200};
         return p;
     }();
@@ -92,44 +89,13 @@ inline void Put32BE(std::string &s, uint32_t v) {
 }
 
 struct tga_t {
-    int type;              // 1, 2, 9 or 10
+    int type;              // 1 or 2
     int bits;              // pixel depth of true-colour files; colour-map entry bits of mapped ones
     bool extraMap = false; // a true-colour file that carries a colour map anyway
 };
 
-// Run-length packets over the pixel stream (rows running on into each other): runs of equal
-// elements, raw packets between them.
-inline std::string RunLengthEncode(const std::vector<std::string> &elements) {
-    std::string out;
-    size_t i = 0;
-    while (i < elements.size()) {
-        size_t run = 1;
-        while (i + run < elements.size() && run < 128 && elements[i + run] == elements[i]) {
-            run++;
-        }
-        if (run > 1) {
-            Put8(out, 0x80 | unsigned(run - 1));
-            out += elements[i];
-            i += run;
-            continue;
-        }
-        size_t raw = 1;
-        while (i + raw < elements.size() && raw < 128 &&
-               !(i + raw + 1 < elements.size() && elements[i + raw] == elements[i + raw + 1])) {
-            raw++;
-        }
-        Put8(out, unsigned(raw - 1));
-        for (size_t k = 0; k < raw; k++) {
-            out += elements[i + k];
-        }
-        i += raw;
-    }
-    return out;
-}
-
 inline std::string TGA(const tga_t &f, const picture_t &p = Reference()) {
-    const bool mapped = f.type == 1 || f.type == 9;
-    const bool rle = f.type == 9 || f.type == 10;
+    const bool mapped = f.type == 1;
     std::vector<rgba_t> colours;
     std::vector<uint8_t> indices;
     Palette(p, colours, indices);
@@ -170,12 +136,8 @@ inline std::string TGA(const tga_t &f, const picture_t &p = Reference()) {
             elements.push_back(mapped ? std::string(1, char(indices[i])) : bgr(p.pixels[i]));
         }
     }
-    if (rle) {
-        s += RunLengthEncode(elements);
-    } else {
-        for (const std::string &e : elements) {
-            s += e;
-        }
+    for (const std::string &e : elements) {
+        s += e;
     }
     return s;
 }
