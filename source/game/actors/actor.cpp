@@ -13,6 +13,7 @@
 #include "math/zmath.h"
 #include "renderer/renderModel.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -199,6 +200,19 @@ void zanActor::PlaySound(const zanStr &name) {
     zanGameObject::PlaySound(name);
 }
 
+void zanActor::ReadDefinitionFloat(const char *key, float &out, float defaultValue) const {
+    out = defaultValue;
+    if (definition == nullptr || !definition->GetFloat(key, out, defaultValue)) {
+        return;
+    }
+    if (!std::isfinite(out)) {
+        zanStr text;
+        definition->GetString(key, text);
+        zan::cLog->Error("zanActor::Spawn: actor definition %d: %s \"%s\" is not a finite number\n", defType,
+                         key, text.c_str());
+    }
+}
+
 void zanActor::Spawn() {
     zanWorldObject::Spawn();
     gameTicks = 0;
@@ -206,18 +220,18 @@ void zanActor::Spawn() {
     if (definition != nullptr) {
         // Each getter stores its default first: a missing key gives the default, not the
         // constructor's value.
-        definition->GetFloat("radius", radius, 10.24f);
-        definition->GetFloat("height", height, 10.24f);
-        definition->GetFloat("stepHeight", stepHeight, 16.0f);
-        definition->GetFloat("wallRadius", wallRadius, 5.12f);
-        definition->GetFloat("mass", mass, 10.24f);
-        definition->GetFloat("friction", friction, 0.5f);
-        definition->GetFloat("airFriction", airFriction, 1.0f);
-        definition->GetFloat("waterFriction", waterFriction, 0.5f);
-        definition->GetFloat("gravity", gravity, 0.0f);
-        definition->GetFloat("bounceDamp", bounceDamp, 0.0f);
-        definition->GetFloat("animSpeed", animSpeed, 4.0f);
-        definition->GetFloat("sleepRange", sleepRange, 4096.0f);
+        ReadDefinitionFloat("radius", radius, 10.24f);
+        ReadDefinitionFloat("height", height, 10.24f);
+        ReadDefinitionFloat("stepHeight", stepHeight, 16.0f);
+        ReadDefinitionFloat("wallRadius", wallRadius, 5.12f);
+        ReadDefinitionFloat("mass", mass, 10.24f);
+        ReadDefinitionFloat("friction", friction, 0.5f);
+        ReadDefinitionFloat("airFriction", airFriction, 1.0f);
+        ReadDefinitionFloat("waterFriction", waterFriction, 0.5f);
+        ReadDefinitionFloat("gravity", gravity, 0.0f);
+        ReadDefinitionFloat("bounceDamp", bounceDamp, 0.0f);
+        ReadDefinitionFloat("animSpeed", animSpeed, 4.0f);
+        ReadDefinitionFloat("sleepRange", sleepRange, 4096.0f);
         definition->GetInt("health", health, 100);
         definition->GetInt("impactType", impactType, 0);
         definition->GetInt("modelVariation", modelVariation, 0);

@@ -45,8 +45,8 @@ void zanEmitter::Spawn() {
     if (definition == nullptr) {
         return;
     }
-    definition->GetFloat("drawDistance", drawDistance, 0.0f);
-    definition->GetFloat("randomness", randomness, 0.0f);
+    ReadDefinitionFloat("drawDistance", drawDistance, 0.0f);
+    ReadDefinitionFloat("randomness", randomness, 0.0f);
     definition->GetString("fxModel", fxModel);
 }
 
@@ -78,9 +78,9 @@ void zanAmbience::Spawn() {
     if (definition == nullptr) {
         return;
     }
-    definition->GetFloat("soundDistance", soundDistance, 0.0f);
-    definition->GetFloat("volume", volume, 0.0f);
-    definition->GetFloat("randomness", randomness, 0.0f);
+    ReadDefinitionFloat("soundDistance", soundDistance, 0.0f);
+    ReadDefinitionFloat("volume", volume, 0.0f);
+    ReadDefinitionFloat("randomness", randomness, 0.0f);
     definition->GetString("soundShader", soundShader);
 }
 

@@ -141,15 +141,15 @@ void zanAI::PrintInfo(FILE *file) {
 void zanAI::Spawn() {
     zanActor::Spawn();
     if (definition != nullptr) {
-        definition->GetFloat("ai.meleeRange", meleeRange, 81.92f);
-        definition->GetFloat("ai.attackRange", attackRange, 819.2f);
-        definition->GetFloat("ai.leashRadius", leashRadius, 2048.0f);
-        definition->GetFloat("ai.sightFOV", sightFOV, 0.785f);
-        definition->GetFloat("ai.spanWidth", spanWidth, 2.5f);
-        definition->GetFloat("ai.quietRange", quietRange, 204.8f);
-        definition->GetFloat("ai.loudRange", loudRange, 1536.0f);
-        definition->GetFloat("ai.desiredYawSpeed", desiredYawSpeed, 1.0f);
-        definition->GetFloat("ai.drawDistanceFactor", drawDistanceFactor, 1.0f);
+        ReadDefinitionFloat("ai.meleeRange", meleeRange, 81.92f);
+        ReadDefinitionFloat("ai.attackRange", attackRange, 819.2f);
+        ReadDefinitionFloat("ai.leashRadius", leashRadius, 2048.0f);
+        ReadDefinitionFloat("ai.sightFOV", sightFOV, 0.785f);
+        ReadDefinitionFloat("ai.spanWidth", spanWidth, 2.5f);
+        ReadDefinitionFloat("ai.quietRange", quietRange, 204.8f);
+        ReadDefinitionFloat("ai.loudRange", loudRange, 1536.0f);
+        ReadDefinitionFloat("ai.desiredYawSpeed", desiredYawSpeed, 1.0f);
+        ReadDefinitionFloat("ai.drawDistanceFactor", drawDistanceFactor, 1.0f);
         definition->GetInt("ai.attackChance", attackChance, 100);
         definition->GetBool("ai.altstance", bAltStance, false);
         definition->GetBool("ai.noKnockBack", bNoKnockBack, false);

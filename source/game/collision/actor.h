@@ -225,6 +225,9 @@ class zanActor : public zanWorldObject {
     // the three steps below; the level loader then copies the placement in with SetSpawnParams
     // (before it stores the record in mapActor) and gives the map's model.
     void SetSpawnParams(mapActor_t *record);
+    // A number of the definition, its default when the key is missing; NaN or an infinity is
+    // refused with the engine's fatal error naming the definition and the key.
+    void ReadDefinitionFloat(const char *key, float &out, float defaultValue) const;
     void SetFlagsFromDefinition();
     void InitFootSteps();
     void SetupHeadTrack();

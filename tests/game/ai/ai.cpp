@@ -2,6 +2,7 @@
 // flags at level start, the regeneration count, the difficulty's scalars, the state dump, the
 // agitation steps, the shared noise events (kept, dropped, heard, cleared by the play loop) and
 // the view the rooms below read of an enemy.
+#include "framework/log.h"
 #include "game/actors/enemyState.h"
 #include "game/world/world.h"
 
@@ -89,6 +90,29 @@ TEST_F(AI, SpawnSquaresTheDefinitionsRangesAndTheirDefaults) {
     // Placed where it spawned; without a sector the leash keeps the spawn height.
     EXPECT_EQ(0.0f, defaults->vLeashOrigin.z);
     EXPECT_EQ(0.0f, defaults->desiredYaw);
+}
+
+// A number that is not one refuses the definition, naming the key, as the other definition files
+// refuse theirs; the actor's own keys and the enemy's alike.
+TEST_F(AI, ANonFiniteNumberInTheDefinitionIsFatal) {
+    const std::string huge = "1" + std::string(400, '0');
+    const struct {
+        const char *key;
+        std::string value;
+    } cases[] = {
+        {"ai.meleeRange", "nan"},
+        {"ai.sightFOV", "inf"},
+        {"radius", "-infinity"},
+        {"mass", huge},
+    };
+    for (const auto &c : cases) {
+        zanDict definition = Definition({{c.key, c.value.c_str()}});
+        EXPECT_EXIT(Spawn(&definition), testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR),
+                    std::string(c.key) + " \"" + c.value.substr(0, 20) + "[0-9]*\" is not a finite number")
+            << c.key;
+    }
+    zanDict fine = Definition({{"ai.meleeRange", "-5.5"}, {"radius", "1e3"}});
+    EXPECT_NE(nullptr, Spawn(&fine));
 }
 
 TEST_F(AI, TheDifficultySetsTheAnimationAndBlendScalars) {
