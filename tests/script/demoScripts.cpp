@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -73,6 +74,7 @@ using DemoScripts = ScriptHost;
 TEST_F(DemoScripts, TheCoreAndEveryLevelScriptBuildWithoutAMessage) {
     zanMenuRecordingGame game;
     zanTest::ServiceSwap<zanGameInterface> localSwap{zanGame::cLocal, &game};
+    game.defs.AddDefaultGameVars();
     PrintCapture printed;
     const scriptFiles_t package = PackageScripts();
     Start(package);
@@ -81,6 +83,15 @@ TEST_F(DemoScripts, TheCoreAndEveryLevelScriptBuildWithoutAMessage) {
     EXPECT_EQ(std::vector<std::string>{}, EngineMessages(printed)) << "scripts/main.txt";
     EXPECT_EQ("", std::string(Host().ErrorText().c_str()));
     EXPECT_EQ(std::vector<int>{MENU_MAIN}, game.opened) << "the core script's main ran";
+    // The game starts with no maps to go to; the package's own script names them.
+    const std::pair<const char *, const char *> maps[] = {{"g_startmap", "maps/demo.map"},
+                                                          {"g_restartmap", "maps/demo.map"},
+                                                          {"g_trainingmap", "maps/room.map"}};
+    for (const auto &[variable, map] : maps) {
+        zanStr value;
+        EXPECT_TRUE(game.defs.gameVars.GetString(variable, value)) << variable;
+        EXPECT_STREQ(map, value.c_str()) << variable;
+    }
 
     const std::vector<std::string> levels = LevelScripts(package);
     EXPECT_NE(levels.end(), std::find(levels.begin(), levels.end(), "scripts/maps/demo.txt"));

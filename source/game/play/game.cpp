@@ -68,9 +68,6 @@ zanCvar zanGameLocal::cvarUnderwaterBob("g_underwaterbob", CVF_BOOL | CVF_CONFIG
                                         "Enables underwater head bobbing");
 zanCvar zanGameLocal::cvarViolenceLevel("g_violencelevel", CVF_INT | CVF_CONFIG, "0", 0.0f, 2.0f,
                                         "Violence level for blood effects and deaths");
-zanCvar zanGameLocal::cvarStartMap("g_startmap", CVF_STRING, "maps/demo.map", "Map a new game starts at");
-zanCvar zanGameLocal::cvarTrainingMap("g_trainingmap", CVF_STRING, "maps/room.map", "Map of the training");
-zanCvar zanGameLocal::cvarRestartMap("g_restartmap", CVF_STRING, "maps/demo.map", "Map a restart starts at");
 
 zanGameLocal::zanGameLocal()
     : smallFont(nullptr), bigFont(nullptr), ttfFont(nullptr), gameTics(0), state(GS_START), pendingState(0),
@@ -99,9 +96,6 @@ void zanGameLocal::Init() {
     }
     InitSaveFolder();
     defs.AddDefaultGameVars();
-    defs.gameVars.SetAdd("g_startmap", cvarStartMap.GetValue());
-    defs.gameVars.SetAdd("g_trainingmap", cvarTrainingMap.GetValue());
-    defs.gameVars.SetAdd("g_restartmap", cvarRestartMap.GetValue());
     defs.LoadDefinitions();
     defs.InitFileLookups();
     if (zanGame::cTranslation != nullptr) {

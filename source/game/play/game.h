@@ -153,11 +153,6 @@ class zanGameLocal : public zanGameInterface {
     static zanCvar cvarUnderwaterBob;
     static zanCvar cvarViolenceLevel;
     static zanCvar cvarAltSoundTrack;
-    // The maps a new game, training and a restart start at: the game variables of the same
-    // names take them when the game starts, and a script may name others after that.
-    static zanCvar cvarStartMap;
-    static zanCvar cvarTrainingMap;
-    static zanCvar cvarRestartMap;
 
     static bool bShowSoundStats;
     static bool bShowObjectStats;
