@@ -124,7 +124,7 @@ TEST(Startup, TheProgramHasTheDeveloperToolsCommands) {
          item = item->GetNext()) {
         commands.insert(item->GetName());
     }
-    for (const char *tool : {"convertobj", "exportobj", "exportanimobj", "makesprite"}) {
+    for (const char *tool : {"convertobj", "exportobj", "exportanimobj", "makesprite", "buildvis"}) {
         EXPECT_EQ(1u, commands.count(tool)) << tool;
     }
 }

@@ -11,8 +11,8 @@
 // maps/arena.map (the enemies' level: a wall, deep and shallow water, a death pit, a restricted area and
 // placed enemies). The fixture folder gets the test maps, the benchmark folder large.map, a map of 20,000
 // sectors. The collision model's test maps are built from rows of squares: areas of every kind, cliffs, an
-// L-shaped room and static meshes. The build runs it; nothing it writes is committed. The same arguments
-// always give the same bytes.
+// L-shaped room and static meshes; the visibility baker's from a wall with a cube behind it. The build runs
+// it; nothing it writes is committed. The same arguments always give the same bytes.
 #include "core/archive.h"
 
 #include "generatedFile.h"
@@ -1346,6 +1346,32 @@ map_t Meshes() {
     return map;
 }
 
+// The visibility baker's fixture: three squares of 128 apart from each other, a wall between the
+// first two and a cube behind the wall. From the near square (x 0 to 128, sectors 0 and 1) the
+// wall hides the cube; from the far square (x 512 to 640, sectors 2 and 3) both are seen; the
+// third square (sectors 4 and 5, beside the near one) is steep ground, whose sectors see every
+// mesh without a look. The wall (mesh 0) stands in grid cell 0, the cube (mesh 1) in cell 1.
+map_t Visibility() {
+    map_t map;
+    map.areas.push_back({});
+    map.areas.push_back({0x2000, 0.0f, 0, 255});
+    AddFloor(map, 0.0f, 0.0f, 1, 1, 128.0f, 0.0f, 1024.0f, [](int, int) { return 0; });
+    AddFloor(map, 512.0f, 0.0f, 1, 1, 128.0f, 0.0f, 1024.0f, [](int, int) { return 0; });
+    AddFloor(map, 0.0f, 256.0f, 1, 1, 128.0f, 0.0f, 1024.0f, [](int, int) { return 1; });
+    LinkNeighbours(map);
+    map.columns = 2;
+    map.rows = 1;
+    const char *cube = "models/test/unitcube.bin";
+    map.cells = {
+        {{-64, -1088},
+         {320, 1152},
+         {{{272, 64, 256}, {-16, -1088, -768}, {16, 1088, 768}, 0, cube, {32, 2176, 1536}}}},
+        {{320, -1088}, {704, 1152}, {{{400, 64, 16}, {-16, -16, -16}, {16, 16, 16}, 0, cube, {32, 32, 32}}}},
+    };
+    map.actors.push_back(PlayerStart(96.0f, 32.0f, 0));
+    return map;
+}
+
 bool SaveMap(const map_t &map, const std::string &path) {
     zanArchive *archive = Write(map);
     const bool saved = Save(*archive, path);
@@ -1396,6 +1422,7 @@ int main(int argc, char **argv) {
     maps.push_back({fixtures + "/watermoves.map", WaterMoves()});
     maps.push_back({fixtures + "/lcorner.map", LCorner()});
     maps.push_back({fixtures + "/meshes.map", Meshes()});
+    maps.push_back({fixtures + "/vis.map", Visibility()});
     maps.push_back({bench + "/large.map", Large()});
 
     for (const auto &[path, map] : maps) {

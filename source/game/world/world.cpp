@@ -117,6 +117,32 @@ bool sector_t::Contains(float x, float y) const {
     return true;
 }
 
+zanQuat staticMesh_t::NormalizedRotation(const zanQuat &stored) {
+    zanQuat q = stored;
+    if (q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w != 0.0f) {
+        q.Normalize();
+    }
+    return q;
+}
+
+zanMatrix staticMesh_t::PlacementTransform(const zanVec3 &origin, const zanVec3 &scale,
+                                           const zanQuat &rotation) {
+    const zanMatrix turn(rotation);
+    const float factor[3] = {scale.x, scale.y, scale.z};
+    zanMatrix m;
+    for (int row = 0; row < 3; row++) {
+        for (int col = 0; col < 3; col++) {
+            m[row * 4 + col] = turn[col * 4 + row] * factor[row];
+        }
+        m[row * 4 + 3] = 0.0f;
+    }
+    m[12] = origin.x;
+    m[13] = origin.y;
+    m[14] = origin.z;
+    m[15] = 1.0f;
+    return m;
+}
+
 zanWorldLocal::~zanWorldLocal() {
     // The process ends with _exit; only a test's own world gets here.
     sectorTree.Free();
@@ -525,22 +551,8 @@ bool zanWorldLocal::LoadStaticMeshes() {
             }
             m.modelName = name != nullptr ? name : "";
             m.model = LoadMeshModel(m.modelName);
-            const zanQuat &q = m.rotation;
-            if (q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w != 0.0f) {
-                m.rotation.Normalize();
-            }
-            const zanMatrix rotation(m.rotation);
-            const float scale[3] = {m.scale.x, m.scale.y, m.scale.z};
-            for (int row = 0; row < 3; row++) {
-                for (int col = 0; col < 3; col++) {
-                    m.transform[row * 4 + col] = rotation[col * 4 + row] * scale[row];
-                }
-                m.transform[row * 4 + 3] = 0.0f;
-            }
-            m.transform[12] = m.origin.x;
-            m.transform[13] = m.origin.y;
-            m.transform[14] = m.origin.z;
-            m.transform[15] = 1.0f;
+            m.rotation = staticMesh_t::NormalizedRotation(m.rotation);
+            m.transform = staticMesh_t::PlacementTransform(m.origin, m.scale, m.rotation);
             m.bounds = m.bounds + m.origin;
             m.index = numStaticMeshes++;
             all.AddPoint(m.bounds.min);

@@ -154,6 +154,13 @@ struct staticMesh_t {
     const char *modelName;
     zanVantorModel *model = nullptr;
     int32_t index; // the mesh's bit in the visibility set
+
+    // The stored rotation, normalised unless its length is 0 (which is kept as it is).
+    static zanQuat NormalizedRotation(const zanQuat &stored);
+    // The placement's model matrix: the rotation's matrix with its 3 x 3 part transposed, row i
+    // scaled by the scale's component i, translated to the origin. The loader and the visibility
+    // baker both place meshes through it, so both see a mesh at the same place.
+    static zanMatrix PlacementTransform(const zanVec3 &origin, const zanVec3 &scale, const zanQuat &rotation);
 };
 
 enum EnumStaticMeshFlags : uint32_t {

@@ -1,0 +1,380 @@
+#include "tools/visBaker.h"
+
+#include "core/input.h"
+#include "framework/log.h"
+#include "framework/zstring.h"
+#include "math/color.h"
+#include "math/quat.h"
+#include "math/zmath.h"
+#include "renderer/font.h"
+#include "renderer/material.h"
+#include "renderer/matrixStack.h"
+#include "renderer/model.h"
+#include "renderer/render.h"
+#include "renderer/renderUtils.h"
+#include "rhi/rhi.h"
+#include "rhi/rhiShader.h"
+#include "rhi/rhiState.h"
+#include "system/window.h"
+#include "tools/visMap.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr uint32_t COLOUR_STEP = 104681;
+// The clear colour (0, 0, 0, 1) as read back: no mesh.
+constexpr uint32_t CLEAR_PIXEL = 0xFF000000u;
+constexpr uint32_t OPAQUE = 0xFF000000u;
+
+// Sector flags: steep ground (0x2000) and the 0x4000 kind see every mesh; the crawl flags
+// (0x80, 0x100) bring the eye down to the floor; a ceiling (0x40) without them caps the eye.
+constexpr uint16_t SECTOR_SEES_ALL = 0x2000 | 0x4000;
+constexpr uint16_t SECTOR_CRAWL = 0x80 | 0x100;
+constexpr uint16_t SECTOR_HEIGHT_FLAGS = 0x40 | SECTOR_CRAWL;
+constexpr uint16_t SECTOR_CEILING = 0x40;
+
+// Beyond the area's draw distance a mesh is still rendered this far, since a large one reaches
+// into view from farther away than its origin suggests.
+constexpr float REACH_BEYOND_DRAW_DISTANCE = 4000.0f;
+constexpr float Z_NEAR = 0.1f;
+constexpr float FIELD_OF_VIEW = 80.0f;
+// Eye heights over the floor (2, 5, 12 and 24 world scales) and their cap: the highest, or
+// 5 world scales under a ceiling.
+constexpr float EYE_HEIGHTS[] = {20.48f, 51.2f, 122.88f, 245.76f};
+constexpr float EYE_CAP = 245.76f;
+constexpr float UNDER_CEILING = 51.2f;
+constexpr float CRAWL_EYE = 12.8f;
+// The view rings: up, down and level, with their number of directions.
+constexpr float RING_PITCH = zanMath::pi / 3.0f;
+constexpr int RING_VIEWS_TILTED = 4;
+constexpr int RING_VIEWS_LEVEL = 6;
+// Where the progress lines are drawn, in window pixels.
+constexpr float PROGRESS_X = 8.0f;
+constexpr float PROGRESS_Y = 8.0f;
+constexpr float PROGRESS_LINE = 16.0f;
+
+// The height at (x, y) of the plane through the three corners' ceilings; fallback for a
+// ceiling that stands upright.
+float CeilingAt(const visSector_t &sector, float x, float y, float fallback) {
+    const zanVec3 a(sector.corners[0].x, sector.corners[0].y, sector.ceilingZ[0]);
+    const zanVec3 b(sector.corners[1].x, sector.corners[1].y, sector.ceilingZ[1]);
+    const zanVec3 c(sector.corners[2].x, sector.corners[2].y, sector.ceilingZ[2]);
+    const zanVec3 normal = (b - a).Cross(c - a);
+    if (normal.z == 0.0f) {
+        return fallback;
+    }
+    return a.z - (normal.x * (x - a.x) + normal.y * (y - a.y)) / normal.z;
+}
+
+bool OverlapsXY(const zanBound &a, const zanBound &b) {
+    return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y;
+}
+
+} // namespace
+
+zanVisBaker::zanVisBaker() = default;
+
+zanVisBaker::~zanVisBaker() {
+    Release();
+}
+
+uint32_t zanVisBaker::NextColourCode(uint32_t code) {
+    do {
+        code += COLOUR_STEP;
+    } while (code == 0 || code == 0xFFFFFFFFu);
+    return code;
+}
+
+int zanVisBaker::MaskBytes(int meshes) {
+    return ((meshes + 63) >> 3) & ~7;
+}
+
+void zanVisBaker::Release() {
+    objects.clear();
+    candidates.clear();
+    inView.clear();
+    program = nullptr;
+}
+
+bool zanVisBaker::Setup(const zanVisMap &map) {
+    Release();
+    if (map.MeshCount() == 0) {
+        zan::cLog->Printf("buildvis: the map has no static meshes; nothing to bake\n");
+        return false;
+    }
+    if (zanRHI::cShaders == nullptr || zanRHI::cState == nullptr || zan::cWindow == nullptr) {
+        zan::cLog->Warning("buildvis: no renderer to bake with\n");
+        return false;
+    }
+    // A program that did not build would draw nothing, and every mesh would be baked hidden.
+    program = zanRHI::cShaders->LoadShaderProgram(PROGRAM);
+    if (program == nullptr || program->LinkFailed()) {
+        zan::cLog->Warning("buildvis: %s did not build; nothing baked\n", PROGRAM);
+        program = nullptr;
+        return false;
+    }
+    width = zan::cWindow->GetVideoWidth();
+    height = zan::cWindow->GetVideoHeight();
+    if (width <= 0 || height <= 0) {
+        zan::cLog->Warning("buildvis: no window to read back\n");
+        program = nullptr;
+        return false;
+    }
+    pixels.assign(size_t(width) * size_t(height), 0);
+    distinct.reserve(pixels.size());
+
+    // Colour codes and bits follow the meshes in map order, cell by cell.
+    objects.reserve(size_t(map.MeshCount()));
+    uint32_t code = 0;
+    for (const std::vector<visMesh_t> &cell : map.cells) {
+        for (const visMesh_t &mesh : cell) {
+            object_t object;
+            object.bound = mesh.bound;
+            object.model = zanRender::cModels->Load(mesh.model.c_str(), false);
+            object.transform = mesh.transform;
+            code = NextColourCode(code);
+            const uint32_t r = code & 0xFF;
+            const uint32_t g = (code >> 8) & 0xFF;
+            const uint32_t b = (code >> 16) & 0xFF;
+            object.colour = zanVec3(float(r) / 255.0f, float(g) / 255.0f, float(b) / 255.0f);
+            object.pixel = r | (g << 8) | (b << 16) | OPAQUE;
+            object.index = int(objects.size());
+            objects.push_back(object);
+        }
+    }
+    mask.assign(size_t(MaskBytes(map.MeshCount())), 0);
+    candidates.reserve(objects.size());
+    inView.reserve(objects.size());
+
+    program->Bind();
+    colourLocation = program->GetUniformLocation("uVisColor");
+    maskedLocation = program->GetUniformLocation("uIsMasked");
+    program->SetUniformAt(program->GetUniformLocation("uDiffuse"), 0);
+    program->SetUniformAt(maskedLocation, 0);
+    view = zanRenderView();
+    view.FitToScreen();
+    view.zNear = Z_NEAR;
+    return true;
+}
+
+bool zanVisBaker::Bake(const zanVisMap &map, float sampleSpacing, zanArchiveDataSet &records) {
+    records.Init();
+    stopped = false;
+    samplePoints = 0;
+    spacing = sampleSpacing;
+    if (!Setup(map)) {
+        return false;
+    }
+    const int sectors = int(map.sectors.size());
+    for (int s = 0; s < sectors && !stopped; s++) {
+        std::fill(mask.begin(), mask.end(), 0);
+        // Read before the sector: the stop takes effect once it is done.
+        stopped = EscapePressed();
+        BakeSector(map, s);
+        records.AddChunk(mask.data(), int(mask.size()));
+    }
+    Release();
+    return true;
+}
+
+bool zanVisBaker::EscapePressed() {
+    bool escape = false;
+    zan::cInput->PollInput();
+    for (const inputEvent_t *event = zan::cInput->NextEvent(); event != nullptr;
+         event = zan::cInput->NextEvent()) {
+        escape = escape || (event->type == IE_KEYDOWN && event->data1 == KEY_ESCAPE);
+    }
+    return escape;
+}
+
+void zanVisBaker::BakeSector(const zanVisMap &map, int index) {
+    const visSector_t &sector = map.sectors[size_t(index)];
+    if ((sector.flags & SECTOR_SEES_ALL) != 0) {
+        for (const object_t &object : objects) {
+            SetBit(object.index);
+        }
+        return;
+    }
+    sampler.Sample(sector.corners, spacing);
+    if (sampler.Truncated()) {
+        zan::cLog->Warning(
+            "buildvis: sector %d is too large for its sample spacing; only %zu of its points are "
+            "tested\n",
+            index, sampler.Points().size());
+    }
+    const float reach = map.DrawDistance(sector) + REACH_BEYOND_DRAW_DISTANCE;
+    view.zFar = reach;
+    GatherCandidates(sector, reach);
+    const std::vector<zanVec3> &points = sampler.Points();
+    for (size_t p = 0; p < points.size(); p++) {
+        ViewRing(sector, points[p], RING_PITCH, RING_VIEWS_TILTED);
+        ViewRing(sector, points[p], -RING_PITCH, RING_VIEWS_TILTED);
+        ViewRing(sector, points[p], 0.0f, RING_VIEWS_LEVEL);
+        DrawProgress(int(p), int(points.size()), index, int(map.sectors.size()));
+        samplePoints++;
+    }
+}
+
+void zanVisBaker::GatherCandidates(const visSector_t &sector, float reach) {
+    candidates.clear();
+    zanBound floor;
+    for (const zanVec3 &corner : sector.corners) {
+        floor.AddPoint(corner);
+    }
+    for (object_t &object : objects) {
+        zanBound grown = object.bound;
+        grown += reach;
+        if (OverlapsXY(grown, floor)) {
+            candidates.push_back(&object);
+        }
+    }
+}
+
+void zanVisBaker::ViewRing(const visSector_t &sector, const zanVec3 &point, float pitch, int views) {
+    float cap = point.z + EYE_CAP;
+    if ((sector.flags & SECTOR_HEIGHT_FLAGS) == SECTOR_CEILING) {
+        cap = CeilingAt(sector, point.x, point.y, cap + UNDER_CEILING) - UNDER_CEILING;
+    }
+    view.yaw = 0.0f;
+    view.pitch = 0.0f;
+    view.roll = 0.0f;
+    view.SetFOV(FIELD_OF_VIEW);
+    const bool crawl = (sector.flags & SECTOR_CRAWL) != 0;
+    ApplyState();
+    for (int i = 0; i < views; i++) {
+        const float yaw = 2.0f * zanMath::pi * float(i) / float(views);
+        view.orientation = zanQuat(yaw + zanMath::pi, zanVec3::vecUp) * zanQuat(-pitch, zanVec3::vecRight);
+        if (crawl) {
+            view.origin = zanVec3(point.x, point.y, point.z + CRAWL_EYE);
+            view.SetupMatrices();
+            // A square view: the crawl space is as wide as it is high.
+            zanMatrix square;
+            const float focal = 1.0f / std::tan(view.fov * zanMath::pi / 360.0f);
+            const float n = view.zNear;
+            const float f = view.zFar;
+            for (int e = 0; e < 16; e++) {
+                square[e] = 0.0f;
+            }
+            square[0] = focal;
+            square[5] = focal;
+            square[10] = -(f + n) / (f - n);
+            square[11] = -1.0f;
+            square[14] = -2.0f * f * n / (f - n);
+            view.projection = square;
+            view.MakeClipPlanes();
+            view.CommitToUniformBuffer();
+            DrawAndRead();
+            continue;
+        }
+        for (float h : EYE_HEIGHTS) {
+            view.origin = zanVec3(point.x, point.y, std::min(cap, point.z + h));
+            view.SetupMatrices();
+            view.MakeClipPlanes();
+            view.CommitToUniformBuffer();
+            DrawAndRead();
+        }
+    }
+}
+
+// The progress text changes the state each sample point, so every ring sets it again; the
+// render state skips whatever is already so.
+void zanVisBaker::ApplyState() {
+    zanRHIState *state = zanRHI::cState;
+    state->SetScissorRectState(false);
+    state->SetViewport(0, 0, width, height);
+    state->SetDepth(true);
+    state->SetDepthMask(1);
+    state->SetColorMask(1);
+    state->SetActiveTexture(0);
+    state->SetCull(true);
+    state->SetCullType(RCT_BACK);
+    state->SetBlend(false);
+    state->SetClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+}
+
+void zanVisBaker::DrawAndRead() {
+    zanRHIState *state = zanRHI::cState;
+    state->ClearBuffer(7);
+    program->Bind();
+    zanRender::cMatrixStack->LoadProjectionMatrix(view.projection);
+    zanRender::cMatrixStack->LoadModelViewMatrix(view.modelView);
+    inView.clear();
+    for (object_t *object : candidates) {
+        if (view.TestBoundingBox(object->bound)) {
+            inView.push_back(object);
+            DrawObject(*object);
+        }
+    }
+    state->ForcePipelineSync();
+    void *target = pixels.data();
+    state->ReadPixelsFromFrameBuffer(&target);
+
+    // Flat colours come back in long runs: dropping the repeats first leaves little to sort.
+    distinct.clear();
+    uint32_t previous = CLEAR_PIXEL;
+    for (uint32_t pixel : pixels) {
+        if (pixel != previous) {
+            distinct.push_back(pixel);
+            previous = pixel;
+        }
+    }
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    for (const object_t *object : inView) {
+        if (!BitSet(object->index) && object->pixel != CLEAR_PIXEL &&
+            std::binary_search(distinct.begin(), distinct.end(), object->pixel)) {
+            SetBit(object->index);
+        }
+    }
+}
+
+void zanVisBaker::DrawObject(object_t &object) {
+    zanVantorModel *model = object.model.Get();
+    if (model == nullptr || !model->IsValid() || model->nodes[0].meshObjects.Length() == 0) {
+        return;
+    }
+    zanRHIState *state = zanRHI::cState;
+    zanRender::cMatrixStack->PushMatrix(zanMatrixStack::MODELVIEW);
+    zanRender::cMatrixStack->MultMatrix(object.transform);
+    program->SetUniformAt(colourLocation, object.colour);
+    zanArray<meshSurface_t> &surfaces = model->nodes[0].meshObjects[0].surfaces;
+    for (unsigned s = 0; s < surfaces.Length(); s++) {
+        meshSurface_t &surface = surfaces[s];
+        zanMaterial *material = surface.material.Get();
+        if (surface.vertexBuffer.Get() == nullptr || surface.indexBuffer.Get() == nullptr ||
+            surface.indexCount <= 0) {
+            continue;
+        }
+        const int sortClass = material != nullptr ? material->GetSortClass() : zanMaterial::SORT_DEFAULT;
+        // What lies behind glass or water shows through it: no mesh before it can hide it.
+        if (sortClass == zanMaterial::SORT_TRANSLUCENT || sortClass == zanMaterial::SORT_WATER) {
+            SetBit(object.index);
+            break;
+        }
+        if (sortClass == zanMaterial::SORT_MASKED) {
+            program->SetUniformAt(maskedLocation, 1);
+            material->BindImages(-1);
+            state->SetCull(false);
+        } else {
+            program->SetUniformAt(maskedLocation, 0);
+            state->SetCull(material != nullptr && (material->GetRenderState() & zanMaterial::RS_CULL) != 0);
+        }
+        state->DrawIndexedGeometry(RGT_TRIANGLES, surface.vertexBuffer.Get(), surface.indexBuffer.Get(),
+                                   zanVantorModel::vertexLayout, 4, uint32_t(surface.indexCount), 0);
+    }
+    zanRender::cMatrixStack->PopMatrix();
+}
+
+void zanVisBaker::DrawProgress(int point, int points, int sector, int sectors) {
+    zanFont *font = zanRenderUtils::ConsoleFont();
+    if (font != nullptr) {
+        zanRenderUtils::SetOrtho();
+        font->DrawString(zanStr::Format("a: %02d/%02d", point, points), PROGRESS_X, PROGRESS_Y, 1.0f, false,
+                         zanColor::yellow, zanColor::yellow);
+        font->DrawString(zanStr::Format("sc #%04d/%04d", sector, sectors), PROGRESS_X,
+                         PROGRESS_Y + PROGRESS_LINE, 1.0f, false, zanColor::yellow, zanColor::yellow);
+    }
+    zanRHI::cState->SwapBuffers();
+}
