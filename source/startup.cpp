@@ -12,8 +12,11 @@
 #include "framework/heap.h"
 #include "framework/log.h"
 #include "framework/zstring.h"
+#include "game/base/player.h"
+#include "game/base/translation.h"
 #include "game/play/game.h"
 #include "game/ui/uiWiring.h"
+#include "game/world/actorFactory.h"
 #include "renderer/consoleView.h"
 #include "renderer/font.h"
 #include "renderer/lensFlares.h"
@@ -74,6 +77,13 @@ class zanConsoleEnginePlatform : public zanConsolePlatform {
     bool IsCtrlDown() override { return zan::cInput->IsCtrlDown(0); }
     zanStr GetClipboardText() override { return zan::cSystem->GetClipboardText(); }
 };
+
+// A service the wiring left out is the program's own fault, said once before anything runs.
+void RequireWired(const void *service, const char *name) {
+    if (service == nullptr) {
+        zan::cLog->Error("zanStartup::Wire: %s is not wired", name);
+    }
+}
 
 zanTimerTimeSource timerSource;
 zanStoreHook storeHook;
@@ -159,4 +169,11 @@ void zanStartup::Wire() {
     zan::cConsole->SetView(zanRender::cConsoleView);
     const char *base = zan::cSystem->GetBaseDirectory();
     zan::cPakFiles->SetPlatformBaseDirectory(base != nullptr ? base : "");
+    CheckWiring();
+}
+
+void zanStartup::CheckWiring() {
+    RequireWired(zanGame::cActorFactory, "the actor factory (zanGame::cActorFactory)");
+    RequireWired(zanGame::cPlayer, "the player (zanGame::cPlayer)");
+    RequireWired(zanGame::cTranslation, "the translation tables (zanGame::cTranslation)");
 }

@@ -27,4 +27,7 @@ class zanStartupSequenceLocal : public zanStartupSequence {
 namespace zanStartup {
 // Registers the upper services into the lower layers; once, before start-up.
 void Wire();
+// The game's steps call the actor factory, the player and the translation tables without asking
+// whether they are there: Wire ends with this check, a fatal error naming the first one missing.
+void CheckWiring();
 } // namespace zanStartup

@@ -12,6 +12,9 @@
 #include "core/session.h"
 #include "framework/binFile/binFile.h"
 #include "framework/log.h"
+#include "game/base/player.h"
+#include "game/base/translation.h"
+#include "game/world/actorFactory.h"
 #include "math/color.h"
 #include "renderer/screenCapture.h"
 #include "support/testFolder.h"
@@ -166,4 +169,30 @@ TEST(StartupDeathTest, AShutdownInsideShutdownEndsAtOnce) {
             zan::cSystem->Shutdown();
         },
         ::testing::ExitedWithCode(3), "^game stopped\n$");
+}
+
+// The game calls these services without asking whether they are there: the wiring says once,
+// before anything runs, which one it left out.
+TEST(StartupDeathTest, AServiceTheWiringLeftOutIsAFatalErrorNamingIt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    setenv("ZAN_HEADLESS", "1", 1);
+    zanStartup::CheckWiring();
+    struct service_t {
+        void (*leaveOut)();
+        const char *named;
+    };
+    const service_t services[] = {
+        {[] { zanGame::cActorFactory = nullptr; }, "the actor factory \\(zanGame::cActorFactory\\)"},
+        {[] { zanGame::cPlayer = nullptr; }, "the player \\(zanGame::cPlayer\\)"},
+        {[] { zanGame::cTranslation = nullptr; }, "the translation tables \\(zanGame::cTranslation\\)"},
+    };
+    for (const service_t &s : services) {
+        EXPECT_EXIT(
+            {
+                s.leaveOut();
+                zanStartup::CheckWiring();
+            },
+            ::testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR),
+            std::string("zanStartup::Wire: ") + s.named + " is not wired");
+    }
 }

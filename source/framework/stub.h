@@ -3,8 +3,8 @@
 // first time that place is reached in a run, and nothing after. Every such place is marked this
 // one way, so that the test command can count the steps still waiting and none is forgotten.
 //
-//     if ( zanGame::cTranslation == nullptr ) {
-//         ZAN_STUB( "zanGameLocal::Init", "translation" );
+//     if ( menus[ id ] == nullptr ) {
+//         ZAN_STUB( "zanGameLocal::SetMenu", "the screens not built yet" );
 //     }
 //
 // Both arguments are string literals. Main thread only (the once flag is not atomic).

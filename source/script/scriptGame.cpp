@@ -2,7 +2,6 @@
 
 #include "audio/music.h"
 #include "framework/log.h"
-#include "framework/stub.h"
 #include "framework/zstring.h"
 #include "game/base/gameDefs.h"
 #include "game/base/gameInterface.h"
@@ -196,12 +195,7 @@ zanScriptGame scriptObjGameLocal;
 // stack's 4-byte slots (scriptStackValue.h).
 void GameGetLocalizedText(asIScriptGeneric *gen) {
     const strConst_t text(gen->GetArgAddress(0));
-    const char *translated = nullptr;
-    if (zanGame::cTranslation != nullptr) {
-        translated = zanGame::cTranslation->TranslateString(text->c_str());
-    } else {
-        ZAN_STUB("zanScriptObjGame::GetLocalizedText", "the translation tables");
-    }
+    const char *translated = zanGame::cTranslation->TranslateString(text->c_str());
     zanScriptStack::Construct<zanStr>(gen->GetAddressOfReturnLocation(),
                                       translated != nullptr ? translated : text->c_str());
 }

@@ -306,7 +306,7 @@ TEST_F(ScriptGame, EachEffectFormGivesItsSourceSectorVelocityAndRotation) {
     }
 }
 
-TEST_F(ScriptGame, HudLinesShowTheirTicsAndTextIsTranslatedWhereATranslationIsThere) {
+TEST_F(ScriptGame, HudLinesShowTheirTicsAndTextIsTranslated) {
     SetDeveloper(true);
     StartCore("void Lines() { Game.PrintLine(\"first\", 2); Game.PrintLine(\"second\", 0, 30); "
               "Game.PrintHelp(\"$help\"); Game.PrintHelp(\"last\", true); Game.StartTimer(); "
@@ -326,17 +326,10 @@ TEST_F(ScriptGame, HudLinesShowTheirTicsAndTextIsTranslatedWhereATranslationIsTh
     EXPECT_EQ(expected, hud.calls);
 
     zanTest::BracketTranslation translation;
-    {
-        zanTest::ServiceSwap<zanTranslation> swap(zanGame::cTranslation, &translation);
-        printed.Clear();
-        EXPECT_TRUE(Run("Localized"));
-        EXPECT_EQ("<title>\nplain\n", printed.Text());
-    }
-    // Without the tables the text stays as the script wrote it.
-    zanTest::ServiceSwap<zanTranslation> none(zanGame::cTranslation, nullptr);
+    zanTest::ServiceSwap<zanTranslation> swap(zanGame::cTranslation, &translation);
     printed.Clear();
     EXPECT_TRUE(Run("Localized"));
-    EXPECT_NE(std::string::npos, printed.Text().find("$title\nplain\n")) << printed.Text();
+    EXPECT_EQ("<title>\nplain\n", printed.Text());
 }
 
 TEST_F(ScriptGame, GameChangeMapWaitsForTheNextTicAndPlayLoopChangeMapForTheFade) {

@@ -6,7 +6,6 @@
 #include "core/parser/lexer.h"
 #include "core/parser/parser.h"
 #include "framework/log.h"
-#include "framework/stub.h"
 #include "game/base/gameInterface.h"
 #include "game/base/player.h"
 #include "math/color.h"
@@ -153,11 +152,7 @@ void zanGameDefs::InitWeaponDefs() {
                     ? highest + 1
                     : static_cast<int>(defWeaponInfo.GetNames().Length());
     }
-    if (zanGame::cPlayer != nullptr) {
-        zanGame::cPlayer->SizeWeapons(count);
-    } else {
-        ZAN_STUB("zanGameDefs::InitWeaponDefs", "the player's weapon slots");
-    }
+    zanGame::cPlayer->SizeWeapons(count);
 }
 
 void zanGameDefs::InitEnvironmentDefs() {

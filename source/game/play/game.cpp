@@ -469,8 +469,7 @@ void zanGameLocal::SetMenu(menus_t id) {
         return;
     }
     if (menus[id] == nullptr) {
-        ZAN_STUB("zanGameLocal::SetMenu",
-                 "the screens not built yet (graphics, video, bindings, saves, cheats)");
+        ZAN_STUB("zanGameLocal::SetMenu", "the screens not built yet (graphics, video, bindings, saves)");
         return;
     }
     if (!openMenus.Show(id, menus[id])) {

@@ -5,7 +5,6 @@
 
 #include "core/cvar.h"
 #include "framework/dict.h"
-#include "framework/stub.h"
 #include "game/base/gameDefs.h"
 #include "game/base/gameInterface.h"
 #include "game/base/hud.h"
@@ -275,10 +274,6 @@ void zanPlayerLocal::ClampCurrentWeapon() {
 }
 
 void zanPlayerLocal::SetupWeapons() {
-    if (zanGame::cActorFactory == nullptr) {
-        ZAN_STUB("zanPlayer::SetupWeapons", "the actor factory");
-        return;
-    }
     const int sector = actor != nullptr ? actor->SectorIndex() : -1;
     for (int i = 0; i < NumWeapons(); i++) {
         const unsigned slot = static_cast<unsigned>(i);
