@@ -71,14 +71,22 @@ bool LoadMap(benchMap_s &level, const char *path, bool packaged) {
     return level.map.Read(path, level.image);
 }
 
-void Bake(benchmark::State &state, const char *path, bool packaged) {
+// The window and renderer up and the map read; false (the benchmark skipped) when either fails.
+bool Start(benchmark::State &state, benchMap_s &level, const char *path, bool packaged) {
     if (const char *failure = renderer.Start(SIZE, SIZE)) {
         state.SkipWithError(failure);
-        return;
+        return false;
     }
-    benchMap_s level;
     if (!LoadMap(level, path, packaged)) {
         state.SkipWithError("the map did not load");
+        return false;
+    }
+    return true;
+}
+
+void Bake(benchmark::State &state, const char *path, bool packaged) {
+    benchMap_s level;
+    if (!Start(state, level, path, packaged)) {
         return;
     }
     zanVisBaker baker;
@@ -106,13 +114,8 @@ const char *const FRAGMENT_SOURCE = "#version 150\n"
 // The same map's points and meshes drawn by hand: the views' clip matrices made beforehand,
 // every mesh near the sector drawn in every view, one read-back a view.
 void RawGL(benchmark::State &state, const char *path, bool packaged) {
-    if (const char *failure = renderer.Start(SIZE, SIZE)) {
-        state.SkipWithError(failure);
-        return;
-    }
     benchMap_s level;
-    if (!LoadMap(level, path, packaged)) {
-        state.SkipWithError("the map did not load");
+    if (!Start(state, level, path, packaged)) {
         return;
     }
     struct mesh_s {

@@ -1347,10 +1347,12 @@ map_t Meshes() {
 }
 
 // The visibility baker's fixture: three squares of 128 apart from each other, a wall between the
-// first two and a cube behind the wall. From the near square (x 0 to 128, sectors 0 and 1) the
-// wall hides the cube; from the far square (x 512 to 640, sectors 2 and 3) both are seen; the
+// first two and, behind the wall, a cube and a glass cube. From the near square (x 0 to 128,
+// sectors 0 and 1) the wall hides the cube, but not the glass, which is seen through whatever
+// stands before it; from the far square (x 512 to 640, sectors 2 and 3) all three are seen; the
 // third square (sectors 4 and 5, beside the near one) is steep ground, whose sectors see every
-// mesh without a look. The wall (mesh 0) stands in grid cell 0, the cube (mesh 1) in cell 1.
+// mesh without a look. The wall (mesh 0) stands in grid cell 0, the cubes (meshes 1 and 2) in
+// cell 1.
 map_t Visibility() {
     map_t map;
     map.areas.push_back({});
@@ -1362,11 +1364,15 @@ map_t Visibility() {
     map.columns = 2;
     map.rows = 1;
     const char *cube = "models/test/unitcube.bin";
+    const char *glass = "models/test/glasscube.bin";
     map.cells = {
         {{-64, -1088},
          {320, 1152},
          {{{272, 64, 256}, {-16, -1088, -768}, {16, 1088, 768}, 0, cube, {32, 2176, 1536}}}},
-        {{320, -1088}, {704, 1152}, {{{400, 64, 16}, {-16, -16, -16}, {16, 16, 16}, 0, cube, {32, 32, 32}}}},
+        {{320, -1088},
+         {704, 1152},
+         {{{400, 64, 16}, {-16, -16, -16}, {16, 16, 16}, 0, cube, {32, 32, 32}},
+          {{400, 140, 16}, {-16, -16, -16}, {16, 16, 16}, 0, glass, {32, 32, 32}}}},
     };
     map.actors.push_back(PlayerStart(96.0f, 32.0f, 0));
     return map;

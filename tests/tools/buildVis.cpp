@@ -1,8 +1,8 @@
 // The visibility baker end to end, under the GL test window with the demo package: the fixture
-// map (tests' fixtures/maps/vis.map: a wall between a near and a far floor square, a cube
-// behind the wall, and a square of steep ground) is baked through the console command, its
-// files are read back, and the baked map is loaded and drawn by the scene from either side of
-// the wall.
+// map (tests' fixtures/maps/vis.map: a wall between a near and a far floor square, a cube and a
+// glass cube behind the wall, and a square of steep ground) is baked through the console
+// command, its files are read back, and the baked map is loaded and drawn by the scene from
+// either side of the wall.
 #include "core/archive.h"
 #include "core/cmd.h"
 #include "core/cvar.h"
@@ -34,6 +34,8 @@ namespace {
 constexpr int SECTORS = 6;
 constexpr uint8_t WALL_BIT = 0x1;
 constexpr uint8_t CUBE_BIT = 0x2;
+constexpr uint8_t GLASS_BIT = 0x4;
+constexpr uint8_t ALL_BITS = WALL_BIT | CUBE_BIT | GLASS_BIT;
 const char *const USAGE = "buildvis <file.map> <subdiv samples (default = 3)>\n";
 
 // A data set read from a file image, with the image kept alive beside it.
@@ -140,9 +142,9 @@ TEST_F(BuildVis, BakesOneRecordPerSectorAndWritesItIntoTheMap) {
     ASSERT_EQ(1, visibility.archive.GetBlockCount());
     const std::vector<std::string> records = visibility.Records(0);
     ASSERT_EQ(size_t(SECTORS), records.size());
+    // The glass is seen through the wall; the cube is not.
     const uint8_t expected[SECTORS] = {
-        WALL_BIT,           WALL_BIT, WALL_BIT | CUBE_BIT, WALL_BIT | CUBE_BIT, WALL_BIT | CUBE_BIT,
-        WALL_BIT | CUBE_BIT};
+        WALL_BIT | GLASS_BIT, WALL_BIT | GLASS_BIT, ALL_BITS, ALL_BITS, ALL_BITS, ALL_BITS};
     for (int s = 0; s < SECTORS; s++) {
         ASSERT_EQ(0u, records[size_t(s)].size() % 8) << s;
         ASSERT_GE(records[size_t(s)].size(), 1u) << s;
@@ -166,8 +168,8 @@ TEST_F(BuildVis, BakesOneRecordPerSectorAndWritesItIntoTheMap) {
 }
 
 // The scene reads the baked set through the world: from the near square the cube behind the
-// wall is skipped, though it lies in the view (without a set both are drawn); from the far
-// square both are drawn.
+// wall is skipped, though it lies in the view (without a set it is drawn); from the far square
+// all three meshes are drawn.
 TEST_F(BuildVis, TheSceneSkipsWhatTheBakedSectorCannotSee) {
     Run("buildvis vis.map 12");
     zan::cvarDeveloper.Set("1");
@@ -181,9 +183,9 @@ TEST_F(BuildVis, TheSceneSkipsWhatTheBakedSectorCannotSee) {
         const char *meshes;
     };
     static const Case cases[] = {
-        {"out.map", {96, 32, 64}, FACE_PLUS_X, "1"},
-        {"out.map", {608, 32, 64}, FACE_MINUS_X, "2"},
-        {"vis.map", {96, 32, 64}, FACE_PLUS_X, "2"},
+        {"out.map", {96, 32, 64}, FACE_PLUS_X, "2"},
+        {"out.map", {608, 32, 64}, FACE_MINUS_X, "3"},
+        {"vis.map", {96, 32, 64}, FACE_PLUS_X, "3"},
     };
     for (const Case &c : cases) {
         ASSERT_TRUE(zanGame::cWorld->LoadMap(c.map)) << c.map;
