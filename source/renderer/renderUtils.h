@@ -29,6 +29,7 @@
 class zanBatchedVertices;
 class zanBox;
 class zanFont;
+class zanProfilerSet;
 class zanRHIRenderTarget;
 
 class zanRenderUtils {
@@ -96,6 +97,9 @@ class zanRenderUtils {
     static void PrintStatsText(const char *label, const char *format, ...)
         __attribute__((format(printf, 2, 3)));
     static void AddDebugLineSpacing();
+    // One row per item of the set, its name and "%fms" with its measured time, then a blank
+    // row; nothing for an empty set.
+    static void DisplayProfiles(const zanProfilerSet &set);
     // Draws the queued rows in viewport pixels: labels at x 32 in green, values at x 192 (160
     // further for every 160 pixels a long label needs) in yellow, rows 16 pixels apart from y
     // 32. The queue stays as it is until the next ClearStatTexts.

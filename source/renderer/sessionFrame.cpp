@@ -3,6 +3,7 @@
 #include "core/cmd.h"
 #include "core/console.h"
 #include "core/input.h"
+#include "core/profiler.h"
 #include "framework/dict.h"
 #include "framework/heap.h"
 #include "renderer/heapOverlay.h"
@@ -53,6 +54,7 @@ void zanSessionFrameLocal::DrawOverlays(bool showCursor) {
     zanRender::ApplyDisplayBrightness();
     zanHeapOverlay::DrawHeapInfo();
     PrintRHIInfo();
+    zanRenderUtils::DisplayProfiles(zan::profiles);
     if (showCursor) {
         DrawCursor();
     }

@@ -8,8 +8,9 @@ class zanSessionFrameLocal : public zanSessionFrame {
   public:
     // Clears colour, depth and stencil and empties the previous frame's statistics rows.
     void Begin() override;
-    // The console, the display brightness, the statistics overlays, the cursor when shown and
-    // the renderer's end of frame (which draws the queued statistics rows).
+    // The console, the display brightness, the statistics overlays (the heap, the render state,
+    // the engine's profiling items), the cursor when shown and the renderer's end of frame
+    // (which draws the queued statistics rows).
     void DrawOverlays(bool showCursor) override;
     // A pending screenshot is read from the finished frame, then the frame is presented.
     void Present() override;

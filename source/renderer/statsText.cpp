@@ -1,5 +1,6 @@
 #include "renderer/statsText.h"
 
+#include "core/profiler.h"
 #include "renderer/font.h"
 #include "renderer/matrixStack.h"
 #include "renderer/renderUtils_local.h"
@@ -42,6 +43,16 @@ void zanRenderUtils::AddDebugLineSpacing() {
     row->label.Clear();
     row->value.Clear();
     row->bLineSpacing = true;
+}
+
+void zanRenderUtils::DisplayProfiles(const zanProfilerSet &set) {
+    if (set.IsEmpty()) {
+        return;
+    }
+    for (const zanProfileItem *item = set.First(); item != nullptr; item = item->GetNext()) {
+        PrintStatsText(item->GetName(), "%fms", static_cast<double>(item->GetMeasuredTime()));
+    }
+    AddDebugLineSpacing();
 }
 
 float zanRenderUtils::StatsValueX(size_t labelLength) {

@@ -1,7 +1,9 @@
 #include "renderer/statsText.h"
 
+#include "core/profiler.h"
 #include "renderUtilsFixture.h"
 #include "renderer/font.h"
+#include "renderer/sessionFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +72,21 @@ TEST_F(StatsRows, LongLabelsPushTheValueRightIn160PixelSteps) {
     for (const Case &c : cases) {
         EXPECT_EQ(c.x, zanRenderUtils::StatsValueX(c.labelLength)) << c.labelLength;
     }
+}
+
+TEST_F(StatsRows, ProfilingItemsAreARowEachWithABlankRowAfterThem) {
+    zanProfilerSet set;
+    zanRenderUtils::DisplayProfiles(set);
+    EXPECT_EQ(0u, Queue().Count()) << "an empty set shows nothing, not even the blank row";
+    zanProfileItem world("Draw World", set);
+    zanProfileGPUItem post("Post Process", set);
+    zanRenderUtils::DisplayProfiles(set);
+    ASSERT_EQ(3u, Queue().Count());
+    EXPECT_STREQ("Draw World", Queue()[0].label.c_str());
+    EXPECT_STREQ("0.000000ms", Queue()[0].value.c_str());
+    EXPECT_STREQ("Post Process", Queue()[1].label.c_str());
+    EXPECT_STREQ("0.000000ms", Queue()[1].value.c_str());
+    EXPECT_TRUE(Queue()[2].bLineSpacing);
 }
 
 TEST_F(StatsRows, AnEmptyQueueDrawsNothingAndTouchesNoMatrix) {
@@ -186,6 +203,24 @@ TEST_F(StatsText, RowsQueuedDuringAFrameAreDrawnAtItsEnd) {
     EXPECT_EQ(4u, zanRender::g_cQueuedStatsText.Count());
     EXPECT_EQ(zanMatrix(0.3f, 1)[2], zanRender::cMatrixStack->CurrentMatrix(zanMatrixStack::PROJECTION)[2]);
     EXPECT_EQ(1u, zanRender::MatrixStackLocal().Depth(zanMatrixStack::PROJECTION));
+}
+
+// The engine's profiling items are rows of every frame's statistics.
+TEST_F(StatsText, AFrameDrawsARowPerProfilingItem) {
+    zanProfileItem world("Draw World", zan::profiles);
+    zanProfileGPUItem post("Post Process", zan::profiles);
+    zanRender::cSessionFrame->Begin();
+    Clear(Black);
+    zanRender::cSessionFrame->DrawOverlays(false);
+    ASSERT_EQ(3u, zanRender::g_cQueuedStatsText.Count());
+    EXPECT_TRUE(zanRender::g_cQueuedStatsText[2].bLineSpacing);
+    for (int top : {32, 48}) {
+        EXPECT_EQ(32, Extent(top, IsLabel).first) << top;
+        EXPECT_EQ(192, Extent(top, IsValue).first) << top;
+    }
+    for (int y = 60; y < windowHeight; y++) {
+        EXPECT_TRUE(RowIsEmpty(y)) << y;
+    }
 }
 
 } // namespace
