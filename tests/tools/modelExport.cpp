@@ -23,7 +23,8 @@ namespace {
 // What an exported OBJ says, read back line by line.
 struct objText_t {
     std::vector<std::vector<float>> positions, texCoords;
-    std::vector<std::vector<int>> faces; // the three corners' indices; each corner's triple must repeat it
+    std::vector<std::vector<int>> faces; // the corners' position indices
+    bool cornersRepeatTheirIndex = true; // every corner written n/n/n, as the exporters write them
     std::vector<std::string> objects, materials;
     std::string library;
 };
@@ -53,7 +54,7 @@ objText_t ParseObj(const std::string &text) {
             while (words >> corner) {
                 int p = 0, t = 0, n = 0;
                 EXPECT_EQ(3, sscanf(corner.c_str(), "%d/%d/%d", &p, &t, &n)) << line;
-                EXPECT_TRUE(p == t && t == n) << line;
+                obj.cornersRepeatTheirIndex = obj.cornersRepeatTheirIndex && p == t && t == n;
                 face.push_back(p);
             }
             EXPECT_EQ(3u, face.size()) << line;
@@ -143,6 +144,31 @@ genModel_t ThreeNodes() {
     return model;
 }
 
+// The cube converted and exported again: the same faces in the same order, each corner at the
+// OBJ's position turned as the converter turns it, (x, y, z) to (z, y, -x), and not turned back.
+TEST_F(ExportModel, AConvertedCubeExportsItsFacesAtTheTurnedPositions) {
+    base.Write("models/cube.obj", zanToolTest::cubeObj);
+    base.Write("models/cube.mtl", zanToolTest::cubeMtl);
+    zan::cCommands->Execute("convertobj models/cube.obj");
+    zan::cCommands->Execute("exportobj models/cube.bin");
+    const objText_t original = ParseObj(zanToolTest::cubeObj);
+    const objText_t exported = ParseObj(Read("cube_node00.obj"));
+    EXPECT_TRUE(exported.cornersRepeatTheirIndex);
+    EXPECT_EQ((std::vector<std::string>{"red", "blue"}), exported.materials);
+    ASSERT_EQ(24u, exported.positions.size());
+    ASSERT_EQ(original.faces.size(), exported.faces.size());
+    for (size_t f = 0; f < original.faces.size(); f++) {
+        for (size_t c = 0; c < 3; c++) {
+            const std::vector<float> &from =
+                original.positions[static_cast<size_t>(original.faces[f][c] - 1)];
+            const std::vector<float> &to = exported.positions[static_cast<size_t>(exported.faces[f][c] - 1)];
+            EXPECT_NEAR(from[2], to[0], 1e-5f) << f << " " << c;
+            EXPECT_NEAR(from[1], to[1], 1e-5f) << f << " " << c;
+            EXPECT_NEAR(-from[0], to[2], 1e-5f) << f << " " << c;
+        }
+    }
+}
+
 TEST_F(ExportModel, ExportObjWritesANodeFileForEveryNodeWithAMeshAndOneLibrary) {
     PutModel("models/three.bin", ThreeNodes());
     PrintCapture printed;
@@ -150,6 +176,7 @@ TEST_F(ExportModel, ExportObjWritesANodeFileForEveryNodeWithAMeshAndOneLibrary) 
     EXPECT_FALSE(Exists("three_node01.obj")) << printed.Text();
     const objText_t node0 = ParseObj(Read("three_node00.obj"));
     EXPECT_EQ("three.mtl", node0.library);
+    EXPECT_TRUE(node0.cornersRepeatTheirIndex);
     EXPECT_EQ((std::vector<std::string>{"section_000", "section_001"}), node0.objects);
     EXPECT_EQ((std::vector<std::string>{"materials/tools/textured", "materials/tools/plain"}),
               node0.materials);
@@ -210,6 +237,7 @@ TEST_F(ExportModel, ExportAnimObjPosesTheTreeByTheFirstKeyAndNumbersAcrossTheFil
         zan::cCommands->Execute((std::string("exportanimobj models/") + c.model + ".bin").c_str());
         const objText_t obj = ParseObj(Read(std::string(c.model) + ".obj"));
         EXPECT_EQ(std::string(c.model) + ".mtl", obj.library);
+        EXPECT_TRUE(obj.cornersRepeatTheirIndex) << c.model;
         EXPECT_EQ((std::vector<std::string>{"node_000", "node_001"}), obj.objects) << c.model;
         ASSERT_EQ(6u, obj.positions.size()) << c.model;
         EXPECT_EQ((std::vector<float>{2.0f, 0.0f, 0.0f}), obj.positions[1]) << c.model;
