@@ -32,6 +32,8 @@ int zanScriptBudget::Execute(asIScriptContext *context) {
     run_s run;
     run.outer = current;
     run.entry = context->GetFunction();
+    run.context = context;
+    run.quitAtStart = zanSystem::QuitSignalled();
     // A setting of 0 or below would be no budget at all: the default holds then.
     const int statements = cvarMaxStatements.GetInt();
     run.maxStatements = statements > 0 ? statements : DEFAULT_MAX_STATEMENTS;
@@ -51,13 +53,15 @@ int zanScriptBudget::Execute(asIScriptContext *context) {
 
 void zanScriptBudget::LineCallback(asIScriptContext *context, void *param) {
     zanScriptBudget &budget = *static_cast<zanScriptBudget *>(param);
-    if (zanSystem::QuitSignalled()) {
+    run_s *run = budget.current;
+    if (run == nullptr || run->context != context) {
+        return;
+    }
+    if (!run->quitAtStart && zanSystem::QuitSignalled()) {
         context->Abort();
         return;
     }
-    if (budget.current != nullptr) {
-        budget.Check(context, *budget.current);
-    }
+    budget.Check(context, *run);
 }
 
 void zanScriptBudget::Check(asIScriptContext *context, run_s &run) {

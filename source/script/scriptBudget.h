@@ -3,9 +3,10 @@
 // run or resumption, a class callback, a core function, call and callfile) counts its statements
 // through the line callback; past "g_scriptmaxstatements" statements or "g_scriptmaxseconds"
 // seconds the run is aborted and named in one warning, and the caller goes on as after a run
-// that ended early. A SIGTERM or SIGINT aborts whatever runs at once, so the quit it asks for is
-// reached. Nested entries (a script damages an actor whose OnDamage runs) have budgets of their
-// own; what a nested run used counts for the one around it.
+// that ended early. A SIGTERM or SIGINT aborts the run it arrives during at once, so the quit it
+// asks for is reached; the shutdown's own scripts then run as usual, under their budgets. Nested entries (a
+// script damages an actor whose OnDamage runs) have budgets of their own; what a nested run used counts for
+// the one around it.
 //
 //     zanScriptBudget &budget = zanScript::Manager().Budget();
 //     budget.Watch(context);                       // once per context
@@ -20,8 +21,8 @@ class zanCvar;
 
 class zanScriptBudget {
   public:
-    // Installs the line callback on the context; a context that runs without Execute's budget
-    // (the engine's own calls) is only watched for the quit signal.
+    // Installs the line callback on the context; the engine's own calls on it (a script class's
+    // destructor) run outside any budget.
     void Watch(asIScriptContext *context);
     // Runs the prepared or suspended context under a budget of its own: the engine's result.
     int Execute(asIScriptContext *context);
@@ -41,6 +42,8 @@ class zanScriptBudget {
         int64_t maxStatements = 0;
         double maxSeconds = 0.0;
         double start = -1.0; // read at the first clock check, not at entry: entries are many
+        asIScriptContext *context = nullptr;
+        bool quitAtStart = false; // runs of the shutdown itself finish as usual
         bool exceeded = false;
     };
 

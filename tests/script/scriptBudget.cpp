@@ -15,8 +15,10 @@
 #include <angelscript.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <string>
+#include <sys/time.h>
 
 namespace {
 
@@ -140,17 +142,30 @@ TEST_F(ScriptBudget, TheTimeLimitStopsARunTheStatementLimitWouldNot) {
     EXPECT_NE(std::string::npos, printed.Text().find("(seconds)")) << printed.Text();
 }
 
+void OnAlarm(int) {
+    zanSystem::SignalQuit();
+}
+
+// The quit signal's flag, set a tenth of a second from now.
+void QuitSoon() {
+    signal(SIGALRM, OnAlarm);
+    const itimerval soon = {{0, 0}, {0, 100000}};
+    setitimer(ITIMER_REAL, &soon, nullptr);
+}
+
+// A quit signal stops the run it arrives during, without a warning; the shutdown's own scripts,
+// which start after it, still run to their end.
 TEST_F(ScriptBudget, AQuitSignalStopsARunAtOnceWithoutAWarning) {
-    Load();
+    Load(std::string(coreScript) + "void shutdown(void) { Sys.Print(\"shut down\"); }\n");
     // The signal's flag stays set for the rest of the process: the child's alone.
     EXPECT_EXIT(
         {
             zanScriptBudget::cvarMaxStatements.Set("2000000000");
             zanScriptBudget::cvarMaxSeconds.Set("1000");
-            zanSystem::SignalQuit();
+            QuitSoon();
             Host().CallCommand("void spin(void)");
-            Host().CallMapScript(1, nullptr);
-            std::_Exit(Warnings() == 0 ? 0 : 1);
+            Host().CallCommand("void shutdown(void)");
+            std::_Exit(Warnings() == 0 && printed.Text() == "shut down\n" ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
 }
