@@ -347,7 +347,29 @@ void zanGameLocal::Tick() {
     gameTics++;
 }
 
+bool zanGameLocal::MapCanLoad(const char *caller, const char *file) {
+    if (file == nullptr || !zanStr::IsPathInsideBase(file)) {
+        zan::cLog->Warning("%s: %s is outside the base folder; the level goes on\n", caller,
+                           file != nullptr ? file : "(null)");
+        return false;
+    }
+    // A loose file that is a link out of the base folder is never read: the load would fail only
+    // after the level went.
+    zanStr path;
+    if (zanStr::FormatCheckedPath(file, path) && zanDiskFile::IsRegularFile(path.c_str()) &&
+        !zanDiskFile::IsInsideBase(path.c_str())) {
+        zan::cLog->Warning("%s: %s leads outside the base folder; the level goes on\n", caller, file);
+        return false;
+    }
+    return true;
+}
+
 void zanGameLocal::ChangeMap(const char *file) {
+    // Checked here, while the level is still loaded: a change refused only after it went would
+    // leave nothing to play.
+    if (!MapCanLoad("zanGameLocal::ChangeMap", file)) {
+        return;
+    }
     pendingState = GS_CHANGEMAP;
     mapName = file;
 }

@@ -69,8 +69,13 @@ class zanGameLocal : public zanGameInterface {
     zanFont *BigFont() override { return bigFont; }
     zanFont *SmallFont() override { return smallFont; }
 
+    // Queues the map for the next tic; a map outside the base folder, or a loose file leading out
+    // of it, is refused with a warning, and the level goes on.
     void ChangeMap(const char *file) override;
     void ChangeMap(short mapID);
+    // False, with a warning naming the caller and the map, for a name outside the base folder or
+    // a loose file of that name that is a link leading out of it.
+    static bool MapCanLoad(const char *caller, const char *file);
     void LoadNewMap();
     // Removes the level's objects (the player forgets its body), then unloads the world.
     void UnloadLevel();

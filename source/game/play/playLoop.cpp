@@ -397,7 +397,8 @@ bool zanPlayLoop::ProcessInput(const inputEvent_t *event) {
 
 void zanPlayLoop::ChangeMap(const zanStr &map) {
     zanGameLocal &game = zanGame::Local();
-    if (game.pendingState == GS_CHANGEMAP) {
+    if (game.pendingState == GS_CHANGEMAP ||
+        !zanGameLocal::MapCanLoad("zanPlayLoop::ChangeMap", map.c_str())) {
         return;
     }
     // The camera's fade-out ends in the game's change to nextMap. A change already fading keeps

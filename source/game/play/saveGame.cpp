@@ -626,6 +626,11 @@ bool zanGameLocal::LoadGame(int slot) {
         zanFree(data);
         return false;
     }
+    const zanStr map = progress.GetMapNameFromID(static_cast<short>(mapID), mapName);
+    if (!MapCanLoad("zanGameLocal::LoadGame", map.c_str())) {
+        zanFree(data);
+        return false;
+    }
     // A second load during the fade replaces the first one's file.
     ReleaseSaveBuffer();
     // A death or a warp under way would overwrite the restored player at the next start.
@@ -636,7 +641,6 @@ bool zanGameLocal::LoadGame(int slot) {
     saveBufferSize = size;
     loadingSave = true;
     gameFlags = 0;
-    const zanStr map = progress.GetMapNameFromID(static_cast<short>(mapID), mapName);
     if (zanGame::cPlayloop != nullptr) {
         zanGame::cPlayloop->ChangeMap(map);
     } else {

@@ -4,11 +4,15 @@
 #include "core/input.h"
 #include "core/session.h"
 #include "game/view/camera.h"
+#include "support/printCapture.h"
 #include "support/recordingWorld.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -93,12 +97,29 @@ TEST_F(Game, AMapChangeLoadsInTheNextTicAndStartsTheLoopInTheOneAfter) {
     EXPECT_EQ(GS_IDLE, game.state);
     EXPECT_EQ(&game.idleLoop, game.currentLoop);
 
-    // A name that leaves the base folder is never handed to the world.
+    // A name that leaves the base folder, or a loose link that leads out of it, is refused when
+    // it is asked for: the level loaded goes on and the world is never handed it.
     maps.succeed = true;
-    game.ChangeMap("../../etc/passwd");
+    game.ChangeMap("maps/demo.map");
     game.Tick();
-    EXPECT_EQ(2u, maps.loaded.size());
-    EXPECT_EQ(GS_IDLE, game.pendingState);
+    game.Tick();
+    ASSERT_EQ(GS_PLAY, game.state);
+    const std::string base = zanStr::FormatPath("").c_str();
+    const std::string link = base + "/zan_outside_link.map";
+    std::remove(link.c_str());
+    ASSERT_EQ(0, symlink("/etc/hostname", link.c_str())) << link;
+    for (const char *refused : {"../../etc/passwd", "zan_outside_link.map"}) {
+        PrintCapture printed;
+        game.ChangeMap(refused);
+        game.Tick();
+        EXPECT_EQ(0, game.pendingState) << refused;
+        EXPECT_EQ(GS_PLAY, game.state) << refused;
+        EXPECT_EQ(std::string("maps/demo.map"), game.mapName.c_str()) << refused;
+        EXPECT_NE(std::string::npos, printed.Text().find("the level goes on")) << printed.Text();
+    }
+    std::remove(link.c_str());
+    EXPECT_EQ(3u, maps.loaded.size());
+    EXPECT_EQ(1, play.stops);
 }
 
 // A cinematic seen from the camera keeps running under a menu; a fade from the player's view,
