@@ -39,6 +39,7 @@ class zanInputActionLocal final : public zanInputAction {
     void UnBindCommand(int code, const char *text) override;
     void ClearAllBinds() override;
     bool IsKeyBoundToAction(int code, const char *text) const override;
+    uint32_t BindingsRevision() const override { return revision; }
     void ExecuteCommand(int code, bool released, int eventType, int playerSet) override;
     int GetAction(int id, int playerSet) override;
     void ZeroActions() override;
@@ -66,6 +67,7 @@ class zanInputActionLocal final : public zanInputAction {
     zanArray<keyaction_s> keyActions;
     zanArray<int> actionStates[MAX_SETS];
     uint32_t bindingsFreed = 0;
+    uint32_t revision = 0;
 };
 
 namespace {
@@ -388,10 +390,12 @@ void zanInputActionLocal::BindCommand(int code, const char *text) {
     }
     // After the last node: bindings fire in the order they were bound.
     bind->link.Add(*bindings[code].Prev());
+    revision++;
 }
 
 void zanInputActionLocal::FreeBinding(keybind_s *bind) {
     bindingsFreed++;
+    revision++;
     bind->link.Remove();
     zanFree(bind->text);
     delete bind;

@@ -52,6 +52,9 @@ class zanInputAction {
     virtual void UnBindCommand(int code, const char *text) = 0;
     virtual void ClearAllBinds() = 0;
     virtual bool IsKeyBoundToAction(int code, const char *text) const = 0; // exact text
+    // Moves on whenever a binding is added or removed, so that a view of the bindings rebuilds
+    // its texts only then.
+    virtual uint32_t BindingsRevision() const = 0;
 
     // Fires one key transition. code is a key code for keyboard events and the button number
     // for mouse (IE_MOUSEDOWN, IE_MOUSEUP) and controller (IE_PADDOWN, IE_PADUP) events.

@@ -390,6 +390,31 @@ TEST_F(InputAction, BindingTextsMatchExactlyButUnbindIgnoresCase) {
     EXPECT_EQ("bind y \"attack\"\n", Written());
 }
 
+// A view of the bindings rebuilds its texts when the revision moves, so every change must move
+// it and a call that changes nothing must not.
+TEST_F(InputAction, TheRevisionMovesWithEveryChangeOfTheBindings) {
+    struct Case {
+        const char *name;
+        void (*change)();
+        bool moves;
+    };
+    const Case cases[] = {
+        {"bind", [] { zan::cActions->BindCommand('x', "jump"); }, true},
+        {"unbind of a text not bound", [] { zan::cActions->UnBindCommand('x', "attack"); }, false},
+        {"unbind outside the codes", [] { zan::cActions->UnBindCommand(-1, "jump"); }, false},
+        {"unbind", [] { zan::cActions->UnBindCommand('x', "JUMP"); }, true},
+        {"clear with nothing bound", [] { zan::cActions->ClearAllBinds(); }, false},
+        {"bind again", [] { zan::cActions->BindCommand('y', "attack"); }, true},
+        {"clear", [] { zan::cActions->ClearAllBinds(); }, true},
+        {"a press", [] { Press('x'); }, false},
+    };
+    for (const Case &c : cases) {
+        const uint32_t before = zan::cActions->BindingsRevision();
+        c.change();
+        EXPECT_EQ(c.moves, zan::cActions->BindingsRevision() != before) << c.name;
+    }
+}
+
 TEST_F(InputAction, CommandRunFromAKeyMayClearTheBindings) {
     zan::cCommands->Execute("bind k t_keyclear");
     zan::cCommands->Execute("bind k t_keyrec after");

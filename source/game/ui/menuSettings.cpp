@@ -74,9 +74,9 @@ zanMenuObjectCycle *zanMenuSettings::AddCycle(zanMenuBase &menu, const char *lab
     return cycle;
 }
 
-void zanMenuSettings::DrawTitle(const zanMenuBase &menu, const char *title, float x, float y) {
+void zanMenuSettings::DrawTitle(const zanMenuBase &menu, const char *title, float x, float y, float scale) {
     const uint32_t fade = static_cast<uint32_t>(static_cast<int>(menu.alpha * 255.0f)) << 24;
-    zanMenuLocal::DrawBigString(zanMenuLocal::Translate(title), x, y, 0.5f, true, TITLE_TOP | fade,
+    zanMenuLocal::DrawBigString(zanMenuLocal::Translate(title), x, y, scale, true, TITLE_TOP | fade,
                                 TITLE_BOTTOM | fade);
 }
 

@@ -50,7 +50,7 @@ zanMenuObjectCycle *AddCycle(zanMenuBase &menu, const char *label, const rect_t 
 void DrawFrame(zanMenuBase &menu, const rect_t &titleBox, const char *title, float titleY,
                const rect_t &body);
 // The title alone, in the settings screens' green and cyan at the menu's fade.
-void DrawTitle(const zanMenuBase &menu, const char *title, float x, float y);
+void DrawTitle(const zanMenuBase &menu, const char *title, float x, float y, float scale = 0.5f);
 // The bar behind the selected item, at its top - 4, when an item is selected; a button's bar sits
 // at buttonY instead when that is 0 or more.
 void DrawItemBar(zanMenuBase &menu, float x, float width, float buttonY = -1.0f);

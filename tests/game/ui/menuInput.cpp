@@ -15,8 +15,7 @@ TEST_F(Input, EachHubRowOpensItsScreenAndTheLastGoesBack) {
         int row;
         int opens; // -1: closed
     };
-    // The key bindings are not in the program: their row leaves the hub open.
-    const Case cases[] = {{0, MENU_INPUT}, {1, MENU_MOUSE}, {2, MENU_JOYSTICK}, {3, -1}};
+    const Case cases[] = {{0, MENU_BINDINGS}, {1, MENU_MOUSE}, {2, MENU_JOYSTICK}, {3, -1}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.row);
         Show(MENU_INPUT);

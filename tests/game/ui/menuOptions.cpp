@@ -268,9 +268,11 @@ TEST_F(Options, EveryTextOfTheScreensIsInEveryShippedLanguage) {
     zan::cPakFiles->LoadZipFile(ZAN_BUILD_DIR "/game.qar", false, false);
     zanTranslationLocal &translation = zanGameUI::Translation();
     translation.Init();
-    std::vector<std::string> keys = {"$str_055", "$str_053", "$str_106", "$str_052", "$str_034", "$str_035"};
-    for (menus_t id : {MENU_OPTIONS, MENU_AUDIO, MENU_GAMEPLAY, MENU_HUDOPTIONS, MENU_HEADBOBBING,
-                       MENU_LANGUAGE, MENU_INPUT, MENU_MOUSE, MENU_JOYSTICK}) {
+    std::vector<std::string> keys = {"$str_055", "$str_053", "$str_106", "$str_052", "$str_034", "$str_035",
+                                     "$str_033", "$str_040", "$str_041", "$str_042", "$str_043"};
+    for (menus_t id :
+         {MENU_OPTIONS, MENU_AUDIO, MENU_GAMEPLAY, MENU_HUDOPTIONS, MENU_HEADBOBBING, MENU_LANGUAGE,
+          MENU_INPUT, MENU_MOUSE, MENU_JOYSTICK, MENU_BINDINGS, MENU_ACTIONBINDINGS}) {
         const zanMenuBase &menu = Screen(id);
         for (unsigned i = 0; i < menu.items.Length(); i++) {
             keys.push_back(menu.items[i]->label.c_str());
