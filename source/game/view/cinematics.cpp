@@ -3,7 +3,7 @@
 #include "core/cmd.h"
 #include "framework/dict.h"
 #include "framework/log.h"
-#include "framework/stub.h"
+#include "game/anim/animState.h"
 #include "game/base/gameDefs.h"
 #include "game/base/gameInterface.h"
 #include "game/base/hubProgress.h"
@@ -13,6 +13,7 @@
 #include "game/base/playerHost.h"
 #include "game/base/translation.h"
 #include "game/collision/actor.h"
+#include "game/collision/cmodel.h"
 #include "game/player/pickup.h"
 #include "game/view/camera.h"
 #include "game/world/playerBody.h"
@@ -30,11 +31,32 @@ zanVec3 zanCinematic::vFallDeathZoomPos2;
 namespace {
 
 constexpr float TIC = 1.0f / 60.0f;
+
+// The body's animations, by the IDs of its animation file.
+constexpr int ANIM_REST = 0;
+constexpr int ANIM_DEATH = 34;
+constexpr int ANIM_FALL = 36;
+constexpr int ANIM_DROWN = 2507;
+constexpr int ANIM_REBORN = 2550;
+constexpr int ANIM_KEY = 2810;
+constexpr float SEQUENCE_FRAME_TIME = 8.0f;
+constexpr float VICTORY_FRAME_TIME = 9.0f;
+constexpr float REST_FRAME_TIME = 4.0f;
 constexpr unsigned TEST_FLAGS = CMF_LOCK_PLAYER | CMF_UNLOCK_PLAYER_ON_FINISH;
 
-// The rotation tracks of view 0 around the body. The body's obstruction probes would pick a
-// closer death orbit; without them the widest one is taken.
-constexpr float DEATH_ORBIT[8] = {4.712f, 1.309f, 102.4f, 92.16f, 204.8f, 51.2f, 0.0f, 0.0f};
+// The rotation tracks of view 0 around the body. The death orbit swings as wide as the room
+// around the body allows: the widest whose clearance the body's probes find free, else the view
+// from straight above.
+struct deathOrbit_t {
+    float clearance;
+    float track[8];
+};
+constexpr deathOrbit_t DEATH_ORBITS[] = {
+    {122.88f, {4.712f, 1.309f, 102.4f, 92.16f, 204.8f, 51.2f, 0.0f, 0.0f}},
+    {81.92f, {4.712f, 1.309f, 61.44f, 51.2f, 204.8f, 61.44f, 0.0f, 0.0f}},
+    {40.96f, {4.712f, 1.572f, 20.48f, 10.24f, 204.8f, 81.92f, 0.0f, 0.0f}},
+};
+constexpr float DEATH_ORBIT_BOXED_IN[8] = {3.141f, 0.0f, 0.0f, 0.0f, 204.8f, 102.4f, 0.0f, 0.0f};
 constexpr float DROWN_ORBIT[8] = {0.0f, 6.28f, 102.4f, 10.24f, 102.4f, 153.6f, 0.0f, 0.0f};
 constexpr float REBORN_ORBIT[8] = {0.0f, 12.56f, 122.88f, 97.28f, 30.72f, 112.64f, 5.12f, 102.4f};
 constexpr float REBORN_CLOSE_ORBIT[8] = {12.56f, 12.56f, 97.28f, 112.64f, 112.64f, 56.32f, 102.4f, 46.08f};
@@ -61,23 +83,85 @@ float EaseOut(float time, float duration) {
     return 1.0f - u * u;
 }
 
-// The body is lifted and the eye placed above it; without the body's collision-free probe the
-// points are taken as if nothing were in the way.
-void FallFromAbove(zanCamera *camera, zanWorldObject *body) {
-    body->vVelocity.z = 0.0f;
-    body->vOrigin.z += 256.0f;
-    zanCinematic::vFallDeathZoomPos1 = body->vOrigin + zanVec3(0.0f, 0.0f, 358.4f - 204.8f);
-    camera->SetEyeView(zanCinematic::vFallDeathZoomPos1);
-    zanCinematic::vFallDeathZoomPos2 = zanCinematic::vFallDeathZoomPos1 + zanVec3(0.0f, 0.0f, -153.6f);
-    body->PlaySound("sounds/shaders/generic_25_vantor_fall_to_death.zsnd");
+// The body as the actor it is in a level; null for a body that is no actor, of which only the
+// world object's part of each sequence is moved.
+zanActor *BodyActor(zanWorldObject *body) {
+    return body != nullptr && body->InstanceOf(&zanActor::info) ? static_cast<zanActor *>(body) : nullptr;
+}
+
+// The first-person body is drawn only while a sequence watches it.
+void ShowBody(zanWorldObject *body, bool shown) {
+    if (zanActor *actor = BodyActor(body)) {
+        actor->flags = shown ? actor->flags & ~AF_NODRAW : actor->flags | AF_NODRAW;
+    }
+}
+
+void PlayBodyAnimation(zanWorldObject *body, int id, float frameTime, int flags) {
+    zanActor *actor = BodyActor(body);
+    if (actor != nullptr && actor->animState != nullptr) {
+        actor->animState->Set(id, frameTime, flags);
+    }
 }
 
 // The body's model shows a variation of its own for a pose (the key's, the victory's), and its
 // usual one once the sequence is over.
 void SetModelVariation(zanWorldObject *body, int variation) {
-    if (body != nullptr && body->InstanceOf(&zanActor::info)) {
-        static_cast<zanActor *>(body)->modelVariation = variation;
+    if (zanActor *actor = BodyActor(body)) {
+        actor->modelVariation = variation;
     }
+}
+
+// The nearest spot within distance where the body stands clear of walls and actors (a negative
+// distance searches inwards from that far); where it stands when none is, or when it is no actor.
+zanVec3 ClearSpot(zanWorldObject *body, float distance) {
+    zanVec3 spot = body->vOrigin;
+    if (zanActor *actor = BodyActor(body)) {
+        actor->GetCollisionFreePosition(spot, distance);
+    }
+    return spot;
+}
+
+// Moves the body as far towards the point as the level lets it, into the sector the move ends in.
+// A move the collision model refuses (no sector to start from) leaves the body where it is.
+void MoveBodyTowards(zanWorldObject *body, const zanVec3 &point) {
+    sector_t *reached = body->GetSectorAtLocation(point, 0);
+    if (reached == nullptr || zanGame::cCModel == nullptr) {
+        return;
+    }
+    body->SetSector(reached);
+    body->vOrigin = zanGame::cCModel->InterceptVector();
+    body->LinkArea();
+}
+
+void ChooseDeathOrbit(zanCinematic *cin, zanCamera *camera, zanWorldObject *body) {
+    zanActor *actor = BodyActor(body);
+    for (const deathOrbit_t &orbit : DEATH_ORBITS) {
+        if (actor == nullptr || !actor->IsObstructed(orbit.clearance)) {
+            cin->SetRotationTrack(camera, orbit.track);
+            return;
+        }
+    }
+    cin->SetRotationTrack(camera, DEATH_ORBIT_BOXED_IN);
+}
+
+// The drowned body sinks from a spot clear of the pool's walls, so the orbit sees it whole.
+void SinkFromAClearSpot(zanCinematic *, zanCamera *, zanWorldObject *body) {
+    MoveBodyTowards(body, ClearSpot(body, 358.4f));
+}
+
+// The body is lifted for the probes: the eye is placed at a clear spot above the fall, with a
+// second one beside it to swing to while the body drops past; the body starts its fall there.
+void FallFromAbove(zanCinematic *, zanCamera *camera, zanWorldObject *body) {
+    body->vVelocity.z = 0.0f;
+    body->vOrigin.z += 256.0f;
+    zanCinematic::vFallDeathZoomPos1 = ClearSpot(body, 358.4f) - zanVec3(0.0f, 0.0f, 204.8f);
+    camera->SetEyeView(zanCinematic::vFallDeathZoomPos1);
+    const zanVec3 lifted = body->vOrigin;
+    body->vOrigin = zanCinematic::vFallDeathZoomPos1;
+    zanCinematic::vFallDeathZoomPos2 = ClearSpot(body, -153.6f);
+    body->vOrigin = lifted;
+    MoveBodyTowards(body, zanCinematic::vFallDeathZoomPos1);
+    body->PlaySound("sounds/shaders/generic_25_vantor_fall_to_death.zsnd");
 }
 
 // The key the body has just touched (the pickup makes itself the body's target), or null.
@@ -95,7 +179,7 @@ const char *Translated(const char *key) {
 }
 
 // The key's message names its hub, and the body holds up the key of its type.
-void PoseWithKey(zanCamera *, zanWorldObject *body) {
+void PoseWithKey(zanCinematic *, zanCamera *, zanWorldObject *body) {
     const zanKeyPickup *key = HeldKey(body);
     if (key == nullptr) {
         return;
@@ -149,7 +233,7 @@ bool StartKeyExitWarp(zanWorldObject *body) {
     return true;
 }
 
-void PoseForVictory(zanCamera *, zanWorldObject *body) {
+void PoseForVictory(zanCinematic *, zanCamera *, zanWorldObject *body) {
     body->vOrigin.z = body->GetFloorHeight();
     SetModelVariation(body, 2);
 }
@@ -159,6 +243,7 @@ void EndVictory() {
 }
 
 void FinishReborn() {
+    PlayBodyAnimation(zanGame::PlayerBody(), ANIM_REST, REST_FRAME_TIME, 0);
     if (zanGame::cHud != nullptr) {
         zanGame::cHud->InvokeSlide(HUD_SLIDE_LIFEFORCE);
         zanGame::cHud->InvokeSlide(HUD_SLIDE_LIVES);
@@ -178,14 +263,18 @@ void EndKey() {
 }
 
 // A sequence as the camera runs it, with what its start and stop do. Every start resets the field
-// of view and levels the body; the updates differ in every sequence and stay functions of their
-// own.
+// of view, levels the body, shows it and starts its animation; every stop hides it again. The
+// updates differ in every sequence and stay functions of their own.
 struct sequence_t : cinematicEvent_t {
-    bool showFinalView;                                             // view 0 from the start
-    bool lookAtBody;                                                // else at no actor
-    const float *orbit;                                             // view 0's rotation track, or none
-    void (*startWithBody)(zanCamera *camera, zanWorldObject *body); // the sequence's own start, or none
-    void (*finish)();                                               // the sequence's own stop, or none
+    bool showFinalView; // view 0 from the start
+    bool lookAtBody;    // else at no actor
+    const float *orbit; // view 0's rotation track, or none
+    // The sequence's own start, or none.
+    void (*startWithBody)(zanCinematic *cin, zanCamera *camera, zanWorldObject *body);
+    int animation; // the body's, with its frame time and flags
+    float animationFrameTime;
+    int animationFlags;
+    void (*finish)(); // the sequence's own stop, or none
 };
 
 // The running sequence's row: RunCinematic hands the camera's event out of this table only.
@@ -212,15 +301,19 @@ void StartSequence(zanCinematic *cin, zanCamera *camera) {
     if (sequence.orbit != nullptr) {
         cin->SetRotationTrack(camera, sequence.orbit);
     }
-    if (sequence.startWithBody != nullptr && body != nullptr) {
-        sequence.startWithBody(camera, body);
+    if (body == nullptr) {
+        return;
     }
-    ZAN_STUB("zanCinematic::Start", "the body's animation, collision probes and first-person drawing");
+    if (sequence.startWithBody != nullptr) {
+        sequence.startWithBody(cin, camera, body);
+    }
+    ShowBody(body, true);
+    PlayBodyAnimation(body, sequence.animation, sequence.animationFrameTime, sequence.animationFlags);
 }
 
 void StopSequence(zanCinematic *cin, zanCamera *) {
     const sequence_t &sequence = Running(cin);
-    ZAN_STUB("zanCinematic::Stop", "the body's animation and first-person drawing");
+    ShowBody(zanGame::PlayerBody(), false);
     if (sequence.finish != nullptr) {
         sequence.finish();
     }
@@ -329,12 +422,18 @@ constexpr cinematicEvent_t CameraEvent(void (*update)(zanCinematic *, zanCamera 
 
 // In the order of cinematicMode_t.
 const sequence_t sequences[NUM_CINEMATICS] = {
-    {CameraEvent(Cin_PlayerDeath_Update), false, true, DEATH_ORBIT, nullptr, KillAllEffects},
-    {CameraEvent(Cin_PlayerDrown_Update), false, true, DROWN_ORBIT, nullptr, KillAllEffects},
-    {CameraEvent(Cin_PlayerFallDeath_Update), false, true, nullptr, FallFromAbove, KillAllEffects},
-    {CameraEvent(Cin_PlayerReborn_Update), true, true, REBORN_ORBIT, nullptr, FinishReborn},
-    {CameraEvent(Cin_PlayerAquireKey_Update), true, false, nullptr, PoseWithKey, EndKey},
-    {CameraEvent(Cin_PlayerVictory_Update), true, true, VICTORY_ORBIT, PoseForVictory, EndVictory},
+    {CameraEvent(Cin_PlayerDeath_Update), false, true, nullptr, ChooseDeathOrbit, ANIM_DEATH,
+     SEQUENCE_FRAME_TIME, ANF_NOINTERRUPT | ANF_ROOTMOTION, KillAllEffects},
+    {CameraEvent(Cin_PlayerDrown_Update), false, true, DROWN_ORBIT, SinkFromAClearSpot, ANIM_DROWN,
+     SEQUENCE_FRAME_TIME, ANF_NOINTERRUPT | ANF_ROOTMOTION, KillAllEffects},
+    {CameraEvent(Cin_PlayerFallDeath_Update), false, true, nullptr, FallFromAbove, ANIM_FALL,
+     SEQUENCE_FRAME_TIME, ANF_LOOP | ANF_NOINTERRUPT | ANF_ROOTMOTION, KillAllEffects},
+    {CameraEvent(Cin_PlayerReborn_Update), true, true, REBORN_ORBIT, nullptr, ANIM_REBORN,
+     SEQUENCE_FRAME_TIME, ANF_NOINTERRUPT | ANF_ROOTMOTION, FinishReborn},
+    {CameraEvent(Cin_PlayerAquireKey_Update), true, false, nullptr, PoseWithKey, ANIM_KEY,
+     SEQUENCE_FRAME_TIME, ANF_NOINTERRUPT, EndKey},
+    {CameraEvent(Cin_PlayerVictory_Update), true, true, VICTORY_ORBIT, PoseForVictory, ANIM_REST,
+     VICTORY_FRAME_TIME, ANF_NOINTERRUPT, EndVictory},
 };
 
 zanCinematic cinematicLocal;
@@ -360,9 +459,9 @@ void FCmd_testcinematic() {
         zan::cLog->Printf("testcinematic <mode (0 - %i)>\n", NUM_CINEMATICS - 1);
         return;
     }
-    // Every sequence works on the player's body.
+    // Every sequence works on the player's body, which a played level always has.
     if (zanGame::PlayerBody() == nullptr) {
-        ZAN_STUB("testcinematic", "the player's body");
+        zan::cLog->Warning("testcinematic: the player has no body to run the sequence on\n");
         return;
     }
     zanGame::cCinematics->RunCinematic(zanGame::cCamera, static_cast<cinematicMode_t>(mode), TEST_FLAGS);

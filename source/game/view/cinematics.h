@@ -9,8 +9,9 @@
 // The console command "testcinematic <mode>" runs one on the player's body while a level is
 // played; outside a level it does nothing. Death, drowning and fall death hand over to the play
 // loop's HandlePlayerDeath once, however the sequence ends. The six share one start and one
-// stop, which the table of sequences tailors; the body's animations, drawing and collision
-// probes are steps that wait there for the actors. Main thread only.
+// stop, which the table of sequences tailors: the start shows the player's body (its actor flag
+// AF_NODRAW cleared) and plays the sequence's animation on it, the stop hides it again. Main
+// thread only.
 #pragma once
 
 #include "game/view/camera.h"

@@ -4,6 +4,7 @@
 #include "game/base/hubProgress.h"
 #include "game/base/objectList.h"
 #include "game/base/player.h"
+#include "game/view/camera.h"
 #include "game/world/playerBody.h"
 #include "game/world/world_local.h"
 #include "math/quat.h"
@@ -162,6 +163,12 @@ class zanGameSceneWorld : public zanSceneWorld {
         if (zanGame::cLocal != nullptr) {
             viewer.gameFlags = static_cast<uint32_t>(zanGame::cLocal->GameFlags());
             viewer.extraDrawDistance = zanGame::cLocal->Progress().GetMaxZDrawDistance();
+        }
+        // A camera sequence sees from its own place: the first-person weapon is not drawn, and
+        // what is hidden from it stays hidden unless the sequence shows it.
+        if (const zanCamera *camera = zanGame::cCamera) {
+            viewer.viewingFromCamera = camera->ViewingFromCamera();
+            viewer.cameraShowsHidden = (camera->Flags() & CMF_SHOW_HIDDEN_OBJECTS) != 0;
         }
         return viewer;
     }

@@ -250,7 +250,7 @@ TEST_F(ActorLevel, TheLoaderSpawnsEveryPlacementWithItsRecordAndModel) {
     };
     static const char PICKUP[] = "the pickup's own";
     const Case cases[] = {
-        {0, 0, "zanPuppet", "models/creature.bin", true, AF_NODRAW},
+        {0, 0, "zanPuppet", "models/player.bin", true, AF_NODRAW},
         {101, 7, "zanActor", "models/creature.bin", true, AF_CASTSHADOW},
         {200, 12, "zanActor", "models/crate.bin", false, AF_SOLID | AF_SNAPTOFLOOR},
         {202, 20, "zanActor", "models/crate.bin", false, AF_HIDDEN | AF_TRIGGERSTUFF | AF_STAYINWATER},

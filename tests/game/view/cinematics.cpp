@@ -3,11 +3,21 @@
 #include "core/cmd.h"
 #include "core/input.h"
 #include "framework/dict.h"
+#include "game/actors/actorFactory.h"
+#include "game/anim/animState.h"
 #include "game/base/hubProgress.h"
 #include "game/base/translation.h"
+#include "game/collision/puppet.h"
 #include "game/player/pickup.h"
+#include "game/player/playerLocal.h"
+#include "game/world/world.h"
+#include "renderer/renderModel.h"
+
+#include "game/ai/aiFixture.h"
 #include "support/bracketTranslation.h"
 #include "support/cameraFixture.h"
+#include "support/demoPackage.h"
+#include "support/generatedMap.h"
 #include "support/levelStrip.h"
 #include "support/recordingHud.h"
 #include "support/recordingPlayerHost.h"
@@ -17,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -246,7 +257,178 @@ TEST_F(Cinematics, FallDeathPlaysItsSoundAndSinksTheBody) {
     ASSERT_EQ(1u, player.body.sounds.size());
     EXPECT_EQ("sounds/shaders/generic_25_vantor_fall_to_death.zsnd", player.body.sounds[0]);
     EXPECT_FLOAT_EQ(-9.216f, player.body.vVelocity.z);
-    EXPECT_FLOAT_EQ(256.0f, player.body.vOrigin.z);
+    // Lifted 256 for the probes, the body starts its fall from the eye's point 204.8 below that.
+    EXPECT_FLOAT_EQ(256.0f - 204.8f, player.body.vOrigin.z);
+}
+
+// The sequences on the player's real body, spawned from the player start on a generated map
+// with a model that has every animation they play.
+class CinematicsOnTheBody : public zanTest::GeneratedMapTest {
+  protected:
+    void SetUp() override {
+        GeneratedMapTest::SetUp();
+        zanGamePlayer::InstallClasses();
+        previousHost = zanGame::cCameraHost;
+        zanGame::cCameraHost = &host;
+        zanCameraTest::ResetAll();
+    }
+    void TearDown() override {
+        zanCameraTest::ResetAll();
+        zanGame::cCameraHost = previousHost;
+        zanGamePlayer::Local().bLocked = false;
+        GeneratedMapTest::TearDown();
+    }
+
+    // The map loaded, its own body gone, and a new one standing at p, drawn only by a sequence.
+    zanPuppet &SpawnOn(const std::string &map, const zanVec3 &p) {
+        Load(map);
+        zanGame::cLocal->Objects().RemoveAllGameObjects();
+        zanWorldObject *object = zanGame::cActorFactory->Spawn(0, p.x, p.y, p.z, 0.0f, -1);
+        EXPECT_TRUE(object != nullptr && object->InstanceOf(&zanPuppet::info));
+        zanPuppet &body = *static_cast<zanPuppet *>(object);
+        // What the demo's definition gives the body: its size, and probes that stop at walls.
+        body.radius = 19.2f;
+        body.height = 61.44f;
+        body.clipFlags = CF_CLIPEDGES;
+        body.SetPosition(p);
+        body.OnBeginLevel();
+        body.renderModel = static_cast<zanRenderModel *>(zanObject::Create("zanRenderModel"));
+        body.renderModel->owner = &body;
+        body.renderModel->animBlock = &model.block;
+        body.flags |= AF_NODRAW;
+        return body;
+    }
+
+    // Ticks the camera through its opening fade to the sequence's first update.
+    static void ToFirstUpdate() {
+        for (int tic = 0; tic < 25; tic++) {
+            zanGame::cCamera->Tick();
+        }
+    }
+
+    zanTestHost host;
+    zanCameraHost *previousHost = nullptr;
+    zanTestAI::Model model{{0, 34, 36, 2507, 2550, 2810}};
+};
+
+// Each sequence shows the body from its camera playing its own animation, and hides it again
+// once it has faded back out; the rebirth leaves the body at rest.
+TEST_F(CinematicsOnTheBody, EverySequenceShowsTheBodyPlayingItsAnimationAndHidesItAfter) {
+    struct Case {
+        cinematicMode_t mode;
+        int animation;
+        float frameTime;
+        int flags;
+    };
+    const Case cases[] = {
+        {CIN_PLAYERDEATH, 34, 8.0f, ANF_NOINTERRUPT | ANF_ROOTMOTION},
+        {CIN_PLAYERDROWN, 2507, 8.0f, ANF_NOINTERRUPT | ANF_ROOTMOTION},
+        {CIN_PLAYERFALLDEATH, 36, 8.0f, ANF_LOOP | ANF_NOINTERRUPT | ANF_ROOTMOTION},
+        {CIN_PLAYERREBORN, 2550, 8.0f, ANF_NOINTERRUPT | ANF_ROOTMOTION},
+        {CIN_PLAYERAQUIREKEY, 2810, 8.0f, ANF_NOINTERRUPT},
+        {CIN_PLAYERVICTORY, 0, 9.0f, ANF_NOINTERRUPT},
+    };
+    zanPuppet &body = SpawnOn("room.map", zanVec3(512, 300, 0));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mode);
+        zanCameraTest::ResetAll();
+        body.animState->Set(2810, 4.0f, ANF_LOOP);
+        zanGame::cCinematics->RunCinematic(zanGame::cCamera, c.mode,
+                                           CMF_LOCK_PLAYER | CMF_UNLOCK_PLAYER_ON_FINISH);
+        for (int tic = 0; tic < 23; tic++) {
+            zanGame::cCamera->Tick();
+            EXPECT_NE(0u, body.flags & AF_NODRAW) << "hidden until the fade reaches the camera";
+        }
+        zanGame::cCamera->Tick();
+        EXPECT_EQ(0u, body.flags & AF_NODRAW) << "shown where the fade reaches the camera";
+        EXPECT_EQ(c.animation, body.animState->PlayingID());
+        EXPECT_EQ(c.flags, body.animState->flags);
+        EXPECT_FLOAT_EQ(c.frameTime, body.animState->frameTime);
+        zanGame::cCamera->StopCinematic();
+        for (int tic = 0; tic < 100 && zanGame::cCinematics->Playing(); tic++) {
+            zanGame::cCamera->Tick();
+        }
+        EXPECT_FALSE(zanGame::cCinematics->Playing());
+        EXPECT_NE(0u, body.flags & AF_NODRAW) << "hidden again in first person";
+        EXPECT_EQ(0, body.modelVariation);
+        if (c.mode == CIN_PLAYERREBORN) {
+            EXPECT_EQ(0, body.animState->PlayingID());
+            EXPECT_EQ(0, body.animState->flags);
+            EXPECT_FLOAT_EQ(4.0f, body.animState->frameTime);
+        }
+    }
+}
+
+// The death orbit swings as wide as the room around the body allows: in the open the eye starts
+// 102.4 above the body, nearer the wall ahead (the room's at y 1024) lower, and against it the
+// camera looks down from straight above.
+TEST_F(CinematicsOnTheBody, TheDeathOrbitIsTheWidestTheBodysSurroundingsLeaveClear) {
+    struct Case {
+        float y;
+        float eyeHeight;
+    };
+    const Case cases[] = {{512, 102.4f}, {920, 61.44f}, {964, 20.48f}, {1000, 0.0f}};
+    zanPuppet &body = SpawnOn("room.map", zanVec3(512, 512, 0));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.y);
+        zanCameraTest::ResetAll();
+        body.SetPosition(zanVec3(512, c.y, 0));
+        body.FindSector(body.vOrigin);
+        zanGame::cCinematics->RunCinematic(zanGame::cCamera, CIN_PLAYERDEATH, CMF_LOCK_PLAYER);
+        ToFirstUpdate();
+        EXPECT_NEAR(body.vOrigin.z + c.eyeHeight, zanGame::cCamera->GetEyeView().z, 0.01f);
+    }
+}
+
+// The drowned body sinks from a spot clear of the walls near where it died, moved there through
+// the level into the sector it reaches; the fall death lifts the eye over a clear spot above the
+// body, with the second eye point within reach of it, and lets the body fall from the first.
+TEST_F(CinematicsOnTheBody, DrowningAndTheFallMoveTheBodyToAClearSpot) {
+    const zanVec3 start(512, 1000, 0);
+    zanPuppet &body = SpawnOn("room.map", start);
+    zanGame::cCinematics->RunCinematic(zanGame::cCamera, CIN_PLAYERDROWN, CMF_LOCK_PLAYER);
+    ToFirstUpdate();
+    // The probes reach 102.4 ahead: the first clear spot lies that far from the wall at y 1024.
+    EXPECT_LE(body.vOrigin.y, 921.6f + 0.01f) << "away from the wall";
+    EXPECT_LE(std::hypot(body.vOrigin.x - start.x, body.vOrigin.y - start.y), 358.4f + 0.01f);
+    ASSERT_NE(nullptr, body.sector);
+    EXPECT_TRUE(zanCModel::PointInsideSector(body.vOrigin, body.sector));
+    EXPECT_NE(nullptr, body.areaNode) << "linked where it now stands";
+
+    zanCameraTest::ResetAll();
+    body.SetPosition(start);
+    body.FindSector(start);
+    zanGame::cCinematics->RunCinematic(zanGame::cCamera, CIN_PLAYERFALLDEATH, CMF_LOCK_PLAYER);
+    ToFirstUpdate();
+    const zanVec3 eye = zanCinematic::vFallDeathZoomPos1;
+    EXPECT_LE(eye.y, 921.6f + 0.01f);
+    EXPECT_NEAR(start.z + 256.0f - 204.8f, eye.z, 0.01f);
+    const zanVec3 beside = zanCinematic::vFallDeathZoomPos2;
+    EXPECT_LE(std::hypot(beside.x - eye.x, beside.y - eye.y), 153.6f + 0.01f);
+    EXPECT_NEAR(eye.z, beside.z, 0.01f);
+    EXPECT_TRUE(zanCModel::PointInsideSector(body.vOrigin, body.sector));
+    EXPECT_NEAR(eye.x, body.vOrigin.x, 0.01f) << "falls from the eye's clear spot";
+    EXPECT_NEAR(eye.y, body.vOrigin.y, 0.01f);
+}
+
+// The demo's body carries every animation its sequences and deaths play, on its eleven nodes.
+TEST(DemoPlayerBody, CarriesTheAnimationsOfItsSequencesAndDeaths) {
+    zanTest::MountDemoPackage();
+    const animBlock_s *block = zanGame::cAnimManager->Load("anims/player_anim.bin");
+    ASSERT_NE(nullptr, block);
+    for (int id : {0, 34, 36, 2507, 2508, 2550, 2810}) {
+        bool found = false;
+        for (unsigned i = 0; i < block->anims.Length(); i++) {
+            const anim_s &anim = block->anims[i];
+            if (anim.animID == id) {
+                found = true;
+                EXPECT_EQ(11u, anim.numJoints) << id;
+                EXPECT_GT(anim.numFrames, 1u) << id;
+            }
+        }
+        EXPECT_TRUE(found) << id;
+    }
+    zan::cPakFiles->Shutdown();
 }
 
 } // namespace
