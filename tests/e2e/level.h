@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -135,6 +136,22 @@ inline std::vector<double> BugitGo(const std::string &report) {
         }
     }
     return {};
+}
+
+// The first "key = value" number after the first line of a "bugit" report that starts with
+// marker (the report's "Player Info" block, or an object's "classname = ..." line); INT_MIN when
+// either is missing.
+inline int ReportValue(const std::string &report, const std::string &marker, const std::string &key) {
+    std::istringstream lines(report);
+    bool found = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (!found) {
+            found = line.rfind(marker, 0) == 0;
+        } else if (line.rfind(key + " = ", 0) == 0) {
+            return std::atoi(line.c_str() + key.size() + 3);
+        }
+    }
+    return INT_MIN;
 }
 
 } // namespace zanE2E

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +20,7 @@ using zanE2E::ConsolePlayer;
 using zanE2E::Count;
 using zanE2E::picture_s;
 using zanE2E::ReadPNG;
+using zanE2E::ReportValue;
 using zanE2E::StampedTexts;
 using zanE2E::StartDemoLevel;
 using zanE2E::zanGameBase;
@@ -44,22 +44,6 @@ bool HasObjectAt(const std::string &report, const std::string &classname, double
         }
     }
     return false;
-}
-
-// The first "key = value" number after the first line of a "bugit" report that starts with
-// marker (the report's "Player Info" block, or an object's "classname = ..." line); INT_MIN when
-// either is missing.
-int ReportValue(const std::string &report, const std::string &marker, const std::string &key) {
-    std::istringstream lines(report);
-    bool found = false;
-    for (std::string line; std::getline(lines, line);) {
-        if (!found) {
-            found = line.rfind(marker, 0) == 0;
-        } else if (line.rfind(key + " = ", 0) == 0) {
-            return std::atoi(line.c_str() + key.size() + 3);
-        }
-    }
-    return INT_MIN;
 }
 
 // The demo weapon's checkered blue-grey, against the level's green-grey floor and red walls.

@@ -1,0 +1,220 @@
+// The camera sequences of the demo level through the game program: the six started from the
+// console ("testcinematic") and the deaths a player meets (the fall into the pit, dying under
+// water) show the player's body from the sequence's camera, playing the sequence's animation, and
+// hide it again once the view is back in first person, where the body is never drawn. The body's
+// state is read from "bugit" reports (its actor flags and animation), its picture from
+// screenshots. The program runs on an X server of the test's own.
+#include "e2e/level.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace {
+
+using zanE2E::ConsolePlayer;
+using zanE2E::Count;
+using zanE2E::picture_s;
+using zanE2E::ReadPNG;
+using zanE2E::ReportValue;
+using zanE2E::StartDemoLevel;
+using zanE2E::zanGameBase;
+using zanE2E::zanGameProcess;
+
+constexpr int AF_NODRAW = 0x40000;
+const std::string BODY = "classname = zanPuppet";
+
+// The body's yellow, against the level's green-grey floor, red walls, the orange-brown crates and
+// creature and the torch's pale flame.
+bool BodyYellow(const uint8_t *p) {
+    return p[0] > 60 && p[1] > 0.7 * p[0] && p[1] <= p[0] + 10 && p[2] < 0.35 * p[1];
+}
+
+struct body_t {
+    int flags = 0;
+    int animation = 0;
+    bool Shown() const { return (flags & AF_NODRAW) == 0; }
+};
+
+// The running program as the tests drive it: F5 writes a report of the body, F12 a screenshot.
+class Sequences {
+  public:
+    Sequences(zanGameProcess &program, const zanPrivateDisplay &display, zanGameBase &folder)
+        : game(program), player(program, display), base(folder) {}
+
+    bool Key(const std::string &key) { return player.Key(key); }
+    bool WaitForLine(const std::string &text) { return player.WaitForLine(text); }
+
+    // The body as the next report finds it; flags 0 and animation -1 when no report came.
+    body_t Body() {
+        body_t body;
+        body.animation = -1;
+        if (!player.Key("F5") || !player.WaitForLine("Wrote " + (base / "body.txt"), ++reports, 20.0)) {
+            return body;
+        }
+        const std::string report = base.Read("body.txt");
+        body.flags = ReportValue(report, BODY, "flags");
+        body.animation = ReportValue(report, BODY, "animID");
+        return body;
+    }
+
+    // Reports until the body is as wanted, for at most the seconds of game time given (a loaded
+    // machine runs the tics slower than the clock); the last report found.
+    body_t WaitForBody(const std::function<bool(const body_t &)> &wanted, double seconds = 20.0) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        body_t body = Body();
+        while (!wanted(body) && std::chrono::steady_clock::now() < deadline && game.Running()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            body = Body();
+        }
+        return body;
+    }
+    body_t WaitUntilShownPlaying(int animation) {
+        return WaitForBody([animation](const body_t &b) { return b.Shown() && b.animation == animation; });
+    }
+    body_t WaitUntilHidden() {
+        return WaitForBody([](const body_t &b) { return !b.Shown() && b.animation >= 0; });
+    }
+
+    // The body's yellow pixels in a screenshot taken once a fade that may be under way is over;
+    // -1 without one.
+    int YellowNow() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        const std::string name =
+            "shot" + std::string(shots < 10 ? "00" : "0") + std::to_string(shots) + ".png";
+        shots++;
+        if (!player.Key("F12") || !player.WaitForLine("Saved Screenshot " + (base / name))) {
+            return -1;
+        }
+        const picture_s shot = ReadPNG(base / name);
+        if (!shot.error.empty()) {
+            ADD_FAILURE() << shot.error;
+            return -1;
+        }
+        return Count(shot, 0, 0, shot.width, shot.height, BodyYellow);
+    }
+
+    // Escape cuts a sequence short once the camera's fade-in is over (before, it would reach the
+    // pause menu).
+    bool Interrupt() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        return player.Key("Escape");
+    }
+
+    // Waits until the level has loaded again after a life was lost: its script speaks once more.
+    bool WaitForReload() { return player.WaitForLine("demo: one second in", ++loads); }
+
+  private:
+    zanGameProcess &game;
+    ConsolePlayer player;
+    zanGameBase &base;
+    int reports = 0;
+    int shots = 0;
+    int loads = 1; // the start's
+};
+
+// The figure fills a good part of the camera's frame; a few stray pixels of a mixed colour would
+// not reach this.
+constexpr int BODY_IN_VIEW = 300;
+
+const char *const COMMON_CONFIG = "bind F5 \"bugit body\"\nbind F12 screenshot\nseta g_drawhud \"0\"\n";
+
+} // namespace
+
+// The six from the console, each cut short by Escape but the victory, which cannot be: the death
+// sequences end the life (the level loads again, without the rebirth's sequence, which runs on
+// its own here), the others go back to the player.
+TEST(Cinematics, EachSequenceShowsTheBodyPlayingItsAnimationThenHidesIt) {
+    zanPrivateDisplay display("1920x1080x24");
+    ASSERT_TRUE(display.Started()) << display.Error();
+    zanGameBase base;
+    const std::unique_ptr<zanGameProcess> running = StartDemoLevel(
+        display, base,
+        std::string(COMMON_CONFIG) +
+            "seta g_showplayerdeath \"0\"\nbind F9 infinitelives\nbind F2 \"testcinematic 0\"\n"
+            "bind F3 \"testcinematic 1\"\nbind F4 \"testcinematic 2\"\nbind F6 \"testcinematic 3\"\n"
+            "bind F7 \"testcinematic 4\"\nbind F8 \"testcinematic 5\"\n");
+    zanGameProcess &game = *running;
+    Sequences sequences(game, display, base);
+    ASSERT_TRUE(sequences.Key("F9"));
+    const body_t first = sequences.Body();
+    ASSERT_GE(first.animation, 0) << game.Stdout();
+    EXPECT_FALSE(first.Shown()) << "not drawn in first person";
+    EXPECT_EQ(0, sequences.YellowNow());
+
+    struct Case {
+        const char *key;
+        int mode;
+        int animation;
+        bool interruptible;
+    };
+    const Case cases[] = {
+        {"F6", 3, 2550, true}, {"F7", 4, 2810, true}, {"F8", 5, 0, false},
+        {"F2", 0, 34, true},   {"F3", 1, 2507, true}, {"F4", 2, 36, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE("testcinematic " + std::to_string(c.mode));
+        ASSERT_TRUE(sequences.Key(c.key));
+        const body_t during = sequences.WaitUntilShownPlaying(c.animation);
+        EXPECT_TRUE(during.Shown()) << during.flags;
+        EXPECT_EQ(c.animation, during.animation);
+        if (c.mode == 0) {
+            EXPECT_GT(sequences.YellowNow(), BODY_IN_VIEW) << "the body in the death sequence's frame";
+        }
+        if (c.interruptible) {
+            ASSERT_TRUE(sequences.Interrupt());
+        }
+        if (c.mode <= 2) {
+            ASSERT_TRUE(sequences.WaitForReload()) << game.Stdout();
+        }
+        const body_t after = sequences.WaitUntilHidden();
+        EXPECT_FALSE(after.Shown()) << after.flags;
+    }
+    EXPECT_EQ(0, sequences.YellowNow()) << "back in first person";
+    game.Signal(SIGTERM);
+    EXPECT_EQ(0, game.Wait()) << game.Stderr();
+}
+
+// The deaths a player meets: the body dropped into the pit falls to its death (the fall death's
+// sequence), and the body that dies under water in the pool's deep end sinks (the drowning's);
+// each life lost, the body comes back at the checkpoint in the rebirth's sequence, and Escape
+// ends that in first person.
+TEST(Cinematics, ThePitAndTheDeepEndShowTheBodysDeath) {
+    zanPrivateDisplay display("1920x1080x24");
+    ASSERT_TRUE(display.Started()) << display.Error();
+    zanGameBase base;
+    const std::unique_ptr<zanGameProcess> running = StartDemoLevel(
+        display, base,
+        std::string(COMMON_CONFIG) + "bind F9 infinitelives\nbind F2 \"bugitgo 980 1700 0 430 0 0 0\"\n"
+                                     "bind F3 \"bugitgo 1536 1856 0 473 0 0 0\"\nbind F4 suicide\n");
+    zanGameProcess &game = *running;
+    Sequences sequences(game, display, base);
+    ASSERT_TRUE(sequences.Key("F9"));
+
+    ASSERT_TRUE(sequences.Key("F2"));
+    EXPECT_EQ(36, sequences.WaitUntilShownPlaying(36).animation) << "the fall death's";
+
+    ASSERT_TRUE(sequences.Interrupt());
+    EXPECT_EQ(2550, sequences.WaitUntilShownPlaying(2550).animation) << "the rebirth's";
+    ASSERT_TRUE(sequences.Interrupt());
+    EXPECT_FALSE(sequences.WaitUntilHidden().Shown());
+
+    // The deep end's event shows the pool from its own camera first; cut short, it leaves the body
+    // diving, and the body dies under water.
+    ASSERT_TRUE(sequences.Key("F3"));
+    ASSERT_TRUE(sequences.WaitForLine("demo: the deep end")) << game.Stdout();
+    ASSERT_TRUE(sequences.Interrupt());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(sequences.Key("F4"));
+    EXPECT_EQ(2507, sequences.WaitUntilShownPlaying(2507).animation) << "the drowning's";
+    ASSERT_TRUE(sequences.Interrupt());
+    EXPECT_EQ(2550, sequences.WaitUntilShownPlaying(2550).animation) << "the rebirth's";
+    ASSERT_TRUE(sequences.Interrupt());
+    EXPECT_FALSE(sequences.WaitUntilHidden().Shown());
+    game.Signal(SIGTERM);
+    EXPECT_EQ(0, game.Wait()) << game.Stderr();
+}
