@@ -90,6 +90,12 @@ void Bake(benchmark::State &state, const char *path, bool packaged) {
         return;
     }
     zanVisBaker baker;
+    zanArchiveDataSet warmUp;
+    // The first bake builds the program and loads the models: once, as a session would.
+    if (!baker.Bake(level.map, SPACING, warmUp)) {
+        state.SkipWithError("nothing was baked");
+        return;
+    }
     int64_t points = 0;
     for (auto _ : state) {
         zanArchiveDataSet records;
@@ -100,7 +106,7 @@ void Bake(benchmark::State &state, const char *path, bool packaged) {
         points += baker.SamplePoints();
     }
     state.counters["points"] = double(baker.SamplePoints());
-    state.counters["us_per_point"] =
+    state.counters["per_point"] =
         benchmark::Counter(double(points), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
@@ -202,7 +208,7 @@ void RawGL(benchmark::State &state, const char *path, bool packaged) {
         points += int64_t(clips.size()) / 56;
     }
     state.counters["points"] = double(clips.size() / 56);
-    state.counters["us_per_point"] =
+    state.counters["per_point"] =
         benchmark::Counter(double(points), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     glDisableVertexAttribArray(0);
     zanRHI::ShadersGL().UseProgram(nullptr, 0);
@@ -215,12 +221,12 @@ const char *const DEMO = "maps/demo.map";
 void BM_BakeFixture(benchmark::State &state) {
     Bake(state, FIXTURE, false);
 }
-BENCHMARK(BM_BakeFixture)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BakeFixture)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 void BM_FixtureRawGL(benchmark::State &state) {
     RawGL(state, FIXTURE, false);
 }
-BENCHMARK(BM_FixtureRawGL)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FixtureRawGL)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 void BM_BakeDemoLevel(benchmark::State &state) {
     Bake(state, DEMO, true);
