@@ -5,6 +5,7 @@
 
 #include "game/base/gameInterface.h"
 #include "game/base/objectList.h"
+#include "game/view/camera.h"
 #include "game/world/playerBody.h"
 #include "game/world/world.h"
 #include "math/zmath.h"
@@ -109,6 +110,26 @@ TEST_F(GameSceneView, TheOverlaysSeeTheObjectTreeAndTheWorldObjects) {
     });
     EXPECT_TRUE(bodySeen);
     EXPECT_GT(origins, 1);
+}
+
+// The scene draws no first-person weapon while a camera sequence shows the view, and hides what
+// the sequence does not ask to show.
+TEST_F(GameSceneView, TheViewerSaysWhenTheCameraShowsTheView) {
+    zanCamera &camera = *zanGame::cCamera;
+    for (const unsigned flags : {0u, static_cast<unsigned>(CMF_SHOW_HIDDEN_OBJECTS)}) {
+        SCOPED_TRACE(flags);
+        camera.Reset();
+        EXPECT_FALSE(zanRender::cSceneWorld->GetViewer().viewingFromCamera);
+        camera.StartCinematic(flags);
+        EXPECT_FALSE(zanRender::cSceneWorld->GetViewer().viewingFromCamera) << "still fading out";
+        for (int tic = 0; tic < 24; tic++) {
+            camera.Tick();
+        }
+        const sceneViewer_t viewer = zanRender::cSceneWorld->GetViewer();
+        EXPECT_TRUE(viewer.viewingFromCamera);
+        EXPECT_EQ(flags != 0, viewer.cameraShowsHidden);
+    }
+    camera.Reset();
 }
 
 TEST_F(GameSceneView, StaticMeshesHoldTheirModelsWhileTheLevelIsLoaded) {
