@@ -178,7 +178,7 @@ anim_s Rest() {
     return Animation(0, frames);
 }
 
-// Struck down: the knees give, the arms fly up and the figure falls on its back, to lie still.
+// Struck down: the knees give, the arms fly out and the figure falls on its back, to lie still.
 anim_s FallToTheFloor(int id) {
     std::vector<pose_t> frames(10);
     for (int f = 0; f < 10; f++) {
@@ -187,9 +187,9 @@ anim_s FallToTheFloor(int id) {
         p.pitch[PELVIS] = -HALF_PI * t * t;
         p.pitch[TORSO] = -0.25f * std::sin(3.1415927f * t);
         p.pitch[HEAD] = 0.4f * t;
-        p.pitch[UPPER_ARM_L] = p.pitch[UPPER_ARM_R] = -0.8f * t;
-        p.roll[UPPER_ARM_L] = -1.0f * t;
-        p.roll[UPPER_ARM_R] = 1.0f * t;
+        p.pitch[UPPER_ARM_L] = p.pitch[UPPER_ARM_R] = 0.2f * t;
+        p.roll[UPPER_ARM_L] = -1.1f * t;
+        p.roll[UPPER_ARM_R] = 1.1f * t;
         p.pitch[UPPER_LEG_L] = -0.5f * std::sin(3.1415927f * t);
         p.pitch[LOWER_LEG_L] = 0.9f * std::sin(3.1415927f * t);
         p.pitch[UPPER_LEG_R] = -0.3f * std::sin(3.1415927f * t);
