@@ -1,0 +1,196 @@
+// The game program given hostile scripts and definitions, each once as a user package in mods/
+// without developer mode and once as loose files in developer mode: endless loops and call trees,
+// a runaway recursion, a text doubled past its bound, a null access in a class callback, a map
+// script queuing itself, a map change out of the base folder and a 4 MB line leave the demo
+// level running, and SIGTERM ends it within a second with status 0, also while a script loops;
+// nesting too deep refuses the level script alone; a broken core script in developer mode and a
+// NaN in an actor definition end the game with their errors instead of looping or going on.
+#include "e2e/support.h"
+#include "support/zipWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using zanE2E::QUICK_START;
+using zanE2E::zanGameBase;
+using zanE2E::zanGameProcess;
+
+using files_t = std::map<std::string, std::string>;
+
+constexpr int SETTLE_MS = 500;
+// The status of a fatal error (the e2e tests link no engine code).
+constexpr int EXIT_FATAL_ERROR = 2;
+
+std::string Content(const std::string &relative) {
+    return zanE2E::ReadWholeFile(ZAN_SOURCE_DIR "/content/" + relative);
+}
+
+// The text with its first occurrence of what replaced by with.
+std::string Replaced(std::string text, const std::string &what, const std::string &with) {
+    const size_t at = text.find(what);
+    EXPECT_NE(std::string::npos, at) << what;
+    if (at != std::string::npos) {
+        text.replace(at, what.size(), with);
+    }
+    return text;
+}
+
+// The demo's level script with map script 0 starting the hostile ones first.
+std::string DemoLevel(const std::string &starts, const std::string &scripts) {
+    return Replaced(Content("scripts/maps/demo.txt"), "DemoSay(\"demo: map script 0\");",
+                    "DemoSay(\"demo: map script 0\");" + starts) +
+           "\n" + scripts;
+}
+
+const char *const hostileMapScripts = R"(
+int Deeper(int n) { return Deeper(n + 1) + 1; }
+$script 70 { while (true) {} }
+$script 71 { Deeper(0); }
+$script 72 { zStr s = "a"; for (int i = 0; i < 40; i++) { s += s; } }
+$script 73 { Game.CallDelayedMapScript(73, instigator, 0); Game.CallDelayedMapScript(73, instigator, 0); }
+$script 74 { Game.ChangeMap("maps/zan_outside_link.map"); }
+)";
+
+const char *const startHostile =
+    " Game.CallDelayedMapScript(70, instigator, 0); Game.CallDelayedMapScript(71, instigator, "
+    "0); Game.CallDelayedMapScript(72, instigator, 0); Game.CallDelayedMapScript(73, "
+    "instigator, 0); Game.CallDelayedMapScript(74, instigator, 0);";
+
+// Every torch loops in its first tic; every crate reads through a null handle when it is made.
+std::string HostileCore() {
+    std::string core = Replaced(Content("scripts/main.txt"), "    void OnTick(void) {\n",
+                                "    void OnTick(void) {\n        while (tics >= 0) {}\n");
+    return Replaced(core, "    Crate(zActor @owner) {\n",
+                    "    Crate(zActor @owner) {\n        zActor @none;\n        none.RunFxEvent(\"x\");\n");
+}
+
+enum outcome_e { PLAYS, ENDS_WITH_ERROR };
+
+struct case_s {
+    const char *name;
+    files_t files;
+    std::vector<std::string> settings; // console variables set on the command line
+    outcome_e outcome;
+    std::vector<std::string> expected; // each on standard output, in any order
+    const char *signalAfter;           // PLAYS: SIGTERM once this is printed
+};
+
+std::vector<case_s> Cases() {
+    const std::string longLine = "// " + std::string(4 << 20, 'x') + "\n";
+    return {
+        {"hostile map scripts and classes",
+         {{"scripts/maps/demo.txt", longLine + DemoLevel(startHostile, hostileMapScripts)},
+          {"scripts/main.txt", HostileCore()}},
+         {},
+         PLAYS,
+         {"void mapscript_70_root(zActor@) ran past its budget",
+          "void mapscript_71_root(zActor@) ran past its budget", "zStr too long", "map scripts are queued",
+          "void Torch::OnTick() ran past its budget", "Function: Crate", "the level goes on"},
+         "demo: one second in"},
+        {"a signal while a script loops",
+         {{"scripts/maps/demo.txt",
+           DemoLevel(" Game.CallDelayedMapScript(70, instigator, 0);", hostileMapScripts)}},
+         {"g_scriptmaxstatements", "2000000000", "g_scriptmaxseconds", "1000"},
+         PLAYS,
+         {},
+         "demo: map script 0"},
+        {"nesting too deep",
+         {{"scripts/maps/demo.txt", Content("scripts/maps/demo.txt") + "void Deep() " +
+                                        std::string(40000, '{') + std::string(40000, '}')}},
+         {},
+         PLAYS,
+         {"crate: spawned with health"},
+         "brackets nested deeper than 256"},
+        {"a broken core script in developer mode",
+         {{"scripts/main.txt", "void main(void) { undefinedThing(); }\n"},
+          {"default.cfg", "seta developer \"1\"\n"}},
+         {},
+         ENDS_WITH_ERROR,
+         {"still fails to build after 3 rebuilds"},
+         nullptr},
+        {"NaN in an actor definition",
+         {{"defs/actors/player.txt",
+           Replaced(Content("defs/actors/player.txt"), "friction                    0.5",
+                    "friction                    nan")}},
+         {},
+         ENDS_WITH_ERROR,
+         {"friction \"nan\" is not a finite number"},
+         nullptr},
+    };
+}
+
+bool Contains(const std::string &text, const std::string &part) {
+    return text.find(part) != std::string::npos;
+}
+
+// Runs the demo level with the case's files delivered as a package or as loose files; checks the
+// outcome and the texts expected.
+void RunCase(const case_s &c, bool loose) {
+    const std::string what = std::string(c.name) + (loose ? " (loose files)" : " (user package)");
+    zanGameBase base;
+    if (loose) {
+        for (const auto &[path, text] : c.files) {
+            base.Write(path, text);
+        }
+    } else {
+        std::filesystem::create_directories(base / "mods");
+        zanTest::zipWriter package;
+        for (const auto &[path, text] : c.files) {
+            package.Add(path, text);
+        }
+        ASSERT_TRUE(package.WriteTo(base / "mods/hostile.qar")) << what;
+    }
+    std::filesystem::create_directories(base / "maps");
+    std::filesystem::create_symlink("/etc/hostname", base / "maps/zan_outside_link.map");
+    std::vector<std::string> arguments = QUICK_START;
+    if (loose) {
+        arguments.insert(arguments.end(), {"-setvar", "developer", "1"});
+    }
+    for (size_t i = 0; i + 1 < c.settings.size(); i += 2) {
+        arguments.insert(arguments.end(), {"-setvar", c.settings[i], c.settings[i + 1]});
+    }
+    arguments.insert(arguments.end(), {"-runmap", "maps/demo.map"});
+    zanGameProcess game(arguments, base.Path());
+    if (c.outcome == ENDS_WITH_ERROR) {
+        EXPECT_EQ(EXIT_FATAL_ERROR, game.Wait(60.0)) << what << "\n" << game.Stdout() << game.Stderr();
+    } else {
+        ASSERT_TRUE(game.WaitForOutput(c.signalAfter, 90.0)) << what << "\n"
+                                                             << game.Stdout() << game.Stderr();
+        // Time for the scripts of the level's first tics to have run into their limits.
+        for (const std::string &text : c.expected) {
+            EXPECT_TRUE(game.WaitForOutput(text, 30.0)) << what << ": " << text;
+        }
+        // Long enough for a script started on the tic after the text to be running.
+        std::this_thread::sleep_for(std::chrono::milliseconds(SETTLE_MS));
+        const auto signalled = std::chrono::steady_clock::now();
+        game.Signal(SIGTERM);
+        EXPECT_EQ(0, game.Wait(10.0)) << what << "\n" << game.Stderr();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+        EXPECT_LT(seconds, 1.0) << what;
+    }
+    const std::string output = game.Stdout() + game.Stderr();
+    for (const std::string &text : c.expected) {
+        EXPECT_TRUE(Contains(output, text)) << what << ": " << text;
+    }
+    EXPECT_FALSE(Contains(game.Stderr(), "Sanitizer")) << what << "\n" << game.Stderr();
+}
+
+} // namespace
+
+TEST(HostileScripts, LeaveTheGameRespondingOrEndItWithTheirErrors) {
+    for (const case_s &c : Cases()) {
+        for (const bool loose : {false, true}) {
+            RunCase(c, loose);
+        }
+    }
+}
