@@ -833,6 +833,7 @@ constexpr int16_t DEMO_SCRIPT_ANTIGRAVITY = 5;
 constexpr int16_t DEMO_SCRIPT_PIT_EDGE = 6;
 constexpr int16_t DEMO_SCRIPT_LAIR = 8;
 constexpr int16_t DEMO_ENEMY_TID = 30;
+constexpr int32_t DEMO_ENEMY_TYPE = 115;
 
 // The demo level's sectors, props and placements: a 16 x 16 floor of 128-unit squares in
 // twenty-two areas (a dry hall, a pool of water with a deep end, a low room under a ceiling, two
@@ -1052,11 +1053,11 @@ map_t Demo() {
         const float x = 576.0f + 96.0f * static_cast<float>(type - 210);
         map.actors.push_back(Placed(type, x, 176.0f, 0.0f, HallSector(x, 176.0f), 0));
     }
-    // The enemy (the arena's melee one) in the corner right of and behind the start, facing the
-    // way in (-x): out of the start's view, and short-sighted and hard of hearing enough that it
-    // neither sees the start nor hears a shot fired there, nor wanders within sight of it.
+    // The enemy (the arena's melee one, asleep while the body is far) in the corner right of and
+    // behind the start, facing the way in (-x): out of the start's view, and short-sighted and
+    // hard of hearing enough that it neither sees the start nor hears a shot fired there.
     const enemyRanges_t lurker = {640.0f, 1.2f, 512.0f, 204.8f, 819.2f, 92.16f, 1024.0f};
-    actor_t enemy = Enemy(map, 110, 1856.0f, 448.0f, 0.0f, -1.5708f, 50, lurker, 75);
+    actor_t enemy = Enemy(map, DEMO_ENEMY_TYPE, 1856.0f, 448.0f, 0.0f, -1.5708f, 50, lurker, 75);
     enemy.tid = DEMO_ENEMY_TID;
     enemy.spawnFlags1 = 0x1 | 0x80000 | 0x20000; // solid; the normal melee set; casts a shadow
     map.actors.push_back(enemy);

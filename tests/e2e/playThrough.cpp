@@ -1,11 +1,14 @@
 // A newcomer's play-through of the demo level through the game program, each test one of the
 // things a first run meets: the key-count messages in every language, the game-over picture's
-// words. The program runs on an X server of the test's own.
+// words, the enemy waiting in its corner while the body stands at the start. The program runs on
+// an X server of the test's own.
 #include "e2e/level.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -23,6 +26,15 @@ using zanE2E::zanGameProcess;
 const char *const DIE_SCRIPT = "void Die(void) {\n"
                                "    PlayLoop.HandlePlayerDeath(true);\n"
                                "}\n";
+
+// The play tic, the body's health and where the level's enemy stands, on one line.
+const char *const REPORT_SCRIPT =
+    "void Report(void) {\n"
+    "    zActor @enemy = World.GetActorByTID(30);\n"
+    "    zStr line = \"report: \";\n"
+    "    Sys.Print(line + PlayLoop.Ticks() + \" \" + Player.Actor().Health() + \" \" +\n"
+    "              (enemy is null ? zVec3() : enemy.Origin()).ToString());\n"
+    "}\n";
 
 // The game-over picture's letters, light gold over its dark red plate.
 bool GameOverInk(const uint8_t *p) {
@@ -88,9 +100,11 @@ TEST(PlayThrough, TheGameOverPictureSaysSo) {
         StartDemoLevel(display, base, "bind F8 \"callfile die.txt Die\"\nbind F12 screenshot\n");
     zanGameProcess &game = *running;
     ConsolePlayer player(game, display);
+    // A body coming back after a death is first shown from around it; Escape cuts that short.
     for (int death = 1; death <= 2; death++) {
         ASSERT_TRUE(player.Key("F8"));
         ASSERT_TRUE(player.WaitForLine("demo: one second in", death + 1)) << game.Stdout();
+        ASSERT_TRUE(player.Key("Escape"));
     }
     ASSERT_TRUE(player.Key("F12"));
     ASSERT_TRUE(player.WaitForLine("Saved Screenshot " + (base / "shot000.png"))) << game.Stdout();
@@ -110,4 +124,47 @@ TEST(PlayThrough, TheGameOverPictureSaysSo) {
     const int y0 = 360 - 96;
     EXPECT_EQ(0, Count(alive, x0, y0, x0 + 1024, y0 + 192, GameOverInk));
     EXPECT_GT(Count(over, x0, y0, x0 + 1024, y0 + 192, GameOverInk), 8000);
+}
+
+// Left standing at the start for two minutes of play (7,200 tics), the body is neither found nor
+// hurt: the enemy sleeps in its corner, at (1856, 448) facing the way in, until the body comes
+// near. Only the play tics count, so a loaded machine that runs them slowly waits longer.
+TEST(PlayThrough, TheEnemyWaitsInItsCornerWhileTheBodyStandsAtTheStart) {
+    constexpr int TWO_MINUTES = 7200;
+    zanPrivateDisplay display("1920x1080x24");
+    ASSERT_TRUE(display.Started()) << display.Error();
+    zanGameBase base;
+    base.Write("report.txt", REPORT_SCRIPT);
+    const std::unique_ptr<zanGameProcess> running =
+        StartDemoLevel(display, base, "bind F9 \"callfile report.txt Report\"\n", 640, 360);
+    zanGameProcess &game = *running;
+    ConsolePlayer player(game, display);
+    int tics = 0;
+    int health = 0;
+    float x = 0.0f;
+    float y = 0.0f;
+    // The reports' lines so far, the last one read into the figures.
+    const auto reports = [&] {
+        int count = 0;
+        for (const std::string &line : zanE2E::StampedTexts(game.Stdout())) {
+            if (line.rfind("report: ", 0) == 0) {
+                count++;
+                EXPECT_EQ(4, sscanf(line.c_str(), "report: %d %d %f %f", &tics, &health, &x, &y)) << line;
+            }
+        }
+        return count;
+    };
+    for (int report = 1; tics < TWO_MINUTES && report <= 40 && game.Running(); report++) {
+        std::this_thread::sleep_for(std::chrono::seconds(10));
+        ASSERT_TRUE(player.Key("F9"));
+        for (int wait = 0; wait < 300 && reports() < report; wait++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ASSERT_EQ(report, reports()) << game.Stdout();
+        EXPECT_EQ(100, health) << "at tic " << tics;
+        EXPECT_LT(std::hypot(x - 1856.0f, y - 448.0f), 64.0f) << "at tic " << tics << ": " << x << " " << y;
+    }
+    EXPECT_GE(tics, TWO_MINUTES);
+    game.Signal(SIGTERM);
+    EXPECT_EQ(0, game.Wait()) << game.Stderr();
 }

@@ -271,7 +271,7 @@ TEST_F(ActorLevel, TheLoaderSpawnsEveryPlacementWithItsRecordAndModel) {
         {216, 0, nullptr, PICKUP, false, 0},
         {217, 0, nullptr, PICKUP, false, 0},
         {218, 0, nullptr, PICKUP, false, 0},
-        {110, 30, "zanAI", "models/creature.bin", true, AF_CASTSHADOW},
+        {115, 30, "zanAI", "models/creature.bin", true, AF_CASTSHADOW},
     };
     ASSERT_EQ(std::size(cases), world.numMapActors);
     size_t spawned = 0;

@@ -215,10 +215,10 @@ TEST_F(GameDefs, TheDemoTablesListTheirWeaponsAndActors) {
                                 "\nwindAmbience\n", "\nclawRunner\n",   "\nspitter\n",
                                 "\nblinker\n",      "\ndiver\n",        "\nrevenant\n",
                                 "\nplayerBody\n",   "\ncheckpoint\n",   "\nhealthPack\n",
-                                "\nbackpack\n"}) {
+                                "\nbackpack\n",     "\ncornerLurker\n"}) {
             EXPECT_NE(std::string::npos, text.find(row)) << row << text;
         }
-        EXPECT_NE(std::string::npos, text.find("\n\n25 defined actor types\n")) << text;
+        EXPECT_NE(std::string::npos, text.find("\n\n26 defined actor types\n")) << text;
     }
     game.defs.defWeaponInfo.Clear();
     game.defs.defActors.Clear();
