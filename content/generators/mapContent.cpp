@@ -1352,15 +1352,18 @@ map_t Meshes() {
 // sectors 0 and 1) the wall hides the cube, but not the glass, which is seen through whatever
 // stands before it; from the far square (x 512 to 640, sectors 2 and 3) all three are seen; the
 // third square (sectors 4 and 5, beside the near one) is steep ground, whose sectors see every
-// mesh without a look. The wall (mesh 0) stands in grid cell 0, the cubes (meshes 1 and 2) in
-// cell 1.
+// mesh without a look; the fourth (sectors 6 and 7, beside the far one) a crawl space under a
+// ceiling at 64, from whose floor all three are seen. The wall (mesh 0) stands in grid cell 0,
+// the cubes (meshes 1 and 2) in cell 1.
 map_t Visibility() {
     map_t map;
     map.areas.push_back({});
     map.areas.push_back({0x2000, 0.0f, 0, 255});
+    map.areas.push_back({0x80 | 0x40, 0.0f, 0, 255});
     AddFloor(map, 0.0f, 0.0f, 1, 1, 128.0f, 0.0f, 1024.0f, [](int, int) { return 0; });
     AddFloor(map, 512.0f, 0.0f, 1, 1, 128.0f, 0.0f, 1024.0f, [](int, int) { return 0; });
     AddFloor(map, 0.0f, 256.0f, 1, 1, 128.0f, 0.0f, 1024.0f, [](int, int) { return 1; });
+    AddFloor(map, 512.0f, 256.0f, 1, 1, 128.0f, 0.0f, 64.0f, [](int, int) { return 2; });
     LinkNeighbours(map);
     map.columns = 2;
     map.rows = 1;

@@ -19,7 +19,6 @@
 #include "tools/visMap.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -249,20 +248,8 @@ void zanVisBaker::ViewRing(const visSector_t &sector, const zanVec3 &point, floa
         if (crawl) {
             view.origin = zanVec3(point.x, point.y, point.z + CRAWL_EYE);
             view.SetupMatrices();
-            // A square view: the crawl space is as wide as it is high.
-            zanMatrix square;
-            const float focal = 1.0f / std::tan(view.fov * zanMath::pi / 360.0f);
-            const float n = view.zNear;
-            const float f = view.zFar;
-            for (int e = 0; e < 16; e++) {
-                square[e] = 0.0f;
-            }
-            square[0] = focal;
-            square[5] = focal;
-            square[10] = -(f + n) / (f - n);
-            square[11] = -1.0f;
-            square[14] = -2.0f * f * n / (f - n);
-            view.projection = square;
+            // Crawl spaces are tested through a square frustum, whatever the window's shape.
+            view.projection.SetViewProjection(1.0f, view.fov, view.zNear, view.zFar);
             view.MakeClipPlanes();
             view.CommitToUniformBuffer();
             DrawAndRead();

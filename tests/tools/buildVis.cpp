@@ -1,8 +1,8 @@
 // The visibility baker end to end, under the GL test window with the demo package: the fixture
 // map (tests' fixtures/maps/vis.map: a wall between a near and a far floor square, a cube and a
-// glass cube behind the wall, and a square of steep ground) is baked through the console
-// command, its files are read back, and the baked map is loaded and drawn by the scene from
-// either side of the wall.
+// glass cube behind the wall, a square of steep ground and a crawl space) is baked through the
+// console command, its files are read back, and the baked map is loaded and drawn by the scene
+// from either side of the wall.
 #include "core/archive.h"
 #include "core/cmd.h"
 #include "core/cvar.h"
@@ -29,9 +29,9 @@
 
 namespace {
 
-// The fixture's sectors: the near square's two (the wall hides the cube), the far square's two
-// and the steep square's two.
-constexpr int SECTORS = 6;
+// The fixture's sectors: the near square's two (the wall hides the cube), the far square's two,
+// the steep square's two and the crawl space's two.
+constexpr int SECTORS = 8;
 constexpr uint8_t WALL_BIT = 0x1;
 constexpr uint8_t CUBE_BIT = 0x2;
 constexpr uint8_t GLASS_BIT = 0x4;
@@ -143,8 +143,14 @@ TEST_F(BuildVis, BakesOneRecordPerSectorAndWritesItIntoTheMap) {
     const std::vector<std::string> records = visibility.Records(0);
     ASSERT_EQ(size_t(SECTORS), records.size());
     // The glass is seen through the wall; the cube is not.
-    const uint8_t expected[SECTORS] = {
-        WALL_BIT | GLASS_BIT, WALL_BIT | GLASS_BIT, ALL_BITS, ALL_BITS, ALL_BITS, ALL_BITS};
+    const uint8_t expected[SECTORS] = {WALL_BIT | GLASS_BIT,
+                                       WALL_BIT | GLASS_BIT,
+                                       ALL_BITS,
+                                       ALL_BITS,
+                                       ALL_BITS,
+                                       ALL_BITS,
+                                       ALL_BITS,
+                                       ALL_BITS};
     for (int s = 0; s < SECTORS; s++) {
         ASSERT_EQ(0u, records[size_t(s)].size() % 8) << s;
         ASSERT_GE(records[size_t(s)].size(), 1u) << s;
@@ -202,7 +208,7 @@ TEST_F(BuildVis, TheSceneSkipsWhatTheBakedSectorCannotSee) {
 TEST_F(BuildVis, EscapeWritesTheSectorsDoneSoFar) {
     zan::cInput->PostEvent({IE_KEYDOWN, KEY_ESCAPE, 0, 0, 0, -1});
     const std::string printed = Run("buildvis vis.map 12");
-    EXPECT_NE(std::string::npos, printed.find("stopped after 1 of 6 sectors")) << printed;
+    EXPECT_NE(std::string::npos, printed.find("stopped after 1 of 8 sectors")) << printed;
     archiveFile_t visibility(base / "visibility.bin");
     ASSERT_TRUE(visibility.archive.IsValid());
     EXPECT_EQ(1u, visibility.Records(0).size());
