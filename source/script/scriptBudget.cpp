@@ -28,10 +28,11 @@ void zanScriptBudget::Watch(asIScriptContext *context) {
     }
 }
 
-int zanScriptBudget::Execute(asIScriptContext *context) {
+template <class Body>
+int zanScriptBudget::Run(asIScriptContext *context, asIScriptFunction *entry, Body body) {
     run_s run;
     run.outer = current;
-    run.entry = context->GetFunction();
+    run.entry = entry;
     run.context = context;
     run.quitAtStart = zanSystem::QuitSignalled();
     // A setting of 0 or below would be no budget at all: the default holds then.
@@ -40,15 +41,26 @@ int zanScriptBudget::Execute(asIScriptContext *context) {
     const float seconds = cvarMaxSeconds.GetFloat();
     run.maxSeconds = seconds > 0.0f ? seconds : DEFAULT_MAX_SECONDS;
     current = &run;
-    const int result = context->Execute();
+    const int result = body();
     current = run.outer;
     // A run stopped for its own loop does not take the one around it down with it.
     if (current != nullptr && !run.exceeded) {
         current->statements += run.statements;
     }
-    lastExceeded = run.exceeded && result == asEXECUTION_ABORTED;
+    lastExceeded = run.exceeded;
     lastEntry = run.entry;
     return result;
+}
+
+int zanScriptBudget::Execute(asIScriptContext *context) {
+    const int result = Run(context, context->GetFunction(), [context] { return context->Execute(); });
+    lastExceeded = lastExceeded && result == asEXECUTION_ABORTED;
+    return result;
+}
+
+int zanScriptBudget::InitGlobals(asIScriptModule *module, asIScriptContext *context) {
+    // The initialisers are script code like any other: an endless one would hang the build.
+    return Run(context, nullptr, [module, context] { return module->ResetGlobalVars(context); });
 }
 
 void zanScriptBudget::LineCallback(asIScriptContext *context, void *param) {

@@ -17,6 +17,7 @@
 
 class asIScriptContext;
 class asIScriptFunction;
+class asIScriptModule;
 class zanCvar;
 
 class zanScriptBudget {
@@ -26,6 +27,8 @@ class zanScriptBudget {
     void Watch(asIScriptContext *context);
     // Runs the prepared or suspended context under a budget of its own: the engine's result.
     int Execute(asIScriptContext *context);
+    // Runs a module's global initialisers on the context under one budget: the engine's result.
+    int InitGlobals(asIScriptModule *module, asIScriptContext *context);
     // True when the last Execute was aborted for running past its budget (not for a quit).
     bool Exceeded() const { return lastExceeded; }
     // The function the last Execute entered the script at (for a callback to disable it).
@@ -47,6 +50,8 @@ class zanScriptBudget {
         bool exceeded = false;
     };
 
+    // Body runs the context; the run's budget is in place around it.
+    template <class Body> int Run(asIScriptContext *context, asIScriptFunction *entry, Body body);
     static void LineCallback(asIScriptContext *context, void *param);
     void Check(asIScriptContext *context, run_s &run);
     void Stop(asIScriptContext *context, run_s &run, const char *limit);

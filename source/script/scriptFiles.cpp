@@ -209,6 +209,14 @@ void zanScriptManagerLocal::ProcessScript(const char *path, asIScriptModule *mod
     zan::cParser->Close();
 }
 
+int zanScriptManagerLocal::BuildModule(asIScriptModule *module) {
+    const int result = module->Build();
+    if (result < 0) {
+        return result;
+    }
+    return m_budget.InitGlobals(module, m_pContext);
+}
+
 void zanScriptManagerLocal::DumpScriptText() const {
     if (cvarDumpMapScripts.GetInt() <= 0 || m_scriptText.IsEmpty()) {
         return;
@@ -230,7 +238,7 @@ void zanScriptManagerLocal::Compile() {
         m_includedFiles.Empty();
         m_errorText.Clear();
         DumpScriptText();
-        m_pModule->Build();
+        BuildModule(m_pModule);
         if (!m_bBuildError) {
             break;
         }
@@ -271,7 +279,7 @@ bool zanScriptManagerLocal::LoadLevelScript(const char *path) {
     ProcessScript(path, m_pLevelModule);
     DumpScriptText();
     m_errorText.Clear();
-    return m_pLevelModule->Build() >= 0;
+    return BuildModule(m_pLevelModule) >= 0;
 }
 
 void zanScriptManagerLocal::CallExternalScript(const char *file, const char *declaration) {
@@ -305,7 +313,7 @@ void zanScriptManagerLocal::CallExternalScript(const char *file, const char *dec
     module->AddScriptSection("externalSection", reinterpret_cast<const char *>(data),
                              static_cast<size_t>(size), 0);
     m_errorText.Clear();
-    module->Build();
+    BuildModule(module);
     zanFree(data);
     asIScriptFunction *function = module->GetFunctionByDecl(declaration);
     if (function == nullptr) {

@@ -94,6 +94,8 @@ class zanScriptManagerLocal : public zanScriptManager {
     void ProcessScript(const char *path, asIScriptModule *module);
     // True when a file of the path's base name was included in the build under way.
     bool HasScriptFile(const char *path) const;
+    // Builds the module, then runs its global initialisers under the budget; the engine's result.
+    int BuildModule(asIScriptModule *module);
     // Builds the core module, asking to rebuild in developer mode while it fails.
     void Compile();
     // Writes m_scriptText to "<base folder>/scriptout.txt" when g_dumpmapscripts asks.

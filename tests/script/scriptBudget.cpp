@@ -109,6 +109,16 @@ TEST_F(ScriptBudget, AnEndlessRunIsStoppedWithOneWarningNamingWhereItRan) {
     EXPECT_EQ("three\n", printed.Text());
 }
 
+// A global's initialiser runs at the build: an endless one is stopped there, and the level loads.
+TEST_F(ScriptBudget, AnEndlessGlobalInitialiserIsStoppedAtTheBuild) {
+    Load();
+    Mount({{"scripts/endless.txt", "int Forever() { while (true) {} return 0; }\nint x = Forever();\n"
+                                   "void mapscript_1_root(zActor @instigator) { Sys.Print(\"ran\"); }\n"}});
+    Host().LoadLevelScript("scripts/endless.txt");
+    EXPECT_EQ(1, Warnings()) << printed.Text();
+    EXPECT_NE(std::string::npos, printed.Text().find("endless, line 1: int Forever()")) << printed.Text();
+}
+
 TEST_F(ScriptBudget, AnEndlessMainStillLetsTheGameStart) {
     PrintCapture started;
     Start({{"scripts/main.txt", "void main(void) { int n = 0; while (true) { n++; } }\n"}});
