@@ -1045,10 +1045,15 @@ map_t Demo() {
     map.actors.push_back(Placed(201, 330.0f, 630.0f, 0.0f, HallSector(330.0f, 630.0f), 0));
     // In view of the start, right of the creature: sparks trailing streaks.
     map.actors.push_back(Placed(232, 420.0f, 520.0f, 0.0f, HallSector(420.0f, 520.0f), 0));
-    // Behind the start: the checkpoint's marker in its area, and one pickup of every kind in a
-    // row along the hall's south wall.
+    // Behind the start: the checkpoint's and the save area's markers in their areas, and one pickup
+    // of every kind in a row along the hall's south wall. The save area is a checkpoint too: a lost
+    // life after it comes back at its own marker. A body brought to a marker faces away from it (the
+    // way a warp's body faces back where it came from), so the markers face the south wall and the
+    // body the hall.
     map.actors.push_back(
-        Placed(4000, 8.5f * size, 64.0f, 0.0f, HallSector(8.5f * size, 64.0f), DEMO_CHECKPOINT_TID));
+        Placed(4000, 8.5f * size, 64.0f, 3.1416f, HallSector(8.5f * size, 64.0f), DEMO_CHECKPOINT_TID));
+    map.actors.push_back(
+        Placed(4000, 9.5f * size, 64.0f, 3.1416f, HallSector(9.5f * size, 64.0f), DEMO_CHECKPOINT_TID + 1));
     for (int32_t type = 210; type <= 218; type++) {
         const float x = 576.0f + 96.0f * static_cast<float>(type - 210);
         map.actors.push_back(Placed(type, x, 176.0f, 0.0f, HallSector(x, 176.0f), 0));

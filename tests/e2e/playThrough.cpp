@@ -1,7 +1,7 @@
 // A newcomer's play-through of the demo level through the game program, each test one of the
 // things a first run meets: the key-count messages in every language, the game-over picture's
-// words, the enemy waiting in its corner while the body stands at the start. The program runs on
-// an X server of the test's own.
+// words, the enemy waiting in its corner while the body stands at the start, a lost life coming
+// back at the checkpoint last reached. The program runs on an X server of the test's own.
 #include "e2e/level.h"
 
 #include <gtest/gtest.h>
@@ -167,4 +167,60 @@ TEST(PlayThrough, TheEnemyWaitsInItsCornerWhileTheBodyStandsAtTheStart) {
     EXPECT_GE(tics, TWO_MINUTES);
     game.Signal(SIGTERM);
     EXPECT_EQ(0, game.Wait()) << game.Stderr();
+}
+
+// The checkpoint's marker stands in its area at (1088, 64) and the save area's at (1216, 64), both
+// facing the south wall (a body brought to one faces away from it); the squares behind the start are hall
+// sectors 16 and 18. A lost life comes back at the marker of the checkpoint the body last stepped into,
+// facing its way, whichever way the body faced there. The save area asks whether to save first ("No",
+// highlighted, is Return).
+TEST(PlayThrough, ALostLifeComesBackAtTheLastCheckpoint) {
+    zanPrivateDisplay display("1920x1080x24");
+    ASSERT_TRUE(display.Started()) << display.Error();
+    zanGameBase base;
+    base.Write("die.txt", DIE_SCRIPT);
+    const std::unique_ptr<zanGameProcess> running = StartDemoLevel(
+        display, base,
+        "seta developer \"1\"\nbind F8 \"callfile die.txt Die\"\nbind enter \"*menu_select\"\n"
+        "bind F3 \"bugitgo 1088 40 0 16 2.5 0 0\"\nbind F4 \"bugitgo 1216 40 0 18 -2.5 0 0\"\n");
+    zanGameProcess &game = *running;
+    ConsolePlayer player(game, display);
+    const auto reportAfterDeath = [&](const std::string &name, int levelStarts) {
+        EXPECT_TRUE(player.Key("F8"));
+        EXPECT_TRUE(player.WaitForLine("demo: one second in", levelStarts)) << game.Stdout();
+        // The view from around the body that came back, cut short.
+        EXPECT_TRUE(player.Key("Escape"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_TRUE(player.Key("grave"));
+        EXPECT_TRUE(player.Type("bugit " + name));
+        EXPECT_TRUE(player.Key("Return grave"));
+        EXPECT_TRUE(player.WaitForLine("Wrote " + (base / (name + ".txt")))) << game.Stdout();
+        // The console slides away before the next key reaches the game.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        return zanE2E::BugitGo(base.Read(name + ".txt"));
+    };
+
+    ASSERT_TRUE(player.Key("F3"));
+    ASSERT_TRUE(player.WaitForLine("Checkpoint reached (120 tics)", 1, 30.0)) << game.Stdout();
+    const std::vector<double> checkpoint = reportAfterDeath("checkpoint", 2);
+    ASSERT_TRUE(player.Key("F4"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    ASSERT_TRUE(player.Key("Return"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::vector<double> saveArea = reportAfterDeath("saveArea", 3);
+    game.Signal(SIGTERM);
+    EXPECT_EQ(0, game.Wait()) << game.Stderr();
+
+    struct place_s {
+        const char *name;
+        const std::vector<double> &at;
+        double x;
+    };
+    for (const place_s &place :
+         {place_s{"checkpoint", checkpoint, 1088.0}, place_s{"save area", saveArea, 1216.0}}) {
+        ASSERT_EQ(7u, place.at.size()) << place.name;
+        EXPECT_NEAR(place.x, place.at[0], 1.0) << place.name;
+        EXPECT_NEAR(64.0, place.at[1], 1.0) << place.name;
+        EXPECT_NEAR(0.0, place.at[4], 0.01) << place.name << " faces into the hall";
+    }
 }

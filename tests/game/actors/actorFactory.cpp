@@ -261,6 +261,7 @@ TEST_F(ActorLevel, TheLoaderSpawnsEveryPlacementWithItsRecordAndModel) {
         {201, 0, "zanActor", "models/torch.bin", false, AF_NOMOVEMENT},
         {232, 0, "zanEmitter", nullptr, false, AF_NODRAW | AF_NOMOVEMENT},
         {4000, 40, "zanActor", nullptr, false, AF_NODRAW | AF_NOMOVEMENT},
+        {4000, 41, "zanActor", nullptr, false, AF_NODRAW | AF_NOMOVEMENT},
         // One pickup of every kind; their classes, models and flags are the pickups' tests'.
         {210, 0, nullptr, PICKUP, false, 0},
         {211, 0, nullptr, PICKUP, false, 0},
@@ -307,7 +308,7 @@ TEST_F(ActorLevel, TheLoaderSpawnsEveryPlacementWithItsRecordAndModel) {
         EXPECT_EQ(c.animated, actor->animState->anim != nullptr) << i;
     }
     EXPECT_EQ(spawned, Objects().size());
-    EXPECT_EQ(21u, spawned);
+    EXPECT_EQ(22u, spawned);
 
     // The creature's definition gives its footsteps and its head; the hidden crate's record its
     // trigger animation and target.
