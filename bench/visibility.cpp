@@ -37,10 +37,6 @@ namespace {
 
 constexpr int SIZE = 256;
 constexpr float SPACING = 12 * 10.24f;
-// The views of one sample point: 4 up, 4 down and 6 level, each from 4 eye heights.
-constexpr int RING_VIEWS[3] = {4, 4, 6};
-constexpr float RING_PITCH[3] = {zanMath::pi / 3.0f, -zanMath::pi / 3.0f, 0.0f};
-constexpr float EYE_HEIGHTS[4] = {20.48f, 51.2f, 122.88f, 245.76f};
 
 zanBench::zanBenchRenderer renderer;
 
@@ -139,21 +135,21 @@ void RawGL(benchmark::State &state, const char *path, bool packaged) {
     zanVisSampler sampler;
     zanRenderView view;
     view.FitToScreen();
-    view.zNear = 0.1f;
-    view.SetFOV(80.0f);
+    view.zNear = zanVisBaker::Z_NEAR;
+    view.SetFOV(zanVisBaker::FIELD_OF_VIEW);
     for (const visSector_t &sector : level.map.sectors) {
-        if ((sector.flags & (0x2000 | 0x4000)) != 0) {
+        if ((sector.flags & zanVisBaker::SECTOR_SEES_ALL) != 0) {
             continue;
         }
-        view.zFar = level.map.DrawDistance(sector) + 4000.0f;
+        view.zFar = level.map.DrawDistance(sector) + zanVisBaker::REACH_BEYOND_DRAW_DISTANCE;
         sampler.Sample(sector.corners, SPACING);
         for (const zanVec3 &p : sampler.Points()) {
             for (int ring = 0; ring < 3; ring++) {
-                for (int i = 0; i < RING_VIEWS[ring]; i++) {
-                    const float yaw = 2.0f * zanMath::pi * float(i) / float(RING_VIEWS[ring]);
+                for (int i = 0; i < zanVisBaker::RING_VIEWS[ring]; i++) {
+                    const float yaw = 2.0f * zanMath::pi * float(i) / float(zanVisBaker::RING_VIEWS[ring]);
                     view.orientation = zanQuat(yaw + zanMath::pi, zanVec3::vecUp) *
-                                       zanQuat(-RING_PITCH[ring], zanVec3::vecRight);
-                    for (float h : EYE_HEIGHTS) {
+                                       zanQuat(-zanVisBaker::RING_PITCH[ring], zanVec3::vecRight);
+                    for (float h : zanVisBaker::EYE_HEIGHTS) {
                         view.origin = zanVec3(p.x, p.y, p.z + h);
                         view.SetupMatrices();
                         view.MakeClipPlanes();
@@ -205,9 +201,9 @@ void RawGL(benchmark::State &state, const char *path, bool packaged) {
             }
             glReadPixels(0, 0, SIZE, SIZE, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         }
-        points += int64_t(clips.size()) / 56;
+        points += int64_t(clips.size()) / zanVisBaker::VIEWS_PER_POINT;
     }
-    state.counters["points"] = double(clips.size() / 56);
+    state.counters["points"] = double(clips.size() / zanVisBaker::VIEWS_PER_POINT);
     state.counters["per_point"] =
         benchmark::Counter(double(points), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     glDisableVertexAttribArray(0);

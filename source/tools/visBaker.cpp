@@ -27,28 +27,17 @@ constexpr uint32_t COLOUR_STEP = 104681;
 constexpr uint32_t CLEAR_PIXEL = 0xFF000000u;
 constexpr uint32_t OPAQUE = 0xFF000000u;
 
-// Sector flags: steep ground (0x2000) and the 0x4000 kind see every mesh; the crawl flags
-// (0x80, 0x100) bring the eye down to the floor; a ceiling (0x40) without them caps the eye.
-constexpr uint16_t SECTOR_SEES_ALL = 0x2000 | 0x4000;
+// Sector flags: the crawl flags (0x80, 0x100) bring the eye down to the floor; a ceiling (0x40)
+// without them caps the eye.
 constexpr uint16_t SECTOR_CRAWL = 0x80 | 0x100;
 constexpr uint16_t SECTOR_HEIGHT_FLAGS = 0x40 | SECTOR_CRAWL;
 constexpr uint16_t SECTOR_CEILING = 0x40;
 
-// Beyond the area's draw distance a mesh is still rendered this far, since a large one reaches
-// into view from farther away than its origin suggests.
-constexpr float REACH_BEYOND_DRAW_DISTANCE = 4000.0f;
-constexpr float Z_NEAR = 0.1f;
-constexpr float FIELD_OF_VIEW = 80.0f;
-// Eye heights over the floor (2, 5, 12 and 24 world scales) and their cap: the highest, or
-// 5 world scales under a ceiling.
-constexpr float EYE_HEIGHTS[] = {20.48f, 51.2f, 122.88f, 245.76f};
+// The eye's highest point over the floor, how far under a ceiling it stays, and its height in
+// a crawl space.
 constexpr float EYE_CAP = 245.76f;
 constexpr float UNDER_CEILING = 51.2f;
 constexpr float CRAWL_EYE = 12.8f;
-// The view rings: up, down and level, with their number of directions.
-constexpr float RING_PITCH = zanMath::pi / 3.0f;
-constexpr int RING_VIEWS_TILTED = 4;
-constexpr int RING_VIEWS_LEVEL = 6;
 // Where the progress lines are drawn, in window pixels.
 constexpr float PROGRESS_X = 8.0f;
 constexpr float PROGRESS_Y = 8.0f;
@@ -208,9 +197,9 @@ void zanVisBaker::BakeSector(const zanVisMap &map, int index) {
     GatherCandidates(sector, reach);
     const std::vector<zanVec3> &points = sampler.Points();
     for (size_t p = 0; p < points.size(); p++) {
-        ViewRing(sector, points[p], RING_PITCH, RING_VIEWS_TILTED);
-        ViewRing(sector, points[p], -RING_PITCH, RING_VIEWS_TILTED);
-        ViewRing(sector, points[p], 0.0f, RING_VIEWS_LEVEL);
+        for (int ring = 0; ring < 3; ring++) {
+            ViewRing(sector, points[p], RING_PITCH[ring], RING_VIEWS[ring]);
+        }
         DrawProgress(int(p), int(points.size()), index, int(map.sectors.size()));
         samplePoints++;
     }

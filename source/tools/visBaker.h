@@ -19,6 +19,7 @@
 #include "math/bounds.h"
 #include "math/matrix.h"
 #include "math/vector.h"
+#include "math/zmath.h"
 #include "renderer/renderView.h"
 #include "rhi/rhiResource.h"
 #include "tools/visSamples.h"
@@ -35,6 +36,20 @@ class zanVisBaker {
   public:
     // The program the meshes are drawn with.
     static constexpr const char *PROGRAM = "progs/vistest";
+    // The views of a sample point: rings looking up, down and level, with their number of
+    // directions, each direction from the eye heights over the floor (2, 5, 12 and 24 world
+    // scales; capped 5 world scales under a ceiling).
+    static constexpr float RING_PITCH[3] = {zanMath::pi / 3.0f, -zanMath::pi / 3.0f, 0.0f};
+    static constexpr int RING_VIEWS[3] = {4, 4, 6};
+    static constexpr float EYE_HEIGHTS[4] = {20.48f, 51.2f, 122.88f, 245.76f};
+    static constexpr int VIEWS_PER_POINT = (4 + 4 + 6) * 4;
+    static constexpr float FIELD_OF_VIEW = 80.0f;
+    static constexpr float Z_NEAR = 0.1f;
+    // Beyond the area's draw distance a mesh is still rendered this far, since a large one
+    // reaches into view from farther away than its origin suggests.
+    static constexpr float REACH_BEYOND_DRAW_DISTANCE = 4000.0f;
+    // Sectors of steep ground (0x2000) and of the 0x4000 kind see every mesh, without a look.
+    static constexpr uint16_t SECTOR_SEES_ALL = 0x2000 | 0x4000;
 
     zanVisBaker();
     ~zanVisBaker();
