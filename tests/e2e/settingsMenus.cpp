@@ -1,7 +1,8 @@
 // The settings screens behind Options through the game program, driven with xdotool on an X
 // server of the test's own as a player drives them: a key bound from the main menu reaches
 // config.cfg when Options is left and works in the level, and the same row unbinds it from the
-// pause menu; a capture left alone changes nothing.
+// pause menu; a capture left alone changes nothing; the graphics rows change the level's picture
+// and their settings read back in the console.
 #include "e2e/level.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,12 +41,23 @@ class MenuDriver {
     MenuDriver(zanGameProcess &program, const zanPrivateDisplay &display, const zanGameBase &folder)
         : game(program), player(program, display), base(folder) {}
 
-    // Each key, then the screen it leads to faded in.
+    // Each key, then the screen it leads to faded in. The pointer waits in the window's corner,
+    // beside the menus: over a row it would choose that row.
     void Keys(const std::vector<std::string> &steps) {
         for (const std::string &keys : steps) {
+            ASSERT_TRUE(player.Xdotool("search --name 'Vantor EX' mousemove --window %1 1270 710"));
             ASSERT_TRUE(player.Xdotool("key --delay 150 " + keys));
             Settle();
         }
+    }
+    // Escape in the level, and the pointer on the pause menu's Options row: the game puts the
+    // pointer in the window's middle while it plays, where the menu that opens takes the row
+    // under it for the selected one.
+    void PauseOnOptions() {
+        ASSERT_TRUE(player.Xdotool("key Escape"));
+        Settle();
+        ASSERT_TRUE(player.Xdotool("search --name 'Vantor EX' mousemove --window %1 640 388"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
     // The highest the body got while the key was held, against where it stood before.
     double Rise(const std::string &key) {
@@ -111,8 +124,9 @@ TEST(SettingsMenus, JumpIsBoundFromTheMainMenuAndUnboundFromALevel) {
     Settle();
     EXPECT_GT(menus.Rise("j"), 20.0) << "J jumps";
 
-    // Pause, Options (row 2), Input, Key bindings, Action bindings with Jump still selected.
-    menus.Keys({"Escape", "Down Down Return", "Return", "Return", "Return", "Return", "j"});
+    // Pause, Options, Input, Key bindings, Action bindings with Jump still selected.
+    menus.PauseOnOptions();
+    menus.Keys({"Return", "Return", "Return", "Return", "Return", "j"});
     // A capture left for more than its five seconds: K then finds the rows, not a capture.
     menus.Keys({"Return"});
     std::this_thread::sleep_for(std::chrono::seconds(6));
@@ -123,6 +137,139 @@ TEST(SettingsMenus, JumpIsBoundFromTheMainMenuAndUnboundFromALevel) {
     // Back in the level J does nothing now.
     menus.Keys({"Escape"});
     EXPECT_LT(menus.Rise("j"), 5.0);
+
+    game.Signal(SIGTERM);
+    EXPECT_EQ(0, game.Wait()) << game.Stderr();
+}
+
+namespace {
+
+using zanE2E::Changed;
+using zanE2E::picture_s;
+using zanE2E::ReadPNG;
+
+// The level seen beside the menu: on the 16:9 window the menus' 4:3 screen leaves a band at
+// each side that only the scene and the HUD draw into.
+struct band_s {
+    int x0, x1;
+};
+const band_s SIDES[] = {{0, 240}, {1040, 1280}};
+constexpr int BAND_TOP = 40;
+constexpr int BAND_BOTTOM = 600;
+
+int SidesChanged(const picture_s &a, const picture_s &b) {
+    int count = 0;
+    for (const band_s &band : SIDES) {
+        count += Changed(a, b, band.x0, BAND_TOP, band.x1, BAND_BOTTOM);
+    }
+    return count;
+}
+
+double SidesBrightness(const picture_s &p) {
+    double sum = 0.0;
+    long pixels = 0;
+    for (const band_s &band : SIDES) {
+        for (int y = BAND_TOP; y < BAND_BOTTOM; y++) {
+            for (int x = band.x0; x < band.x1; x++) {
+                const uint8_t *c = p.At(x, y);
+                sum += c[0] + c[1] + c[2];
+                pixels++;
+            }
+        }
+    }
+    return sum / static_cast<double>(pixels);
+}
+
+class ShotTaker {
+  public:
+    ShotTaker(zanGameProcess &program, const zanGameBase &folder, ConsolePlayer &driver)
+        : game(program), base(folder), player(driver) {}
+    picture_s Shot() {
+        const std::string name =
+            "shot" + std::string(shots < 10 ? "00" : "0") + std::to_string(shots) + ".png";
+        shots++;
+        picture_s none;
+        if (!player.Key("F12") || !game.WaitForOutput("Saved Screenshot " + (base / name), 60.0)) {
+            none.error = "no " + name + " was written";
+            return none;
+        }
+        return ReadPNG(base / name);
+    }
+
+  private:
+    zanGameProcess &game;
+    const zanGameBase &base;
+    ConsolePlayer &player;
+    int shots = 0;
+};
+
+} // namespace
+
+// Over the paused level: FXAA on smooths the scene's edges, a wider field of view moves the whole
+// scene, the brightness bar lightens the picture, and the console reads every row's setting back.
+TEST(SettingsMenus, TheGraphicsRowsChangeTheLevelsPicture) {
+    zanPrivateDisplay display("1920x1080x24");
+    ASSERT_TRUE(display.Started()) << display.Error();
+    zanGameBase base;
+    const std::unique_ptr<zanGameProcess> running =
+        zanE2E::StartDemoLevel(display, base, std::string(MENU_KEYS) + "bind F12 screenshot\n");
+    zanGameProcess &game = *running;
+    MenuDriver menus(game, display, base);
+    ShotTaker shots(game, base, menus.player);
+
+    // Pause, Options, Graphics (row 2): FXAA is its first row.
+    menus.PauseOnOptions();
+    menus.Keys({"Return", "Down Down Return"});
+    const picture_s plain = shots.Shot();
+    const picture_s still = shots.Shot();
+    ASSERT_TRUE(plain.error.empty() && still.error.empty()) << plain.error << still.error;
+    ASSERT_EQ(1280, plain.width);
+    // The paused scene stands still but for the sky's drift.
+    const int drift = SidesChanged(plain, still);
+    EXPECT_LT(drift, 1000);
+    menus.Keys({"Return"});
+    const picture_s smoothed = shots.Shot();
+    ASSERT_TRUE(smoothed.error.empty()) << smoothed.error;
+    EXPECT_GT(SidesChanged(plain, smoothed), 3 * drift + 500) << "FXAA";
+
+    // Down to the field of view (row 8), one step wider.
+    menus.Keys({"Down Down Down Down Down Down Down Down"});
+    EXPECT_TRUE(menus.player.Key("grave"));
+    EXPECT_TRUE(menus.player.Type("r_fov"));
+    EXPECT_TRUE(menus.player.Key("Return grave"));
+    EXPECT_TRUE(menus.player.WaitForLine("r_fov: 74.0 (74.0) - Field of view")) << game.Stdout();
+    Settle();
+    menus.Keys({"Right"});
+    const picture_s wider = shots.Shot();
+    ASSERT_TRUE(wider.error.empty()) << wider.error;
+    EXPECT_GT(SidesChanged(smoothed, wider), 20000) << "the field of view";
+
+    // The brightness screen (row 9): its bar is the first row.
+    menus.Keys({"Down Return"});
+    const picture_s dark = shots.Shot();
+    menus.Keys({"Right Right Right"});
+    const picture_s bright = shots.Shot();
+    ASSERT_TRUE(dark.error.empty() && bright.error.empty()) << dark.error << bright.error;
+    EXPECT_GT(SidesBrightness(bright), SidesBrightness(dark) + 30.0);
+
+    // Every row's setting, read back through the console.
+    EXPECT_TRUE(menus.player.Key("grave"));
+    EXPECT_TRUE(menus.player.Type("r_fxaa;r_bloom;r_lightscatter;r_useocclusionquery;r_water_refraction;"
+                                  "r_water_reflection;r_simpleactorshadows;r_rhimaxanisotropic;r_fov;"
+                                  "r_saturation;r_saturationpower;r_saturation_r;r_saturation_g;"
+                                  "r_saturation_b;r_brightness"));
+    EXPECT_TRUE(menus.player.Key("Return grave"));
+    EXPECT_TRUE(menus.player.WaitForLine("r_brightness: 0.300000 (0.0) - Applies overall display brightness"))
+        << game.Stdout();
+    const std::vector<std::string> lines = zanE2E::StampedTexts(game.Stdout());
+    for (const char *line :
+         {"r_fxaa: 1 (0)", "r_bloom: 0 (0)", "r_lightscatter: 0 (0)", "r_useocclusionquery: 1 (1)",
+          "r_water_refraction: 0 (0)", "r_water_reflection: 0 (0)", "r_simpleactorshadows: 1 (1)",
+          "r_rhimaxanisotropic: 0 (0)", "r_fov: 90.0 (74.0)", "r_saturation: 0 (0)",
+          "r_saturationpower: 1.5 (1.5)", "r_saturation_r: 0 (0)", "r_saturation_g: 0 (0)",
+          "r_saturation_b: 0 (0)"}) {
+        EXPECT_TRUE(zanE2E::Mentions(lines, line)) << line;
+    }
 
     game.Signal(SIGTERM);
     EXPECT_EQ(0, game.Wait()) << game.Stderr();

@@ -81,10 +81,10 @@ void zanMenuSettings::DrawTitle(const zanMenuBase &menu, const char *title, floa
 }
 
 void zanMenuSettings::DrawFrame(zanMenuBase &menu, const rect_t &titleBox, const char *title, float titleY,
-                                const rect_t &body) {
+                                const rect_t &body, float titleScale) {
     zanRender::cScreen->SetOrtho(false, zanRenderScreen::SCREEN_WIDTH, zanRenderScreen::SCREEN_HEIGHT);
     menu.DrawHighLightBox(titleBox.x1, titleBox.y1, titleBox.x2, titleBox.y2, 0, 0, 0, 220, 1.0f, false);
-    DrawTitle(menu, title, 160.0f, titleY);
+    DrawTitle(menu, title, 160.0f, titleY, titleScale);
     menu.DrawHighLightBox(body.x1, body.y1, body.x2, body.y2, 0, 0, 0, 200, 1.0f, false);
 }
 

@@ -47,8 +47,8 @@ zanMenuObjectCycle *AddCycle(zanMenuBase &menu, const char *label, const rect_t 
 
 // On the 320 x 240 screen: the title box (alpha 220), the title centred at (160, titleY) and the
 // body box (alpha 200). The title is translated.
-void DrawFrame(zanMenuBase &menu, const rect_t &titleBox, const char *title, float titleY,
-               const rect_t &body);
+void DrawFrame(zanMenuBase &menu, const rect_t &titleBox, const char *title, float titleY, const rect_t &body,
+               float titleScale = 0.5f);
 // The title alone, in the settings screens' green and cyan at the menu's fade.
 void DrawTitle(const zanMenuBase &menu, const char *title, float x, float y, float scale = 0.5f);
 // The bar behind the selected item, at its top - 4, when an item is selected; a button's bar sits
