@@ -3,16 +3,16 @@
 //
 //     mapContent <staging folder> <fixture folder> <benchmark folder>
 //
-// The staging folder gets maps/room.map (a two-triangle room with a player start),
-// maps/demo.map (several areas: water with a deep end, a ceiling, a bridge over the floor, walls to
-// climb, a crawl space, a death pit, an anti-gravity volume, event areas, static meshes in grid
-// cells, placed actors with an enemy and a visibility set) with the models of its
-// architecture under models/level/ (demo_<cell>.bin, one per grid cell, built from its sectors) and
-// maps/arena.map (the enemies' level: a wall, deep and shallow water, a death pit, a restricted area and
-// placed enemies). The fixture folder gets the test maps, the benchmark folder large.map, a map of 20,000
-// sectors. The collision model's test maps are built from rows of squares: areas of every kind, cliffs, an
-// L-shaped room and static meshes; the visibility baker's from a wall with a cube behind it. The build runs
-// it; nothing it writes is committed. The same arguments always give the same bytes.
+// The staging folder gets maps/room.map (the training room: two triangles, their walls and a
+// player start) with its architecture's model models/level/room_0.bin, maps/demo.map (several areas: water
+// with a deep end, a ceiling, a bridge over the floor, walls to climb, a crawl space, a death pit, an
+// anti-gravity volume, event areas, static meshes in grid cells, placed actors with an enemy and a visibility
+// set) with the models of its architecture under models/level/ (demo_<cell>.bin, one per grid cell, built
+// from its sectors) and maps/arena.map (the enemies' level: a wall, deep and shallow water, a death pit, a
+// restricted area and placed enemies). The fixture folder gets the test maps, the benchmark folder large.map,
+// a map of 20,000 sectors. The collision model's test maps are built from rows of squares: areas of every
+// kind, cliffs, an L-shaped room and static meshes; the visibility baker's from a wall with a cube behind it.
+// The build runs it; nothing it writes is committed. The same arguments always give the same bytes.
 #include "core/archive.h"
 
 #include "generatedFile.h"
@@ -1407,7 +1407,7 @@ int main(int argc, char **argv) {
 
     std::vector<std::pair<std::string, genModel_t>> models;
     std::vector<std::pair<std::string, map_t>> maps;
-    maps.push_back({staging + "/maps/room.map", Room()});
+    maps.push_back({staging + "/maps/room.map", WithArchitecture(Room(), "models/level/room_", models)});
     maps.push_back({staging + "/maps/demo.map", WithArchitecture(Demo(), "models/level/demo_", models)});
     maps.push_back({staging + "/maps/arena.map", Arena()});
     maps.push_back({fixtures + "/room.map", Room()});

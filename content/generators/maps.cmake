@@ -8,7 +8,8 @@ add_executable(zan_mapcontent "${CMAKE_CURRENT_LIST_DIR}/mapContent.cpp")
 target_compile_options(zan_mapcontent PRIVATE ${ZAN_WARNINGS})
 zan_link_subsystems(zan_mapcontent core)
 
-set(zan_map_content maps/room.map maps/demo.map maps/arena.map)
+# The training room's architecture is one model, for its one grid cell.
+set(zan_map_content maps/room.map models/level/room_0.bin maps/demo.map maps/arena.map)
 # The demo level's architecture, one model per grid cell of its 4 x 4 grid, built from its sectors.
 foreach(cell RANGE 15)
   list(APPEND zan_map_content "models/level/demo_${cell}.bin")

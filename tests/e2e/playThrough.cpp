@@ -1,7 +1,8 @@
 // A newcomer's play-through of the demo level through the game program, each test one of the
 // things a first run meets: the key-count messages in every language, the game-over picture's
 // words, the enemy waiting in its corner while the body stands at the start, a lost life coming
-// back at the checkpoint last reached. The program runs on an X server of the test's own.
+// back at the checkpoint last reached, the training room's walls and floor. The program runs on an
+// X server of the test's own.
 #include "e2e/level.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -35,6 +37,14 @@ const char *const REPORT_SCRIPT =
     "    Sys.Print(line + PlayLoop.Ticks() + \" \" + Player.Actor().Health() + \" \" +\n"
     "              (enemy is null ? zVec3() : enemy.Origin()).ToString());\n"
     "}\n";
+
+// The wall's red-brown bricks and the floor's green-grey flags.
+bool Brick(const uint8_t *p) {
+    return p[0] > p[1] + 40 && p[0] > p[2] + 40;
+}
+bool Flag(const uint8_t *p) {
+    return p[1] > p[0] + 10 && p[1] > p[2] + 5;
+}
 
 // The game-over picture's letters, light gold over its dark red plate.
 bool GameOverInk(const uint8_t *p) {
@@ -223,4 +233,35 @@ TEST(PlayThrough, ALostLifeComesBackAtTheLastCheckpoint) {
         EXPECT_NEAR(64.0, place.at[1], 1.0) << place.name;
         EXPECT_NEAR(0.0, place.at[4], 0.01) << place.name << " faces into the hall";
     }
+}
+
+// The training room is drawn as the demo level is: from its start the body sees the far wall's
+// bricks above the floor's flags, not an empty frame of the clear colour.
+TEST(PlayThrough, TheTrainingRoomDrawsItsWallsAndFloor) {
+    zanPrivateDisplay display("1920x1080x24");
+    ASSERT_TRUE(display.Started()) << display.Error();
+    zanGameBase base;
+    {
+        std::ofstream config(base / "config.cfg");
+        config << "bind F12 screenshot\nseta g_drawhud \"0\"\nseta g_drawweapon \"0\"\n";
+    }
+    std::vector<std::string> arguments = zanE2E::WINDOW_1280;
+    arguments.insert(arguments.end(), {"-runmap", "maps/room.map"});
+    zanGameProcess game(arguments, base.Path(), zanGameProcess::environment_t{{"DISPLAY", display.Name()}});
+    ASSERT_TRUE(game.WaitForOutput("Running game session")) << game.Stdout() << game.Stderr();
+    ConsolePlayer player(game, display);
+    ASSERT_TRUE(
+        player.Xdotool("search --sync --name 'Vantor EX' windowfocus --sync mousemove --window %1 1270 710"));
+    // Past the level's fade-in.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    ASSERT_TRUE(player.Key("F12"));
+    ASSERT_TRUE(player.WaitForLine("Saved Screenshot " + (base / "shot000.png"))) << game.Stdout();
+    game.Signal(SIGTERM);
+    EXPECT_EQ(0, game.Wait()) << game.Stderr();
+
+    const picture_s shot = ReadPNG(base / "shot000.png");
+    ASSERT_EQ("", shot.error);
+    // The far wall across the middle of the view, the floor across its lower part.
+    EXPECT_GT(Count(shot, 400, 220, 880, 360, Brick), 40000);
+    EXPECT_GT(Count(shot, 0, 500, 1280, 720, Flag), 100000);
 }

@@ -100,6 +100,7 @@ struct imageReader_t {
 };
 
 // The generated room, read field by field from its bytes: the reference every loader test builds on.
+// The package's training room is this room with its walls, one architecture model in its cell.
 class RoomImage : public WorldTest {
   protected:
     const std::string room = ReadFile(fixtures + "room.map");
@@ -107,9 +108,11 @@ class RoomImage : public WorldTest {
     const size_t geometry = image.Block(0, 7, 3);
 };
 
-TEST_F(RoomImage, IsTheMapThePackageHoldsWithItsSevenBlocks) {
+TEST_F(RoomImage, IsTheTrainingRoomWithoutItsWallsInSevenBlocks) {
     ASSERT_EQ(656u, room.size());
-    EXPECT_EQ(room, ReadFile(ZAN_BUILD_DIR "/content/staging/maps/room.map"));
+    const std::string training = ReadFile(ZAN_BUILD_DIR "/content/staging/maps/room.map");
+    EXPECT_GT(training.size(), room.size());
+    EXPECT_NE(std::string::npos, training.find("models/level/room_0.bin"));
     const int32_t offsets[] = {7, 40, 48, 120, 128, 336, 408, 432, 656};
     for (size_t i = 0; i < 9; i++) {
         EXPECT_EQ(offsets[i], image.Get<int32_t>(4 * i)) << "header word " << i;
