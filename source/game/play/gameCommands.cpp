@@ -137,6 +137,14 @@ void FCmd_god() {
 
 void FCmd_fly() {
     Cheat();
+    // bugitgo sets the body's fly bit alone: the toggle starts from what the body does, so that
+    // the first "fly" after it lands the body and says so.
+    if (zanPuppet *body = Puppet()) {
+        const bool flying = (body->playerFlags & PF_FLY) != 0;
+        if (flying != ((Game().gameFlags & GF_FLY) != 0)) {
+            Game().gameFlags ^= GF_FLY;
+        }
+    }
     const bool on = ToggleFlag(GF_FLY, "FLY MODE ON\n", "FLY MODE OFF\n");
     if (zanPuppet *body = Puppet()) {
         body->SetFlyingState(on);
@@ -365,12 +373,16 @@ void FCmd_pausegame() {
 }
 
 // A slot argument: the whole text a number, else no slot.
-int SlotArgument(const char *text) {
+// The slot the command's argument names; -1, said on the console, for any other text.
+int SlotArgument(const char *command, const char *text) {
     char *end = nullptr;
     const long slot = strtol(text, &end, 10);
-    return end != text && *end == '\0' && slot >= 0 && slot < zanGameLocal::NUM_SAVE_SLOTS
-               ? static_cast<int>(slot)
-               : -1;
+    if (end != text && *end == '\0' && slot >= 0 && slot < zanGameLocal::NUM_SAVE_SLOTS) {
+        return static_cast<int>(slot);
+    }
+    zan::cLog->Warning("%s: \"%s\" is not a slot from 0 to %i\n", command, text,
+                       zanGameLocal::NUM_SAVE_SLOTS - 1);
+    return -1;
 }
 
 void FCmd_savegame() {
@@ -381,7 +393,10 @@ void FCmd_savegame() {
         zan::cLog->Printf("savegame <slot>\n");
         return;
     }
-    Game().SaveGame(SlotArgument(Argv(1)));
+    const int slot = SlotArgument("savegame", Argv(1));
+    if (slot >= 0) {
+        Game().SaveGame(slot);
+    }
 }
 
 void FCmd_loadgame() {
@@ -392,7 +407,10 @@ void FCmd_loadgame() {
         zan::cLog->Printf("loadgame <slot>\n");
         return;
     }
-    Game().LoadGame(SlotArgument(Argv(1)));
+    const int slot = SlotArgument("loadgame", Argv(1));
+    if (slot >= 0) {
+        Game().LoadGame(slot);
+    }
 }
 
 void FCmd_showmenu() {

@@ -604,10 +604,11 @@ bool zanGameLocal::LoadGame(int slot) {
     }
     size_t size = 0;
     unsigned char *data = ReadSlot(slot, size);
+    const zanStr name = SlotName(slot);
     if (data == nullptr) {
+        zan::cLog->Warning("zanGameLocal::LoadGame: %s holds no save game; nothing loaded\n", name.c_str());
         return false;
     }
-    const zanStr name = SlotName(slot);
     int32_t mapID = -1;
     bool accepted = ReadSave(*this, data, size, false);
     if (accepted) {

@@ -159,6 +159,50 @@ TEST_F(Commands, TheBodysCheatsActOnItsFlags) {
     local.actor = nullptr;
 }
 
+// A slot the save commands refuse, and a slot with nothing in it, are said on the console; the
+// game is neither saved nor loaded.
+TEST_F(Commands, ARefusedOrEmptySlotIsSaid) {
+    zanPuppet body;
+    zanPlayerLocal &local = zanGamePlayer::Local();
+    local.actor = &body;
+    zanTest::ServiceSwap<zanPlayer> bodySwap(zanGame::cPlayer, &local);
+    struct Case {
+        const char *command;
+        const char *said;
+    };
+    const Case cases[] = {
+        {"savegame 16", "savegame: \"16\" is not a slot from 0 to 15\n"},
+        {"savegame one", "savegame: \"one\" is not a slot from 0 to 15\n"},
+        {"loadgame -1", "loadgame: \"-1\" is not a slot from 0 to 15\n"},
+        {"loadgame 7", "zanGameLocal::LoadGame: saves/save_07.sav holds no save game; nothing loaded\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.command);
+        PrintCapture printed;
+        zan::cCommands->Execute(c.command);
+        EXPECT_EQ(1u, Count(printed, c.said)) << printed.Text();
+        EXPECT_EQ(0, game.pendingState);
+        EXPECT_FALSE(game.loadingSave);
+    }
+    local.actor = nullptr;
+}
+
+// bugitgo leaves the body flying without the game's fly flag: the next "fly" lands it.
+TEST_F(Commands, FlyAfterBugitgoLandsTheBody) {
+    zanPuppet body;
+    zanPlayerLocal &local = zanGamePlayer::Local();
+    local.actor = &body;
+    zanTest::ServiceSwap<zanPlayer> bodySwap(zanGame::cPlayer, &local);
+    body.playerFlags |= PF_FLY;
+    zan::cCommands->Execute("fly");
+    EXPECT_EQ(0u, body.playerFlags & PF_FLY);
+    EXPECT_EQ(0, game.gameFlags & GF_FLY);
+    zan::cCommands->Execute("fly");
+    EXPECT_EQ(PF_FLY, body.playerFlags & PF_FLY);
+    EXPECT_EQ(GF_FLY, game.gameFlags & GF_FLY);
+    local.actor = nullptr;
+}
+
 // The automap commands: the map-all and show-enemies cheats hand their new state to the automap,
 // and "automap" shows or hides it only while no camera sequence runs.
 TEST_F(Commands, AutomapCommandsReachTheAutomap) {
