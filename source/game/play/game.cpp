@@ -491,7 +491,7 @@ void zanGameLocal::SetMenu(menus_t id) {
         return;
     }
     if (menus[id] == nullptr) {
-        ZAN_STUB("zanGameLocal::SetMenu", "the screens not built yet (save, load, level select)");
+        ZAN_STUB("zanGameLocal::SetMenu", "the screens not built yet (level select)");
         return;
     }
     if (!openMenus.Show(id, menus[id])) {

@@ -104,7 +104,8 @@ class zanGameLocal : public zanGameInterface {
     // -1 slot out of range or nothing to read, -2 not a save this game can read, 1 the current
     // version, 0 an older one.
     int CheckSaveGameVersion(int slot);
-    // Reads and checks the file, keeps it and asks for the saved map; false when refused.
+    // Reads and checks the file, keeps it and asks for the saved map (from a level or from the
+    // title screen alike); false when refused.
     bool LoadGame(int slot);
     // Restores the progress from the kept file before the saved map loads, and releases it.
     void LoadPersistentData();

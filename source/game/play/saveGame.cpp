@@ -599,7 +599,7 @@ static bool ReadSave(zanGameLocal &game, unsigned char *data, size_t size, bool 
 }
 
 bool zanGameLocal::LoadGame(int slot) {
-    if (!SlotInRange(slot) || state != GS_PLAY) {
+    if (!SlotInRange(slot)) {
         return false;
     }
     size_t size = 0;
@@ -642,7 +642,9 @@ bool zanGameLocal::LoadGame(int slot) {
     saveBufferSize = size;
     loadingSave = true;
     gameFlags = 0;
-    if (zanGame::cPlayloop != nullptr) {
+    // In a level the play loop fades out first; from the title screen nothing runs that would
+    // fade, and the saved map is queued at once, as a new game's is.
+    if (state == GS_PLAY && playLoop == zanGame::cPlayloop && zanGame::cPlayloop != nullptr) {
         zanGame::cPlayloop->ChangeMap(map);
     } else {
         ChangeMap(map.c_str());

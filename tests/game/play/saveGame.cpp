@@ -392,11 +392,29 @@ TEST_F(SaveGames, AMapThatFailsToLoadLeavesNoRestoredSaveBehind) {
     EXPECT_EQ(0, player.checkpointTeleports);
 }
 
-TEST_F(SaveGames, LoadingIsOnlyForALevelBeingPlayed) {
+// From the title screen no play loop runs to fade out: the saved map is asked for at once, and
+// the progress and the player come back when it loads, as they do from a level.
+TEST_F(SaveGames, LoadingFromTheTitleScreenAsksForTheSavedMapAtOnce) {
+    SetProgress(4);
+    game.progress.currentHub = &game.progress.hubs[1];
+    game.progress.currentPersistData = &game.progress.hubs[1].persistData[0];
+    game.progress.currentMapID = 7;
     ASSERT_TRUE(game.SaveGame(0));
-    game.state = GS_IDLE;
-    EXPECT_FALSE(game.LoadGame(0));
-    EXPECT_EQ(0, game.pendingState);
+    SetProgress(9);
+    for (const int idle : {GS_START, GS_IDLE}) {
+        game.state = idle;
+        game.pendingState = 0;
+        game.mapName = "";
+        ASSERT_TRUE(game.LoadGame(0)) << idle;
+        EXPECT_EQ(GS_CHANGEMAP, game.pendingState) << idle;
+        EXPECT_EQ("maps/c.map", std::string(game.mapName.c_str())) << idle;
+        EXPECT_FALSE(zanGame::cCamera->ChangingMap()) << "no fade is started that nothing would finish";
+    }
+    game.LoadNewMap();
+    EXPECT_EQ(GS_PLAY, game.pendingState);
+    EXPECT_EQ(96, player.state.health);
+    EXPECT_EQ(14, player.records[0].amount);
+    EXPECT_EQ(1, player.checkpointTeleports);
 }
 
 // Every truncation of a real save and every single-byte change of its headers (the archive's

@@ -1,0 +1,281 @@
+// The save and load screens through the game program, driven with xdotool on a 4:3 window of the
+// test's own display (so that the screens' virtual sizes map straight onto pixels). In the demo
+// level the save area's question opens the save screen: an empty slot is written at once and its
+// row shows the save's date, a used one asks first ("no" keeps the file byte for byte, "yes"
+// rewrites it), and the pause menu's Load game brings the level back at the saved place with the
+// saved health and ammunition. From the title screen a newer and a damaged save are refused and
+// the good one loads the level the same way; a saves folder that cannot be read gets its message.
+#include "e2e/level.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using zanE2E::ConsolePlayer;
+using zanE2E::Count;
+using zanE2E::picture_s;
+using zanE2E::ReadPNG;
+using zanE2E::StampedTexts;
+using zanE2E::zanGameBase;
+using zanE2E::zanGameProcess;
+
+constexpr int WIDTH = 1024;
+constexpr int HEIGHT = 768;
+const std::vector<std::string> WINDOW_4_3 = {
+    "-nosplash", "-skipintromovies",    "-window", "-width", std::to_string(WIDTH),
+    "-height",   std::to_string(HEIGHT)};
+
+// The menu lines of default.cfg (a config.cfg of the test's own replaces it), a picture key, and
+// the scripted probes: a blow of 40 and five bullets spent, and the two numbers printed.
+const char *const CONFIG = "bind enter \"*menu_select\"\nbind escape \"menu_activate\"\n"
+                           "bind up \"menu_up\"\nbind down \"menu_down\"\n"
+                           "bind F12 screenshot\nbind F2 \"callfile probe.txt Change\"\n"
+                           "bind F4 \"callfile probe.txt Probe\"\n"
+                           "bind F3 \"bugitgo 1216 64 0 18 0 0 0\"\n"
+                           "bind F5 \"bugit saved\"\nbind F6 \"bugit loaded\"\nbind F7 \"bugit title\"\n"
+                           "bind F10 quit\n";
+const char *const PROBE_SCRIPT = "void Probe(void) {\n"
+                                 "    zPuppet @body = Player.Actor();\n"
+                                 "    zStr health = \"probe: health \";\n"
+                                 "    Sys.Print(health + body.Health());\n"
+                                 "    zStr ammo = \"probe: ammo \";\n"
+                                 "    Sys.Print(ammo + Player.GetAmmo(Player.CurrentWeapon()));\n"
+                                 "}\n"
+                                 "void Change(void) {\n"
+                                 "    zPuppet @body = Player.Actor();\n"
+                                 "    body.InflictGenericDamage(null, 40);\n"
+                                 "    Player.ConsumeAmmo(5);\n"
+                                 "    Probe();\n"
+                                 "}\n";
+
+// The screens' rows on their 512 x 512 screen, their boxes on the 320 x 240 one.
+int RowX(float x) {
+    return static_cast<int>(x * WIDTH / 512.0f);
+}
+int RowY(float y) {
+    return static_cast<int>(y * HEIGHT / 512.0f);
+}
+
+// The slot rows' lettering, grey at the top and purple at the bottom (red and blue equal and
+// bright), which neither the selection bar (orange) nor the boxes hold.
+bool SlotLettering(const uint8_t *p) {
+    return p[0] > 120 && p[2] > 120 && std::abs(p[0] - p[2]) < 24;
+}
+
+// Lettering in the right half of slot row 0, where its date stands.
+int DatePixels(const picture_s &shot) {
+    return Count(shot, RowX(300.0f), RowY(115.2f), RowX(480.0f), RowY(133.2f), SlotLettering);
+}
+
+class Driver {
+  public:
+    Driver(zanGameProcess &program, const zanPrivateDisplay &screen, const zanGameBase &folder)
+        : game(program), player(program, screen), base(folder) {}
+
+    // Keys, then time for what they open to fade in.
+    void Keys(const std::string &keys) {
+        EXPECT_TRUE(player.Key(keys));
+        std::this_thread::sleep_for(std::chrono::milliseconds(900));
+    }
+    // The game names its pictures by the first free number, also after a restart.
+    picture_s Shot() {
+        std::string name;
+        for (int n = 0; name.empty() || base.Exists(name); n++) {
+            name = "shot00" + std::to_string(n) + ".png";
+        }
+        EXPECT_TRUE(player.Key("F12"));
+        EXPECT_TRUE(player.WaitForLine("Saved Screenshot " + (base / name))) << game.Stdout();
+        return ReadPNG(base / name);
+    }
+    // The two numbers of the latest probe, after asking for one more with the key.
+    std::pair<std::string, std::string> Probe(const std::string &key) {
+        const size_t before = Lines("probe: ammo ").size();
+        EXPECT_TRUE(player.Key(key));
+        for (int i = 0; i < 200 && Lines("probe: ammo ").size() <= before; i++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        const std::vector<std::string> health = Lines("probe: health ");
+        const std::vector<std::string> ammo = Lines("probe: ammo ");
+        if (health.empty() || ammo.empty()) {
+            ADD_FAILURE() << "no probe: " << game.Stdout();
+            return {};
+        }
+        return {health.back(), ammo.back()};
+    }
+    std::vector<std::string> Lines(const std::string &start) const {
+        std::vector<std::string> found;
+        for (const std::string &line : StampedTexts(game.Stdout())) {
+            if (line.rfind(start, 0) == 0) {
+                found.push_back(line);
+            }
+        }
+        return found;
+    }
+    void Report(const std::string &key, const std::string &name) {
+        EXPECT_TRUE(player.Key(key));
+        EXPECT_TRUE(player.WaitForLine("Wrote " + (base / (name + ".txt")))) << game.Stdout();
+    }
+
+    zanGameProcess &game;
+    ConsolePlayer player;
+    const zanGameBase &base;
+};
+
+bool WaitFor(const std::function<bool()> &done, double seconds = 20.0) {
+    for (int i = 0; i < static_cast<int>(seconds * 20.0) && !done(); i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return done();
+}
+
+// The title screen of the program on the base folder, focused and faded in.
+std::unique_ptr<zanGameProcess> StartTitle(const zanPrivateDisplay &display, const zanGameBase &base) {
+    auto game = std::make_unique<zanGameProcess>(WINDOW_4_3, base.Path(),
+                                                 zanGameProcess::environment_t{{"DISPLAY", display.Name()}});
+    EXPECT_TRUE(game->WaitForOutput("Core scripts ready")) << game->Stdout() << game->Stderr();
+    EXPECT_EQ(0, display.Run("xdotool search --sync --name 'Vantor' windowfocus --sync"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    return game;
+}
+
+// The same save marked as written by a newer version: the header block (record size 4, two
+// records) holds version 2, revision 0.
+std::string Newer(std::string save) {
+    const std::string header("\x04\0\0\0\x02\0\0\0\x02\0\0\0\0\0\0\0", 16);
+    const size_t at = save.find(header);
+    EXPECT_NE(std::string::npos, at);
+    if (at != std::string::npos) {
+        save[at + 8] = '\x03';
+    }
+    return save;
+}
+
+void ExpectSamePlace(const std::string &saved, const std::string &loaded) {
+    const std::vector<double> a = zanE2E::BugitGo(saved);
+    const std::vector<double> b = zanE2E::BugitGo(loaded);
+    ASSERT_EQ(7u, a.size());
+    ASSERT_EQ(7u, b.size());
+    for (int k = 0; k < 3; k++) {
+        EXPECT_NEAR(a[k], b[k], 1.0) << "coordinate " << k;
+    }
+}
+
+} // namespace
+
+TEST(SaveMenus, SaveAtTheSavePointThenLoadFromThePauseMenuAndFromTheTitleScreen) {
+    zanPrivateDisplay display("1024x768x24");
+    ASSERT_TRUE(display.Started()) << display.Error();
+    zanGameBase base;
+    base.Write("probe.txt", PROBE_SCRIPT);
+    std::pair<std::string, std::string> saved;
+    {
+        const std::unique_ptr<zanGameProcess> running =
+            zanE2E::StartDemoLevel(display, base, CONFIG, WIDTH, HEIGHT);
+        zanGameProcess &game = *running;
+        Driver driver(game, display, base);
+        saved = driver.Probe("F2");
+        // The save area asks; its "yes" opens the save screen.
+        driver.Keys("F3");
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        driver.Keys("Up Return");
+        const picture_s empty = driver.Shot();
+        ASSERT_EQ("", empty.error);
+        EXPECT_FALSE(base.Exists("saves/save_00.sav"));
+        driver.Keys("Return");
+        ASSERT_TRUE(WaitFor([&] { return base.Exists("saves/save_00.sav"); })) << game.Stdout();
+        const picture_s written = driver.Shot();
+        ASSERT_EQ("", written.error);
+        EXPECT_LT(DatePixels(empty), 20) << "no date on an empty slot";
+        EXPECT_GT(DatePixels(written), 150) << "the date at the row's right end";
+        const std::string first = base.Read("saves/save_00.sav");
+
+        // Used: the question opens on "no".
+        driver.Keys("Return");
+        driver.Keys("Return");
+        EXPECT_EQ(first, base.Read("saves/save_00.sav"));
+        driver.Keys("Return");
+        driver.Keys("Up Return");
+        EXPECT_TRUE(WaitFor([&] { return base.Read("saves/save_00.sav") != first; })) << "rewritten";
+        driver.Report("F5", "saved");
+        driver.Keys("Escape");
+
+        // Changed after the save, then the save loaded from the pause menu.
+        const auto changed = driver.Probe("F2");
+        EXPECT_NE(saved, changed);
+        driver.Keys("Escape");
+        driver.Keys("Down Return");
+        driver.Keys("Return");
+        driver.Keys("Up Return");
+        EXPECT_TRUE(driver.player.WaitForLine("demo: one second in", 2)) << game.Stdout();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_EQ(saved, driver.Probe("F4"));
+        driver.Report("F6", "loaded");
+        EXPECT_TRUE(driver.player.Key("F10"));
+        EXPECT_EQ(0, game.Wait()) << game.Stderr();
+    }
+    ExpectSamePlace(base.Read("saved.txt"), base.Read("loaded.txt"));
+
+    // From the title screen: the newer save (slot 1) and the damaged one (slot 2) get the
+    // damaged-save message, whose one button the keys that would say "yes" to a question close;
+    // then slot 0 loads the level.
+    const std::string good = base.Read("saves/save_00.sav");
+    base.Write("saves/save_01.sav", Newer(good));
+    base.Write("saves/save_02.sav", good.substr(0, good.size() / 2));
+    const std::unique_ptr<zanGameProcess> running = StartTitle(display, base);
+    zanGameProcess &game = *running;
+    Driver driver(game, display, base);
+    driver.Keys("Down Down Return");
+    const picture_s list = driver.Shot();
+    for (const char *row : {"Down", "Down"}) {
+        driver.Keys(std::string(row) + " Return");
+        const picture_s message = driver.Shot();
+        ASSERT_EQ("", message.error);
+        // The box in the middle of the screen over the list.
+        EXPECT_GT(zanE2E::Changed(list, message, 192, 224, 832, 544), 20000) << row;
+        driver.Keys("Up Return");
+    }
+    EXPECT_EQ(0, zanE2E::Occurrences(game.Stdout(), "demo: one second in")) << "nothing refused was loaded";
+    driver.Keys("Up Up Return");
+    driver.Keys("Up Return");
+    EXPECT_TRUE(driver.player.WaitForLine("demo: one second in")) << game.Stdout();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(saved, driver.Probe("F4"));
+    driver.Report("F7", "title");
+    EXPECT_TRUE(driver.player.Key("F10"));
+    EXPECT_EQ(0, game.Wait()) << game.Stderr();
+    ExpectSamePlace(base.Read("saved.txt"), base.Read("title.txt"));
+    EXPECT_EQ(good.substr(0, good.size() / 2), base.Read("saves/save_02.sav")) << "the damaged file is kept";
+}
+
+TEST(SaveMenus, ASavesFolderThatCannotBeReadGetsItsMessage) {
+    zanPrivateDisplay display("1024x768x24");
+    ASSERT_TRUE(display.Started()) << display.Error();
+    zanGameBase base;
+    base.Write("config.cfg", CONFIG);
+    // A file in the folder's place: no permission bits stop a test run as root.
+    base.Write("saves", "not a folder");
+    const std::unique_ptr<zanGameProcess> running = StartTitle(display, base);
+    zanGameProcess &game = *running;
+    Driver driver(game, display, base);
+    driver.Keys("Down Down Return");
+    const picture_s list = driver.Shot();
+    driver.Keys("Return");
+    const picture_s message = driver.Shot();
+    ASSERT_EQ("", list.error);
+    ASSERT_EQ("", message.error);
+    EXPECT_LT(DatePixels(list), 20);
+    EXPECT_GT(zanE2E::Changed(list, message, 192, 224, 832, 544), 20000);
+    driver.Keys("Return");
+    EXPECT_TRUE(driver.player.Key("F10"));
+    EXPECT_EQ(0, game.Wait()) << game.Stderr();
+    EXPECT_EQ("not a folder", base.Read("saves"));
+}
