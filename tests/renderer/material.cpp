@@ -444,6 +444,7 @@ class countingPak_t : public zanPakFile {
                           bool userOnly) override {
         inner.GetMatchingFiles(list, pattern, mode, userOnly);
     }
+    const char *PackageOf(const char *name) const override { return inner.PackageOf(name); }
     void GetMatchingExternalFiles(zanArray<zanStr> &list, const char *folder) override {
         inner.GetMatchingExternalFiles(list, folder);
     }

@@ -213,7 +213,9 @@ void zanPakFileLocal::LoadZipFile(const char *path, bool relativeToBase, bool us
 
 void zanPakFileLocal::LoadUserFiles() {
     // The user-content folders of a store come first; this store offers none, so its step
-    // never stops the mounting below (as -uselocalmods would otherwise decide).
+    // never stops the mounting below (as -uselocalmods would otherwise decide). The packages
+    // the player adds here are the user's content then: the level select lists their maps,
+    // which it could never do on this store otherwise.
     const int fileSwitch = zan::cCommandLine->CheckParam("-file");
     const int argc = zan::cCommandLine->GetArgc();
     if (fileSwitch > 0) {
@@ -222,13 +224,13 @@ void zanPakFileLocal::LoadUserFiles() {
             if (argument == nullptr || argument[0] == '+' || argument[0] == '-') {
                 break;
             }
-            LoadZipFile(argument, false, false);
+            LoadZipFile(argument, false, true);
         }
     } else {
         for (int i = 1; i < argc; i++) {
             const char *argument = zan::cCommandLine->GetArgv(i);
             if (argument != nullptr && NamesPackage(argument)) {
-                LoadZipFile(argument, false, false);
+                LoadZipFile(argument, false, true);
             }
         }
     }
@@ -237,7 +239,7 @@ void zanPakFileLocal::LoadUserFiles() {
     GetMatchingExternalFiles(mods, "mods/");
     for (unsigned i = 0; i < mods.Length(); i++) {
         if (NamesPackage(mods[i].c_str())) {
-            LoadZipFile(mods[i].c_str(), true, false);
+            LoadZipFile(mods[i].c_str(), true, true);
         }
     }
 }
@@ -391,6 +393,14 @@ bool zanPakFileLocal::FileExists(const char *name) const {
     }
     const file_t *package = nullptr;
     return FindEntry(name, &package) != nullptr;
+}
+
+const char *zanPakFileLocal::PackageOf(const char *name) const {
+    const file_t *package = nullptr;
+    if (name == nullptr || FindEntry(name, &package) == nullptr || package == nullptr) {
+        return nullptr;
+    }
+    return package->path;
 }
 
 static bool ListContains(const zanArray<zanStr> &list, const char *name) {

@@ -55,7 +55,8 @@ class zanPakFile : public zanFileSource {
 
     // Closes every package and frees everything in the "file" zone; at process exit.
     virtual void Shutdown() = 0;
-    // Mounts the user-content, command-line and mods/ packages; after game.qar.
+    // Mounts the user-content, command-line and mods/ packages, all as user content (every
+    // package but game.qar); after game.qar.
     virtual void LoadUserFiles() = 0;
     // Mounts one archive ahead of all mounted before it; the path is under the base folder
     // when relativeToBase is set. An archive that cannot be opened is a fatal error.
@@ -71,10 +72,14 @@ class zanPakFile : public zanFileSource {
     uint64_t OpenExternalFile(const char *name, unsigned char **data,
                               uint64_t limit = maxFileSize) const override = 0;
     virtual bool FileExists(const char *name) const = 0;
-    // Appends the matching names (compared case-sensitively); in loose mode the loose files
-    // below the folder the pattern names come first, and names listed already are not repeated.
+    // Appends the matching names (compared case-sensitively), of the user-content packages
+    // alone when userOnly is set; in loose mode the loose files below the folder the pattern
+    // names come first, and names listed already are not repeated.
     virtual void GetMatchingFiles(zanArray<zanStr> &list, const char *pattern, filematch_e mode,
                                   bool userOnly) = 0;
+    // The package the game reads the entry from (the first holding it in the search order, loose
+    // files aside): its path as mounted, or null when no package holds it.
+    virtual const char *PackageOf(const char *name) const = 0;
     // Appends the loose files below a folder of the base folder (the folder ends with '/').
     virtual void GetMatchingExternalFiles(zanArray<zanStr> &list, const char *folder) = 0;
     // Sets the base folder (-basepath or the platform's), before any package is mounted.

@@ -9,7 +9,6 @@
 #include "core/session.h"
 #include "framework/diskFile.h"
 #include "framework/log.h"
-#include "framework/stub.h"
 #include "game/actors/actorClasses.h"
 #include "game/base/gameObject.h"
 #include "game/base/hud.h"
@@ -37,6 +36,13 @@
 
 namespace {
 zanGameLocal gameLocal;
+
+void MarkCheatsUsed() {
+    if (zanSocial::cManager != nullptr && !zanSocial::cManager->CheatsUsed()) {
+        zan::cLog->Warning("Cheats have been enabled. All achievements will be disabled.\n");
+        zanSocial::cManager->SetCheatsUsed(true);
+    }
+}
 } // namespace
 
 zanGameLocal &zanGame::Local() {
@@ -181,10 +187,7 @@ void zanGameLocal::Start() {
     const char *runMap = at > 0 ? zan::cCommandLine->GetArgv(at + 1) : nullptr;
     if (runMap != nullptr) {
         zan::cLog->Printf("Received -runmap parameter with '%s'\n", runMap);
-        if (!zanSocial::cManager->CheatsUsed()) {
-            zan::cLog->Warning("Cheats have been enabled. All achievements will be disabled.\n");
-            zanSocial::cManager->SetCheatsUsed(true);
-        }
+        MarkCheatsUsed();
         ChangeMap(runMap);
     }
 }
@@ -463,11 +466,21 @@ void zanGameLocal::BeginNewGameAtMap(const zanStr &varName) {
     if (!defs.gameVars.GetString(varName, value)) {
         return;
     }
-    if (state == GS_PLAY && playLoop == zanGame::cPlayloop) {
-        zanGame::cPlayloop->ChangeMap(value);
+    GoToMap(value);
+}
+
+void zanGameLocal::GoToMap(const zanStr &map) {
+    if (state == GS_PLAY && playLoop == zanGame::cPlayloop && zanGame::cPlayloop != nullptr) {
+        zanGame::cPlayloop->ChangeMap(map);
         return;
     }
-    ChangeMap(value.c_str());
+    ChangeMap(map.c_str());
+}
+
+void zanGameLocal::RunMap(const zanStr &map) {
+    MarkCheatsUsed();
+    ClearMenu(true);
+    GoToMap(map);
 }
 
 void zanGameLocal::NewGame() {
@@ -491,7 +504,7 @@ void zanGameLocal::SetMenu(menus_t id) {
         return;
     }
     if (menus[id] == nullptr) {
-        ZAN_STUB("zanGameLocal::SetMenu", "the screens not built yet (level select)");
+        // Every screen is built; only a test's table of its own has empty slots.
         return;
     }
     if (!openMenus.Show(id, menus[id])) {

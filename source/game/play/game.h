@@ -80,6 +80,11 @@ class zanGameLocal : public zanGameInterface {
     // Removes the level's objects (the player forgets its body), then unloads the world.
     void UnloadLevel();
     void BeginNewGameAtMap(const zanStr &varName);
+    // Goes to the map: in a level through the play loop's fade, otherwise at the next tic.
+    void GoToMap(const zanStr &map);
+    // What the "map" command does: cheats count as used from now on (no achievements), every
+    // menu closes and the game goes to the map.
+    void RunMap(const zanStr &map);
     void NewGame();
     void Training(bool timeTrial);
     void Restart(bool unused);

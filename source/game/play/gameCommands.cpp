@@ -75,22 +75,12 @@ bool ToggleFlag(int flag, const char *on, const char *off) {
     return set;
 }
 
-void ChangeMapFromCommand(const char *map) {
-    if (InPlay()) {
-        zanGame::cPlayloop->ChangeMap(map);
-    } else {
-        Game().ChangeMap(map);
-    }
-}
-
 void FCmd_map() {
     if (Argc() != 2) {
         zan::cLog->Printf("map <filename>\n");
         return;
     }
-    Cheat();
-    Game().ClearMenu(true);
-    ChangeMapFromCommand(Argv(1));
+    Game().RunMap(Argv(1));
 }
 
 void FCmd_noclip() {
@@ -327,7 +317,7 @@ void FCmd_showcredits() {
     if (!Game().defs.gameVars.GetString("g_creditsmap", map)) {
         return;
     }
-    ChangeMapFromCommand(map.c_str());
+    Game().GoToMap(map);
 }
 
 void FCmd_allkeys() {

@@ -642,13 +642,8 @@ bool zanGameLocal::LoadGame(int slot) {
     saveBufferSize = size;
     loadingSave = true;
     gameFlags = 0;
-    // In a level the play loop fades out first; from the title screen nothing runs that would
-    // fade, and the saved map is queued at once, as a new game's is.
-    if (state == GS_PLAY && playLoop == zanGame::cPlayloop && zanGame::cPlayloop != nullptr) {
-        zanGame::cPlayloop->ChangeMap(map);
-    } else {
-        ChangeMap(map.c_str());
-    }
+    // From the title screen as from a level: nothing runs there that would fade out first.
+    GoToMap(map);
     return true;
 }
 

@@ -2,8 +2,8 @@
 #include "game/ui/menuMain.h"
 
 #include "core/commandLine.h"
-#include "framework/stub.h"
 #include "game/play/game.h"
+#include "game/ui/menuLevelSelect.h"
 #include "game/ui/menuLocal.h"
 #include "game/ui/menuObject.h"
 #include "math/color.h"
@@ -96,10 +96,9 @@ void zanMenuMain::Display() {
 }
 
 void zanMenuMain::OnNewGame(zanMenuObject *) {
-    if (zan::cCommandLine->CheckParam("-workshop") > 0) {
-        // With mod maps the row opens the level select; until that menu counts them there are
-        // none, and a normal new game starts.
-        ZAN_STUB("zanMenuMain::OnNewGame", "the level select menu's mod maps");
+    if (zan::cCommandLine->CheckParam("-workshop") > 0 && zanMenuLevelSelect::GetNumModLevels() > 0) {
+        zanGame::cLocal->SetMenu(MENU_LEVELSELECT);
+        return;
     }
     zanGame::Local().NewGame();
 }

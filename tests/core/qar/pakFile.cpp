@@ -15,9 +15,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -171,6 +173,30 @@ TEST_F(PakFileTest, SearchOrderOfLooseFilesModsCommandLineAndGame) {
         EXPECT_TRUE(pak->FileExists("gameOnly.txt"));
         EXPECT_FALSE(pak->FileExists("nowhere.txt"));
     }
+}
+
+// The packages the player adds, from mods/ or the command line, are the user's content: a
+// listing of user content holds their entries and none of game.qar's, and each entry names the
+// package it is read from.
+TEST_F(PakFileTest, ThePlayersOwnPackagesAreUserContent) {
+    const std::pair<const char *, const char *> packages[] = {
+        {"game.qar", "maps/demo.map"}, {"mods/m.qar", "maps/mod.map"}, {"cmd.qar", "maps/cmd.map"}};
+    for (const auto &[path, entry] : packages) {
+        zanTest::zipWriter zip;
+        zip.Add(entry, path);
+        WritePackage(path, zip);
+    }
+    zan::cvarDeveloper.Set("0");
+    SetArgs({"-workshop", base / "cmd.qar"});
+    pak->LoadZipFile("game.qar", true, false);
+    pak->LoadUserFiles();
+    zanArray<zanStr> list;
+    pak->GetMatchingFiles(list, ".map", FILEMATCH_CONTAINS, true);
+    EXPECT_EQ((std::vector<std::string>{"maps/mod.map", "maps/cmd.map"}), Names(list));
+    ASSERT_NE(nullptr, pak->PackageOf("maps/mod.map"));
+    EXPECT_NE(nullptr, strstr(pak->PackageOf("maps/mod.map"), "mods/m.qar"));
+    EXPECT_NE(nullptr, strstr(pak->PackageOf("maps/demo.map"), "game.qar"));
+    EXPECT_EQ(nullptr, pak->PackageOf("maps/none.map"));
 }
 
 TEST_F(PakFileTest, CommandLinePackagesAreChosenByFileOrByName) {
