@@ -1,8 +1,8 @@
 // A newcomer's play-through of the demo level through the game program, each test one of the
 // things a first run meets: the key-count messages in every language, the game-over picture's
 // words, the enemy waiting in its corner while the body stands at the start, a lost life coming
-// back at the checkpoint last reached, the training room's walls and floor. The program runs on an
-// X server of the test's own.
+// back at the checkpoint last reached, the training room's walls and floor, the enemy's close-up
+// without the weapon and the HUD. The program runs on an X server of the test's own.
 #include "e2e/level.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +44,14 @@ bool Brick(const uint8_t *p) {
 }
 bool Flag(const uint8_t *p) {
     return p[1] > p[0] + 10 && p[1] > p[2] + 5;
+}
+
+// The demo weapon's checkered blue-grey, and the light grey of the HUD's numbers.
+bool WeaponBlue(const uint8_t *p) {
+    return p[2] > p[1] + 10 && p[2] > p[0] + 10;
+}
+bool NumberGrey(const uint8_t *p) {
+    return p[0] >= 170 && p[1] >= 170 && p[2] >= 170 && abs(p[0] - p[2]) < 24;
 }
 
 // The game-over picture's letters, light gold over its dark red plate.
@@ -264,4 +272,36 @@ TEST(PlayThrough, TheTrainingRoomDrawsItsWallsAndFloor) {
     // The far wall across the middle of the view, the floor across its lower part.
     EXPECT_GT(Count(shot, 400, 220, 880, 360, Brick), 40000);
     EXPECT_GT(Count(shot, 0, 500, 1280, 720, Flag), 100000);
+}
+
+// On the way to the enemy's corner (hall sector 119, the event area that wakes it) the camera
+// shows the enemy close up: the camera's view holds neither the weapon at the lower right nor the
+// HUD's health number at the lower left, which the body's own view showed a moment before.
+TEST(PlayThrough, TheEnemysCloseUpShowsNoWeaponAndNoHud) {
+    zanPrivateDisplay display("1920x1080x24");
+    ASSERT_TRUE(display.Started()) << display.Error();
+    zanGameBase base;
+    const std::unique_ptr<zanGameProcess> running = StartDemoLevel(
+        display, base, "bind F12 screenshot\nbind F3 \"bugitgo 1472 448 0 119 1.5708 0 0; screenshot\"\n");
+    zanGameProcess &game = *running;
+    ConsolePlayer player(game, display);
+    ASSERT_TRUE(player.Key("F3"));
+    ASSERT_TRUE(player.WaitForLine("demo: event area 21 ran map script 8", 1, 20.0)) << game.Stdout();
+    // Past the camera's fade into its view.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    ASSERT_TRUE(player.Key("F12"));
+    ASSERT_TRUE(player.WaitForLine("Saved Screenshot " + (base / "shot001.png"))) << game.Stdout();
+    game.Signal(SIGTERM);
+    EXPECT_EQ(0, game.Wait()) << game.Stderr();
+
+    const picture_s body = ReadPNG(base / "shot000.png");
+    const picture_s closeUp = ReadPNG(base / "shot001.png");
+    ASSERT_EQ("", body.error);
+    ASSERT_EQ("", closeUp.error);
+    // The weapon at the lower right; the health number on its plaque (86, 412, 78 x 36 of the
+    // HUD's 640 x 480).
+    EXPECT_GT(Count(body, 720, 500, 840, 640, WeaponBlue), 2000);
+    EXPECT_GT(Count(body, 172, 618, 328, 672, NumberGrey), 100);
+    EXPECT_EQ(0, Count(closeUp, 720, 500, 840, 640, WeaponBlue));
+    EXPECT_EQ(0, Count(closeUp, 172, 618, 328, 672, NumberGrey));
 }
