@@ -2,7 +2,8 @@
 // server of the test's own as a player drives them: a key bound from the main menu reaches
 // config.cfg when Options is left and works in the level, and the same row unbinds it from the
 // pause menu; a capture left alone changes nothing; the graphics rows change the level's picture
-// and their settings read back in the console.
+// and their settings read back in the console; the video screen records a display mode for the
+// next start only once its cycle has moved, and its display chooser lists the screen's displays.
 #include "e2e/level.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -273,4 +276,111 @@ TEST(SettingsMenus, TheGraphicsRowsChangeTheLevelsPicture) {
 
     game.Signal(SIGTERM);
     EXPECT_EQ(0, game.Wait()) << game.Stderr();
+}
+
+namespace {
+
+// The modes listresolutions printed, in the order the video screen's cycle lists them.
+struct mode_s {
+    int width, height, refresh;
+};
+std::vector<mode_s> ListedModes(const std::string &output) {
+    std::vector<mode_s> modes;
+    bool listing = false;
+    for (const std::string &line : zanE2E::StampedTexts(output)) {
+        mode_s mode{};
+        if (line.rfind("Available Resolutions:", 0) == 0) {
+            listing = true;
+            modes.clear();
+        } else if (listing &&
+                   sscanf(line.c_str(), "%dx%d (%d)", &mode.width, &mode.height, &mode.refresh) == 3) {
+            modes.push_back(mode);
+        } else if (listing && !line.empty()) {
+            listing = false;
+        }
+    }
+    return modes;
+}
+
+// Light grey label pixels in a band of display rows of the display screen (rows from y 147.2,
+// 20 apart, on its 512 x 512 screen, which fills the 4:3 middle of the 1280 x 720 window).
+int LabelPixels(const picture_s &shot, int firstRow, int rows) {
+    const int top = static_cast<int>((147.2f + 20.0f * static_cast<float>(firstRow)) * 720.0f / 512.0f);
+    const int bottom =
+        static_cast<int>((147.2f + 20.0f * static_cast<float>(firstRow + rows)) * 720.0f / 512.0f);
+    return zanE2E::Count(shot, 280, top, 1000, bottom, [](const uint8_t *p) {
+        return p[0] > 150 && p[1] > 150 && p[2] > 150 && std::abs(p[0] - p[2]) < 30;
+    });
+}
+
+std::string ConfigAfter(zanGameProcess &game, const zanGameBase &base) {
+    game.Signal(SIGTERM);
+    EXPECT_EQ(0, game.Wait()) << game.Stderr();
+    return base.Read("config.cfg");
+}
+
+} // namespace
+
+// A window of 1280 x 720 from config.cfg on a 1920 x 1080 screen: looking at the video screen
+// (and at its display chooser) leaves the size alone for the next start; one move of the mode
+// cycle records the mode it then shows.
+TEST(SettingsMenus, TheVideoScreenRecordsAModeOnlyWhenTheCycleMoves) {
+    zanPrivateDisplay display("1920x1080x24");
+    ASSERT_TRUE(display.Started()) << display.Error();
+    zanGameBase base;
+    base.Write("config.cfg", std::string(MENU_KEYS) +
+                                 "bind F12 screenshot\nseta v_width \"1280\"\nseta v_height \"720\"\n"
+                                 "seta v_windowed \"1\"\n");
+    const std::vector<std::string> start = {"-nosplash", "-skipintromovies"};
+    {
+        zanGameProcess game(start, base.Path(), {{"DISPLAY", display.Name()}});
+        ASSERT_TRUE(game.WaitForOutput("Core scripts ready")) << game.Stdout() << game.Stderr();
+        MenuDriver menus(game, display, base);
+        ShotTaker shots(game, base, menus.player);
+        ASSERT_TRUE(menus.player.Xdotool("search --sync --name 'Vantor EX' windowfocus --sync"));
+        Settle();
+        // Options (main menu row 3), Video (row 4), the display chooser (row 4).
+        menus.Keys({"Down Down Down Return", "Down Down Down Down Return", "Down Down Down Down Return"});
+        const picture_s chooser = shots.Shot();
+        ASSERT_TRUE(chooser.error.empty()) << chooser.error;
+        ASSERT_EQ(1280, chooser.width);
+        int displays = 0;
+        const std::vector<std::string> lines = zanE2E::StampedTexts(game.Stdout());
+        for (const std::string &line : lines) {
+            sscanf(line.c_str(), "Available video displays: %d", &displays);
+        }
+        ASSERT_GT(displays, 0) << game.Stdout();
+        EXPECT_GT(LabelPixels(chooser, displays - 1, 1), 50) << "the last display's row";
+        EXPECT_EQ(0, LabelPixels(chooser, displays, 2)) << "no row past the displays";
+        menus.Keys({"Escape", "Escape", "Escape"});
+        const std::string config = ConfigAfter(game, base);
+        EXPECT_TRUE(Holds(config, "seta v_width \"1280\"\n")) << config;
+        EXPECT_TRUE(Holds(config, "seta v_height \"720\"\n")) << config;
+    }
+    {
+        zanGameProcess game(start, base.Path(), {{"DISPLAY", display.Name()}});
+        ASSERT_TRUE(game.WaitForOutput("Core scripts ready")) << game.Stdout() << game.Stderr();
+        MenuDriver menus(game, display, base);
+        ASSERT_TRUE(menus.player.Xdotool("search --sync --name 'Vantor EX' windowfocus --sync"));
+        Settle();
+        EXPECT_TRUE(menus.player.Key("grave"));
+        EXPECT_TRUE(menus.player.Type("listresolutions"));
+        EXPECT_TRUE(menus.player.Key("Return grave"));
+        ASSERT_TRUE(game.WaitForOutput("Available Resolutions:")) << game.Stdout();
+        Settle();
+        const std::vector<mode_s> modes = ListedModes(game.Stdout());
+        ASSERT_FALSE(modes.empty()) << game.Stdout();
+        // The cycle starts on the current mode when it is listed, else on the first.
+        size_t from = 0;
+        for (size_t i = 0; i < modes.size(); i++) {
+            if (modes[i].width == 1280 && modes[i].height == 720 && modes[i].refresh == 60) {
+                from = i;
+            }
+        }
+        const mode_s next = modes[(from + 1) % modes.size()];
+        menus.Keys({"Down Down Down Return", "Down Down Down Down Return", "Right", "Escape", "Escape"});
+        const std::string config = ConfigAfter(game, base);
+        EXPECT_TRUE(Holds(config, "seta v_width \"" + std::to_string(next.width) + "\"\n")) << config;
+        EXPECT_TRUE(Holds(config, "seta v_height \"" + std::to_string(next.height) + "\"\n")) << config;
+    }
 }

@@ -85,7 +85,7 @@ void zanMenuBindingMgr::OnSelect(zanMenuObject *item) {
     }
     menu->pending = &menu->bindings[item->id];
     menu->countdown = CAPTURE_TICS;
-    menu->captureLines[0].Format("%s%s", zanMenuLocal::Translate("$str_041"), menu->pending->label);
+    menu->captureLines[0] = zanStr::Format("%s%s", zanMenuLocal::Translate("$str_041"), menu->pending->label);
     menu->captureLines[1] = zanMenuLocal::Translate("$str_042");
     menu->captureLines[2] = GetKeyOrButtonText("$str_043");
 }

@@ -50,6 +50,8 @@ class zanMenuBindingMgr : public zanMenuBase {
     bool SetBinding(const inputEvent_t *event);
     // What row r shows beside its label: the keys bound to it, or the word for none.
     const char *RowText(unsigned r) const { return r < rowTexts.Length() ? rowTexts[r].c_str() : ""; }
+    // The capture box's lines: what it is binding, and how.
+    const char *CaptureLine(int i) const { return i >= 0 && i < 3 ? captureLines[i].c_str() : ""; }
 
     const char *title = "";
     const binding_t *bindings = nullptr;

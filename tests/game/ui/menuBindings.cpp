@@ -234,6 +234,9 @@ TEST_F(Bindings, AReturnOnARowCapturesOneKeyThatTogglesItsBinding) {
     zanMenuBindingMgr &screen = Capture(1);
     ASSERT_NE(nullptr, screen.pending) << "Return opened the capture; its release did not end it";
     EXPECT_STREQ("jump", screen.pending->command);
+    EXPECT_STREQ("<str_041>Jump", screen.CaptureLine(0));
+    EXPECT_STREQ("<str_042>", screen.CaptureLine(1));
+    EXPECT_STREQ("<str_043>", screen.CaptureLine(2));
     EXPECT_STREQ("<STR_040>", screen.RowText(1)) << "nothing bound yet";
 
     Tap(IE_KEYDOWN, 'j');

@@ -24,9 +24,8 @@ TEST_F(Options, EachHubRowOpensItsScreenAndTheLastGoesBack) {
         int row;
         int opens; // -1: closed
     };
-    // Video is not in the program: its row leaves the hub open.
     const Case cases[] = {
-        {0, MENU_INPUT},    {1, MENU_GAMEPLAY},  {2, MENU_GRAPHICS},    {3, MENU_AUDIO}, {4, MENU_OPTIONS},
+        {0, MENU_INPUT},    {1, MENU_GAMEPLAY},  {2, MENU_GRAPHICS},    {3, MENU_AUDIO}, {4, MENU_VIDEO},
         {5, MENU_LANGUAGE}, {6, MENU_CHEATCODE}, {7, MENU_CHEATSELECT}, {8, -1},
     };
     ASSERT_EQ(9u, Screen(MENU_OPTIONS).items.Length());
@@ -270,10 +269,11 @@ TEST_F(Options, EveryTextOfTheScreensIsInEveryShippedLanguage) {
     translation.Init();
     std::vector<std::string> keys = {
         "$str_055", "$str_053", "$str_106", "$str_052", "$str_034", "$str_035", "$str_033",
-        "$str_040", "$str_041", "$str_042", "$str_043", "$str_027", "$str_028", "$menu_graphics_brightness"};
+        "$str_040", "$str_041", "$str_042", "$str_043", "$str_027", "$str_028", "$menu_graphics_brightness",
+        "$str_056", "$str_081", "$str_082"};
     for (menus_t id : {MENU_OPTIONS, MENU_AUDIO, MENU_GAMEPLAY, MENU_HUDOPTIONS, MENU_HEADBOBBING,
                        MENU_LANGUAGE, MENU_INPUT, MENU_MOUSE, MENU_JOYSTICK, MENU_BINDINGS,
-                       MENU_ACTIONBINDINGS, MENU_GRAPHICS, MENU_SATURATION, MENU_BRIGHTNESS}) {
+                       MENU_ACTIONBINDINGS, MENU_GRAPHICS, MENU_SATURATION, MENU_BRIGHTNESS, MENU_VIDEO}) {
         const zanMenuBase &menu = Screen(id);
         for (unsigned i = 0; i < menu.items.Length(); i++) {
             keys.push_back(menu.items[i]->label.c_str());
