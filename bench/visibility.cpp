@@ -1,11 +1,11 @@
-// The visibility baker's cost per sample point: baking the fixture map (a wall, a cube behind
-// it, six sectors) and the demo level, against raw GL doing the work a point needs at its
-// least: for each of its 56 views, clear, draw the same meshes in flat colours with one program
-// and read the frame back. The baker's figure adds its frustum tests, the matrix stack and the
-// view's uniform block, the search of the read-back for the meshes' colours and the frame it
-// presents after each point. At 256 x 256, the window the baker is best run in. Needs an X
-// display (Xvfb with llvmpipe) and the build's fixtures and package; run from the build folder,
-// with a release build:
+// The visibility baker's cost per sample point: baking the fixture map (a wall, a cube and a
+// glass cube behind it, eight sectors) and the demo level, against raw GL doing the work a point
+// needs at its least: for each of its 56 views (14 in a crawl space), clear, draw the same
+// meshes in flat colours with one program and read the frame back. The baker's figure adds its
+// frustum tests, the matrix stack and the view's uniform block, the search of the read-back for
+// the meshes' colours and the frame it presents after each point. At 256 x 256, the window the
+// baker is best run in. Needs an X display (Xvfb with llvmpipe) and the build's fixtures and
+// package; run from the build folder, with a release build:
 //
 //     DISPLAY=:81 ./bench/bench_visibility
 #include "core/archive.h"
@@ -113,8 +113,8 @@ const char *const FRAGMENT_SOURCE = "#version 150\n"
                                     "uniform vec3 uColour; out vec4 fragColor;\n"
                                     "void main() { fragColor = vec4(uColour, 1.0); }\n";
 
-// The same map's points and meshes drawn by hand: the views' clip matrices made beforehand,
-// every mesh near the sector drawn in every view, one read-back a view.
+// The same map's points and meshes drawn by hand: the views' clip matrices and the meshes in
+// each made beforehand, one read-back a view.
 void RawGL(benchmark::State &state, const char *path, bool packaged) {
     benchMap_s level;
     if (!Start(state, level, path, packaged)) {
@@ -123,15 +123,22 @@ void RawGL(benchmark::State &state, const char *path, bool packaged) {
     struct mesh_s {
         zanRefCountPtr<zanVantorModel> model;
         zanMatrix transform;
+        zanBound bound;
     };
     std::vector<mesh_s> meshes;
     for (const std::vector<visMesh_t> &cell : level.map.cells) {
         for (const visMesh_t &m : cell) {
-            meshes.push_back({zanRender::cModels->Load(m.model.c_str(), false), m.transform});
+            meshes.push_back({zanRender::cModels->Load(m.model.c_str(), false), m.transform, m.bound});
         }
     }
-    // The views of every point of every sector the baker renders from.
-    std::vector<zanMatrix> clips;
+    // The views of every point of every sector the baker renders from, each with the meshes in
+    // it: the baker draws no more.
+    struct view_s {
+        zanMatrix clip;
+        std::vector<size_t> meshes;
+    };
+    std::vector<view_s> views;
+    int64_t pointsPerPass = 0;
     zanVisSampler sampler;
     zanRenderView view;
     view.FitToScreen();
@@ -142,18 +149,27 @@ void RawGL(benchmark::State &state, const char *path, bool packaged) {
             continue;
         }
         view.zFar = level.map.DrawDistance(sector) + zanVisBaker::REACH_BEYOND_DRAW_DISTANCE;
+        // A crawl space is seen from one eye height.
+        const int heights = (sector.flags & zanVisBaker::SECTOR_CRAWL) != 0 ? 1 : 4;
         sampler.Sample(sector.corners, SPACING);
+        pointsPerPass += int64_t(sampler.Points().size());
         for (const zanVec3 &p : sampler.Points()) {
             for (int ring = 0; ring < 3; ring++) {
                 for (int i = 0; i < zanVisBaker::RING_VIEWS[ring]; i++) {
                     const float yaw = 2.0f * zanMath::pi * float(i) / float(zanVisBaker::RING_VIEWS[ring]);
                     view.orientation = zanQuat(yaw + zanMath::pi, zanVec3::vecUp) *
                                        zanQuat(-zanVisBaker::RING_PITCH[ring], zanVec3::vecRight);
-                    for (float h : zanVisBaker::EYE_HEIGHTS) {
-                        view.origin = zanVec3(p.x, p.y, p.z + h);
+                    for (int h = 0; h < heights; h++) {
+                        view.origin = zanVec3(p.x, p.y, p.z + zanVisBaker::EYE_HEIGHTS[h]);
                         view.SetupMatrices();
                         view.MakeClipPlanes();
-                        clips.push_back(view.clip);
+                        view_s seen{view.clip, {}};
+                        for (size_t m = 0; m < meshes.size(); m++) {
+                            if (view.TestBoundingBox(meshes[m].bound)) {
+                                seen.meshes.push_back(m);
+                            }
+                        }
+                        views.push_back(seen);
                     }
                 }
             }
@@ -179,15 +195,15 @@ void RawGL(benchmark::State &state, const char *path, bool packaged) {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     int64_t points = 0;
     for (auto _ : state) {
-        for (const zanMatrix &clip : clips) {
+        for (const view_s &seen : views) {
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            for (size_t m = 0; m < meshes.size(); m++) {
+            for (size_t m : seen.meshes) {
                 zanVantorModel *model = meshes[m].model.Get();
                 if (model == nullptr || !model->IsValid() || model->nodes[0].meshObjects.Length() == 0) {
                     continue;
                 }
                 zanMatrix mvp = meshes[m].transform;
-                mvp *= clip;
+                mvp *= seen.clip;
                 glUniformMatrix4fv(clipLocation, 1, GL_FALSE, mvp.ToFloatPtr());
                 glUniform3f(colourLocation, float(m + 1) / 255.0f, 0.0f, 0.0f);
                 zanArray<meshSurface_t> &surfaces = model->nodes[0].meshObjects[0].surfaces;
@@ -201,9 +217,9 @@ void RawGL(benchmark::State &state, const char *path, bool packaged) {
             }
             glReadPixels(0, 0, SIZE, SIZE, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         }
-        points += int64_t(clips.size()) / zanVisBaker::VIEWS_PER_POINT;
+        points += pointsPerPass;
     }
-    state.counters["points"] = double(clips.size() / zanVisBaker::VIEWS_PER_POINT);
+    state.counters["points"] = double(pointsPerPass);
     state.counters["per_point"] =
         benchmark::Counter(double(points), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     glDisableVertexAttribArray(0);

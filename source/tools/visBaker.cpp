@@ -27,10 +27,8 @@ constexpr uint32_t COLOUR_STEP = 104681;
 constexpr uint32_t CLEAR_PIXEL = 0xFF000000u;
 constexpr uint32_t OPAQUE = 0xFF000000u;
 
-// Sector flags: the crawl flags (0x80, 0x100) bring the eye down to the floor; a ceiling (0x40)
-// without them caps the eye.
-constexpr uint16_t SECTOR_CRAWL = 0x80 | 0x100;
-constexpr uint16_t SECTOR_HEIGHT_FLAGS = 0x40 | SECTOR_CRAWL;
+// A ceiling (0x40) without the crawl flags caps the eye.
+constexpr uint16_t SECTOR_HEIGHT_FLAGS = 0x40 | zanVisBaker::SECTOR_CRAWL;
 constexpr uint16_t SECTOR_CEILING = 0x40;
 
 // The eye's highest point over the floor, how far under a ceiling it stays, and its height in
@@ -54,6 +52,39 @@ float CeilingAt(const visSector_t &sector, float x, float y, float fallback) {
         return fallback;
     }
     return a.z - (normal.x * (x - a.x) + normal.y * (y - a.y)) / normal.z;
+}
+
+// Copies the pixels to out without the repeats of the pixel before (the clear colour before
+// the first) and gives their number. Flat colours come back in long runs, so little is left to
+// sort; eight pixels at a time are checked for a change first, which the compiler can do in one
+// vector compare, since most groups have none.
+size_t DropRepeats(const uint32_t *pixels, size_t count, uint32_t *out) {
+    constexpr size_t GROUP = 8;
+    size_t kept = 0;
+    uint32_t previous = CLEAR_PIXEL;
+    size_t i = 0;
+    for (; i + GROUP <= count; i += GROUP) {
+        uint32_t change = 0;
+        for (size_t k = 0; k < GROUP; k++) {
+            change |= pixels[i + k] ^ previous;
+        }
+        if (change == 0) {
+            continue;
+        }
+        for (size_t k = 0; k < GROUP; k++) {
+            if (pixels[i + k] != previous) {
+                previous = pixels[i + k];
+                out[kept++] = previous;
+            }
+        }
+    }
+    for (; i < count; i++) {
+        if (pixels[i] != previous) {
+            previous = pixels[i];
+            out[kept++] = previous;
+        }
+    }
+    return kept;
 }
 
 bool OverlapsXY(const zanBound &a, const zanBound &b) {
@@ -111,7 +142,7 @@ bool zanVisBaker::Setup(const zanVisMap &map) {
         return false;
     }
     pixels.assign(size_t(width) * size_t(height), 0);
-    distinct.reserve(pixels.size());
+    distinct.assign(pixels.size(), 0);
 
     // Colour codes and bits follow the meshes in map order, cell by cell.
     objects.reserve(size_t(map.MeshCount()));
@@ -287,20 +318,12 @@ void zanVisBaker::DrawAndRead() {
     void *target = pixels.data();
     state->ReadPixelsFromFrameBuffer(&target);
 
-    // Flat colours come back in long runs: dropping the repeats first leaves little to sort.
-    distinct.clear();
-    uint32_t previous = CLEAR_PIXEL;
-    for (uint32_t pixel : pixels) {
-        if (pixel != previous) {
-            distinct.push_back(pixel);
-            previous = pixel;
-        }
-    }
-    std::sort(distinct.begin(), distinct.end());
-    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    const size_t count = DropRepeats(pixels.data(), pixels.size(), distinct.data());
+    std::sort(distinct.begin(), distinct.begin() + ptrdiff_t(count));
+    const auto end = std::unique(distinct.begin(), distinct.begin() + ptrdiff_t(count));
     for (const object_t *object : inView) {
         if (!BitSet(object->index) && object->pixel != CLEAR_PIXEL &&
-            std::binary_search(distinct.begin(), distinct.end(), object->pixel)) {
+            std::binary_search(distinct.begin(), end, object->pixel)) {
             SetBit(object->index);
         }
     }

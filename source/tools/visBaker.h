@@ -42,7 +42,6 @@ class zanVisBaker {
     static constexpr float RING_PITCH[3] = {zanMath::pi / 3.0f, -zanMath::pi / 3.0f, 0.0f};
     static constexpr int RING_VIEWS[3] = {4, 4, 6};
     static constexpr float EYE_HEIGHTS[4] = {20.48f, 51.2f, 122.88f, 245.76f};
-    static constexpr int VIEWS_PER_POINT = (4 + 4 + 6) * 4;
     static constexpr float FIELD_OF_VIEW = 80.0f;
     static constexpr float Z_NEAR = 0.1f;
     // Beyond the area's draw distance a mesh is still rendered this far, since a large one
@@ -50,6 +49,9 @@ class zanVisBaker {
     static constexpr float REACH_BEYOND_DRAW_DISTANCE = 4000.0f;
     // Sectors of steep ground (0x2000) and of the 0x4000 kind see every mesh, without a look.
     static constexpr uint16_t SECTOR_SEES_ALL = 0x2000 | 0x4000;
+    // Sectors of a crawl space (0x80) or its entry (0x100) are seen from one eye height, close
+    // over the floor.
+    static constexpr uint16_t SECTOR_CRAWL = 0x80 | 0x100;
 
     zanVisBaker();
     ~zanVisBaker();
