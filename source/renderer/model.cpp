@@ -10,6 +10,9 @@
 #include "rhi/rhi.h"
 #include "rhi/rhiState.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -54,6 +57,62 @@ void zanVantorModel::Clear() {
 
 namespace {
 
+constexpr size_t FILE_INDEX_BYTES = 2;
+constexpr size_t FILE_VERTEX_BYTES = 32;
+
+// The file's 16-bit indices widened to 32 bits (-1 stays 0xFFFFFFFF); returns the largest, so
+// that one comparison checks them all against the vertex count. The extremes are taken in 16
+// bits, where the machine compares eight at a time: a negative index is -1 or worse, any other
+// is checked by the largest. Kept out of line: inlined into the long parse, the loop is no
+// longer vectorised.
+[[gnu::noinline]] uint32_t WidenIndices(const unsigned char *in, size_t n, uint32_t *__restrict out) {
+    int16_t lo = 0;
+    int16_t hi = 0;
+    for (size_t i = 0; i < n; i++) {
+        const int16_t index = zanBinFile::Int16At(in + i * FILE_INDEX_BYTES);
+        lo = std::min(lo, index);
+        hi = std::max(hi, index);
+        out[i] = static_cast<uint32_t>(static_cast<int32_t>(index));
+    }
+    return lo < 0 ? UINT32_MAX : static_cast<uint32_t>(hi);
+}
+
+// Four floats the compiler keeps and compares as one (a GCC and Clang vector type). A vertex
+// goes over in three stores: position and u, then v, the white and the normal's x and y, then
+// the normal's z; the extents are kept for all four lanes of the first (u's are dropped), so
+// that each vertex's minimum and maximum take one step each. As AddPoint, a smaller (larger)
+// value replaces an extent and a NaN never does.
+using float4_t = float __attribute__((vector_size(4 * sizeof(float))));
+
+float4_t Float4At(const unsigned char *bytes) {
+    return float4_t{zanBinFile::FloatAt(bytes), zanBinFile::FloatAt(bytes + 4),
+                    zanBinFile::FloatAt(bytes + 8), zanBinFile::FloatAt(bytes + 12)};
+}
+
+// The file's vertices (position, texture coordinates with v downwards, normal) as white
+// vertices with v upwards, growing bounds by each position.
+void ConvertVertices(const unsigned char *in, size_t n, modelVertex_t *out, zanBound &bounds) {
+    constexpr size_t MIDDLE_OFFSET = offsetof(modelVertex_t, uv) + sizeof(float);
+    static_assert(offsetof(modelVertex_t, uv) == 3 * sizeof(float));
+    static_assert(offsetof(modelVertex_t, normal) == MIDDLE_OFFSET + 2 * sizeof(float));
+    const float white = std::bit_cast<float>(~0u);
+    float4_t lo = {bounds.min.x, bounds.min.y, bounds.min.z, 0.0f};
+    float4_t hi = {bounds.max.x, bounds.max.y, bounds.max.z, 0.0f};
+    for (size_t v = 0; v < n; v++) {
+        const unsigned char *f = in + v * FILE_VERTEX_BYTES;
+        const float4_t head = Float4At(f);
+        const float4_t tail = Float4At(f + 16);
+        lo = head < lo ? head : lo;
+        hi = head > hi ? head : hi;
+        const float4_t middle = {1.0f - tail[0], white, tail[1], tail[2]};
+        unsigned char *vertex = reinterpret_cast<unsigned char *>(out + v);
+        memcpy(vertex, &head, sizeof(head));
+        memcpy(vertex + MIDDLE_OFFSET, &middle, sizeof(middle));
+        out[v].normal[2] = tail[3];
+    }
+    bounds = zanBound(zanVec3(lo[0], lo[1], lo[2]), zanVec3(hi[0], hi[1], hi[2]));
+}
+
 // Reads through the binary stream and knows how many bytes are left, in 64 bits, so that no
 // count from the file can ask for more than the file holds.
 class modelReader_t {
@@ -71,6 +130,23 @@ class modelReader_t {
     int32_t Read32() { return file.Read32(); }
     int16_t Read16() { return file.Read16(); }
     float ReadFloat() { return file.ReadFloat(); }
+    // The arrays are decoded straight from the file's bytes; false when the file ends first.
+    bool ReadIndices(uint32_t *dest, uint64_t count, uint32_t &largest) {
+        const unsigned char *bytes = file.ReadInPlace(static_cast<size_t>(count) * FILE_INDEX_BYTES);
+        if (bytes == nullptr) {
+            return false;
+        }
+        largest = WidenIndices(bytes, static_cast<size_t>(count), dest);
+        return true;
+    }
+    bool ReadVertices(modelVertex_t *dest, uint64_t count, zanBound &bounds) {
+        const unsigned char *bytes = file.ReadInPlace(static_cast<size_t>(count) * FILE_VERTEX_BYTES);
+        if (bytes == nullptr) {
+            return false;
+        }
+        ConvertVertices(bytes, static_cast<size_t>(count), dest, bounds);
+        return true;
+    }
     // A 0-terminated name; false when the file ends before the 0.
     bool ReadName(zanStr &name) {
         std::string text;
@@ -95,7 +171,6 @@ class modelReader_t {
 constexpr uint64_t NODE_BYTES = 12;
 constexpr uint64_t MESH_BYTES = 4;
 constexpr uint64_t SURFACE_BYTES = 5;
-constexpr uint64_t FILE_VERTEX_BYTES = 32;
 
 bool Fail(zanStr &reason, const char *why) {
     reason = why;
@@ -191,9 +266,11 @@ bool zanVantorModel::ParseFile(const uint8_t *data, size_t size, zanStr &reason)
                     return Fail(reason, "more triangles than the file holds");
                 }
                 const uint64_t indexCount = static_cast<uint64_t>(triangles) * 3;
-                surface.indices = static_cast<uint32_t *>(zanCalloc(indexCount * 4, zan::hb_model));
-                for (uint64_t i = 0; i < indexCount; i++) {
-                    surface.indices[i] = static_cast<uint32_t>(static_cast<int32_t>(in.Read16()));
+                surface.indices = static_cast<uint32_t *>(zanMalloc(indexCount * 4, zan::hb_model));
+                uint32_t largestIndex = 0;
+                if (!in.ReadIndices(surface.indices, indexCount, largestIndex)) {
+                    Clear();
+                    return Fail(reason, "more triangles than the file holds");
                 }
                 const int32_t vertexCount = in.Read32();
                 if (!in.Count(vertexCount, FILE_VERTEX_BYTES)) {
@@ -203,28 +280,17 @@ bool zanVantorModel::ParseFile(const uint8_t *data, size_t size, zanStr &reason)
                 if (vertexCount == 0) {
                     continue;
                 }
-                for (uint64_t i = 0; i < indexCount; i++) {
-                    // -1 (0xFFFF in the file) and every index past the vertices would reach
-                    // the GPU and the CPU readers of the data.
-                    if (surface.indices[i] >= static_cast<uint32_t>(vertexCount)) {
-                        Clear();
-                        return Fail(reason, "a triangle index names no vertex");
-                    }
+                // -1 (0xFFFF in the file) and every index past the vertices would reach the GPU
+                // and the CPU readers of the data.
+                if (largestIndex >= static_cast<uint32_t>(vertexCount)) {
+                    Clear();
+                    return Fail(reason, "a triangle index names no vertex");
                 }
                 surface.vertices = static_cast<modelVertex_t *>(
                     zanMalloc(static_cast<size_t>(vertexCount) * sizeof(modelVertex_t), zan::hb_model));
-                for (int32_t v = 0; v < vertexCount; v++) {
-                    modelVertex_t &vertex = surface.vertices[v];
-                    for (float &f : vertex.xyz) {
-                        f = in.ReadFloat();
-                    }
-                    vertex.uv[0] = in.ReadFloat();
-                    vertex.uv[1] = 1.0f - in.ReadFloat();
-                    for (float &f : vertex.normal) {
-                        f = in.ReadFloat();
-                    }
-                    memset(vertex.rgba, 255, sizeof(vertex.rgba));
-                    surface.bounds.AddPoint(zanVec3(vertex.xyz[0], vertex.xyz[1], vertex.xyz[2]));
+                if (!in.ReadVertices(surface.vertices, static_cast<uint64_t>(vertexCount), surface.bounds)) {
+                    Clear();
+                    return Fail(reason, "more vertices than the file holds");
                 }
                 surface.vertexCount = vertexCount;
                 surface.indexCount = static_cast<int>(indexCount);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,57 @@ TEST(ModelFile, MoreSurfacesThanAModelMayHoldAreRefused) {
     const uint32_t half = zanVantorModel::MAX_SURFACES / 2;
     EXPECT_FALSE(Parses(EmptySurfaces({half, half, 1})));
     EXPECT_TRUE(Parses(EmptySurfaces({half, half})));
+}
+
+TEST(ModelFile, VerticesAndBoundsComeOverValueForValue) {
+    // A name of odd length puts the arrays at odd offsets; the NaN is left out of the bounds.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    genSurface_t surface;
+    surface.material = "odd";
+    surface.vertices = {
+        {{1.5f, -2.0f, 3.0f}, {0.25f, 0.125f}, {0.0f, 0.6f, -0.8f}},
+        {{-4.0f, 5.0f, nan}, {1.0f, 0.0f}, {1.0f, 0.0f, 0.0f}},
+        {{2.0f, 7.0f, -6.0f}, {0.5f, 1.0f}, {0.0f, 0.0f, 1.0f}},
+    };
+    surface.indices = {0, 1, 2, 2, 1, 0};
+    genModel_t model;
+    model.nodes.resize(1);
+    model.nodes[0].meshObjects.resize(1);
+    model.nodes[0].meshObjects[0].surfaces = {surface};
+    zanVantorModel parsed;
+    zanStr reason;
+    const std::string bytes = Bytes(model);
+    ASSERT_TRUE(parsed.ParseFile(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size(), reason))
+        << reason.c_str();
+    const meshSurface_t &read = parsed.nodes[0].meshObjects[0].surfaces[0];
+    ASSERT_EQ(3, read.vertexCount);
+    ASSERT_EQ(6, read.indexCount);
+    for (int i = 0; i < 6; i++) {
+        EXPECT_EQ(static_cast<uint32_t>(surface.indices[static_cast<size_t>(i)]), read.indices[i]) << i;
+    }
+    for (int v = 0; v < 3; v++) {
+        const genVertex_t &in = surface.vertices[static_cast<size_t>(v)];
+        const modelVertex_t &out = read.vertices[v];
+        for (int i = 0; i < 3; i++) {
+            EXPECT_EQ(0, memcmp(&in.position[i], &out.xyz[i], sizeof(float))) << v << " " << i;
+            EXPECT_EQ(in.normal[i], out.normal[i]) << v << " " << i;
+        }
+        EXPECT_EQ(in.uv[0], out.uv[0]) << v;
+        EXPECT_EQ(1.0f - in.uv[1], out.uv[1]) << v;
+        for (uint8_t channel : out.rgba) {
+            EXPECT_EQ(255, channel) << v;
+        }
+    }
+    zanBound expected;
+    for (const genVertex_t &in : surface.vertices) {
+        expected.AddPoint(zanVec3(in.position[0], in.position[1], in.position[2]));
+    }
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(expected.min[i], read.bounds.min[i]) << i;
+        EXPECT_EQ(expected.max[i], read.bounds.max[i]) << i;
+    }
+    EXPECT_EQ(-6.0f, read.bounds.min.z);
+    EXPECT_EQ(3.0f, read.bounds.max.z);
 }
 
 TEST(ModelFile, SurfacesWithoutTrianglesOrVerticesHaveNoData) {

@@ -263,6 +263,16 @@ uint8_t zanBinFile::ReadByte() {
     return value;
 }
 
+const unsigned char *zanBinFile::ReadInPlace(size_t count) {
+    if ((fileBacked && handle != nullptr) || buffer == nullptr || position > length ||
+        count > length - position) {
+        return nullptr;
+    }
+    const unsigned char *bytes = buffer + position;
+    position += count;
+    return bytes;
+}
+
 uint8_t zanBinFile::Read8() {
     return ReadByte();
 }

@@ -28,9 +28,11 @@
 // zanBinFile::Open keeps working for every caller. Without a source those opens fail.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 class zanStr;
 template <class T> class zanArray;
@@ -141,6 +143,14 @@ class zanBinFile {
     zanQuat ReadQuaternion();
     zanMatrix ReadMatrix();
     zanStr ReadString();
+    // For a memory stream: the next count bytes where they lie in its buffer, and the position
+    // moved past them, so that large arrays are decoded straight from the file's bytes (with
+    // Int16At and FloatAt); null, and the position kept, when fewer bytes are left or the
+    // stream reads through a handle.
+    const unsigned char *ReadInPlace(size_t count);
+    // The encodings above, decoded from bytes in memory at any alignment.
+    static int16_t Int16At(const unsigned char *bytes) { return FromLittleEndian<int16_t, uint16_t>(bytes); }
+    static float FloatAt(const unsigned char *bytes) { return FromLittleEndian<float, uint32_t>(bytes); }
 
     void Write8(unsigned char value);
     void Write16(short value);
@@ -155,6 +165,17 @@ class zanBinFile {
     void WriteBuffer(const unsigned char *data, size_t count);
 
   private:
+    template <class T, class Bits> static T FromLittleEndian(const unsigned char *bytes) {
+        Bits bits = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            memcpy(&bits, bytes, sizeof(bits));
+        } else {
+            for (size_t b = 0; b < sizeof(bits); b++) {
+                bits = static_cast<Bits>(bits | (static_cast<Bits>(bytes[b]) << (8 * b)));
+            }
+        }
+        return std::bit_cast<T>(bits);
+    }
     // A byte from the handle or the buffer; 0 past the end. Advances the position either way.
     uint8_t ReadByte();
     // Stores count bytes at the position: through the handle, into the buffer (growing it

@@ -94,6 +94,39 @@ TEST(BinFile, ReadsAssembleTheSameBytesBack) {
     EXPECT_EQ(15u, file.GetPosition());
 }
 
+TEST(BinFile, ReadInPlaceHandsOutTheBufferedBytesOrNothing) {
+    // Values at odd offsets decode as the single reads do.
+    bytes_t bytes = {0x00, 0xFE, 0xFF, 0x00, 0x00, 0x80, 0x3F, 0x07};
+    zanBinFile file;
+    ASSERT_TRUE(file.OpenBuffer(bytes.data(), bytes.size(), false));
+    file.SetPosition(1);
+    const unsigned char *view = file.ReadInPlace(6);
+    ASSERT_EQ(bytes.data() + 1, view);
+    EXPECT_EQ(7u, file.GetPosition());
+    EXPECT_EQ(-2, zanBinFile::Int16At(view));
+    EXPECT_EQ(1.0f, zanBinFile::FloatAt(view + 2));
+    // Fewer bytes left than asked, or a position already past the end: nothing, nothing moved.
+    EXPECT_EQ(nullptr, file.ReadInPlace(2));
+    EXPECT_EQ(7u, file.GetPosition());
+    EXPECT_NE(nullptr, file.ReadInPlace(1));
+    EXPECT_NE(nullptr, file.ReadInPlace(0)) << "at the end";
+    file.Read32();
+    EXPECT_EQ(nullptr, file.ReadInPlace(0)) << "past the end";
+    EXPECT_EQ(nullptr, file.ReadInPlace(static_cast<size_t>(-1)));
+
+    // A stdio stream has no buffer to hand out.
+    zanTestFolder folder;
+    const std::string path = folder / "bytes.bin";
+    zanBinFile writer;
+    ASSERT_TRUE(writer.Create(path.c_str()));
+    writer.Write32(1);
+    writer.Close();
+    zanBinFile stream;
+    ASSERT_TRUE(stream.OpenStream(path.c_str()));
+    EXPECT_EQ(nullptr, stream.ReadInPlace(4));
+    EXPECT_EQ(1, stream.Read32());
+}
+
 TEST(BinFile, MathTypesRoundTripInComponentOrder) {
     zanBinFile file;
     ASSERT_TRUE(file.CreateBuffer(0));
