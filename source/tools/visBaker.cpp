@@ -27,9 +27,9 @@ constexpr uint32_t COLOUR_STEP = 104681;
 constexpr uint32_t CLEAR_PIXEL = 0xFF000000u;
 constexpr uint32_t OPAQUE = 0xFF000000u;
 
-// A ceiling (0x40) without the crawl flags caps the eye.
-constexpr uint16_t SECTOR_HEIGHT_FLAGS = 0x40 | zanVisBaker::SECTOR_CRAWL;
-constexpr uint16_t SECTOR_CEILING = 0x40;
+// A ceiling without the crawl flags caps the eye.
+constexpr uint16_t SECTOR_HEIGHT_FLAGS = AAF_CEILING | zanVisBaker::SECTOR_CRAWL;
+constexpr uint16_t SECTOR_CEILING = AAF_CEILING;
 
 // The eye's highest point over the floor, how far under a ceiling it stays, and its height in
 // a crawl space.

@@ -3,8 +3,8 @@
 // to be drawn, each in a flat colour of its own, in 14 directions (4 looking up, 4 down, 6
 // level) from four eye heights (one in a crawl space), reads every frame back and sets the bit
 // of each mesh whose colour shows. A mesh with a translucent or water surface in view is seen
-// through whatever stands before it, so its bit is set at once; sectors of steep ground see
-// every mesh. The bake takes the window over: it draws every test view and, after each sample
+// through whatever stands before it, so its bit is set at once; sectors of steep ground and
+// death pits see every mesh. The bake takes the window over: it draws every test view and, after each sample
 // point, the progress in yellow, and presents the frame.
 //
 //     zanVisBaker baker;
@@ -16,6 +16,7 @@
 #pragma once
 
 #include "core/archive.h"
+#include "game/world/world.h"
 #include "math/bounds.h"
 #include "math/matrix.h"
 #include "math/vector.h"
@@ -47,11 +48,10 @@ class zanVisBaker {
     // Beyond the area's draw distance a mesh is still rendered this far, since a large one
     // reaches into view from farther away than its origin suggests.
     static constexpr float REACH_BEYOND_DRAW_DISTANCE = 4000.0f;
-    // Sectors of steep ground (0x2000) and of the 0x4000 kind see every mesh, without a look.
-    static constexpr uint16_t SECTOR_SEES_ALL = 0x2000 | 0x4000;
-    // Sectors of a crawl space (0x80) or its entry (0x100) are seen from one eye height, close
-    // over the floor.
-    static constexpr uint16_t SECTOR_CRAWL = 0x80 | 0x100;
+    // Sectors of steep ground and death pits see every mesh, without a look.
+    static constexpr uint16_t SECTOR_SEES_ALL = AAF_SLOPETEST | AAF_DEATHPIT;
+    // Sectors of a crawl space or its entry are seen from one eye height, close over the floor.
+    static constexpr uint16_t SECTOR_CRAWL = AAF_CRAWL | AAF_ENTERCRAWL;
 
     zanVisBaker();
     ~zanVisBaker();
