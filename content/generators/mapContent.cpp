@@ -1353,13 +1353,14 @@ map_t Meshes() {
 }
 
 // The visibility baker's fixture: three squares of 128 apart from each other, a wall between the
-// first two and, behind the wall, a cube and a glass cube. From the near square (x 0 to 128,
-// sectors 0 and 1) the wall hides the cube, but not the glass, which is seen through whatever
-// stands before it; from the far square (x 512 to 640, sectors 2 and 3) all three are seen; the
-// third square (sectors 4 and 5, beside the near one) is steep ground, whose sectors see every
-// mesh without a look; the fourth (sectors 6 and 7, beside the far one) a crawl space under a
-// ceiling at 64, from whose floor all three are seen. The wall (mesh 0) stands in grid cell 0,
-// the cubes (meshes 1 and 2) in cell 1.
+// first two and, behind the wall, a cube, a glass cube and a small cube inside a grate cube. From
+// the near square (x 0 to 128, sectors 0 and 1) the wall hides the cubes and the grate but not
+// the glass, which is seen through whatever stands before it; from the far square (x 512 to 640,
+// sectors 2 and 3) all five are seen, the small cube through the grate's holes; the third square
+// (sectors 4 and 5, beside the near one) is steep ground, whose sectors see every mesh without a
+// look; the fourth (sectors 6 and 7, beside the far one) a crawl space under a ceiling at 64, from
+// whose floor all five are seen. The wall (mesh 0) stands in grid cell 0, the others (meshes 1
+// to 4: cube, glass, grate, small cube) in cell 1.
 map_t Visibility() {
     map_t map;
     map.areas.push_back({});
@@ -1374,6 +1375,7 @@ map_t Visibility() {
     map.rows = 1;
     const char *cube = "models/test/unitcube.bin";
     const char *glass = "models/test/glasscube.bin";
+    const char *grate = "models/test/gratecube.bin";
     map.cells = {
         {{-64, -1088},
          {320, 1152},
@@ -1381,7 +1383,9 @@ map_t Visibility() {
         {{320, -1088},
          {704, 1152},
          {{{400, 64, 16}, {-16, -16, -16}, {16, 16, 16}, 0, cube, {32, 32, 32}},
-          {{400, 140, 16}, {-16, -16, -16}, {16, 16, 16}, 0, glass, {32, 32, 32}}}},
+          {{400, 140, 16}, {-16, -16, -16}, {16, 16, 16}, 0, glass, {32, 32, 32}},
+          {{400, -60, 32}, {-32, -32, -32}, {32, 32, 32}, 0, grate, {64, 64, 64}},
+          {{400, -60, 32}, {-8, -8, -8}, {8, 8, 8}, 0, cube, {16, 16, 16}}}},
     };
     map.actors.push_back(PlayerStart(96.0f, 32.0f, 0));
     return map;

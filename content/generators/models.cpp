@@ -166,6 +166,7 @@ int main(int argc, char **argv) {
         {"models/demo/cube.bin", MakeCubeModel(32.0f, "materials/demo/floor")},
         {"models/test/unitcube.bin", MakeCubeModel(0.5f, "materials/demo/floor")},
         {"models/test/glasscube.bin", MakeCubeModel(0.5f, "materials/demo/glass")},
+        {"models/test/gratecube.bin", MakeCubeModel(0.5f, "materials/demo/grate")},
         {"models/crate.bin", Box(crateMin, crateMax, "materials/demo/crate")},
         {"models/pillar.bin", Box(pillarMin, pillarMax, "materials/demo/pillar")},
         {"models/torch.bin", Box(torchMin, torchMax, "materials/demo/pillar")},

@@ -1,8 +1,8 @@
 // The visibility baker end to end, under the GL test window with the demo package: the fixture
-// map (tests' fixtures/maps/vis.map: a wall between a near and a far floor square, a cube and a
-// glass cube behind the wall, a square of steep ground and a crawl space) is baked through the
-// console command, its files are read back, and the baked map is loaded and drawn by the scene
-// from either side of the wall.
+// map (tests' fixtures/maps/vis.map: a wall between a near and a far floor square, a cube, a
+// glass cube and a small cube in a grate cube behind the wall, a square of steep ground and a
+// crawl space) is baked through the console command, its files are read back, and the baked map
+// is loaded and drawn by the scene from either side of the wall.
 #include "core/archive.h"
 #include "core/cmd.h"
 #include "core/cvar.h"
@@ -35,7 +35,10 @@ constexpr int SECTORS = 8;
 constexpr uint8_t WALL_BIT = 0x1;
 constexpr uint8_t CUBE_BIT = 0x2;
 constexpr uint8_t GLASS_BIT = 0x4;
-constexpr uint8_t ALL_BITS = WALL_BIT | CUBE_BIT | GLASS_BIT;
+constexpr uint8_t GRATE_BIT = 0x8;
+// Seen only through the grate's holes.
+constexpr uint8_t INNER_CUBE_BIT = 0x10;
+constexpr uint8_t ALL_BITS = WALL_BIT | CUBE_BIT | GLASS_BIT | GRATE_BIT | INNER_CUBE_BIT;
 const char *const USAGE = "buildvis <file.map> <subdiv samples (default = 3)>\n";
 
 // A data set read from a file image, with the image kept alive beside it.
@@ -142,7 +145,7 @@ TEST_F(BuildVis, BakesOneRecordPerSectorAndWritesItIntoTheMap) {
     ASSERT_EQ(1, visibility.archive.GetBlockCount());
     const std::vector<std::string> records = visibility.Records(0);
     ASSERT_EQ(size_t(SECTORS), records.size());
-    // The glass is seen through the wall; the cube is not.
+    // The glass is seen through the wall; the cubes and the grate are not.
     const uint8_t expected[SECTORS] = {WALL_BIT | GLASS_BIT,
                                        WALL_BIT | GLASS_BIT,
                                        ALL_BITS,
@@ -173,9 +176,9 @@ TEST_F(BuildVis, BakesOneRecordPerSectorAndWritesItIntoTheMap) {
     EXPECT_EQ(visibility.Block(0), again.Block(7));
 }
 
-// The scene reads the baked set through the world: from the near square the cube behind the
-// wall is skipped, though it lies in the view (without a set it is drawn); from the far square
-// all three meshes are drawn.
+// The scene reads the baked set through the world: from the near square the meshes the wall hides
+// are skipped, though they lie in the view (without a set they are drawn); from the far square
+// all five are drawn.
 TEST_F(BuildVis, TheSceneSkipsWhatTheBakedSectorCannotSee) {
     Run("buildvis vis.map 12");
     zan::cvarDeveloper.Set("1");
@@ -190,8 +193,8 @@ TEST_F(BuildVis, TheSceneSkipsWhatTheBakedSectorCannotSee) {
     };
     static const Case cases[] = {
         {"out.map", {96, 32, 64}, FACE_PLUS_X, "2"},
-        {"out.map", {608, 32, 64}, FACE_MINUS_X, "3"},
-        {"vis.map", {96, 32, 64}, FACE_PLUS_X, "3"},
+        {"out.map", {608, 32, 64}, FACE_MINUS_X, "5"},
+        {"vis.map", {96, 32, 64}, FACE_PLUS_X, "5"},
     };
     for (const Case &c : cases) {
         ASSERT_TRUE(zanGame::cWorld->LoadMap(c.map)) << c.map;
