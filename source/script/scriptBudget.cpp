@@ -12,8 +12,10 @@ namespace {
 
 constexpr int64_t DEFAULT_MAX_STATEMENTS = 20000000;
 constexpr double DEFAULT_MAX_SECONDS = 2.0;
-// The clock is read once in this many statements: a statement is a few nanoseconds.
-constexpr int64_t CLOCK_CHECK_STATEMENTS = 256;
+// The limits and a quit are looked at once in this many statements, the clock in four times as
+// many: a statement is a few nanoseconds.
+constexpr int CHECK_STATEMENTS = 64;
+constexpr int64_t CLOCK_CHECK_STATEMENTS = 4 * CHECK_STATEMENTS;
 
 } // namespace
 
@@ -35,6 +37,7 @@ int zanScriptBudget::Run(asIScriptContext *context, asIScriptFunction *entry, Bo
     run.entry = entry;
     run.context = context;
     run.quitAtStart = zanSystem::QuitSignalled();
+    run.untilCheck = CHECK_STATEMENTS;
     // A setting of 0 or below would be no budget at all: the default holds then.
     const int statements = cvarMaxStatements.GetInt();
     run.maxStatements = statements > 0 ? statements : DEFAULT_MAX_STATEMENTS;
@@ -45,7 +48,7 @@ int zanScriptBudget::Run(asIScriptContext *context, asIScriptFunction *entry, Bo
     current = run.outer;
     // A run stopped for its own loop does not take the one around it down with it.
     if (current != nullptr && !run.exceeded) {
-        current->statements += run.statements;
+        current->statements += run.statements + (CHECK_STATEMENTS - run.untilCheck);
     }
     lastExceeded = run.exceeded;
     lastEntry = run.entry;
@@ -66,22 +69,20 @@ int zanScriptBudget::InitGlobals(asIScriptModule *module, asIScriptContext *cont
 void zanScriptBudget::LineCallback(asIScriptContext *context, void *param) {
     zanScriptBudget &budget = *static_cast<zanScriptBudget *>(param);
     run_s *run = budget.current;
-    if (run == nullptr || run->context != context) {
+    // Most calls end within a handful of statements: they pay one count and nothing else.
+    if (run == nullptr || run->context != context || --run->untilCheck > 0) {
         return;
     }
-    if (!run->quitAtStart && zanSystem::QuitSignalled()) {
-        context->Abort();
-        return;
-    }
+    run->untilCheck = CHECK_STATEMENTS;
     budget.Check(context, *run);
 }
 
 void zanScriptBudget::Check(asIScriptContext *context, run_s &run) {
-    if (run.exceeded) {
+    if (run.exceeded || (!run.quitAtStart && zanSystem::QuitSignalled())) {
         context->Abort();
         return;
     }
-    run.statements++;
+    run.statements += CHECK_STATEMENTS;
     if (run.statements > run.maxStatements) {
         Stop(context, run, "statements");
         return;

@@ -77,6 +77,7 @@ void zanScriptManagerLocal::Init() {
     m_pEngine->SetEngineProperty(asEP_MAX_STACK_SIZE, MAX_STACK_BYTES);
     // The globals' initialisers run after each build on the shared context, under the budget.
     m_pEngine->SetEngineProperty(asEP_INIT_GLOBAL_VARS_AFTER_BUILD, 0);
+    m_pEngine->SetEngineProperty(asEP_BUILD_WITHOUT_LINE_CUES, 1);
     // Warnings are errors: a build with one fails.
     m_pEngine->SetEngineProperty(asEP_COMPILER_WARNINGS, 2);
     m_pEngine->SetMessageCallback(asFUNCTION(MessageCallback), this, asCALL_CDECL);
