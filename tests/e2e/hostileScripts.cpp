@@ -171,12 +171,11 @@ void RunCase(const case_s &c, bool loose) {
         }
         // Long enough for a script started on the tic after the text to be running.
         std::this_thread::sleep_for(std::chrono::milliseconds(SETTLE_MS));
-        const auto signalled = std::chrono::steady_clock::now();
+        // The shutdown starts within a second of the signal; the sanitizers' exit checks may take
+        // longer on a loaded machine.
         game.Signal(SIGTERM);
+        EXPECT_TRUE(game.WaitForOutput("Shutting down job manager system", 1.0)) << what;
         EXPECT_EQ(0, game.Wait(10.0)) << what << "\n" << game.Stderr();
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
-        EXPECT_LT(seconds, 1.0) << what;
     }
     const std::string output = game.Stdout() + game.Stderr();
     for (const std::string &text : c.expected) {
