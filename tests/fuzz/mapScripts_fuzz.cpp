@@ -1,0 +1,66 @@
+// libFuzzer entry for map-script runs under the budget: a fixed level script whose map scripts
+// delay, restart, loop without end, raise an exception, halt others and queue themselves, and an
+// input whose bytes are the calls made on the queue in order (start one at once, queue one with a
+// delay, halt a number, update a tic, end and load the level again). Every order must keep the
+// queue bounded and its records and contexts whole; a use after free, a leak or a hang is a
+// finding.
+#include "core/parser/parser.h"
+
+#include "scriptFuzz.h"
+
+namespace {
+
+const char *const levelScript = R"(
+int counter = 0;
+$script 0 { counter++; delay(0.02); counter++; }
+$script 1 { while (true) { counter++; } }
+$script 2 { delay(0); $restart; }
+$script 3 { Game.CallDelayedMapScript(3, instigator, 0); Game.CallDelayedMapScript(3, instigator, 0); }
+$script 4 { Game.HaltMapScript(2); delay(0.05); Game.CallDelayedMapScript(0, instigator, 0); }
+$script 5 { zStr s = "ab"; int c = s[9]; counter += c; }
+$script 6 { Game.CallDelayedMapScript(0, instigator, 0); Game.CallDelayedMapScript(6, instigator, 0.01); }
+$script 7 { int n = counter % 16; for (int i = 0; i < n; i++) { delay(0); } }
+)";
+
+// Calls past this many in one input add nothing but time.
+constexpr size_t MAX_CALLS = 512;
+constexpr int NUM_SCRIPTS = 8;
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    zanScriptFuzz::Start();
+    zanScriptManagerLocal &host = zanScript::Manager();
+    const uint8_t *level = reinterpret_cast<const uint8_t *>(levelScript);
+    zanScriptFuzz::SetLevel(level, strlen(levelScript));
+    try {
+        host.LoadLevelScript("scripts/level.txt");
+        for (size_t i = 0; i < size && i < MAX_CALLS; i++) {
+            const int number = (data[i] >> 3) % NUM_SCRIPTS;
+            switch (data[i] % 6) {
+            case 0:
+                host.CallMapScript(number, nullptr);
+                break;
+            case 1:
+                host.CallDelayedMapScript(number, nullptr, static_cast<float>(data[i] >> 6) * 0.02f);
+                break;
+            case 2:
+                host.HaltMapScript(number);
+                break;
+            case 5:
+                host.DestroyLevelScripts();
+                host.LoadLevelScript("scripts/level.txt");
+                break;
+            default:
+                host.UpdateLevelScripts();
+                break;
+            }
+        }
+    } catch (const zanFuzzRefusal &) {
+    }
+    zanScriptFuzz::CloseLexers();
+    host.DestroyLevelScripts();
+    // A discarded module is freed by the engine's next collection: before the leak check.
+    host.CollectGarbage();
+    return 0;
+}

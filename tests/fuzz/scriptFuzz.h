@@ -1,0 +1,78 @@
+// What the script fuzzers share: the script host brought up once on a small core script, with
+// the package set replaced by files held in memory, so that an input reaches the host as the
+// level script "scripts/level.txt" through the same expansion pass and build as a level's.
+//
+//     zanScriptFuzz::Start();
+//     zanScriptFuzz::SetLevel(data, size);
+//     zanScript::Manager().LoadLevelScript("scripts/level.txt");
+#pragma once
+
+#include "core/cvar.h"
+#include "core/qar/pakFileLocal.h"
+#include "framework/heap.h"
+#include "framework/zstring.h"
+#include "script/scriptBudget.h"
+#include "script/scriptManager.h"
+
+#include "fuzzSystem.h"
+
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace zanScriptFuzz {
+
+// Serves the files it holds; every other name is missing.
+class memoryFiles_t : public zanPakFileLocal {
+  public:
+    uint64_t OpenFile(const char *name, unsigned char **data, zanHeapBlock &zone,
+                      uint64_t limit) const override {
+        *data = nullptr;
+        const auto file = files.find(name != nullptr ? name : "");
+        if (file == files.end() || file->second.size() > limit) {
+            return nosize;
+        }
+        const size_t size = file->second.size();
+        *data = static_cast<unsigned char *>(zanMalloc(size + 1, zone));
+        memcpy(*data, file->second.data(), size);
+        (*data)[size] = 0;
+        return size;
+    }
+    bool FileExists(const char *name) const override { return files.count(name != nullptr ? name : "") > 0; }
+
+    std::map<std::string, std::string> files;
+};
+
+inline memoryFiles_t &Files() {
+    static memoryFiles_t files;
+    return files;
+}
+
+// Once per process: the fuzz system, the files, a small budget and the host on its core script.
+inline void Start(const char *core = "void main(void) {}\n") {
+    static const bool started = [core] {
+        zanFuzzSystem::Install();
+        Files().files["scripts/main.txt"] = core;
+        zan::cPakFiles = &Files();
+        // Small enough that a runaway input costs a few milliseconds.
+        zanScriptBudget::cvarMaxStatements.Set("20000");
+        zanScriptBudget::cvarMaxSeconds.Set("0.05");
+        zanScript::Manager().Init();
+        return true;
+    }();
+    (void)started;
+}
+
+inline void SetLevel(const uint8_t *data, size_t size) {
+    Files().files["scripts/level.txt"].assign(reinterpret_cast<const char *>(data), size);
+}
+
+// After a refusal the parser may still hold the lexers of the expansion under way.
+inline void CloseLexers() {
+    while (zan::cParser->GetNumLexers() > 0) {
+        zan::cParser->Close();
+    }
+}
+
+} // namespace zanScriptFuzz
