@@ -5,11 +5,16 @@
 //   script bindings call (state pushed only when a script runs);
 // - CoreCall/rawContext: Prepare and Execute on the shared context, the floor under both;
 // - Allocation/scriptZone against Allocation/malloc: one 64-byte block, the engine's typical ask;
-// - UpdateLevelScripts: one play tic of 100 queued map scripts, each resumed from delay(0).
+// - UpdateLevelScripts: one play tic of 100 queued map scripts, each resumed from delay(0), under
+//   the budget, against UpdateLevelScriptsWithoutBudget, the same with its line callback off;
+// - LevelStart/longLine: a level start whose script holds a 4 MiB line, against
+//   LevelStart/readFile, the same file read through the lexer a character at a time.
 //
 //     ./bench/bench_script
 #include "core/commandLine.h"
 #include "core/cvar.h"
+#include "core/parser/lexer.h"
+#include "core/parser/parser.h"
 #include "framework/heap.h"
 #include "script/scriptManager.h"
 
@@ -26,6 +31,7 @@
 namespace {
 
 constexpr int QUEUED_SCRIPTS = 100;
+constexpr int LONG_LINE_BYTES = 4 << 20;
 
 void WriteFile(const std::filesystem::path &path, const char *text) {
     std::filesystem::create_directories(path.parent_path());
@@ -38,6 +44,9 @@ zanScriptManagerLocal &Host() {
         const std::filesystem::path base = std::filesystem::temp_directory_path() / "zan_bench_script";
         WriteFile(base / "scripts/main.txt", "int counter = 0;\nvoid tick(void) { counter++; }\n");
         WriteFile(base / "scripts/level.txt", "$script 1 { for (;;) { delay(0); } }\n");
+        const std::string longLine =
+            "// " + std::string(LONG_LINE_BYTES, 'x') + "\n$script 1 { delay(0); }\n";
+        WriteFile(base / "scripts/longLine.txt", longLine.c_str());
         static const char *const arguments[] = {"zan"};
         zan::cCommandLine->SetCommandLine(1, arguments);
         zan::cvarBasePath.Set(base.string().c_str());
@@ -110,6 +119,52 @@ void UpdateLevelScripts(benchmark::State &state) {
     host.DestroyLevelScripts();
 }
 BENCHMARK(UpdateLevelScripts);
+
+// The same tic with the budget's line callback taken off every map script's context.
+void UpdateLevelScriptsWithoutBudget(benchmark::State &state) {
+    zanScriptManagerLocal &host = Host();
+    host.LoadLevelScript("scripts/level.txt");
+    for (int i = 0; i < QUEUED_SCRIPTS; i++) {
+        host.CallDelayedMapScript("mapscript_1_root", nullptr, 0.0f);
+    }
+    const zanLinklist<mapScriptInfo_s> &records = host.MapScripts().Records();
+    for (const zanLinklist<mapScriptInfo_s> *node = records.Next(); node != &records; node = node->Next()) {
+        node->Owner()->context->ClearLineCallback();
+    }
+    for (auto _ : state) {
+        host.UpdateLevelScripts();
+    }
+    state.counters["scripts"] = QUEUED_SCRIPTS;
+    host.DestroyLevelScripts();
+}
+BENCHMARK(UpdateLevelScriptsWithoutBudget);
+
+// A level start whose script holds one 4 MiB line (a comment, as a generated table might be),
+// against reading the same file through the lexer a character at a time, as the expansion does.
+void LevelStartLongLine(benchmark::State &state) {
+    zanScriptManagerLocal &host = Host();
+    for (auto _ : state) {
+        host.LoadLevelScript("scripts/longLine.txt");
+    }
+    host.DestroyLevelScripts();
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * LONG_LINE_BYTES);
+}
+BENCHMARK(LevelStartLongLine)->Name("LevelStart/longLine")->Unit(benchmark::kMillisecond);
+
+void LevelStartReadOnly(benchmark::State &state) {
+    Host();
+    for (auto _ : state) {
+        zanLexer *lexer = zan::cParser->OpenNoPreprocessor("scripts/longLine.txt");
+        int sum = 0;
+        while (lexer->CheckState()) {
+            sum += lexer->GetChar();
+        }
+        benchmark::DoNotOptimize(sum);
+        zan::cParser->Close();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * LONG_LINE_BYTES);
+}
+BENCHMARK(LevelStartReadOnly)->Name("LevelStart/readFile")->Unit(benchmark::kMillisecond);
 
 } // namespace
 

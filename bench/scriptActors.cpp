@@ -1,7 +1,9 @@
 // Scripted actors and script maths, on a core script of the benchmark's own (a loose file of a
 // scratch base folder):
 // - OnTick/bindings: one tic's OnTick of 200 actors, each bound to an instance of a script class
-//   through its script object, fired as the actor's tic fires it (CallFunction);
+//   through its script object, fired as the actor's tic fires it (CallFunction), under the budget;
+// - OnTick/bindingsWithoutBudget: the same with the budget's line callback taken off;
+// - OnTick/flicker and OnTick/flickerWithoutBudget: the same pair for the demo torch's tic;
 // - OnTick/rawContext: the same 200 calls made straight on the shared context with the methods
 //   and instances in hand (Prepare, SetObject, Execute), the floor under the bindings;
 // - VectorLoop/script: a script function that sums 1000 vectors built, scaled, added and
@@ -43,6 +45,20 @@ class Ticker {
     void OnTick(void) { tics++; }
 }
 
+// The demo torch's tic, its effect event left out: a test and a count, a change every 27 tics.
+class Flicker {
+    zActor @self;
+    int tics = 0;
+    int flickers = 0;
+    Flicker(zActor @owner) { @self = owner; }
+    void OnTick(void) {
+        if (tics % 27 == 0) {
+            flickers++;
+        }
+        tics++;
+    }
+}
+
 float VectorLoop(const int n) {
     zVec3 sum(0, 0, 0);
     for (int i = 0; i < n; i++) {
@@ -74,13 +90,13 @@ zanScriptManagerLocal &Host() {
     return host;
 }
 
-// 200 actors, each bound to its own Ticker.
+// 200 actors, each bound to its own instance of the class.
 struct tickers_t {
-    tickers_t() {
+    explicit tickers_t(const char *className = "Ticker") {
         Host();
         for (int i = 0; i < NUM_ACTORS; i++) {
             actors.push_back(std::make_unique<zanActor>());
-            actors.back()->ConstructScriptObject("Ticker");
+            actors.back()->ConstructScriptObject(className);
         }
     }
     ~tickers_t() {
@@ -110,6 +126,26 @@ void OnTickBindings(benchmark::State &state) {
         static_cast<double>(EngineAllocations() - before) / static_cast<double>(tics);
 }
 BENCHMARK(OnTickBindings)->Name("OnTick/bindings");
+
+// One tic's OnTick of the 200 actors bound to instances of the class, with or without the budget's
+// line callback on the shared context: what the budget costs a tic.
+void OnTickBudget(benchmark::State &state, const char *className, bool budget) {
+    tickers_t tickers(className);
+    asIScriptContext *context = Host().Context();
+    if (!budget) {
+        context->ClearLineCallback();
+    }
+    for (auto _ : state) {
+        for (auto &actor : tickers.actors) {
+            actor->scriptObject->CallFunction(zanScriptObject::SCB_ONTICK);
+        }
+    }
+    Host().Budget().Watch(context);
+    state.counters["actors"] = NUM_ACTORS;
+}
+BENCHMARK_CAPTURE(OnTickBudget, tickerWithoutBudget, "Ticker", false)->Name("OnTick/bindingsWithoutBudget");
+BENCHMARK_CAPTURE(OnTickBudget, flicker, "Flicker", true)->Name("OnTick/flicker");
+BENCHMARK_CAPTURE(OnTickBudget, flickerWithoutBudget, "Flicker", false)->Name("OnTick/flickerWithoutBudget");
 
 void OnTickRawContext(benchmark::State &state) {
     tickers_t tickers;
