@@ -2,11 +2,11 @@
 // that: an endless loop or recursion in it must not freeze the game. Each entry (a map script's
 // run or resumption, a class callback, a core function, call and callfile, a build's global
 // initialisers) counts its steps (loop passes and calls) through the line callback; past
-// "g_scriptmaxstatements" statements or "g_scriptmaxseconds" seconds the run is aborted and named in one
-// warning, and the caller goes on as after a run that ended early. A SIGTERM or SIGINT aborts the run it
-// arrives during at once, so the quit it asks for is reached; the shutdown's own scripts then run as usual,
-// under their budgets. Nested entries (a script damages an actor whose OnDamage runs) have budgets of their
-// own; what a nested run used counts for the one around it.
+// "g_scriptmaxstatements" steps or "g_scriptmaxseconds" seconds the run is aborted and named in
+// one warning, and the caller goes on as after a run that ended early. A SIGTERM or SIGINT aborts
+// the run it arrives during at once, so the quit it asks for is reached; the shutdown's own
+// scripts then run as usual, under their budgets. Nested entries (a script damages an actor whose
+// OnDamage runs) have budgets of their own; what a nested run used counts for the one around it.
 //
 //     zanScriptBudget &budget = zanScript::Manager().Budget();
 //     budget.Watch(context);                       // once per context
