@@ -143,6 +143,9 @@ const float crateMin[3] = {-32, -32, 0};
 const float crateMax[3] = {32, 32, 64};
 const float pillarMin[3] = {-24, -24, 0};
 const float pillarMax[3] = {24, 24, 256};
+// A pickup: a small box floating a little above the floor, which spins as it waits.
+const float pickupMin[3] = {-10, -10, 6};
+const float pickupMax[3] = {10, 10, 26};
 // A standing torch: a slim post whose flame its script tints.
 const float torchMin[3] = {-6, -6, 0};
 const float torchMax[3] = {6, 6, 56};
@@ -170,6 +173,7 @@ int main(int argc, char **argv) {
         {"models/crate.bin", Box(crateMin, crateMax, "materials/demo/crate")},
         {"models/pillar.bin", Box(pillarMin, pillarMax, "materials/demo/pillar")},
         {"models/torch.bin", Box(torchMin, torchMax, "materials/demo/pillar")},
+        {"models/pickup.bin", Box(pickupMin, pickupMax, "materials/demo/crate")},
         {"models/test/triangle.bin", OneMesh(Triangle("materials/demo/floor", 0, 0))},
         {"models/test/tree.bin", Tree()},
         {"models/test/morph.bin", Morph()},

@@ -20,7 +20,7 @@ add_custom_command(OUTPUT ${zan_texture_files}
 
 add_executable(zan_models "${CMAKE_CURRENT_LIST_DIR}/models.cpp")
 target_compile_options(zan_models PRIVATE ${ZAN_WARNINGS})
-set(zan_model_content models/demo/cube.bin models/crate.bin models/pillar.bin models/torch.bin models/test/unitcube.bin
+set(zan_model_content models/demo/cube.bin models/crate.bin models/pillar.bin models/torch.bin models/pickup.bin models/test/unitcube.bin
   models/test/glasscube.bin models/test/gratecube.bin models/test/triangle.bin models/test/tree.bin models/test/morph.bin models/test/notriangles.bin
   models/test/novertices.bin models/test/nomeshobjects.bin models/creature.bin models/weapon.bin)
 set(zan_model_files "")

@@ -2,11 +2,13 @@
 // things a first run meets: the key-count messages in every language, the game-over picture's
 // words, the enemy waiting in its corner while the body stands at the start, a lost life coming
 // back at the checkpoint last reached, the training room's walls and floor, the enemy's close-up
-// without the weapon and the HUD. The program runs on an X server of the test's own.
+// without the weapon and the HUD, the pickups in view, the pistol's flash, and none once its rounds are
+// spent. The program runs on an X server of the test's own.
 #include "e2e/level.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -53,6 +55,17 @@ bool WeaponBlue(const uint8_t *p) {
 bool NumberGrey(const uint8_t *p) {
     return p[0] >= 170 && p[1] >= 170 && p[2] >= 170 && abs(p[0] - p[2]) < 24;
 }
+
+// The muzzle flash's warm white.
+bool Flash(const uint8_t *p) {
+    return p[0] > 235 && p[1] > 200 && p[2] > 120 && p[2] < 235;
+}
+
+// Spends every round of the weapon in hand.
+const char *const EMPTY_SCRIPT = "void Empty(void) {\n"
+                                 "    Player.ConsumeAmmo(Player.GetAmmo(Player.CurrentWeapon()));\n"
+                                 "    Sys.Print(\"empty: spent\");\n"
+                                 "}\n";
 
 // The game-over picture's letters, light gold over its dark red plate.
 bool GameOverInk(const uint8_t *p) {
@@ -304,4 +317,91 @@ TEST(PlayThrough, TheEnemysCloseUpShowsNoWeaponAndNoHud) {
     EXPECT_GT(Count(body, 172, 618, 328, 672, NumberGrey), 100);
     EXPECT_EQ(0, Count(closeUp, 720, 500, 840, 640, WeaponBlue));
     EXPECT_EQ(0, Count(closeUp, 172, 618, 328, 672, NumberGrey));
+}
+
+// From (960, 400) facing the south wall (hall sector 110) the body sees the row of pickups along
+// it, 224 away: with the actors drawn the row is there, with "hidedrawactors" it is gone.
+TEST(PlayThrough, ThePickupsAreSeenBeforeTheyAreTaken) {
+    zanPrivateDisplay display("1920x1080x24");
+    ASSERT_TRUE(display.Started()) << display.Error();
+    zanGameBase base;
+    const std::unique_ptr<zanGameProcess> running =
+        StartDemoLevel(display, base,
+                       "seta g_drawhud \"0\"\nseta g_drawweapon \"0\"\nhidedrawfx\n"
+                       "bind F3 \"bugitgo 960 400 0 110 3.1416 0 0\"\nbind F5 screenshot\n"
+                       "bind F6 \"hidedrawactors; screenshot\"\n");
+    zanGameProcess &game = *running;
+    ConsolePlayer player(game, display);
+    ASSERT_TRUE(player.Key("F3"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(player.Key("F5"));
+    ASSERT_TRUE(player.WaitForLine("Saved Screenshot " + (base / "shot000.png"))) << game.Stdout();
+    ASSERT_TRUE(player.Key("F6"));
+    ASSERT_TRUE(player.WaitForLine("Saved Screenshot " + (base / "shot001.png"))) << game.Stdout();
+    game.Signal(SIGTERM);
+    EXPECT_EQ(0, game.Wait()) << game.Stderr();
+
+    const picture_s drawn = ReadPNG(base / "shot000.png");
+    const picture_s hidden = ReadPNG(base / "shot001.png");
+    ASSERT_EQ("", drawn.error);
+    ASSERT_EQ("", hidden.error);
+    // The row stands on the floor's far edge, across the view's middle.
+    EXPECT_GT(zanE2E::Changed(drawn, hidden, 0, 380, 1280, 480), 3000);
+}
+
+// A shot flashes at the muzzle (from (700, 1000), hall sector 234, facing the west wall). Held,
+// the attack button fires again and again. Once the rounds are spent the pistol is lowered for the
+// knife, which needs none: held, the button swings the knife, with no shot and no flash.
+TEST(PlayThrough, AShotFlashesAtTheMuzzleAndAnEmptyPistolGivesWayToTheKnife) {
+    zanPrivateDisplay display("1920x1080x24");
+    ASSERT_TRUE(display.Started()) << display.Error();
+    zanGameBase base;
+    base.Write("empty.txt", EMPTY_SCRIPT);
+    const std::unique_ptr<zanGameProcess> running = StartDemoLevel(
+        display, base,
+        "seta g_drawhud \"0\"\nbind mouse_left attack\nbind F5 screenshot\n"
+        "bind F3 \"bugitgo 700 1000 0 234 -1.5708 0 0\"\nbind F8 \"callfile empty.txt Empty\"\n");
+    zanGameProcess &game = *running;
+    ConsolePlayer player(game, display);
+    ASSERT_TRUE(player.Key("F3"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Pictures while the button is held, until one shows the flash.
+    int shots = 0;
+    const auto flashes = [&](int pictures) {
+        int most = 0;
+        EXPECT_TRUE(player.Xdotool("mousedown 1"));
+        for (int i = 0; i < pictures; i++) {
+            const std::string name =
+                "shot" + std::string(shots < 10 ? "00" : "0") + std::to_string(shots) + ".png";
+            EXPECT_TRUE(player.Key("F5"));
+            EXPECT_TRUE(player.WaitForLine("Saved Screenshot " + (base / name))) << game.Stdout();
+            shots++;
+            const picture_s shot = ReadPNG(base / name);
+            EXPECT_EQ("", shot.error) << name;
+            most = std::max(most, Count(shot, 400, 300, 880, 620, Flash));
+        }
+        EXPECT_TRUE(player.Xdotool("mouseup 1"));
+        return most;
+    };
+    EXPECT_GT(flashes(8), 300);
+    ASSERT_TRUE(player.WaitForLine("DemoWeapon: OnBeginFire", 1, 20.0)) << game.Stdout();
+    // The last shot's kick over, the rounds are spent.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    ASSERT_TRUE(player.Key("F8"));
+    ASSERT_TRUE(player.WaitForLine("empty: spent", 1, 20.0)) << game.Stdout();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    const auto firedShots = [&] {
+        int count = 0;
+        for (const std::string &line : zanE2E::StampedTexts(game.Stdout())) {
+            count += line.rfind("DemoWeapon: fires from", 0) == 0 ? 1 : 0;
+        }
+        return count;
+    };
+    const int fired = firedShots();
+    EXPECT_EQ(0, flashes(6));
+    EXPECT_TRUE(player.WaitForLine("DemoKnife: swings", 1, 20.0)) << game.Stdout();
+    game.Signal(SIGTERM);
+    EXPECT_EQ(0, game.Wait()) << game.Stderr();
+    const int firedAfter = firedShots();
+    EXPECT_EQ(fired, firedAfter) << "no shot without ammunition";
 }
