@@ -106,29 +106,17 @@ void AllocationMalloc(benchmark::State &state) {
 }
 BENCHMARK(AllocationMalloc)->Name("Allocation/malloc");
 
-void UpdateLevelScripts(benchmark::State &state) {
-    zanScriptManagerLocal &host = Host();
-    host.LoadLevelScript("scripts/level.txt");
-    for (int i = 0; i < QUEUED_SCRIPTS; i++) {
-        host.CallDelayedMapScript("mapscript_1_root", nullptr, 0.0f);
-    }
-    for (auto _ : state) {
-        host.UpdateLevelScripts();
-    }
-    state.counters["scripts"] = QUEUED_SCRIPTS;
-    host.DestroyLevelScripts();
-}
-BENCHMARK(UpdateLevelScripts);
-
-// The same tic with the budget's line callback taken off every map script's context.
-void UpdateLevelScriptsWithoutBudget(benchmark::State &state) {
+// One play tic of the queued map scripts, with or without the budget's line callback on their
+// contexts.
+void UpdateLevelScripts(benchmark::State &state, bool budget) {
     zanScriptManagerLocal &host = Host();
     host.LoadLevelScript("scripts/level.txt");
     for (int i = 0; i < QUEUED_SCRIPTS; i++) {
         host.CallDelayedMapScript("mapscript_1_root", nullptr, 0.0f);
     }
     const zanLinklist<mapScriptInfo_s> &records = host.MapScripts().Records();
-    for (const zanLinklist<mapScriptInfo_s> *node = records.Next(); node != &records; node = node->Next()) {
+    for (const zanLinklist<mapScriptInfo_s> *node = records.Next(); node != &records && !budget;
+         node = node->Next()) {
         node->Owner()->context->ClearLineCallback();
     }
     for (auto _ : state) {
@@ -137,7 +125,8 @@ void UpdateLevelScriptsWithoutBudget(benchmark::State &state) {
     state.counters["scripts"] = QUEUED_SCRIPTS;
     host.DestroyLevelScripts();
 }
-BENCHMARK(UpdateLevelScriptsWithoutBudget);
+BENCHMARK_CAPTURE(UpdateLevelScripts, budget, true)->Name("UpdateLevelScripts");
+BENCHMARK_CAPTURE(UpdateLevelScripts, noBudget, false)->Name("UpdateLevelScriptsWithoutBudget");
 
 // A level start whose script holds one 4 MiB line (a comment, as a generated table might be),
 // against reading the same file through the lexer a character at a time, as the expansion does.
