@@ -24,6 +24,18 @@ namespace {
 
 const char *const CHEAT_WARNING = "Cheats have been enabled. All achievements will be disabled.\n";
 
+// The game's own player with a body of the test's, for the commands that act on the body; the
+// player lets go of the body at the end.
+struct playerWithBody_s {
+    zanPuppet body;
+    zanPlayerLocal &local = zanGamePlayer::Local();
+    zanTest::ServiceSwap<zanPlayer> swap{zanGame::cPlayer, &local};
+    playerWithBody_s() { local.actor = &body; }
+    ~playerWithBody_s() { local.actor = nullptr; }
+    playerWithBody_s(const playerWithBody_s &) = delete;
+    playerWithBody_s &operator=(const playerWithBody_s &) = delete;
+};
+
 class Commands : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -129,10 +141,8 @@ TEST_F(Commands, FlagTogglesWorkOutOfPlayAndBodyCommandsDoNot) {
 // The cheats on the player's body toggle its flags in play: noclip and god stop it, fly follows
 // the game's flag, invincibility sets and clears god, suicide kills it.
 TEST_F(Commands, TheBodysCheatsActOnItsFlags) {
-    zanPuppet body;
-    zanPlayerLocal &local = zanGamePlayer::Local();
-    local.actor = &body;
-    zanTest::ServiceSwap<zanPlayer> bodySwap(zanGame::cPlayer, &local);
+    playerWithBody_s inPlay;
+    zanPuppet &body = inPlay.body;
     struct Case {
         const char *command;
         uint32_t flag;
@@ -156,16 +166,12 @@ TEST_F(Commands, TheBodysCheatsActOnItsFlags) {
     EXPECT_EQ(0, game.gameFlags & (GF_FLY | GF_INVINCIBILITY));
     zan::cCommands->Execute("suicide");
     EXPECT_TRUE(body.playerFlags & PF_DEAD);
-    local.actor = nullptr;
 }
 
 // A slot the save commands refuse, and a slot with nothing in it, are said on the console; the
 // game is neither saved nor loaded.
 TEST_F(Commands, ARefusedOrEmptySlotIsSaid) {
-    zanPuppet body;
-    zanPlayerLocal &local = zanGamePlayer::Local();
-    local.actor = &body;
-    zanTest::ServiceSwap<zanPlayer> bodySwap(zanGame::cPlayer, &local);
+    playerWithBody_s inPlay;
     struct Case {
         const char *command;
         const char *said;
@@ -184,15 +190,12 @@ TEST_F(Commands, ARefusedOrEmptySlotIsSaid) {
         EXPECT_EQ(0, game.pendingState);
         EXPECT_FALSE(game.loadingSave);
     }
-    local.actor = nullptr;
 }
 
 // bugitgo leaves the body flying without the game's fly flag: the next "fly" lands it.
 TEST_F(Commands, FlyAfterBugitgoLandsTheBody) {
-    zanPuppet body;
-    zanPlayerLocal &local = zanGamePlayer::Local();
-    local.actor = &body;
-    zanTest::ServiceSwap<zanPlayer> bodySwap(zanGame::cPlayer, &local);
+    playerWithBody_s inPlay;
+    zanPuppet &body = inPlay.body;
     body.playerFlags |= PF_FLY;
     zan::cCommands->Execute("fly");
     EXPECT_EQ(0u, body.playerFlags & PF_FLY);
@@ -200,7 +203,6 @@ TEST_F(Commands, FlyAfterBugitgoLandsTheBody) {
     zan::cCommands->Execute("fly");
     EXPECT_EQ(PF_FLY, body.playerFlags & PF_FLY);
     EXPECT_EQ(GF_FLY, game.gameFlags & GF_FLY);
-    local.actor = nullptr;
 }
 
 // The automap commands: the map-all and show-enemies cheats hand their new state to the automap,
