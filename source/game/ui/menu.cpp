@@ -60,6 +60,15 @@ void Rectangle(float x, float y, float w, float h, unsigned char r, unsigned cha
     zanRender::cScreen->DrawTexture(zanRender::g_cWhiteTexture.GetTexture(), x, y, r, g, b, a, w, h);
 }
 
+// A rectangle of the white texture into the shared batch, which the caller draws; an empty one
+// is left out as Rectangle leaves it out.
+void BatchedRectangle(float x, float y, float w, float h, const zanColor &colour) {
+    if (w <= 0.0f || h <= 0.0f) {
+        return;
+    }
+    zanRender::cVertexBatch->AddQuad(x, y, w, h, colour);
+}
+
 unsigned char FadedAlpha(unsigned char a, float alpha) {
     return static_cast<unsigned char>(static_cast<int>(static_cast<float>(a) * alpha));
 }
@@ -335,11 +344,17 @@ void zanMenuBase::DrawHighLightBox(float x1, float y1, float x2, float y2, unsig
     const unsigned char fade = static_cast<unsigned char>(static_cast<int>(alpha * static_cast<float>(a)));
     const float w = std::abs(x2 - x1);
     const float h = std::abs(y2 - y1);
-    Rectangle(x1, y1, w, h, r, g, b, fade);
-    Rectangle(x1, y1, w, border, ar, ag, ab, fade);
-    Rectangle(x2 - border, y1, border, h, ar, ag, ab, fade);
-    Rectangle(x1, y2 - border, w, border, br, bg, bb, fade);
-    Rectangle(x1, y1, border, h, br, bg, bb, fade);
+    // The body and its four borders in one draw: drawn one by one, a screen of two boxes paid
+    // for ten draws.
+    BoxState();
+    zanRHI::cState->BindTexture(zanRender::g_cWhiteTexture.GetTexture()->GetRHITexture());
+    zanRHI::cShaders->SetDefaultShaders();
+    BatchedRectangle(x1, y1, w, h, zanColor(r, g, b, fade));
+    BatchedRectangle(x1, y1, w, border, zanColor(ar, ag, ab, fade));
+    BatchedRectangle(x2 - border, y1, border, h, zanColor(ar, ag, ab, fade));
+    BatchedRectangle(x1, y2 - border, w, border, zanColor(br, bg, bb, fade));
+    BatchedRectangle(x1, y1, border, h, zanColor(br, bg, bb, fade));
+    zanRender::cVertexBatch->DrawElements(true);
 }
 
 void zanMenuBase::DrawSelectionBar(float x, float y, float w, float h, unsigned char a) {
