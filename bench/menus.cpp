@@ -1,8 +1,10 @@
 // One menu frame, the CPU's part of drawing a screen of the front end: the main menu (the
-// engine's two lines, the frame, the selection bar and five rows) and the options hub, each
-// faded in, through the menus' own Display. The reference draws the main menu's same strings
+// engine's two lines, the frame, the selection bar and five rows), the options hub, the load
+// screen with all 16 slots filled and the level select with a full page, each faded in, through
+// the menus' own Display. The reference draws the main menu's same strings
 // (translated once beforehand, with their shadows, at the rows' places and scales) and the same
-// boxes as plain quads straight into the shared vertex batch. "allocs_per_frame" counts the
+// boxes as plain quads straight into the shared vertex batch, and so do those of the load screen
+// and of the level select. "allocs_per_frame" counts the
 // engine's allocations and must stay 0. Needs an X display (Xvfb with llvmpipe will do) and the
 // game's package; run from the build folder:
 //
@@ -10,6 +12,9 @@
 #include "game/base/menu.h"
 #include "game/base/translation.h"
 #include "game/play/game.h"
+#include "game/ui/menuLevelSelect.h"
+#include "game/ui/menuObject.h"
+#include "game/ui/menuSaveLoad.h"
 #include "game/ui/translationLocal.h"
 #include "game/ui/uiWiring.h"
 #include "math/color.h"
@@ -129,6 +134,145 @@ void BM_MainMenuPlainDraw(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_MainMenuPlainDraw);
+
+// The load screen with a save in every slot and the level select with a page of 20 maps, faded
+// in once; the texts are set as the save files and the packages would give them.
+const char *StartListScreens() {
+    static const char *failure = []() -> const char * {
+        if (const char *missing = Start()) {
+            return missing;
+        }
+        zanMenuSaveSlots *load = static_cast<zanMenuSaveSlots *>(zanGameLocal::menus[MENU_LOAD]);
+        zanMenuLevelSelect *levels = zanMenuLevelSelect::gSingleton;
+        if (load == nullptr || levels == nullptr) {
+            return "a menu is not registered";
+        }
+        load->Init();
+        load->OnShow();
+        for (int slot = 0; slot < zanMenuSaveSlots::NUM_SLOTS; slot++) {
+            load->items[static_cast<unsigned>(slot)]->label = "The Demo";
+            load->dates[slot] = "12/24/2026 19:03:53";
+        }
+        levels->Init();
+        for (int i = 0; i < zanMenuLevelSelect::MAPS_PER_PAGE; i++) {
+            levels->maps.Push(zanStr::Format("maps/user_level_%02d.map", i));
+        }
+        levels->pageCount = 1;
+        levels->OnShow();
+        for (int tic = 0; tic < 30; tic++) {
+            load->Update();
+            levels->Update();
+        }
+        return nullptr;
+    }();
+    return failure;
+}
+
+void ListFrame(benchmark::State &state, menus_t id) {
+    if (const char *failure = StartListScreens()) {
+        state.SkipWithError(failure);
+        return;
+    }
+    MenuFrame(state, id);
+}
+
+void BM_LoadScreenFrame(benchmark::State &state) {
+    ListFrame(state, MENU_LOAD);
+}
+BENCHMARK(BM_LoadScreenFrame);
+
+void BM_LevelSelectFrame(benchmark::State &state) {
+    ListFrame(state, MENU_LEVELSELECT);
+}
+BENCHMARK(BM_LevelSelectFrame);
+
+// A highlighted box as the menus draw it: the body and its four borders.
+void PlainBox(float x1, float y1, float x2, float y2, const zanColor &colour) {
+    zanRender::cVertexBatch->AddQuad(x1, y1, x2 - x1, y2 - y1, colour);
+    zanRender::cVertexBatch->AddQuad(x1, y1, x2 - x1, 1.0f, colour);
+    zanRender::cVertexBatch->AddQuad(x2 - 1.0f, y1, 1.0f, y2 - y1, colour);
+    zanRender::cVertexBatch->AddQuad(x1, y2 - 1.0f, x2 - x1, 1.0f, colour);
+    zanRender::cVertexBatch->AddQuad(x1, y1, 1.0f, y2 - y1, colour);
+}
+
+// The selection bar's nine cells.
+void PlainBar(float x, float y, float w) {
+    const zanColor bar(128, 80, 60, 150);
+    for (int cell = 0; cell < 9; cell++) {
+        zanRender::cVertexBatch->AddQuad(x + w / 3.0f * static_cast<float>(cell % 3),
+                                         y + 8.0f * static_cast<float>(cell / 3), w / 3.0f, 8.0f, bar);
+    }
+}
+
+void Shadowed(zanFont *font, const char *text, float x, float y, float scale, bool centred, float shadow) {
+    const zanColor white(240, 240, 240, 255);
+    const zanColor dark(60, 60, 60, 255);
+    font->DrawString(text, x + shadow * scale, y + shadow * scale, scale, centred, dark, dark);
+    font->DrawString(text, x, y, scale, centred, white, white);
+}
+
+void BM_LoadScreenPlainDraw(benchmark::State &state) {
+    if (const char *failure = StartListScreens()) {
+        state.SkipWithError(failure);
+        return;
+    }
+    zanFont *big = zanGame::Local().bigFont;
+    zanFont *small = zanGame::Local().smallFont;
+    const std::string title = zanGame::cTranslation->TranslateString("$str_089");
+    const std::string back = zanGame::cTranslation->TranslateString("$str_026");
+    for (auto _ : state) {
+        zanRender::cScreen->SetOrtho(false, 320.0f, 240.0f);
+        PlainBox(20.0f, 16.0f, 300.0f, 44.0f, zanColor(10, 10, 50, 220));
+        zanRender::cVertexBatch->DrawElements(true);
+        Shadowed(big, title.c_str(), 160.0f, 22.0f, 0.5f, true, 4.0f);
+        PlainBox(20.0f, 46.0f, 300.0f, 226.0f, zanColor(30, 30, 50, 200));
+        zanRender::cScreen->SetOrtho(false, 512.0f, 512.0f);
+        PlainBar(32.0f, 111.2f, 448.0f);
+        zanRender::cVertexBatch->DrawElements(true);
+        for (int slot = 0; slot < zanMenuSaveSlots::NUM_SLOTS; slot++) {
+            const float y = 115.2f + 20.0f * static_cast<float>(slot);
+            Shadowed(small, "12/24/2026 19:03:53", 330.0f, y + 4.0f, 0.75f, false, 2.0f);
+        }
+        for (int slot = 0; slot < zanMenuSaveSlots::NUM_SLOTS; slot++) {
+            Shadowed(big, "The Demo", 40.0f, 115.2f + 20.0f * static_cast<float>(slot), 0.5f, false, 4.0f);
+        }
+        Shadowed(big, back.c_str(), 256.0f, 439.467f, 0.5f, true, 4.0f);
+        glFinish();
+    }
+}
+BENCHMARK(BM_LoadScreenPlainDraw);
+
+void BM_LevelSelectPlainDraw(benchmark::State &state) {
+    if (const char *failure = StartListScreens()) {
+        state.SkipWithError(failure);
+        return;
+    }
+    zanFont *big = zanGame::Local().bigFont;
+    std::vector<std::string> rows;
+    for (int i = 0; i < zanMenuLevelSelect::MAPS_PER_PAGE; i++) {
+        rows.emplace_back(zanStr::Format("user_level_%02d.map", i));
+    }
+    for (const char *label : {"next page", "previous page", "start normal game"}) {
+        rows.emplace_back(label);
+    }
+    rows.emplace_back(zanGame::cTranslation->TranslateString("$str_059"));
+    for (auto _ : state) {
+        zanRender::cScreen->SetOrtho(false, 320.0f, 240.0f);
+        PlainBox(60.0f, 7.0f, 260.0f, 232.0f, zanColor(0, 0, 0, 200));
+        zanRender::cVertexBatch->DrawElements(true);
+        Shadowed(big, "LEVEL SELECT", 160.0f, 10.0f, 0.5f, true, 4.0f);
+        zanRender::cScreen->SetOrtho(false, 620.0f, 620.0f);
+        PlainBar(116.25f, 87.0f, 387.5f);
+        zanRender::cVertexBatch->DrawElements(true);
+        float y = 91.0f;
+        for (const std::string &row : rows) {
+            Shadowed(big, row.c_str(), 310.0f, y, 0.5f, true, 4.0f);
+            y += 20.0f;
+        }
+        glFinish();
+    }
+}
+BENCHMARK(BM_LevelSelectPlainDraw);
 
 } // namespace
 
