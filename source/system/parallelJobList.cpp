@@ -6,6 +6,7 @@
 #include "system/system.h"
 #include "system/timer.h"
 
+#include <chrono>
 #include <cstdio>
 #include <thread>
 
@@ -21,13 +22,16 @@ std::atomic<bool> prioritizeJobs{true};
 // sleeps.
 constexpr int ownerSpins = 64;
 
-// How many workers the submitter wakes itself; the others are woken through the worker tree.
-// More than one, so that on a loaded machine the first of them to get a processor can start.
-constexpr uint32_t directWakes = 3;
-
 // Microseconds: the list statistics are read in them, and small jobs take less than a millisecond.
 uint64_t Now() {
     return static_cast<uint64_t>(zan::cTimer->GetSeconds() * 1e6);
+}
+
+// The run step's own clock, for durations only.
+uint64_t NowNanoseconds() {
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
 }
 
 } // namespace
@@ -118,20 +122,12 @@ int zanWorkThread::ThreadProc(void *data) {
     return result;
 }
 
+// A raise the worker did not need (it saw the work already) only costs it one more look.
 void zanWorkThread::SignalWork() {
-    MarkWork();
-    RaiseWork();
-}
-
-void zanWorkThread::MarkWork() {
     zan::cThread->LockMutex(mutex, false);
     workPending = true;
     doneSignal.Clear();
     zan::cThread->UnlockMutex(mutex);
-}
-
-// A raise the worker did not need (it saw the work already) only costs it one more look.
-void zanWorkThread::RaiseWork() {
     workSignal.Raise();
 }
 
@@ -324,11 +320,17 @@ bool zanParallelJobListThreads::WaitForOtherJobList() {
     return guard != nullptr && guard->Get() > 0;
 }
 
+// The run step and its jobs are timed in nanoseconds on one clock and added to the worker's
+// slots once a run, in microseconds: a job of a few nanoseconds must not pay for clock
+// conversions and a locked add of its own, and the jobs' time never exceeds the run's.
 int zanParallelJobListThreads::RunJobs(uint32_t threadIndex, threadJobListState_t &state,
                                        const zanJobThread *chooser) {
-    const uint64_t start = Now();
-    const int result = RunJobsInternal(threadIndex, state, chooser);
-    stats.units[threadIndex].totalTime.fetch_add(Now() - start, std::memory_order_relaxed);
+    const uint64_t start = NowNanoseconds();
+    uint64_t jobNanoseconds = 0;
+    const int result = RunJobsInternal(state, chooser, jobNanoseconds);
+    zanJobListStats::unit_s &unit = stats.units[threadIndex];
+    unit.jobTime.fetch_add(jobNanoseconds / 1000, std::memory_order_relaxed);
+    unit.totalTime.fetch_add((NowNanoseconds() - start) / 1000, std::memory_order_relaxed);
     return result;
 }
 
@@ -344,8 +346,8 @@ bool zanParallelJobListThreads::CanPass(int index, int signalIndex) const {
     return true;
 }
 
-int zanParallelJobListThreads::RunJobsInternal(uint32_t threadIndex, threadJobListState_t &state,
-                                               const zanJobThread *chooser) {
+int zanParallelJobListThreads::RunJobsInternal(threadJobListState_t &state, const zanJobThread *chooser,
+                                               uint64_t &jobNanoseconds) {
     if (state.version != version.Get()) {
         return RUN_DONE;
     }
@@ -393,10 +395,10 @@ int zanParallelJobListThreads::RunJobsInternal(uint32_t threadIndex, threadJobLi
         state.nextJobIndex = claim + 1;
 
         job_t &job = jobs[static_cast<unsigned>(claim)];
-        const uint64_t jobStart = Now();
+        const uint64_t jobStart = NowNanoseconds();
         job.function(job.data);
         job.executed = 1;
-        stats.units[threadIndex].jobTime.fetch_add(Now() - jobStart, std::memory_order_relaxed);
+        jobNanoseconds += NowNanoseconds() - jobStart;
 
         if (signalCounts[static_cast<unsigned>(state.signalIndex)].value.Decrement() == 0) {
             const bool last = state.signalIndex == lastCounter;
@@ -584,7 +586,6 @@ int zanJobThread::Run() {
             const ringEntry_s &entry = ring[read % RING_SIZE];
             states[numStates++] = {entry.jobList, entry.version, 0, 0, 0};
             ringRead.store(read + 1, std::memory_order_release);
-            jobManagerLocal.WakeHelpers(threadIndex);
         }
         if (numStates == 0) {
             break;
@@ -723,26 +724,14 @@ void zanParallelJobManagerLocal::Submit(zanParallelJobListThreads *list, int par
         list->RunJobs(0, state, nullptr);
         return;
     }
-    // Waking a thread costs the waker a system call and more; so the submitter wakes only the
-    // first few workers, and every worker that takes a list wakes the next two (the worker tree),
-    // which spreads those calls over the workers. The lists go into the rings last worker
-    // first, so a worker that takes its own finds its helpers' already in place. Each is
-    // marked busy here, so that FreeJobList waits for it before it has even woken; one that
-    // took the list before the mark is woken here, or it would sleep marked busy for ever.
+    // The submitter wakes every worker itself: a wake passed on from worker to worker adds a
+    // thread's wake-up time to the list's for every step, which on a loaded machine is most of a
+    // short list's time. The lists go into the rings last worker first, so that the first to
+    // wake finds the others' already in place. Each is marked busy before its raise, so that
+    // FreeJobList waits for it before it has even woken.
     for (uint32_t i = workers; i-- > 0;) {
         threads[i].AddJobList(list);
-        threads[i].MarkWork();
-        if (i < directWakes || !threads[i].HasListWaiting()) {
-            threads[i].RaiseWork();
-        }
-    }
-}
-
-void zanParallelJobManagerLocal::WakeHelpers(uint32_t worker) {
-    for (uint32_t helper = 2 * worker + 1; helper <= 2 * worker + 2 && helper < numThreads; helper++) {
-        if (threads[helper].HasListWaiting()) {
-            threads[helper].SignalWork();
-        }
+        threads[i].SignalWork();
     }
 }
 

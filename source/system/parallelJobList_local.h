@@ -38,10 +38,6 @@ class zanWorkThread {
     bool Start(const char *name);
     // One more Run, after the current one if it is running.
     void SignalWork();
-    // SignalWork in two steps: the worker counts as busy (Wait waits) from MarkWork, and a
-    // worker that sleeps idle wakes at RaiseWork.
-    void MarkWork();
-    void RaiseWork();
     // Waits until the worker is idle.
     void Wait();
     void Stop(bool wait);
@@ -153,7 +149,8 @@ class zanParallelJobListThreads {
         }
     };
 
-    int RunJobsInternal(uint32_t threadIndex, threadJobListState_t &state, const zanJobThread *chooser);
+    // Adds the time spent inside the jobs to jobNanoseconds.
+    int RunJobsInternal(threadJobListState_t &state, const zanJobThread *chooser, uint64_t &jobNanoseconds);
     bool CanPass(int index, int signalIndex) const;
     void WakeOwner();
     int FinalCounter() const { return signalCounts[signalCounts.Count() - 1].value.Get(); }
@@ -241,8 +238,6 @@ class zanParallelJobManagerLocal : public zanParallelJobManager {
     uint32_t GetNumThreads() const { return numThreads; }
     // A segment of some list ended: every worker asleep on a stall looks again.
     void SegmentEnded();
-    // The worker took a list: it wakes its two helpers in the worker tree that have one waiting.
-    void WakeHelpers(uint32_t worker);
 
     // Counts ended segments: a worker that read it before a stalled run sleeps only while it
     // has not moved since.
