@@ -177,7 +177,8 @@ TEST_F(PlayerTick, ACheckpointShowsItsMessageOncePerCheckpoint) {
 TEST_F(PlayerTick, ASaveAreaPromptsOncePerEntryAndNotAtALevelStartInsideIt) {
     zanPlayerLocal &player = zanGamePlayer::Local();
     // Each tic in turn; the count of tics on which the confirm box opened (an open menu lets the
-    // mouse go), closed again by the prompt's yes, which asks for the save menu.
+    // mouse go). The prompt's yes closes it and opens the save menu in its place, which the
+    // player then leaves.
     int prompts = 0;
     auto tick = [&](int tics) {
         for (int i = 0; i < tics; i++) {
@@ -186,6 +187,8 @@ TEST_F(PlayerTick, ASaveAreaPromptsOncePerEntryAndNotAtALevelStartInsideIt) {
             if (!zan::cInput->bWantGrab) {
                 prompts++;
                 zanPlayerLocal::MenuConfirm_SaveGame();
+                EXPECT_FALSE(zan::cInput->bWantGrab);
+                zanGame::cLocal->ClearMenu(true);
                 EXPECT_TRUE(zan::cInput->bWantGrab);
             }
         }
