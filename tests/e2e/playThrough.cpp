@@ -2,8 +2,8 @@
 // things a first run meets: the key-count messages in every language, the game-over picture's
 // words, the enemy waiting in its corner while the body stands at the start, a lost life coming
 // back at the checkpoint last reached, the training room's walls and floor, the enemy's close-up
-// without the weapon and the HUD, the pickups in view, the pistol's flash, and none once its rounds are
-// spent. The program runs on an X server of the test's own.
+// without the weapon and the HUD, the pickups in view, the pistol's flash and the knife after its
+// last round, the console's answers. The program runs on an X server of the test's own.
 #include "e2e/level.h"
 
 #include <gtest/gtest.h>
@@ -404,4 +404,37 @@ TEST(PlayThrough, AShotFlashesAtTheMuzzleAndAnEmptyPistolGivesWayToTheKnife) {
     EXPECT_EQ(0, game.Wait()) << game.Stderr();
     const int firedAfter = firedShots();
     EXPECT_EQ(fired, firedAfter) << "no shot without ammunition";
+}
+
+// The console answers: a slot outside 0 to 15 and an empty slot are refused with a warning. A body
+// put 64 above the start's floor (hall sector 68) by "bugitgo" falls back to it, and "fly" then
+// says what it does: on, then off.
+TEST(PlayThrough, TheConsoleSaysWhatItRefusesAndFlySaysWhatItDoes) {
+    zanPrivateDisplay display("1920x1080x24");
+    ASSERT_TRUE(display.Started()) << display.Error();
+    zanGameBase base;
+    const std::unique_ptr<zanGameProcess> running =
+        StartDemoLevel(display, base,
+                       "seta developer \"1\"\nbind F1 \"savegame 16\"\nbind F2 \"loadgame 7\"\n"
+                       "bind F3 \"bugitgo 300 260 64 68 0 0 0\"\nbind F4 fly\nbind F6 \"bugit landed\"\n");
+    zanGameProcess &game = *running;
+    ConsolePlayer player(game, display);
+    ASSERT_TRUE(player.Key("F1 F2 F3"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(player.Key("F6"));
+    ASSERT_TRUE(player.WaitForLine("Wrote " + (base / "landed.txt"))) << game.Stdout();
+    ASSERT_TRUE(player.Key("F4"));
+    ASSERT_TRUE(game.WaitForOutput("FLY MODE ON", 20.0)) << game.Stdout();
+    ASSERT_TRUE(player.Key("F4"));
+    ASSERT_TRUE(game.WaitForOutput("FLY MODE OFF", 20.0)) << game.Stdout();
+    game.Signal(SIGTERM);
+    EXPECT_EQ(0, game.Wait()) << game.Stderr();
+
+    const std::string out = game.Stdout();
+    EXPECT_NE(std::string::npos, out.find("savegame: \"16\" is not a slot from 0 to 15")) << out;
+    EXPECT_NE(std::string::npos, out.find("saves/save_07.sav holds no save game")) << out;
+    EXPECT_LT(out.find("FLY MODE ON"), out.find("FLY MODE OFF")) << out;
+    const std::vector<double> landed = zanE2E::BugitGo(base.Read("landed.txt"));
+    ASSERT_EQ(7u, landed.size());
+    EXPECT_NEAR(0.0, landed[2], 1.0) << "back on the floor";
 }

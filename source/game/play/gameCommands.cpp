@@ -127,8 +127,8 @@ void FCmd_god() {
 
 void FCmd_fly() {
     Cheat();
-    // bugitgo sets the body's fly bit alone: the toggle starts from what the body does, so that
-    // the first "fly" after it lands the body and says so.
+    // bugitgo sets the body's fly bit alone, until the body's next tic follows the game's flag
+    // again: a "fly" in the same tic starts from what the body does, and lands it.
     if (zanPuppet *body = Puppet()) {
         const bool flying = (body->playerFlags & PF_FLY) != 0;
         if (flying != ((Game().gameFlags & GF_FLY) != 0)) {

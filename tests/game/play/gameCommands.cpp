@@ -192,7 +192,8 @@ TEST_F(Commands, ARefusedOrEmptySlotIsSaid) {
     }
 }
 
-// bugitgo leaves the body flying without the game's fly flag: the next "fly" lands it.
+// bugitgo leaves the body flying without the game's fly flag until its next tic: a "fly" before
+// then lands it.
 TEST_F(Commands, FlyAfterBugitgoLandsTheBody) {
     playerWithBody_s inPlay;
     zanPuppet &body = inPlay.body;
