@@ -4,7 +4,9 @@
 // script queuing itself, a map change out of the base folder and a 4 MB line leave the demo
 // level running, and SIGTERM ends it within a second with status 0, also while a script loops;
 // nesting too deep refuses the level script alone; a broken core script in developer mode and a
-// NaN in an actor definition end the game with their errors instead of looping or going on.
+// NaN in an actor definition end the game with their errors instead of looping or going on. With
+// the hostile scripts running, the console writes a bug report and quit ends the game.
+#include "e2e/level.h"
 #include "e2e/support.h"
 #include "support/zipWriter.h"
 
@@ -192,4 +194,33 @@ TEST(HostileScripts, LeaveTheGameRespondingOrEndItWithTheirErrors) {
             RunCase(c, loose);
         }
     }
+}
+
+// With the hostile scripts running, the console still takes a player's lines: a bug report is
+// written and quit ends the game at once.
+TEST(HostileScripts, TheConsoleWritesABugReportAndQuits) {
+    zanPrivateDisplay display("1920x1080x24");
+    ASSERT_TRUE(display.Started()) << display.Error();
+    zanGameBase base;
+    base.Write("scripts/maps/demo.txt", DemoLevel(startHostile, hostileMapScripts));
+    base.Write("scripts/main.txt", HostileCore());
+    std::filesystem::create_directories(base / "maps");
+    std::filesystem::create_symlink("/etc/hostname", base / "maps/zan_outside_link.map");
+    std::vector<std::string> arguments = zanE2E::WINDOW_1280;
+    arguments.insert(arguments.end(), {"-setvar", "developer", "1", "-runmap", "maps/demo.map"});
+    zanGameProcess game(arguments, base.Path(), {{"DISPLAY", display.Name()}});
+    ASSERT_TRUE(game.WaitForOutput("demo: one second in", 90.0)) << game.Stdout() << game.Stderr();
+    ASSERT_TRUE(game.WaitForOutput("void Torch::OnTick() ran past its budget", 30.0)) << game.Stdout();
+    zanE2E::ConsolePlayer player(game, display);
+    ASSERT_TRUE(player.Xdotool("search --sync --name 'Vantor EX' windowfocus --sync"));
+    ASSERT_TRUE(player.Key("grave"));
+    ASSERT_TRUE(player.Type("bugit hostile"));
+    ASSERT_TRUE(player.Key("Return"));
+    ASSERT_TRUE(player.WaitForLine("Wrote " + (base / "hostile.txt"))) << game.Stdout();
+    EXPECT_TRUE(base.Exists("hostile.txt"));
+    ASSERT_TRUE(player.Type("quit"));
+    ASSERT_TRUE(player.Key("Return"));
+    EXPECT_TRUE(game.WaitForOutput("Shutting down job manager system", 1.0)) << game.Stdout();
+    EXPECT_EQ(0, game.Wait(10.0)) << game.Stderr();
+    EXPECT_FALSE(Contains(game.Stderr(), "Sanitizer")) << game.Stderr();
 }
