@@ -23,7 +23,9 @@
 #include "rhi/opengl/stateGL.h"
 #include "rhi/rhi.h"
 #include "rhi/rhiQuery.h"
+#include "support/allocationCount.h"
 #include "support/benchRenderer.h"
+#include "support/mallocCount.h"
 
 #include "support/rawProgram.h"
 
@@ -222,10 +224,17 @@ void Frames(benchmark::State &state, layout_t layout) {
         scene.DrawView(level.view);
     }
     glFinish();
+    uint64_t driverAllocations = 0;
     for (auto _ : state) {
+        const uint64_t engineBefore = zanBench::EngineAllocations();
+        const uint64_t before = zanBench::MallocCalls();
         scene.DrawView(level.view);
         glFinish();
+        driverAllocations +=
+            zanBench::MallocCalls() - before - (zanBench::EngineAllocations() - engineBefore);
     }
+    state.counters["driver allocations"] = static_cast<double>(driverAllocations) /
+                                           static_cast<double>(std::max<int64_t>(state.iterations(), 1));
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["cells"] = scene.VisibleCells();
@@ -278,6 +287,7 @@ void RawFrames(benchmark::State &state, layout_t layout) {
     zanRHI::cState->SetDepth(true);
     zanRHI::cState->SetDepthMask(1);
     zanRHI::cState->SetBlend(false);
+    const uint64_t rawBefore = zanBench::MallocCalls();
     for (auto _ : state) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         for (const drawSurface_t &s : surfaces) {
@@ -297,6 +307,8 @@ void RawFrames(benchmark::State &state, layout_t layout) {
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["draws"] = static_cast<double>(surfaces.size());
+    state.counters["driver allocations"] = static_cast<double>(zanBench::MallocCalls() - rawBefore) /
+                                           static_cast<double>(std::max<int64_t>(state.iterations(), 1));
     // The attribute records were emptied above and the arrays go off again: the cache's view.
     glDisableVertexAttribArray(0);
     glDisableVertexAttribArray(3);

@@ -277,6 +277,11 @@ void zanRHIStateGL::EnableVertexElement(rVertexAttributes_t slot, rhiVertexEleme
 }
 
 void zanRHIStateGL::SetupDrawState(rhiVertexLayoutSet_t *sets, uint32_t setCount, zanRHIBuffer *indices) {
+    SetupDrawState(sets, setCount,
+                   indices != nullptr ? static_cast<zanOpenGLBufferBase *>(indices)->GetName() : 0u);
+}
+
+void zanRHIStateGL::SetupDrawState(rhiVertexLayoutSet_t *sets, uint32_t setCount, uint32_t indexBufferName) {
     bool used[MAX_VERTEX_ATTRIBUTES] = {};
     for (uint32_t s = 0; s < setCount; s++) {
         const rhiVertexLayoutSet_t &set = sets[s];
@@ -310,14 +315,9 @@ void zanRHIStateGL::SetupDrawState(rhiVertexLayoutSet_t *sets, uint32_t setCount
             DisableAttributeSlot(slot);
         }
     }
-    if (indices != nullptr) {
-        zanOpenGLBufferBase *indexBuffer = static_cast<zanOpenGLBufferBase *>(indices);
-        if (indexBuffer->GetName() != boundIndexBuffer) {
-            indexBuffer->Bind();
-        }
-    } else if (boundIndexBuffer != 0) {
-        boundIndexBuffer = 0;
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    if (indexBufferName != boundIndexBuffer) {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBufferName);
+        BufferBound(zanOpenGLBufferBase::TARGET_INDEX, indexBufferName);
     }
     CommitEmulatedUniformBuffers();
 }
@@ -356,12 +356,6 @@ void zanRHIStateGL::DrawGeometry(rGeometryType_t type, rhiVertexLayoutSet_t *set
 
 void zanRHIStateGL::DrawIndexedGeometry(rGeometryType_t type, rhiVertexLayoutSet_t *sets, uint32_t setCount,
                                         zanRHIBuffer *indices, uint32_t indexCount, uint32_t firstIndex) {
-    DrawIndexedFromVertex(type, sets, setCount, indices, indexCount, firstIndex, 0);
-}
-
-void zanRHIStateGL::DrawIndexedFromVertex(rGeometryType_t type, rhiVertexLayoutSet_t *sets, uint32_t setCount,
-                                          zanRHIBuffer *indices, uint32_t indexCount, uint32_t firstIndex,
-                                          int32_t baseVertex) {
     if (indices == nullptr || !EnsureProgram()) {
         return;
     }
@@ -371,8 +365,8 @@ void zanRHIStateGL::DrawIndexedFromVertex(rGeometryType_t type, rhiVertexLayoutS
     const uint32_t count = indexCount != 0 ? indexCount : indexBuffer->GetElementCount();
     const GLenum indexType = elementSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
     const uintptr_t offset = static_cast<uintptr_t>(firstIndex) * elementSize;
-    glDrawElementsBaseVertex(TranslatePrimitive(type), static_cast<GLsizei>(count), indexType,
-                             reinterpret_cast<const void *>(offset), baseVertex);
+    glDrawElements(TranslatePrimitive(type), static_cast<GLsizei>(count), indexType,
+                   reinterpret_cast<const void *>(offset));
     counters.drawCalls++;
 }
 
@@ -406,37 +400,21 @@ void zanRHIStateGL::DrawInstancedGeometry(rGeometryType_t type, rhiVertexLayoutS
     counters.drawCalls++;
 }
 
-// Copies the bytes into the stream at its offset rounded up to a whole element, so that the
-// offset counts in elements, and answers that offset. A batch that would run past the end goes
-// to the start of fresh storage: orphaning leaves the old storage to the draws queued from it,
-// and between wraps nothing written is read by a queued draw, so the maps need not wait. A
-// batch larger than the whole stream gets a new stream that holds it. UINT32_MAX when there is
-// nothing to write into (out of GPU memory).
-static uint32_t WriteImmediateStream(zanRHIStateGL &state, zanRHIStateGL::immediateStream_t &stream,
-                                     uint32_t target, const void *data, uint32_t bytes, uint32_t elementSize,
-                                     uint32_t streamBytes) {
-    uint64_t offset = (static_cast<uint64_t>(stream.offset) + elementSize - 1) / elementSize * elementSize;
-    bool orphan = false;
-    // A stream left without storage by a failed allocation is made again.
-    if (!stream.buffer || stream.buffer->GetName() == 0 || stream.buffer->GetSize() < bytes) {
-        const uint32_t size = bytes > streamBytes ? bytes : streamBytes;
-        zanRHIBuffer *made = target == zanOpenGLBufferBase::TARGET_INDEX
-                                 ? state.AllocateIndexBuffer(nullptr, size, 1, RBOU_DYNAMIC)
-                                 : state.AllocateVertexBuffer(nullptr, size, 1, RBOU_DYNAMIC);
-        stream.buffer = static_cast<zanOpenGLBufferBase *>(made);
-        offset = 0;
-    } else if (offset + bytes > stream.buffer->GetSize()) {
-        offset = 0;
-        orphan = true;
-    }
-    void *write = stream.buffer->MapRangeUnsynchronized(static_cast<uint32_t>(offset), bytes, orphan);
-    if (write == nullptr) {
-        return UINT32_MAX;
-    }
-    memcpy(write, data, bytes);
-    stream.buffer->UnMap();
-    stream.offset = static_cast<uint32_t>(offset) + bytes;
-    return static_cast<uint32_t>(offset);
+// Where one immediate draw's vertices and indices lie in the stream: each block starts at a
+// whole number of its elements, so that the base vertex and the first index count in elements.
+struct immediatePlacement_t {
+    uint64_t vertexOffset;
+    uint64_t indexOffset;
+    uint64_t end;
+};
+
+static immediatePlacement_t PlaceImmediate(uint64_t from, uint32_t vertexBytes, uint32_t vertexSize,
+                                           uint32_t indexBytes, uint32_t indexSize) {
+    immediatePlacement_t place;
+    place.vertexOffset = (from + vertexSize - 1) / vertexSize * vertexSize;
+    place.indexOffset = (place.vertexOffset + vertexBytes + indexSize - 1) / indexSize * indexSize;
+    place.end = place.indexOffset + indexBytes;
+    return place;
 }
 
 void zanRHIStateGL::DrawIndexedGeometryImmediate(rGeometryType_t type, const void *vertices,
@@ -452,27 +430,57 @@ void zanRHIStateGL::DrawIndexedGeometryImmediate(rGeometryType_t type, const voi
     if (vertexCount == 0 || indexCount == 0 || vertexSize == 0 || indexSize == 0) {
         return;
     }
-    // GL buffer sizes here are 32-bit.
-    if (static_cast<uint64_t>(vertexCount) * vertexSize > UINT32_MAX ||
-        static_cast<uint64_t>(indexCount) * indexSize > UINT32_MAX) {
+    const uint64_t vertexBytes = static_cast<uint64_t>(vertexCount) * vertexSize;
+    const uint64_t indexBytes = static_cast<uint64_t>(indexCount) * indexSize;
+    // From the stream's start the batch needs at most this much; GL buffer sizes here are 32-bit.
+    const immediatePlacement_t fresh = PlaceImmediate(0, static_cast<uint32_t>(vertexBytes), vertexSize,
+                                                      static_cast<uint32_t>(indexBytes), indexSize);
+    if (vertexBytes > UINT32_MAX || indexBytes > UINT32_MAX || fresh.end > UINT32_MAX) {
         return;
     }
-    const uint32_t vertexOffset =
-        WriteImmediateStream(*this, immediateVertices, zanOpenGLBufferBase::TARGET_VERTEX, vertices,
-                             vertexCount * vertexSize, vertexSize, IMMEDIATE_VERTEX_STREAM_BYTES);
-    const uint32_t indexOffset =
-        WriteImmediateStream(*this, immediateIndices, zanOpenGLBufferBase::TARGET_INDEX, indices,
-                             indexCount * indexSize, indexSize, IMMEDIATE_INDEX_STREAM_BYTES);
-    if (vertexOffset == UINT32_MAX || indexOffset == UINT32_MAX) {
+    immediatePlacement_t place = PlaceImmediate(immediateStream.offset, static_cast<uint32_t>(vertexBytes),
+                                                vertexSize, static_cast<uint32_t>(indexBytes), indexSize);
+    bool orphan = false;
+    // A stream left without storage by a failed allocation is made again. A batch that would run
+    // past the end goes to the start of fresh storage: orphaning leaves the old storage to the
+    // draws queued from it, and between wraps nothing written is read by a queued draw, so the
+    // maps need not wait.
+    if (!immediateStream.buffer || immediateStream.buffer->GetName() == 0 ||
+        immediateStream.buffer->GetSize() < fresh.end) {
+        const uint32_t size =
+            fresh.end > IMMEDIATE_STREAM_BYTES ? static_cast<uint32_t>(fresh.end) : IMMEDIATE_STREAM_BYTES;
+        immediateStream.buffer =
+            static_cast<zanOpenGLBufferBase *>(AllocateVertexBuffer(nullptr, size, 1, RBOU_DYNAMIC));
+        place = fresh;
+    } else if (place.end > immediateStream.buffer->GetSize()) {
+        place = fresh;
+        orphan = true;
+    }
+    zanOpenGLBufferBase &stream = *immediateStream.buffer;
+    uint8_t *write = static_cast<uint8_t *>(
+        stream.MapRangeUnsynchronized(static_cast<uint32_t>(place.vertexOffset),
+                                      static_cast<uint32_t>(place.end - place.vertexOffset), orphan));
+    if (write == nullptr) {
         return;
     }
-    // The stride and the index type are the buffers' element sizes; the attribute pointers stay
-    // where they were and the base vertex moves instead, so the cache keeps them.
-    immediateVertices.buffer->SetElementSize(vertexSize);
-    immediateIndices.buffer->SetElementSize(indexSize);
-    const zanRefCountPtr<zanRHIBuffer> stream(immediateVertices.buffer.Get());
-    rhiVertexLayoutSet_t set = {layout, &stream, layoutCount, 0};
-    DrawIndexedFromVertex(type, &set, 1, immediateIndices.buffer.Get(), indexCount, indexOffset / indexSize,
-                          static_cast<int32_t>(vertexOffset / vertexSize));
+    memcpy(write, vertices, vertexBytes);
+    memcpy(write + (place.indexOffset - place.vertexOffset), indices, indexBytes);
+    stream.UnMap();
+    immediateStream.offset = static_cast<uint32_t>(place.end);
+    if (!EnsureProgram()) {
+        return;
+    }
+    // The stride is the stream's element size; the attribute pointers stay where they were and
+    // the base vertex moves instead, so the cache keeps them.
+    stream.SetElementSize(vertexSize);
+    const zanRefCountPtr<zanRHIBuffer> source(&stream);
+    rhiVertexLayoutSet_t set = {layout, &source, layoutCount, 0};
+    SetupDrawState(&set, 1, stream.GetName());
+    const uintptr_t firstIndex = static_cast<uintptr_t>(place.indexOffset);
+    glDrawElementsBaseVertex(TranslatePrimitive(type), static_cast<GLsizei>(indexCount),
+                             indexSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
+                             reinterpret_cast<const void *>(firstIndex),
+                             static_cast<GLint>(place.vertexOffset / vertexSize));
+    counters.drawCalls++;
     counters.immediateDrawCalls++;
 }

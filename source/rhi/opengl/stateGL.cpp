@@ -130,14 +130,12 @@ static void EnableCapability(GLenum capability, bool enable) {
 // ---------------------------------------------------------------------------------------------
 
 zanRHIStateGL::~zanRHIStateGL() {
-    immediateVertices.buffer.Release();
-    immediateIndices.buffer.Release();
+    immediateStream.buffer.Release();
     uniformBuffers.Empty();
 }
 
 void zanRHIStateGL::ReleaseGPUObjects() {
-    immediateVertices.buffer.Release();
-    immediateIndices.buffer.Release();
+    immediateStream.buffer.Release();
     uniformBuffers.Empty();
     boundVertexBuffer = 0;
     boundIndexBuffer = 0;
@@ -231,6 +229,14 @@ void zanRHIStateGL::Reset() {
     GLint frameBuffer = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &frameBuffer);
     windowFrameBuffer = static_cast<uint32_t>(frameBuffer);
+    // A window made by a framebuffer object of its own is taken to keep alpha.
+    windowAlphaBits = 8;
+    if (frameBuffer == 0) {
+        GLint alphaBits = 8;
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT,
+                                              GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alphaBits);
+        windowAlphaBits = alphaBits;
+    }
     glDrawBuffer(GL_BACK);
     glReadBuffer(GL_BACK);
 
@@ -538,6 +544,11 @@ void zanRHIStateGL::ClearBuffer(uint8_t bits) {
 }
 
 void zanRHIStateGL::ClearAlpha(float alpha) {
+    // A window granted no alpha bits has nothing the clear could write (reads give alpha 1
+    // either way); the full-window pass a software driver makes of a masked clear is saved.
+    if (boundFrameBuffer == 0 && windowAlphaBits == 0) {
+        return;
+    }
     // Only alpha passes the mask, so the clear colour's red, green and blue never reach the
     // target; both go back to what the callers set.
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);

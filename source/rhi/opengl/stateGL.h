@@ -2,7 +2,7 @@
 // state that callers set through it, so a setter whose value is already in effect makes no GL
 // call: renderers call the setters before every draw without checking. It also owns the lists
 // of live GPU objects by kind, the vertex attribute cache and the bound-buffer names of the
-// draw set-up, the two stream buffers of immediate draws, the list of uniform blocks, and
+// draw set-up, the stream buffer of immediate draws, the list of uniform blocks, and
 // the per-frame counters that GetDebugInfo reports with the live-object counts.
 //
 //     zanRHI::SetRHIStateGL();     // by zanRHI::Initialize, after the context's Init
@@ -143,6 +143,8 @@ class zanRHIStateGL : public zanRHIState {
     void EnableVertexElement(rVertexAttributes_t slot, rhiVertexElementType_t elementType, uint64_t offset,
                              uint32_t stride, const void *pointerBase, uint32_t bufferName, uint32_t divisor);
     void SetupDrawState(rhiVertexLayoutSet_t *sets, uint32_t setCount, zanRHIBuffer *indices);
+    // The same with the index source named by its GL buffer (0 for none).
+    void SetupDrawState(rhiVertexLayoutSet_t *sets, uint32_t setCount, uint32_t indexBufferName);
 
     // A buffer bound (or, with name 0, unbound) its target outside the draw set-up; the
     // vertex and index targets are cached.
@@ -241,21 +243,23 @@ class zanRHIStateGL : public zanRHIState {
     int drawBuffer = RBM_BACK;
     int readBuffer = RBM_BACK;
     uint32_t boundAttachmentBits = 0;
+    // The alpha bits of the window's colour buffer, as GL granted them at Reset.
+    int windowAlphaBits = 8;
 
-    // Where immediate draws put their data: one buffer per target, written at a moving offset
-    // and orphaned only when the next batch would run past its end.
+    // Where immediate draws put their data: one buffer, bound as both the vertex and the index
+    // source, each draw's vertices and then its indices written at a moving offset with one map,
+    // and orphaned only when the next batch would run past its end. A software driver allocates
+    // on every map, so one map a draw instead of one per target halves that.
     struct immediateStream_t {
         zanRefCountPtr<zanOpenGLBufferBase> buffer;
         uint32_t offset = 0;
     };
-    // The bytes a stream starts with; a larger batch gets a stream of its own size. Small on
+    // The bytes the stream starts with; a larger batch gets a stream of its own size. Small on
     // purpose: every wrap orphans the stream, and a software driver then allocates the whole
     // size afresh, which past the C library's mapping threshold means new, zero-filled pages
     // from the kernel each time; storage this small is reused from the heap.
-    static constexpr uint32_t IMMEDIATE_VERTEX_STREAM_BYTES = 1u << 16;
-    static constexpr uint32_t IMMEDIATE_INDEX_STREAM_BYTES = 1u << 14;
-    const immediateStream_t &GetImmediateVertexStream() const { return immediateVertices; }
-    const immediateStream_t &GetImmediateIndexStream() const { return immediateIndices; }
+    static constexpr uint32_t IMMEDIATE_STREAM_BYTES = (1u << 16) + (1u << 14);
+    const immediateStream_t &GetImmediateStream() const { return immediateStream; }
 
   private:
     // glClear of the GL buffer bits over the whole current target, whatever the scissor
@@ -263,10 +267,6 @@ class zanRHIStateGL : public zanRHIState {
     void ClearWholeTarget(uint32_t glBits);
     // Switches a slot's array off and forgets what it was specified as.
     void DisableAttributeSlot(int slot);
-    // An indexed draw whose index values count from baseVertex.
-    void DrawIndexedFromVertex(rGeometryType_t type, rhiVertexLayoutSet_t *sets, uint32_t setCount,
-                               zanRHIBuffer *indices, uint32_t indexCount, uint32_t firstIndex,
-                               int32_t baseVertex);
 
     bool blendOn = false;
     int blendFormula[4] = {0, 0, 0, 0};
@@ -299,8 +299,7 @@ class zanRHIStateGL : public zanRHIState {
     zanArray<zanSharedPtr<zanRHIUniformBuffer>> uniformBuffers;
     frameCounters_t counters = {0, 0, 0, 0, 0};
     bool clipDistanceOn[MAX_CLIP_PLANES] = {false, false, false, false};
-    immediateStream_t immediateVertices;
-    immediateStream_t immediateIndices;
+    immediateStream_t immediateStream;
 };
 
 namespace zanRHI {

@@ -315,6 +315,10 @@ TEST_F(BufferGL, PixelBuffersAreSizedByTheFormatsBytesPerPixel) {
 }
 
 TEST_F(BufferGL, ImmediateDrawsShareOneStreamThatIsReplacedOnlyForABatchLargerThanItself) {
+    // Each draw's vertices and then its indices, each block at a whole number of its elements.
+    const auto after = [](size_t vertices, size_t indices, size_t indexSize) {
+        return vertices * sizeof(vertex_t) + indices * indexSize;
+    };
     UseColorProgram();
     const auto liveVertexBuffer = [] {
         zanRefResource::list_t &list = State().vertexBufferList;
@@ -324,9 +328,9 @@ TEST_F(BufferGL, ImmediateDrawsShareOneStreamThatIsReplacedOnlyForABatchLargerTh
     DrawQuad(-1, -1, 1, 1, 0.0f, GREEN);
     EXPECT_EQ(GREEN, CenterPixel());
     const zanRefResource *first = liveVertexBuffer();
-    EXPECT_EQ(4 * sizeof(vertex_t), State().GetImmediateVertexStream().offset);
+    EXPECT_EQ(after(4, 6, 2), State().GetImmediateStream().offset);
 
-    // Eight vertices go on after the four in the same stream.
+    // Eight vertices go on after the four and their indices in the same stream.
     std::vector<vertex_t> eight(8);
     QuadVertices(&eight[0], -1, -1, 0, 1, 0.0f, RED);
     QuadVertices(&eight[4], 0, -1, 1, 1, 0.0f, BLUE);
@@ -336,10 +340,11 @@ TEST_F(BufferGL, ImmediateDrawsShareOneStreamThatIsReplacedOnlyForABatchLargerTh
     EXPECT_EQ(RED, ReadPixel(2, 2));
     EXPECT_EQ(BLUE, ReadPixel(windowWidth - 3, 2));
     EXPECT_EQ(first, liveVertexBuffer());
-    EXPECT_EQ(12 * sizeof(vertex_t), State().GetImmediateVertexStream().offset);
+    // The first quad's 12 index bytes end at 108, the next vertex boundary is 120.
+    EXPECT_EQ(120 + after(8, 12, 2), State().GetImmediateStream().offset);
 
     // A batch larger than the whole stream: a stream of its size takes the old one's place.
-    const uint32_t bigCount = zanRHIStateGL::IMMEDIATE_VERTEX_STREAM_BYTES / sizeof(vertex_t) + 4;
+    const uint32_t bigCount = zanRHIStateGL::IMMEDIATE_STREAM_BYTES / sizeof(vertex_t) + 4;
     std::vector<vertex_t> big(bigCount);
     QuadVertices(&big[bigCount - 4], -1, -1, 1, 1, 0.0f, GREEN);
     const uint32_t last[6] = {bigCount - 4, bigCount - 3, bigCount - 2,
@@ -349,17 +354,17 @@ TEST_F(BufferGL, ImmediateDrawsShareOneStreamThatIsReplacedOnlyForABatchLargerTh
     EXPECT_EQ(GREEN, CenterPixel());
     const zanRefResource *grown = liveVertexBuffer();
     EXPECT_NE(first, grown);
-    EXPECT_EQ(bigCount * sizeof(vertex_t), GL(State().GetImmediateVertexStream().buffer.Get())->GetSize());
+    EXPECT_EQ(after(bigCount, 6, 4), GL(State().GetImmediateStream().buffer.Get())->GetSize());
 
     // Four again: the grown stream is kept, and wraps to its start on fresh storage.
     DrawQuad(-1, -1, 1, 1, 0.0f, BLUE);
     EXPECT_EQ(grown, liveVertexBuffer());
     EXPECT_EQ(BLUE, ReadPixel(2, 2));
     EXPECT_EQ(BLUE, ReadPixel(windowWidth - 3, 2));
-    EXPECT_EQ(4 * sizeof(vertex_t), State().GetImmediateVertexStream().offset);
+    EXPECT_EQ(after(4, 6, 2), State().GetImmediateStream().offset);
     EXPECT_EQ(4, State().GetCounters().immediateDrawCalls);
     EXPECT_EQ(4, State().GetCounters().drawCalls);
-    EXPECT_EQ(1, zanRefResource::CountList(State().indexBufferList));
+    EXPECT_EQ(0, zanRefResource::CountList(State().indexBufferList)) << "the indices share the stream";
 }
 
 TEST_F(BufferGL, ManyImmediateDrawsInOneFrameKeepTheirOwnDataAcrossWrapsOfTheStreams) {
@@ -374,8 +379,7 @@ TEST_F(BufferGL, ManyImmediateDrawsInOneFrameKeepTheirOwnDataAcrossWrapsOfTheStr
     const int pixels = windowWidth * windowHeight;
     const uint32_t vertexBytes = static_cast<uint32_t>(pixels) * (4 + padVertices) * sizeof(vertex_t);
     const uint32_t indexBytes = static_cast<uint32_t>(pixels) * (6 + padIndices) * 3;
-    ASSERT_GT(vertexBytes, 3 * zanRHIStateGL::IMMEDIATE_VERTEX_STREAM_BYTES);
-    ASSERT_GT(indexBytes, 2 * zanRHIStateGL::IMMEDIATE_INDEX_STREAM_BYTES);
+    ASSERT_GT(vertexBytes + indexBytes, 3 * zanRHIStateGL::IMMEDIATE_STREAM_BYTES);
     const auto colourOf = [](int i) {
         return pixel_t{static_cast<uint8_t>(i & 255), static_cast<uint8_t>((i >> 8) * 16 + 5), 77, 255};
     };

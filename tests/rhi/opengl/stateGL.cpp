@@ -328,6 +328,26 @@ TEST_F(StateGL, ClearAlphaKeepsTheColourEverywhereAndTheSettings) {
     EXPECT_EQ(RED, CenterPixel()) << "the clear colour as it was set, alpha too";
 }
 
+// Reset reads the window's alpha bits from GL; a window granted none skips the alpha clear
+// (its reads give alpha 255 whatever is written), one with alpha always gets it.
+TEST_F(StateGL, ClearAlphaIsSkippedOnlyForAWindowWithoutAlphaBits) {
+    GLint granted = -1;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE,
+                                          &granted);
+    EXPECT_EQ(granted, State().windowAlphaBits);
+    ASSERT_GT(granted, 0) << "the window asks for 8 alpha bits";
+
+    UseColorProgram();
+    State().SetClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+    State().ClearBuffer(1);
+    State().windowAlphaBits = 0;
+    State().ClearAlpha(0.0f);
+    EXPECT_EQ(pixel_t({0, 0, 255, 255}), CenterPixel()) << "nothing sent";
+    State().windowAlphaBits = granted;
+    State().ClearAlpha(0.0f);
+    EXPECT_EQ(pixel_t({0, 0, 255, 0}), CenterPixel());
+}
+
 TEST_F(StateGL, ScissorLimitsDrawingButNeverAClear) {
     UseColorProgram();
     // Set while the test is off: no effect, not even stored, and not applied once it is on.
@@ -508,10 +528,10 @@ TEST_F(StateGL, CountersAndLiveObjectsAreReportedAndTheCountersResetAtEachSwap) 
     };
     const Case expected[] = {
         {"State Changes", 2},     {"Draw Calls", 2},    {"Immediate Draw Calls", 2}, {"Texture Binds", 0},
-        {"Index Buffers", 2},     {"Pixel Buffers", 1}, {"Texture Buffers", 0},      {"Uniform Buffers", 0},
+        {"Index Buffers", 1},     {"Pixel Buffers", 1}, {"Texture Buffers", 0},      {"Uniform Buffers", 0},
         {"Occlusion Queries", 1}, {"Timer Queries", 1}, {"Render Targets", 0},
     };
-    // The immediate draws hold one vertex and one index buffer of their own.
+    // The immediate draws hold one buffer of their own, for their vertices and indices both.
     zanDict &info = State().GetDebugInfo();
     for (const Case &c : expected) {
         int value = -1;
