@@ -232,6 +232,7 @@ void zanScriptManagerLocal::Compile() {
     int questions = 0;
     for (;;) {
         m_scriptText.Clear();
+        m_coreFunctions.Empty();
         m_pModule = m_pEngine->GetModule("core", asGM_CREATE_IF_NOT_EXISTS);
         ProcessScript(CORE_SCRIPT, m_pModule);
         m_bBuildError = false;

@@ -105,6 +105,7 @@ void zanScriptManagerLocal::Shutdown() {
     m_pEngine->ShutDownAndRelease();
     m_pEngine = nullptr;
     m_pModule = nullptr;
+    m_coreFunctions.Empty();
     m_pLevelModule = nullptr;
     zanPurge(zan::hb_script);
 }
@@ -192,11 +193,27 @@ bool zanScriptManagerLocal::PrepareFunction(asIScriptFunction *function) {
     return true;
 }
 
+// The engine parses a declaration on every look-up, which costs many times the call itself.
+// Only functions found are kept: a miss stays a miss for the module's life anyway.
+asIScriptFunction *zanScriptManagerLocal::CoreFunction(const char *declaration) {
+    if (m_pModule == nullptr || declaration == nullptr) {
+        return nullptr;
+    }
+    if (auto *known = m_coreFunctions.Find(declaration)) {
+        return known->value;
+    }
+    asIScriptFunction *function = m_pModule->GetFunctionByDecl(declaration);
+    if (function != nullptr) {
+        m_coreFunctions.Add(declaration, function);
+    }
+    return function;
+}
+
 bool zanScriptManagerLocal::PrepareFunction(const char *declaration) {
     if (m_pModule == nullptr) {
         return false;
     }
-    return PrepareFunction(m_pModule->GetFunctionByDecl(declaration));
+    return PrepareFunction(CoreFunction(declaration));
 }
 
 bool zanScriptManagerLocal::Execute() {
@@ -207,10 +224,7 @@ bool zanScriptManagerLocal::Execute() {
 }
 
 void zanScriptManagerLocal::CallCommand(const char *declaration) {
-    if (m_pModule == nullptr || declaration == nullptr) {
-        return;
-    }
-    asIScriptFunction *function = m_pModule->GetFunctionByDecl(declaration);
+    asIScriptFunction *function = CoreFunction(declaration);
     if (function == nullptr) {
         return;
     }

@@ -18,6 +18,7 @@
 #pragma once
 
 #include "framework/array.h"
+#include "framework/tMap.h"
 #include "framework/zstring.h"
 #include "game/base/scriptSystem.h"
 #include "script/mapScripts.h"
@@ -98,6 +99,9 @@ class zanScriptManagerLocal : public zanScriptManager {
     int BuildModule(asIScriptModule *module);
     // Builds the core module, asking to rebuild in developer mode while it fails.
     void Compile();
+    // The core module's function of that declaration, parsed by the engine once and then found
+    // by name; null when the module has none.
+    asIScriptFunction *CoreFunction(const char *declaration);
     // Writes m_scriptText to "<base folder>/scriptout.txt" when g_dumpmapscripts asks.
     void DumpScriptText() const;
 
@@ -110,6 +114,8 @@ class zanScriptManagerLocal : public zanScriptManager {
     asIScriptEngine *m_pEngine = nullptr;
     asIScriptContext *m_pContext = nullptr;
     asIScriptModule *m_pModule = nullptr;
+    // Emptied whenever the core module is built again or goes.
+    zanTMap<asIScriptFunction *, zanStr, const char *> m_coreFunctions;
     zanScriptBudget m_budget;
     zanMapScripts m_mapScripts{m_budget};
     zanArray<zanStr> m_includedFiles;

@@ -86,6 +86,31 @@ TEST_F(ScriptManager, StartUpBuildsTheCoreAndRunsItsMain) {
     }
 }
 
+// The functions found by declaration are kept for the core module they came from: a core built
+// again answers with its own functions, and one without the function calls nothing.
+TEST_F(ScriptManager, CallsByDeclarationFollowTheCoreModuleAcrossBuilds) {
+    struct Case {
+        const char *core;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"void probe(void) { Sys.Print(\"first\"); }", {"first\n", "first\n"}},
+        {"void probe(void) { Sys.Print(\"second\"); }", {"second\n", "second\n"}},
+        {"void other(void) {}", {}},
+    };
+    for (const Case &c : cases) {
+        Mount({{"scripts/main.txt", c.core}});
+        Host().Init();
+        PrintCapture printed;
+        Host().CallCommand("void probe(void)");
+        if (Host().PrepareFunction("void probe(void)")) {
+            Host().Execute();
+        }
+        EXPECT_EQ(c.lines, Lines(printed)) << c.core;
+        Host().Shutdown();
+    }
+}
+
 TEST_F(ScriptManager, TheEngineLivesInTheScriptZone) {
     Start({});
     EXPECT_GT(zanHeap::Usage(zan::hb_script), 0u);
