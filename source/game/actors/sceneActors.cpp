@@ -111,18 +111,33 @@ class zanSceneActorsLocal : public zanSceneActors {
             out = sceneJointKeys_t();
             return;
         }
-        const anim_s *anim = state->anim;
-        out.rotation[0] = zanAnimState::GetRotation(anim, joint, state->frame);
-        out.rotation[1] = zanAnimState::GetRotation(anim, joint, state->nextFrame);
-        out.translation[0] = zanAnimState::GetTranslation(anim, joint, state->frame);
-        out.translation[1] = zanAnimState::GetTranslation(anim, joint, state->nextFrame);
-        out.firstTranslation = zanAnimState::GetTranslation(anim, joint, 0);
+        // The joint's poses are found once an animation and indexed per frame, as GetRotation
+        // and GetTranslation do: this runs for every node of every posed model every tic.
+        unsigned count = 0;
+        if (const joint_s *poses = zanAnimState::JointPoses(state->anim, joint, count)) {
+            const joint_s &a = poses[zanAnimState::PoseIndex(state->frame, count)];
+            const joint_s &b = poses[zanAnimState::PoseIndex(state->nextFrame, count)];
+            out.rotation[0] = a.rotation;
+            out.rotation[1] = b.rotation;
+            out.translation[0] = a.translation;
+            out.translation[1] = b.translation;
+            out.firstTranslation = poses[0].translation;
+        } else {
+            out.rotation[0] = out.rotation[1] = zanQuat();
+            out.translation[0] = out.translation[1] = out.firstTranslation = zanVec3();
+        }
         if ((state->flags & ANF_BLEND) && state->prevAnim != nullptr) {
-            const anim_s *prev = state->prevAnim;
-            out.prevRotation[0] = zanAnimState::GetRotation(prev, joint, state->prevFrame);
-            out.prevRotation[1] = zanAnimState::GetRotation(prev, joint, state->prevNextFrame);
-            out.prevTranslation[0] = zanAnimState::GetTranslation(prev, joint, state->prevFrame);
-            out.prevTranslation[1] = zanAnimState::GetTranslation(prev, joint, state->prevNextFrame);
+            if (const joint_s *poses = zanAnimState::JointPoses(state->prevAnim, joint, count)) {
+                const joint_s &a = poses[zanAnimState::PoseIndex(state->prevFrame, count)];
+                const joint_s &b = poses[zanAnimState::PoseIndex(state->prevNextFrame, count)];
+                out.prevRotation[0] = a.rotation;
+                out.prevRotation[1] = b.rotation;
+                out.prevTranslation[0] = a.translation;
+                out.prevTranslation[1] = b.translation;
+            } else {
+                out.prevRotation[0] = out.prevRotation[1] = zanQuat();
+                out.prevTranslation[0] = out.prevTranslation[1] = zanVec3();
+            }
         }
     }
 

@@ -21,15 +21,9 @@ int Frames(const anim_s *anim) {
 }
 
 const joint_s *Pose(const anim_s *anim, int joint, int frame) {
-    if (anim == nullptr || joint < 0 || static_cast<unsigned>(joint) >= anim->frameSet.Length()) {
-        return nullptr;
-    }
-    const zanArray<joint_s> &frames = anim->frameSet[static_cast<unsigned>(joint)];
-    if (frames.Length() == 0) {
-        return nullptr;
-    }
-    const unsigned at = frame < 0 ? 0u : std::min(static_cast<unsigned>(frame), frames.Length() - 1);
-    return &frames[at];
+    unsigned count = 0;
+    const joint_s *poses = zanAnimState::JointPoses(anim, joint, count);
+    return poses != nullptr ? &poses[zanAnimState::PoseIndex(frame, count)] : nullptr;
 }
 
 } // namespace
@@ -101,6 +95,19 @@ float zanAnimState::GetGameSpeed() const {
         return 1.0f;
     }
     return zanGame::GameSpeed();
+}
+
+const joint_s *zanAnimState::JointPoses(const anim_s *anim, int joint, unsigned &count) {
+    count = 0;
+    if (anim == nullptr || joint < 0 || static_cast<unsigned>(joint) >= anim->frameSet.Length()) {
+        return nullptr;
+    }
+    const zanArray<joint_s> &frames = anim->frameSet[static_cast<unsigned>(joint)];
+    if (frames.Length() == 0) {
+        return nullptr;
+    }
+    count = frames.Length();
+    return &frames[0];
 }
 
 zanQuat zanAnimState::GetRotation(const anim_s *anim, int joint, int frame) {

@@ -22,6 +22,7 @@
 
 class zanActor;
 struct anim_s;
+struct joint_s;
 struct frameAction_t;
 
 // What a frame action does to the owner (a footstep, a sound, an effect, a passage opened or
@@ -89,6 +90,13 @@ class zanAnimState {
     // or frame the animation does not have.
     static zanQuat GetRotation(const anim_s *anim, int joint, int frame);
     static zanVec3 GetTranslation(const anim_s *anim, int joint, int frame);
+    // A joint's poses, frame 0 first, and their count, for readers of many frames of one joint
+    // (with PoseIndex for the frame, as the two above); null and 0 for a joint without poses.
+    static const joint_s *JointPoses(const anim_s *anim, int joint, unsigned &count);
+    static unsigned PoseIndex(int frame, unsigned count) {
+        return frame < 0 ? 0u
+                         : (static_cast<unsigned>(frame) < count ? static_cast<unsigned>(frame) : count - 1);
+    }
     void PrintInfo(FILE *file) const;
 
     const anim_s *anim = nullptr;
