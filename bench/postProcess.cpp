@@ -16,10 +16,13 @@
 #include "renderer/renderView.h"
 #include "renderer/scene/renderScene_local.h"
 #include "renderer/scene/sceneWorld.h"
+#include "renderer/vertexBatch.h"
 #include "rhi/opengl/bufferGL.h"
+#include "rhi/opengl/shaderGL.h"
 #include "rhi/opengl/shaderManagerGL.h"
 #include "rhi/opengl/stateGL.h"
 #include "rhi/rhi.h"
+#include "rhi/rhiContext.h"
 #include "rhi/rhiShader.h"
 #include "support/benchRenderer.h"
 
@@ -28,6 +31,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -261,6 +266,120 @@ void BM_RawCopyAndQuad(benchmark::State &state) {
     zanRHI::cState->ClearTextureState();
 }
 BENCHMARK(BM_RawCopyAndQuad)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same pass's shader run straight through raw GL on the same targets: the engine's own
+// program (as its first run left it, the view block's matrices included), the window copied
+// into a window-sized texture, the pass's uniforms sent by location, the batch's window quad
+// from a static buffer of the same vertices, one draw. The engine's pass less this is its cost
+// over the draw itself.
+struct rawUniform_s {
+    const char *name;
+    float value;
+    bool integer;
+};
+
+void RawWindowPass(benchmark::State &state, zanCvar &cvar, void (zanRenderPostProcess::*pass)(),
+                   const char *programName, std::initializer_list<rawUniform_s> uniforms) {
+    if (const char *failure = renderer.Start(WIDTH, HEIGHT)) {
+        state.SkipWithError(failure);
+        return;
+    }
+    DrawPicture();
+    // One run of the engine's pass leaves its program linked and the view block's 2-D matrices.
+    cvar.Set("1");
+    (zanRender::cPostProcess->*pass)();
+    cvar.Set("0");
+    glFinish();
+    const GLuint program =
+        static_cast<zanRHIShaderGL *>(zanRHI::cShaders->LoadShaderProgram(programName))->GetProgramName();
+    if (program == 0) {
+        state.SkipWithError("the pass's program is not linked");
+        return;
+    }
+    const bool flip = zanRHI::cCtx->ReversedDC();
+    const float w = static_cast<float>(WIDTH);
+    const float h = static_cast<float>(HEIGHT);
+    const float t0 = flip ? 1.0f : 0.0f;
+    const float t1 = flip ? 0.0f : 1.0f;
+    const vtx_t corners[4] = {{0, 0, 0, 0, t0, 255, 255, 255, 255},
+                              {w, 0, 0, 1, t0, 255, 255, 255, 255},
+                              {0, h, 0, 0, t1, 255, 255, 255, 255},
+                              {w, h, 0, 1, t1, 255, 255, 255, 255}};
+    uint16_t order[6] = {0, 2, 1, 1, 2, 3};
+    zanRefCountPtr<zanRHIBuffer> quad =
+        zanRHI::cState->AllocateVertexBuffer(const_cast<vtx_t *>(corners), 4, sizeof(vtx_t), RBOU_STATIC);
+    zanRefCountPtr<zanRHIBuffer> indices = zanRHI::cState->AllocateIndexBuffer(order, 6, 2, RBOU_STATIC);
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    zanRHI::cState->SetActiveTexture(0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, WIDTH, HEIGHT, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    zanRHI::StateGL().ForgetCurrentUnitTexture();
+    zanRHI::ShadersGL().UseProgram(nullptr, program);
+    std::vector<std::pair<GLint, rawUniform_s>> locations;
+    for (const rawUniform_s &uniform : uniforms) {
+        locations.emplace_back(glGetUniformLocation(program, uniform.name), uniform);
+    }
+    glUniform1i(glGetUniformLocation(program, "uTex0"), 0);
+    zanRHI::StateGL().ResetVertexAttributeState();
+    static_cast<zanOpenGLBufferBase *>(quad.Get())->Bind();
+    static_cast<zanOpenGLBufferBase *>(indices.Get())->Bind();
+    for (GLuint slot = 0; slot < 3; slot++) {
+        glEnableVertexAttribArray(slot);
+    }
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(vtx_t), nullptr);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(vtx_t), reinterpret_cast<const void *>(12));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(vtx_t), reinterpret_cast<const void *>(20));
+    zanRHI::cState->SetBlend(false);
+    zanRHI::cState->SetDepth(false);
+    zanRHI::cState->SetCull(false);
+    zanRHI::cState->SetScissorRectState(false);
+    for (auto _ : state) {
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, WIDTH, HEIGHT);
+        for (const auto &[location, uniform] : locations) {
+            if (uniform.integer) {
+                glUniform1i(location, static_cast<GLint>(uniform.value));
+            } else {
+                glUniform1f(location, uniform.value);
+            }
+        }
+        glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+        glFinish();
+    }
+    Counters(state);
+    zanRHI::StateGL().ResetVertexAttributeState();
+    for (GLuint slot = 0; slot < 3; slot++) {
+        glDisableVertexAttribArray(slot);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDeleteTextures(1, &texture);
+    zanRHI::ShadersGL().UseProgram(nullptr, 0);
+    zanRHI::cState->ClearTextureState();
+    zanRHI::cState->SetScissorRectState(true);
+}
+
+void BM_FXAARawGL(benchmark::State &state) {
+    RawWindowPass(state, zanRenderPostProcess::cvarRenderFXAA, &zanRenderPostProcess::RenderFXAA,
+                  "progs/fxaa",
+                  {{"uViewWidth", static_cast<float>(WIDTH), true},
+                   {"uViewHeight", static_cast<float>(HEIGHT), true},
+                   {"uMaxSpan", 8.0f, false},
+                   {"uReduceMax", 8.0f, false},
+                   {"uReduceMin", 128.0f, false}});
+}
+BENCHMARK(BM_FXAARawGL)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SaturationRawGL(benchmark::State &state) {
+    RawWindowPass(state, zanRenderPostProcess::cvarRenderSaturation, &zanRenderPostProcess::RenderSaturation,
+                  "progs/saturation",
+                  {{"uSaturationPower", zanRenderPostProcess::cvarRenderSaturationPower.GetFloat(), false}});
+}
+BENCHMARK(BM_SaturationRawGL)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
