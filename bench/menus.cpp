@@ -1,17 +1,20 @@
 // One menu frame, the CPU's part of drawing a screen of the front end: the main menu (the
-// engine's two lines, the frame, the selection bar and five rows), the options hub, the load
+// engine's two lines, the frame, the selection bar and five rows), the options hub, the settings
+// screens behind it (key bindings, graphics, saturation, brightness, video, displays), the load
 // screen with all 16 slots filled and the level select with a full page, each faded in, through
-// the menus' own Display. The reference draws the main menu's same strings
-// (translated once beforehand, with their shadows, at the rows' places and scales) and the same
-// boxes as plain quads straight into the shared vertex batch, and so do those of the load screen
-// and of the level select. "allocs_per_frame" counts the
-// engine's allocations and must stay 0. Needs an X display (Xvfb with llvmpipe will do) and the
-// game's package; run from the build folder:
+// the menus' own Display. The references draw the same strings (translated once beforehand, with
+// their shadows, at the rows' places and scales) and the same boxes and bars as plain quads
+// straight into the shared vertex batch. "allocs_per_frame" counts the engine's allocations and
+// must stay 0. Needs an X display (Xvfb with llvmpipe will do) and the game's package; run from
+// the build folder:
 //
 //     ./bench/bench_menus            # reads ./game.qar
+#include "core/cvar.h"
 #include "game/base/menu.h"
 #include "game/base/translation.h"
 #include "game/play/game.h"
+#include "game/ui/menu.h"
+#include "game/ui/menuBindings.h"
 #include "game/ui/menuLevelSelect.h"
 #include "game/ui/menuObject.h"
 #include "game/ui/menuSaveLoad.h"
@@ -39,7 +42,11 @@ using zanBench::EngineAllocations;
 
 zanBench::zanBenchRenderer renderer;
 
-// The renderer, the game's rooms and texts and the two menus faded in, once.
+const menus_t SCREENS[] = {MENU_MAIN,           MENU_OPTIONS,     MENU_BINDINGS,   MENU_ACTIONBINDINGS,
+                           MENU_WEAPONBINDINGS, MENU_GRAPHICS,    MENU_SATURATION, MENU_BRIGHTNESS,
+                           MENU_VIDEO,          MENU_VIDEODISPLAY};
+
+// The renderer, the game's rooms and texts and the menus faded in, once.
 const char *Start() {
     static const char *failure = []() -> const char * {
         if (const char *missing = renderer.Start(640, 480)) {
@@ -50,7 +57,7 @@ const char *Start() {
         zanGameLocal &game = zanGame::Local();
         game.LoadFonts();
         game.userReady = true;
-        for (const menus_t id : {MENU_MAIN, MENU_OPTIONS}) {
+        for (const menus_t id : SCREENS) {
             zanMenu *menu = zanGameLocal::menus[id];
             if (menu == nullptr) {
                 return "a menu is not registered";
@@ -273,6 +280,181 @@ void BM_LevelSelectPlainDraw(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_LevelSelectPlainDraw);
+
+// A settings screen's frame drawn plainly: its two boxes (fill and four borders each), its title,
+// the selection bar's nine cells, and per item the label, the value it shows and a bar's three
+// quads, all from the screen's own items once.
+struct plainText_s {
+    std::string text;
+    float x, y, scale;
+    bool centred, small;
+};
+struct plainQuad_s {
+    float x, y, w, h;
+};
+struct plainScreen_s {
+    std::vector<plainQuad_s> frame;
+    std::vector<plainText_s> titles;
+    float itemsWidth, itemsHeight;
+    std::vector<plainQuad_s> quads;
+    std::vector<plainText_s> texts;
+};
+
+struct frameLayout_s {
+    menus_t id;
+    float itemsWidth, itemsHeight;
+    plainQuad_s title, body; // x1, y1, x2, y2
+    const char *titleText;
+    float titleY;
+};
+
+const frameLayout_s LAYOUTS[] = {
+    {MENU_BINDINGS, 320.0f, 320.0f, {80, 61, 240, 89}, {80, 91, 240, 181}, "$str_033", 67.0f},
+    {MENU_ACTIONBINDINGS,
+     512.0f,
+     448.0f,
+     {20, 45.5f, 300, 73.5f},
+     {20, 75.5f, 300, 196.5f},
+     "action bindings",
+     51.5f},
+    {MENU_WEAPONBINDINGS, 512.0f, 448.0f, {20, 18, 300, 46}, {20, 48, 300, 224}, "weapon bindings", 24.0f},
+    {MENU_GRAPHICS, 512.0f, 512.0f, {40, 34, 280, 62}, {40, 64, 280, 208}, "$str_027", 40.0f},
+    {MENU_SATURATION, 512.0f, 512.0f, {40, 26, 280, 54}, {40, 56, 280, 216}, "$str_028", 32.0f},
+    {MENU_BRIGHTNESS,
+     512.0f,
+     512.0f,
+     {40, 26, 280, 54},
+     {40, 56, 280, 216},
+     "$menu_graphics_brightness",
+     32.0f},
+    {MENU_VIDEO, 512.0f, 512.0f, {40, 41, 280, 69}, {40, 71, 280, 201}, "$str_056", 47.0f},
+    {MENU_VIDEODISPLAY, 512.0f, 512.0f, {40, 31, 280, 59}, {40, 61, 280, 211}, "primary display", 37.0f},
+};
+
+std::string Shown(const char *text) {
+    return zanGame::cTranslation->TranslateString(text);
+}
+
+void AddBox(std::vector<plainQuad_s> &quads, const plainQuad_s &r) {
+    const float w = r.w - r.x;
+    const float h = r.h - r.y;
+    quads.push_back({r.x, r.y, w, h});
+    quads.push_back({r.x, r.y, w, 1.0f});
+    quads.push_back({r.w - 1.0f, r.y, 1.0f, h});
+    quads.push_back({r.x, r.h - 1.0f, w, 1.0f});
+    quads.push_back({r.x, r.y, 1.0f, h});
+}
+
+plainScreen_s PlainScreen(const frameLayout_s &layout) {
+    plainScreen_s plain;
+    AddBox(plain.frame, layout.title);
+    AddBox(plain.frame, layout.body);
+    plain.titles.push_back({Shown(layout.titleText), 160.0f, layout.titleY, 0.5f, true, false});
+    plain.itemsWidth = layout.itemsWidth;
+    plain.itemsHeight = layout.itemsHeight;
+    const auto &menu = *static_cast<zanMenuBase *>(zanGameLocal::menus[layout.id]);
+    if (menu.selectedIndex >= 0 && static_cast<unsigned>(menu.selectedIndex) < menu.items.Length()) {
+        const zanMenuObject &chosen = *menu.items[static_cast<unsigned>(menu.selectedIndex)];
+        for (int cell = 0; cell < 9; cell++) {
+            plain.quads.push_back({chosen.x1 + 128.0f * static_cast<float>(cell % 3),
+                                   chosen.y1 - 4.0f + 8.0f * static_cast<float>(cell / 3), 128.0f, 8.0f});
+        }
+    }
+    for (unsigned i = 0; i < menu.items.Length(); i++) {
+        const zanMenuObject &item = *menu.items[i];
+        const bool centred = item.labelStyle != zanMenuObject::LABEL_LEFT;
+        plain.texts.push_back({Shown(item.label.c_str()),
+                               centred ? (item.x1 + item.x2) / 2.0f : item.x1 + 8.0f, item.y1, 0.5f, centred,
+                               false});
+        if (item.InstanceOf(&zanMenuObjectToggle::info)) {
+            const zanCvar *cvar = static_cast<const zanMenuObjectToggle &>(item).cvar;
+            plain.texts.push_back({cvar != nullptr && cvar->GetBool() ? "on" : "off", item.x2 - 24.0f,
+                                   item.y1, 0.5f, false, false});
+        } else if (item.InstanceOf(&zanMenuObjectCycle::info)) {
+            const auto &cycle = static_cast<const zanMenuObjectCycle &>(item);
+            if (cycle.labels.Length() > 0) {
+                plain.texts.push_back({cycle.labels[static_cast<unsigned>(cycle.index)].c_str(),
+                                       item.x2 - 40.0f, item.y1, 0.5f, false, false});
+            }
+        } else if (item.InstanceOf(&zanMenuObjectSlidebar::info)) {
+            plain.quads.push_back({item.x1 - 1.0f, item.y1 + 19.0f, item.x2 + 2.0f, item.y2 + 2.0f});
+            plain.quads.push_back({item.x1, item.y1 + 20.0f, item.x2, item.y2});
+            plain.quads.push_back({item.x1 + 1.0f, item.y1 + 21.0f, item.x2 / 2.0f, item.y2 - 2.0f});
+            plain.texts.push_back({"0.500000", item.x1 + item.x2 / 2.0f, item.y1 + 26.0f, 0.5f, true, true});
+        }
+        if (menu.InstanceOf(&zanMenuBindingMgr::info) &&
+            i < static_cast<const zanMenuBindingMgr &>(menu).rowCount) {
+            plain.texts.push_back({static_cast<const zanMenuBindingMgr &>(menu).RowText(i), item.x2 - 60.0f,
+                                   item.y1 + 4.0f, 0.75f, false, true});
+        }
+    }
+    if (layout.id == MENU_VIDEO) {
+        plain.texts.push_back({Shown("$str_081"), 256.0f, 322.133f, 0.5f, true, false});
+        plain.texts.push_back({Shown("$str_082"), 256.0f, 343.467f, 0.5f, true, false});
+    }
+    return plain;
+}
+
+void DrawPlainTexts(const std::vector<plainText_s> &texts, zanFont *big, zanFont *small) {
+    const zanColor shadow(12, 12, 12, 255);
+    const zanColor colour(200, 200, 200, 255);
+    for (const plainText_s &t : texts) {
+        zanFont *font = t.small ? small : big;
+        const float offset = (t.small ? 2.0f : 4.0f) * t.scale;
+        font->DrawString(t.text.c_str(), t.x + offset, t.y + offset, t.scale, t.centred, shadow, shadow);
+        font->DrawString(t.text.c_str(), t.x, t.y, t.scale, t.centred, colour, colour);
+    }
+}
+
+void DrawPlainQuads(const std::vector<plainQuad_s> &quads) {
+    const zanColor box(0, 0, 0, 200);
+    for (const plainQuad_s &q : quads) {
+        zanRender::cVertexBatch->AddQuad(q.x, q.y, q.w, q.h, box);
+    }
+    zanRender::cVertexBatch->DrawElements(true);
+}
+
+void PlainFrame(benchmark::State &state, menus_t id) {
+    if (const char *failure = Start()) {
+        state.SkipWithError(failure);
+        return;
+    }
+    const frameLayout_s *layout = nullptr;
+    for (const frameLayout_s &candidate : LAYOUTS) {
+        layout = candidate.id == id ? &candidate : layout;
+    }
+    const plainScreen_s plain = PlainScreen(*layout);
+    zanFont *big = zanGame::Local().bigFont;
+    zanFont *small = zanGame::Local().smallFont;
+    for (auto _ : state) {
+        zanRender::cScreen->SetOrtho(false, 320.0f, 240.0f);
+        DrawPlainQuads(plain.frame);
+        DrawPlainTexts(plain.titles, big, small);
+        zanRender::cScreen->SetOrtho(false, plain.itemsWidth, plain.itemsHeight);
+        DrawPlainQuads(plain.quads);
+        DrawPlainTexts(plain.texts, big, small);
+        glFinish();
+    }
+}
+
+#define ZAN_SETTINGS_SCREEN_BENCHMARKS(name, id)                                                             \
+    void BM_##name##Frame(benchmark::State &state) {                                                         \
+        MenuFrame(state, id);                                                                                \
+    }                                                                                                        \
+    BENCHMARK(BM_##name##Frame);                                                                             \
+    void BM_##name##PlainDraw(benchmark::State &state) {                                                     \
+        PlainFrame(state, id);                                                                               \
+    }                                                                                                        \
+    BENCHMARK(BM_##name##PlainDraw)
+
+ZAN_SETTINGS_SCREEN_BENCHMARKS(BindingHub, MENU_BINDINGS);
+ZAN_SETTINGS_SCREEN_BENCHMARKS(ActionBindings, MENU_ACTIONBINDINGS);
+ZAN_SETTINGS_SCREEN_BENCHMARKS(WeaponBindings, MENU_WEAPONBINDINGS);
+ZAN_SETTINGS_SCREEN_BENCHMARKS(Graphics, MENU_GRAPHICS);
+ZAN_SETTINGS_SCREEN_BENCHMARKS(Saturation, MENU_SATURATION);
+ZAN_SETTINGS_SCREEN_BENCHMARKS(Brightness, MENU_BRIGHTNESS);
+ZAN_SETTINGS_SCREEN_BENCHMARKS(Video, MENU_VIDEO);
+ZAN_SETTINGS_SCREEN_BENCHMARKS(Displays, MENU_VIDEODISPLAY);
 
 } // namespace
 

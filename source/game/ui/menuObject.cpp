@@ -259,9 +259,12 @@ zanMenuObjectToggle::zanMenuObjectToggle() {
 }
 
 void zanMenuObjectToggle::Draw() {
+    // Made once: a text made for each frame would allocate every frame.
+    static const zanStr on("on");
+    static const zanStr off("off");
     DrawLabel();
     if (cvar != nullptr) {
-        DrawLabel(cvar->GetBool() ? "on" : "off", LABEL_RIGHT, false);
+        DrawLabel(cvar->GetBool() ? on : off, LABEL_RIGHT, false);
     }
 }
 

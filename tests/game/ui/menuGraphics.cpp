@@ -43,12 +43,7 @@ TEST_F(Graphics, EveryToggleAndCycleChangesTheSettingItNames) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.cvar) + " from " + c.from);
-        Cvar(c.cvar).Set(c.from);
-        Show(c.menu);
-        Select(c.row);
-        Press(c.bits);
-        EXPECT_STREQ(c.to, Cvar(c.cvar).GetValue());
-        game.ClearMenu(true);
+        ExpectSteps(c.menu, c.row, c.cvar, c.from, c.bits, {c.to});
     }
 }
 

@@ -129,12 +129,7 @@ TEST_F(Video, TheSwitchesChangeTheirSettings) {
         {1, "v_windowed", "0", "1"}, {2, "v_borderless", "0", "1"}, {3, "v_vsync", "1", "0"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.cvar);
-        Cvar(c.cvar).Set(c.from);
-        Show(MENU_VIDEO);
-        Select(c.row);
-        Press(MA_SELECT);
-        EXPECT_STREQ(c.to, Cvar(c.cvar).GetValue());
-        game.ClearMenu(true);
+        ExpectSteps(MENU_VIDEO, c.row, c.cvar, c.from, MA_SELECT, {c.to});
     }
 }
 
