@@ -43,6 +43,21 @@ bool IsPlayerWeapon(const zanActor *actor) {
     return weaponInfo != nullptr && actor->InstanceOf(weaponInfo);
 }
 
+// The joint's poses at two frames, at rest for a joint the animation lacks; the joint's poses,
+// or null.
+const joint_s *FramePair(const anim_s *anim, int joint, int first, int second, zanQuat rotation[2],
+                         zanVec3 translation[2]) {
+    unsigned count = 0;
+    const joint_s *poses = zanAnimState::JointPoses(anim, joint, count);
+    const int frames[2] = {first, second};
+    for (int i = 0; i < 2; i++) {
+        const joint_s *pose = poses != nullptr ? &poses[zanAnimState::PoseIndex(frames[i], count)] : nullptr;
+        rotation[i] = pose != nullptr ? pose->rotation : zanQuat();
+        translation[i] = pose != nullptr ? pose->translation : zanVec3();
+    }
+    return poses;
+}
+
 class zanSceneActorsLocal : public zanSceneActors {
   public:
     void GetPlacement(const zanActor *owner, zanVec3 &origin, zanQuat &rotation, zanVec3 &scale) override {
@@ -113,31 +128,12 @@ class zanSceneActorsLocal : public zanSceneActors {
         }
         // The joint's poses are found once an animation and indexed per frame, as GetRotation
         // and GetTranslation do: this runs for every node of every posed model every tic.
-        unsigned count = 0;
-        if (const joint_s *poses = zanAnimState::JointPoses(state->anim, joint, count)) {
-            const joint_s &a = poses[zanAnimState::PoseIndex(state->frame, count)];
-            const joint_s &b = poses[zanAnimState::PoseIndex(state->nextFrame, count)];
-            out.rotation[0] = a.rotation;
-            out.rotation[1] = b.rotation;
-            out.translation[0] = a.translation;
-            out.translation[1] = b.translation;
-            out.firstTranslation = poses[0].translation;
-        } else {
-            out.rotation[0] = out.rotation[1] = zanQuat();
-            out.translation[0] = out.translation[1] = out.firstTranslation = zanVec3();
-        }
+        const joint_s *poses =
+            FramePair(state->anim, joint, state->frame, state->nextFrame, out.rotation, out.translation);
+        out.firstTranslation = poses != nullptr ? poses[0].translation : zanVec3();
         if ((state->flags & ANF_BLEND) && state->prevAnim != nullptr) {
-            if (const joint_s *poses = zanAnimState::JointPoses(state->prevAnim, joint, count)) {
-                const joint_s &a = poses[zanAnimState::PoseIndex(state->prevFrame, count)];
-                const joint_s &b = poses[zanAnimState::PoseIndex(state->prevNextFrame, count)];
-                out.prevRotation[0] = a.rotation;
-                out.prevRotation[1] = b.rotation;
-                out.prevTranslation[0] = a.translation;
-                out.prevTranslation[1] = b.translation;
-            } else {
-                out.prevRotation[0] = out.prevRotation[1] = zanQuat();
-                out.prevTranslation[0] = out.prevTranslation[1] = zanVec3();
-            }
+            FramePair(state->prevAnim, joint, state->prevFrame, state->prevNextFrame, out.prevRotation,
+                      out.prevTranslation);
         }
     }
 
