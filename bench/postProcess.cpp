@@ -23,7 +23,9 @@
 #include "rhi/opengl/stateGL.h"
 #include "rhi/rhi.h"
 #include "rhi/rhiContext.h"
+#include "rhi/rhiRenderTarget.h"
 #include "rhi/rhiShader.h"
+#include "rhi/rhiTexture.h"
 #include "support/benchRenderer.h"
 
 #include "support/rawProgram.h"
@@ -165,48 +167,71 @@ class sunWorld_c : public zanSceneWorld {
     }
 };
 
+// The sun world's scene behind the renderer's pointers, its first frame drawn (it finds the
+// view's sector and eases the rays in) and the picture over it; the destructor puts the
+// renderer's scene and world back.
+class sunScene_c {
+  public:
+    sunScene_c() : previousWorld(zanRender::cSceneWorld), previousScene(zanRender::cScene) {
+        zanRender::cSceneWorld = &world;
+        zanRender::cScene = &scene;
+        scene.SetFrameTime([] { return 1.0; });
+        view.FitToScreen();
+        view.SetFOV(74.0f);
+        view.zNear = 1.0f;
+        view.zFar = 16000.0f;
+        view.origin = zanVec3(512, 100, 64);
+        view.orientation = zanQuat(3.14159265f, zanVec3::vecUp); // facing +Y, towards the sun
+        view.SetupMatrices();
+        view.MakeClipPlanes();
+        scene.InitScene(view);
+        zanRenderPostProcess::cvarRenderLightScatter.Set("1");
+        scene.DrawView(view);
+        DrawPicture();
+        glFinish();
+    }
+    ~sunScene_c() {
+        zanRenderPostProcess::cvarRenderLightScatter.Set("0");
+        scene.CleanUpData();
+        zanRender::cScene = previousScene;
+        zanRender::cSceneWorld = previousWorld;
+    }
+    sunScene_c(const sunScene_c &) = delete;
+    sunScene_c &operator=(const sunScene_c &) = delete;
+
+    // The occluder pass, outside the timing: it fills the half-size target the composite reads.
+    void Occluders() {
+        scene.BeginLightScatterPass(view);
+        glFinish();
+    }
+    void Occluders(benchmark::State &state) {
+        state.PauseTiming();
+        Occluders();
+        state.ResumeTiming();
+    }
+
+  private:
+    sunWorld_c world;
+    zanRenderSceneLocal scene;
+    zanRenderView view;
+    zanSceneWorld *previousWorld;
+    zanRenderScene *previousScene;
+};
+
 void BM_LightScatter(benchmark::State &state) {
     if (const char *failure = renderer.Start(WIDTH, HEIGHT)) {
         state.SkipWithError(failure);
         return;
     }
-    sunWorld_c world;
-    zanRenderSceneLocal scene;
-    zanSceneWorld *previousWorld = zanRender::cSceneWorld;
-    zanRenderScene *previousScene = zanRender::cScene;
-    zanRender::cSceneWorld = &world;
-    zanRender::cScene = &scene;
-    scene.SetFrameTime([] { return 1.0; });
-    zanRenderView view;
-    view.FitToScreen();
-    view.SetFOV(74.0f);
-    view.zNear = 1.0f;
-    view.zFar = 16000.0f;
-    view.origin = zanVec3(512, 100, 64);
-    view.orientation = zanQuat(3.14159265f, zanVec3::vecUp); // facing +Y, towards the sun
-    view.SetupMatrices();
-    view.MakeClipPlanes();
-    scene.InitScene(view);
-    zanRenderPostProcess::cvarRenderLightScatter.Set("1");
-    // The scene's frame finds the view's sector and eases the rays in; its own composite runs.
-    scene.DrawView(view);
-    DrawPicture();
-    glFinish();
+    sunScene_c sun;
     for (auto _ : state) {
-        state.PauseTiming();
-        scene.BeginLightScatterPass(view);
-        glFinish();
-        state.ResumeTiming();
+        sun.Occluders(state);
         zanRender::cPostProcess->RenderLightScatter();
         glFinish();
     }
     if (zanRenderSceneLocal::LightScatterTarget() != nullptr) {
         state.SkipWithError("the composite did not run");
     }
-    zanRenderPostProcess::cvarRenderLightScatter.Set("0");
-    scene.CleanUpData();
-    zanRender::cScene = previousScene;
-    zanRender::cSceneWorld = previousWorld;
     Counters(state);
 }
 BENCHMARK(BM_LightScatter)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -267,80 +292,74 @@ void BM_RawCopyAndQuad(benchmark::State &state) {
 }
 BENCHMARK(BM_RawCopyAndQuad)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same pass's shader run straight through raw GL on the same targets: the engine's own
-// program (as its first run left it, the view block's matrices included), the window copied
-// into a window-sized texture, the pass's uniforms sent by location, the batch's window quad
-// from a static buffer of the same vertices, one draw. The engine's pass less this is its cost
-// over the draw itself.
+// A pass's shader run straight through raw GL: the engine's own program (as the pass's first
+// run left it, the view block's matrices included), the pass's uniforms sent by location, the
+// batch's window quad (in the given vertex colour) from a static buffer of the same vertices,
+// one draw. The buffers are bound through the back end's objects and the state set through the
+// render state, so its caches still say what GL has afterwards.
 struct rawUniform_s {
     const char *name;
     float value;
     bool integer;
 };
 
-void RawWindowPass(benchmark::State &state, zanCvar &cvar, void (zanRenderPostProcess::*pass)(),
-                   const char *programName, std::initializer_list<rawUniform_s> uniforms) {
-    if (const char *failure = renderer.Start(WIDTH, HEIGHT)) {
-        state.SkipWithError(failure);
-        return;
+class rawQuadPass_c {
+  public:
+    rawQuadPass_c(const char *programName, std::initializer_list<rawUniform_s> uniforms, uint8_t shade) {
+        program =
+            static_cast<zanRHIShaderGL *>(zanRHI::cShaders->LoadShaderProgram(programName))->GetProgramName();
+        if (program == 0) {
+            return;
+        }
+        const bool flip = zanRHI::cCtx->ReversedDC();
+        const float w = static_cast<float>(WIDTH);
+        const float h = static_cast<float>(HEIGHT);
+        const float t0 = flip ? 1.0f : 0.0f;
+        const float t1 = flip ? 0.0f : 1.0f;
+        vtx_t corners[4] = {{0, 0, 0, 0, t0, shade, shade, shade, shade},
+                            {w, 0, 0, 1, t0, shade, shade, shade, shade},
+                            {0, h, 0, 0, t1, shade, shade, shade, shade},
+                            {w, h, 0, 1, t1, shade, shade, shade, shade}};
+        uint16_t order[6] = {0, 2, 1, 1, 2, 3};
+        quad = zanRHI::cState->AllocateVertexBuffer(corners, 4, sizeof(vtx_t), RBOU_STATIC);
+        indices = zanRHI::cState->AllocateIndexBuffer(order, 6, 2, RBOU_STATIC);
+        for (const rawUniform_s &uniform : uniforms) {
+            locations.emplace_back(glGetUniformLocation(program, uniform.name), uniform);
+        }
+        Bind();
     }
-    DrawPicture();
-    // One run of the engine's pass leaves its program linked and the view block's 2-D matrices.
-    cvar.Set("1");
-    (zanRender::cPostProcess->*pass)();
-    cvar.Set("0");
-    glFinish();
-    const GLuint program =
-        static_cast<zanRHIShaderGL *>(zanRHI::cShaders->LoadShaderProgram(programName))->GetProgramName();
-    if (program == 0) {
-        state.SkipWithError("the pass's program is not linked");
-        return;
+    ~rawQuadPass_c() {
+        zanRHI::StateGL().ResetVertexAttributeState();
+        zanRHI::ShadersGL().UseProgram(nullptr, 0);
+        zanRHI::cState->ClearTextureState();
+        zanRHI::cState->SetScissorRectState(true);
     }
-    const bool flip = zanRHI::cCtx->ReversedDC();
-    const float w = static_cast<float>(WIDTH);
-    const float h = static_cast<float>(HEIGHT);
-    const float t0 = flip ? 1.0f : 0.0f;
-    const float t1 = flip ? 0.0f : 1.0f;
-    const vtx_t corners[4] = {{0, 0, 0, 0, t0, 255, 255, 255, 255},
-                              {w, 0, 0, 1, t0, 255, 255, 255, 255},
-                              {0, h, 0, 0, t1, 255, 255, 255, 255},
-                              {w, h, 0, 1, t1, 255, 255, 255, 255}};
-    uint16_t order[6] = {0, 2, 1, 1, 2, 3};
-    zanRefCountPtr<zanRHIBuffer> quad =
-        zanRHI::cState->AllocateVertexBuffer(const_cast<vtx_t *>(corners), 4, sizeof(vtx_t), RBOU_STATIC);
-    zanRefCountPtr<zanRHIBuffer> indices = zanRHI::cState->AllocateIndexBuffer(order, 6, 2, RBOU_STATIC);
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    zanRHI::cState->SetActiveTexture(0);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, WIDTH, HEIGHT, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    zanRHI::StateGL().ForgetCurrentUnitTexture();
-    zanRHI::ShadersGL().UseProgram(nullptr, program);
-    std::vector<std::pair<GLint, rawUniform_s>> locations;
-    for (const rawUniform_s &uniform : uniforms) {
-        locations.emplace_back(glGetUniformLocation(program, uniform.name), uniform);
+    rawQuadPass_c(const rawQuadPass_c &) = delete;
+    rawQuadPass_c &operator=(const rawQuadPass_c &) = delete;
+
+    bool Ready() const { return program != 0; }
+    // The program, the quad's buffers and attributes and the fixed state, as the pass sets them;
+    // again after anything else has drawn.
+    void Bind() const {
+        zanRHI::ShadersGL().UseProgram(nullptr, program);
+        glUniform1i(glGetUniformLocation(program, "uTex0"), 0);
+        zanRHI::StateGL().ResetVertexAttributeState();
+        static_cast<zanOpenGLBufferBase *>(quad.Get())->Bind();
+        static_cast<zanOpenGLBufferBase *>(indices.Get())->Bind();
+        for (GLuint slot = 0; slot < 3; slot++) {
+            glEnableVertexAttribArray(slot);
+        }
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(vtx_t), nullptr);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(vtx_t), reinterpret_cast<const void *>(12));
+        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(vtx_t),
+                              reinterpret_cast<const void *>(20));
+        zanRHI::cState->SetActiveTexture(0);
+        zanRHI::cState->SetDepth(false);
+        zanRHI::cState->SetCull(false);
+        zanRHI::cState->SetScissorRectState(false);
     }
-    glUniform1i(glGetUniformLocation(program, "uTex0"), 0);
-    zanRHI::StateGL().ResetVertexAttributeState();
-    static_cast<zanOpenGLBufferBase *>(quad.Get())->Bind();
-    static_cast<zanOpenGLBufferBase *>(indices.Get())->Bind();
-    for (GLuint slot = 0; slot < 3; slot++) {
-        glEnableVertexAttribArray(slot);
-    }
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(vtx_t), nullptr);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(vtx_t), reinterpret_cast<const void *>(12));
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(vtx_t), reinterpret_cast<const void *>(20));
-    zanRHI::cState->SetBlend(false);
-    zanRHI::cState->SetDepth(false);
-    zanRHI::cState->SetCull(false);
-    zanRHI::cState->SetScissorRectState(false);
-    for (auto _ : state) {
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, WIDTH, HEIGHT);
+    // The uniforms and the draw, reading the texture bound on unit 0.
+    void Draw() const {
         for (const auto &[location, uniform] : locations) {
             if (uniform.integer) {
                 glUniform1i(location, static_cast<GLint>(uniform.value));
@@ -349,18 +368,51 @@ void RawWindowPass(benchmark::State &state, zanCvar &cvar, void (zanRenderPostPr
             }
         }
         glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+    }
+
+  private:
+    GLuint program = 0;
+    zanRefCountPtr<zanRHIBuffer> quad;
+    zanRefCountPtr<zanRHIBuffer> indices;
+    std::vector<std::pair<GLint, rawUniform_s>> locations;
+};
+
+// A window pass through raw GL: the window copied into a window-sized texture, then the quad.
+void RawWindowPass(benchmark::State &state, zanCvar &cvar, void (zanRenderPostProcess::*pass)(),
+                   const char *programName, std::initializer_list<rawUniform_s> uniforms) {
+    if (const char *failure = renderer.Start(WIDTH, HEIGHT)) {
+        state.SkipWithError(failure);
+        return;
+    }
+    DrawPicture();
+    cvar.Set("1");
+    (zanRender::cPostProcess->*pass)();
+    cvar.Set("0");
+    glFinish();
+    rawQuadPass_c raw(programName, uniforms, 255);
+    if (!raw.Ready()) {
+        state.SkipWithError("the pass's program is not linked");
+        return;
+    }
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, WIDTH, HEIGHT, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    zanRHI::StateGL().ForgetCurrentUnitTexture();
+    zanRHI::cState->SetBlend(false);
+    for (auto _ : state) {
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, WIDTH, HEIGHT);
+        raw.Draw();
         glFinish();
     }
     Counters(state);
-    zanRHI::StateGL().ResetVertexAttributeState();
-    for (GLuint slot = 0; slot < 3; slot++) {
-        glDisableVertexAttribArray(slot);
-    }
     glBindTexture(GL_TEXTURE_2D, 0);
     glDeleteTextures(1, &texture);
-    zanRHI::ShadersGL().UseProgram(nullptr, 0);
-    zanRHI::cState->ClearTextureState();
-    zanRHI::cState->SetScissorRectState(true);
 }
 
 void BM_FXAARawGL(benchmark::State &state) {
@@ -380,6 +432,52 @@ void BM_SaturationRawGL(benchmark::State &state) {
                   {{"uSaturationPower", zanRenderPostProcess::cvarRenderSaturationPower.GetFloat(), false}});
 }
 BENCHMARK(BM_SaturationRawGL)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The composite's program straight through raw GL: added over the window, reading the occluder
+// target the engine's pass would read, then the target released as the pass releases it.
+void BM_LightScatterRawGL(benchmark::State &state) {
+    if (const char *failure = renderer.Start(WIDTH, HEIGHT)) {
+        state.SkipWithError(failure);
+        return;
+    }
+    sunScene_c sun;
+    sun.Occluders();
+    zanRender::cPostProcess->RenderLightScatter();
+    glFinish();
+    // The fade of the view's sun, as the engine's pass drew it, is in its vertex colour.
+    rawQuadPass_c raw(
+        "progs/lightScatter",
+        {{"uExposure", zanRenderPostProcess::cvarRenderLightScatterExposure.GetFloat() / 100.0f, false}},
+        255);
+    if (!raw.Ready()) {
+        state.SkipWithError("the pass's program is not linked");
+        return;
+    }
+    for (auto _ : state) {
+        // The occluder pass leaves the scene's matrices in the view block; the pass's own first
+        // step puts the window's back.
+        state.PauseTiming();
+        sun.Occluders();
+        zanRenderUtils::SetOrtho();
+        state.ResumeTiming();
+        raw.Bind();
+        zanRHI::cState->SetBlend(true);
+        zanRHI::cState->SetBlendFormula(RSB_ONE, RDB_ONE, RSB_ZERO, RDB_ZERO);
+        zanRHIRenderTarget *target = zanRenderSceneLocal::LightScatterTarget();
+        if (target == nullptr || target->GetColorTexture(0) == nullptr) {
+            state.SkipWithError("the occluder pass made no target");
+            break;
+        }
+        glBindTexture(GL_TEXTURE_2D, target->GetColorTexture(0)->GetName());
+        raw.Draw();
+        glFinish();
+        zanRenderSceneLocal::ReleaseLightScatterTarget();
+    }
+    zanRHI::StateGL().ForgetCurrentUnitTexture();
+    zanRHI::cState->SetBlendFormula(RSB_SRC_ALPHA, RDB_ONE_MINUS_SRC_ALPHA, RSB_ZERO, RDB_ZERO);
+    Counters(state);
+}
+BENCHMARK(BM_LightScatterRawGL)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
