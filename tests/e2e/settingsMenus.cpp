@@ -3,7 +3,8 @@
 // config.cfg when Options is left and works in the level, and the same row unbinds it from the
 // pause menu; a capture left alone changes nothing; the graphics rows change the level's picture
 // and their settings read back in the console; the video screen records a display mode for the
-// next start only once its cycle has moved, and its display chooser lists the screen's displays.
+// next start only once its cycle has moved, and its display chooser lists the screen's displays;
+// each of the four binding screens shows its rows.
 #include "e2e/level.h"
 
 #include <gtest/gtest.h>
@@ -383,4 +384,58 @@ TEST(SettingsMenus, TheVideoScreenRecordsAModeOnlyWhenTheCycleMoves) {
         EXPECT_TRUE(Holds(config, "seta v_width \"" + std::to_string(next.width) + "\"\n")) << config;
         EXPECT_TRUE(Holds(config, "seta v_height \"" + std::to_string(next.height) + "\"\n")) << config;
     }
+}
+
+namespace {
+
+// Pixels of a binding screen's row label (grey to purple) on row r of n, at the rows' left, where
+// the labels stand: the screen lays its rows out on 512 x 448 in the 4:3 middle of the window.
+int RowLabelPixels(const picture_s &shot, int n, int r) {
+    const float first = ((272.0f - 11.0f * static_cast<float>(n + 2)) * 0.5f + 8.0f) * 448.0f / 240.0f;
+    const float y = first + 20.0f * static_cast<float>(r);
+    const auto x = [](float units) { return static_cast<int>(160.0f + units * 960.0f / 512.0f); };
+    const auto row = [](float units) { return static_cast<int>(units * 720.0f / 448.0f); };
+    return zanE2E::Count(shot, x(32.0f), row(y), x(250.0f), row(y + 18.0f), [](const uint8_t *p) {
+        return p[0] > 100 && p[2] > 100 && std::abs(p[0] - p[2]) < 40;
+    });
+}
+
+} // namespace
+
+// From the main menu: Options, Input, Key bindings, then each of the four screens in turn.
+TEST(SettingsMenus, EachBindingScreenListsItsRows) {
+    zanPrivateDisplay display("1920x1080x24");
+    ASSERT_TRUE(display.Started()) << display.Error();
+    zanGameBase base;
+    base.Write("config.cfg", std::string(MENU_KEYS) + "bind F12 screenshot\n");
+    zanGameProcess game(zanE2E::WINDOW_1280, base.Path(), {{"DISPLAY", display.Name()}});
+    ASSERT_TRUE(game.WaitForOutput("Core scripts ready")) << game.Stdout() << game.Stderr();
+    MenuDriver menus(game, display, base);
+    ShotTaker shots(game, base, menus.player);
+    ASSERT_TRUE(menus.player.Xdotool("search --sync --name 'Vantor EX' windowfocus --sync"));
+    Settle();
+    menus.Keys({"Down Down Down Return", "Return", "Return"});
+    const struct {
+        const char *name;
+        int rows;
+    } screens[] = {{"actions", 9}, {"weapons", 14}, {"automap", 3}, {"menu", 7}};
+    bool first = true;
+    for (const auto &screen : screens) {
+        SCOPED_TRACE(screen.name);
+        menus.Keys({first ? "Return" : "Down Return"});
+        first = false;
+        const picture_s shot = shots.Shot();
+        ASSERT_TRUE(shot.error.empty()) << shot.error;
+        ASSERT_EQ(1280, shot.width);
+        for (int r = 0; r < screen.rows; r++) {
+            EXPECT_GT(RowLabelPixels(shot, screen.rows, r), 30) << "row " << r;
+        }
+        // Below the short automap list and its back button the frame has ended: no row there.
+        if (screen.rows == 3) {
+            EXPECT_EQ(0, RowLabelPixels(shot, screen.rows, 5));
+        }
+        menus.Keys({"Escape"});
+    }
+    game.Signal(SIGTERM);
+    EXPECT_EQ(0, game.Wait()) << game.Stderr();
 }
