@@ -45,6 +45,12 @@ class MenuDriver {
     MenuDriver(zanGameProcess &program, const zanPrivateDisplay &display, const zanGameBase &folder)
         : game(program), player(program, display), base(folder) {}
 
+    // The program has opened its main menu and its window has the keyboard.
+    void ReachMainMenu() {
+        ASSERT_TRUE(game.WaitForOutput("Core scripts ready")) << game.Stdout() << game.Stderr();
+        ASSERT_TRUE(player.Xdotool("search --sync --name 'Vantor EX' windowfocus --sync"));
+        Settle();
+    }
     // Each key, then the screen it leads to faded in. The pointer waits in the window's corner,
     // beside the menus: over a row it would choose that row.
     void Keys(const std::vector<std::string> &steps) {
@@ -108,10 +114,9 @@ TEST(SettingsMenus, JumpIsBoundFromTheMainMenuAndUnboundFromALevel) {
     zanGameBase base;
     base.Write("config.cfg", std::string(MENU_KEYS) + "bind F5 \"bugit start\"\nbind F7 \"bugit jumped\"\n");
     zanGameProcess game(zanE2E::WINDOW_1280, base.Path(), {{"DISPLAY", display.Name()}});
-    ASSERT_TRUE(game.WaitForOutput("Core scripts ready")) << game.Stdout() << game.Stderr();
     MenuDriver menus(game, display, base);
-    ASSERT_TRUE(menus.player.Xdotool("search --sync --name 'Vantor EX' windowfocus --sync"));
-    Settle();
+    menus.ReachMainMenu();
+    ASSERT_FALSE(HasFatalFailure());
 
     // Main menu row 3 is Options; Input, Key bindings and Action bindings are the first rows.
     menus.Keys({"Down Down Down Return", "Return", "Return", "Return", "Down Return", "j"});
@@ -335,11 +340,10 @@ TEST(SettingsMenus, TheVideoScreenRecordsAModeOnlyWhenTheCycleMoves) {
     const std::vector<std::string> start = {"-nosplash", "-skipintromovies"};
     {
         zanGameProcess game(start, base.Path(), {{"DISPLAY", display.Name()}});
-        ASSERT_TRUE(game.WaitForOutput("Core scripts ready")) << game.Stdout() << game.Stderr();
         MenuDriver menus(game, display, base);
         ShotTaker shots(game, base, menus.player);
-        ASSERT_TRUE(menus.player.Xdotool("search --sync --name 'Vantor EX' windowfocus --sync"));
-        Settle();
+        menus.ReachMainMenu();
+        ASSERT_FALSE(HasFatalFailure());
         // Options (main menu row 3), Video (row 4), the display chooser (row 4).
         menus.Keys({"Down Down Down Return", "Down Down Down Down Return", "Down Down Down Down Return"});
         const picture_s chooser = shots.Shot();
@@ -360,10 +364,9 @@ TEST(SettingsMenus, TheVideoScreenRecordsAModeOnlyWhenTheCycleMoves) {
     }
     {
         zanGameProcess game(start, base.Path(), {{"DISPLAY", display.Name()}});
-        ASSERT_TRUE(game.WaitForOutput("Core scripts ready")) << game.Stdout() << game.Stderr();
         MenuDriver menus(game, display, base);
-        ASSERT_TRUE(menus.player.Xdotool("search --sync --name 'Vantor EX' windowfocus --sync"));
-        Settle();
+        menus.ReachMainMenu();
+        ASSERT_FALSE(HasFatalFailure());
         EXPECT_TRUE(menus.player.Key("grave"));
         EXPECT_TRUE(menus.player.Type("listresolutions"));
         EXPECT_TRUE(menus.player.Key("Return grave"));
@@ -409,11 +412,10 @@ TEST(SettingsMenus, EachBindingScreenListsItsRows) {
     zanGameBase base;
     base.Write("config.cfg", std::string(MENU_KEYS) + "bind F12 screenshot\n");
     zanGameProcess game(zanE2E::WINDOW_1280, base.Path(), {{"DISPLAY", display.Name()}});
-    ASSERT_TRUE(game.WaitForOutput("Core scripts ready")) << game.Stdout() << game.Stderr();
     MenuDriver menus(game, display, base);
     ShotTaker shots(game, base, menus.player);
-    ASSERT_TRUE(menus.player.Xdotool("search --sync --name 'Vantor EX' windowfocus --sync"));
-    Settle();
+    menus.ReachMainMenu();
+    ASSERT_FALSE(HasFatalFailure());
     menus.Keys({"Down Down Down Return", "Return", "Return"});
     const struct {
         const char *name;
