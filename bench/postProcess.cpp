@@ -3,9 +3,12 @@
 // program. Bloom works at a fixed 512 x 512 with its blur at 256 and 128; saturation and FXAA
 // are one copy and one window quad; the light-scatter composite adds the half-size occluder
 // image over the window without a copy (its occluder pass, the scene's, runs outside the timing).
-// Each iteration ends with glFinish, so llvmpipe's rasterising is inside every figure. Needs an
-// X display (Xvfb with llvmpipe) and the game's package; run from the build folder, with a
-// release build:
+// Each pass also runs with its own programs straight through raw GL on targets of the same sizes
+// (the ...RawGL benchmarks, which leave the same window bytes): the engine's cost over its
+// shaders. The first benchmark of a process runs faster than the later ones, so compare a pass
+// and its raw run each alone (--benchmark_filter). Each iteration ends with glFinish, so llvmpipe's
+// rasterising is inside every figure. Needs an X display (Xvfb with llvmpipe) and the game's package; run
+// from the build folder, with a release build:
 //
 //     DISPLAY=:81 LP_NUM_THREADS=4 ./bench/bench_postProcess
 #include "renderer/postProcess.h"
@@ -236,62 +239,6 @@ void BM_LightScatter(benchmark::State &state) {
 }
 BENCHMARK(BM_LightScatter)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-const char *const VERTEX_SOURCE =
-    "#version 150\n"
-    "in vec2 attrib0; out vec2 uv;\n"
-    "void main() { uv = attrib0 * 0.5 + 0.5; gl_Position = vec4(attrib0, 0.0, 1.0); }\n";
-const char *const FRAGMENT_SOURCE = "#version 150\n"
-                                    "uniform sampler2D uTex0; in vec2 uv; out vec4 fragColor;\n"
-                                    "void main() { fragColor = texture(uTex0, uv); }\n";
-
-// The floor: the window copied into a texture and drawn back over the window with one program
-// and one quad. The quad's buffer is the back end's, bound through it, and the state it sets
-// goes through the render state, so the caches still say what GL has afterwards.
-void BM_RawCopyAndQuad(benchmark::State &state) {
-    if (const char *failure = renderer.Start(WIDTH, HEIGHT)) {
-        state.SkipWithError(failure);
-        return;
-    }
-    DrawPicture();
-    const GLuint program = zanBench::BuildRawProgram(VERTEX_SOURCE, FRAGMENT_SOURCE, {{0, "attrib0"}});
-    if (program == 0) {
-        state.SkipWithError("the raw-GL program did not link");
-        return;
-    }
-    float corners[8] = {-1, -1, 1, -1, -1, 1, 1, 1};
-    zanRefCountPtr<zanRHIBuffer> quad = zanRHI::cState->AllocateVertexBuffer(corners, 4, 8, RBOU_STATIC);
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, WIDTH, HEIGHT, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    zanRHI::ShadersGL().UseProgram(nullptr, program);
-    glUniform1i(glGetUniformLocation(program, "uTex0"), 0);
-    zanRHI::StateGL().ResetVertexAttributeState();
-    static_cast<zanOpenGLBufferBase *>(quad.Get())->Bind();
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
-    zanRHI::cState->SetBlend(false);
-    zanRHI::cState->SetDepth(false);
-    zanRHI::cState->SetCull(false);
-    for (auto _ : state) {
-        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, WIDTH, HEIGHT);
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-        glFinish();
-    }
-    Counters(state);
-    glDisableVertexAttribArray(0);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glDeleteTextures(1, &texture);
-    zanRHI::ShadersGL().UseProgram(nullptr, 0);
-    glDeleteProgram(program);
-    zanRHI::cState->ClearTextureState();
-}
-BENCHMARK(BM_RawCopyAndQuad)->Unit(benchmark::kMillisecond)->UseRealTime();
-
 // A pass's shader run straight through raw GL: the engine's own program (as the pass's first
 // run left it, the view block's matrices included), the pass's uniforms sent by location, the
 // batch's window quad (in the given vertex colour) from a static buffer of the same vertices,
@@ -305,9 +252,12 @@ struct rawUniform_s {
 
 class rawQuadPass_c {
   public:
-    rawQuadPass_c(const char *programName, std::initializer_list<rawUniform_s> uniforms, uint8_t shade) {
-        program =
-            static_cast<zanRHIShaderGL *>(zanRHI::cShaders->LoadShaderProgram(programName))->GetProgramName();
+    rawQuadPass_c(const char *programName, std::initializer_list<rawUniform_s> uniforms, uint8_t shade)
+        : rawQuadPass_c(static_cast<zanRHIShaderGL *>(zanRHI::cShaders->LoadShaderProgram(programName))
+                            ->GetProgramName(),
+                        uniforms, shade) {}
+    rawQuadPass_c(GLuint linked, std::initializer_list<rawUniform_s> uniforms, uint8_t shade)
+        : program(linked) {
         if (program == 0) {
             return;
         }
@@ -358,6 +308,7 @@ class rawQuadPass_c {
         zanRHI::cState->SetCull(false);
         zanRHI::cState->SetScissorRectState(false);
     }
+    GLuint Program() const { return program; }
     // The uniforms and the draw, reading the texture bound on unit 0.
     void Draw() const {
         for (const auto &[location, uniform] : locations) {
@@ -377,6 +328,95 @@ class rawQuadPass_c {
     std::vector<std::pair<GLint, rawUniform_s>> locations;
 };
 
+// A colour texture of that size for a raw pass to read, filtered and clamped as the engine's
+// cached targets are, with a frame buffer drawing into it when one is asked for.
+struct rawTarget_s {
+    rawTarget_s(int w, int h, bool withFrameBuffer) : width(w), height(h) {
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        zanRHI::StateGL().ForgetCurrentUnitTexture();
+        if (withFrameBuffer) {
+            glGenFramebuffers(1, &frameBuffer);
+            glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        }
+    }
+    ~rawTarget_s() {
+        glDeleteFramebuffers(1, &frameBuffer);
+        zanRHI::StateGL().TextureDeleted(texture);
+        glDeleteTextures(1, &texture);
+    }
+    rawTarget_s(const rawTarget_s &) = delete;
+    rawTarget_s &operator=(const rawTarget_s &) = delete;
+
+    // Draws into this target from the other's texture.
+    void DrawFrom(const rawTarget_s &from, const rawQuadPass_c &pass) const {
+        glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+        glViewport(0, 0, width, height);
+        glBindTexture(GL_TEXTURE_2D, from.texture);
+        pass.Draw();
+    }
+
+    int width;
+    int height;
+    GLuint texture = 0;
+    GLuint frameBuffer = 0;
+};
+
+const char *const VERTEX_SOURCE =
+    "#version 150\n"
+    "in vec2 attrib0; out vec2 uv;\n"
+    "void main() { uv = attrib0 * 0.5 + 0.5; gl_Position = vec4(attrib0, 0.0, 1.0); }\n";
+const char *const FRAGMENT_SOURCE = "#version 150\n"
+                                    "uniform sampler2D uTex0; in vec2 uv; out vec4 fragColor;\n"
+                                    "void main() { fragColor = texture(uTex0, uv); }\n";
+
+// The floor: the window copied into a texture and drawn back over the window with one program
+// and one quad. The quad's buffer is the back end's, bound through it, and the state it sets
+// goes through the render state, so the caches still say what GL has afterwards.
+void BM_RawCopyAndQuad(benchmark::State &state) {
+    if (const char *failure = renderer.Start(WIDTH, HEIGHT)) {
+        state.SkipWithError(failure);
+        return;
+    }
+    DrawPicture();
+    const GLuint program = zanBench::BuildRawProgram(VERTEX_SOURCE, FRAGMENT_SOURCE, {{0, "attrib0"}});
+    if (program == 0) {
+        state.SkipWithError("the raw-GL program did not link");
+        return;
+    }
+    float corners[8] = {-1, -1, 1, -1, -1, 1, 1, 1};
+    zanRefCountPtr<zanRHIBuffer> quad = zanRHI::cState->AllocateVertexBuffer(corners, 4, 8, RBOU_STATIC);
+    const rawTarget_s frame(WIDTH, HEIGHT, false);
+    glBindTexture(GL_TEXTURE_2D, frame.texture);
+    zanRHI::ShadersGL().UseProgram(nullptr, program);
+    glUniform1i(glGetUniformLocation(program, "uTex0"), 0);
+    zanRHI::StateGL().ResetVertexAttributeState();
+    static_cast<zanOpenGLBufferBase *>(quad.Get())->Bind();
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
+    zanRHI::cState->SetBlend(false);
+    zanRHI::cState->SetDepth(false);
+    zanRHI::cState->SetCull(false);
+    for (auto _ : state) {
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, WIDTH, HEIGHT);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        glFinish();
+    }
+    Counters(state);
+    glDisableVertexAttribArray(0);
+    zanRHI::ShadersGL().UseProgram(nullptr, 0);
+    glDeleteProgram(program);
+    zanRHI::cState->ClearTextureState();
+}
+BENCHMARK(BM_RawCopyAndQuad)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // A window pass through raw GL: the window copied into a window-sized texture, then the quad.
 void RawWindowPass(benchmark::State &state, zanCvar &cvar, void (zanRenderPostProcess::*pass)(),
                    const char *programName, std::initializer_list<rawUniform_s> uniforms) {
@@ -394,25 +434,15 @@ void RawWindowPass(benchmark::State &state, zanCvar &cvar, void (zanRenderPostPr
         state.SkipWithError("the pass's program is not linked");
         return;
     }
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, WIDTH, HEIGHT, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    zanRHI::StateGL().ForgetCurrentUnitTexture();
+    const rawTarget_s frame(WIDTH, HEIGHT, false);
     zanRHI::cState->SetBlend(false);
     for (auto _ : state) {
-        glBindTexture(GL_TEXTURE_2D, texture);
+        glBindTexture(GL_TEXTURE_2D, frame.texture);
         glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, WIDTH, HEIGHT);
         raw.Draw();
         glFinish();
     }
     Counters(state);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glDeleteTextures(1, &texture);
 }
 
 void BM_FXAARawGL(benchmark::State &state) {
@@ -478,6 +508,77 @@ void BM_LightScatterRawGL(benchmark::State &state) {
     Counters(state);
 }
 BENCHMARK(BM_LightScatterRawGL)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Bloom's eleven steps with its own programs through raw GL on targets of the same sizes: the
+// window copied, the bright pass into 512 x 512, the blur's four draws at 256 and at 128, and
+// the highlights screen-blended over the window with the default program.
+void BM_BloomRawGL(benchmark::State &state) {
+    if (const char *failure = renderer.Start(WIDTH, HEIGHT)) {
+        state.SkipWithError(failure);
+        return;
+    }
+    DrawPicture();
+    zanRenderPostProcess::cvarRenderBloom.Set("1");
+    zanRender::cPostProcess->RenderBloom();
+    zanRenderPostProcess::cvarRenderBloom.Set("0");
+    glFinish();
+    // The engine's quads are drawn in window pixels through the window's 2-D projection.
+    zanRenderUtils::SetOrtho();
+    const uint8_t grey = static_cast<uint8_t>(BloomGrey(zanRenderPostProcess::cvarBloomAlpha.GetFloat()));
+    const rawQuadPass_c composite(zanRHI::ShadersGL().GetDefaultProgram()->GetProgramName(), {}, grey);
+    const rawQuadPass_c bright(
+        "progs/bloom", {{"uBloomThreshold", zanRenderPostProcess::cvarBloomThreshold.GetFloat(), false}},
+        255);
+    const rawQuadPass_c blur("progs/blur", {}, 255);
+    if (!composite.Ready() || !bright.Ready() || !blur.Ready()) {
+        state.SkipWithError("a pass's program is not linked");
+        return;
+    }
+    const GLuint program = blur.Program();
+    const GLint size = glGetUniformLocation(program, "uSize");
+    const GLint direction = glGetUniformLocation(program, "uDirection");
+    const rawTarget_s frame(WIDTH, HEIGHT, false);
+    const rawTarget_s target(512, 512, true);
+    const rawTarget_s steps[2] = {{256, 256, true}, {128, 128, true}};
+    zanRHI::cState->SetBlend(false);
+    for (auto _ : state) {
+        glBindTexture(GL_TEXTURE_2D, frame.texture);
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, WIDTH, HEIGHT);
+        glBindFramebuffer(GL_FRAMEBUFFER, target.frameBuffer);
+        glClear(GL_COLOR_BUFFER_BIT);
+        bright.Bind();
+        target.DrawFrom(frame, bright);
+        blur.Bind();
+        glUniform1i(glGetUniformLocation(program, "uBlurType"), 0);
+        glUniform1f(glGetUniformLocation(program, "uBlurRadius"), 1.0f);
+        glUniform1f(size, 128.0f);
+        glUniform1i(direction, 0);
+        for (const rawTarget_s &small : steps) {
+            small.DrawFrom(target, blur);
+            glUniform1f(size, static_cast<float>(small.width));
+            glUniform1i(direction, 1);
+            target.DrawFrom(small, blur);
+            small.DrawFrom(target, blur);
+            glUniform1f(size, static_cast<float>(small.height));
+            glUniform1i(direction, 0);
+            target.DrawFrom(small, blur);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, WIDTH, HEIGHT);
+        zanRHI::cState->SetBlend(true);
+        zanRHI::cState->SetBlendFormula(RSB_ONE_MINUS_DST_COLOR, RDB_ONE, RSB_ZERO, RDB_ZERO);
+        composite.Bind();
+        glBindTexture(GL_TEXTURE_2D, target.texture);
+        composite.Draw();
+        zanRHI::cState->SetBlend(false);
+        glFinish();
+    }
+    zanRHI::cState->SetBlendFormula(RSB_SRC_ALPHA, RDB_ONE_MINUS_SRC_ALPHA, RSB_ZERO, RDB_ZERO);
+    zanRHI::StateGL().ForgetCurrentUnitTexture();
+    zanRHI::cState->ResetViewPort();
+    Counters(state);
+}
+BENCHMARK(BM_BloomRawGL)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
