@@ -4,11 +4,13 @@
 // are one copy and one window quad; the light-scatter composite adds the half-size occluder
 // image over the window without a copy (its occluder pass, the scene's, runs outside the timing).
 // Each pass also runs with its own programs straight through raw GL on targets of the same sizes
-// (the ...RawGL benchmarks, which leave the same window bytes): the engine's cost over its
-// shaders. The first benchmark of a process runs faster than the later ones, so compare a pass
-// and its raw run each alone (--benchmark_filter). Each iteration ends with glFinish, so llvmpipe's
-// rasterising is inside every figure. Needs an X display (Xvfb with llvmpipe) and the game's package; run
-// from the build folder, with a release build:
+// (the ...RawGL benchmarks; bloom's, FXAA's and saturation's leave the pass's window bytes, the
+// composite's raw run reads the same occluder target with the same program, uniforms and quad
+// but leaves brighter rays, a difference not yet found): the engine's cost over its shaders. The first
+// benchmark of a process runs faster than the later ones, so compare a pass and its raw run each alone
+// (--benchmark_filter). Each iteration ends with glFinish, so llvmpipe's rasterising is inside every figure.
+// Needs an X display (Xvfb with llvmpipe) and the game's package; run from the build folder, with a release
+// build:
 //
 //     DISPLAY=:81 LP_NUM_THREADS=4 ./bench/bench_postProcess
 #include "renderer/postProcess.h"
@@ -35,6 +37,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <utility>
@@ -202,6 +205,7 @@ class sunScene_c {
     sunScene_c(const sunScene_c &) = delete;
     sunScene_c &operator=(const sunScene_c &) = delete;
 
+    const zanRenderSceneLocal &Scene() const { return scene; }
     // The occluder pass, outside the timing: it fills the half-size target the composite reads.
     void Occluders() {
         scene.BeginLightScatterPass(view);
@@ -474,15 +478,19 @@ void BM_LightScatterRawGL(benchmark::State &state) {
     sun.Occluders();
     zanRender::cPostProcess->RenderLightScatter();
     glFinish();
-    // The fade of the view's sun, as the engine's pass drew it, is in its vertex colour.
+    // The fade of the view's sun towards the window's edges is the quad's vertex colour.
+    const zanRenderSceneLocal &scene = sun.Scene();
+    const int fade =
+        LightScatterFade(scene.SunScreenX(), scene.SunScreenY(), scene.LightScatterStrength()).alpha;
     rawQuadPass_c raw(
         "progs/lightScatter",
         {{"uExposure", zanRenderPostProcess::cvarRenderLightScatterExposure.GetFloat() / 100.0f, false}},
-        255);
+        static_cast<uint8_t>(std::clamp(fade, 0, 255)));
     if (!raw.Ready()) {
         state.SkipWithError("the pass's program is not linked");
         return;
     }
+    const GLint sunLocation = glGetUniformLocation(raw.Program(), "uLightCoordinate");
     for (auto _ : state) {
         // The occluder pass leaves the scene's matrices in the view block; the pass's own first
         // step puts the window's back.
@@ -491,6 +499,7 @@ void BM_LightScatterRawGL(benchmark::State &state) {
         zanRenderUtils::SetOrtho();
         state.ResumeTiming();
         raw.Bind();
+        glUniform3f(sunLocation, scene.SunScreenX(), scene.SunScreenY(), scene.SunScreenZ());
         zanRHI::cState->SetBlend(true);
         zanRHI::cState->SetBlendFormula(RSB_ONE, RDB_ONE, RSB_ZERO, RDB_ZERO);
         zanRHIRenderTarget *target = zanRenderSceneLocal::LightScatterTarget();
