@@ -9,7 +9,6 @@
 #include "renderer/material.h"
 #include "renderer/model.h"
 
-#include <cstring>
 #include <iterator>
 
 namespace {
@@ -22,12 +21,6 @@ constexpr float touchEpsilon = 1.024f;
 bool Overlap3(const zanBound &a, const zanBound &b) {
     return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y &&
            a.min.z <= b.max.z && b.min.z <= a.max.z;
-}
-
-float WordFloat(uint32_t word) {
-    float f = 0.0f;
-    memcpy(&f, &word, sizeof f);
-    return f;
 }
 
 float Distance2D(const zanVec3 &a, const zanVec3 &b) {
@@ -154,11 +147,11 @@ void zanCModel::CollideStaticCylinders() {
         }
         for (uint32_t i = 0; i < cell->numMeshes; i++) {
             const staticMesh_t &mesh = cell->meshes[i];
-            if (!(mesh.words[1] & SMF_CYLINDER)) {
+            if (!(mesh.flags & SMF_CYLINDER)) {
                 continue;
             }
-            const float cylinderRadius = WordFloat(mesh.words[3]);
-            const float cylinderHeight = WordFloat(mesh.words[4]);
+            const float cylinderRadius = mesh.cylinderRadius;
+            const float cylinderHeight = mesh.cylinderHeight;
             if (!(mesh.origin.z <= vEnd.z + height && vEnd.z <= mesh.origin.z + cylinderHeight)) {
                 continue;
             }
@@ -367,7 +360,7 @@ void zanCModel::CollidePolyMeshes() {
         for (uint32_t i = 0; i < cell->numMeshes; i++) {
             const staticMesh_t &mesh = cell->meshes[i];
             float f = 0.0f;
-            if (mesh.model == nullptr || (mesh.words[1] & (SMF_CYLINDER | SMF_NOPOLYCOLLISION)) ||
+            if (mesh.model == nullptr || (mesh.flags & (SMF_CYLINDER | SMF_NOPOLYCOLLISION)) ||
                 !Overlap3(mesh.bounds, sweepBound) || !mesh.bounds.Intersect(vStart, vEnd, f) || f < 0.0f) {
                 continue;
             }

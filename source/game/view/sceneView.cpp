@@ -56,11 +56,11 @@ class zanGameSceneWorld : public zanSceneWorld {
         out.bounds = &m->bounds;
         out.transform = &m->transform;
         out.model = m->model;
-        out.flags = m->words[1];
-        out.textureNumber = static_cast<int32_t>(m->words[0]);
-        out.radius = std::bit_cast<float>(m->words[3]);
-        out.height = std::bit_cast<float>(m->words[4]);
-        out.drawMask = m->words[5];
+        out.flags = m->flags;
+        out.textureNumber = m->textureNumber;
+        out.radius = m->cylinderRadius;
+        out.height = m->cylinderHeight;
+        out.drawMask = m->drawMask;
         return true;
     }
     bool CheckMeshVisibility(int sector, int cell, int mesh) override {

@@ -546,9 +546,12 @@ bool zanWorldLocal::LoadStaticMeshes() {
             m.rotation.w = F32(r + 36);
             m.bounds = zanBound(zanVec3(F32(r + 40), F32(r + 44), F32(r + 48)),
                                 zanVec3(F32(r + 52), F32(r + 56), F32(r + 60)));
-            for (int k = 0; k < 6; k++) {
-                m.words[k] = U32(r + 64 + 4 * k);
-            }
+            m.textureNumber = static_cast<int32_t>(U32(r + 64));
+            m.flags = U32(r + 68);
+            m.unusedWord = U32(r + 72);
+            m.cylinderRadius = F32(r + 76);
+            m.cylinderHeight = F32(r + 80);
+            m.drawMask = U32(r + 84);
             m.modelName = name != nullptr ? name : "";
             m.model = LoadMeshModel(m.modelName);
             m.rotation = staticMesh_t::NormalizedRotation(m.rotation);

@@ -147,7 +147,13 @@ struct staticMesh_t {
     zanVec3 scale;
     zanQuat rotation;
     zanBound bounds; // world space
-    uint32_t words[6];
+    // The record's six words, decoded once at load.
+    int32_t textureNumber; // 1-based; 0: none
+    uint32_t flags;        // SMF_ bits
+    uint32_t unusedWord;   // stored, never read
+    float cylinderRadius;  // with SMF_CYLINDER, the collision cylinder
+    float cylinderHeight;
+    uint32_t drawMask; // tested against the renderer's pass mask
     zanMatrix transform;
     // The model's path, and the model the world holds a reference to while the level is loaded:
     // null when it did not load or no renderer is up (the level data needs no GPU).
