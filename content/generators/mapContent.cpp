@@ -14,6 +14,7 @@
 // kind, cliffs, an L-shaped room and static meshes; the visibility baker's from a wall with a cube behind it.
 // The build runs it; nothing it writes is committed. The same arguments always give the same bytes.
 #include "core/archive.h"
+#include "game/world/spawnFlags.h"
 
 #include "generatedFile.h"
 #include "modelFile.h"
@@ -1009,7 +1010,7 @@ map_t Demo() {
     // Square (2, 2) of the floor, in its triangle below the diagonal.
     // The body is solid: shots and claws strike it.
     actor_t start = PlayerStart(300.0f, 260.0f, HallSector(300.0f, 260.0f));
-    start.spawnFlags1 = 0x1;
+    start.spawnFlags1 = SF1_SOLID;
     map.actors.push_back(start);
     // In view of the start (which faces +y), in the empty grid cell beyond the first pillar: a
     // creature facing the start, a solid crate, a crate hidden until its trigger and a marker
@@ -1017,24 +1018,24 @@ map_t Demo() {
     actor_t creature = Placed(101, 260.0f, 600.0f, 3.1416f, HallSector(260.0f, 600.0f), 7);
     creature.model = "models/creature.bin";
     creature.skin = "anims/creature_anim.bin";
-    creature.spawnFlags1 = 0x20000; // casts a shadow
+    creature.spawnFlags1 = SF1_CASTSHADOW;
     map.actors.push_back(creature);
     actor_t crate = Placed(200, 400.0f, 660.0f, 0.5f, HallSector(400.0f, 660.0f), 12);
-    crate.spawnFlags1 = 0x1 | 0x8; // solid, snapped to the floor
+    crate.spawnFlags1 = SF1_SOLID | SF1_SNAPTOFLOOR;
     crate.triggerDelay = 0.1f;
     map.actors.push_back(crate);
     actor_t hidden = Placed(202, 160.0f, 720.0f, 0.0f, HallSector(160.0f, 720.0f), 20);
     hidden.triggerAnimation = 1;
     hidden.triggerDelay = 0.5f;
-    hidden.spawnFlags1 = 0x8000000; // sets things off, stays in water
+    hidden.spawnFlags1 = SF1_TRIGGERSTUFF; // which also keeps it in water
     hidden.targetTID = 21;
     map.actors.push_back(hidden);
     actor_t marker = Placed(203, 330.0f, 800.0f, 0.0f, HallSector(330.0f, 800.0f), 21);
     marker.model = "models/pillar.bin";
-    marker.spawnFlags2 = 0x4000; // removed once its animation completes
+    marker.spawnFlags2 = SF2_REMOVEONCOMPLETION;
     map.actors.push_back(marker);
     actor_t far = Placed(101, 1400.0f, 300.0f, 3.1416f, HallSector(1400.0f, 300.0f), 7);
-    far.spawnFlags1 = 0x200000; // stationary
+    far.spawnFlags1 = SF1_STATIONARY;
     map.actors.push_back(far);
     // Out of the start's view and in nobody's way (neither is solid): smoke rising from the floor
     // behind the start, and wind gusting in the hall to its right.
@@ -1064,7 +1065,7 @@ map_t Demo() {
     const enemyRanges_t lurker = {640.0f, 1.2f, 512.0f, 204.8f, 819.2f, 92.16f, 1024.0f};
     actor_t enemy = Enemy(map, DEMO_ENEMY_TYPE, 1856.0f, 448.0f, 0.0f, -1.5708f, 50, lurker, 75);
     enemy.tid = DEMO_ENEMY_TID;
-    enemy.spawnFlags1 = 0x1 | 0x80000 | 0x20000; // solid; the normal melee set; casts a shadow
+    enemy.spawnFlags1 = SF1_SOLID | SF1_MELEEATTACK0 | SF1_CASTSHADOW;
     map.actors.push_back(enemy);
     map.visibility = VIS_FULL;
     return map;
@@ -1137,7 +1138,7 @@ map_t Arena() {
     }
 
     actor_t start = PlayerStart(1216.0f, 400.0f, SectorAt(map, 1216.0f, 400.0f));
-    start.spawnFlags1 = 0x1; // solid, as the demo level's
+    start.spawnFlags1 = SF1_SOLID; // as the demo level's
     map.actors.push_back(start);
     // Sight, field of view, loud and quiet hearing, range attack, melee, leash.
     const enemyRanges_t melee = {2048.0f, 1.2f, 1536.0f, 204.8f, 819.2f, 92.16f, 1536.0f};
@@ -1146,19 +1147,19 @@ map_t Arena() {
     const enemyRanges_t swimmer = {1536.0f, 0.785f, 1536.0f, 204.8f, 819.2f, 81.92f, 1024.0f};
     const enemyRanges_t regenerating = {2048.0f, 0.785f, 1536.0f, 204.8f, 819.2f, 81.92f, 2048.0f};
     actor_t claws = Enemy(map, 110, 704.0f, 1472.0f, 0.0f, 3.1416f, 50, melee, 75);
-    claws.spawnFlags1 = 0x1 | 0x80000 | 0x20000; // solid; the normal melee set; casts a shadow
+    claws.spawnFlags1 = SF1_SOLID | SF1_MELEEATTACK0 | SF1_CASTSHADOW;
     map.actors.push_back(claws);
     actor_t spitter = Enemy(map, 111, 1600.0f, 1088.0f, 0.0f, 3.1416f, 40, ranged, 100);
-    spitter.spawnFlags1 = 0x1 | 0x2 | 0x40 | 0x20000; // solid; range sets 1 and 2; casts a shadow
+    spitter.spawnFlags1 = SF1_SOLID | SF1_RANGEATTACK0 | SF1_RANGEATTACK1 | SF1_CASTSHADOW;
     map.actors.push_back(spitter);
     actor_t blinker = Enemy(map, 112, 704.0f, 2304.0f, 0.0f, 3.1416f, 45, teleporter, 60);
-    blinker.spawnFlags1 = 0x1 | 0x10000 | 0x80000 | 0x20000; // solid; teleports; melee; a shadow
+    blinker.spawnFlags1 = SF1_SOLID | SF1_CANTELEPORT | SF1_MELEEATTACK0 | SF1_CASTSHADOW;
     map.actors.push_back(blinker);
     actor_t diver = Enemy(map, 113, 1984.0f, 2112.0f, -128.0f, 3.1416f, 35, swimmer, 100);
-    diver.spawnFlags1 = 0x1 | 0x8000 | 0x80000; // solid; its corpse floats; the normal melee set
+    diver.spawnFlags1 = SF1_SOLID | SF1_FLOATINGCORPSE | SF1_MELEEATTACK0;
     map.actors.push_back(diver);
     actor_t revenant = Enemy(map, 114, 1728.0f, 448.0f, 0.0f, -1.5708f, 70, regenerating, 100);
-    revenant.spawnFlags1 = 0x1 | 0x400000 | 0x80000 | 0x20000; // solid; regenerates; melee; a shadow
+    revenant.spawnFlags1 = SF1_SOLID | SF1_REGENERATES | SF1_MELEEATTACK0 | SF1_CASTSHADOW;
     revenant.regenerations = 2; // the placement's count, which wins over the definition's 3
     map.actors.push_back(revenant);
     return map;

@@ -9,6 +9,7 @@
 #include "game/base/gameDefs.h"
 #include "game/base/gameInterface.h"
 #include "game/collision/actor.h"
+#include "game/world/spawnFlags.h"
 #include "math/matrix.h"
 #include "math/zmath.h"
 #include "renderer/renderModel.h"
@@ -329,31 +330,31 @@ void zanActor::SetSpawnParams(mapActor_t *record) {
     // Bits are only ever added.
     const uint32_t f1 = static_cast<uint32_t>(spawnFlags1);
     const uint32_t f2 = static_cast<uint32_t>(spawnFlags2);
-    if (f1 & 0x1) {
+    if (f1 & SF1_SOLID) {
         flags |= AF_SOLID;
     }
-    if (f1 & 0x8) {
+    if (f1 & SF1_SNAPTOFLOOR) {
         flags |= AF_SNAPTOFLOOR;
     }
-    if (f1 & 0x20000) {
+    if (f1 & SF1_CASTSHADOW) {
         flags |= AF_CASTSHADOW;
     }
-    if (f1 & 0x8000000) {
+    if (f1 & SF1_TRIGGERSTUFF) {
         flags |= AF_TRIGGERSTUFF | AF_STAYINWATER;
     }
-    if (f1 & 0x200000) {
+    if (f1 & SF1_STATIONARY) {
         flags |= AF_STATIONARY;
     }
-    if (f1 & 0x800000) {
+    if (f1 & SF1_AVOIDWATER) {
         flags |= AF_AVOIDWATER;
     }
-    if (f1 & 0x20) {
+    if (f1 & SF1_WALKWALLS) {
         clipFlags |= CF_WALKWALLS;
     }
-    if (f2 & 0x8000) {
+    if (f2 & SF2_NOBLOOD) {
         flags |= AF_NOBLOOD;
     }
-    if (f2 & 0x4000) {
+    if (f2 & SF2_REMOVEONCOMPLETION) {
         flags |= AF_REMOVEONCOMPLETION;
     }
 }

@@ -10,6 +10,7 @@
 #include "game/actors/scriptObject.h"
 #include "game/anim/animState.h"
 #include "game/collision/actor.h"
+#include "game/world/spawnFlags.h"
 #include "math/random.h"
 #include "math/zmath.h"
 #include "renderer/renderModel.h"
@@ -19,13 +20,6 @@
 #include <initializer_list>
 
 namespace {
-
-// The placement's spawn flags that the events read.
-constexpr int32_t SF1_IMPACTKILLS = 0x4000000; // an impact fast enough kills outright
-constexpr int32_t SF2_HOLDTRIGGERANIM = 0x10000;
-constexpr int16_t SF3_MARKONACTIVATE = 0x2;
-constexpr int16_t SF3_IDLEANIM = 0x20;
-constexpr int16_t SF3_SHOWNBEFORETRIGGER = 0x400;
 
 // Trigger animations are numbered from 1 in the placement and from 200 in the model.
 constexpr int TRIGGER_ANIM_BASE = 199;
@@ -307,7 +301,7 @@ void zanActor::ResetTriggerAnimation() {
 void zanActor::OnBeginLevel() {
     if (mapActor != nullptr) {
         ResetTriggerAnimation();
-        if ((spawnFlags3 & SF3_IDLEANIM) && animState->CheckAnimID(ANIM_PLACED_IDLE)) {
+        if ((spawnFlags3 & SF3_NOTHINK) && animState->CheckAnimID(ANIM_PLACED_IDLE)) {
             animState->Set(ANIM_PLACED_IDLE, zanRand::Range(2.0f, 4.0f),
                            ANF_LOOP | ANF_NOINTERRUPT | ANF_ROOTMOTION);
         }

@@ -10,6 +10,7 @@
 #include "game/base/managers.h"
 #include "game/collision/actor.h"
 #include "game/world/playerBody.h"
+#include "game/world/spawnFlags.h"
 #include "math/angle.h"
 #include "math/matrix.h"
 #include "math/zmath.h"
@@ -171,7 +172,8 @@ void zanActor::Tick() {
 }
 
 void zanActor::UpdateMovement() {
-    if (sector == nullptr || (flags & (AF_HOLDTRIGGERANIM | AF_TRIGGERNAIMDELAY)) || (spawnFlags3 & 0x20)) {
+    if (sector == nullptr || (flags & (AF_HOLDTRIGGERANIM | AF_TRIGGERNAIMDELAY)) ||
+        (spawnFlags3 & SF3_NOTHINK)) {
         return;
     }
     const float speed = zanGame::GameSpeed();

@@ -12,6 +12,7 @@
 #include "game/base/objectList.h"
 #include "game/collision/actor.h"
 #include "game/world/playerBody.h"
+#include "game/world/spawnFlags.h"
 
 namespace {
 
@@ -203,6 +204,8 @@ class zanSceneActorsLocal : public zanSceneActors {
         }
         return nullptr;
     }
+
+    static_assert(SF3_HIDDENINCAMERA == SSF3_HIDDENINCAMERA, "the renderer reads the placement's word");
 
     void GetActor(const zanActor *actor, sceneActor_t &out) override {
         out.flags = actor->flags;

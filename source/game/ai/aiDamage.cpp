@@ -9,6 +9,7 @@
 #include "game/anim/animState.h"
 #include "game/collision/fx.h"
 #include "game/collision/puppet.h"
+#include "game/world/spawnFlags.h"
 #include "game/world/world.h"
 #include "math/random.h"
 #include "math/zmath.h"
@@ -22,12 +23,6 @@ constexpr int LOOPED = ANF_LOOP | ANF_ROOTMOTION;
 constexpr int AI_ANIM_BLAST = 60;
 // A landing animation is its knockback animation's ID plus this.
 constexpr int KNOCKBACK_LANDING = 95;
-constexpr int32_t SF1_REGENERATES = 0x400000;
-constexpr int32_t SF1_REGENERATEANIM = static_cast<int32_t>(0x80000000u);
-constexpr int32_t SF2_HOLDTRIGGERANIM = 0x10000;
-constexpr int16_t SF3_REGENERATEATSTART = 0x4;
-constexpr int16_t SF3_NOTHINK = 0x20;
-constexpr int16_t SF3_NONVIOLENT = 0x80;
 constexpr float MELT_POINT = 2.5f;
 constexpr int KILL_AMOUNT = 99999;
 

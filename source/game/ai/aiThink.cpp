@@ -7,6 +7,7 @@
 #include "game/anim/animState.h"
 #include "game/base/gameInterface.h"
 #include "game/world/playerBody.h"
+#include "game/world/spawnFlags.h"
 #include "game/world/world.h"
 #include "math/angle.h"
 #include "math/random.h"
@@ -78,7 +79,7 @@ void zanAI::Tick() {
         }
     }
     zanActor::Tick();
-    if ((spawnFlags3 & 0x20) || (flags & (AF_DISABLED | AF_TRIGGERANIMATION | AF_TRIGGERNAIMDELAY))) {
+    if ((spawnFlags3 & SF3_NOTHINK) || (flags & (AF_DISABLED | AF_TRIGGERANIMATION | AF_TRIGGERNAIMDELAY))) {
         return;
     }
     const int water = GetWaterLevel();
@@ -117,7 +118,7 @@ void zanAI::Tick() {
             return;
         }
         if (SettleTest(*this, animFlags) != 0 && water >= 2) {
-            if (spawnFlags1 & 0x8000) {
+            if (spawnFlags1 & SF1_FLOATINGCORPSE) {
                 FloatInWater();
             } else {
                 SinkInWater();
@@ -218,13 +219,13 @@ bool zanAI::Behave(int water) {
             aiFlags |= AIF_FIRSTATTACK;
         }
     }
-    if ((spawnFlags1 & 0x200) && Target() != nullptr) {
+    if ((spawnFlags1 & SF1_FOLLOWLEADER) && Target() != nullptr) {
         FollowLeader();
     } else if (flags & AF_STATIONARY) {
         agitationTime = 0.0f;
         IncreaseAgitation(300, 300);
         CheckRangeAttack();
-    } else if (spawnFlags3 & 0x8) {
+    } else if (spawnFlags3 & SF3_POSEONLY) {
         animState->Blend(AI_ANIM_WALK, animSpeed * animScalar, 10.0f, LOOPED);
         bReturnToRest = false;
     } else if (level == 0) {
@@ -358,7 +359,7 @@ bool zanAI::FindTarget(zanActor *candidate) {
 }
 
 void zanAI::CheckTarget() {
-    if (spawnFlags1 & 0x2000) {
+    if (spawnFlags1 & SF1_TARGETPLAYER) {
         if (Target() == nullptr) {
             if (zanWorldObject *body = zanGame::PlayerBody()) {
                 SetTarget(body);
@@ -375,7 +376,7 @@ void zanAI::CheckTarget() {
 
 void zanAI::TargetAttacker(zanActor *actor) {
     if (actor == nullptr || actor == Target() || actor->defType == defType ||
-        (actor->spawnFlags1 & 0x10000000)) {
+        (actor->spawnFlags1 & SF1_NORETALIATION)) {
         return;
     }
     SetTarget(actor);

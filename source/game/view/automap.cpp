@@ -10,6 +10,7 @@
 #include "game/player/pickup.h"
 #include "game/view/camera.h"
 #include "game/world/playerBody.h"
+#include "game/world/spawnFlags.h"
 #include "game/world/visitStamps.h"
 #include "game/world/world.h"
 #include "game/world/worldObject.h"
@@ -297,7 +298,8 @@ bool zanAutomap::ObjectArrow(const zanWorldObject *object, bool mapAll, automapA
     }
     // Actors that wait for a trigger, and placements marked to stay off the map, are not shown.
     const zanActor *actor = static_cast<const zanActor *>(object);
-    if ((actor->flags & (AF_TRIGGERANIMATION | AF_TRIGGERNAIMDELAY)) || (actor->spawnFlags2 & 0x100000)) {
+    if ((actor->flags & (AF_TRIGGERANIMATION | AF_TRIGGERNAIMDELAY)) ||
+        (actor->spawnFlags2 & SF2_HIDDENONAUTOMAP)) {
         return false;
     }
     if (!mapAll) {

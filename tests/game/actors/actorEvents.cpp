@@ -9,6 +9,7 @@
 #include "game/base/hubProgress.h"
 #include "game/base/objectList.h"
 #include "game/base/scriptSystem.h"
+#include "game/world/spawnFlags.h"
 #include "game/world/world.h"
 #include "social/socialAchievements.h"
 #include "support/printCapture.h"
@@ -199,7 +200,7 @@ TEST(ActorEvents, ImpactDamageScalesWithTheInflictorsSpeed) {
     EXPECT_EQ(1, drop(plain, 1));
     thrown->vVelocity = zanVec3(1.0f, 0.0f, 0.0f);
     actorPtr_t mortal = NewActor(30000);
-    mortal->spawnFlags1 = 0x4000000;
+    mortal->spawnFlags1 = SF1_IMPACTKILLS;
     mortal->OnDamage(thrown.get(), &plain, 1);
     EXPECT_EQ(-32768, mortal->health);
     EXPECT_TRUE(mortal->flags & AF_WOUNDEDMORTALLY);
@@ -433,8 +434,8 @@ TEST(ActorEvents, TriggerAnimationPlacementsWaitHiddenForTheirTrigger) {
         {0, 0.0f, 0, 0, 0},
         {3, 0.0f, 0, 0, waiting},
         {3, 0.5f, 0, 0, waiting | AF_TRIGGERNAIMDELAY},
-        {3, 0.0f, 0, 0x400, AF_TRIGGERANIMATION},
-        {3, 0.0f, 0x10000, 0, waiting | AF_HOLDTRIGGERANIM},
+        {3, 0.0f, 0, SF3_SHOWNBEFORETRIGGER, AF_TRIGGERANIMATION},
+        {3, 0.0f, SF2_HOLDTRIGGERANIM, 0, waiting | AF_HOLDTRIGGERANIM},
     };
     for (const Case &c : cases) {
         mapActor_t record{};
@@ -518,7 +519,7 @@ TEST_F(ActorPersistence, RestoreRemovesAMarkedActorWhoseJobIsDone) {
 
 TEST_F(ActorPersistence, ActivationMarksThePlacementWhenItAsks) {
     actorPtr_t remembered = Placed(0);
-    remembered->spawnFlags3 = 0x2;
+    remembered->spawnFlags3 = SF3_MARKONACTIVATE;
     actorPtr_t forgotten = Placed(1);
     remembered->Trigger(nullptr);
     forgotten->Trigger(nullptr);

@@ -10,6 +10,7 @@
 #include "game/base/objectList.h"
 #include "game/collision/actor.h"
 #include "game/world/actorFactory.h"
+#include "game/world/spawnFlags.h"
 #include "math/zmath.h"
 #include "renderer/model.h"
 #include "renderer/renderModel.h"
@@ -257,12 +258,13 @@ TEST_F(ActorSpawn, APlacementRecordIsCopiedInAndOnlyAddsFlags) {
         uint32_t expectedFlags, expectedClipFlags;
     };
     const Case cases[] = {
-        {"solid, sets things off", 0x1 | 0x8000000, 0,
+        {"solid, sets things off", SF1_SOLID | SF1_TRIGGERSTUFF, 0,
          AF_HIDDEN | AF_SOLID | AF_TRIGGERSTUFF | AF_STAYINWATER, 0},
-        {"snapped, shadow, stationary, avoids water", 0x8 | 0x20000 | 0x200000 | 0x800000, 0,
+        {"snapped, shadow, stationary, avoids water",
+         SF1_SNAPTOFLOOR | SF1_CASTSHADOW | SF1_STATIONARY | SF1_AVOIDWATER, 0,
          AF_HIDDEN | AF_SNAPTOFLOOR | AF_CASTSHADOW | AF_STATIONARY | AF_AVOIDWATER, 0},
-        {"walks walls", 0x20, 0, AF_HIDDEN, CF_WALKWALLS},
-        {"no blood, removed on completion", 0, 0x8000 | 0x4000,
+        {"walks walls", SF1_WALKWALLS, 0, AF_HIDDEN, CF_WALKWALLS},
+        {"no blood, removed on completion", 0, SF2_NOBLOOD | SF2_REMOVEONCOMPLETION,
          AF_HIDDEN | AF_NOBLOOD | AF_REMOVEONCOMPLETION, 0},
         {"unknown bits", 0x2 | 0x10, 0x1, AF_HIDDEN, 0},
     };

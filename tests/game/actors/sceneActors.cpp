@@ -10,6 +10,7 @@
 #include "game/base/managers.h"
 #include "game/base/objectList.h"
 #include "game/collision/actor.h"
+#include "game/world/spawnFlags.h"
 #include "renderer/renderModel.h"
 #include "support/serviceSwap.h"
 #include "support/testPlayer.h"
@@ -316,7 +317,7 @@ TEST_F(SceneActors, TheDrawRecordCopiesTheActor) {
     EXPECT_FALSE(record.enemy);
 
     actor.flags = AF_CASTSHADOW | AF_NODRAW;
-    actor.spawnFlags3 = 0x800;
+    actor.spawnFlags3 = SF3_HIDDENINCAMERA;
     actor.vOrigin = zanVec3(10.0f, 20.0f, 30.0f);
     actor.bound = zanBound(zanVec3(-5, -6, 0), zanVec3(5, 6, 70));
     actor.radius = 12.0f;

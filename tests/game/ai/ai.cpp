@@ -4,6 +4,7 @@
 // the view the rooms below read of an enemy.
 #include "framework/log.h"
 #include "game/actors/enemyState.h"
+#include "game/world/spawnFlags.h"
 #include "game/world/world.h"
 
 #include "aiFixture.h"
@@ -151,9 +152,11 @@ TEST_F(AI, TheLevelStartCopiesTheRecordsParametersAsTheyAreAndAddsItsSpawnFlags)
     PutFloat(record, 76, 5000.0f); // attackRange
     PutFloat(record, 100, 6000.0f);
     PutFloat(record, 104, 7000.0f);
-    record.spawnFlags1 = 0x2 | 0x40 | 0x10000 | 0x80000 | 0x100000;
-    record.spawnFlags2 = 0x20000 | 0x40000 | 0x1000000 | 0x2000000 | 0x40000000 | 0x200000;
-    record.spawnFlags3 = 0x100 | 0x200 | 0x20;
+    record.spawnFlags1 =
+        SF1_RANGEATTACK0 | SF1_RANGEATTACK1 | SF1_CANTELEPORT | SF1_MELEEATTACK0 | SF1_MELEEATTACK1;
+    record.spawnFlags2 = SF2_RANGEATTACK6 | SF2_RANGEATTACK7 | SF2_RANGEATTACK4 | SF2_RANGEATTACK5 |
+                         SF2_RANGEATTACK2 | SF2_ALTSTANCE;
+    record.spawnFlags3 = SF3_RANGEATTACK8 | SF3_RANGEATTACK9 | SF3_NOTHINK;
     zanAI *ai = Spawn(&definition);
     ai->mapActor = &record;
     ai->attackBits = 0x8; // kept: the flags only add

@@ -5,6 +5,7 @@
 #include "framework/dict.h"
 #include "game/actors/actorFxLocal.h"
 #include "game/ai/aiAnims.h"
+#include "game/world/spawnFlags.h"
 #include "game/world/world.h"
 #include "math/random.h"
 
@@ -347,8 +348,8 @@ TEST_F(AICorpse, ACorpseKilledOffByItsRegenerationJumpStaysDead) {
 TEST_F(AICorpse, ACorpseDecaysRegeneratesAndComesBackWithTheHealthOfANewEnemy) {
     Model model({0});
     aiPtr_t ai = Corpse(model, 64.0f);
-    ai->spawnFlags1 = 0x400000;
-    ai->spawnFlags3 = 0x4; // back where it started
+    ai->spawnFlags1 = SF1_REGENERATES;
+    ai->spawnFlags3 = SF3_REGENERATEATSTART;
     ai->vStartOrigin = zanVec3(64.0f, 64.0f, 0.0f);
     ai->regenerate = 1;
     ai->deadThreshold = 0.0f;
@@ -400,7 +401,7 @@ TEST_F(AICorpse, ACorpseDecaysRegeneratesAndComesBackWithTheHealthOfANewEnemy) {
               spawned);
     // Without regenerations left a corpse never decays.
     aiPtr_t lasting = Corpse(model, 64.0f);
-    lasting->spawnFlags1 = 0x400000;
+    lasting->spawnFlags1 = SF1_REGENERATES;
     lasting->deadThreshold = 0.0f;
     for (int i = 0; i < 300; i++) {
         lasting->UpdateRegeneration();
@@ -457,7 +458,7 @@ TEST(AISleep, ASleepingCorpseIsRemovedAndASleepingEnemyCalmsDown) {
         {"corpse", true, AIF_NOTHINK, 0, true, true},
         {"alive", false, AIF_DAMAGEPANIC, 0, false, true},
         {"teleporting corpse", true, AIF_NOTHINK | AIF_TELEPORTING, 0, false, false},
-        {"not thinking by placement", true, AIF_NOTHINK, 0x20, false, false},
+        {"not thinking by placement", true, AIF_NOTHINK, SF3_NOTHINK, false, false},
     };
     for (const Case &c : cases) {
         aiPtr_t ai = NewAI(model);

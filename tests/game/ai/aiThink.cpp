@@ -2,6 +2,7 @@
 // (sight range, field of view, the 64-tic rule), the target check, the attacker as target,
 // idling back to the leash, disco mode and the draw-range freeze.
 #include "game/ai/aiAnims.h"
+#include "game/world/spawnFlags.h"
 #include "game/world/world.h"
 #include "math/zmath.h"
 #include "support/serviceSwap.h"
@@ -190,7 +191,7 @@ TEST_F(AIFindTarget, TheCheckDropsADeadTargetAndTheSpawnFlagTargetsTheBody) {
     EXPECT_EQ(0, target->refCount);
 
     zanTest::RecordPlayer player;
-    ai->spawnFlags1 = 0x2000;
+    ai->spawnFlags1 = SF1_TARGETPLAYER;
     {
         zanTest::ServiceSwap<zanPlayer> none(zanGame::cPlayer, nullptr);
         ai->CheckTarget();
@@ -211,7 +212,7 @@ TEST_F(AIFindTarget, AnAttackerOfAnotherTypeBecomesTheTarget) {
     kin->defType = 110;
     zanActor *shielded = static_cast<zanActor *>(zanObject::Create("zanActor"));
     shielded->Spawn();
-    shielded->spawnFlags1 = 0x10000000;
+    shielded->spawnFlags1 = SF1_NORETALIATION;
     target->defType = 111;
     ai->TargetAttacker(nullptr);
     ai->TargetAttacker(kin);

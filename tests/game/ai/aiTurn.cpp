@@ -4,6 +4,7 @@
 // a locked player left alone, leaders that die, and attention calls heard along the caller's
 // path down the object tree.
 #include "game/ai/aiAnims.h"
+#include "game/world/spawnFlags.h"
 #include "game/world/world.h"
 #include "math/random.h"
 #include "math/zmath.h"
@@ -325,7 +326,7 @@ TEST(AITurn, AFollowerOfADeadLeaderLetsGoAndGrowsAgitated) {
     Model model({0});
     zanActor leader;
     aiPtr_t ai = NewAI(model);
-    ai->spawnFlags1 = 0x200 | 0x4;
+    ai->spawnFlags1 = SF1_FOLLOWLEADER | SF1_CALLSATTENTION;
     ai->SetTarget(&leader);
     leader.health = 0;
     ai->FollowLeader();
@@ -361,7 +362,7 @@ TEST_F(AITurnMap, AnAttentionCallReachesTheEnemiesAlongTheCallersPathAndNeverThe
     aiPtr_t caller = NewAI(model);
     caller->radius = 20.0f;
     caller->loudRange = 1.0e8f;
-    caller->spawnFlags1 = 0x4;
+    caller->spawnFlags1 = SF1_CALLSATTENTION;
     zanTestAI::Place(*caller, zanVec3(560.0f, 64.0f, 0.0f));
     ASSERT_NE(nullptr, caller->areaNode);
     ASSERT_FALSE(caller->areaNode->IsLeaf());

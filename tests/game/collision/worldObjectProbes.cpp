@@ -6,6 +6,7 @@
 
 #include "framework/dict.h"
 #include "game/base/gameDefs.h"
+#include "game/world/spawnFlags.h"
 #include "math/matrix.h"
 #include "math/random.h"
 
@@ -174,7 +175,7 @@ TEST_F(WorldObjectProbesTest, MoveToPositionTakesAnActorsWaterFlag) {
         int32_t spawnFlags1;
         bool entersWater;
     };
-    const Case cases[] = {{0, true}, {0x2000000, false}};
+    const Case cases[] = {{0, true}, {SF1_NOENTERWATER, false}};
     for (const Case &c : cases) {
         zanActor actor;
         actor.spawnFlags1 = c.spawnFlags1;
