@@ -29,6 +29,7 @@
 
 #include "support/allocationCount.h"
 #include "support/benchLevel.h"
+#include "support/walkFlags.h"
 
 #include <benchmark/benchmark.h>
 
@@ -45,7 +46,7 @@ constexpr float SPEED = 2.0f;
 // Every run walks the same ten seconds from the same placement, so that the actor tic and the
 // moves alone meet the same walls and crowds.
 constexpr int TICS = 600;
-constexpr uint32_t walkFlags = 0x16006D05 | CF_USEWALLRADIUS; // a walking body's clip flags
+constexpr uint32_t walkFlags = zanBench::BODY_WALK_FLAGS | CF_USEWALLRADIUS;
 
 class benchActor_t : public zanActor {
   public:

@@ -10,6 +10,7 @@
 #include "game/world/worldObject.h"
 #include "math/zmath.h"
 #include "support/benchMain.h"
+#include "support/walkFlags.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,8 +24,13 @@ class walker_t : public zanWorldObject {
     }
 };
 
-constexpr uint32_t walkFlags = 0x16006D05 | CF_USEWALLRADIUS; // the player's body walking
-constexpr uint32_t traceFlags = 0x1C0243E7;                   // a line-of-sight probe
+constexpr uint32_t walkFlags = zanBench::BODY_WALK_FLAGS | CF_USEWALLRADIUS;
+// A line-of-sight probe.
+constexpr uint32_t traceFlags = CF_CLIPEDGES | CF_IGNOREBLOCKERS | CF_DROPOFF | CF_NOCLIPSTATICS |
+                                CF_NOCLIPACTORS | CF_WALKWALLS | CF_COLLIDEFLOORS | CF_HITSCAN |
+                                CF_COLLIDEHEIGHT | CF_NOCOLLIDEFUNC | CF_ALLOWRESTRICTEDAREAS | CF_ACTORMOVE |
+                                CF_USEBRIDGES;
+static_assert(traceFlags == 0x1C0243E7u);
 
 bool LoadFrom(benchmark::State &state, const char *folder, const char *name) {
     zan::cvarBasePath.Set(folder);

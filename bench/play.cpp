@@ -19,6 +19,7 @@
 #include "game/world/world_local.h"
 #include "math/zmath.h"
 #include "support/benchMain.h"
+#include "support/walkFlags.h"
 
 #include "../tests/support/testPlayer.h"
 
@@ -148,7 +149,7 @@ class Walker : public zanWorldObject {
     void Tick() override {
         zanWorldObject::Tick();
         vMovement = zanVec3(zanMath::Sin(heading) * 2.0f, zanMath::Cos(heading) * 2.0f, -0.75f);
-        zanGame::cCModel->MoveObject(this, 0x16006D05 | CF_USEWALLRADIUS);
+        zanGame::cCModel->MoveObject(this, zanBench::BODY_WALK_FLAGS | CF_USEWALLRADIUS);
         heading += (zanGame::cCModel->ClipResult() & (CR_WALL | CR_STATIC | CR_ACTOR)) ? 2.1f : 0.01f;
     }
     float heading = 0.0f;

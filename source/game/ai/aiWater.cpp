@@ -9,6 +9,7 @@
 #include "game/anim/animState.h"
 #include "game/collision/cmodel.h"
 #include "game/world/playerBody.h"
+#include "game/world/spawnFlags.h"
 #include "game/world/world.h"
 #include "math/random.h"
 #include "math/zmath.h"
@@ -20,6 +21,16 @@ constexpr int AI_ANIM_SINK = 2507;
 constexpr int AI_ANIM_SUNK = 2508;
 constexpr int AI_ANIM_FLOAT_UNDER = 2512;
 constexpr int AI_ANIM_FLOAT_OVER = 2513;
+// The clip flags of the teleport's slide, like an actor's own slide: a light body starts from a
+// lighter set, and unless its own clip flags allow restricted areas only the kept bits stay.
+constexpr uint32_t TELEPORT_CLIP =
+    CF_CLIPEDGES | CF_DROPOFF | CF_WALKWALLS | CF_NOSTEPDOWN | CF_NOCOLLIDEFUNC | CF_ALLOWRESTRICTEDAREAS;
+constexpr uint32_t TELEPORT_CLIP_LIGHT =
+    CF_CLIPEDGES | CF_NOSTEPDOWN | CF_NOSLOPESTEP | CF_NOCOLLIDEFUNC | CF_ALLOWRESTRICTEDAREAS;
+constexpr uint32_t TELEPORT_CLIP_KEPT = CF_CLIPEDGES | CF_DROPOFF | CF_NOENTERWATER | CF_WALKWALLS |
+                                        CF_NOSTEPDOWN | CF_NOSLOPESTEP | CF_NOCOLLIDEFUNC | CF_USEWALLRADIUS;
+static_assert(TELEPORT_CLIP == 0x4021085u && TELEPORT_CLIP_LIGHT == 0x4023001u &&
+              TELEPORT_CLIP_KEPT == 0x22308du);
 constexpr uint32_t TELEPORT_STATES =
     AIF_TELEPORTAWAY | AIF_TELEPORTMOVESLOW | AIF_TELEPORTING | AIF_TELEPORTIN;
 
@@ -123,7 +134,7 @@ void zanAI::Teleporting() {
         return;
     }
     aiFlags |= AIF_TELEPORTING;
-    if (spawnFlags1 & 0x40000) {
+    if (spawnFlags1 & SF1_TELEPORTSLOW) {
         aiFlags |= AIF_TELEPORTMOVESLOW;
         teleportTime = zanRand::Float() * 3.0f + 1.5f;
         return;
@@ -191,13 +202,13 @@ bool zanAI::TeleportAtLocation(const zanVec3 &point) {
     const float angle = static_cast<float>(zanRand::Max(10)) * 36.0f * zanMath::rad;
     vMovement = zanVec3(point.x + zanMath::Sin(angle) * distance - vOrigin.x,
                         point.y + zanMath::Cos(angle) * distance - vOrigin.y, 0.0f);
-    uint32_t clip = (spawnFlags1 & 0x4000000) ? 0x4023001u : 0x4021085u;
-    clip |= clipFlags & 0x200000u;
-    if (spawnFlags1 & 0x2000000) {
-        clip |= 0x8u;
+    uint32_t clip = (spawnFlags1 & SF1_IMPACTKILLS) ? TELEPORT_CLIP_LIGHT : TELEPORT_CLIP;
+    clip |= clipFlags & CF_USEWALLRADIUS;
+    if (spawnFlags1 & SF1_NOENTERWATER) {
+        clip |= CF_NOENTERWATER;
     }
-    if (!(clipFlags & 0x4000000u)) {
-        clip &= 0x22308du;
+    if (!(clipFlags & CF_ALLOWRESTRICTEDAREAS)) {
+        clip &= TELEPORT_CLIP_KEPT;
     }
     if (zanGame::cCModel != nullptr) {
         zanGame::cCModel->MoveObject(this, clip);

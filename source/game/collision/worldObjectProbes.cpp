@@ -9,21 +9,31 @@
 #include "game/collision/actor.h"
 #include "game/collision/cmodel.h"
 #include "game/collision/probeRestore.h"
+#include "game/world/spawnFlags.h"
 #include "math/random.h"
 #include "math/zmath.h"
 
 namespace {
 
 // The clip flags of each service before the caller's exclusions.
-constexpr uint32_t MOVE_FLAGS = 0x1C023285u;
-constexpr uint32_t SECTOR_PROBE_FLAGS = 0x140A02FFu;
-constexpr uint32_t SIGHT_FLAGS = 0x1C0243E7u;
-// An actor's slide: spawn flag 0x4000000 starts it from a lighter set, 0x2000000 keeps it out of
-// the water, and unless its own clip flags allow restricted areas only these bits stay.
-constexpr uint32_t ACTOR_MOVE_FLAGS_LIGHT = 0x14023201u;
-constexpr uint32_t ACTOR_MOVE_KEPT = 0x1822328Du;
-constexpr int32_t SPAWN_LIGHT_MOVE = 0x4000000;
-constexpr int32_t SPAWN_NO_ENTER_WATER = 0x2000000;
+constexpr uint32_t MOVE_FLAGS = CF_CLIPEDGES | CF_DROPOFF | CF_WALKWALLS | CF_HITSCAN | CF_NOSTEPDOWN |
+                                CF_NOSLOPESTEP | CF_NOCOLLIDEFUNC | CF_ALLOWRESTRICTEDAREAS | CF_ACTORMOVE |
+                                CF_USEBRIDGES;
+constexpr uint32_t SECTOR_PROBE_FLAGS = CF_CLIPEDGES | CF_IGNOREBLOCKERS | CF_DROPOFF | CF_NOENTERWATER |
+                                        CF_NOEXITWATER | CF_NOCLIPSTATICS | CF_NOCLIPACTORS | CF_WALKWALLS |
+                                        CF_HITSCAN | CF_NOCOLLIDEFUNC | CF_NOCEILINGADJUST |
+                                        CF_ALLOWRESTRICTEDAREAS | CF_USEBRIDGES;
+constexpr uint32_t SIGHT_FLAGS = CF_CLIPEDGES | CF_IGNOREBLOCKERS | CF_DROPOFF | CF_NOCLIPSTATICS |
+                                 CF_NOCLIPACTORS | CF_WALKWALLS | CF_COLLIDEFLOORS | CF_HITSCAN |
+                                 CF_COLLIDEHEIGHT | CF_NOCOLLIDEFUNC | CF_ALLOWRESTRICTEDAREAS |
+                                 CF_ACTORMOVE | CF_USEBRIDGES;
+// An actor's slide: a light body starts from a lighter set, and unless its own clip flags allow
+// restricted areas only these bits stay.
+constexpr uint32_t ACTOR_MOVE_FLAGS_LIGHT = (MOVE_FLAGS & ~(CF_DROPOFF | CF_WALKWALLS | CF_ACTORMOVE));
+constexpr uint32_t ACTOR_MOVE_KEPT =
+    (MOVE_FLAGS & ~CF_ALLOWRESTRICTEDAREAS) | CF_NOENTERWATER | CF_USEWALLRADIUS;
+static_assert(MOVE_FLAGS == 0x1C023285u && SECTOR_PROBE_FLAGS == 0x140A02FFu && SIGHT_FLAGS == 0x1C0243E7u &&
+              ACTOR_MOVE_FLAGS_LIGHT == 0x14023201u && ACTOR_MOVE_KEPT == 0x1822328Du);
 // The eye height of both ends of a line of sight, in heights of each object.
 constexpr float EYE_HEIGHT = 0.8f;
 // Aims go this far above the target's origin (its middle rather than its feet).
@@ -36,9 +46,9 @@ uint32_t MoveFlags(const zanWorldObject &object) {
         return MOVE_FLAGS;
     }
     const zanActor &actor = static_cast<const zanActor &>(object);
-    uint32_t flags = (actor.spawnFlags1 & SPAWN_LIGHT_MOVE) ? ACTOR_MOVE_FLAGS_LIGHT : MOVE_FLAGS;
+    uint32_t flags = (actor.spawnFlags1 & SF1_IMPACTKILLS) ? ACTOR_MOVE_FLAGS_LIGHT : MOVE_FLAGS;
     flags |= actor.clipFlags & CF_USEWALLRADIUS;
-    if (actor.spawnFlags1 & SPAWN_NO_ENTER_WATER) {
+    if (actor.spawnFlags1 & SF1_NOENTERWATER) {
         flags |= CF_NOENTERWATER;
     }
     if (!(actor.clipFlags & CF_ALLOWRESTRICTEDAREAS)) {

@@ -10,6 +10,7 @@
 #include "game/anim/animState.h"
 #include "game/base/objectList.h"
 #include "game/collision/cmodel.h"
+#include "game/world/spawnFlags.h"
 #include "math/zmath.h"
 #include "renderer/renderModel.h"
 
@@ -286,7 +287,7 @@ TEST_F(ActorTickMap, HeldDormantOrUnmovableActorsDoNotMove) {
         {"dormant", AF_DORMANT, 0, false},
         {"held for its trigger animation", AF_HOLDTRIGGERANIM, 0, false},
         {"waiting for its trigger", AF_TRIGGERNAIMDELAY, 0, false},
-        {"placed not to move", 0, 0x20, false},
+        {"placed not to move", 0, SF3_NOTHINK, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -351,7 +352,8 @@ TEST_F(ActorTickMap, CorpsesSlideDownSteepFloorsAndWallWalkersStayOnThem) {
         corpse.clipFlags = CF_CLIPEDGES;
         const zanVec3 start = corpse.vOrigin;
         corpse.Tick();
-        EXPECT_EQ(CF_CLIPEDGES | 0x8000140u, zanGame::cCModel->clipFlags);
+        EXPECT_EQ(CF_CLIPEDGES | CF_NOCLIPACTORS | CF_COLLIDEFLOORS | CF_ACTORMOVE,
+                  zanGame::cCModel->clipFlags);
         EXPECT_GT(corpse.vVelocity.x, 1.0f);
         EXPECT_NEAR(0.0f, corpse.vVelocity.y, 1e-5f);
         EXPECT_GT(corpse.vOrigin.x, start.x);

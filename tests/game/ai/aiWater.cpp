@@ -176,7 +176,7 @@ TEST_F(AIWater, AJumpIntoAPitOrARestrictedAreaGoesBackToThePlacementOrKillsWitho
         ai->objID = 4321;
         ai->mapActor = c.placed ? &record : nullptr;
         // Allowed into restricted areas: what stops it is the landing check, not the move.
-        ai->clipFlags |= 0x4000000;
+        ai->clipFlags |= CF_ALLOWRESTRICTEDAREAS;
         zanTestAI::Place(*ai, zanVec3(Square(c.from), 64.0f, 0.0f));
         Settle(*ai, AI_ANIM_REST);
         PrintCapture printed;

@@ -784,7 +784,12 @@ TEST_F(CModelTest, RandomMovesStayInsideFiniteAndOutOfWalls) {
     std::mt19937 random(19);
     std::uniform_real_distribution<float> step(-200.0f, 200.0f);
     std::uniform_real_distribution<float> rise(-40.0f, 40.0f);
-    const uint32_t flagSets[] = {WALK, WALK | CF_USEWALLRADIUS, 0x16006D05, 0x16005D05, 0x08000145, TRACE};
+    // The player's body walking and swimming, and a falling corpse.
+    const uint32_t body = CF_CLIPEDGES | CF_DROPOFF | CF_COLLIDEFLOORS | CF_ALLOWCLIMB | CF_ALLOWCRAWL |
+                          CF_COLLIDEHEIGHT | CF_GREASESLIDEOBJECTS | CF_ALLOWRESTRICTEDAREAS | CF_USEBRIDGES;
+    const uint32_t corpse = CF_CLIPEDGES | CF_DROPOFF | CF_NOCLIPACTORS | CF_COLLIDEFLOORS | CF_ACTORMOVE;
+    const uint32_t flagSets[] = {
+        WALK, WALK | CF_USEWALLRADIUS, body | CF_NOSLOPESTEP, body | CF_NOSTEPDOWN, corpse, TRACE};
     for (const char *name : maps) {
         SCOPED_TRACE(name);
         Load(name);
