@@ -409,10 +409,10 @@ void RegisterEnums(asIScriptEngine *engine) {
     };
     RegisterEnum(engine, "EnumPlayerButtons", buttons);
     static const enumValue_t difficulties[] = {
-        {"DIFFICULTY_EASY", 0},
-        {"DIFFICULTY_NORMAL", 1},
-        {"DIFFICULTY_HARD", 2},
-        {"DIFFICULTY_HARDCORE", 3},
+        {"DIFFICULTY_EASY", DIFFICULTY_EASY},
+        {"DIFFICULTY_NORMAL", DIFFICULTY_NORMAL},
+        {"DIFFICULTY_HARD", DIFFICULTY_HARD},
+        {"DIFFICULTY_HARDCORE", DIFFICULTY_HARDCORE},
     };
     RegisterEnum(engine, "EnumDifficulty", difficulties);
 }

@@ -6,6 +6,7 @@
 #include "game/actors/enemyState.h"
 #include "game/base/gameInterface.h"
 #include "game/base/hubProgress.h"
+#include "game/world/spawnFlags.h"
 #include "game/world/world.h"
 #include "math/random.h"
 
@@ -35,11 +36,14 @@ struct spawnBit_t {
     int32_t flag;
     int32_t bit;
 };
-constexpr spawnBit_t rangeBits1[] = {{0x2, 0x1}, {0x40, 0x2}};
-constexpr spawnBit_t rangeBits2[] = {
-    {0x20000, 0x40}, {0x40000, 0x80}, {0x1000000, 0x10}, {0x2000000, 0x20}, {0x40000000, 0x4}};
-constexpr spawnBit_t rangeBits3[] = {{0x100, 0x100}, {0x200, 0x200}};
-constexpr spawnBit_t meleeBits1[] = {{0x80000, 0x1}, {0x100000, 0x2}};
+constexpr spawnBit_t rangeBits1[] = {{SF1_RANGEATTACK0, 0x1}, {SF1_RANGEATTACK1, 0x2}};
+constexpr spawnBit_t rangeBits2[] = {{SF2_RANGEATTACK6, 0x40},
+                                     {SF2_RANGEATTACK7, 0x80},
+                                     {SF2_RANGEATTACK4, 0x10},
+                                     {SF2_RANGEATTACK5, 0x20},
+                                     {SF2_RANGEATTACK2, 0x4}};
+constexpr spawnBit_t rangeBits3[] = {{SF3_RANGEATTACK8, 0x100}, {SF3_RANGEATTACK9, 0x200}};
+constexpr spawnBit_t meleeBits1[] = {{SF1_MELEEATTACK0, MAB_MELEE}, {SF1_MELEEATTACK1, MAB_ALTMELEE}};
 
 int32_t Collect(int32_t flags, const spawnBit_t *table, size_t count) {
     int32_t bits = 0;
@@ -197,13 +201,13 @@ void zanAI::OnBeginLevel() {
     attackBits |= Collect(record.spawnFlags1, rangeBits1) | Collect(record.spawnFlags2, rangeBits2) |
                   Collect(record.spawnFlags3, rangeBits3);
     meleeAttackBits |= Collect(record.spawnFlags1, meleeBits1);
-    if (record.spawnFlags1 & 0x10000) {
+    if (record.spawnFlags1 & SF1_CANTELEPORT) {
         bCanTeleport = true;
     }
-    if (record.spawnFlags2 & 0x200000) {
+    if (record.spawnFlags2 & SF2_ALTSTANCE) {
         bAltStance = true;
     }
-    if (record.spawnFlags3 & 0x20) {
+    if (record.spawnFlags3 & SF3_NOTHINK) {
         aiFlags |= AIF_NOTHINK;
     }
     attackChance = record.spawnParam4;
@@ -241,7 +245,7 @@ void zanAI::ResetRegenerate() {
         aiFlags &= ~(AIF_REGENERATING | AIF_REGENERATEANIM);
         return;
     }
-    if (spawnFlags1 & static_cast<int32_t>(0x80000000u)) {
+    if (spawnFlags1 & SF1_REGENERATEANIM) {
         aiFlags |= AIF_REGENERATEANIM;
     } else {
         aiFlags &= ~AIF_REGENERATEANIM;
@@ -250,13 +254,13 @@ void zanAI::ResetRegenerate() {
 }
 
 void zanAI::SetDifficultyBehavior() {
-    difficultyMode = zanGame::cLocal != nullptr ? zanGame::cLocal->GetDifficulty() : 1;
+    difficultyMode = zanGame::cLocal != nullptr ? zanGame::cLocal->GetDifficulty() : DIFFICULTY_NORMAL;
     switch (difficultyMode) {
-    case 3:
+    case DIFFICULTY_HARDCORE:
         animScalar = 0.6f;
         blendScalar = 4.0f;
         break;
-    case 2:
+    case DIFFICULTY_HARD:
         animScalar = 0.85f;
         blendScalar = 6.0f;
         break;

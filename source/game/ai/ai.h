@@ -50,6 +50,13 @@ enum EnumAIFlags : uint32_t {
     AIF_DAMAGEPANIC = 0x800000,
 };
 
+// The melee attacks an enemy's placement gives it (meleeAttackBits): the plain strike, the
+// alternate one, or both to choose from.
+enum EnumMeleeAttackBits {
+    MAB_MELEE = 0x1,
+    MAB_ALTMELEE = 0x2,
+};
+
 class zanAI : public zanActor {
     ZAN_DECLARE_CLASS(zanAI);
 

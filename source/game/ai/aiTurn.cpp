@@ -6,7 +6,9 @@
 
 #include "game/ai/aiAnims.h"
 #include "game/anim/animState.h"
+#include "game/base/gameInterface.h"
 #include "game/base/player.h"
+#include "game/world/spawnFlags.h"
 #include "game/world/world.h"
 #include "math/angle.h"
 #include "math/random.h"
@@ -24,8 +26,45 @@ constexpr float Degrees(float d) {
     return d * zanMath::rad;
 }
 
+// The chase. Each yaw step takes a quarter of the turn left; while the run plays it is cut by
+// RUN_TURN_DIVISOR more so that the run curves, and without a turn animation the step is cut by
+// STILL_TURN_DIVISOR so that the enemy does not spin on the spot.
+constexpr float YAW_STEP = 0.25f;
+constexpr float RUN_TURN_DIVISOR = 8.0f;
+constexpr float STILL_TURN_DIVISOR = 6.0f;
+// Turns within this either way are run through; wider ones play a turn animation, and past
+// TURN_BACK_ANGLE the turn-about one.
+constexpr float RUN_CONE = Degrees(80.0f);
+constexpr float TURN_BACK_ANGLE = Degrees(170.0f);
+// Within this distance of its target the run slows and the yaw steps grow (each is divided by the
+// chase speed, which runs from 2 - CHASE_SPEED_BASE at the target up to 1 at the distance): the
+// enemy turns sharply in rather than circling it.
+constexpr float SHARP_TURN_DISTANCE = 400.0f;
+constexpr float CHASE_SPEED_SPAN = 0.7f;
+constexpr float CHASE_SPEED_BASE = 1.7f;
+// Off the hardest difficulty a running enemy only acts on one roll in three.
+constexpr int RUNNING_DECISION_ODDS = 3;
+// Enemies aim at the middle of their target, in heights of the target.
+constexpr float AIM_HEIGHT = 0.5f;
+// A face-on enemy at melee range may dodge instead of striking.
+constexpr float DODGE_CONE = Degrees(20.0f);
+// A ranged attack needs the target almost dead ahead, and a dry target at least half the squared
+// attack range away (closer in the enemy rather closes to melee).
+constexpr float SHOT_CONE = Degrees(5.0f);
+constexpr float SHOT_MIN_RANGE_SQ_FRACTION = 0.5f;
+// Beyond that cone a dry target is walked towards rather than shot at.
+constexpr float CLOSE_IN_CONE = Degrees(10.0f);
+// The percent chances, rolled over 0..100, of a shot from beyond the attack range and of a shot
+// from the side.
+constexpr int LONG_SHOT_CHANCE = 3;
+constexpr int OFF_AXIS_SHOT_CHANCE = 19;
+// The full agitation a chase keeps up while its target lives.
+constexpr int FULL_AGITATION = 300;
+// Line of sight for the chase: blockers stop it as walls do.
+constexpr unsigned CHASE_SIGHT_EXCLUSIONS = CF_IGNOREBLOCKERS;
+
 bool Swimming(int waterLevel) {
-    return waterLevel == 2 || waterLevel == 3;
+    return waterLevel == WLT_BETWEEN || waterLevel == WLT_UNDER;
 }
 
 // The range attacks a bit of attackBits plays, in bit order.
@@ -88,7 +127,7 @@ void zanAI::TurnDesiredYaw() {
         return;
     }
     float limit = desiredYawSpeed;
-    if (difficultyMode == 3) {
+    if (difficultyMode == DIFFICULTY_HARDCORE) {
         limit *= 2.0f;
     }
     switch (animState->PlayingID()) {
@@ -260,25 +299,25 @@ bool zanAI::ChaseTurn(float turn) {
         aiFlags &= ~AIF_RUNNING;
         return -STRAIGHT_AHEAD < turn && turn < STRAIGHT_AHEAD;
     }
-    if (turn >= -Degrees(80.0f) && turn < Degrees(80.0f)) {
+    if (turn >= -RUN_CONE && turn < RUN_CONE) {
         if (!PickAnimSet(StanceAnims(g_RandomWalkRunAnims, g_RandomWalkRunAnimsAlt),
                          g_RandomWalkRunAnimWeights, false)) {
-            TurnAngles(turn * 0.25f / 6.0f);
+            TurnAngles(turn * YAW_STEP / STILL_TURN_DIVISOR);
         }
         aiFlags |= AIF_RUNNING;
-        TurnAngles(turn * 0.25f * 0.125f);
+        TurnAngles(turn * YAW_STEP / RUN_TURN_DIVISOR);
         if (-STRAIGHT_AHEAD < turn && turn < STRAIGHT_AHEAD) {
             return true;
         }
     } else {
         bool picked = false;
-        if (turn < -Degrees(170.0f)) {
+        if (turn < -TURN_BACK_ANGLE) {
             picked = PickAnimSet(StanceAnims(g_RandomTurnLeftBackAnims, g_RandomTurnLeftBackAnimsAlt),
                                  g_RandomTurnLeftBackAnimWeights, false);
-        } else if (turn < -Degrees(80.0f)) {
+        } else if (turn < -RUN_CONE) {
             picked = PickAnimSet(StanceAnims(g_RandomTurnLeftAnims, g_RandomTurnLeftAnimsAlt),
                                  g_RandomTurnLeftAnimWeights, false);
-        } else if (turn < Degrees(170.0f)) {
+        } else if (turn < TURN_BACK_ANGLE) {
             picked = PickAnimSet(StanceAnims(g_RandomTurnRightAnims, g_RandomTurnRightAnimsAlt),
                                  g_RandomTurnRightAnimWeights, false);
         } else if (turn <= zanMath::pi) {
@@ -286,15 +325,14 @@ bool zanAI::ChaseTurn(float turn) {
                                  g_RandomTurnRightBackAnimWeights, false);
         }
         if (!picked) {
-            TurnAngles(turn * 0.25f / 6.0f);
+            TurnAngles(turn * YAW_STEP / STILL_TURN_DIVISOR);
         }
     }
-    // Close to the target the run slows and every yaw step grows: the enemy turns sharply in.
     const zanWorldObject *target = TargetObject(*this);
     if (target != nullptr && !bNoSharpTurning) {
-        float t = zanMath::Sqrt(vOrigin.DistanceSq(target->vOrigin)) / 400.0f;
+        float t = zanMath::Sqrt(vOrigin.DistanceSq(target->vOrigin)) / SHARP_TURN_DISTANCE;
         zanMath::Clamp(t, 0.0f, 1.0f);
-        chaseSpeed = 2.0f - (t * -0.7f + 1.7f);
+        chaseSpeed = 2.0f - (t * -CHASE_SPEED_SPAN + CHASE_SPEED_BASE);
         if (animState->IsPlaying(run)) {
             animState->frameTime = animSpeed * animScalar * chaseSpeed;
         } else {
@@ -317,8 +355,8 @@ void zanAI::Chase() {
     }
     const int run = bAltStance ? AI_ANIM_ALT_RUN : AI_ANIM_RUN;
     bool decide = true;
-    if (difficultyMode != 3 && animState->CheckAnimID(run)) {
-        decide = RandomDecision(3);
+    if (difficultyMode != DIFFICULTY_HARDCORE && animState->CheckAnimID(run)) {
+        decide = RandomDecision(RUNNING_DECISION_ODDS);
     }
     const int water = GetWaterLevel();
     const int targetWater = target->GetWaterLevel();
@@ -332,9 +370,9 @@ void zanAI::Chase() {
         }
         return;
     }
-    const zanVec3 aim = target->vOrigin + zanVec3(0.0f, 0.0f, target->height * 0.5f);
+    const zanVec3 aim = target->vOrigin + zanVec3(0.0f, 0.0f, target->height * AIM_HEIGHT);
     desiredYaw = GetBestDirection(aim, spanWidth);
-    if (!CanSee(target, 2)) {
+    if (!CanSee(target, CHASE_SIGHT_EXCLUSIONS)) {
         if (Swimming(water)) {
             SwimChase(desiredYaw);
         } else {
@@ -342,50 +380,51 @@ void zanAI::Chase() {
         }
         return;
     }
-    const float s = DistanceToPoint(aim);
+    const float distanceSq = DistanceToPoint(aim);
     bool move = false;
-    if ((aiFlags & AIF_FIRSTATTACK) && !Swimming(water) && (spawnFlags1 & 0x4)) {
+    if ((aiFlags & AIF_FIRSTATTACK) && !Swimming(water) && (spawnFlags1 & SF1_CALLSATTENTION)) {
         CauseAttention();
     } else {
         const float turn = GetTurnYaw(aim);
-        const float a = zanMath::Fabs(turn);
-        if (s <= meleeRange) {
+        const float offAxis = zanMath::Fabs(turn);
+        if (distanceSq <= meleeRange) {
             if (TurnToLineOfSight(turn)) {
                 aiFlags |= AIF_ATTACKING;
                 aiFlags &= ~AIF_RUNNING;
                 if (Swimming(water)) {
                     PickAnimSet(g_RandomUnderWaterMeleeAnims, g_RandomUnderWaterMeleeAnimWeights,
                                 (aiFlags & AIF_FIRSTATTACK) != 0);
-                } else if (attackChance <= 99 && zanRand::Max(99) >= attackChance && a <= Degrees(20.0f)) {
+                } else if (attackChance <= 99 && zanRand::Max(99) >= attackChance && offAxis <= DODGE_CONE) {
                     PickAnimSet(g_RandomDodgeAnims, g_RandomDodgeAnimWeights, true);
-                } else if ((meleeAttackBits & 0x3) == 0x3) {
+                } else if ((meleeAttackBits & (MAB_MELEE | MAB_ALTMELEE)) == (MAB_MELEE | MAB_ALTMELEE)) {
                     PickAnimSet(g_RandomAllMeleeAnims, g_RandomAllMeleeAnimWeights, true);
-                } else if (meleeAttackBits & 0x2) {
+                } else if (meleeAttackBits & MAB_ALTMELEE) {
                     PickAnimSet(g_RandomAltMeleeAnims, g_RandomMeleeAnimWeights, true);
-                } else if (meleeAttackBits & 0x1) {
+                } else if (meleeAttackBits & MAB_MELEE) {
                     PickAnimSet(g_RandomMeleeAnims, g_RandomMeleeAnimWeights, true);
                 } else if (meleeAttackBits == 0) {
                     ChaseTurn(turn);
                 }
             }
         } else if (attackBits != 0) {
-            if ((targetWater != 0 || s >= attackRange * 0.5f) && !Swimming(water) && a <= Degrees(5.0f)) {
-                if (s <= attackRange) {
+            if ((targetWater != WLT_INVALID || distanceSq >= attackRange * SHOT_MIN_RANGE_SQ_FRACTION) &&
+                !Swimming(water) && offAxis <= SHOT_CONE) {
+                if (distanceSq <= attackRange) {
                     RangeAttack(turn, true);
-                } else if (zanRand::Max(100) <= 3 && decide) {
+                } else if (zanRand::Max(100) <= LONG_SHOT_CHANCE && decide) {
                     RangeAttack(turn, true);
                 } else {
                     ChaseTurn(desiredYaw);
                 }
-            } else if (targetWater == 0 && a > Degrees(10.0f)) {
+            } else if (targetWater == WLT_INVALID && offAxis > CLOSE_IN_CONE) {
                 move = true;
             } else {
-                const int r = zanRand::Max(100);
+                const int roll = zanRand::Max(100);
                 if (Swimming(water)) {
                     move = true;
-                } else if (targetWater != 0) {
+                } else if (targetWater != WLT_INVALID) {
                     RangeAttack(turn, true);
-                } else if (r <= 19 && decide) {
+                } else if (roll <= OFF_AXIS_SHOT_CHANCE && decide) {
                     RangeAttack(turn, true);
                 } else {
                     move = true;
@@ -397,14 +436,14 @@ void zanAI::Chase() {
     }
     if (move) {
         if (Swimming(water)) {
-            if (water == 3 || !OnGround()) {
+            if (water == WLT_UNDER || !OnGround()) {
                 SwimChase(desiredYaw);
             } else {
                 ChaseTurn(desiredYaw);
             }
         } else {
-            const bool followable = targetWater == 0 || (bChaseInWater && !(flags & AF_AVOIDWATER));
-            if (followable && s <= WALK_DISTANCE_SQ) {
+            const bool followable = targetWater == WLT_INVALID || (bChaseInWater && !(flags & AF_AVOIDWATER));
+            if (followable && distanceSq <= WALK_DISTANCE_SQ) {
                 if (animState->IsPlaying(run) && animState->CheckAnimID(run)) {
                     ChaseTurn(desiredYaw);
                 } else {
@@ -413,14 +452,14 @@ void zanAI::Chase() {
                 }
             } else if (followable) {
                 ChaseTurn(desiredYaw);
-            } else if (water == 0) {
+            } else if (water == WLT_INVALID) {
                 desiredYaw = GetBestDirection(vLeashOrigin, spanWidth);
                 ChaseTurn(desiredYaw);
             }
         }
     }
     if (TargetIsAlive()) {
-        IncreaseAgitation(300, 300);
+        IncreaseAgitation(FULL_AGITATION, FULL_AGITATION);
     }
     aiFlags &= ~AIF_FIRSTATTACK;
 }
@@ -492,7 +531,7 @@ void zanAI::CheckRangeAttack() {
         return;
     }
     bReturnToRest = true;
-    if (difficultyMode == 3) {
+    if (difficultyMode == DIFFICULTY_HARDCORE) {
         return;
     }
     rangeAttackTime = zanRand::Float() * 2.0f;
@@ -530,7 +569,7 @@ void zanAI::GetAttention(zanActor *caller, const zanVec3 &point) {
     if (DistanceToPoint(point) < loudRange) {
         aiFlags |= AIF_GETATTENTION;
         IncreaseAgitation(300, 300);
-        if (caller != nullptr && (caller->spawnFlags1 & 0x4)) {
+        if (caller != nullptr && (caller->spawnFlags1 & SF1_CALLSATTENTION)) {
             SetTarget(caller);
         }
     } else {
@@ -548,7 +587,7 @@ void zanAI::FollowLeader() {
         (leaderActor != nullptr && (leaderActor->health <= 0 || (leaderActor->flags & AF_DEAD)))) {
         IncreaseAgitation(300, 300);
         SetTarget(nullptr);
-        spawnFlags1 &= ~0x200;
+        spawnFlags1 &= ~SF1_FOLLOWLEADER;
         return;
     }
     desiredYaw = GetBestDirection(leader->vOrigin, spanWidth);

@@ -15,6 +15,14 @@
 #include "core/gameLoop.h"
 #include "game/base/menu.h"
 
+// The game's difficulty ("g_difficulty"); scripts see the same values as EnumDifficulty.
+enum EnumDifficulty {
+    DIFFICULTY_EASY = 0,
+    DIFFICULTY_NORMAL = 1,
+    DIFFICULTY_HARD = 2,
+    DIFFICULTY_HARDCORE = 3,
+};
+
 class zanFont;
 class zanGameDefs;
 class zanGameObjectList;
