@@ -233,8 +233,10 @@ void Frames(benchmark::State &state, layout_t layout) {
         driverAllocations +=
             zanBench::MallocCalls() - before - (zanBench::EngineAllocations() - engineBefore);
     }
-    state.counters["driver allocations"] = static_cast<double>(driverAllocations) /
-                                           static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    if (zanBench::MALLOC_COUNTED) {
+        state.counters["driver allocations"] = static_cast<double>(driverAllocations) /
+                                               static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    }
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["cells"] = scene.VisibleCells();
@@ -307,8 +309,10 @@ void RawFrames(benchmark::State &state, layout_t layout) {
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["draws"] = static_cast<double>(surfaces.size());
-    state.counters["driver allocations"] = static_cast<double>(zanBench::MallocCalls() - rawBefore) /
-                                           static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    if (zanBench::MALLOC_COUNTED) {
+        state.counters["driver allocations"] = static_cast<double>(zanBench::MallocCalls() - rawBefore) /
+                                               static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    }
     // The attribute records were emptied above and the arrays go off again: the cache's view.
     glDisableVertexAttribArray(0);
     glDisableVertexAttribArray(3);

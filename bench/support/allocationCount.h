@@ -39,6 +39,15 @@ void *operator new(size_t size) {
 void *operator new[](size_t size) {
     return operator new(size);
 }
+// The no-throw forms too (the GL driver's code generator uses them): left to the C++ runtime,
+// their blocks would reach the replaced delete below from another allocator.
+void *operator new(size_t size, const std::nothrow_t &) noexcept {
+    zanBench::newCalls.fetch_add(1, std::memory_order_relaxed);
+    return malloc(size > 0 ? size : 1);
+}
+void *operator new[](size_t size, const std::nothrow_t &tag) noexcept {
+    return operator new(size, tag);
+}
 // The replaced operator new takes its blocks from malloc, so free is their match; GCC sees only
 // the new expression at an inlined call site and warns otherwise.
 #pragma GCC diagnostic push
