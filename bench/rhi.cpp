@@ -10,6 +10,7 @@
 //
 //     DISPLAY=:81 ./bench/bench_rhi
 #include "rhi/rhi.h"
+#include "core/coreWiring.h"
 #include "core/cvar.h"
 #include "rhi/opengl/contextGL.h"
 #include "rhi/opengl/shaderManagerGL.h"
@@ -104,9 +105,9 @@ struct glBench_s {
         zanWindowSDL::cvarVidWindowed.Set(1);
         zanWindowSDL::cvarVidVSync.Set(0);
         window.InitVideo(false, nullptr);
-        zanRHI::SetRHIContextGL();
+        zanRHI::cCtx = &zanRHI::ContextGL();
         zanRHI::cCtx->Init();
-        zanRHI::SetRHIStateGL();
+        zanRHI::cState = &zanRHI::StateGL();
         zanRHI::cState->Reset();
         program = BuildProgram();
         texture = new benchTexture_c;
@@ -268,7 +269,8 @@ BENCHMARK(BM_QuadsThroughRawGLMapped)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuadsThroughTheBackEnd)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv) {
-    // The platform's services, as the entry's wiring installs them for the game.
+    // The core's and the platform's services, as the entry's wiring installs them for the game.
+    zanCore::Wire();
     zanSystemSDL::InstallServices();
     benchmark::Initialize(&argc, argv);
     if (!Bench().Start()) {

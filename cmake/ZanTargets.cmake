@@ -203,7 +203,14 @@ function(zan_add_test_folder)
     endif()
     set(target test_${prefix}_${stem})
     set_property(GLOBAL APPEND PROPERTY ZAN_TEST_TARGETS ${target})
-    add_executable(${target} "${test_source}" "${PROJECT_SOURCE_DIR}/tests/support/sanitizerDefaults.cpp" ${ARG_SUPPORT})
+    # A program on the core reads files as the program does once its start-up wiring has run.
+    zan_resolve_subsystems(linked ${ARG_SUBSYSTEMS})
+    set(wiring "")
+    if("core" IN_LIST linked)
+      set(wiring "${PROJECT_SOURCE_DIR}/tests/support/coreWiring.cpp")
+    endif()
+    add_executable(${target} "${test_source}" "${PROJECT_SOURCE_DIR}/tests/support/sanitizerDefaults.cpp" ${wiring}
+      ${ARG_SUPPORT})
     target_compile_options(${target} PRIVATE ${ZAN_WARNINGS})
     target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
     # Where tests find the built program, game.qar and the repository's content sources.

@@ -3,6 +3,7 @@
 #include "audio/audio.h"
 #include "audio/music.h"
 #include "core/console.h"
+#include "core/coreWiring.h"
 #include "core/cvar.h"
 #include "core/input.h"
 #include "core/object.h"
@@ -149,7 +150,9 @@ void zanStartupSequenceLocal::ShutDown() {
 }
 
 void zanStartup::Wire() {
-    // The platform first: everything below uses the system object, the log sink and the threads.
+    // Files by name first: whatever runs next may read one through zanBinFile.
+    zanCore::Wire();
+    // Then the platform: everything below uses the system object, the log sink and the threads.
     zanSystemSDL::InstallServices();
     zan::cSystem->SetStartupSequence(startupSequence);
     zan::cSystem->SetUserCheck(storeHook);
@@ -160,11 +163,12 @@ void zanStartup::Wire() {
     zan::cInput->AddFocusListener(storeHook);
     zan::cInput->AddFocusListener(rhiFocus);
     zan::cSession->SetFrameRenderer(zanRender::cSessionFrame);
+    // The game's rooms up to the front end, then the script host they call through.
     zanGameUI::WireGame();
     zanGame::cScriptManager = &zanScript::Manager();
     zanScriptObjectLocal::Install();
     zan::cSession->SetGame(zanGame::cLocal);
-    zan::cScreenCapture = zanRender::cScreenCapture;
+    zan::cScreenCapture = &zanRender::ScreenCapture();
     zan::cConsole->SetPlatform(consolePlatform);
     zan::cConsole->SetView(zanRender::cConsoleView);
     const char *base = zan::cSystem->GetBaseDirectory();

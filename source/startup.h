@@ -1,11 +1,14 @@
 // The composition root: the one place that knows every layer. It holds the order in which the
-// services start and stop (the system object's Main and Shutdown run it), and lower layers offer
-// registration points (the platform's service pointers: system object, log sink, user data,
-// threads, timer, window and input; the session's clock, hooks and frame renderer, the input's
-// focus listeners, the console's platform and view, the screen capture, the package file
-// system's platform folder, the user-data check) that Wire fills with the upper layers' services
-// before the system object starts the process. Until then the lower layers' defaults answer, so
-// no static object may reach these services. main calls it first thing after the store's checks:
+// services start and stop (the system object's Main and Shutdown run it), and the wiring: lower
+// layers offer registration points (the package file system as the source of named files; the
+// platform's service pointers: system object, log sink, user data, threads, timer, window and
+// input; the session's clock, hooks and frame renderer, the input's focus listeners, the game's
+// rooms, the script host, the console's platform and view, the screen capture, the package file
+// system's platform folder, the user-data check) that Wire fills with the upper layers' services,
+// one layer's wiring function after the other, before the system object starts the process.
+// Until then the lower layers' defaults answer, so no static object may reach these services,
+// and nothing else assigns them (scripts/check-wiring.py). main calls it first thing after the
+// store's checks:
 //
 //     zanStartup::Wire();
 //     zan::cSystem->Main( argc, argv );

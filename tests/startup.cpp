@@ -95,7 +95,7 @@ TEST(Startup, WireInstallsThePlatformAndTheRenderersServices) {
     EXPECT_NE(unwired.thread, zan::cThread);
     EXPECT_NE(unwired.timer, zan::cTimer);
     EXPECT_NE(unwired.input, zan::cInput);
-    EXPECT_EQ(zanRender::cScreenCapture, zan::cScreenCapture);
+    EXPECT_EQ(&zanRender::ScreenCapture(), zan::cScreenCapture);
     // The SDL threads are real: a mutex comes back, where the default service has none.
     void *mutex = zan::cThread->AllocMutex();
     EXPECT_NE(nullptr, mutex);

@@ -1,10 +1,11 @@
-// A benchmark program's main: the platform's services go behind their pointers first, through
-// the install the entry's wiring makes for the game (source/startup.cpp), then the benchmarks the
-// command line names run.
+// A benchmark program's main: the core's and the platform's services go behind their pointers
+// first, through the wiring functions the entry's wiring runs for the game (source/startup.cpp),
+// then the benchmarks the command line names run.
 //
 //     ZAN_BENCHMARK_MAIN();
 #pragma once
 
+#include "core/coreWiring.h"
 #include "system/sdl/systemSDL.h"
 
 #include <benchmark/benchmark.h>
@@ -12,6 +13,7 @@
 namespace zanBench {
 
 inline int RunBenchmarks(int argc, char **argv) {
+    zanCore::Wire();
     zanSystemSDL::InstallServices();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {

@@ -73,11 +73,11 @@ class zanBenchRenderer {
             return "no GL context";
         }
         zan::cPakFiles->LoadZipFile(package, false, false);
-        zanRHI::SetRHIContextGL();
+        zanRHI::cCtx = &zanRHI::ContextGL();
         zanRHI::cCtx->Init();
-        zanRHI::SetRHIStateGL();
+        zanRHI::cState = &zanRHI::StateGL();
         zanRHI::cState->Reset();
-        zanRHI::SetRHIShadersGL();
+        zanRHI::cShaders = &zanRHI::ShadersGL();
         zanRHI::cShaders->Init();
         zanRender::Init();
         started = true;

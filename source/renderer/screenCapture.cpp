@@ -19,7 +19,7 @@ constinit zanScreenCaptureLocal captureLocal;
 constexpr size_t PNG_STREAM_START = 256 * 1024;
 
 void FCmd_screenshot() {
-    zanRender::cScreenCapture->RequestScreenShot();
+    captureLocal.RequestScreenShot();
 }
 
 void FCmd_bugit() {
@@ -27,7 +27,7 @@ void FCmd_bugit() {
         zan::cLog->Printf("bugit <title for the bug to report>\n");
         return;
     }
-    zanRender::cScreenCapture->RequestBugReport(zan::cCommands->GetArgv(1));
+    captureLocal.RequestBugReport(zan::cCommands->GetArgv(1));
 }
 
 zanCommandItem cmd_screenshot("screenshot", FCmd_screenshot);
@@ -40,7 +40,13 @@ bool IsTitleCharacter(char c) {
 
 } // namespace
 
-zanScreenCapture *zanRender::cScreenCapture = &captureLocal;
+zanScreenCapture &zanRender::ScreenCapture() {
+    return captureLocal;
+}
+
+zanScreenCaptureLocal &zanRender::ScreenCaptureLocal() {
+    return captureLocal;
+}
 
 bool zanScreenCaptureLocal::IsValidTitle(const char *title) {
     if (title == nullptr || title[0] == '\0' || !zanStr::IsPathInsideBase(title)) {

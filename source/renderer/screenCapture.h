@@ -14,8 +14,9 @@
 //     zan::cScreenCapture->WritePendingBugReport( game ); // the session, before its next frame
 //
 // zanScreenCaptureLocal (screenCapture_local.h, for the renderer and its tests) implements core's
-// zanScreenCapture (core/screenCapture.h); the program's entry installs zanRender::cScreenCapture
-// as zan::cScreenCapture.
+// zanScreenCapture (core/screenCapture.h); the program's entry installs the renderer's one object
+// (zanRender::ScreenCapture) as zan::cScreenCapture. The renderer's own commands and its frame
+// reach that object directly, so they work before the wiring and in the renderer's tests.
 //
 // The read covers the whole window: the default frame buffer is bound and the viewport set to
 // the window first, so a render target or a smaller viewport left by a pass changes nothing,
@@ -30,5 +31,5 @@
 #include "core/screenCapture.h"
 
 namespace zanRender {
-extern zanScreenCapture *cScreenCapture;
+zanScreenCapture &ScreenCapture();
 }

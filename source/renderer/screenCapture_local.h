@@ -59,3 +59,8 @@ class zanScreenCaptureLocal : public zanScreenCapture {
     bool bugReportPending = false;
     char pendingTitle[256] = {};
 };
+
+namespace zanRender {
+// The same object as ScreenCapture, for the renderer's tests that count its requests.
+zanScreenCaptureLocal &ScreenCaptureLocal();
+} // namespace zanRender

@@ -66,7 +66,7 @@ void zanSessionFrameLocal::Present() {
         zan::cWindow->SwapBuffers();
         return;
     }
-    zanRender::cScreenCapture->CaptureFinishedFrame();
+    zanRender::ScreenCapture().CaptureFinishedFrame();
     zanRHI::cState->SwapBuffers();
     zanRHI::cState->ForcePipelineSync();
 }

@@ -38,9 +38,9 @@ const rhiPixelFormatInfo_t &zanRHI::GetPixelFormatInfo(int format) {
 
 void zanRHI::Initialize() {
     zan::cLog->Printf("Initializing Rendering Hardware Interface\n");
-    SetRHIContextGL();
-    SetRHIStateGL();
-    SetRHIShadersGL();
+    cCtx = &ContextGL();
+    cState = &StateGL();
+    cShaders = &ShadersGL();
     cCtx->Init();
     cState->Reset();
     cShaders->Init();

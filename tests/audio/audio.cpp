@@ -8,7 +8,7 @@
 namespace {
 
 TEST(Audio, VoiceLanguageOnePutsTheGermanFolderInFrontAndOthersLeaveThePath) {
-    SetAudioAPI_OAL();
+    zan::cAudio = &AudioOAL();
     struct Case {
         const char *language;
         const char *expected;

@@ -1,12 +1,13 @@
 // The log sink and system object of the fuzz programs that run engine code able to end the
 // process: a fatal error, a quit or a question throws zanFuzzRefusal instead, so that the input
 // is refused and the run goes on with the next one. Printing is dropped, which keeps the runs
-// fast; everything else is the SDL system's, installed as the entry's wiring installs it.
+// fast; everything else is the core's and the SDL system's, wired as the entry wires them.
 //
 //     zanFuzzSystem::Install();
 //     try { ...engine code on the input... } catch (const zanFuzzRefusal &) { ...clean up... }
 #pragma once
 
+#include "core/coreWiring.h"
 #include "framework/log.h"
 #include "system/sdl/systemSDL.h"
 
@@ -32,6 +33,7 @@ class zanFuzzLog : public zanLogLocal {
 class zanFuzzSystem : public zanSystemSDL {
   public:
     static void Install() {
+        zanCore::Wire();
         zanSystemSDL::InstallServices();
         static zanFuzzSystem fuzzSystem;
         static zanFuzzLog fuzzLog;

@@ -93,11 +93,11 @@ TEST_F(ScreenCaptureTest, BugitTakesExactlyOnePlainTitle) {
     for (const Case &c : cases) {
         PrintCapture printed;
         zan::cCommands->Execute(c.command);
-        EXPECT_EQ(c.queued, zanRender::cScreenCapture->IsBugReportPending()) << c.command;
+        EXPECT_EQ(c.queued, zanRender::ScreenCapture().IsBugReportPending()) << c.command;
         EXPECT_EQ(c.queued ? "" : "bugit <title for the bug to report>\n", printed.Text()) << c.command;
     }
-    zanRender::cScreenCapture->WritePendingBugReport(nullptr);
-    EXPECT_FALSE(zanRender::cScreenCapture->IsBugReportPending());
+    zanRender::ScreenCapture().WritePendingBugReport(nullptr);
+    EXPECT_FALSE(zanRender::ScreenCapture().IsBugReportPending());
     EXPECT_TRUE(Exists("crash.txt"));
     EXPECT_FALSE(std::filesystem::exists(base.Path() + "/../escape.txt"));
 }
@@ -153,11 +153,11 @@ TEST_F(ScreenCaptureTest, ScreenShotsTakeTheFirstFreeNumber) {
 TEST_F(ScreenCaptureTest, ScreenshotCommandWaitsForTheFinishedFrame) {
     PrintCapture printed;
     zan::cCommands->Execute("screenshot;screenshot;screenshot");
-    EXPECT_EQ(3, static_cast<zanScreenCaptureLocal *>(zanRender::cScreenCapture)->GetScreenShotsPending())
+    EXPECT_EQ(3, zanRender::ScreenCaptureLocal().GetScreenShotsPending())
         << "each request is a file of its own";
     EXPECT_EQ(0u, FileCount()) << "nothing is read before the frame is drawn";
-    zanRender::cScreenCapture->CaptureFinishedFrame();
-    EXPECT_FALSE(zanRender::cScreenCapture->IsScreenShotPending());
+    zanRender::ScreenCapture().CaptureFinishedFrame();
+    EXPECT_FALSE(zanRender::ScreenCapture().IsScreenShotPending());
     // Without the GPU interface there is no frame: no file, not even half of one, and no claim.
     EXPECT_EQ(0u, FileCount());
     EXPECT_EQ("", printed.Text());

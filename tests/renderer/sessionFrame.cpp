@@ -71,7 +71,7 @@ class SessionFrameTest : public ::testing::Test {
   protected:
     void SetUp() override {
         consoleSwap.emplace(zan::cConsole, &console);
-        captureSwap.emplace(zan::cScreenCapture, zanRender::cScreenCapture);
+        captureSwap.emplace(zan::cScreenCapture, &zanRender::ScreenCapture());
         zan::cInput->ClearEvents();
         session.SetGame(&game);
         session.SetFrameRenderer(zanRender::cSessionFrame);

@@ -121,9 +121,9 @@ class zanGLTestWindow : public zanGLWindowTest {
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        zanRHI::SetRHIContextGL();
+        zanRHI::cCtx = &zanRHI::ContextGL();
         zanRHI::cCtx->Init();
-        zanRHI::SetRHIStateGL();
+        zanRHI::cState = &zanRHI::StateGL();
         zanRHI::cState->Reset();
         // A new context has no program current, whatever the manager recorded in the last test.
         zanRHI::ShadersGL().UseProgram(nullptr, 0);

@@ -25,12 +25,12 @@ zanCommandItem cmd_printsoundinfo("printsoundinfo", FCmd_printsoundinfo);
 
 } // namespace
 
-void SetAudioAPI_OAL() {
-    zan::cAudio = &soundSystem;
+zanAudioOAL &AudioOAL() {
+    return soundSystem;
 }
 
 void zanAudio::InitAPI() {
-    SetAudioAPI_OAL();
+    zan::cAudio = &soundSystem;
     zan::cAudio->Init();
 }
 

@@ -95,5 +95,5 @@ class zanAudioOAL : public zanAudio {
     zanMovieAudioStream *movieAudioStream = nullptr;
 };
 
-// Points zan::cAudio at the OpenAL back end.
-void SetAudioAPI_OAL();
+// The OpenAL back end, which zanAudio::InitAPI puts behind zan::cAudio.
+zanAudioOAL &AudioOAL();

@@ -16,11 +16,6 @@
 
 static zanPakFileLocal pakFileLocal;
 zanPakFile *zan::cPakFiles = &pakFileLocal;
-// zanBinFile opens files by name through the package file system from the start.
-static const bool registeredAsFileSource = [] {
-    zan::cFiles = &pakFileLocal;
-    return true;
-}();
 
 // The foundation's paths (zanStr::FormatPath) join names to this folder.
 zanCvar zan::cvarBasePath("zf_basepath", CVF_STRING | CVF_READONLY, "", "Base file path to look for files",

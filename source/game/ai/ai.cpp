@@ -355,6 +355,6 @@ void zanAI::ClearEvents() {
     aiEvents.Reset();
 }
 
-void zanGameAI::Wire() {
-    zanGame::cEnemyState = &enemyStateLocal;
+zanEnemyState &zanGameAI::EnemyState() {
+    return enemyStateLocal;
 }

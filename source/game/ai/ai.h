@@ -14,6 +14,8 @@
 
 #include <cstdint>
 
+class zanEnemyState;
+
 enum aiEventType_t : int32_t { AIE_QUIET = 0, AIE_LOUD = 1 };
 
 // One noise: who heard it is decided by each enemy's hearing range.
@@ -212,6 +214,7 @@ class zanAI : public zanActor {
 };
 
 namespace zanGameAI {
-// Installs the enemy class's view for the rooms below (decay time, regeneration), once.
-void Wire();
+// The enemy class's view for the rooms below (decay time, regeneration), which the game's wiring
+// puts behind zanGame::cEnemyState.
+zanEnemyState &EnemyState();
 } // namespace zanGameAI

@@ -5,6 +5,7 @@
 #include "game/actors/actorClasses.h"
 #include "game/actors/actorFactory.h"
 #include "game/actors/actorFxLocal.h"
+#include "game/actors/enemyState.h"
 #include "game/actors/sceneActors.h"
 #include "game/actors/worldActorsLocal.h"
 #include "game/ai/ai.h"
@@ -47,7 +48,7 @@ void zanGame::WireRooms() {
     cFxManager = &zanGameFx::Manager();
     zanRender::cSceneFx = &zanGameFx::SceneFx();
     cTrailManager = &zanGameFx::Trails();
-    zanGameAI::Wire();
+    cEnemyState = &zanGameAI::EnemyState();
     zanGamePlayer::InstallClasses();
     cPlayer = &zanGamePlayer::Local();
     cSoundShaders = zanSoundShaderManagerLocal::Wired([] { return static_cast<int>(cPlayloop->ticks); });

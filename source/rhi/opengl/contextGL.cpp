@@ -29,8 +29,8 @@ int zanRHI::g_compatibleDepthComponent = GL_DEPTH24_STENCIL8;
 zanCvar zanRHIContextGL::cvarUseUniformBuffers("r_gl_useUniformBuffers", CVF_BOOL | CVF_CONFIG, "0",
                                                "Enables OpenGL uniform buffers (requires restart)");
 
-void zanRHI::SetRHIContextGL() {
-    cCtx = &contextLocal;
+zanRHIContextGL &zanRHI::ContextGL() {
+    return contextLocal;
 }
 
 static void FCmd_listopenglextensions() {

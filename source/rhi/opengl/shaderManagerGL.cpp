@@ -21,10 +21,6 @@ zanRHI::uniformBlockBindings_t zanRHI::g_cUniformBlockBindings;
 
 static zanRHIShaderManagerGL shaderLocal;
 
-void zanRHI::SetRHIShadersGL() {
-    cShaders = &shaderLocal;
-}
-
 zanRHIShaderManagerGL &zanRHI::ShadersGL() {
     return shaderLocal;
 }

@@ -4,7 +4,7 @@
 // built from progs/default.shader) is what 2-D drawing binds and what a program without a
 // source file of its own draws with; without it the game cannot start.
 //
-//     zanRHI::SetRHIShadersGL();                      // by zanRHI::Initialize
+//     zanRHI::cShaders = &zanRHI::ShadersGL();        // by zanRHI::Initialize
 //     zanRHI::cShaders->Init();                       // GLSL version, then the default program
 //     zanRHIShader *water = zanRHI::cShaders->LoadShaderProgram( "progs/water" );
 //
@@ -90,8 +90,7 @@ class zanRHIShaderManagerGL : public zanRHIShaderManager {
 };
 
 namespace zanRHI {
-// Installs the GL shader manager behind zanRHI::cShaders.
-void SetRHIShadersGL();
-// The GL shader manager itself, for the GL programs, the render state and the tests.
+// The GL shader manager itself, which zanRHI::Initialize puts behind zanRHI::cShaders, for the GL
+// programs, the render state and the tests.
 zanRHIShaderManagerGL &ShadersGL();
 } // namespace zanRHI

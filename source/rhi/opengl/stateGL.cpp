@@ -13,10 +13,6 @@
 
 static zanRHIStateGL stateLocal;
 
-void zanRHI::SetRHIStateGL() {
-    cState = &stateLocal;
-}
-
 zanRHIStateGL &zanRHI::StateGL() {
     return stateLocal;
 }

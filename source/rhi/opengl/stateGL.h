@@ -5,7 +5,7 @@
 // draw set-up, the stream buffer of immediate draws, the list of uniform blocks, and
 // the per-frame counters that GetDebugInfo reports with the live-object counts.
 //
-//     zanRHI::SetRHIStateGL();     // by zanRHI::Initialize, after the context's Init
+//     zanRHI::cState = &zanRHI::StateGL(); // by zanRHI::Initialize, after the context's Init
 //     zanRHI::cState->Reset();     // caches to GL's defaults, and GL to match
 //
 // The caches hold the truth only while nothing else changes GL behind the state's back, so
@@ -303,9 +303,8 @@ class zanRHIStateGL : public zanRHIState {
 };
 
 namespace zanRHI {
-// Installs the GL render state behind zanRHI::cState.
-void SetRHIStateGL();
-// The GL render state itself, for the GL objects and the tests.
+// The GL render state itself, which zanRHI::Initialize puts behind zanRHI::cState, for the GL
+// objects and the tests.
 zanRHIStateGL &StateGL();
 // Buffer bits 1 colour, 2 depth, 4 stencil as GL's clear and blit mask.
 uint32_t TranslateBufferBits(uint8_t bits);

@@ -90,8 +90,8 @@ zanCommandItem cmd_listjoysticks("listjoysticks", FCmd_listjoysticks);
 
 } // namespace
 
-void zanInputSDL::Install() {
-    zan::cInput = &inputSystem;
+zanInputSDL &zanInputSDL::Get() {
+    return inputSystem;
 }
 
 zanInputSDL::zanInputSDL() {

@@ -24,8 +24,9 @@ class zanInputSDL : public zanInput {
 
     zanInputSDL();
 
-    // Puts the devices in place of core's do-nothing input (zanSystemSDL::InstallServices).
-    static void Install();
+    // The devices, which the platform's wiring puts in place of core's do-nothing input
+    // (zanSystemSDL::InstallServices).
+    static zanInputSDL &Get();
 
     bool IsShiftDown(int player) override;
     bool IsCtrlDown(int player) override;

@@ -35,10 +35,10 @@ void zanSystemSDL::InstallServices() {
     zan::cSystem = &systemLocal.system;
     zan::cLog = &logSDL;
     zan::cUserData = &systemLocal.system;
-    zanThreadSDL::Install();
-    zanTimerSDL::Install();
-    zanWindowSDL::Install();
-    zanInputSDL::Install();
+    zan::cThread = &zanThreadSDL::Get();
+    zan::cTimer = &zanTimerSDL::Get();
+    zan::cWindow = &zanWindowSDL::Get();
+    zan::cInput = &zanInputSDL::Get();
 }
 
 void zanLogSDL::MirrorToStandardOutput(const zanColor &, const char *text) {

@@ -4,8 +4,8 @@
 
 constinit static zanThreadSDL threadLocal;
 
-void zanThreadSDL::Install() {
-    zan::cThread = &threadLocal;
+zanThreadSDL &zanThreadSDL::Get() {
+    return threadLocal;
 }
 
 void *zanThreadSDL::CreateThread(const char *name, void *data, threadEntry_t entry) {

@@ -8,8 +8,9 @@ class zanThreadSDL : public zanThread {
   public:
     constexpr zanThreadSDL() = default;
 
-    // Puts the one SDL thread service behind zan::cThread (zanSystemSDL::InstallServices).
-    static void Install();
+    // The one SDL thread service, which the platform's wiring puts behind zan::cThread
+    // (zanSystemSDL::InstallServices).
+    static zanThreadSDL &Get();
 
     void *CreateThread(const char *name, void *data, threadEntry_t entry) override;
     const char *GetThreadName(void *thread) override;

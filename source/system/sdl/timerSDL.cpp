@@ -6,8 +6,8 @@
 
 constinit static zanTimerSDL timerLocal;
 
-void zanTimerSDL::Install() {
-    zan::cTimer = &timerLocal;
+zanTimerSDL &zanTimerSDL::Get() {
+    return timerLocal;
 }
 
 void zanTimerSDL::Init() {

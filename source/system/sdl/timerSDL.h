@@ -8,8 +8,9 @@ class zanTimerSDL : public zanTimer {
   public:
     constexpr zanTimerSDL() = default;
 
-    // Puts the one SDL timer behind zan::cTimer (zanSystemSDL::InstallServices).
-    static void Install();
+    // The one SDL timer, which the platform's wiring puts behind zan::cTimer
+    // (zanSystemSDL::InstallServices).
+    static zanTimerSDL &Get();
 
     void Init() override;
     void Shutdown() override;

@@ -21,8 +21,8 @@ zanWindowSDL *zanWindowSDL::current = nullptr;
 
 constinit static zanWindowSDL windowLocal;
 
-void zanWindowSDL::Install() {
-    zan::cWindow = &windowLocal;
+zanWindowSDL &zanWindowSDL::Get() {
+    return windowLocal;
 }
 
 static void VSyncChanged(zanCvar &cvar) {

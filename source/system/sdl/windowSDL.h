@@ -35,8 +35,9 @@ class zanWindowSDL : public zanWindow {
     zanWindowSDL(const zanWindowSDL &) = delete;
     zanWindowSDL &operator=(const zanWindowSDL &) = delete;
 
-    // Puts the program's window behind zan::cWindow (zanSystemSDL::InstallServices).
-    static void Install();
+    // The program's window, which the platform's wiring puts behind zan::cWindow
+    // (zanSystemSDL::InstallServices).
+    static zanWindowSDL &Get();
 
     // Display, GL attributes, window, display mode, GL context and swap interval; prints
     // "Video Initialized". firstRun: no config.cfg exists yet, so the desktop's mode becomes the

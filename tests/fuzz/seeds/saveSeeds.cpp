@@ -1,6 +1,7 @@
 // Writes the save fuzzer's seeds through the game's own save writer: slot 0 a fresh game,
 // slot 1 one with progress in every block. The argument is the base folder; the saves land in
 // its saves/ folder.
+#include "core/coreWiring.h"
 #include "fuzz/saveGameSetup.h"
 #include "system/sdl/systemSDL.h"
 
@@ -8,6 +9,7 @@
 
 int main(int argc, char **argv) {
     // The saves go through the system object's user data, as in the game.
+    zanCore::Wire();
     zanSystemSDL::InstallServices();
     if (argc != 2) {
         fprintf(stderr, "usage: %s <base folder>\n", argv[0]);

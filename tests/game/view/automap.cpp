@@ -2,6 +2,7 @@
 
 #include "framework/dict.h"
 #include "game/actors/actorClasses.h"
+#include "game/actors/enemyState.h"
 #include "game/ai/ai.h"
 #include "game/collision/fx.h"
 #include "game/fx/fxManager.h"
@@ -185,7 +186,7 @@ TEST_F(Automap, TheCommandDoesNothingDuringACinematicAndTheCameraRestoresIt) {
 TEST(AutomapObjects, EachKindOfObjectGetsItsArrow) {
     zanGameActors::InstallClasses();
     zanGameFx::InstallClasses();
-    zanGameAI::Wire();
+    zanGame::cEnemyState = &zanGameAI::EnemyState();
     zanGamePlayer::InstallClasses();
     zanDict enemyLike;
     enemyLike.SetAdd("autoMap.showAsEnemy", "1");

@@ -134,7 +134,7 @@ class zanShaderTest : public zanGLTestWindow {
 
     // The manager's Init, as zanRHI::Initialize runs it.
     void StartShaders() {
-        zanRHI::SetRHIShadersGL();
+        zanRHI::cShaders = &zanRHI::ShadersGL();
         shadersStarted = true;
         zanRHI::cShaders->Init();
     }

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# The wiring check's own test: a service pointer assigned in a small copy of the tree outside the
+# wiring functions (in another function, in a static initialiser, in a wiring file's other
+# function) must fail the check, naming file, line and pointer; definitions, comparisons and
+# the wiring functions themselves must pass, and so must the real tree.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+check="$root/scripts/check-wiring.py"
+tree=$(mktemp -d)
+trap 'rm -rf "$tree"' EXIT
+
+mkdir -p "$tree/source/framework" "$tree/source/core/qar" "$tree/source/game/ui"
+printf 'namespace zan {\nextern zanFileSource *cFiles;\n}\n' >"$tree/source/framework/files.h"
+printf 'namespace zanGame {\nextern zanHud *cHud; // the front end'"'"'s\n}\n' >"$tree/source/game/ui/hud.h"
+pak='static zanPakFileLocal pakFileLocal;
+constinit zanFileSource *zan::cFiles = nullptr;
+
+bool Opened() {
+    return zan::cFiles == nullptr || zan::cFiles != &pakFileLocal;
+}
+'
+printf '%s' "$pak" >"$tree/source/core/qar/pakFile.cpp"
+wiring='#include "core/coreWiring.h"
+
+void zanCore::Wire() {
+    zan::cFiles = &pakFileLocal;
+}
+'
+printf '%s' "$wiring" >"$tree/source/core/coreWiring.cpp"
+ui='void zanGameUI::WireGame() {
+    zanGame::WireRooms();
+    zanGame::cHud = &zanGameUI::Hud();
+}
+'
+printf '%s' "$ui" >"$tree/source/game/ui/uiWiring.cpp"
+
+expect_fail() {
+  local what=$1 pattern=$2 out
+  if out=$(python3 "$check" --root "$tree" 2>&1); then
+    echo "check-wiring-selftest: $what passed the check" >&2
+    exit 1
+  fi
+  if ! grep -qF -- "$pattern" <<<"$out"; then
+    echo "check-wiring-selftest: $what: expected \"$pattern\" in:" >&2
+    echo "$out" >&2
+    exit 1
+  fi
+}
+
+python3 "$check" --root "$tree"
+
+# A static initialiser that installs the package file system before main.
+printf '%s' "$pak" >"$tree/source/core/qar/pakFile.cpp"
+printf 'static const bool registered = [] {\n    zan::cFiles = &pakFileLocal;\n    return true;\n}();\n' \
+  >>"$tree/source/core/qar/pakFile.cpp"
+expect_fail "a static installer" 'source/core/qar/pakFile.cpp:8: zan::cFiles is assigned in "static const bool registered = [] {", outside the wiring'
+printf '%s' "$pak" >"$tree/source/core/qar/pakFile.cpp"
+
+# An install function of the service's own, inside a namespace, without the qualifier.
+printf 'namespace zan {\nvoid InstallFiles() {\n    cFiles = nullptr;\n}\n}\n' >>"$tree/source/core/qar/pakFile.cpp"
+expect_fail "an install function" 'source/core/qar/pakFile.cpp:9: cFiles is assigned in "void InstallFiles() {", outside the wiring'
+printf '%s' "$pak" >"$tree/source/core/qar/pakFile.cpp"
+
+# A wiring file's other function.
+printf '%s' "$ui" >"$tree/source/game/ui/uiWiring.cpp"
+printf '\nvoid zanGameUI::ResetHud() {\n    zanGame::cHud = nullptr;\n}\n' >>"$tree/source/game/ui/uiWiring.cpp"
+expect_fail "another function of a wiring file" 'source/game/ui/uiWiring.cpp:7: zanGame::cHud is assigned in "void zanGameUI::ResetHud() {", outside the wiring'
+printf '%s' "$ui" >"$tree/source/game/ui/uiWiring.cpp"
+
+# A class's inline method, indented under the class.
+printf 'class zanHudSwap {\n  public:\n    void Swap() { zanGame::cHud = nullptr; }\n};\n' >"$tree/source/game/ui/hudSwap.h"
+printf 'class zanHudSwap {\n  public:\n    void Swap() {\n        zanGame::cHud = nullptr;\n    }\n};\n' >"$tree/source/game/ui/hudSwap.cpp"
+expect_fail "an inline method" 'source/game/ui/hudSwap.cpp:4: zanGame::cHud is assigned in "class zanHudSwap {", outside the wiring'
+rm "$tree/source/game/ui/hudSwap.cpp"
+expect_fail "a one-line inline method" 'source/game/ui/hudSwap.h:3: zanGame::cHud is assigned in "class zanHudSwap {", outside the wiring'
+rm "$tree/source/game/ui/hudSwap.h"
+
+python3 "$check" --root "$tree"
+python3 "$check" --root "$root"
+echo "check-wiring-selftest: passed"

@@ -1,0 +1,110 @@
+#!/usr/bin/env python3
+"""Fails on a service pointer assigned outside the wiring.
+
+A service pointer is a pointer a header of source/ declares extern under a name c<Upper>...
+(zan::cFiles, zanGame::cHud, zanRender::cSceneSky, zanRHI::cState, ...). Which object fills it is
+decided in the wiring functions below, one per layer, which the program's start-up runs in order
+(source/startup.cpp); anywhere else, and in a static initialiser above all, an assignment to one
+hides a piece of the graph. Prints "file:line: <pointer> is assigned in <context>, outside the
+wiring" for each offence and exits 1.
+
+    python3 scripts/check-wiring.py [--root DIR]
+"""
+import argparse
+import os
+import re
+import sys
+
+# The wiring table: the functions allowed to fill service pointers, by file. The start-up calls
+# them in this order. The GPU interface and the sound back end fill theirs when they start and
+# clear the GPU's when it stops: the renderer reads a null pointer as "no GL context yet".
+WIRING = {
+    "source/core/coreWiring.cpp": ["zanCore::Wire"],
+    "source/system/sdl/systemSDL.cpp": ["zanSystemSDL::InstallServices"],
+    "source/game/play/gameWiring.cpp": ["zanGame::WireRooms"],
+    "source/game/ui/uiWiring.cpp": ["zanGameUI::WireGame"],
+    "source/startup.cpp": ["zanStartup::Wire"],
+    "source/audio/openAL/audioDeviceOAL.cpp": ["zanAudio::InitAPI"],
+    "source/rhi/rhi.cpp": ["zanRHI::Initialize", "zanRHI::Shutdown"],
+}
+
+DECLARATION = re.compile(r"^\s*extern\s+(?:const\s+)?[\w:<>]+\s*\*\s*(c[A-Z]\w*)\s*;")
+NAMESPACE = re.compile(r"^\s*namespace\s+(\w+)\s*\{")
+# At a statement's start: a line's, or after a brace or a semicolon on one line.
+ASSIGNMENT = re.compile(r"(?:^|[{;])\s*((?:\w+::)*)(c[A-Z]\w*)\s*=(?!=)")
+FUNCTION_HEAD = re.compile(r"^[\w:<>*&\s]*?\b([\w:~]+)\s*\([^;]*$")
+SKIPPED_LINE = re.compile(r"^(\s|$|//|#|\}|\{|namespace\b|template\b)")
+
+
+def source_files(root):
+    for folder, _dirs, files in os.walk(os.path.join(root, "source")):
+        for name in sorted(files):
+            if name.endswith((".h", ".cpp")):
+                yield os.path.join(folder, name)
+
+
+def service_pointers(root):
+    """The declared pointers: name -> the namespaces that declare one under that name."""
+    pointers = {}
+    for path in source_files(root):
+        if not path.endswith(".h"):
+            continue
+        namespace = ""
+        with open(path, encoding="utf-8") as text:
+            for line in text:
+                opened = NAMESPACE.match(line)
+                if opened:
+                    namespace = opened.group(1)
+                declared = DECLARATION.match(line)
+                if declared:
+                    pointers.setdefault(declared.group(1), set()).add(namespace)
+    return pointers
+
+
+def assignments(path, pointers):
+    """(line number, pointer, context) for every assignment to a service pointer in the file;
+    the context is the top-level line the assignment sits under (a function's head)."""
+    context = "the file's top level"
+    with open(path, encoding="utf-8") as text:
+        for number, line in enumerate(text, 1):
+            if not SKIPPED_LINE.match(line):
+                context = line.strip()
+            code = line.split("//")[0]
+            for found in ASSIGNMENT.finditer(code):
+                if found.group(2) not in pointers:
+                    continue
+                qualifier = found.group(1).rstrip(":").split("::")[-1]
+                if qualifier and qualifier not in pointers[found.group(2)]:
+                    continue
+                yield number, found.group(1) + found.group(2), context
+
+
+def wiring_function(context):
+    head = FUNCTION_HEAD.match(context)
+    return head.group(1) if head else None
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--root", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+    args = parser.parse_args()
+    root = os.path.abspath(args.root)
+    pointers = service_pointers(root)
+    offences = []
+    for path in source_files(root):
+        relative = os.path.relpath(path, root).replace(os.sep, "/")
+        allowed = WIRING.get(relative, [])
+        for number, pointer, context in assignments(path, pointers):
+            if wiring_function(context) not in allowed:
+                offences.append(f"{relative}:{number}: {pointer} is assigned in \"{context}\", outside the wiring")
+    for offence in offences:
+        print(offence)
+    if offences:
+        print(f"check-wiring: {len(offences)} service pointer assignment(s) outside the wiring functions "
+              "(scripts/check-wiring.py's WIRING)", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
