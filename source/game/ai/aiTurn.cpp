@@ -36,6 +36,18 @@ constexpr float STILL_TURN_DIVISOR = 6.0f;
 // TURN_BACK_ANGLE the turn-about one.
 constexpr float RUN_CONE = Degrees(80.0f);
 constexpr float TURN_BACK_ANGLE = Degrees(170.0f);
+// Facing a target: within FACING_CONE it is faced; the last of the turn takes almost a whole yaw
+// step (cut by FACING_TURN_DIVISOR), wider turns play a turn animation, and past TURN_ABOUT_ANGLE
+// the turn-about one. A fixed step never turns more than MAX_FIXED_TURN a tic.
+constexpr float FACING_CONE = Degrees(4.0f);
+constexpr float FACING_TURN_DIVISOR = 1.1f;
+constexpr float TURN_ANIM_ANGLE = Degrees(20.0f);
+constexpr float TURN_ABOUT_ANGLE = Degrees(135.0f);
+constexpr float MAX_FIXED_TURN = Degrees(50.0f);
+// A walking enemy turns about on one walk pick in this many, so that it does not walk on forever.
+constexpr int WALK_TURN_ABOUT_ODDS = 300;
+// The wanted yaw is taken over this many tics (fewer when the chase speed is below 1).
+constexpr float DESIRED_YAW_TICS = 15.0f;
 // Within this distance of its target the run slows and the yaw steps grow (each is divided by the
 // chase speed, which runs from 2 - CHASE_SPEED_BASE at the target up to 1 at the distance): the
 // enemy turns sharply in rather than circling it.
@@ -60,8 +72,8 @@ constexpr int LONG_SHOT_CHANCE = 3;
 constexpr int OFF_AXIS_SHOT_CHANCE = 19;
 // The full agitation a chase keeps up while its target lives.
 constexpr int FULL_AGITATION = 300;
-// Line of sight for the chase: blockers stop it as walls do.
-constexpr unsigned CHASE_SIGHT_EXCLUSIONS = CF_IGNOREBLOCKERS;
+// An enemy's line of sight to its target: blockers stop it as walls do.
+constexpr unsigned SIGHT_EXCLUSIONS = CF_IGNOREBLOCKERS;
 
 bool Swimming(int waterLevel) {
     return waterLevel == WLT_BETWEEN || waterLevel == WLT_UNDER;
@@ -103,8 +115,8 @@ void zanAI::TurnAngles(float a) {
 
 void zanAI::TurnFixedAngles(float a, float divisor) {
     const float cs = chaseSpeed > 0.0f ? chaseSpeed : 1.0f;
-    zanMath::Clamp(a, -Degrees(50.0f), Degrees(50.0f));
-    yaw += a * 0.25f / divisor / cs;
+    zanMath::Clamp(a, -MAX_FIXED_TURN, MAX_FIXED_TURN);
+    yaw += a * YAW_STEP / divisor / cs;
     zanAngle::Normalize(yaw);
 }
 
@@ -118,7 +130,7 @@ void zanAI::AdjustDirection() {
     const zanVec3 ahead =
         vOrigin + zanVec3(zanMath::Sin(yaw), zanMath::Cos(yaw), 0.0f) * (radius + wallRadius);
     const zanAngle heading(GetAvoidanceAngle(ahead, spanWidth));
-    yaw += heading.Diff(yaw) * 0.25f * 0.125f / cs;
+    yaw += heading.Diff(yaw) * YAW_STEP / RUN_TURN_DIVISOR / cs;
     zanAngle::Normalize(yaw);
 }
 
@@ -168,7 +180,8 @@ void zanAI::TurnDesiredYaw() {
     }
     float s = desiredYaw;
     zanMath::Clamp(s, -limit, limit);
-    s *= chaseSpeed > 0.0f && chaseSpeed < 1.0f ? (1.0f / 15.0f) / chaseSpeed : 1.0f / 15.0f;
+    s *= chaseSpeed > 0.0f && chaseSpeed < 1.0f ? (1.0f / DESIRED_YAW_TICS) / chaseSpeed
+                                                : 1.0f / DESIRED_YAW_TICS;
     const float turn = zanMath::Fabs(desiredYaw) < zanMath::Fabs(s) ? desiredYaw : s;
     const float cs = chaseSpeed > 0.0f ? chaseSpeed : 1.0f;
     yaw += turn / cs;
@@ -179,18 +192,18 @@ void zanAI::TurnDesiredYaw() {
 bool zanAI::TurnToLineOfSight(float turn) {
     const float a = zanMath::Fabs(turn);
     const int water = GetWaterLevel();
-    if (water == 1 || water == 3) {
-        TurnFixedAngles(turn, 1.1f);
-        return a < Degrees(4.0f);
+    if (water == WLT_OVER || water == WLT_UNDER) {
+        TurnFixedAngles(turn, FACING_TURN_DIVISOR);
+        return a < FACING_CONE;
     }
-    if (a > Degrees(135.0f)) {
+    if (a > TURN_ABOUT_ANGLE) {
         if (!PickAnimSet(StanceAnims(g_RandomTurnRightBackAnims, g_RandomTurnRightBackAnimsAlt),
                          g_RandomTurnRightBackAnimWeights, false)) {
-            TurnAngles(turn * 0.25f / 6.0f);
+            TurnAngles(turn * YAW_STEP / STILL_TURN_DIVISOR);
         }
         return false;
     }
-    if (a > Degrees(20.0f)) {
+    if (a > TURN_ANIM_ANGLE) {
         bool picked;
         if (turn >= 0.0f) {
             picked = PickAnimSet(StanceAnims(g_RandomTurnRightAnims, g_RandomTurnRightAnimsAlt),
@@ -200,16 +213,16 @@ bool zanAI::TurnToLineOfSight(float turn) {
                                  g_RandomTurnLeftMeleeAnimWeights, false);
         }
         if (!picked) {
-            TurnAngles(turn * 0.25f / 1.1f);
+            TurnAngles(turn * YAW_STEP / FACING_TURN_DIVISOR);
         }
         return false;
     }
     if (IsIdling()) {
-        TurnFixedAngles(turn, 1.1f);
-        return a < Degrees(4.0f);
+        TurnFixedAngles(turn, FACING_TURN_DIVISOR);
+        return a < FACING_CONE;
     }
     bReturnToRest = true;
-    TurnAngles(turn * 0.25f / 1.1f);
+    TurnAngles(turn * YAW_STEP / FACING_TURN_DIVISOR);
     return true;
 }
 
@@ -220,44 +233,44 @@ void zanAI::TurnStand() {
     }
     const float turn = GetTurnYaw(target->vOrigin);
     if (aiFlags & AIF_ATTACKING) {
-        TurnAngles(turn * 0.25f / 6.0f);
+        TurnAngles(turn * YAW_STEP / STILL_TURN_DIVISOR);
         return;
     }
     const float a = zanMath::Fabs(turn);
-    if (a > Degrees(135.0f)) {
+    if (a > TURN_ABOUT_ANGLE) {
         if (FinishedAnimating() == 0) {
             return;
         }
         if (!PickAnimSet(StanceAnims(g_RandomTurnRightBackAnims, g_RandomTurnRightBackAnimsAlt),
                          g_RandomTurnRightBackAnimWeights, false)) {
-            TurnAngles(turn * 0.25f / 6.0f);
+            TurnAngles(turn * YAW_STEP / STILL_TURN_DIVISOR);
         }
         return;
     }
-    if (a > Degrees(20.0f)) {
+    if (a > TURN_ANIM_ANGLE) {
         if (FinishedAnimating() == 0) {
             return;
         }
         const int anim = turn >= 0.0f ? (bAltStance ? 133 : 4) : (bAltStance ? 132 : 3);
         if (!BlendAnimation(anim, false)) {
-            TurnAngles(turn * 0.25f / 1.1f);
+            TurnAngles(turn * YAW_STEP / FACING_TURN_DIVISOR);
         }
         return;
     }
     if ((animState->flags & (ANF_STOPPED | ANF_CYCLECOMPLETED)) || !IsIdling()) {
         bReturnToRest = true;
     }
-    TurnAngles(turn * 0.25f / 1.1f);
+    TurnAngles(turn * YAW_STEP / FACING_TURN_DIVISOR);
 }
 
 void zanAI::WalkTurn(float turn) {
     if (FinishedAnimating() == 0) {
-        TurnAngles(turn * 0.25f / 6.0f);
+        TurnAngles(turn * YAW_STEP / STILL_TURN_DIVISOR);
         return;
     }
-    if (turn >= -Degrees(80.0f) && turn < Degrees(80.0f)) {
+    if (turn >= -RUN_CONE && turn < RUN_CONE) {
         bool picked;
-        if (zanRand::Max(300) <= 1) {
+        if (zanRand::Max(WALK_TURN_ABOUT_ODDS) <= 1) {
             picked = PickAnimSet(StanceAnims(g_RandomTurnRightBackAnims, g_RandomTurnRightBackAnimsAlt),
                                  g_RandomTurnRightBackCloseAnimWeights, false);
         } else {
@@ -265,20 +278,20 @@ void zanAI::WalkTurn(float turn) {
                                  g_RandomWalkRunCloseAnimWeights, false);
         }
         if (!picked) {
-            TurnAngles(turn * 0.25f / 6.0f);
+            TurnAngles(turn * YAW_STEP / STILL_TURN_DIVISOR);
         }
-        TurnAngles(turn * 0.25f * 0.125f);
+        TurnAngles(turn * YAW_STEP / RUN_TURN_DIVISOR);
         return;
     }
     bool picked;
-    if (turn < -Degrees(170.0f)) {
+    if (turn < -TURN_BACK_ANGLE) {
         // Far round to the left is quicker to reach turning right.
         picked = PickAnimSet(StanceAnims(g_RandomTurnRightAnims, g_RandomTurnRightAnimsAlt),
                              g_RandomTurnRightCloseAnimWeights, false);
-    } else if (turn < -Degrees(80.0f)) {
+    } else if (turn < -RUN_CONE) {
         picked = PickAnimSet(StanceAnims(g_RandomTurnLeftAnims, g_RandomTurnLeftAnimsAlt),
                              g_RandomTurnLeftCloseAnimWeights, false);
-    } else if (turn < Degrees(170.0f)) {
+    } else if (turn < TURN_BACK_ANGLE) {
         picked = PickAnimSet(StanceAnims(g_RandomTurnRightAnims, g_RandomTurnRightAnimsAlt),
                              g_RandomTurnRightCloseAnimWeights, false);
     } else if (turn <= zanMath::pi) {
@@ -288,7 +301,7 @@ void zanAI::WalkTurn(float turn) {
         return;
     }
     if (!picked) {
-        TurnAngles(turn * 0.25f / 6.0f);
+        TurnAngles(turn * YAW_STEP / STILL_TURN_DIVISOR);
     }
 }
 
@@ -372,7 +385,7 @@ void zanAI::Chase() {
     }
     const zanVec3 aim = target->vOrigin + zanVec3(0.0f, 0.0f, target->height * AIM_HEIGHT);
     desiredYaw = GetBestDirection(aim, spanWidth);
-    if (!CanSee(target, CHASE_SIGHT_EXCLUSIONS)) {
+    if (!CanSee(target, SIGHT_EXCLUSIONS)) {
         if (Swimming(water)) {
             SwimChase(desiredYaw);
         } else {
@@ -469,7 +482,7 @@ void zanAI::RangeAttack(float turn, bool chasing) {
     if (target == nullptr) {
         return;
     }
-    if (!CanSee(target, 2)) {
+    if (!CanSee(target, SIGHT_EXCLUSIONS)) {
         if (chasing) {
             ChaseTurn(turn);
         } else if (!(flags & AF_STATIONARY)) {
@@ -516,14 +529,14 @@ void zanAI::CheckRangeAttack() {
         rangeAttackTime -= 1.0f / 15.0f;
         return;
     }
-    const int n = (zanRand::Int() & 1) + (difficultyMode > 0 ? 1 : 2);
+    const int n = (zanRand::Int() & 1) + (difficultyMode > DIFFICULTY_EASY ? 1 : 2);
     const bool decide = RandomDecision(n);
     const float s = DistanceToPoint(target->vOrigin);
     const float range = CalcDistance(attackRange);
     if (attackBits != 0 && s <= range && zanRand::Max(99) < attackChance) {
         const int r = zanRand::Max(100);
         const float ratio = zanMath::Sqrt(s) * 100.0f / zanMath::Max(1.0f, zanMath::Sqrt(range));
-        if (ratio <= static_cast<float>(r) && (decide || difficultyMode > 1)) {
+        if (ratio <= static_cast<float>(r) && (decide || difficultyMode > DIFFICULTY_NORMAL)) {
             RangeAttack(GetTurnYaw(target->vOrigin), false);
             return;
         }
@@ -568,7 +581,7 @@ void zanAI::CauseAttention() {
 void zanAI::GetAttention(zanActor *caller, const zanVec3 &point) {
     if (DistanceToPoint(point) < loudRange) {
         aiFlags |= AIF_GETATTENTION;
-        IncreaseAgitation(300, 300);
+        IncreaseAgitation(FULL_AGITATION, FULL_AGITATION);
         if (caller != nullptr && (caller->spawnFlags1 & SF1_CALLSATTENTION)) {
             SetTarget(caller);
         }
@@ -585,7 +598,7 @@ void zanAI::FollowLeader() {
     const zanActor *leaderActor = TargetActor();
     if (leader == nullptr || leader->IsStale() ||
         (leaderActor != nullptr && (leaderActor->health <= 0 || (leaderActor->flags & AF_DEAD)))) {
-        IncreaseAgitation(300, 300);
+        IncreaseAgitation(FULL_AGITATION, FULL_AGITATION);
         SetTarget(nullptr);
         spawnFlags1 &= ~SF1_FOLLOWLEADER;
         return;
@@ -607,6 +620,6 @@ void zanAI::FollowLeader() {
         ChaseTurn(desiredYaw);
     }
     if (TargetIsAlive()) {
-        IncreaseAgitation(300, 300);
+        IncreaseAgitation(FULL_AGITATION, FULL_AGITATION);
     }
 }
