@@ -4,16 +4,8 @@
 // layers' defaults answer, as they do before the game's wiring.
 #include "system/sdl/systemSDL.h"
 
-#include <gtest/gtest.h>
+#include "support/wiringEnvironment.h"
 
 namespace {
-
-class zanPlatformServices : public ::testing::Environment {
-  public:
-    void SetUp() override { zanSystemSDL::InstallServices(); }
-};
-
-// gtest owns the environment and runs its SetUp inside RUN_ALL_TESTS, after every static object.
-::testing::Environment *const platformServices = ::testing::AddGlobalTestEnvironment(new zanPlatformServices);
-
+::testing::Environment *const platformServices = zanTest::AddWiring<zanSystemSDL::InstallServices>();
 } // namespace
