@@ -253,10 +253,10 @@ void BM_TrialMovesAndSightAlone(benchmark::State &state) {
         int ticSights = 0;
         for (zanAI *ai : l.enemies) {
             ticProbes += ProbeTowards(*ai, aim, ai->spanWidth);
-            benchmark::DoNotOptimize(ai->CanSee(l.quarry, 2));
+            benchmark::DoNotOptimize(ai->CanSee(l.quarry, AI_SIGHT_EXCLUSIONS));
             ticSights++;
             if ((t & 63) == 0) {
-                benchmark::DoNotOptimize(ai->CanSee(l.quarry, 2));
+                benchmark::DoNotOptimize(ai->CanSee(l.quarry, AI_SIGHT_EXCLUSIONS));
                 ticSights++;
             }
         }

@@ -52,6 +52,13 @@ enum EnumAIFlags : uint32_t {
     AIF_DAMAGEPANIC = 0x800000,
 };
 
+// Agitation runs below this; IncreaseAgitation(AI_FULL_AGITATION, AI_FULL_AGITATION) raises it to
+// the top, where the enemy chases.
+constexpr int AI_FULL_AGITATION = 300;
+
+// An enemy's line of sight to its target (the exclusions of CanSee): blockers stop it as walls do.
+constexpr unsigned AI_SIGHT_EXCLUSIONS = CF_IGNOREBLOCKERS;
+
 // The melee attacks an enemy's placement gives it (meleeAttackBits): the plain strike, the
 // alternate one, or both to choose from.
 enum EnumMeleeAttackBits {

@@ -223,7 +223,7 @@ bool zanAI::Behave(int water) {
         FollowLeader();
     } else if (flags & AF_STATIONARY) {
         agitationTime = 0.0f;
-        IncreaseAgitation(300, 300);
+        IncreaseAgitation(AI_FULL_AGITATION, AI_FULL_AGITATION);
         CheckRangeAttack();
     } else if (spawnFlags3 & SF3_POSEONLY) {
         animState->Blend(AI_ANIM_WALK, animSpeed * animScalar, 10.0f, LOOPED);
@@ -347,8 +347,8 @@ bool zanAI::FindTarget(zanActor *candidate) {
     SetTarget(candidate);
     const bool inView =
         (aiFlags & AIF_DAMAGEPANIC) || zanMath::Fabs(GetTurnYaw(candidate->vOrigin)) <= sightFOV;
-    if (inView && CanSee(candidate, 2)) {
-        IncreaseAgitation(300, 300);
+    if (inView && CanSee(candidate, AI_SIGHT_EXCLUSIONS)) {
+        IncreaseAgitation(AI_FULL_AGITATION, AI_FULL_AGITATION);
         if (!(aiFlags & AIF_SEETARGET)) {
             animState->flags |= ANF_CYCLECOMPLETED;
         }
@@ -363,7 +363,7 @@ void zanAI::CheckTarget() {
         if (Target() == nullptr) {
             if (zanWorldObject *body = zanGame::PlayerBody()) {
                 SetTarget(body);
-                IncreaseAgitation(300, 300);
+                IncreaseAgitation(AI_FULL_AGITATION, AI_FULL_AGITATION);
             }
         }
         return;

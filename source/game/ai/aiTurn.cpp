@@ -70,10 +70,6 @@ constexpr float CLOSE_IN_CONE = Degrees(10.0f);
 // from the side.
 constexpr int LONG_SHOT_CHANCE = 3;
 constexpr int OFF_AXIS_SHOT_CHANCE = 19;
-// The full agitation a chase keeps up while its target lives.
-constexpr int FULL_AGITATION = 300;
-// An enemy's line of sight to its target: blockers stop it as walls do.
-constexpr unsigned SIGHT_EXCLUSIONS = CF_IGNOREBLOCKERS;
 
 bool Swimming(int waterLevel) {
     return waterLevel == WLT_BETWEEN || waterLevel == WLT_UNDER;
@@ -385,7 +381,7 @@ void zanAI::Chase() {
     }
     const zanVec3 aim = target->vOrigin + zanVec3(0.0f, 0.0f, target->height * AIM_HEIGHT);
     desiredYaw = GetBestDirection(aim, spanWidth);
-    if (!CanSee(target, SIGHT_EXCLUSIONS)) {
+    if (!CanSee(target, AI_SIGHT_EXCLUSIONS)) {
         if (Swimming(water)) {
             SwimChase(desiredYaw);
         } else {
@@ -472,7 +468,7 @@ void zanAI::Chase() {
         }
     }
     if (TargetIsAlive()) {
-        IncreaseAgitation(FULL_AGITATION, FULL_AGITATION);
+        IncreaseAgitation(AI_FULL_AGITATION, AI_FULL_AGITATION);
     }
     aiFlags &= ~AIF_FIRSTATTACK;
 }
@@ -482,7 +478,7 @@ void zanAI::RangeAttack(float turn, bool chasing) {
     if (target == nullptr) {
         return;
     }
-    if (!CanSee(target, SIGHT_EXCLUSIONS)) {
+    if (!CanSee(target, AI_SIGHT_EXCLUSIONS)) {
         if (chasing) {
             ChaseTurn(turn);
         } else if (!(flags & AF_STATIONARY)) {
@@ -581,7 +577,7 @@ void zanAI::CauseAttention() {
 void zanAI::GetAttention(zanActor *caller, const zanVec3 &point) {
     if (DistanceToPoint(point) < loudRange) {
         aiFlags |= AIF_GETATTENTION;
-        IncreaseAgitation(FULL_AGITATION, FULL_AGITATION);
+        IncreaseAgitation(AI_FULL_AGITATION, AI_FULL_AGITATION);
         if (caller != nullptr && (caller->spawnFlags1 & SF1_CALLSATTENTION)) {
             SetTarget(caller);
         }
@@ -598,7 +594,7 @@ void zanAI::FollowLeader() {
     const zanActor *leaderActor = TargetActor();
     if (leader == nullptr || leader->IsStale() ||
         (leaderActor != nullptr && (leaderActor->health <= 0 || (leaderActor->flags & AF_DEAD)))) {
-        IncreaseAgitation(FULL_AGITATION, FULL_AGITATION);
+        IncreaseAgitation(AI_FULL_AGITATION, AI_FULL_AGITATION);
         SetTarget(nullptr);
         spawnFlags1 &= ~SF1_FOLLOWLEADER;
         return;
@@ -620,6 +616,6 @@ void zanAI::FollowLeader() {
         ChaseTurn(desiredYaw);
     }
     if (TargetIsAlive()) {
-        IncreaseAgitation(FULL_AGITATION, FULL_AGITATION);
+        IncreaseAgitation(AI_FULL_AGITATION, AI_FULL_AGITATION);
     }
 }

@@ -189,7 +189,7 @@ void zanAI::TeleportChase() {
         aiFlags |= AIF_TELEPORTIN;
     }
     if (TargetIsAlive()) {
-        IncreaseAgitation(300, 300);
+        IncreaseAgitation(AI_FULL_AGITATION, AI_FULL_AGITATION);
     }
 }
 

@@ -207,7 +207,7 @@ TEST_F(AI, TheRegenerationCountIsDrawnUpToTheDefinitionsOrTheRecordsNumber) {
     zanAI *greedy = Spawn(&most);
     greedy->ResetRegenerate();
     EXPECT_GE(greedy->regenerate, 0);
-    ai->spawnFlags1 = static_cast<int32_t>(0x80000000u);
+    ai->spawnFlags1 = SF1_REGENERATEANIM;
     mapActor_t record{};
     ai->mapActor = &record;
     for (int16_t count : {int16_t(2), int16_t(-5)}) {

@@ -8,6 +8,7 @@
 #include "game/base/gameDefs.h"
 #include "game/base/gameInterface.h"
 #include "game/base/objectList.h"
+#include "game/world/spawnFlags.h"
 #include "game/world/world.h"
 #include "math/random.h"
 #include "math/zmath.h"
@@ -191,11 +192,11 @@ TEST_F(Arena, TheEnemiesStartWithTheirPlacementsParameters) {
     const zanAI *swimmer = EnemyOfType(113);
     ASSERT_NE(nullptr, swimmer->sector);
     EXPECT_EQ(AAF_WATER, swimmer->sector->area->flags);
-    EXPECT_NE(0, EnemyOfType(112)->spawnFlags1 & 0x10000);
+    EXPECT_NE(0, EnemyOfType(112)->spawnFlags1 & SF1_CANTELEPORT);
 
     // The regenerating one: the placement's count of 2 wins over its definition's 3.
     zanAI *revenant = EnemyOfType(114);
-    EXPECT_NE(0, revenant->spawnFlags1 & 0x400000);
+    EXPECT_NE(0, revenant->spawnFlags1 & SF1_REGENERATES);
     EXPECT_GE(revenant->regenerate, 0);
     EXPECT_LE(revenant->regenerate, 2);
     std::set<int> counts;
