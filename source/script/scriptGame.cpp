@@ -5,6 +5,7 @@
 #include "framework/zstring.h"
 #include "game/base/gameDefs.h"
 #include "game/base/gameInterface.h"
+#include "game/base/gameRequests.h"
 #include "game/base/hubProgress.h"
 #include "game/base/hud.h"
 #include "game/base/managers.h"
@@ -12,7 +13,6 @@
 #include "game/base/translation.h"
 #include "game/collision/actor.h"
 #include "game/collision/puppet.h"
-#include "game/play/game.h"
 #include "game/play/playLoop.h"
 #include "game/player/pWeapon.h"
 #include "game/player/playerLocal.h"
@@ -98,7 +98,7 @@ class zanScriptGame {
 
     // A new game at the restart map: in play the change comes after the fade, so a map script that
     // asks for it runs on until it yields.
-    void Restart() { zanGame::Local().Restart(false); }
+    void Restart() { zanGame::cLocal->Requests().Restart(false); }
 
     // The HUD's message slots and help box show the text translated, as the play loop's prints do.
     void PrintLine(const void *text, int slot, int tics) {

@@ -22,6 +22,7 @@ class SlowGame : public zanGameInterface {
     zanGameDefs &Defs() override { return game->Defs(); }
     zanGameObjectList &Objects() override { return game->Objects(); }
     zanHubProgress &Progress() override { return game->Progress(); }
+    zanGameRequests &Requests() override { return game->Requests(); }
     zanFont *BigFont() override { return game->BigFont(); }
     zanFont *SmallFont() override { return game->SmallFont(); }
     void ChangeMap(const char *file) override { game->ChangeMap(file); }

@@ -1,7 +1,8 @@
 // The game as the rooms below the play room and the layers above it see it: its state, its flag
 // word, the map changes and menus it runs, and the objects it owns that others read (the
 // definition tables, the object list, the hubs' progress). The one implementation is the game
-// object of the play room, installed behind zanGame::cLocal at start-up.
+// object of the play room, installed behind zanGame::cLocal at start-up. What the front end and
+// the script API ask of it besides (new game, restart, save slots) is its Requests().
 //
 //     if ( zanGame::cLocal->State() == GS_PLAY ) { ... }
 //     zanGame::cLocal->Objects().UpdateGameObjects();
@@ -26,6 +27,7 @@ enum EnumDifficulty {
 class zanFont;
 class zanGameDefs;
 class zanGameObjectList;
+class zanGameRequests;
 class zanHubProgress;
 class zanStr;
 
@@ -58,6 +60,8 @@ class zanGameInterface : public zanGameLoop {
     virtual zanGameDefs &Defs() = 0;
     virtual zanGameObjectList &Objects() = 0;
     virtual zanHubProgress &Progress() = 0;
+    // The front end's and the script API's requests (game/base/gameRequests.h).
+    virtual zanGameRequests &Requests() = 0;
     // The game's bitmap fonts, null until the game has started.
     virtual zanFont *BigFont() = 0;
     virtual zanFont *SmallFont() = 0;

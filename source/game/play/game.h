@@ -23,6 +23,7 @@
 #include "framework/zstring.h"
 #include "game/base/gameDefs.h"
 #include "game/base/gameInterface.h"
+#include "game/base/gameRequests.h"
 #include "game/base/hubProgress.h"
 #include "game/base/menu.h"
 #include "game/base/objectList.h"
@@ -45,7 +46,7 @@ enum menuActionFlags_e : int {
     MA_SELECTARG1 = 0x100,
 };
 
-class zanGameLocal : public zanGameInterface {
+class zanGameLocal : public zanGameInterface, public zanGameRequests {
   public:
     zanGameLocal();
 
@@ -66,6 +67,10 @@ class zanGameLocal : public zanGameInterface {
     zanGameDefs &Defs() override { return defs; }
     zanGameObjectList &Objects() override { return objects; }
     zanHubProgress &Progress() override { return progress; }
+    zanGameRequests &Requests() override { return *this; }
+    int &MenuActions() override { return menuActionFlags; }
+    bool UserReady() const override { return userReady; }
+    bool LoopBlocked() const override { return loopBlocked; }
     zanFont *BigFont() override { return bigFont; }
     zanFont *SmallFont() override { return smallFont; }
 
@@ -84,10 +89,10 @@ class zanGameLocal : public zanGameInterface {
     void GoToMap(const zanStr &map);
     // What the "map" command does: cheats count as used from now on (no achievements), every
     // menu closes and the game goes to the map.
-    void RunMap(const zanStr &map);
-    void NewGame();
-    void Training(bool timeTrial);
-    void Restart(bool unused);
+    void RunMap(const zanStr &map) override;
+    void NewGame() override;
+    void Training(bool timeTrial) override;
+    void Restart(bool unused) override;
     void SetMenu(menus_t id) override;
     void ClearMenu(bool all) override;
     void MessageBox(const zanStr &title, const zanStr &text) override;
@@ -102,16 +107,16 @@ class zanGameLocal : public zanGameInterface {
     static constexpr int NUM_SAVE_SLOTS = 16;
     void InitSaveFolder();
     // -1 slot out of range or the folder cannot be listed, 1 the file is there, 0 it is not.
-    int SaveSlotExists(int slot) const;
-    bool GetSaveName(zanStr &title, zanStr &date, int slot);
+    int SaveSlotExists(int slot) const override;
+    bool GetSaveName(zanStr &title, zanStr &date, int slot) override;
     // False (with a warning and the message box) when nothing was written; the old file stays.
-    bool SaveGame(int slot);
+    bool SaveGame(int slot) override;
     // -1 slot out of range or nothing to read, -2 not a save this game can read, 1 the current
     // version, 0 an older one.
-    int CheckSaveGameVersion(int slot);
+    int CheckSaveGameVersion(int slot) override;
     // Reads and checks the file, keeps it and asks for the saved map (from a level or from the
     // title screen alike); false when refused.
-    bool LoadGame(int slot);
+    bool LoadGame(int slot) override;
     // Restores the progress from the kept file before the saved map loads, and releases it.
     void LoadPersistentData();
     // Drops a kept save (a refused or failed load).

@@ -3,9 +3,11 @@
 #include "core/defManager.h"
 #include "framework/dict.h"
 #include "game/base/gameDefs.h"
+#include "game/base/gameInterface.h"
+#include "game/base/gameRequests.h"
+#include "game/base/hubProgress.h"
 #include "game/collision/actor.h"
 #include "game/collision/puppet.h"
-#include "game/play/game.h"
 #include "game/play/playLoop.h"
 #include "game/player/pWeapon.h"
 #include "game/player/playerLocal.h"
@@ -76,7 +78,7 @@ void zanHudLocal::Init() {
 
     // A tall, narrow drum with a slot for every weapon number (a gap in the numbering included,
     // as in the player's weapon tables), so that every weapon's icon has its place.
-    const zanIndexDefManager &weapons = zanGame::Local().defs.defWeaponInfo;
+    const zanIndexDefManager &weapons = zanGame::cLocal->Defs().defWeaponInfo;
     const int highest = weapons.FindHighestIndex();
     const int n =
         weapons.GetNames().Length() > 0 && highest < zanGameDefs::MAX_TABLE_ENTRIES ? highest + 1 : 0;
@@ -221,7 +223,7 @@ void zanHudLocal::StartTimer() {
     current.x = 106.0f;
     current.y = 11.0f;
     current.Set(0);
-    if (zanGame::Local().progress.currentMapID == TRAINING_MAP_ID) {
+    if (zanGame::cLocal->Progress().currentMapID == TRAINING_MAP_ID) {
         zanHudTimer &best = zanHudTimer::cBestTime;
         best.label = "BEST TIME";
         best.color = 0xff73eae4;

@@ -2,7 +2,9 @@
 
 #include "core/session.h"
 #include "framework/dict.h"
-#include "game/play/game.h"
+#include "game/base/gameInterface.h"
+#include "game/base/gameRequests.h"
+#include "game/base/hubProgress.h"
 #include "game/play/playLoop.h"
 #include "game/ui/hudLocal.h"
 #include "game/ui/menuLocal.h"
@@ -127,7 +129,7 @@ void zanHelpMessage::Set(const char *text, bool restartGame) {
     x = 0.0f;
     y = 0.0f;
     restart = restartGame;
-    if (restart && zanGame::Local().progress.currentMapID == zanHudLocal::TRAINING_MAP_ID &&
+    if (restart && zanGame::cLocal->Progress().currentMapID == zanHudLocal::TRAINING_MAP_ID &&
         zanSocial::cAchievements != nullptr) {
         zanSocial::cAchievements->Unlock(ACH_TRAINING_COURSE);
     }
@@ -171,7 +173,7 @@ void zanHelpMessage::Update() {
         ticks = 0;
         visible = false;
         if (restart) {
-            zanGame::Local().Restart(false);
+            zanGame::cLocal->Requests().Restart(false);
         }
         return;
     }
@@ -223,7 +225,7 @@ void zanHudTimer::Set(int value) {
 }
 
 void zanHudTimer::Update() {
-    if (visible && running && (zanGame::cLocal == nullptr || !zanGame::Local().loopBlocked)) {
+    if (visible && running && (zanGame::cLocal == nullptr || !zanGame::cLocal->Requests().LoopBlocked())) {
         ticks++;
     }
 }

@@ -4,6 +4,7 @@
 #include "core/input.h"
 #include "core/session.h"
 #include "framework/log.h"
+#include "game/base/gameRequests.h"
 #include "game/base/translation.h"
 #include "game/play/game.h"
 #include "game/ui/menuLocal.h"
@@ -76,7 +77,7 @@ unsigned char FadedAlpha(unsigned char a, float alpha) {
 } // namespace
 
 int &zanMenuLocal::ActionBits() {
-    return zanGame::Local().menuActionFlags;
+    return zanGame::cLocal->Requests().MenuActions();
 }
 
 void zanMenuLocal::PlaySound(const char *shader) {

@@ -4,7 +4,8 @@
 
 #include "core/qar/pakFile.h"
 #include "framework/log.h"
-#include "game/play/game.h"
+#include "game/base/gameInterface.h"
+#include "game/base/gameRequests.h"
 #include "game/ui/menuLocal.h"
 #include "game/ui/menuObject.h"
 #include "renderer/renderScreen.h"
@@ -163,7 +164,7 @@ void zanMenuLevelSelect::OnSelectLevel(zanMenuObject *item) {
         return;
     }
     // The game's own map change with the name as listed: no console line is made of it.
-    zanGame::Local().RunMap(menu->maps[static_cast<unsigned>(index)]);
+    zanGame::cLocal->Requests().RunMap(menu->maps[static_cast<unsigned>(index)]);
 }
 
 void zanMenuLevelSelect::OnNext(zanMenuObject *item) {
@@ -185,7 +186,7 @@ void zanMenuLevelSelect::OnPrev(zanMenuObject *item) {
 }
 
 void zanMenuLevelSelect::OnNormalGame(zanMenuObject *) {
-    zanGame::Local().NewGame();
+    zanGame::cLocal->Requests().NewGame();
 }
 
 void zanMenuLevelSelect::OnExit(zanMenuObject *) {

@@ -2,7 +2,8 @@
 #include "game/ui/menuMain.h"
 
 #include "core/commandLine.h"
-#include "game/play/game.h"
+#include "game/base/gameInterface.h"
+#include "game/base/gameRequests.h"
 #include "game/ui/menuLevelSelect.h"
 #include "game/ui/menuLocal.h"
 #include "game/ui/menuObject.h"
@@ -43,7 +44,7 @@ void MenuConfirm_Quit() {
 }
 
 void MenuConfirm_Restart() {
-    zanGame::Local().Restart(false);
+    zanGame::cLocal->Requests().Restart(false);
 }
 
 void zanMenuMain::Init() {
@@ -61,7 +62,7 @@ void zanMenuMain::Init() {
 }
 
 void zanMenuMain::Update() {
-    if (!zanGame::Local().userReady) {
+    if (!zanGame::cLocal->Requests().UserReady()) {
         return;
     }
     zanMenuBase::Update();
@@ -100,7 +101,7 @@ void zanMenuMain::OnNewGame(zanMenuObject *) {
         zanGame::cLocal->SetMenu(MENU_LEVELSELECT);
         return;
     }
-    zanGame::Local().NewGame();
+    zanGame::cLocal->Requests().NewGame();
 }
 
 void zanMenuMain::OnTraining(zanMenuObject *) {

@@ -2,6 +2,8 @@
 // before a save is overwritten or loaded.
 #include "game/ui/menuSaveLoad.h"
 
+#include "game/base/gameInterface.h"
+#include "game/base/gameRequests.h"
 #include "game/ui/menuLocal.h"
 #include "game/ui/menuObject.h"
 #include "renderer/renderScreen.h"
@@ -58,10 +60,10 @@ void zanMenuSaveSlots::AddRows(void (*onSlot)(zanMenuObject *)) {
 }
 
 void zanMenuSaveSlots::RefreshSlots() {
-    zanGameLocal &game = zanGame::Local();
+    zanGameInterface &game = *zanGame::cLocal;
     for (int slot = 0; slot < NUM_SLOTS && static_cast<unsigned>(slot) < items.Length(); slot++) {
         zanMenuObject *row = items[static_cast<unsigned>(slot)];
-        if (!game.GetSaveName(row->label, dates[slot], slot)) {
+        if (!game.Requests().GetSaveName(row->label, dates[slot], slot)) {
             row->label = EMPTY_SLOT;
             dates[slot].Clear();
         }
@@ -119,15 +121,15 @@ void zanMenuSave::Display() {
 }
 
 void zanMenuSave::OnSave(zanMenuObject *item) {
-    zanGameLocal &game = zanGame::Local();
+    zanGameInterface &game = *zanGame::cLocal;
     const int slot = item->id;
-    switch (game.SaveSlotExists(slot)) {
+    switch (game.Requests().SaveSlotExists(slot)) {
     case 1:
         m_saveSlotToOverwrite = slot;
         game.ConfirmMenu("$str_084", "$str_085", MenuConfirm_OverwriteSave);
         break;
     case 0:
-        game.SaveGame(slot);
+        game.Requests().SaveGame(slot);
         m_bUpdateSaveLabels = true;
         break;
     default:
@@ -137,14 +139,14 @@ void zanMenuSave::OnSave(zanMenuObject *item) {
 }
 
 void MenuConfirm_OverwriteSave() {
-    zanGameLocal &game = zanGame::Local();
+    zanGameInterface &game = *zanGame::cLocal;
     const int slot = zanMenuSave::m_saveSlotToOverwrite;
     zanMenuSave::m_saveSlotToOverwrite = -1;
     // The question closes before the write: a write that fails opens its message over the list,
     // which closing the question afterwards would close unseen.
     game.ClearMenu(false);
     if (slot >= 0) {
-        game.SaveGame(slot);
+        game.Requests().SaveGame(slot);
     }
     zanMenuSave::m_bUpdateSaveLabels = true;
 }
@@ -167,9 +169,9 @@ void zanMenuLoad::Display() {
 }
 
 void zanMenuLoad::OnLoad(zanMenuObject *item) {
-    zanGameLocal &game = zanGame::Local();
+    zanGameInterface &game = *zanGame::cLocal;
     const int slot = item->id;
-    const int exists = game.SaveSlotExists(slot);
+    const int exists = game.Requests().SaveSlotExists(slot);
     if (exists < 0) {
         game.MessageBox("$str_087", "$str_088");
         return;
@@ -177,7 +179,7 @@ void zanMenuLoad::OnLoad(zanMenuObject *item) {
     if (exists == 0) {
         return;
     }
-    const int version = game.CheckSaveGameVersion(slot);
+    const int version = game.Requests().CheckSaveGameVersion(slot);
     if (version == -1) {
         return;
     }
@@ -192,12 +194,12 @@ void zanMenuLoad::OnLoad(zanMenuObject *item) {
 }
 
 void MenuConfirm_LoadSaveFile() {
-    zanGameLocal &game = zanGame::Local();
+    zanGameInterface &game = *zanGame::cLocal;
     const int slot = zanMenuLoad::m_saveSlotToLoad;
     if (slot < 0) {
         return;
     }
-    if (game.LoadGame(slot)) {
+    if (game.Requests().LoadGame(slot)) {
         game.ClearMenu(true);
         return;
     }

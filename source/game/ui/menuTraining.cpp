@@ -1,5 +1,6 @@
 // The training chooser (menu 29), opened from the main menu: a plain run, a time trial or back.
-#include "game/play/game.h"
+#include "game/base/gameInterface.h"
+#include "game/base/gameRequests.h"
 #include "game/ui/menuLocal.h"
 #include "game/ui/menuMain.h"
 #include "game/ui/menuObject.h"
@@ -35,11 +36,11 @@ void zanMenuTraining::Display() {
 }
 
 void zanMenuTraining::OnTraining(zanMenuObject *) {
-    zanGame::Local().Training(false);
+    zanGame::cLocal->Requests().Training(false);
 }
 
 void zanMenuTraining::OnTimeTrial(zanMenuObject *) {
-    zanGame::Local().Training(true);
+    zanGame::cLocal->Requests().Training(true);
 }
 
 void zanMenuTraining::OnBack(zanMenuObject *) {
