@@ -7,6 +7,8 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 check="$root/scripts/check-layers.py"
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
+# shellcheck source=scripts/selftest-lib.sh
+source "$root/scripts/selftest-lib.sh"
 
 mkdir -p "$tree/source/math" "$tree/source/framework" "$tree/source/core" "$tree/source/system/sdl" "$tree/source/social" \
   "$tree/source/game/world" "$tree/source/game/actors" "$tree/source/script" "$tree/tests/framework" "$tree/tests/support"
@@ -20,16 +22,7 @@ printf '#include "game/world/world.h"\n' >"$tree/source/game/actors/actor.cpp"
 printf '#include "game/actors/actor.h"\n' >"$tree/source/script/scriptSystem.cpp"
 
 expect_fail() {
-  local what=$1 pattern=$2 out
-  if out=$(python3 "$check" --root "$tree" 2>&1); then
-    echo "check-layers-selftest: $what passed the check" >&2
-    exit 1
-  fi
-  if ! grep -qF -- "$pattern" <<<"$out"; then
-    echo "check-layers-selftest: $what: expected \"$pattern\" in:" >&2
-    echo "$out" >&2
-    exit 1
-  fi
+  expect_check_fails check-layers-selftest "$1" "$2" python3 "$check" --root "$tree"
 }
 
 python3 "$check" --root "$tree"

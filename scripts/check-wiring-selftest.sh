@@ -8,6 +8,8 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 check="$root/scripts/check-wiring.py"
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
+# shellcheck source=scripts/selftest-lib.sh
+source "$root/scripts/selftest-lib.sh"
 
 mkdir -p "$tree/source/framework" "$tree/source/core/qar" "$tree/source/game/ui"
 printf 'namespace zan {\nextern zanFileSource *cFiles;\n}\n' >"$tree/source/framework/files.h"
@@ -35,16 +37,7 @@ ui='void zanGameUI::WireGame() {
 printf '%s' "$ui" >"$tree/source/game/ui/uiWiring.cpp"
 
 expect_fail() {
-  local what=$1 pattern=$2 out
-  if out=$(python3 "$check" --root "$tree" 2>&1); then
-    echo "check-wiring-selftest: $what passed the check" >&2
-    exit 1
-  fi
-  if ! grep -qF -- "$pattern" <<<"$out"; then
-    echo "check-wiring-selftest: $what: expected \"$pattern\" in:" >&2
-    echo "$out" >&2
-    exit 1
-  fi
+  expect_check_fails check-wiring-selftest "$1" "$2" python3 "$check" --root "$tree"
 }
 
 python3 "$check" --root "$tree"
