@@ -15,36 +15,24 @@ namespace {
 class Graphics : public zanSettingsTest {};
 
 TEST_F(Graphics, EveryToggleAndCycleChangesTheSettingItNames) {
-    struct Case {
-        menus_t menu;
-        int row;
-        const char *cvar;
-        const char *from;
-        int bits;
-        const char *to;
-    };
-    const Case cases[] = {
-        {MENU_GRAPHICS, 0, "r_fxaa", "0", MA_SELECT, "1"},
-        {MENU_GRAPHICS, 1, "r_bloom", "0", MA_RIGHT, "1"},
-        {MENU_GRAPHICS, 2, "r_lightscatter", "1", MA_LEFT, "0"},
-        {MENU_GRAPHICS, 3, "r_useocclusionquery", "1", MA_SELECT, "0"},
-        {MENU_GRAPHICS, 4, "r_water_refraction", "0", MA_SELECT, "1"},
-        {MENU_GRAPHICS, 5, "r_water_reflection", "0", MA_SELECT, "1"},
-        {MENU_GRAPHICS, 6, "r_simpleactorshadows", "1", MA_SELECT, "0"},
-        {MENU_GRAPHICS, 7, "r_rhimaxanisotropic", "8", MA_RIGHT, "16"},
-        {MENU_GRAPHICS, 7, "r_rhimaxanisotropic", "16", MA_RIGHT, "0"},
-        {MENU_GRAPHICS, 7, "r_rhimaxanisotropic", "0", MA_LEFT, "16"},
-        {MENU_GRAPHICS, 8, "r_fov", "47.5", MA_LEFT, "120.0"},
-        {MENU_GRAPHICS, 8, "r_fov", "74.0", MA_RIGHT, "90.0"},
+    ExpectSteps({
+        {MENU_GRAPHICS, 0, "r_fxaa", "0", MA_SELECT, {"1"}},
+        {MENU_GRAPHICS, 1, "r_bloom", "0", MA_RIGHT, {"1"}},
+        {MENU_GRAPHICS, 2, "r_lightscatter", "1", MA_LEFT, {"0"}},
+        {MENU_GRAPHICS, 3, "r_useocclusionquery", "1", MA_SELECT, {"0"}},
+        {MENU_GRAPHICS, 4, "r_water_refraction", "0", MA_SELECT, {"1"}},
+        {MENU_GRAPHICS, 5, "r_water_reflection", "0", MA_SELECT, {"1"}},
+        {MENU_GRAPHICS, 6, "r_simpleactorshadows", "1", MA_SELECT, {"0"}},
+        {MENU_GRAPHICS, 7, "r_rhimaxanisotropic", "8", MA_RIGHT, {"16"}},
+        {MENU_GRAPHICS, 7, "r_rhimaxanisotropic", "16", MA_RIGHT, {"0"}},
+        {MENU_GRAPHICS, 7, "r_rhimaxanisotropic", "0", MA_LEFT, {"16"}},
+        {MENU_GRAPHICS, 8, "r_fov", "47.5", MA_LEFT, {"120.0"}},
+        {MENU_GRAPHICS, 8, "r_fov", "74.0", MA_RIGHT, {"90.0"}},
         // A value the cycle does not offer leaves it on the entry it showed (90.0 from the row
         // before); a move writes one of its own.
-        {MENU_GRAPHICS, 8, "r_fov", "80", MA_RIGHT, "110.0"},
-        {MENU_SATURATION, 0, "r_saturation", "0", MA_SELECT, "1"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.cvar) + " from " + c.from);
-        ExpectSteps(c.menu, c.row, c.cvar, c.from, c.bits, {c.to});
-    }
+        {MENU_GRAPHICS, 8, "r_fov", "80", MA_RIGHT, {"110.0"}},
+        {MENU_SATURATION, 0, "r_saturation", "0", MA_SELECT, {"1"}},
+    });
 }
 
 TEST_F(Graphics, TheFieldOfViewShowsItsDefaultAndKeepsItsEntryForOtherValues) {
@@ -61,15 +49,7 @@ TEST_F(Graphics, TheFieldOfViewShowsItsDefaultAndKeepsItsEntryForOtherValues) {
 }
 
 TEST_F(Graphics, TheBarsStepTheirSettingsWithinTheirRanges) {
-    struct Case {
-        menus_t menu;
-        int row;
-        const char *cvar;
-        const char *from;
-        int bits;
-        std::vector<const char *> values; // after each press
-    };
-    const Case cases[] = {
+    ExpectSteps({
         {MENU_SATURATION, 1, "r_saturationpower", "3.95", MA_RIGHT, {"4.000000", "4.000000"}},
         {MENU_SATURATION, 1, "r_saturationpower", "1.05", MA_LEFT, {"1.000000"}},
         {MENU_SATURATION, 2, "r_saturation_r", "0.1", MA_LEFT, {"0.030000", "0.030000"}},
@@ -78,11 +58,7 @@ TEST_F(Graphics, TheBarsStepTheirSettingsWithinTheirRanges) {
         {MENU_BRIGHTNESS, 0, "r_brightness", "0", MA_RIGHT, {"0.100000", "0.200000"}},
         {MENU_BRIGHTNESS, 0, "r_brightness", "1.95", MA_RIGHT, {"2.000000", "2.000000"}},
         {MENU_BRIGHTNESS, 0, "r_brightness", "0.05", MA_LEFT, {"0.000000"}},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.cvar) + " from " + c.from);
-        ExpectSteps(c.menu, c.row, c.cvar, c.from, c.bits, c.values);
-    }
+    });
 }
 
 TEST_F(Graphics, TheButtonsLeadToTheSubScreensAndBack) {

@@ -28,15 +28,7 @@ TEST_F(Input, EachHubRowOpensItsScreenAndTheLastGoesBack) {
 
 // Every bar steps by 0.1 a press, the dead zone's too, clamped to its cvar's range.
 TEST_F(Input, TheBarsStepTheirSettingsWithinTheirRanges) {
-    struct Case {
-        menus_t menu;
-        int row;
-        const char *cvar;
-        const char *from;
-        int bits;
-        std::vector<const char *> values; // after each press
-    };
-    const Case cases[] = {
+    ExpectSteps({
         {MENU_MOUSE, 0, "cl_msensitivityx", "5", MA_RIGHT, {"5.100000"}},
         {MENU_MOUSE, 0, "cl_msensitivityx", "9.95", MA_RIGHT, {"10.000000", "10.000000"}},
         {MENU_MOUSE, 1, "cl_msensitivityy", "1.05", MA_LEFT, {"1.000000", "1.000000"}},
@@ -46,39 +38,18 @@ TEST_F(Input, TheBarsStepTheirSettingsWithinTheirRanges) {
         {MENU_JOYSTICK, 3, "cl_joystickthreshold", "4000", MA_RIGHT, {"4000.100098"}},
         {MENU_JOYSTICK, 3, "cl_joystickthreshold", "500", MA_LEFT, {"500.000000"}},
         {MENU_JOYSTICK, 3, "cl_joystickthreshold", "10000", MA_RIGHT, {"10000.000000"}},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.cvar) + " from " + c.from);
-        ExpectSteps(c.menu, c.row, c.cvar, c.from, c.bits, c.values);
-    }
+    });
 }
 
 TEST_F(Input, TheTogglesAndTheSmoothingCycleChangeTheirSettings) {
-    struct Case {
-        menus_t menu;
-        int row;
-        const char *cvar;
-        const char *from;
-        int bits;
-        const char *to;
-    };
-    const Case cases[] = {
-        {MENU_MOUSE, 2, "cl_mlookinvert", "0", MA_RIGHT, "1"},
-        {MENU_MOUSE, 2, "cl_mlookinvert", "1", MA_SELECT, "0"},
-        {MENU_MOUSE, 3, "cl_mousesmooth", "4", MA_RIGHT, "1"},
-        {MENU_MOUSE, 3, "cl_mousesmooth", "2", MA_LEFT, "1"},
-        {MENU_JOYSTICK, 4, "cvarJoyInvertLook", "0", MA_SELECT, "1"},
-        {MENU_JOYSTICK, 4, "cvarJoyInvertLook", "1", MA_LEFT, "0"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.cvar) + " from " + c.from);
-        Cvar(c.cvar).Set(c.from);
-        Show(c.menu);
-        Select(c.row);
-        Press(c.bits);
-        EXPECT_STREQ(c.to, Cvar(c.cvar).GetValue());
-        game.ClearMenu(true);
-    }
+    ExpectSteps({
+        {MENU_MOUSE, 2, "cl_mlookinvert", "0", MA_RIGHT, {"1"}},
+        {MENU_MOUSE, 2, "cl_mlookinvert", "1", MA_SELECT, {"0"}},
+        {MENU_MOUSE, 3, "cl_mousesmooth", "4", MA_RIGHT, {"1"}},
+        {MENU_MOUSE, 3, "cl_mousesmooth", "2", MA_LEFT, {"1"}},
+        {MENU_JOYSTICK, 4, "cvarJoyInvertLook", "0", MA_SELECT, {"1"}},
+        {MENU_JOYSTICK, 4, "cvarJoyInvertLook", "1", MA_LEFT, {"0"}},
+    });
 }
 
 TEST_F(Input, TheBackRowOrBackClosesTheMouseAndGamepadScreens) {

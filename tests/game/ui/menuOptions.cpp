@@ -94,25 +94,13 @@ TEST_F(Options, ALanguageChosenIsSavedWhenTheOptionsAreLeft) {
 
 // Right raises by the bar's step up to the top of the cvar's range; the value is kept as "%f".
 TEST_F(Options, TheBarsStepTheirSettingsWithinTheirRanges) {
-    struct Case {
-        menus_t menu;
-        int row;
-        const char *cvar;
-        const char *from;
-        int bits;
-        std::vector<const char *> values; // after each press
-    };
-    const Case cases[] = {
+    ExpectSteps({
         {MENU_AUDIO, 0, "snd_volume", "0.85", MA_RIGHT, {"0.950000", "1.000000", "1.000000"}},
         {MENU_AUDIO, 1, "snd_musicvolume", "0.05", MA_LEFT, {"0.000000", "0.000000"}},
         {MENU_HUDOPTIONS, 2, "hud_opacity", "255", MA_LEFT, {"239.000000", "223.000000"}},
         {MENU_HUDOPTIONS, 2, "hud_opacity", "250", MA_RIGHT, {"255.000000"}},
         {MENU_HUDOPTIONS, 2, "hud_opacity", "10", MA_LEFT, {"0.000000"}},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.cvar);
-        ExpectSteps(c.menu, c.row, c.cvar, c.from, c.bits, c.values);
-    }
+    });
 }
 
 // Every toggle and cycle of the screens, with the setting it changes: select flips a toggle and

@@ -97,6 +97,21 @@ class zanSettingsTest : public zanMenuTest {
         }
         game.ClearMenu(true);
     }
+    // One row of a table of such steps.
+    struct Step {
+        menus_t menu;
+        int row;
+        const char *cvar;
+        const char *from;
+        int bits;
+        std::vector<const char *> values; // after each press
+    };
+    void ExpectSteps(const std::vector<Step> &steps) {
+        for (const Step &s : steps) {
+            SCOPED_TRACE(std::string(s.cvar) + " from " + s.from);
+            ExpectSteps(s.menu, s.row, s.cvar, s.from, s.bits, s.values);
+        }
+    }
 
     static zanCvar &Cvar(const char *name) {
         zanCvar *cvar = zan::cCvars->Get(name);
