@@ -47,6 +47,13 @@ const menus_t SCREENS[] = {MENU_MAIN,           MENU_OPTIONS,     MENU_BINDINGS,
                            MENU_VIDEO,          MENU_VIDEODISPLAY};
 
 // The renderer, the game's rooms and texts and the menus faded in, once.
+// The tics a screen takes to fade in fully after it is shown.
+void FadeIn(zanMenu *menu) {
+    for (int tic = 0; tic < 30; tic++) {
+        menu->Update();
+    }
+}
+
 const char *Start() {
     static const char *failure = []() -> const char * {
         if (const char *missing = renderer.Start(640, 480)) {
@@ -64,18 +71,23 @@ const char *Start() {
             }
             menu->Init();
             menu->OnShow();
-            for (int tic = 0; tic < 30; tic++) {
-                menu->Update();
-            }
+            FadeIn(menu);
         }
         return nullptr;
     }();
     return failure;
 }
 
-void MenuFrame(benchmark::State &state, menus_t id) {
-    if (const char *failure = Start()) {
+// Whether the screens are up; if not the benchmark is skipped with the reason.
+bool Started(benchmark::State &state, const char *failure) {
+    if (failure != nullptr) {
         state.SkipWithError(failure);
+    }
+    return failure == nullptr;
+}
+
+void MenuFrame(benchmark::State &state, menus_t id) {
+    if (!Started(state, Start())) {
         return;
     }
     zanMenu *menu = zanGameLocal::menus[id];
@@ -101,8 +113,7 @@ void BM_OptionsHubFrame(benchmark::State &state) {
 BENCHMARK(BM_OptionsHubFrame);
 
 void BM_MainMenuPlainDraw(benchmark::State &state) {
-    if (const char *failure = Start()) {
-        state.SkipWithError(failure);
+    if (!Started(state, Start())) {
         return;
     }
     zanFont *big = zanGame::Local().bigFont;
@@ -166,18 +177,15 @@ const char *StartListScreens() {
         }
         levels->pageCount = 1;
         levels->OnShow();
-        for (int tic = 0; tic < 30; tic++) {
-            load->Update();
-            levels->Update();
-        }
+        FadeIn(load);
+        FadeIn(levels);
         return nullptr;
     }();
     return failure;
 }
 
 void ListFrame(benchmark::State &state, menus_t id) {
-    if (const char *failure = StartListScreens()) {
-        state.SkipWithError(failure);
+    if (!Started(state, StartListScreens())) {
         return;
     }
     MenuFrame(state, id);
@@ -219,8 +227,7 @@ void Shadowed(zanFont *font, const char *text, float x, float y, float scale, bo
 }
 
 void BM_LoadScreenPlainDraw(benchmark::State &state) {
-    if (const char *failure = StartListScreens()) {
-        state.SkipWithError(failure);
+    if (!Started(state, StartListScreens())) {
         return;
     }
     zanFont *big = zanGame::Local().bigFont;
@@ -250,8 +257,7 @@ void BM_LoadScreenPlainDraw(benchmark::State &state) {
 BENCHMARK(BM_LoadScreenPlainDraw);
 
 void BM_LevelSelectPlainDraw(benchmark::State &state) {
-    if (const char *failure = StartListScreens()) {
-        state.SkipWithError(failure);
+    if (!Started(state, StartListScreens())) {
         return;
     }
     zanFont *big = zanGame::Local().bigFont;
@@ -415,8 +421,7 @@ void DrawPlainQuads(const std::vector<plainQuad_s> &quads) {
 }
 
 void PlainFrame(benchmark::State &state, menus_t id) {
-    if (const char *failure = Start()) {
-        state.SkipWithError(failure);
+    if (!Started(state, Start())) {
         return;
     }
     const frameLayout_s *layout = nullptr;
