@@ -163,22 +163,30 @@ std::vector<float> Burst(int rate, double seconds, uint32_t seed, double cutoff,
     return samples;
 }
 
+// A 16-bit mono sound: where it goes under the staging folder and its samples.
+struct monoSound_t {
+    const char *path;
+    std::vector<float> samples;
+};
+
+bool WriteMonoSounds(const std::string &staging, int rate, const std::vector<monoSound_t> &sounds) {
+    for (const monoSound_t &sound : sounds) {
+        if (!WriteGeneratedFile("audioContent", staging + sound.path, Wave({sound.samples}, rate, 16))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool WriteBodySounds(const std::string &staging, int rate) {
-    const std::string folder = staging + "/sounds/player/";
-    return WriteGeneratedFile("audioContent", folder + "jump.wav",
-                              Wave({Voice(rate, 0.25, 190.0, 650.0, 1100.0)}, rate, 16)) &&
-           WriteGeneratedFile("audioContent", folder + "land.wav",
-                              Wave({Thud(rate, 0.35, 70.0)}, rate, 16)) &&
-           WriteGeneratedFile("audioContent", folder + "splash1.wav",
-                              Wave({Burst(rate, 0.6, 9001, 2500.0, 5.0)}, rate, 16)) &&
-           WriteGeneratedFile("audioContent", folder + "splash2.wav",
-                              Wave({Burst(rate, 0.4, 9002, 1800.0, 8.0)}, rate, 16)) &&
-           WriteGeneratedFile("audioContent", folder + "splash3.wav",
-                              Wave({Burst(rate, 0.3, 9003, 3200.0, 10.0)}, rate, 16)) &&
-           WriteGeneratedFile("audioContent", folder + "climb1.wav",
-                              Wave({Burst(rate, 0.2, 9101, 900.0, 18.0)}, rate, 16)) &&
-           WriteGeneratedFile("audioContent", folder + "climb2.wav",
-                              Wave({Burst(rate, 0.2, 9102, 1100.0, 18.0)}, rate, 16));
+    return WriteMonoSounds(staging, rate,
+                           {{"/sounds/player/jump.wav", Voice(rate, 0.25, 190.0, 650.0, 1100.0)},
+                            {"/sounds/player/land.wav", Thud(rate, 0.35, 70.0)},
+                            {"/sounds/player/splash1.wav", Burst(rate, 0.6, 9001, 2500.0, 5.0)},
+                            {"/sounds/player/splash2.wav", Burst(rate, 0.4, 9002, 1800.0, 8.0)},
+                            {"/sounds/player/splash3.wav", Burst(rate, 0.3, 9003, 3200.0, 10.0)},
+                            {"/sounds/player/climb1.wav", Burst(rate, 0.2, 9101, 900.0, 18.0)},
+                            {"/sounds/player/climb2.wav", Burst(rate, 0.2, 9102, 1100.0, 18.0)}});
 }
 
 // The sounds the game and the level name for their events: a shot, a footstep, a pickup's chime, a
@@ -192,22 +200,15 @@ bool WriteEventSounds(const std::string &staging, int rate) {
         chime[i] = static_cast<float>((0.4 * std::sin(2.0 * PI * 880.0 * t) + 0.3 * high) *
                                       std::exp(-t * 6.0) * Envelope(i, chime.size(), rate / 400));
     }
-    return WriteGeneratedFile("audioContent", staging + "/sounds/weapons/pistol.wav",
-                              Wave({Burst(rate, 0.3, 9201, 5000.0, 22.0)}, rate, 16)) &&
-           WriteGeneratedFile("audioContent", staging + "/sounds/player/step.wav",
-                              Wave({Burst(rate, 0.12, 9301, 700.0, 45.0)}, rate, 16)) &&
-           WriteGeneratedFile("audioContent", staging + "/sounds/player/fall.wav",
-                              Wave({Voice(rate, 1.2, 260.0, 750.0, 1150.0)}, rate, 16)) &&
-           WriteGeneratedFile("audioContent", staging + "/sounds/pickups/energy.wav",
-                              Wave({chime}, rate, 16)) &&
-           WriteGeneratedFile("audioContent", staging + "/sounds/warp.wav",
-                              Wave({Wind(rate, 1.0)}, rate, 16)) &&
-           WriteGeneratedFile("audioContent", staging + "/sounds/ambience/bird.wav",
-                              Wave({Voice(rate, 0.3, 1800.0, 2600.0, 4200.0)}, rate, 16)) &&
-           WriteGeneratedFile("audioContent", staging + "/sounds/ambience/gravel.wav",
-                              Wave({Burst(rate, 0.8, 9401, 1400.0, 4.0)}, rate, 16)) &&
-           WriteGeneratedFile("audioContent", staging + "/sounds/doors/gate.wav",
-                              Wave({Thud(rate, 0.9, 45.0)}, rate, 16));
+    return WriteMonoSounds(staging, rate,
+                           {{"/sounds/weapons/pistol.wav", Burst(rate, 0.3, 9201, 5000.0, 22.0)},
+                            {"/sounds/player/step.wav", Burst(rate, 0.12, 9301, 700.0, 45.0)},
+                            {"/sounds/player/fall.wav", Voice(rate, 1.2, 260.0, 750.0, 1150.0)},
+                            {"/sounds/pickups/energy.wav", chime},
+                            {"/sounds/warp.wav", Wind(rate, 1.0)},
+                            {"/sounds/ambience/bird.wav", Voice(rate, 0.3, 1800.0, 2600.0, 4200.0)},
+                            {"/sounds/ambience/gravel.wav", Burst(rate, 0.8, 9401, 1400.0, 4.0)},
+                            {"/sounds/doors/gate.wav", Thud(rate, 0.9, 45.0)}});
 }
 
 bool WriteSounds(const std::string &staging) {
