@@ -75,6 +75,12 @@ std::string HostileCore() {
                     "    Crate(zActor @owner) {\n        zActor @none;\n        none.RunFxEvent(\"x\");\n");
 }
 
+// The map script 74 changes to: a link out of the base folder.
+void LinkMapOutsideBase(const zanGameBase &base) {
+    std::filesystem::create_directories(base / "maps");
+    std::filesystem::create_symlink("/etc/hostname", base / "maps/zan_outside_link.map");
+}
+
 enum outcome_e { PLAYS, ENDS_WITH_ERROR };
 
 struct case_s {
@@ -151,8 +157,7 @@ void RunCase(const case_s &c, bool loose) {
         }
         ASSERT_TRUE(package.WriteTo(base / "mods/hostile.qar")) << what;
     }
-    std::filesystem::create_directories(base / "maps");
-    std::filesystem::create_symlink("/etc/hostname", base / "maps/zan_outside_link.map");
+    LinkMapOutsideBase(base);
     std::vector<std::string> arguments = QUICK_START;
     if (loose) {
         arguments.insert(arguments.end(), {"-setvar", "developer", "1"});
@@ -204,8 +209,7 @@ TEST(HostileScripts, TheConsoleWritesABugReportAndQuits) {
     zanGameBase base;
     base.Write("scripts/maps/demo.txt", DemoLevel(startHostile, hostileMapScripts));
     base.Write("scripts/main.txt", HostileCore());
-    std::filesystem::create_directories(base / "maps");
-    std::filesystem::create_symlink("/etc/hostname", base / "maps/zan_outside_link.map");
+    LinkMapOutsideBase(base);
     std::vector<std::string> arguments = zanE2E::WINDOW_1280;
     arguments.insert(arguments.end(), {"-setvar", "developer", "1", "-runmap", "maps/demo.map"});
     zanGameProcess game(arguments, base.Path(), {{"DISPLAY", display.Name()}});
