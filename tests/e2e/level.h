@@ -62,6 +62,42 @@ inline int Occurrences(const std::string &output, const std::string &text) {
     return static_cast<int>(std::count(lines.begin(), lines.end(), text));
 }
 
+// Waits until the game's standard output holds the stamped text at least count times.
+inline bool WaitForLine(zanGameProcess &game, const std::string &text, int count = 1, double seconds = 60.0) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (Occurrences(game.Stdout(), text) >= count) {
+            return true;
+        }
+        if (!game.Running()) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return Occurrences(game.Stdout(), text) >= count;
+}
+
+// The name the "screenshot" command gives its picture number n in the base folder.
+inline std::string ShotName(int n) {
+    const std::string digits = std::to_string(n);
+    return "shot" + std::string(digits.size() < 3 ? 3 - digits.size() : 0, '0') + digits + ".png";
+}
+
+// The picture the game reports having written as name after a key bound to "screenshot" (pressed:
+// whether the key went through); a failure, and a picture whose error names the file, when the
+// key failed or the report never came.
+inline picture_s SavedShot(zanGameProcess &game, const zanGameBase &base, const std::string &name,
+                           bool pressed) {
+    if (!pressed || !WaitForLine(game, "Saved Screenshot " + (base / name))) {
+        ADD_FAILURE() << "no " << name << " was written" << (pressed ? "" : " (the key failed)") << "\n"
+                      << game.Stdout();
+        picture_s none;
+        none.error = "no " + name + " was written";
+        return none;
+    }
+    return ReadPNG(base / name);
+}
+
 class ConsolePlayer {
   public:
     ConsolePlayer(zanGameProcess &program, const zanPrivateDisplay &screen)
@@ -74,17 +110,7 @@ class ConsolePlayer {
 
     // Waits until standard output holds the stamped text at least count times.
     bool WaitForLine(const std::string &text, int count = 1, double seconds = 60.0) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (Occurrences(game.Stdout(), text) >= count) {
-                return true;
-            }
-            if (!game.Running()) {
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return Occurrences(game.Stdout(), text) >= count;
+        return zanE2E::WaitForLine(game, text, count, seconds);
     }
 
   private:

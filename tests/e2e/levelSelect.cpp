@@ -20,7 +20,6 @@ namespace {
 using zanE2E::ConsolePlayer;
 using zanE2E::Count;
 using zanE2E::picture_s;
-using zanE2E::ReadPNG;
 using zanE2E::zanGameBase;
 using zanE2E::zanGameProcess;
 
@@ -101,10 +100,8 @@ class Title {
         std::this_thread::sleep_for(std::chrono::milliseconds(900));
     }
     picture_s Shot() {
-        const std::string name = "shot00" + std::to_string(shots++) + ".png";
-        EXPECT_TRUE(player->Key("F12"));
-        EXPECT_TRUE(player->WaitForLine("Saved Screenshot " + (base / name))) << game->Stdout();
-        return ReadPNG(base / name);
+        const bool pressed = player->Key("F12");
+        return zanE2E::SavedShot(*game, base, zanE2E::ShotName(shots++), pressed);
     }
     void Quit() {
         game->Signal(SIGTERM);

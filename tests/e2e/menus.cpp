@@ -5,9 +5,7 @@
 // opens the pause menu under its title plate and Escape again resumes, and Quit asks first and
 // then ends the program in order (Return on its "no" only closes it), writing the default bindings to
 // config.cfg.
-#include "e2e/screenshot.h"
-#include "e2e/support.h"
-#include "system/sdl/privateDisplay.h"
+#include "e2e/level.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +16,6 @@
 namespace {
 
 using zanE2E::picture_s;
-using zanE2E::ReadPNG;
 using zanE2E::StampedTexts;
 using zanE2E::zanGameBase;
 using zanE2E::zanGameProcess;
@@ -71,15 +68,8 @@ class MenuPlayer {
     static void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(1500)); }
     // F12 (bound to "screenshot" through the console) and the picture it wrote.
     picture_s Shot() {
-        const std::string name =
-            "shot" + std::string(shots < 10 ? "00" : "0") + std::to_string(shots) + ".png";
-        shots++;
-        picture_s none;
-        if (!Key("F12") || !game.WaitForOutput("Saved Screenshot " + (base / name), 60.0)) {
-            none.error = "no " + name + " was written";
-            return none;
-        }
-        return ReadPNG(base / name);
+        const bool pressed = Key("F12");
+        return zanE2E::SavedShot(game, base, zanE2E::ShotName(shots++), pressed);
     }
 
   private:

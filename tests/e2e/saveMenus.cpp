@@ -23,7 +23,6 @@ namespace {
 using zanE2E::ConsolePlayer;
 using zanE2E::Count;
 using zanE2E::picture_s;
-using zanE2E::ReadPNG;
 using zanE2E::StampedTexts;
 using zanE2E::zanGameBase;
 using zanE2E::zanGameProcess;
@@ -90,11 +89,10 @@ class Driver {
     picture_s Shot() {
         std::string name;
         for (int n = 0; name.empty() || base.Exists(name); n++) {
-            name = "shot00" + std::to_string(n) + ".png";
+            name = zanE2E::ShotName(n);
         }
-        EXPECT_TRUE(player.Key("F12"));
-        EXPECT_TRUE(player.WaitForLine("Saved Screenshot " + (base / name))) << game.Stdout();
-        return ReadPNG(base / name);
+        const bool pressed = player.Key("F12");
+        return zanE2E::SavedShot(game, base, name, pressed);
     }
     // The two numbers of the latest probe, after asking for one more with the key.
     std::pair<std::string, std::string> Probe(const std::string &key) {

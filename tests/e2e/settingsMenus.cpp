@@ -155,7 +155,6 @@ namespace {
 
 using zanE2E::Changed;
 using zanE2E::picture_s;
-using zanE2E::ReadPNG;
 
 // The level seen beside the menu: on the 16:9 window the menus' 4:3 screen leaves a band at
 // each side that only the scene and the HUD draw into.
@@ -194,15 +193,8 @@ class ShotTaker {
     ShotTaker(zanGameProcess &program, const zanGameBase &folder, ConsolePlayer &driver)
         : game(program), base(folder), player(driver) {}
     picture_s Shot() {
-        const std::string name =
-            "shot" + std::string(shots < 10 ? "00" : "0") + std::to_string(shots) + ".png";
-        shots++;
-        picture_s none;
-        if (!player.Key("F12") || !game.WaitForOutput("Saved Screenshot " + (base / name), 60.0)) {
-            none.error = "no " + name + " was written";
-            return none;
-        }
-        return ReadPNG(base / name);
+        const bool pressed = player.Key("F12");
+        return zanE2E::SavedShot(game, base, zanE2E::ShotName(shots++), pressed);
     }
 
   private:
