@@ -68,11 +68,13 @@ zanStr ModelName(const char *modelPath) {
 // The model, held for the export; empty when it is missing or the reader refused it.
 zanRefCountPtr<zanVantorModel> LoadModel(const char *caller, const char *modelPath) {
     zanRefCountPtr<zanVantorModel> model = zanRender::cModels->Load(modelPath, false);
-    if (model && !model->IsValid()) {
+    if (!model || !model->IsValid()) {
         // Refused before (the reader said why then) or missing: the cache keeps either empty.
         if (zan::cPakFiles->FileExists(modelPath)) {
             zan::cLog->Warning("%s: %s is not a model the reader takes; nothing exported\n", caller,
                                modelPath);
+        } else {
+            zan::cLog->Warning("%s: %s not found; nothing exported\n", caller, modelPath);
         }
         model.Release();
     }
@@ -189,8 +191,11 @@ bool zanModelExport::ExportAnimObj(const char *modelPath) {
         return false;
     }
     const zanStr name = ModelName(modelPath);
-    const animBlock_s *block = zanGame::cAnimManager->Load(zanStr::Format("anims/%s_anim.bin", name.c_str()));
+    const zanStr animPath = zanStr::Format("anims/%s_anim.bin", name.c_str());
+    const animBlock_s *block = zanGame::cAnimManager->Load(animPath.c_str());
     if (block == nullptr || !block->loaded || block->anims.Length() == 0) {
+        zan::cLog->Warning("%s: %s holds no animation for %s; nothing exported\n", caller, animPath.c_str(),
+                           modelPath);
         return false;
     }
     const anim_s &first = block->anims[0];

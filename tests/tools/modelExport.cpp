@@ -263,8 +263,10 @@ TEST_F(ExportModel, UsageLinesAndModelsTheReaderRefusesExportNothing) {
         {"exportobj a.bin b.bin", "exportobj <file.bin>\n"},
         {"exportanimobj", "exportanimobj <file.bin>\n"},
         {"exportanimobj a.bin b.bin", "exportanimobj <file.bin>\n"},
-        {"exportobj models/missing.bin", ""},
-        {"exportanimobj models/missing.bin", ""},
+        {"exportobj models/missing.bin",
+         "zanModelExport::ExportObj: models/missing.bin not found; nothing exported\n"},
+        {"exportanimobj models/missing.bin",
+         "zanModelExport::ExportAnimObj: models/missing.bin not found; nothing exported\n"},
     };
     for (const usage_t &c : cases) {
         PrintCapture printed;
@@ -284,9 +286,17 @@ TEST_F(ExportModel, UsageLinesAndModelsTheReaderRefusesExportNothing) {
     }
     EXPECT_FALSE(Exists("broken.mtl"));
     EXPECT_FALSE(Exists("broken_node00.obj"));
-    // Without its animation, exportanimobj writes nothing.
+    // Without its animation, exportanimobj writes nothing and says which file it looked for,
+    // the first time and the next (when the manager answers from its cache).
     PutModel("models/still.bin", ThreeNodes());
-    zan::cCommands->Execute("exportanimobj models/still.bin");
+    for (int attempt = 0; attempt < 2; attempt++) {
+        PrintCapture printed;
+        zan::cCommands->Execute("exportanimobj models/still.bin");
+        EXPECT_EQ("zanModelExport::ExportAnimObj: anims/still_anim.bin holds no animation for "
+                  "models/still.bin; nothing exported\n",
+                  printed.Text())
+            << attempt;
+    }
     EXPECT_FALSE(Exists("still.obj"));
 }
 
