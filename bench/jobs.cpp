@@ -11,7 +11,7 @@
 #include "../tests/support/printCapture.h"
 #include "core/cvar.h"
 #include "support/benchMain.h"
-#include "system/parallelJobList_local.h"
+#include "system/parallelJobListLocal.h"
 
 #include <benchmark/benchmark.h>
 

@@ -13,7 +13,7 @@
 #include "game/base/menu.h"
 #include "game/base/translation.h"
 #include "game/play/game.h"
-#include "game/ui/menu.h"
+#include "game/ui/menuBase.h"
 #include "game/ui/menuBindings.h"
 #include "game/ui/menuLevelSelect.h"
 #include "game/ui/menuObject.h"

@@ -9,7 +9,7 @@
 //
 //     DISPLAY=:81 LP_NUM_THREADS=4 ./bench/bench_particles
 #include "renderer/renderView.h"
-#include "renderer/scene/renderScene_local.h"
+#include "renderer/scene/renderSceneLocal.h"
 #include "renderer/scene/sceneWorld.h"
 #include "renderer/sceneFx.h"
 #include "renderer/sprite.h"

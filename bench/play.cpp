@@ -16,7 +16,7 @@
 #include "game/collision/cmodel.h"
 #include "game/play/game.h"
 #include "game/play/playLoop.h"
-#include "game/world/world_local.h"
+#include "game/world/worldLocal.h"
 #include "math/zmath.h"
 #include "support/benchMain.h"
 #include "support/walkFlags.h"

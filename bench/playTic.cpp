@@ -41,7 +41,7 @@
 #include "math/zmath.h"
 #include "renderer/model.h"
 #include "script/scriptManager.h"
-#include "script/scriptObject.h"
+#include "script/scriptObjectLocal.h"
 
 #include "support/allocationCount.h"
 #include "support/benchMain.h"

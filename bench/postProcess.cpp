@@ -19,7 +19,7 @@
 #include "math/quat.h"
 #include "renderer/renderUtils.h"
 #include "renderer/renderView.h"
-#include "renderer/scene/renderScene_local.h"
+#include "renderer/scene/renderSceneLocal.h"
 #include "renderer/scene/sceneWorld.h"
 #include "renderer/vertexBatch.h"
 #include "rhi/opengl/bufferGL.h"

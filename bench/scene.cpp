@@ -17,7 +17,7 @@
 #include "renderer/model.h"
 #include "renderer/render.h"
 #include "renderer/renderView.h"
-#include "renderer/scene/renderScene_local.h"
+#include "renderer/scene/renderSceneLocal.h"
 #include "renderer/scene/sceneWorld.h"
 #include "rhi/opengl/bufferGL.h"
 #include "rhi/opengl/stateGL.h"

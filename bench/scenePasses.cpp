@@ -18,7 +18,7 @@
 #include "game/play/playLoop.h"
 #include "game/world/world.h"
 #include "renderer/postProcess.h"
-#include "renderer/scene/renderScene_local.h"
+#include "renderer/scene/renderSceneLocal.h"
 #include "renderer/scene/sceneWorld.h"
 #include "support/benchRenderer.h"
 

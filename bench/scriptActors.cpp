@@ -17,7 +17,7 @@
 #include "game/collision/actor.h"
 #include "math/vector.h"
 #include "script/scriptManager.h"
-#include "script/scriptObject.h"
+#include "script/scriptObjectLocal.h"
 
 #include "support/allocationCount.h"
 #include "support/benchMain.h"

@@ -10,7 +10,7 @@
 // moves both alike, so compare them within one run:
 //
 //     ./bench/bench_session --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
-#include "core/session_local.h"
+#include "core/sessionLocal.h"
 #include "social/socialManager.h"
 #include "support/benchMain.h"
 #include "system/timer.h"

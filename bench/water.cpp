@@ -17,7 +17,7 @@
 #include "math/quat.h"
 #include "math/zmath.h"
 #include "renderer/renderView.h"
-#include "renderer/scene/renderScene_local.h"
+#include "renderer/scene/renderSceneLocal.h"
 #include "support/benchRenderer.h"
 
 #define GL_GLEXT_PROTOTYPES 1

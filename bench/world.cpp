@@ -5,7 +5,7 @@
 #include "core/cvar.h"
 #include "core/qar/pakFile.h"
 #include "framework/log.h"
-#include "game/world/world_local.h"
+#include "game/world/worldLocal.h"
 #include "support/benchMain.h"
 
 #include <benchmark/benchmark.h>

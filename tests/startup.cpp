@@ -16,7 +16,7 @@
 #include "game/base/translation.h"
 #include "game/world/actorFactory.h"
 #include "math/color.h"
-#include "renderer/screenCapture.h"
+#include "renderer/screenshots.h"
 #include "support/testFolder.h"
 #include "system/system.h"
 #include "system/thread.h"

@@ -66,7 +66,7 @@ class zanConsolePlatform {
     virtual void MirrorLine(const char *line, size_t length);
 };
 
-// The console's interface; its one implementation, zanConsoleLocal (core/console_local.h, for
+// The console's interface; its one implementation, zanConsoleLocal (core/consoleLocal.h, for
 // core and the tests), is console.cpp's.
 class zanConsole {
   public:

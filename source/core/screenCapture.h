@@ -8,7 +8,7 @@
 //     zan::cScreenCapture->RequestBugReport( "crash" );   // "bugit crash"
 //     zan::cScreenCapture->WritePendingBugReport( game ); // the session, before its next frame
 //
-// The renderer implements it (renderer/screenCapture.h), reading the frame through the GPU
+// The renderer implements it (renderer/screenshots.h), reading the frame through the GPU
 // interface; the program's entry installs it. Null until then: the loop's own tests run without.
 #pragma once
 

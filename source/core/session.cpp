@@ -1,4 +1,4 @@
-#include "core/session_local.h"
+#include "core/sessionLocal.h"
 
 #include "core/console.h"
 #include "core/cvar.h"

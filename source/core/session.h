@@ -29,7 +29,7 @@
 //     zan::cSession->SetFrameRenderer( zanRender::cSessionFrame );
 //
 // Real milliseconds are 64-bit: hold them in int64_t, since an int turns negative after
-// 24.8 days of running. zanSessionLocal (core/session_local.h) is the implementation, reached
+// 24.8 days of running. zanSessionLocal (core/sessionLocal.h) is the implementation, reached
 // through zan::cSession. Main thread only; nothing is locked.
 #pragma once
 

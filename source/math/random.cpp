@@ -1,6 +1,6 @@
 #include "math/random.h"
 
-#include "math/random_local.h"
+#include "math/randomLocal.h"
 
 #include <chrono>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "core/session.h"
 #include "renderer/font.h"
 #include "renderer/renderUtils.h"
-#include "renderer/renderUtils_local.h"
+#include "renderer/renderUtilsLocal.h"
 #include "renderer/texture.h"
 #include "rhi/rhi.h"
 #include "system/window.h"

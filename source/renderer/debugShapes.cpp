@@ -3,7 +3,7 @@
 #include "math/shapes.h"
 #include "math/zmath.h"
 #include "renderer/matrixStack.h"
-#include "renderer/renderUtils_local.h"
+#include "renderer/renderUtilsLocal.h"
 #include "renderer/texture.h"
 #include "rhi/rhi.h"
 

@@ -6,7 +6,7 @@
 #include "framework/log.h"
 #include "math/matrix.h"
 #include "math/zmath.h"
-#include "renderer/renderUtils_local.h"
+#include "renderer/renderUtilsLocal.h"
 #include "renderer/renderView.h"
 #include "renderer/vertexBatch.h"
 #include "rhi/rhi.h"

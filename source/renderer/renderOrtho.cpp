@@ -1,6 +1,6 @@
 #include "renderer/matrixStack.h"
 #include "renderer/renderUtils.h"
-#include "renderer/renderUtils_local.h"
+#include "renderer/renderUtilsLocal.h"
 #include "system/window.h"
 
 static zanRenderUtils renderUtilsLocal;

@@ -1,6 +1,6 @@
 #include "renderer/matrixStack.h"
 #include "renderer/renderUtils.h"
-#include "renderer/renderUtils_local.h"
+#include "renderer/renderUtilsLocal.h"
 #include "renderer/texture.h"
 #include "renderer/vertexBatch.h"
 #include "rhi/rhi.h"

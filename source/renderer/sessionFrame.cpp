@@ -1,4 +1,4 @@
-#include "renderer/sessionFrame_local.h"
+#include "renderer/sessionFrameLocal.h"
 
 #include "core/cmd.h"
 #include "core/console.h"
@@ -9,8 +9,8 @@
 #include "renderer/heapOverlay.h"
 #include "renderer/render.h"
 #include "renderer/renderUtils.h"
-#include "renderer/renderUtils_local.h"
-#include "renderer/screenCapture.h"
+#include "renderer/renderUtilsLocal.h"
+#include "renderer/screenshots.h"
 #include "renderer/texture.h"
 #include "rhi/rhi.h"
 #include "system/window.h"

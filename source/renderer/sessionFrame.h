@@ -8,7 +8,7 @@
 //     frame->DrawOverlays( showCursor );
 //     frame->Present();
 //
-// zanSessionFrameLocal (sessionFrame_local.h, for the renderer and its tests) is the renderer's
+// zanSessionFrameLocal (sessionFrameLocal.h, for the renderer and its tests) is the renderer's
 // implementation of core's zanSessionFrame; the program's entry registers
 // zanRender::cSessionFrame with the session. Without the render hardware
 // interface nothing is drawn and Present only swaps the window. Main thread only.

@@ -3,7 +3,7 @@
 #include "core/profiler.h"
 #include "renderer/font.h"
 #include "renderer/matrixStack.h"
-#include "renderer/renderUtils_local.h"
+#include "renderer/renderUtilsLocal.h"
 #include "rhi/rhi.h"
 
 #include <cstdarg>

@@ -12,7 +12,7 @@
 #include "math/vector.h"
 #include "renderer/renderModel.h"
 #include "script/scriptApi.h"
-#include "script/scriptObject.h"
+#include "script/scriptObjectLocal.h"
 #include "script/scriptStackValue.h"
 
 #include <angelscript.h>

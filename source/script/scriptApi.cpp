@@ -2,7 +2,7 @@
 
 #include "script/scriptArrayAddon.h"
 #include "script/scriptCoreTypes.h"
-#include "script/scriptObject.h"
+#include "script/scriptObjectLocal.h"
 
 void zanScriptAPI::Register(asIScriptEngine *engine) {
     RegisterGlobals(engine);

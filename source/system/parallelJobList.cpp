@@ -1,4 +1,4 @@
-#include "system/parallelJobList_local.h"
+#include "system/parallelJobListLocal.h"
 
 #include "core/cvar.h"
 #include "framework/log.h"

@@ -1,4 +1,4 @@
-#include "core/console_local.h"
+#include "core/consoleLocal.h"
 
 #include "core/cmd.h"
 #include "core/cvar.h"

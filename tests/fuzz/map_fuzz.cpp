@@ -2,7 +2,7 @@
 // it is accepted, asked the queries that walk its sectors, grid and visibility set before it is
 // unloaded. Any read outside the image or the level's arrays is a finding; a damaged map must
 // be refused. The test command seeds it with the generated test maps.
-#include "game/world/world_local.h"
+#include "game/world/worldLocal.h"
 
 #include "fuzzSystem.h"
 

@@ -7,7 +7,7 @@
 #include "core/cvar.h"
 #include "game/play/game.h"
 #include "game/play/playLoop.h"
-#include "game/world/world_local.h"
+#include "game/world/worldLocal.h"
 #include "support/serviceSwap.h"
 #include "support/testPlayer.h"
 

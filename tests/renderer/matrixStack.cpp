@@ -1,6 +1,6 @@
 #include "renderer/matrixStack.h"
 
-#include "renderer/matrixStack_local.h"
+#include "renderer/matrixStackLocal.h"
 #include "renderer/renderView.h"
 #include "rhi/opengl/uniformBufferGL.h"
 #include "support/glTestWindow.h"

@@ -11,7 +11,7 @@
 #include "renderer/postProcess.h"
 #include "renderer/renderTargetCache.h"
 #include "renderer/renderUtils.h"
-#include "renderer/scene/renderScene_local.h"
+#include "renderer/scene/renderSceneLocal.h"
 #include "renderer/shader.h"
 #include "rhi/opengl/shaderGL.h"
 #include "rhi/rhi.h"

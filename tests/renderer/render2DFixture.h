@@ -16,7 +16,7 @@
 #pragma once
 
 #include "renderer/matrixStack.h"
-#include "renderer/matrixStack_local.h"
+#include "renderer/matrixStackLocal.h"
 #include "renderer/render.h"
 #include "renderer/renderUtils.h"
 #include "renderer/renderView.h"

@@ -1,15 +1,15 @@
 // The session's frame together with the console and the capture requests, on the loop alone
 // (no GPU interface): what reaches the console and the game, and when a bug report is served.
 // The pictures themselves are checked through the game program (tests/e2e/console.cpp).
-#include "renderer/sessionFrame_local.h"
+#include "renderer/sessionFrameLocal.h"
 
 #include "core/cmd.h"
-#include "core/console_local.h"
+#include "core/consoleLocal.h"
 #include "core/cvar.h"
 #include "core/gameLoop.h"
 #include "core/input.h"
-#include "core/session_local.h"
-#include "renderer/screenCapture.h"
+#include "core/sessionLocal.h"
+#include "renderer/screenshots.h"
 #include "support/serviceSwap.h"
 #include "support/testFolder.h"
 

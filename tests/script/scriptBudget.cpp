@@ -7,7 +7,7 @@
 
 #include "core/cvar.h"
 #include "game/collision/actor.h"
-#include "script/scriptObject.h"
+#include "script/scriptObjectLocal.h"
 #include "system/system.h"
 
 #include "scriptHostFixture.h"

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "game/collision/fx.h"
-#include "game/world/world_local.h"
+#include "game/world/worldLocal.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 // worker between the jobs of a low one when prioritized, lists run inline without processing
 // units, and lists can be freed right after a run on every worker. Runs under ThreadSanitizer
 // too.
-#include "system/parallelJobList_local.h"
+#include "system/parallelJobListLocal.h"
 
 #include "core/cvar.h"
 #include "support/printCapture.h"

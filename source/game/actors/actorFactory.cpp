@@ -1,7 +1,7 @@
 // The actor factory. It keeps no state: every path asks the object list for an object of the
 // class, checks that the object is the kind the caller will treat it as, gives it its definition,
 // place, yaw, type and sector, and spawns it.
-#include "game/actors/actorFactory.h"
+#include "game/actors/actorFactoryLocal.h"
 
 #include "core/defManager.h"
 #include "framework/log.h"

@@ -7,7 +7,7 @@
 //     zanGame::cLocal->ClearMenu( false );   // back to the menu beneath, or to the game
 //
 // This is the interface alone, so that the game needs nothing of the front end: the menu
-// framework (zanMenuBase, its items and the standard boxes) is the ui room's, in game/ui/menu.h.
+// framework (zanMenuBase, its items and the standard boxes) is the ui room's, in game/ui/menuBase.h.
 // Main thread only.
 #pragma once
 

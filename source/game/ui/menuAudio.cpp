@@ -2,7 +2,7 @@
 // plays while the screen is open, so that the music volume can be heard while it is set.
 #include "audio/music.h"
 #include "game/play/game.h"
-#include "game/ui/menu.h"
+#include "game/ui/menuBase.h"
 #include "game/ui/menuObject.h"
 #include "game/ui/menuSettings.h"
 #include "renderer/renderScreen.h"

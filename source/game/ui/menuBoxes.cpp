@@ -2,7 +2,7 @@
 // (menu 1) and the message with its one button (menu 2).
 #include "core/session.h"
 #include "game/play/game.h"
-#include "game/ui/menu.h"
+#include "game/ui/menuBase.h"
 #include "game/ui/menuLocal.h"
 #include "game/ui/menuObject.h"
 #include "renderer/font.h"

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "game/base/gameInterface.h"
-#include "game/ui/menu.h"
+#include "game/ui/menuBase.h"
 
 #include <cstdint>
 

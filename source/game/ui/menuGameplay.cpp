@@ -7,7 +7,7 @@
 #include "game/base/gameDefs.h"
 #include "game/base/objectList.h"
 #include "game/play/game.h"
-#include "game/ui/menu.h"
+#include "game/ui/menuBase.h"
 #include "game/ui/menuObject.h"
 #include "game/ui/menuSettings.h"
 #include "renderer/renderScreen.h"

@@ -2,7 +2,7 @@
 // views over the renderer's settings, which take effect through their variables.
 #include "game/base/translation.h"
 #include "game/play/game.h"
-#include "game/ui/menu.h"
+#include "game/ui/menuBase.h"
 #include "game/ui/menuLocal.h"
 #include "game/ui/menuObject.h"
 #include "game/ui/menuSettings.h"

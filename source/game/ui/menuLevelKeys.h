@@ -13,7 +13,7 @@
 #include "game/base/gameDefs.h"
 #include "game/base/gameInterface.h"
 #include "game/base/hubProgress.h"
-#include "game/ui/menu.h"
+#include "game/ui/menuBase.h"
 #include "renderer/texture.h"
 #include "rhi/rhiResource.h"
 

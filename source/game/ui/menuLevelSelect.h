@@ -12,7 +12,7 @@
 
 #include "framework/array.h"
 #include "framework/zstring.h"
-#include "game/ui/menu.h"
+#include "game/ui/menuBase.h"
 
 class zanMenuLevelSelect : public zanMenuBase {
     ZAN_DECLARE_CLASS(zanMenuLevelSelect);

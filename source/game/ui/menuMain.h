@@ -8,7 +8,7 @@
 // Each has one static instance registered at its id. Main thread only.
 #pragma once
 
-#include "game/ui/menu.h"
+#include "game/ui/menuBase.h"
 #include "renderer/texture.h"
 #include "rhi/rhiResource.h"
 

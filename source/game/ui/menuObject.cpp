@@ -6,7 +6,7 @@
 #include "core/session.h"
 #include "game/base/translation.h"
 #include "game/play/game.h"
-#include "game/ui/menu.h"
+#include "game/ui/menuBase.h"
 #include "game/ui/menuLocal.h"
 #include "math/color.h"
 #include "renderer/font.h"

@@ -7,7 +7,7 @@
 #include "core/input.h"
 #include "core/inputAction.h"
 #include "game/play/game.h"
-#include "game/ui/menu.h"
+#include "game/ui/menuBase.h"
 #include "game/ui/menuLocal.h"
 #include "game/ui/menuObject.h"
 #include "game/ui/menuSettings.h"

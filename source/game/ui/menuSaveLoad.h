@@ -11,7 +11,7 @@
 
 #include "framework/zstring.h"
 #include "game/play/game.h"
-#include "game/ui/menu.h"
+#include "game/ui/menuBase.h"
 
 #include <cstdint>
 

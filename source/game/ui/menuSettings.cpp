@@ -3,7 +3,7 @@
 
 #include "core/cvar.h"
 #include "framework/log.h"
-#include "game/ui/menu.h"
+#include "game/ui/menuBase.h"
 #include "game/ui/menuLocal.h"
 #include "game/ui/menuObject.h"
 #include "renderer/renderScreen.h"

@@ -6,7 +6,7 @@
 #include "framework/zstring.h"
 #include "game/base/translation.h"
 #include "game/play/game.h"
-#include "game/ui/menu.h"
+#include "game/ui/menuBase.h"
 #include "game/ui/menuLocal.h"
 #include "game/ui/menuObject.h"
 #include "game/ui/menuSettings.h"

@@ -6,7 +6,7 @@
 #include "game/base/player.h"
 #include "game/view/camera.h"
 #include "game/world/playerBody.h"
-#include "game/world/world_local.h"
+#include "game/world/worldLocal.h"
 #include "math/quat.h"
 #include "math/zmath.h"
 #include "rhi/rhi.h"

@@ -2,7 +2,7 @@
 // (at least the record the reader takes, and all records inside the block), an index into
 // another array, a text's terminator. A map that fails a check is refused with the warning of
 // the reader that found it, and nothing of it stays loaded.
-#include "game/world/world_local.h"
+#include "game/world/worldLocal.h"
 
 #include "core/qar/pakFile.h"
 #include "framework/heap.h"

@@ -3,7 +3,7 @@
 // flags and args, the floods over connected sectors, the per-sector bit mask and the static-mesh
 // visibility set. The work lists are bounded by the level's own sector count:
 // a sector goes on a list only once per call, marked in the floods' visit stamps.
-#include "game/world/world_local.h"
+#include "game/world/worldLocal.h"
 
 #include "core/cvar.h"
 #include "core/session.h"

@@ -1,4 +1,4 @@
-#include "renderer/scene/renderScene_local.h"
+#include "renderer/scene/renderSceneLocal.h"
 
 #include "core/session.h"
 #include "renderer/material.h"
@@ -6,7 +6,7 @@
 #include "renderer/model.h"
 #include "renderer/postProcess.h"
 #include "renderer/renderResource.h"
-#include "renderer/renderUtils_local.h"
+#include "renderer/renderUtilsLocal.h"
 #include "renderer/renderView.h"
 #include "renderer/scene/sceneWorld.h"
 #include "rhi/rhi.h"

@@ -17,7 +17,7 @@
 //
 // The level comes through zanRender::cSceneWorld (sceneWorld.h), the actors through
 // zanRender::cSceneActors (renderer/sceneActors.h). zanRenderSceneLocal
-// (renderScene_local.h, which only the scene and its tests include) is the implementation; the
+// (renderSceneLocal.h, which only the scene and its tests include) is the implementation; the
 // console commands "statscene", "showcollision", "hidedrawmeshes" and the other overlay switches
 // toggle its flags on every run. Main thread only.
 #pragma once

@@ -1,7 +1,7 @@
 #include "math/zmath.h"
 #include "renderer/material.h"
 #include "renderer/renderView.h"
-#include "renderer/scene/renderScene_local.h"
+#include "renderer/scene/renderSceneLocal.h"
 #include "renderer/scene/sceneWorld.h"
 #include "renderer/sceneFx.h"
 #include "rhi/rhi.h"

@@ -1,7 +1,7 @@
 // The actor factory: the class a definition number or name chooses, what every spawned object
 // receives (definition, type, place, normalised yaw, a checked sector), the classes it refuses,
 // and the level loader spawning every placement of the demo map with its record and model.
-#include "game/actors/actorFactory.h"
+#include "game/actors/actorFactoryLocal.h"
 
 #include "core/parser/parserFixture.h"
 #include "game/anim/animState.h"

@@ -17,7 +17,7 @@
 #include "game/collision/cmodel.h"
 #include "game/fx/fxInfo.h"
 #include "game/fx/fxManager.h"
-#include "game/fx/sceneFx.h"
+#include "game/fx/fxScene.h"
 #include "math/random.h"
 #include "renderer/renderView.h"
 

@@ -8,7 +8,7 @@
 #include "game/player/playerLocal.h"
 #include "game/view/automap.h"
 #include "game/view/camera.h"
-#include "game/world/world_local.h"
+#include "game/world/worldLocal.h"
 #include "social/socialManager.h"
 #include "support/printCapture.h"
 #include "support/recordingWorld.h"

@@ -1,7 +1,7 @@
 // The music a level's areas ask for, as the world hands it to the game each tic.
 #include "game/play/game.h"
 #include "game/world/world.h"
-#include "game/world/world_local.h"
+#include "game/world/worldLocal.h"
 #include "support/serviceSwap.h"
 #include "support/testPlayer.h"
 

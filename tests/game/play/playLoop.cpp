@@ -10,7 +10,7 @@
 #include "game/play/game.h"
 #include "game/view/camera.h"
 #include "game/view/cinematics.h"
-#include "game/world/world_local.h"
+#include "game/world/worldLocal.h"
 #include "renderer/renderUtils.h"
 #include "renderer/statsText.h"
 #include "support/generatedMap.h"

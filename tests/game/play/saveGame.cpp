@@ -6,7 +6,7 @@
 #include "game/play/game.h"
 #include "game/play/playLoop.h"
 #include "game/view/camera.h"
-#include "game/world/world_local.h"
+#include "game/world/worldLocal.h"
 #include "social/socialManager.h"
 #include "support/printCapture.h"
 #include "support/recordingWorld.h"

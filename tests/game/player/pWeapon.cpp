@@ -5,8 +5,8 @@
 
 #include "core/cvar.h"
 #include "core/session.h"
-#include "game/actors/actorFactory.h"
-#include "game/actors/sceneActors.h"
+#include "game/actors/actorFactoryLocal.h"
+#include "game/actors/actorScene.h"
 #include "game/anim/animState.h"
 #include "game/base/gameDefs.h"
 #include "game/base/gameInterface.h"

@@ -7,7 +7,7 @@
 
 #include "core/cvar.h"
 #include "framework/dict.h"
-#include "game/actors/actorFactory.h"
+#include "game/actors/actorFactoryLocal.h"
 #include "game/base/gameDefs.h"
 #include "game/base/gameInterface.h"
 #include "game/base/hubProgress.h"

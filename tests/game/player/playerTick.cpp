@@ -8,7 +8,7 @@
 
 #include "core/cvar.h"
 #include "core/input.h"
-#include "game/actors/actorFactory.h"
+#include "game/actors/actorFactoryLocal.h"
 #include "game/anim/anim.h"
 #include "game/anim/animState.h"
 #include "game/base/gameDefs.h"

@@ -8,7 +8,7 @@
 #include "audio/audio.h"
 #include "core/cvar.h"
 #include "framework/dict.h"
-#include "game/actors/actorFactory.h"
+#include "game/actors/actorFactoryLocal.h"
 #include "game/ai/ai.h"
 #include "game/anim/animState.h"
 #include "game/base/gameDefs.h"

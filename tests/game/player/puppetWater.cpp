@@ -8,7 +8,7 @@
 
 #include "core/cvar.h"
 #include "core/qar/pakFile.h"
-#include "game/actors/actorFactory.h"
+#include "game/actors/actorFactoryLocal.h"
 #include "game/ai/ai.h"
 #include "game/base/gameDefs.h"
 #include "game/base/gameInterface.h"

@@ -9,7 +9,7 @@
 #include "framework/dict.h"
 #include "game/base/translation.h"
 #include "game/play/game.h"
-#include "game/ui/menu.h"
+#include "game/ui/menuBase.h"
 #include "game/ui/menuObject.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "core/cmd.h"
 #include "core/input.h"
 #include "framework/dict.h"
-#include "game/actors/actorFactory.h"
+#include "game/actors/actorFactoryLocal.h"
 #include "game/anim/animState.h"
 #include "game/base/hubProgress.h"
 #include "game/base/translation.h"

@@ -1,4 +1,4 @@
-#include "game/world/world_local.h"
+#include "game/world/worldLocal.h"
 
 #include "core/commandLine.h"
 #include "core/cvar.h"

@@ -11,7 +11,7 @@
 #include "renderer/render2DFixture.h"
 #include "renderer/renderModel.h"
 #include "renderer/renderView.h"
-#include "renderer/scene/renderScene_local.h"
+#include "renderer/scene/renderSceneLocal.h"
 #include "renderer/sceneActors.h"
 #include "rhi/rhi.h"
 #include "rhi/rhiContext.h"

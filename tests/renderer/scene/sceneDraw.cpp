@@ -8,7 +8,7 @@
 #include "renderer/material.h"
 #include "renderer/render2DFixture.h"
 #include "renderer/renderView.h"
-#include "renderer/scene/renderScene_local.h"
+#include "renderer/scene/renderSceneLocal.h"
 #include "renderer/statsText.h"
 #include "rhi/opengl/textureGL.h"
 #include "rhi/rhi.h"

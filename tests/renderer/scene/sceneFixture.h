@@ -12,7 +12,7 @@
 #include "renderer/model.h"
 #include "renderer/render2DFixture.h"
 #include "renderer/renderView.h"
-#include "renderer/scene/renderScene_local.h"
+#include "renderer/scene/renderSceneLocal.h"
 #include "renderer/scene/sceneWorld.h"
 #include "support/serviceSwap.h"
 

@@ -7,7 +7,7 @@
 #include "math/quat.h"
 #include "renderer/postProcess.h"
 #include "renderer/renderView.h"
-#include "renderer/scene/renderScene_local.h"
+#include "renderer/scene/renderSceneLocal.h"
 #include "rhi/rhi.h"
 #include "rhi/rhiRenderTarget.h"
 #include "rhi/rhiShader.h"

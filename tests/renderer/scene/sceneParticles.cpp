@@ -9,7 +9,7 @@
 #include "renderer/lensFlares.h"
 #include "renderer/render2DFixture.h"
 #include "renderer/renderView.h"
-#include "renderer/scene/renderScene_local.h"
+#include "renderer/scene/renderSceneLocal.h"
 #include "renderer/sceneFx.h"
 #include "renderer/sprite.h"
 #include "renderer/texture.h"

@@ -9,7 +9,7 @@
 #include "math/zmath.h"
 #include "renderer/material.h"
 #include "renderer/renderView.h"
-#include "renderer/scene/renderScene_local.h"
+#include "renderer/scene/renderSceneLocal.h"
 #include "renderer/sceneFx.h"
 
 #include "support/serviceSwap.h"

@@ -7,7 +7,7 @@
 #include "math/quat.h"
 #include "renderer/matrixStack.h"
 #include "renderer/renderView.h"
-#include "renderer/scene/renderScene_local.h"
+#include "renderer/scene/renderSceneLocal.h"
 #include "renderer/sceneSky.h"
 #include "support/serviceSwap.h"
 

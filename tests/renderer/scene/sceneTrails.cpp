@@ -8,7 +8,7 @@
 #include "math/zmath.h"
 #include "renderer/renderModel.h"
 #include "renderer/renderView.h"
-#include "renderer/scene/renderScene_local.h"
+#include "renderer/scene/renderSceneLocal.h"
 #include "renderer/sceneActors.h"
 #include "renderer/sceneTrails.h"
 #include "renderer/vertexBatch.h"

@@ -3,7 +3,7 @@
 // running script, the fatal errors of a missing class and a missing core, the warning of an exception, the
 // release at Destroy, the factory each kind of owner asks for, and frame-action methods with
 // their cache.
-#include "script/scriptObject.h"
+#include "script/scriptObjectLocal.h"
 
 #include "core/cvar.h"
 #include "framework/dict.h"

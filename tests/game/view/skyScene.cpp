@@ -1,7 +1,7 @@
 // The level's sky material as the scene renderer reads it through the game: the name the demo
 // map's text block gives, and none without a level. Needs the GL test window: the level's models
 // make GPU buffers.
-#include "game/view/sceneSky.h"
+#include "game/view/skyScene.h"
 
 #include "game/base/gameInterface.h"
 #include "game/base/objectList.h"

@@ -1,7 +1,7 @@
 // What the trail pass reads of a trail through zanRender::cSceneTrails: the definition's times
 // and cross-section, the remaining life and the edges newest first, as the game holds them; and
 // nothing for an entry that is not a trail or has no definition.
-#include "game/fx/sceneTrails.h"
+#include "game/fx/trailScene.h"
 
 #include "core/parser/parserFixture.h"
 #include "core/qar/pakFile.h"

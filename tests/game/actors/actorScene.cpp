@@ -1,7 +1,7 @@
 // What the renderer reads of an actor through zanRender::cSceneActors: where and how big it is
 // drawn, the texture its placement chooses, its first animation, the keys of the frame being
 // shown, its head tracking and the trails on its model.
-#include "game/actors/sceneActors.h"
+#include "game/actors/actorScene.h"
 
 #include "game/actors/headTrack.h"
 #include "game/anim/anim.h"

@@ -1,6 +1,6 @@
 // The renderer's view of the live effects: the manager's live list walked in its order, and a
 // record of each with what its definition says about drawing it.
-#include "game/fx/sceneFx.h"
+#include "game/fx/fxScene.h"
 
 #include "game/base/player.h"
 #include "game/collision/fx.h"

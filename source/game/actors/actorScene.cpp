@@ -1,6 +1,6 @@
 // The renderer's view of the actors: placement, the first animation, the poses of the frame,
 // head tracking, the trails on the model's nodes, and the walk and records the scene draws from.
-#include "game/actors/sceneActors.h"
+#include "game/actors/actorScene.h"
 
 #include "core/object.h"
 #include "game/actors/enemyState.h"

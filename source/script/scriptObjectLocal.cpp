@@ -1,4 +1,4 @@
-#include "script/scriptObject.h"
+#include "script/scriptObjectLocal.h"
 
 #include "core/defManager.h"
 #include "framework/dict.h"

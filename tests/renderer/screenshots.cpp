@@ -1,4 +1,4 @@
-#include "renderer/screenCapture_local.h"
+#include "renderer/screenshotsLocal.h"
 
 #include "core/cmd.h"
 #include "core/cvar.h"

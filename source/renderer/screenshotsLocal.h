@@ -3,7 +3,7 @@
 #pragma once
 
 #include "framework/zstring.h"
-#include "renderer/screenCapture.h"
+#include "renderer/screenshots.h"
 
 class zanGameLoop;
 class zanImage;

@@ -1,6 +1,6 @@
 // The renderer's view of the trails: a trail's definition, its remaining life and its edges as
 // the plain record the trail pass builds its ribbon from.
-#include "game/fx/sceneTrails.h"
+#include "game/fx/trailScene.h"
 
 #include "framework/linklist.h"
 #include "game/fx/trail.h"

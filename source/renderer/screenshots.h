@@ -13,7 +13,7 @@
 //     zan::cScreenCapture->RequestBugReport( "crash" ); // "bugit crash"
 //     zan::cScreenCapture->WritePendingBugReport( game ); // the session, before its next frame
 //
-// zanScreenCaptureLocal (screenCapture_local.h, for the renderer and its tests) implements core's
+// zanScreenCaptureLocal (screenshotsLocal.h, for the renderer and its tests) implements core's
 // zanScreenCapture (core/screenCapture.h); the program's entry installs the renderer's one object
 // (zanRender::ScreenCapture) as zan::cScreenCapture. The renderer's own commands and its frame
 // reach that object directly, so they work before the wiring and in the renderer's tests.

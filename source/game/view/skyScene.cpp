@@ -1,4 +1,4 @@
-#include "game/view/sceneSky.h"
+#include "game/view/skyScene.h"
 
 #include "game/world/world.h"
 

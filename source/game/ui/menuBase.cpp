@@ -1,5 +1,5 @@
 // The menu base: its table registration, fading, navigation, items and the shared box drawing.
-#include "game/ui/menu.h"
+#include "game/ui/menuBase.h"
 
 #include "core/input.h"
 #include "core/session.h"

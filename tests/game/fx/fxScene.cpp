@@ -1,7 +1,7 @@
 // What the particle pass reads of the live effects through zanRender::cSceneFx: the walk in the
 // live list's order, the record of an effect and its definition (trails, draw matrix, muzzle
 // offset), an effect without a definition, and the removal the pass asks for.
-#include "game/fx/sceneFx.h"
+#include "game/fx/fxScene.h"
 
 #include "framework/linklist.h"
 #include "game/base/gameObject.h"

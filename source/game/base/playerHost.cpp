@@ -1,3 +1,0 @@
-#include "game/base/playerHost.h"
-
-zanPlayerHost *zanGame::cPlayerHost = nullptr;
