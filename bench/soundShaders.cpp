@@ -45,7 +45,8 @@ void StartSound() {
     zan::cvarBasePath.Set(ZAN_BUILD_DIR);
     zan::cPakFiles->Init();
     zan::cPakFiles->LoadZipFile(ZAN_BUILD_DIR "/game.qar", false, false);
-    zanAudio::InitAPI();
+    zanAudio::Wire();
+    zan::cAudio->Init();
     Manager().Init();
 }
 

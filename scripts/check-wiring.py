@@ -16,16 +16,17 @@ import re
 import sys
 
 # The wiring table: the functions allowed to fill service pointers, by file. The start-up calls
-# them in this order. The GPU interface and the sound back end fill theirs when they start and
-# clear the GPU's when it stops: the renderer reads a null pointer as "no GL context yet".
+# them in this order; the sound back end's and the GPU's wait until the start-up sequence has made
+# their device and GL context (the renderer reads a null GPU pointer as "no GL context yet"), and
+# the GPU's are cleared again when it stops.
 WIRING = {
     "source/core/coreWiring.cpp": ["zanCore::Wire"],
     "source/system/sdl/systemSDL.cpp": ["zanSystemSDL::InstallServices"],
     "source/game/play/gameWiring.cpp": ["zanGame::WireRooms"],
     "source/game/ui/uiWiring.cpp": ["zanGameUI::WireGame"],
     "source/startup.cpp": ["zanStartup::Wire"],
-    "source/audio/openAL/audioDeviceOAL.cpp": ["zanAudio::InitAPI"],
-    "source/rhi/rhi.cpp": ["zanRHI::Initialize", "zanRHI::Shutdown"],
+    "source/audio/openAL/audioDeviceOAL.cpp": ["zanAudio::Wire"],
+    "source/rhi/rhi.cpp": ["zanRHI::Wire", "zanRHI::Unwire"],
 }
 
 DECLARATION = re.compile(r"^\s*extern\s+(?:const\s+)?[\w:<>]+\s*\*\s*(c[A-Z]\w*)\s*;")

@@ -111,11 +111,13 @@ void zanStartupSequenceLocal::StartUp() {
     zan::cInput->Init();
     zan::cJobManager->Init();
     // Music needs the back end's context.
-    zanAudio::InitAPI();
+    zanAudio::Wire();
+    zan::cAudio->Init();
     zan::cMusic->Init();
     zan::cSession->AddHook(soundHook);
     // The configuration has been read by now, so the video settings are the player's.
     zan::cWindow->InitVideo(!zan::cSystem->UserConfigExists("config.cfg"), zan::cvarBasePath.GetValue());
+    zanRHI::Wire();
     zanRHI::Initialize();
     zan::cConsole->Init();
     zanRender::Init();
@@ -144,6 +146,7 @@ void zanStartupSequenceLocal::ShutDown() {
     zan::cTimer->Shutdown();
     // The GPU interface lets go of its GL objects while the context still exists.
     zanRHI::Shutdown();
+    zanRHI::Unwire();
     zan::cWindow->ShutdownVideo();
     zan::cSystem->Quit();
     zanSocial::cManager->Shutdown();

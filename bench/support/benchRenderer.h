@@ -42,6 +42,7 @@ class zanBenchRenderer {
         }
         zanRender::Shutdown();
         zanRHI::Shutdown();
+        zanRHI::Unwire();
         window.ShutdownVideo();
         zan::cPakFiles->Shutdown();
         SDL_Quit();
@@ -73,11 +74,9 @@ class zanBenchRenderer {
             return "no GL context";
         }
         zan::cPakFiles->LoadZipFile(package, false, false);
-        zanRHI::cCtx = &zanRHI::ContextGL();
+        zanRHI::Wire();
         zanRHI::cCtx->Init();
-        zanRHI::cState = &zanRHI::StateGL();
         zanRHI::cState->Reset();
-        zanRHI::cShaders = &zanRHI::ShadersGL();
         zanRHI::cShaders->Init();
         zanRender::Init();
         started = true;

@@ -11,7 +11,7 @@
 //
 // The game writes the listener's transform each tic (Listener()); Update applies it once per
 // frame, gives back the sources whose sound has ended and re-checks the ducking. Start-up
-// installs the OpenAL back end with InitAPI; zan::cAudio is null until then. Sound files come
+// wires the OpenAL back end with Wire and then starts it; zan::cAudio is null until then. Sound files come
 // from the packages and are read once; a cached sound plays without allocating.
 // Main thread only.
 #pragma once
@@ -65,8 +65,9 @@ class zanAudio {
     static zanCvar cvarCutOffFreq;
     static zanCvar cvarVoiceLanguage;
 
-    // Installs the OpenAL back end as zan::cAudio and starts it.
-    static void InitAPI();
+    // The sound layer's wiring: puts the OpenAL back end behind zan::cAudio. Start-up runs it just
+    // before the back end's Init, so that everything started earlier sees no sound yet.
+    static void Wire();
     // The session's end-of-frame work once sound runs: the back end's Update, then the music
     // volume. Start-up registers it with the session.
     static void UpdateFrame();

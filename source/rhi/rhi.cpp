@@ -36,11 +36,20 @@ const rhiPixelFormatInfo_t &zanRHI::GetPixelFormatInfo(int format) {
     return g_pixelFormatInfo[format];
 }
 
-void zanRHI::Initialize() {
-    zan::cLog->Printf("Initializing Rendering Hardware Interface\n");
+void zanRHI::Wire() {
     cCtx = &ContextGL();
     cState = &StateGL();
     cShaders = &ShadersGL();
+}
+
+void zanRHI::Unwire() {
+    cShaders = nullptr;
+    cState = nullptr;
+    cCtx = nullptr;
+}
+
+void zanRHI::Initialize() {
+    zan::cLog->Printf("Initializing Rendering Hardware Interface\n");
     cCtx->Init();
     cState->Reset();
     cShaders->Init();
@@ -57,7 +66,4 @@ void zanRHI::Shutdown() {
     if (cCtx != nullptr) {
         cCtx->Shutdown();
     }
-    cShaders = nullptr;
-    cState = nullptr;
-    cCtx = nullptr;
 }

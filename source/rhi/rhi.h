@@ -1,14 +1,19 @@
 // The render hardware interface (RHI): the only way the rest of the engine reaches the GPU. It
 // is a set of abstract classes — the context (capabilities, vendor), the render state (every
 // setting, allocations, draws), the shader-program manager — reached through three pointers
-// that zanRHI::Initialize sets once the system layer has made the window and its GL context.
+// that zanRHI::Wire sets once the system layer has made the window and its GL context.
 // Callers never name a GL class; OpenGL 3.2 core (source/rhi/opengl) is the one back end,
 // whatever r_rhirenderfamily says.
 //
-//     zanRHI::Initialize();                       // after the window, before console and renderer
+//     zanRHI::Wire();                             // after the window, before console and renderer
+//     zanRHI::Initialize();
 //     if ( zanRHI::cCtx->HasAnisotropicTextures() ) { ... }
+//     ...
+//     zanRHI::Shutdown();
+//     zanRHI::Unwire();
 //
-// The pointers are null before Initialize and after Shutdown.
+// The pointers are null before Wire and after Unwire: the renderer reads a null pointer as "no GL
+// context yet".
 #pragma once
 
 #include "rhi/rhiContext.h"
@@ -24,12 +29,16 @@ extern zanRHIContext *cCtx;
 extern zanRHIState *cState;
 extern zanRHIShaderManager *cShaders;
 
-// Prints "Initializing Rendering Hardware Interface", installs the GL objects behind the
-// pointers and starts them: the context's Init, the state's Reset, the shader manager's Init.
-// Called once, with the GL context current.
+// The GPU layer's wiring: puts the GL back end's objects behind the three pointers. Start-up runs
+// it once the GL context is current, just before Initialize.
+void Wire();
+// The three pointers back to null; start-up runs it after Shutdown.
+void Unwire();
+// Prints "Initializing Rendering Hardware Interface" and starts the wired objects: the context's
+// Init, the state's Reset, the shader manager's Init. Called once, with the GL context current.
 void Initialize();
-// Stops the shader manager and the context and clears the pointers; called before the GL
-// context is deleted.
+// Stops the shader manager and the context (whatever is wired); called before the GL context is
+// deleted.
 void Shutdown();
 
 // The row of a pixel format; any value outside the table gives the RGBA8 row.

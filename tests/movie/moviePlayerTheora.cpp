@@ -6,6 +6,7 @@
 
 #include "audio/audio.h"
 #include "renderer/render2DFixture.h"
+#include "support/audioStart.h"
 #include "support/printCapture.h"
 #include "support/testFolder.h"
 #include "support/threadNames.h"
@@ -207,7 +208,7 @@ TEST_F(MoviePlayer, AMissingMovieWarnsTwiceAndReturnsAtOnce) {
 }
 
 TEST_F(MoviePlayer, PlaysAMovieWithItsSoundToTheEnd) {
-    zanAudio::InitAPI();
+    zanTest::StartAudio();
     ASSERT_TRUE(zan::cAudio->IsInitialized());
     PrintCapture printed;
     ThreadWatch watch;
@@ -225,7 +226,7 @@ TEST_F(MoviePlayer, PlaysAMovieWithItsSoundToTheEnd) {
 }
 
 TEST_F(MoviePlayer, AMovieWithoutSoundNeverStartsTheSoundThread) {
-    zanAudio::InitAPI();
+    zanTest::StartAudio();
     ThreadWatch watch;
     Play(Fixture("video_only"));
     EXPECT_FALSE(watch.Seen());
@@ -262,7 +263,7 @@ TEST_F(MoviePlayer, TheIntroMoviesWholeSoundTrackIsHeard) {
     zanTestFolder folder;
     const zanTest::WaveDevice device(folder, track.rate);
     zanAudio::cvarMusicVolume.Set("1");
-    zanAudio::InitAPI();
+    zanTest::StartAudio();
     ASSERT_TRUE(zan::cAudio->IsInitialized());
     Play(INTRO_MOVIE);
     zan::cAudio->Shutdown();

@@ -102,6 +102,7 @@ using RHIOnWindow = zanRHIWindowTest;
 
 TEST_F(RHIOnWindow, InitializeAnnouncesItselfThenStartsTheContext) {
     PrintCapture printed;
+    zanRHI::Wire();
     zanRHI::Initialize();
 
     const std::string text = printed.Text();
@@ -117,6 +118,7 @@ TEST_F(RHIOnWindow, InitializeAnnouncesItselfThenStartsTheContext) {
     EXPECT_EQ(std::string(zanWindowSDL::BaseTitle()) + " (OpenGL)", window.GetWindowTitle());
 
     zanRHI::Shutdown();
+    zanRHI::Unwire();
     EXPECT_EQ(nullptr, zanRHI::cCtx);
     EXPECT_EQ(nullptr, zanRHI::cState);
     EXPECT_EQ(nullptr, zanRHI::cShaders);
@@ -124,6 +126,7 @@ TEST_F(RHIOnWindow, InitializeAnnouncesItselfThenStartsTheContext) {
 
 TEST_F(RHIOnWindow, RenderFamilyChoosesNothing) {
     zanRHI::cvarRHIRenderFamily.Set("vulkan");
+    zanRHI::Wire();
     zanRHI::Initialize();
     ASSERT_NE(nullptr, zanRHI::cCtx);
     EXPECT_TRUE(zanRHI::cCtx->IsInitialized());

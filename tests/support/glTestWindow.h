@@ -20,7 +20,7 @@
 //         EXPECT_EQ(zanGLTestWindow::pixel_t({255, 0, 0, 255}), ReadPixel(1, 1));
 //     }
 //
-// zanRHIWindowTest leaves the GPU interface to the test to start, as start-up does: the base
+// zanRHIWindowTest leaves the GPU interface to the test to wire and start, as start-up does: the base
 // folder is a scratch folder of the test's own (no config.cfg in it unless the test writes
 // one), game.qar is mounted for the programs under progs/, and the command line is the one a
 // player gives for a window.
@@ -259,6 +259,7 @@ class zanRHIWindowTest : public zanGLWindowTest {
     void TearDown() override {
         if (mounted) {
             zanRHI::Shutdown();
+            zanRHI::Unwire();
             zan::cPakFiles->Shutdown();
             zan::cCommandLine->SetCommandLine(0, nullptr);
         }

@@ -3,7 +3,7 @@
 // environment before the sound back end starts:
 //
 //     zanTest::WaveDevice device(folder, 22050);     // ALSOFT_DRIVERS=wave, a [wave] file
-//     zanAudio::InitAPI(); ... zan::cAudio->Shutdown();
+//     zanTest::StartAudio(); ... zan::cAudio->Shutdown();
 //     const zanTest::recording_s mix = zanTest::ReadRecording(device.Output());
 //     EXPECT_GT(mix.Level(0.5, 1.0), 1000.0);
 //

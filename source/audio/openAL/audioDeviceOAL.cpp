@@ -29,9 +29,8 @@ zanAudioOAL &AudioOAL() {
     return soundSystem;
 }
 
-void zanAudio::InitAPI() {
+void zanAudio::Wire() {
     zan::cAudio = &soundSystem;
-    zan::cAudio->Init();
 }
 
 void zanAudioOAL::Init() {

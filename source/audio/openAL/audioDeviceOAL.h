@@ -95,5 +95,5 @@ class zanAudioOAL : public zanAudio {
     zanMovieAudioStream *movieAudioStream = nullptr;
 };
 
-// The OpenAL back end, which zanAudio::InitAPI puts behind zan::cAudio.
+// The OpenAL back end, which zanAudio::Wire puts behind zan::cAudio.
 zanAudioOAL &AudioOAL();

@@ -87,7 +87,7 @@ class zanRHIContextGL : public zanRHIContext {
 };
 
 namespace zanRHI {
-// The GL context object, which zanRHI::Initialize puts behind zanRHI::cCtx.
+// The GL context object, which zanRHI::Wire puts behind zanRHI::cCtx.
 zanRHIContextGL &ContextGL();
 // The GL internal format of every depth or depth-stencil render buffer of a render target:
 // GL_DEPTH24_STENCIL8, or GL_DEPTH_COMPONENT on a GL 2 context.

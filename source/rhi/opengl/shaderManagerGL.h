@@ -4,7 +4,7 @@
 // built from progs/default.shader) is what 2-D drawing binds and what a program without a
 // source file of its own draws with; without it the game cannot start.
 //
-//     zanRHI::cShaders = &zanRHI::ShadersGL();        // by zanRHI::Initialize
+//     zanRHI::cShaders = &zanRHI::ShadersGL();        // by zanRHI::Wire
 //     zanRHI::cShaders->Init();                       // GLSL version, then the default program
 //     zanRHIShader *water = zanRHI::cShaders->LoadShaderProgram( "progs/water" );
 //
@@ -90,7 +90,7 @@ class zanRHIShaderManagerGL : public zanRHIShaderManager {
 };
 
 namespace zanRHI {
-// The GL shader manager itself, which zanRHI::Initialize puts behind zanRHI::cShaders, for the GL
+// The GL shader manager itself, which zanRHI::Wire puts behind zanRHI::cShaders, for the GL
 // programs, the render state and the tests.
 zanRHIShaderManagerGL &ShadersGL();
 } // namespace zanRHI

@@ -5,7 +5,7 @@
 // draw set-up, the stream buffer of immediate draws, the list of uniform blocks, and
 // the per-frame counters that GetDebugInfo reports with the live-object counts.
 //
-//     zanRHI::cState = &zanRHI::StateGL(); // by zanRHI::Initialize, after the context's Init
+//     zanRHI::cState = &zanRHI::StateGL(); // by zanRHI::Wire, before zanRHI::Initialize
 //     zanRHI::cState->Reset();     // caches to GL's defaults, and GL to match
 //
 // The caches hold the truth only while nothing else changes GL behind the state's back, so
@@ -303,7 +303,7 @@ class zanRHIStateGL : public zanRHIState {
 };
 
 namespace zanRHI {
-// The GL render state itself, which zanRHI::Initialize puts behind zanRHI::cState, for the GL
+// The GL render state itself, which zanRHI::Wire puts behind zanRHI::cState, for the GL
 // objects and the tests.
 zanRHIStateGL &StateGL();
 // Buffer bits 1 colour, 2 depth, 4 stencil as GL's clear and blit mask.

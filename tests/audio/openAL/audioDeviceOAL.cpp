@@ -11,6 +11,7 @@
 #include "core/qar/pakFile.h"
 #include "framework/heap.h"
 #include "math/color.h"
+#include "support/audioStart.h"
 #include "support/printCapture.h"
 #include "support/testFolder.h"
 #include "support/waitFor.h"
@@ -58,7 +59,7 @@ class AudioDeviceOALTest : public ::testing::Test {
     void SetUp() override {
         zanAudio::cvarVolume.Set("0.85");
         zanAudio::cvarVoiceLanguage.Set("0");
-        zanAudio::InitAPI();
+        zanTest::StartAudio();
         ASSERT_TRUE(zan::cAudio->IsInitialized());
         const std::string loop = WaveBytes::Samples(2 * 22050); // a second of mono 16-bit
         looped.AllocateRaw(loop.data(), 22050, 1, 16, loop.size());
@@ -93,7 +94,7 @@ TEST_F(AudioDeviceOALTest, StartsOnTheDefaultDeviceAndPrintsItsInfo) {
 
     zan::cAudio->Shutdown();
     printed.Clear();
-    zanAudio::InitAPI();
+    zanTest::StartAudio();
     EXPECT_EQ("Sound System Initialized (" + std::string(Audio().GetDeviceName()) + ")\n", printed.Text());
 }
 
@@ -296,7 +297,7 @@ TEST(AudioDeviceOAL, NoDeviceIsAFatalError) {
     const std::string config = folder.Write("alsoft.conf", "[general]\n");
     setenv("ALSOFT_DRIVERS", "wave", 1);
     setenv("ALSOFT_CONF", config.c_str(), 1);
-    EXPECT_EXIT(zanAudio::InitAPI(), testing::ExitedWithCode(2),
+    EXPECT_EXIT(zanTest::StartAudio(), testing::ExitedWithCode(2),
                 "Error - zanAudioOAL::Init: Failed to create OpenAL device");
 }
 
@@ -309,7 +310,7 @@ TEST(AudioDeviceOAL, TheWaveFileDeviceRecordsASoundAndTheMusicWhileTheyPlayAndSi
     zanAudio::cvarVolume.Set("1");
     zanAudio::cvarMusicVolume.Set("1");
 
-    zanAudio::InitAPI();
+    zanTest::StartAudio();
     ASSERT_TRUE(zan::cAudio->IsInitialized());
     zan::cMusic->Init();
     const auto start = std::chrono::steady_clock::now();

@@ -5,6 +5,7 @@
 #include "audio/openAL/audioDeviceOAL.h"
 
 #include "core/cvar.h"
+#include "support/audioStart.h"
 #include "support/serviceSwap.h"
 #include "support/testFolder.h"
 #include "support/threadNames.h"
@@ -94,7 +95,7 @@ class LockCountingThread : public zanThreadSDL {
 class AudioMovieOALTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        zanAudio::InitAPI();
+        zanTest::StartAudio();
         ASSERT_TRUE(zan::cAudio->IsInitialized());
     }
     void TearDown() override {
@@ -211,7 +212,7 @@ TEST(AudioMovieOAL, TheSoundGoesOnAfterTheSourceRanDry) {
     zanTestFolder folder;
     const zanTest::WaveDevice device(folder, RATE);
     zanAudio::cvarMusicVolume.Set("1");
-    zanAudio::InitAPI();
+    zanTest::StartAudio();
     ASSERT_TRUE(zan::cAudio->IsInitialized());
 
     ToneStream stream(BLOCKS, 20, 400);

@@ -6,6 +6,7 @@
 #include "audio/audio.h"
 #include "audio/openAL/audioWaveOAL.h"
 #include "audio/waveBytes.h"
+#include "support/audioStart.h"
 
 #include <AL/al.h>
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ namespace {
 class AudioSourceOALTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        zanAudio::InitAPI();
+        zanTest::StartAudio();
         const std::string pcm = WaveBytes::Samples(2 * 2205); // 0.1 s of mono 16-bit
         wave.AllocateRaw(pcm.data(), 22050, 1, 16, pcm.size());
         ASSERT_TRUE(source.Generate());

@@ -6,6 +6,7 @@
 
 #include "audio/audio.h"
 #include "audio/waveBytes.h"
+#include "support/audioStart.h"
 
 #include <AL/al.h>
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ class AudioWaveOALTest : public ::testing::Test {
     void SetUp() override {
         // Each death test runs in a fresh process with its own device.
         GTEST_FLAG_SET(death_test_style, "threadsafe");
-        zanAudio::InitAPI();
+        zanTest::StartAudio();
     }
     void TearDown() override { zan::cAudio->Shutdown(); }
 };

@@ -8,6 +8,7 @@
 #include "core/cmd.h"
 #include "core/cvar.h"
 #include "math/color.h"
+#include "support/audioStart.h"
 #include "support/printCapture.h"
 #include "support/serviceSwap.h"
 #include "support/testFolder.h"
@@ -50,7 +51,7 @@ class MusicOALTest : public ::testing::Test {
     void SetUp() override {
         zan::cvarBasePath.Set(FIXTURES);
         zanAudio::cvarMusicVolume.Set("1.0");
-        zanAudio::InitAPI();
+        zanTest::StartAudio();
         zan::cMusic->Init();
     }
     void TearDown() override {

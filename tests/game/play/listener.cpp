@@ -8,6 +8,7 @@
 #include "game/play/game.h"
 #include "game/view/camera.h"
 #include "math/vector.h"
+#include "support/audioStart.h"
 #include "support/serviceSwap.h"
 
 #include <AL/al.h>
@@ -69,7 +70,7 @@ class BodyOnlyPlayer : public zanPlayer {
 class Listener : public ::testing::Test {
   protected:
     void SetUp() override {
-        zanAudio::InitAPI();
+        zanTest::StartAudio();
         ASSERT_TRUE(zan::cAudio->IsInitialized());
     }
     void TearDown() override { zan::cAudio->Shutdown(); }

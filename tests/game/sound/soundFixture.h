@@ -14,6 +14,7 @@
 #include "core/session.h"
 #include "game/base/gameObject.h"
 #include "game/sound/soundShaderLocal.h"
+#include "support/audioStart.h"
 #include "support/clockSession.h"
 #include "support/serviceSwap.h"
 #include "support/text.h"
@@ -79,7 +80,7 @@ class SoundShaderTest : public zanParserTest {
             }
             Mount(zip, "test.qar");
         }
-        zanAudio::InitAPI();
+        zanTest::StartAudio();
         ASSERT_TRUE(zan::cAudio->IsInitialized());
         Manager().Init();
     }

@@ -8,6 +8,7 @@
 #include "core/qar/pakFile.h"
 #include "game/ui/translationLocal.h"
 #include "menuSettingsFixture.h"
+#include "support/audioStart.h"
 #include "support/waitFor.h"
 
 #include <gtest/gtest.h>
@@ -207,7 +208,7 @@ TEST_F(Options, TheGameplayScreenShowsAndSetsTheGamesDifficulty) {
 // The music is heard while its volume is set, and left as it was found.
 TEST_F(Options, TheAudioScreenPlaysPausedMusicWhileItIsOpen) {
     zan::cvarBasePath.Set(ZAN_BUILD_DIR "/fixtures");
-    zanAudio::InitAPI();
+    zanTest::StartAudio();
     zan::cMusic->Init();
     ASSERT_TRUE(zan::cMusic->Play("music/tone_1s_mono.ogg", true));
     zan::cvarBasePath.Set(base.Path().c_str());

@@ -275,6 +275,7 @@ TEST_F(ContextGL, FirstRunRunsTheVendorsPresetOnly) {
 }
 
 TEST_F(ContextGL, ListOpenGLExtensionsPrintsTheIndexedList) {
+    zanRHI::Wire();
     zanRHI::Initialize();
     const std::vector<std::string> indexed = IndexedExtensions();
     PrintCapture printed;
