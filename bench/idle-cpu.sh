@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# The game's idle cost against a bare clear-and-swap loop: runs the game (idle at its console,
-# 1280 x 720 window, default cl_maxfps 60) and bench_clear_swap one after the other under the
-# same X display, each for SECONDS after a settling time, and prints the cores each used (user
-# plus system time of all its threads, from /proc/<pid>/stat) and their ratio. Uses a private
-# Xvfb unless ZAN_USE_DISPLAY names one; GL is Mesa's software renderer with its usual threads.
+# The game's idle cost: runs the game idle at its main menu (1280 x 720 window, default
+# cl_maxfps 60), bench_clear_swap (a bare clear-and-swap loop) and bench_menus --paced (the main
+# menu's strings and boxes drawn straight into the batch, paced to 60 frames a second) one after
+# the other under the same X display, each for SECONDS after a settling time, and prints the
+# cores each used (user plus system time of all its threads, from /proc/<pid>/stat) and the
+# game's ratio to each. Uses a private Xvfb unless ZAN_USE_DISPLAY names one; GL is Mesa's
+# software renderer with its usual threads.
 #
 #     bash bench/idle-cpu.sh build/bench 20
 set -euo pipefail
@@ -48,6 +50,8 @@ measure() {
 
 game=$(measure "$build/zan" -nosplash -skipintromovies -window -width 1280 -height 720 -basepath "$base")
 bare=$(measure "$build/bench/bench_clear_swap" $((seconds + settle + 5)))
-awk -v g="$game" -v b="$bare" -v s="$seconds" 'BEGIN {
-  printf "idle over %d s: game %.3f cores, bare clear-and-swap loop %.3f cores, ratio %.2f\n", s, g, b, (b > 0 ? g / b : 0)
+(cd "$build" && measure ./bench/bench_menus --paced $((seconds + settle + 5))) >"$base/menu.txt"
+menu=$(cat "$base/menu.txt")
+awk -v g="$game" -v b="$bare" -v m="$menu" -v s="$seconds" 'BEGIN {
+  printf "idle over %d s: game at its main menu %.3f cores; bare clear-and-swap loop %.3f cores (ratio %.2f); the menu drawn plainly at 60 fps %.3f cores (ratio %.2f)\n", s, g, b, (b > 0 ? g / b : 0), m, (m > 0 ? g / m : 0)
 }'

@@ -33,7 +33,12 @@
 #include <GL/glcorearb.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -41,6 +46,9 @@ namespace {
 using zanBench::EngineAllocations;
 
 zanBench::zanBenchRenderer renderer;
+// The window the screens are drawn in: the paced reference opens the game's default size.
+int windowWidth = 640;
+int windowHeight = 480;
 
 const menus_t SCREENS[] = {MENU_MAIN,           MENU_OPTIONS,     MENU_BINDINGS,   MENU_ACTIONBINDINGS,
                            MENU_WEAPONBINDINGS, MENU_GRAPHICS,    MENU_SATURATION, MENU_BRIGHTNESS,
@@ -56,7 +64,7 @@ void FadeIn(zanMenu *menu) {
 
 const char *Start() {
     static const char *failure = []() -> const char * {
-        if (const char *missing = renderer.Start(640, 480)) {
+        if (const char *missing = renderer.Start(windowWidth, windowHeight)) {
             return missing;
         }
         zanGameUI::WireGame();
@@ -112,22 +120,25 @@ void BM_OptionsHubFrame(benchmark::State &state) {
 }
 BENCHMARK(BM_OptionsHubFrame);
 
-void BM_MainMenuPlainDraw(benchmark::State &state) {
-    if (!Started(state, Start())) {
-        return;
-    }
-    zanFont *big = zanGame::Local().bigFont;
-    zanFont *console = zanFont::Alloc("confont");
+// The main menu's strings and boxes straight into the batch, as the reference draws them.
+struct plainMainMenu_s {
+    zanFont *big = nullptr;
+    zanFont *console = nullptr;
     std::vector<std::string> rows;
-    for (const char *key : {"$str_096", "$str_097", "$str_089", "$str_098", "$str_099"}) {
-        rows.emplace_back(zanGame::cTranslation->TranslateString(key));
+    std::string foot[2];
+
+    plainMainMenu_s() : big(zanGame::Local().bigFont), console(zanFont::Alloc("confont")) {
+        for (const char *key : {"$str_096", "$str_097", "$str_089", "$str_098", "$str_099"}) {
+            rows.emplace_back(zanGame::cTranslation->TranslateString(key));
+        }
+        foot[0] = zanGame::cTranslation->TranslateString("$str_008");
+        foot[1] = zanGame::cTranslation->TranslateString("$str_009");
     }
-    const std::string foot[2] = {zanGame::cTranslation->TranslateString("$str_008"),
-                                 zanGame::cTranslation->TranslateString("$str_009")};
-    const zanColor white(255, 255, 255, 255);
-    const zanColor shadow(0, 0, 0, 255);
-    const zanColor box(0, 0, 0, 150);
-    for (auto _ : state) {
+
+    void Draw() const {
+        const zanColor white(255, 255, 255, 255);
+        const zanColor shadow(0, 0, 0, 255);
+        const zanColor box(0, 0, 0, 150);
         console->DrawString(foot[0].c_str(), 320.0f, 448.0f, 1.0f, true, white, white);
         console->DrawString(foot[1].c_str(), 320.0f, 464.0f, 1.0f, true, white, white);
         zanRender::cScreen->SetOrtho(false, 320.0f, 320.0f);
@@ -138,8 +149,8 @@ void BM_MainMenuPlainDraw(benchmark::State &state) {
         zanRender::cVertexBatch->AddQuad(70.0f, 293.5f, 180.0f, 1.0f, box);
         zanRender::cVertexBatch->AddQuad(70.0f, 179.5f, 1.0f, 115.0f, box);
         for (int cell = 0; cell < 9; cell++) {
-            zanRender::cVertexBatch->AddQuad(70.0f + 60.0f * (cell % 3), 187.5f + 8.0f * (cell / 3), 60.0f,
-                                             8.0f, box);
+            zanRender::cVertexBatch->AddQuad(70.0f + 60.0f * static_cast<float>(cell % 3),
+                                             187.5f + 8.0f * static_cast<float>(cell / 3), 60.0f, 8.0f, box);
         }
         zanRender::cVertexBatch->DrawElements(true);
         float y = 188.5f;
@@ -148,6 +159,16 @@ void BM_MainMenuPlainDraw(benchmark::State &state) {
             big->DrawString(row.c_str(), 160.0f, y, 0.5f, true, white, white);
             y += 20.0f;
         }
+    }
+};
+
+void BM_MainMenuPlainDraw(benchmark::State &state) {
+    if (!Started(state, Start())) {
+        return;
+    }
+    const plainMainMenu_s menu;
+    for (auto _ : state) {
+        menu.Draw();
         glFinish();
     }
 }
@@ -461,6 +482,46 @@ ZAN_SETTINGS_SCREEN_BENCHMARKS(Brightness, MENU_BRIGHTNESS);
 ZAN_SETTINGS_SCREEN_BENCHMARKS(Video, MENU_VIDEO);
 ZAN_SETTINGS_SCREEN_BENCHMARKS(Displays, MENU_VIDEODISPLAY);
 
+// The reference for the game idle at its main menu (bench/idle-cpu.sh): the main menu's plain
+// draw in a 1280 x 720 window at 60 frames a second, sleeping to each frame's absolute deadline,
+// for the given seconds; prints the cores it used.
+int PacedMainMenu(double seconds) {
+    windowWidth = 1280;
+    windowHeight = 720;
+    if (const char *failure = Start()) {
+        fprintf(stderr, "bench_menus: %s\n", failure);
+        return 1;
+    }
+    const plainMainMenu_s menu;
+    using clock = std::chrono::steady_clock;
+    const auto period =
+        std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / 60.0));
+    const auto start = clock::now();
+    const auto end =
+        start + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(seconds));
+    const std::clock_t cpuStart = std::clock();
+    int frames = 0;
+    for (auto deadline = start + period; clock::now() < end; deadline += period, frames++) {
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        menu.Draw();
+        zan::cWindow->SwapBuffers();
+        std::this_thread::sleep_until(deadline);
+    }
+    const double wall = std::chrono::duration<double>(clock::now() - start).count();
+    const double cpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+    printf("%d frames in %.2f s, %.3f cores\n", frames, wall, cpu / wall);
+    return 0;
+}
+
 } // namespace
 
-ZAN_BENCHMARK_MAIN();
+// "bench_menus --paced SECONDS" runs the paced reference instead of the benchmarks.
+int main(int argc, char **argv) {
+    if (argc == 3 && std::string(argv[1]) == "--paced") {
+        zanCore::Wire();
+        zanSystemSDL::InstallServices();
+        return PacedMainMenu(atof(argv[2]));
+    }
+    return zanBench::RunBenchmarks(argc, argv);
+}
