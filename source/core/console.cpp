@@ -49,7 +49,7 @@ void zanConsolePlatform::MirrorLine(const char *line, size_t length) {
 
 zanCvar zanConsole::cvarDisplayConsole("con_alwaysShowConsole", CVF_BOOL | CVF_CONFIG, "0", "TODO");
 zanCvar zanConsole::cvarShowFPS("con_showfps", CVF_BOOL | CVF_CONFIG, "0", "Displays current FPS");
-zanCvar zanConsole::cvarStickyKeySpeed("con_stickySpeed", CVF_BOOL | CVF_CONFIG, "500", "TODO");
+zanCvar zanConsole::cvarStickyKeySpeed("con_stickySpeed", CVF_INT | CVF_CONFIG, "500", "TODO");
 
 zanConsoleLocal::zanConsoleLocal() : zanConsoleLocal(corePlatform) {
 }

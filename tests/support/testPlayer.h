@@ -105,6 +105,7 @@ class RecordPlayer : public zanPlayer {
     }
     void ChangeWeapon(int weapon) override { changedTo = weapon; }
     void CancelSpiritualTime(float speed) override { spiritCancelledAt = speed; }
+    void RaiseWeapon() override {}
 
     bool InRange(int weapon) const { return weapon >= 0 && weapon < static_cast<int>(owned.size()); }
 

@@ -115,6 +115,8 @@ class zanPlayer {
     virtual bool GiveAmmo(ammoInfo_t *ammo, int amount) = 0;
     virtual void ChangeWeapon(int weapon) = 0;
     virtual void CancelSpiritualTime(float gameSpeed) = 0;
+    // The current weapon shows and comes up again (the body left a climb that put it away).
+    virtual void RaiseWeapon() = 0;
 
     // The shown weapon's turn (its sway), which a muzzle effect follows halfway; the identity
     // without a weapon.

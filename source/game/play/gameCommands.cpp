@@ -83,45 +83,45 @@ void FCmd_map() {
     Game().RunMap(Argv(1));
 }
 
-void FCmd_noclip() {
+// The cheats on the player's body: in play, with a body. The cheat warning comes first, even when
+// the body is not the player's own body class.
+zanPuppet *BodyCheat() {
     if (PlayerWithBody() == nullptr) {
-        return;
+        return nullptr;
     }
     Cheat();
-    zanPuppet *body = Puppet();
+    return Puppet();
+}
+
+// noclip and god stop the body when they come on, and let it find its sector again when they go.
+bool ToggleBodyFlag(zanPuppet *body, uint32_t flag, const char *on, const char *off) {
+    body->playerFlags ^= flag;
+    const bool set = (body->playerFlags & flag) != 0;
+    Feedback(set ? on : off);
+    if (set) {
+        body->vVelocity = zanVec3::vecZero;
+    } else {
+        body->FindSector(body->vOrigin);
+    }
+    return set;
+}
+
+void FCmd_noclip() {
+    zanPuppet *body = BodyCheat();
     if (body == nullptr) {
         return;
     }
-    body->playerFlags ^= PF_NOCLIP;
-    if (body->playerFlags & PF_NOCLIP) {
-        Feedback("NO CLIPPING ON\n");
-        body->vVelocity = zanVec3::vecZero;
-        // Leaving the wall raises the weapon again, once the first-person weapon exists.
-        if (body->moveMode == PMM_CLIMB) {
-            body->StopClimbing();
-        }
-    } else {
-        Feedback("NO CLIPPING OFF\n");
-        body->FindSector(body->vOrigin);
+    // A climb put the weapon away; flying off the wall brings it back.
+    if (ToggleBodyFlag(body, PF_NOCLIP, "NO CLIPPING ON\n", "NO CLIPPING OFF\n") &&
+        body->moveMode == PMM_CLIMB) {
+        body->StopClimbing();
+        zanGame::cPlayer->RaiseWeapon();
     }
 }
 
 void FCmd_god() {
-    if (PlayerWithBody() == nullptr) {
-        return;
-    }
-    Cheat();
-    zanPuppet *body = Puppet();
-    if (body == nullptr) {
-        return;
-    }
-    body->playerFlags ^= PF_GOD;
-    if (body->playerFlags & PF_GOD) {
-        Feedback("GOD MODE ON");
-        body->vVelocity = zanVec3::vecZero;
-    } else {
-        Feedback("GOD MODE OFF");
-        body->FindSector(body->vOrigin);
+    if (zanPuppet *body = BodyCheat()) {
+        ToggleBodyFlag(body, PF_GOD, "GOD MODE ON", "GOD MODE OFF");
     }
 }
 
@@ -170,11 +170,7 @@ void FCmd_giveammo() {
 }
 
 void FCmd_suicide() {
-    if (PlayerWithBody() == nullptr) {
-        return;
-    }
-    Cheat();
-    if (zanPuppet *body = Puppet()) {
+    if (zanPuppet *body = BodyCheat()) {
         body->OnDeath(nullptr, nullptr);
     }
 }

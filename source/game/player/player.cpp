@@ -342,6 +342,12 @@ void zanPlayerLocal::ChangeWeapon(int weapon) {
     weaponSwitchTime = WEAPON_SWITCH_TICS;
 }
 
+void zanPlayerLocal::RaiseWeapon() {
+    if (zanPlayerWeapon *weapon = zanPlayerWeapon::CurrentOf(this)) {
+        weapon->Raise();
+    }
+}
+
 void zanPlayerLocal::CycleWeapon(int step, bool checkAmmo) {
     const int count = NumWeapons();
     const bool inWater = actor != nullptr && actor->InWater();

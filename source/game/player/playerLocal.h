@@ -113,6 +113,7 @@ class zanPlayerLocal : public zanPlayer {
     bool GiveAmmo(ammoInfo_t *ammo, int amount) override;
     void ChangeWeapon(int weapon) override;
     void CancelSpiritualTime(float gameSpeed) override;
+    void RaiseWeapon() override;
 
     // The body of the level that runs; null outside a level.
     zanPuppet *Actor() const { return actor; }

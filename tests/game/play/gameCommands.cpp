@@ -5,6 +5,7 @@
 #include "game/collision/puppet.h"
 #include "game/play/game.h"
 #include "game/play/playLoop.h"
+#include "game/player/pWeapon.h"
 #include "game/player/playerLocal.h"
 #include "game/view/automap.h"
 #include "game/view/camera.h"
@@ -166,6 +167,37 @@ TEST_F(Commands, TheBodysCheatsActOnItsFlags) {
     EXPECT_EQ(0, game.gameFlags & (GF_FLY | GF_INVINCIBILITY));
     zan::cCommands->Execute("suicide");
     EXPECT_TRUE(body.playerFlags & PF_DEAD);
+}
+
+// noclip on a wall ends the climb and brings up the weapon the climb put away; from the ground, or
+// when it goes off, it leaves the weapon be.
+TEST_F(Commands, NoclipFromAWallRaisesTheWeapon) {
+    playerWithBody_s inPlay;
+    zanPuppet &body = inPlay.body;
+    zanPlayerWeapon weapon;
+    weapon.owner = &inPlay.local;
+    inPlay.local.weapons.Push(&weapon);
+    inPlay.local.currentWeapon = 0;
+    struct Case {
+        int moveMode;
+        bool raised;
+    };
+    const Case cases[] = {{PMM_CLIMB, true}, {PMM_GROUND, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.moveMode);
+        body.moveMode = c.moveMode;
+        weapon.Holdster();
+        weapon.flags |= AF_HIDDEN;
+        zan::cCommands->Execute("noclip");
+        EXPECT_EQ(PMM_GROUND, body.moveMode);
+        EXPECT_EQ(c.raised ? WS_RAISE : WS_HOLSTER, weapon.state);
+        EXPECT_EQ(c.raised, (weapon.flags & AF_HIDDEN) == 0);
+        weapon.Holdster();
+        zan::cCommands->Execute("noclip");
+        EXPECT_EQ(WS_HOLSTER, weapon.state);
+        EXPECT_EQ(0u, body.playerFlags & PF_NOCLIP);
+    }
+    inPlay.local.weapons.Empty();
 }
 
 // A slot the save commands refuse, and a slot with nothing in it, are said on the console; the

@@ -62,6 +62,7 @@ class BodyOnlyPlayer : public zanPlayer {
     bool GiveAmmo(ammoInfo_t *, int) override { return false; }
     void ChangeWeapon(int) override {}
     void CancelSpiritualTime(float) override {}
+    void RaiseWeapon() override {}
 
     NoCommand command;
     StandingBody body;
