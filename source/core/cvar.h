@@ -2,12 +2,13 @@
 // cache (bool, int or float) or as the text itself. Every subsystem declares its settings as
 // static zanCvar objects; each registers itself with the one manager (zan::cCvars) while static
 // objects are constructed, so the command processor, the console's completion, the command
-// line (-setvar) and config.cfg can find it by name. Code that owns a cvar reads the object
-// directly (keep the object, never look a cvar up by name each tic); code elsewhere finds it
-// through zan::cCvars->Get("name").
+// line (-setvar) and config.cfg can find it by name. A cvar is declared where the code that
+// reads it lives, which reads the object directly; other code reaches it through that
+// declaration, and only the console, the menus' bindings and the scripts find it by name
+// (zan::cCvars->Get("name"), never each tic).
 //
-//     zanCvar zanGameLocal::cvarHeadBob("g_headbob", CVF_BOOL | CVF_CONFIG, "1", "View bobbing");
-//     if ( zanGameLocal::cvarHeadBob.GetBool() ) { ... }
+//     zanCvar zanPlayerSettings::cvarHeadBob("g_headbob", CVF_BOOL | CVF_CONFIG, "1", "View bobbing");
+//     if ( zanPlayerSettings::cvarHeadBob.GetBool() ) { ... }
 //
 // Saved cvars (CVF_CONFIG, not CVF_HIDDEN or CVF_READONLY) are written to config.cfg as `seta name "value"`
 // lines in registration order. Main thread only; nothing is locked.

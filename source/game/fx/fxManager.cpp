@@ -82,10 +82,11 @@ int zanGameFx::RandomBound(float v) {
     return m > 0 ? n % (m + 1) : -(n % (1 - m));
 }
 
+zanCvar zanGameFx::cvarViolenceLevel("g_violencelevel", CVF_INT | CVF_CONFIG, "0", 0.0f, 2.0f,
+                                     "Violence level for blood effects and deaths");
+
 int zanGameFx::ViolenceLevel() {
-    // The setting is the play room's; it is found by name once.
-    static zanCvar *const violence = zan::cCvars != nullptr ? zan::cCvars->Get("g_violencelevel") : nullptr;
-    return violence != nullptr ? violence->GetInt() : 0;
+    return cvarViolenceLevel.GetInt();
 }
 
 zanVec3 zanGameFx::ViewOrigin() {

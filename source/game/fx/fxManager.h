@@ -8,6 +8,7 @@
 // Main thread only.
 #pragma once
 
+#include "core/cvar.h"
 #include "framework/hashList.h"
 #include "framework/linklist.h"
 #include "framework/stack.h"
@@ -67,8 +68,9 @@ void InstallClasses();
 int RandomBound(float v);
 // The origin of the view the level is drawn through; the zero vector without a play loop.
 zanVec3 ViewOrigin();
-// The g_violencelevel setting (0 without the console variables): 2 refuses blood entries, 1
-// turns blood green.
+// "g_violencelevel", saved, 0 to 2: 2 refuses blood entries, 1 turns blood green. The gameplay
+// menu binds it by name.
+extern zanCvar cvarViolenceLevel;
 int ViolenceLevel();
 } // namespace zanGameFx
 

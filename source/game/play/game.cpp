@@ -57,23 +57,9 @@ zanCvar zanGameLocal::cvarShowMovieIntro("g_showintromovie", CVF_BOOL | CVF_CONF
                                          "Play intro movies on startup");
 zanCvar zanGameLocal::cvarShowGameIntro("g_showgameintros", CVF_BOOL | CVF_CONFIG, "1",
                                         "Play game intro cinematic on startup");
-zanCvar zanGameLocal::cvarShowDeathCinematics("g_showplayerdeath", CVF_BOOL | CVF_CONFIG, "1",
-                                              "Show player death cinematics");
-zanCvar zanGameLocal::cvarAutoSwitchNewWeapon("g_autoswitchnewweapon", CVF_BOOL | CVF_CONFIG, "1",
-                                              "Automatically switch to the weapon that was picked up");
-zanCvar zanGameLocal::cvarEnvironmentSounds("g_environmentsounds", CVF_BOOL | CVF_CONFIG, "1",
-                                            "Play random environment sfx throughout level");
 zanCvar zanGameLocal::cvarAllowPerPolyParticleCollision(
     "g_perpolyparticlecollision", CVF_BOOL | CVF_CONFIG, "0",
     "Allow certain projectile particles to perform per-polygon collision detection");
-zanCvar zanGameLocal::cvarHeadBob("g_headbob", CVF_BOOL | CVF_CONFIG, "1", "Enables head bobbing");
-zanCvar zanGameLocal::cvarTurnBob("g_turnbob", CVF_BOOL | CVF_CONFIG, "1", "Enables bobbing while turning");
-zanCvar zanGameLocal::cvarViewGroundTrack("g_viewgroundtrack", CVF_BOOL | CVF_CONFIG, "1",
-                                          "Align view pitch to ground slopes");
-zanCvar zanGameLocal::cvarUnderwaterBob("g_underwaterbob", CVF_BOOL | CVF_CONFIG, "1",
-                                        "Enables underwater head bobbing");
-zanCvar zanGameLocal::cvarViolenceLevel("g_violencelevel", CVF_INT | CVF_CONFIG, "0", 0.0f, 2.0f,
-                                        "Violence level for blood effects and deaths");
 
 zanGameLocal::zanGameLocal()
     : smallFont(nullptr), bigFont(nullptr), ttfFont(nullptr), gameTics(0), state(GS_START), pendingState(0),

@@ -159,15 +159,7 @@ class zanGameLocal : public zanGameInterface, public zanGameRequests {
     static zanMenu *menus[NUM_MENUS];
     static zanCvar cvarShowMovieIntro;
     static zanCvar cvarShowGameIntro;
-    static zanCvar cvarShowDeathCinematics;
-    static zanCvar cvarAutoSwitchNewWeapon;
-    static zanCvar cvarEnvironmentSounds;
     static zanCvar cvarAllowPerPolyParticleCollision;
-    static zanCvar cvarHeadBob;
-    static zanCvar cvarTurnBob;
-    static zanCvar cvarViewGroundTrack;
-    static zanCvar cvarUnderwaterBob;
-    static zanCvar cvarViolenceLevel;
     static zanCvar cvarAltSoundTrack;
 
     static bool bShowSoundStats;

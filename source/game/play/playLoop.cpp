@@ -15,6 +15,7 @@
 #include "game/collision/cmodel.h"
 #include "game/collision/puppet.h"
 #include "game/play/game.h"
+#include "game/player/playerSettings.h"
 #include "game/view/automap.h"
 #include "game/view/camera.h"
 #include "game/view/cinematics.h"
@@ -435,7 +436,7 @@ void zanPlayLoop::PlayerReborn() {
         return;
     }
     player->RebornFromNewLife();
-    if (player->TeleportToCheckpoint() && zanGameLocal::cvarShowDeathCinematics.GetInt() > 0) {
+    if (player->TeleportToCheckpoint() && zanPlayerSettings::cvarShowDeathCinematics.GetInt() > 0) {
         zanGame::cCinematics->RunCinematic(zanGame::cCamera, CIN_PLAYERREBORN,
                                            CMF_NO_INITIAL_FADEOUT | CMF_LOCK_PLAYER |
                                                CMF_UNLOCK_PLAYER_ON_FINISH);

@@ -3,7 +3,6 @@
 // forces and ammunition, the fields save games keep and the state dump.
 #include "game/player/playerLocal.h"
 
-#include "core/cvar.h"
 #include "framework/dict.h"
 #include "game/base/gameDefs.h"
 #include "game/base/gameInterface.h"
@@ -11,6 +10,7 @@
 #include "game/base/playerHost.h"
 #include "game/collision/puppet.h"
 #include "game/player/pWeapon.h"
+#include "game/player/playerSettings.h"
 #include "game/world/actorFactory.h"
 #include "game/world/world.h"
 #include "math/angle.h"
@@ -499,10 +499,8 @@ bool zanPlayerLocal::GiveWeapon(int weapon, int ammo) {
             zanSocial::cAchievements != nullptr) {
             zanSocial::cAchievements->Unlock(ACH_LEGENDARY_WEAPON);
         }
-        const zanCvar *autoSwitch =
-            zan::cCvars != nullptr ? zan::cCvars->Get("g_autoswitchnewweapon") : nullptr;
         const bool inWater = actor != nullptr && actor->InWater();
-        if (autoSwitch != nullptr && autoSwitch->GetBool() && (!inWater || AllowsUnderwater(weapon))) {
+        if (zanPlayerSettings::cvarAutoSwitchNewWeapon.GetBool() && (!inWater || AllowsUnderwater(weapon))) {
             pendingWeapon = weapon;
             weaponSwitchTime = WEAPON_SWITCH_TICS;
         }

@@ -2,7 +2,6 @@
 #include "game/collision/puppet.h"
 
 #include "audio/audio.h"
-#include "core/cvar.h"
 #include "framework/dict.h"
 #include "game/actors/scriptObject.h"
 #include "game/ai/ai.h"
@@ -14,6 +13,7 @@
 #include "game/collision/cmodel.h"
 #include "game/player/pWeapon.h"
 #include "game/player/playerLocal.h"
+#include "game/player/playerSettings.h"
 #include "game/world/world.h"
 #include "math/angle.h"
 #include "math/zmath.h"
@@ -37,23 +37,6 @@ zanPlayerCmdLocal idleCommand;
 
 zanObject *NewPuppet() {
     return new zanPuppet;
-}
-
-// The game object registers these: each is found once (the settings are static objects, so the
-// pointer holds for the run). A missing one reads as its default, 1.
-float GameSetting(const zanCvar *cvar) {
-    return cvar != nullptr ? cvar->GetFloat() : 1.0f;
-}
-
-const zanCvar *HeadBobCvar() {
-    static const zanCvar *const cvar = zan::cCvars != nullptr ? zan::cCvars->Get("g_headbob") : nullptr;
-    return cvar;
-}
-
-const zanCvar *ShowDeathCvar() {
-    static const zanCvar *const cvar =
-        zan::cCvars != nullptr ? zan::cCvars->Get("g_showplayerdeath") : nullptr;
-    return cvar;
 }
 
 // Armour is 16-bit and may go below 0; a blow beyond its range must not wrap it back positive.
@@ -226,7 +209,7 @@ void zanPuppet::Tick() {
         health = 1;
     }
 
-    if (GameSetting(HeadBobCvar()) <= 0.0f) {
+    if (zanPlayerSettings::cvarHeadBob.GetFloat() <= 0.0f) {
         groundTilt = zanQuat::identity;
         reflectTilt = zanQuat::identity;
     }
@@ -425,7 +408,7 @@ void zanPuppet::OnDeath(zanWorldObject *killer, zanDict *damage) {
     if (water) {
         sinkSpeed = DEATH_SINK_SPEED;
     }
-    if (GameSetting(ShowDeathCvar()) > 0.0f) {
+    if (zanPlayerSettings::cvarShowDeathCinematics.GetFloat() > 0.0f) {
         if (zanGame::cPlayerHost != nullptr) {
             zanGame::cPlayerHost->RunCinematic(water ? PCS_DROWN : PCS_DEATH,
                                                PCS_LOCK_PLAYER | PCS_UNLOCK_ON_FINISH);

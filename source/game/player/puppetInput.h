@@ -1,10 +1,10 @@
 // What the body's movement modes read of the command and the view settings alike: a held button,
 // a centred stick, an angle wrapped into one turn, and whether turning tilts the view. Main
-// thread only; the settings are the game object's, found by name once.
+// thread only.
 #pragma once
 
-#include "core/cvar.h"
 #include "game/player/playerLocal.h"
+#include "game/player/playerSettings.h"
 #include "math/angle.h"
 
 #include <cstdint>
@@ -26,10 +26,8 @@ inline float Wrapped(float angle) {
     return zanAngle::Normalize(angle);
 }
 
-// A missing setting reads as its default, on.
 inline bool TurnBobOn() {
-    static zanCvar *const cvar = zan::cCvars != nullptr ? zan::cCvars->Get("g_turnbob") : nullptr;
-    return cvar == nullptr || cvar->GetBool();
+    return zanPlayerSettings::cvarTurnBob.GetBool();
 }
 
 } // namespace zanPuppetInput

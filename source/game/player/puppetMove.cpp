@@ -8,6 +8,7 @@
 #include "game/base/playView.h"
 #include "game/player/pWeapon.h"
 #include "game/player/playerLocal.h"
+#include "game/player/playerSettings.h"
 #include "game/player/puppetInput.h"
 #include "math/angle.h"
 #include "math/random.h"
@@ -117,24 +118,12 @@ bool InLadderArea(const sector_t *s) {
     return s != nullptr && (s->area->flags & AAF_LADDER);
 }
 
-// The view settings are the game object's, registered above this room: found by name once, and a
-// missing one reads as its default, on.
-bool SettingOn(const zanCvar *cvar) {
-    return cvar == nullptr || cvar->GetBool();
-}
-
-zanCvar *FindSetting(const char *name) {
-    return zan::cCvars != nullptr ? zan::cCvars->Get(name) : nullptr;
-}
-
 bool HeadBobOn() {
-    static zanCvar *const cvar = FindSetting("g_headbob");
-    return SettingOn(cvar);
+    return zanPlayerSettings::cvarHeadBob.GetBool();
 }
 
 bool GroundTrackOn() {
-    static zanCvar *const cvar = FindSetting("g_viewgroundtrack");
-    return SettingOn(cvar);
+    return zanPlayerSettings::cvarViewGroundTrack.GetBool();
 }
 
 } // namespace

@@ -1,11 +1,11 @@
 // The body's view: the bob every tic and the first-person view every drawn frame.
 #include "game/collision/puppet.h"
 
-#include "core/cvar.h"
 #include "game/anim/animState.h"
 #include "game/base/gameInterface.h"
 #include "game/base/hubProgress.h"
 #include "game/base/playView.h"
+#include "game/player/playerSettings.h"
 #include "math/angle.h"
 #include "math/matrix.h"
 #include "math/zmath.h"
@@ -55,15 +55,12 @@ float Normalized(float angle) {
     return angle;
 }
 
-// The settings are the play room's; each is found by name once.
 bool HeadBobOn() {
-    static const zanCvar *const cvar = zan::cCvars != nullptr ? zan::cCvars->Get("g_headbob") : nullptr;
-    return cvar != nullptr && cvar->GetInt() > 0;
+    return zanPlayerSettings::cvarHeadBob.GetInt() > 0;
 }
 
 bool UnderwaterBobOn() {
-    static const zanCvar *const cvar = zan::cCvars != nullptr ? zan::cCvars->Get("g_underwaterbob") : nullptr;
-    return cvar != nullptr && cvar->GetInt() > 0;
+    return zanPlayerSettings::cvarUnderwaterBob.GetInt() > 0;
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "core/archive.h"
+#include "core/cvar.h"
 #include "framework/array.h"
 #include "framework/bitMask.h"
 #include "framework/linklist.h"
@@ -219,6 +220,10 @@ static_assert(offsetof(mapActor_t, radius) == 84 && offsetof(mapActor_t, spawnFl
 class zanWorld {
   public:
     virtual ~zanWorld() = default;
+
+    // "g_environmentsounds", saved: PlayEnvironmentSounds plays nothing while it is below 1. The
+    // gameplay menu binds it by name.
+    static zanCvar cvarEnvironmentSounds;
 
     // The map's persistent data (the sectors seen, the actors used up), when given, is sized to
     // the map and shows its seen sectors as mapped.

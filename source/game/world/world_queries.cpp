@@ -248,12 +248,11 @@ void zanWorldLocal::EmitExplosion(zanWorldObject *source, zanVec3 &origin, float
     EmitExplosion(source, origin, radius, damage);
 }
 
+zanCvar zanWorld::cvarEnvironmentSounds("g_environmentsounds", CVF_BOOL | CVF_CONFIG, "1",
+                                        "Play random environment sfx throughout level");
+
 void zanWorldLocal::PlayEnvironmentSounds(sector_t *sector) {
-    // The switch belongs to the game object above this room; it is found by name once (the
-    // settings are static objects, so the pointer holds for the run).
-    static zanCvar *const enabled =
-        zan::cCvars != nullptr ? zan::cCvars->Get("g_environmentsounds") : nullptr;
-    if (enabled == nullptr || enabled->GetFloat() < 1.0f || sector == nullptr || sector->area == nullptr) {
+    if (cvarEnvironmentSounds.GetFloat() < 1.0f || sector == nullptr || sector->area == nullptr) {
         return;
     }
     // Only during the first 30 ms of every 900 ms.

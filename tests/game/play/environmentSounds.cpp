@@ -34,11 +34,11 @@ class EnvironmentSounds : public ::testing::Test {
         area.ambienceSet = 1;
         sector.area = &area;
         player.body.vOrigin = zanVec3(1000.0f, -2000.0f, 64.0f);
-        zanGameLocal::cvarEnvironmentSounds.Set("1");
+        zanWorld::cvarEnvironmentSounds.Set("1");
     }
     void TearDown() override {
         *environments = saved;
-        zanGameLocal::cvarEnvironmentSounds.Set("1");
+        zanWorld::cvarEnvironmentSounds.Set("1");
     }
 
     void Play() { zanGame::cWorld->PlayEnvironmentSounds(&sector); }
@@ -101,7 +101,7 @@ TEST_F(EnvironmentSounds, PlayNothingOutsideTheirWindowOrWithoutASet) {
         sounds.plays.clear();
         clock.now = c.ms;
         area.ambienceSet = static_cast<uint8_t>(c.set);
-        zanGameLocal::cvarEnvironmentSounds.Set(c.enabled);
+        zanWorld::cvarEnvironmentSounds.Set(c.enabled);
         player.hasBody = c.hasBody;
         zanGame::cWorld->PlayEnvironmentSounds(c.withSector ? &sector : nullptr);
         EXPECT_EQ(c.plays ? 1u : 0u, sounds.plays.size()) << c.what;
