@@ -7,6 +7,7 @@
 #include "framework/zstring.h"
 #include "game/ai/aiAnims.h"
 #include "game/anim/animState.h"
+#include "game/base/gameInterface.h"
 #include "game/collision/fx.h"
 #include "game/collision/puppet.h"
 #include "game/world/spawnFlags.h"
@@ -25,6 +26,9 @@ constexpr int AI_ANIM_BLAST = 60;
 constexpr int KNOCKBACK_LANDING = 95;
 constexpr float MELT_POINT = 2.5f;
 constexpr int KILL_AMOUNT = 99999;
+// What an enemy takes of a hit: less on the hard difficulties (never nothing), more on the easy one.
+constexpr double HARD_DAMAGE_TAKEN = 0.7;
+constexpr double EASY_DAMAGE_TAKEN = 1.4;
 
 bool Steep(const sector_t *sector) {
     if (sector->flags & AAF_SLOPETEST) {
@@ -43,13 +47,13 @@ int ScaleDamage(int amount, int difficulty) {
         return 0;
     }
     int64_t scaled = amount;
-    if (difficulty == 2 || difficulty == 3) {
-        scaled = static_cast<int64_t>(static_cast<double>(amount) * 0.7);
+    if (difficulty == DIFFICULTY_HARD || difficulty == DIFFICULTY_HARDCORE) {
+        scaled = static_cast<int64_t>(static_cast<double>(amount) * HARD_DAMAGE_TAKEN);
         if (scaled < 1) {
             scaled = 1;
         }
-    } else if (difficulty == 0) {
-        scaled = static_cast<int64_t>(static_cast<double>(amount) * 1.4);
+    } else if (difficulty == DIFFICULTY_EASY) {
+        scaled = static_cast<int64_t>(static_cast<double>(amount) * EASY_DAMAGE_TAKEN);
     }
     return scaled > INT32_MAX ? INT32_MAX : static_cast<int>(scaled);
 }

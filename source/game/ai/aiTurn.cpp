@@ -71,6 +71,54 @@ constexpr float CLOSE_IN_CONE = Degrees(10.0f);
 constexpr int LONG_SHOT_CHANCE = 3;
 constexpr int OFF_AXIS_SHOT_CHANCE = 19;
 
+// How far TurnDesiredYaw turns a tic while an animation plays, in units of desiredYawSpeed: the walk
+// and the run carry the enemy round as it goes, each turn animation by its own sweep (the narrow
+// ones slowest, so that the body does not slide past the animation's feet). Any other animation,
+// the rest and the attacks among them, turns by desiredYawSpeed itself.
+struct turnLimit_t {
+    int anim;
+    float limit;
+};
+constexpr turnLimit_t turnLimits[] = {
+    {AI_ANIM_WALK, Degrees(7.5f)},
+    {AI_ANIM_ALT_WALK, Degrees(7.5f)},
+    {AI_ANIM_RUN, Degrees(15.0f)},
+    {AI_ANIM_ALT_RUN, Degrees(15.0f)},
+    // The narrow turns.
+    {3, Degrees(2.0f)},
+    {4, Degrees(2.0f)},
+    {6, Degrees(2.0f)},
+    {132, Degrees(2.0f)},
+    {133, Degrees(2.0f)},
+    {134, Degrees(2.0f)},
+    // The wide turns.
+    {7, Degrees(4.0f)},
+    {8, Degrees(4.0f)},
+    {9, Degrees(4.0f)},
+    {135, Degrees(4.0f)},
+    {136, Degrees(4.0f)},
+    {137, Degrees(4.0f)},
+    // The turns about.
+    {10, Degrees(10.0f)},
+    {11, Degrees(10.0f)},
+    {12, Degrees(10.0f)},
+    {138, Degrees(10.0f)},
+    {139, Degrees(10.0f)},
+    {140, Degrees(10.0f)},
+};
+constexpr float UNLISTED_TURN_LIMIT = 1.0f;
+// On the hardest difficulty every limit is doubled.
+constexpr float HARDCORE_TURN_FACTOR = 2.0f;
+
+float TurnLimit(int anim) {
+    for (const turnLimit_t &entry : turnLimits) {
+        if (entry.anim == anim) {
+            return entry.limit;
+        }
+    }
+    return UNLISTED_TURN_LIMIT;
+}
+
 bool Swimming(int waterLevel) {
     return waterLevel == WLT_BETWEEN || waterLevel == WLT_UNDER;
 }
@@ -136,49 +184,14 @@ void zanAI::TurnDesiredYaw() {
     }
     float limit = desiredYawSpeed;
     if (difficultyMode == DIFFICULTY_HARDCORE) {
-        limit *= 2.0f;
+        limit *= HARDCORE_TURN_FACTOR;
     }
-    switch (animState->PlayingID()) {
-    case 1:
-    case 130:
-        limit *= Degrees(7.5f);
-        break;
-    case 2:
-    case 131:
-        limit *= Degrees(15.0f);
-        break;
-    case 3:
-    case 4:
-    case 6:
-    case 132:
-    case 133:
-    case 134:
-        limit *= Degrees(2.0f);
-        break;
-    case 7:
-    case 8:
-    case 9:
-    case 135:
-    case 136:
-    case 137:
-        limit *= Degrees(4.0f);
-        break;
-    case 10:
-    case 11:
-    case 12:
-    case 138:
-    case 139:
-    case 140:
-        limit *= Degrees(10.0f);
-        break;
-    default:
-        break;
-    }
-    float s = desiredYaw;
-    zanMath::Clamp(s, -limit, limit);
-    s *= chaseSpeed > 0.0f && chaseSpeed < 1.0f ? (1.0f / DESIRED_YAW_TICS) / chaseSpeed
-                                                : 1.0f / DESIRED_YAW_TICS;
-    const float turn = zanMath::Fabs(desiredYaw) < zanMath::Fabs(s) ? desiredYaw : s;
+    limit *= TurnLimit(animState->PlayingID());
+    float step = desiredYaw;
+    zanMath::Clamp(step, -limit, limit);
+    step *= chaseSpeed > 0.0f && chaseSpeed < 1.0f ? (1.0f / DESIRED_YAW_TICS) / chaseSpeed
+                                                   : 1.0f / DESIRED_YAW_TICS;
+    const float turn = zanMath::Fabs(desiredYaw) < zanMath::Fabs(step) ? desiredYaw : step;
     const float cs = chaseSpeed > 0.0f ? chaseSpeed : 1.0f;
     yaw += turn / cs;
     zanAngle::Normalize(yaw);
@@ -525,14 +538,14 @@ void zanAI::CheckRangeAttack() {
         rangeAttackTime -= 1.0f / 15.0f;
         return;
     }
-    const int n = (zanRand::Int() & 1) + (difficultyMode > DIFFICULTY_EASY ? 1 : 2);
-    const bool decide = RandomDecision(n);
-    const float s = DistanceToPoint(target->vOrigin);
+    const int odds = (zanRand::Int() & 1) + (difficultyMode > DIFFICULTY_EASY ? 1 : 2);
+    const bool decide = RandomDecision(odds);
+    const float distanceSq = DistanceToPoint(target->vOrigin);
     const float range = CalcDistance(attackRange);
-    if (attackBits != 0 && s <= range && zanRand::Max(99) < attackChance) {
-        const int r = zanRand::Max(100);
-        const float ratio = zanMath::Sqrt(s) * 100.0f / zanMath::Max(1.0f, zanMath::Sqrt(range));
-        if (ratio <= static_cast<float>(r) && (decide || difficultyMode > DIFFICULTY_NORMAL)) {
+    if (attackBits != 0 && distanceSq <= range && zanRand::Max(99) < attackChance) {
+        const int roll = zanRand::Max(100);
+        const float percent = zanMath::Sqrt(distanceSq) * 100.0f / zanMath::Max(1.0f, zanMath::Sqrt(range));
+        if (percent <= static_cast<float>(roll) && (decide || difficultyMode > DIFFICULTY_NORMAL)) {
             RangeAttack(GetTurnYaw(target->vOrigin), false);
             return;
         }
@@ -600,9 +613,9 @@ void zanAI::FollowLeader() {
         return;
     }
     desiredYaw = GetBestDirection(leader->vOrigin, spanWidth);
-    const float s = DistanceToPoint(leader->vOrigin);
+    const float distanceSq = DistanceToPoint(leader->vOrigin);
     const int run = bAltStance ? AI_ANIM_ALT_RUN : AI_ANIM_RUN;
-    if (s <= meleeRange) {
+    if (distanceSq <= meleeRange) {
         if (TurnToLineOfSight(desiredYaw) && zanRand::Max(100) < 95) {
             animState->Blend(bAltStance ? AI_ANIM_ALT_REST : AI_ANIM_REST, animSpeed * animScalar,
                              blendScalar, LOOPED);
@@ -610,7 +623,7 @@ void zanAI::FollowLeader() {
         } else {
             CauseAttention();
         }
-    } else if (s <= WALK_DISTANCE_SQ && !animState->IsPlaying(run)) {
+    } else if (distanceSq <= WALK_DISTANCE_SQ && !animState->IsPlaying(run)) {
         WalkTurn(desiredYaw);
     } else {
         ChaseTurn(desiredYaw);

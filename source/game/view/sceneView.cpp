@@ -6,7 +6,7 @@
 #include "game/base/player.h"
 #include "game/view/camera.h"
 #include "game/world/playerBody.h"
-#include "game/world/worldLocal.h"
+#include "game/world/world.h"
 #include "math/quat.h"
 #include "math/zmath.h"
 #include "rhi/rhi.h"
@@ -14,7 +14,6 @@
 #include "renderer/renderView.h"
 #include "renderer/scene/renderScene.h"
 #include "renderer/scene/sceneWorld.h"
-#include <bit>
 
 namespace {
 
@@ -114,8 +113,8 @@ class zanGameSceneWorld : public zanSceneWorld {
         out.waterFogNear = a.waterFogNear;
         out.waterHeight = a.waterHeight;
         out.skyHeight = a.skyHeight;
-        out.fogTransitionTime = std::bit_cast<float>(a.unused[1]);
-        out.meshMask = a.unusedByte;
+        out.fogTransitionTime = a.fogTransitionTime;
+        out.meshMask = a.meshMask;
         return true;
     }
     int NumBridges(int sector) override {

@@ -330,8 +330,8 @@ bool zanWorldLocal::LoadAreas() {
         a.waterFogNear = F32(r + 24);
         a.waterHeight = F32(r + 28);
         a.skyHeight = F32(r + 32);
-        a.unused[0] = U32(r + 36);
-        a.unused[1] = U32(r + 40);
+        a.unusedWord = U32(r + 36);
+        a.fogTransitionTime = F32(r + 40);
         for (int k = 0; k < 6; k++) {
             a.args[k] = I16(r + 44 + 2 * k);
         }
@@ -340,7 +340,7 @@ bool zanWorldLocal::LoadAreas() {
         a.ambienceSet = r[58];
         a.automapColor = r[59];
         a.musicIndex = r[60];
-        a.unusedByte = r[61];
+        a.meshMask = r[61];
         if (a.flags & AAF_NUMBERED) {
             a.args[5] = numbered++;
         }

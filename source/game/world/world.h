@@ -94,14 +94,16 @@ struct mapArea_t {
     float waterFogNear;
     float waterHeight;
     float skyHeight;
-    uint32_t unused[2];
+    // The record's two words after the sky height, decoded once at load.
+    uint32_t unusedWord;     // stored, never read
+    float fogTransitionTime; // the fog blend: 1/(15 t) of the way a frame; 0 or less jumps
     int16_t args[6];
     uint8_t footstepType;
     uint8_t wallImpactType;
     uint8_t ambienceSet; // 1-based, 0 = none
     uint8_t automapColor;
     uint8_t musicIndex; // 255 = stop the music
-    uint8_t unusedByte;
+    uint8_t meshMask;   // the static meshes drawn in this area, tested against their draw masks
 };
 
 // The corners each edge of a sector runs between: edge k from corner sectorEdgeCorners[k][0] to

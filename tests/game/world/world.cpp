@@ -249,6 +249,20 @@ TEST_F(WorldTest, TheRoomLoadsItsGeometryAndKeepsThePlacement) {
     EXPECT_FLOAT_EQ(16.0f, start.radius);
 }
 
+// The area's fog blend time and mesh mask come out of the record's bytes as they stand there.
+TEST_F(WorldTest, TheAreaRecordGivesItsFogBlendTimeAndMeshMask) {
+    std::string room = ReadFile(fixtures + "room.map");
+    const imageReader_t image{room};
+    const size_t area = image.Records(image.Block(image.Block(0, 7, 3), 3, 1), 62, 1);
+    const float blend = 2.5f;
+    memcpy(&room[area + 40], &blend, sizeof(blend));
+    room[area + 61] = 0x0F;
+    base.Write("maps/room.map", room);
+    ASSERT_TRUE(Load("room.map"));
+    EXPECT_FLOAT_EQ(blend, world.areas[0].fogTransitionTime);
+    EXPECT_EQ(0x0F, world.areas[0].meshMask);
+}
+
 TEST_F(WorldTest, EveryGeneratedPlacementStandsInItsSectorWithABody) {
     for (const char *name : {"room.map", "bridge.map", "sectors18.map", "novis.map"}) {
         Install(name);
