@@ -58,8 +58,9 @@ int16_t WorldGetAreaArg(const zanWorld *self, int area, int arg) {
 // ---------------------------------------------------------------------------------------------
 // zCModel
 
+// The collision model answers a world object with a body record, which only an actor has.
 zanActor *CModelContactActor(const zanCModel *self) {
-    return ReturnHandle(self->ContactActor());
+    return ReturnHandle(static_cast<zanActor *>(self->ContactActor()));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -129,7 +129,10 @@ void zanGameActors::FreeHeadTracks() {
     headTrackList.DeleteAll();
 }
 
-zanActor::zanActor() : zanWorldObject(true) {
+zanActor::zanActor() : zanActor(kind_t::plain) {
+}
+
+zanActor::zanActor(kind_t kind) : zanWorldObject(kind, this) {
     // Only actors that spawn without a definition keep these: Spawn reads the definition's.
     mass = 10.24f;
     radius = 40.96f;

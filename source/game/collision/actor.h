@@ -33,42 +33,7 @@ class zanScriptObject;
 struct animBlock_s;
 struct headTrackInfo_s;
 
-// Actor flags (flags); the names are the ones scripts see. 0x8 has no name.
-enum EnumActorFlags : uint32_t {
-    AF_SOLID = 0x1,
-    AF_DORMANT = 0x2,
-    AF_SNAPTOFLOOR = 0x4,
-    AF_WOUNDEDMORTALLY = 0x10,
-    AF_CASTSHADOW = 0x20,
-    AF_TRIGGERSTUFF = 0x40,
-    AF_HIDDEN = 0x80,
-    AF_ACTIVATED = 0x100,
-    AF_DISABLED = 0x200,
-    AF_ENTEREDAREAEVENT = 0x400,
-    AF_REMOVEONCOMPLETION = 0x800,
-    AF_NOBLOOD = 0x1000,
-    AF_AVOIDWATER = 0x2000,
-    AF_FLOATINWATERONDEATH = 0x4000, // the definition key is flags.seeTargetInWater
-    AF_DEAD = 0x8000,
-    AF_STATIONARY = 0x10000,
-    AF_ALIGNTOFLOOR = 0x20000,
-    AF_NODRAW = 0x40000,
-    AF_NONSHOOTABLE = 0x80000,
-    AF_FULLVOLUME = 0x100000, // set by flags.fullVolume; scripts have no name for it
-    AF_CANBETOUCHED = 0x200000,
-    AF_IGNORESOUNDEVENTS = 0x400000,
-    AF_TRIGGERANIMATION = 0x800000,
-    AF_HOLDTRIGGERANIM = 0x1000000,
-    AF_TRIGGERNAIMDELAY = 0x2000000,
-    AF_STAYINWATER = 0x4000000,
-    AF_ALWAYSACTIVE = 0x8000000,
-    AF_COLLIDEDWITHWALL = 0x10000000,
-    AF_INVINCIBLE = 0x20000000,
-    AF_ALLOWTINYENEMYCHEAT = 0x40000000,
-    AF_NOMOVEMENT = 0x80000000,
-};
-
-class zanActor : public zanWorldObject {
+class zanActor : public zanWorldObject, public actorBody_t {
     ZAN_DECLARE_CLASS(zanActor);
 
   public:
@@ -105,7 +70,7 @@ class zanActor : public zanWorldObject {
     virtual void ConstructScriptObject(const zanStr &className);
 
     // The bottom of the collision extent above the origin; the animation state supplies it.
-    virtual float BaseOffset() const;
+    float BaseOffset() const override;
 
     // Gives the actor its render model, once: the first model wins. An animation name of
     // "_morph" chooses a vertex-morph model; any other name is the animation file whose first
@@ -244,26 +209,17 @@ class zanActor : public zanWorldObject {
     static constexpr int NUM_FOOTSTEP_SOUNDS = 10;
     static constexpr int NUM_SPAWN_PARAMS = 8;
 
+    // The flags, bound, step and base heights, clip flags, first spawn flags, map placement and
+    // render model are the body record's (actorBody_t), which the rooms below read.
     // The definition block from "defs/actors/" (the definition manager's); null without one.
     zanDict *definition = nullptr;
-    float stepHeight = 16.0f;
     int16_t health = 100;
-    // Relative to the origin.
-    zanBound bound = zanBound(zanVec3(-128.0f, -128.0f, -128.0f), zanVec3(128.0f, 128.0f, 128.0f));
-    // The map placement this actor was spawned from (the world's record, not owned); null for
-    // actors the map did not place.
-    mapActor_t *mapActor = nullptr;
-    int32_t gameTicks = 0; // tics since Spawn
-    int32_t defType = -1;  // the number of the definition block
-    uint32_t flags = 0;
-    zanAnimState *animState = nullptr;     // owned; its owner is this actor
-    zanRenderModel *renderModel = nullptr; // owned; null until SetModel
+    int32_t gameTicks = 0;             // tics since Spawn
+    int32_t defType = -1;              // the number of the definition block
+    zanAnimState *animState = nullptr; // owned; its owner is this actor
     float triggerDelay = 0.0f;
-    float animSpeed = 4.0f; // the frame time callers start animations with
-    uint32_t clipFlags = 0;
+    float animSpeed = 4.0f;     // the frame time callers start animations with
     int32_t modelVariation = 0; // index into each model node's variation list
-    float baseHeight = 0.0f;    // the height the actor spawned with
-    int32_t spawnFlags1 = 0;
     int32_t spawnFlags2 = 0;
     int32_t spawnFlags3 = 0;
     int16_t spawnParams[NUM_SPAWN_PARAMS] = {};
@@ -299,6 +255,10 @@ class zanActor : public zanWorldObject {
     float headTrackBlend = 0.0f;             // 0 to 1
     float headTurnAngle = 0.0f;              // radians
     float headTiltAngle = 0.0f;
+
+  protected:
+    // The player's body is of the player's kind.
+    explicit zanActor(kind_t kind);
 
   private:
     zanWorldObject *headTrackTarget = nullptr;

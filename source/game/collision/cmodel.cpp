@@ -2,9 +2,6 @@
 #include "game/collision/cmodel.h"
 
 #include "framework/assertion.h"
-#include "game/collision/actor.h"
-#include "game/collision/fx.h"
-#include "game/collision/puppet.h"
 #include "game/world/worldObject.h"
 #include "math/angle.h"
 #include "math/zmath.h"
@@ -79,11 +76,8 @@ zanCModel::zanCModel()
     : vIntercept(0, 0, 0), vStart(0, 0, 0), vEnd(0, 0, 0), vMovement(0, 0, 0), vContactNormal(0, 0, 0) {
 }
 
-zanActor *zanCModel::ContactActor() const {
-    if (contactObject != nullptr && contactObject->InstanceOf(&zanActor::info)) {
-        return static_cast<zanActor *>(contactObject);
-    }
-    return nullptr;
+zanWorldObject *zanCModel::ContactActor() const {
+    return contactObject != nullptr && contactObject->IsActor() ? contactObject : nullptr;
 }
 
 bool zanCModel::PointInsideSector(const zanVec3 &p, const sector_t *sector) {
@@ -127,7 +121,7 @@ bool zanCModel::MoveObject(zanWorldObject *obj, uint32_t flags) {
     ClearContact();
     vIntercept = obj->vOrigin;
     object = obj;
-    bObjectIsFx = obj->InstanceOf(&zanFx::info);
+    bObjectIsFx = obj->Kind() == zanWorldObject::kind_t::effect;
     radius = obj->radius;
     height = obj->height;
     wallRadius = obj->wallRadius;
@@ -178,7 +172,7 @@ bool zanCModel::TestMove(zanWorldObject *obj, uint32_t flags, bool wallBits) {
     if (obj == nullptr || bMoving) {
         return MoveObject(obj, flags);
     }
-    bStopAtBlock = (flags & CF_HITSCAN) && !obj->InstanceOf(&zanPuppet::info);
+    bStopAtBlock = (flags & CF_HITSCAN) && obj->Kind() != zanWorldObject::kind_t::player;
     bActorsFirst = bStopAtBlock && !wallBits;
     const bool moved = MoveObject(obj, flags);
     bStopAtBlock = false;
@@ -770,9 +764,8 @@ bool zanCModel::ClipFloorHeight(zanWorldObject *obj) {
     if ((Flags(s) & SF_CEILING) && !Has(CF_NOCEILINGADJUST)) {
         float gap = s->CeilingHeightAt(origin.x, origin.y) - predicted;
         if (Has(CF_COLLIDEHEIGHT)) {
-            const zanActor *actor =
-                obj->InstanceOf(&zanActor::info) ? static_cast<const zanActor *>(obj) : nullptr;
-            gap -= actor != nullptr ? actor->baseHeight : obj->height;
+            const actorBody_t *body = obj->Body();
+            gap -= body != nullptr ? body->baseHeight : obj->height;
         }
         if (gap < 0.0f) {
             origin.z += gap;
@@ -807,8 +800,8 @@ void zanCModel::StepDownOnSlope(zanWorldObject *obj, bool wasOnGround, bool wasC
     if (DeathPit(s) || Trace() || Has(CF_NOSTEPDOWN) || (Has(CF_WALKWALLS) && IsCliff(s))) {
         return;
     }
-    const zanActor *actor = obj->InstanceOf(&zanActor::info) ? static_cast<const zanActor *>(obj) : nullptr;
-    const float step = actor != nullptr ? actor->stepHeight : 10.24f;
+    const actorBody_t *body = obj->Body();
+    const float step = body != nullptr ? body->stepHeight : 10.24f;
     if (vMovement.z <= 0.0f && wasOnGround && IsCliff(s) == wasCliff &&
         obj->vOrigin.z - obj->floorHeight <= step) {
         obj->vOrigin.z = obj->floorHeight;

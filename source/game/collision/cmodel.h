@@ -26,7 +26,6 @@
 
 #include <cstdint>
 
-class zanActor;
 class zanWorldObject;
 
 enum EnumClipFlags : uint32_t {
@@ -97,7 +96,7 @@ class zanCModel {
     float &Fraction() { return fraction; }
     uint32_t ClipResult() const { return clipResult; }
     // The object hit when it is an actor, else null.
-    zanActor *ContactActor() const;
+    zanWorldObject *ContactActor() const;
 
     // Whether p (x, y) lies in the triangle, its edges included.
     static bool PointInsideSector(const zanVec3 &p, const sector_t *sector);
@@ -178,11 +177,11 @@ class zanCModel {
     // Whether the object is an actor this move could meet, judged by its kind and flags alone.
     bool MayMeet(const zanWorldObject *other) const;
     // Whether the actor's box meets the trace's segment, or the move's swept box.
-    bool ReachesBox(const zanActor *actor) const;
+    bool ReachesBox(const zanWorldObject *actor) const;
     // The rest of the test of an actor MayMeet and ReachesBox let through; true when a hit ends
     // the walk.
-    bool CollideWorldObject(zanActor *actor);
-    bool CollideActor(zanActor *actor);
+    bool CollideWorldObject(zanWorldObject *actor);
+    bool CollideActor(zanWorldObject *actor);
     void CollidePolyMeshes();
     bool CollideMeshPolygons(const staticMesh_t &mesh);
 

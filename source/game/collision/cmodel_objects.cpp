@@ -1,9 +1,6 @@
 // The tests of a move against actors and static meshes: upright cylinders, the actors linked
 // in the sectors or the object tree, and the triangles of mesh models for projectile traces.
-#include "game/collision/actor.h"
 #include "game/collision/cmodel.h"
-#include "game/collision/fx.h"
-#include "game/collision/puppet.h"
 #include "game/world/worldObject.h"
 #include "math/zmath.h"
 #include "renderer/material.h"
@@ -136,7 +133,7 @@ void zanCModel::CollideStaticCylinders() {
     if (Has(CF_NOCLIPSTATICS) || zanGame::cWorld->gridCells == nullptr) {
         return;
     }
-    const bool player = object->InstanceOf(&zanPuppet::info);
+    const bool player = object->Kind() == zanWorldObject::kind_t::player;
     int column = 0;
     int row = 0;
     zanGame::cWorld->GetCellPosFromOrigin(vEnd, column, row);
@@ -230,17 +227,17 @@ inline bool zanCModel::MayMeet(const zanWorldObject *other) const {
     if (other == nullptr || other == object || !other->IsActor()) {
         return false;
     }
-    const zanActor *actor = static_cast<const zanActor *>(other);
+    const uint32_t flags = other->Body()->flags;
     const bool movingFx = bObjectIsFx;
-    if (movingFx && static_cast<const zanFx *>(object)->Owner() == other) {
+    if (movingFx && object->PassesThrough() == other) {
         return false;
     }
-    if ((actor->flags & AF_HIDDEN) || (Has(CF_IGNORETARGET) && object->Target() == other)) {
+    if ((flags & AF_HIDDEN) || (Has(CF_IGNORETARGET) && object->Target() == other)) {
         return false;
     }
-    const bool solid = (actor->flags & AF_SOLID) != 0;
-    const bool corpse = (actor->flags & AF_DEAD) && Has(CF_COLLIDECORPSES);
-    const bool touchable = (actor->flags & AF_CANBETOUCHED) != 0;
+    const bool solid = (flags & AF_SOLID) != 0;
+    const bool corpse = (flags & AF_DEAD) && Has(CF_COLLIDECORPSES);
+    const bool touchable = (flags & AF_CANBETOUCHED) != 0;
     if (!solid && !corpse && !touchable) {
         return false;
     }
@@ -248,8 +245,8 @@ inline bool zanCModel::MayMeet(const zanWorldObject *other) const {
 }
 
 // The box needs no square root, and the box of the actor meets few moves: tested before any call.
-inline bool zanCModel::ReachesBox(const zanActor *actor) const {
-    const zanBound box = actor->bound + actor->vOrigin;
+inline bool zanCModel::ReachesBox(const zanWorldObject *actor) const {
+    const zanBound box = actor->Body()->bound + actor->vOrigin;
     return Trace() ? box.LineIntersect(vStart, vEnd) : Overlap3(box, sweepBound);
 }
 
@@ -258,8 +255,7 @@ bool zanCModel::CollideObjectList(zanLinklist<zanWorldObject> &list) {
     for (zanLinklist<zanWorldObject> *l = list.Next(); l != &list;) {
         zanLinklist<zanWorldObject> *next = l->Next();
         zanWorldObject *other = l->Owner();
-        if (MayMeet(other) && ReachesBox(static_cast<const zanActor *>(other)) &&
-            CollideWorldObject(static_cast<zanActor *>(other))) {
+        if (MayMeet(other) && ReachesBox(other) && CollideWorldObject(other)) {
             return true;
         }
         if (Blocked()) {
@@ -270,10 +266,11 @@ bool zanCModel::CollideObjectList(zanLinklist<zanWorldObject> &list) {
     return false;
 }
 
-bool zanCModel::CollideWorldObject(zanActor *actor) {
-    const bool solid = (actor->flags & AF_SOLID) != 0;
-    const bool corpse = (actor->flags & AF_DEAD) && Has(CF_COLLIDECORPSES);
-    const bool touchable = (actor->flags & AF_CANBETOUCHED) != 0;
+bool zanCModel::CollideWorldObject(zanWorldObject *actor) {
+    const uint32_t flags = actor->Body()->flags;
+    const bool solid = (flags & AF_SOLID) != 0;
+    const bool corpse = (flags & AF_DEAD) && Has(CF_COLLIDECORPSES);
+    const bool touchable = (flags & AF_CANBETOUCHED) != 0;
 
     // The height test is pure, like the box test before it.
     const zanVec3 &o = actor->vOrigin;
@@ -286,8 +283,7 @@ bool zanCModel::CollideWorldObject(zanActor *actor) {
     }
 
     if (touchable) {
-        if (object->InstanceOf(&zanPuppet::info) &&
-            !(static_cast<zanPuppet *>(object)->playerFlags & PF_DEAD) &&
+        if (object->Kind() == zanWorldObject::kind_t::player && object->TouchesActors() &&
             Distance2D(vEnd, o) < radius + actor->radius && vEnd.z <= o.z + actor->height &&
             vEnd.z + height >= o.z + actor->BaseOffset()) {
             bool already = false;
@@ -316,7 +312,7 @@ bool zanCModel::CollideWorldObject(zanActor *actor) {
     return false;
 }
 
-bool zanCModel::CollideActor(zanActor *actor) {
+bool zanCModel::CollideActor(zanWorldObject *actor) {
     const zanVec3 &o = actor->vOrigin;
     const float reach = actor->radius + radius;
     const zanVec3 m = vEnd - vStart;

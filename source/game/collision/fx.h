@@ -65,6 +65,8 @@ class zanFx : public zanWorldObject {
     void SetOwner(zanWorldObject *object);
     void SetParent(zanFx *fx);
     zanWorldObject *Owner() const { return owner; }
+    // An effect flies out of its owner without meeting it.
+    const zanWorldObject *PassesThrough() const override { return owner; }
     zanFx *Parent() const { return parent; }
     // Submerged: in water at level 3, outside an antigravity area.
     bool InWater();

@@ -80,6 +80,8 @@ class zanPuppet : public zanActor {
     void OnBeginLevel() override;
     void UpdateMovement() override;
     void ConstructScriptObject(const zanStr &className) override;
+    // A living body picks up and triggers the touchable actors it walks into.
+    bool TouchesActors() const override;
 
     // Spawning and events (game/player/puppet.cpp). Reset puts the movement state back to
     // standing: a new game, a lost life, the end of Spawn.

@@ -6,7 +6,6 @@
 #include "game/base/gameInterface.h"
 #include "game/base/playView.h"
 #include "game/base/player.h"
-#include "game/collision/actor.h"
 #include "game/collision/cmodel.h"
 #include "game/collision/probeRestore.h"
 #include "game/world/spawnFlags.h"
@@ -42,16 +41,16 @@ constexpr float AIM_RISE = 30.72f;
 constexpr float QUAKE_REACH = 10.24f;
 
 uint32_t MoveFlags(const zanWorldObject &object) {
-    if (!object.InstanceOf(&zanActor::info)) {
+    const actorBody_t *body = object.Body();
+    if (body == nullptr) {
         return MOVE_FLAGS;
     }
-    const zanActor &actor = static_cast<const zanActor &>(object);
-    uint32_t flags = (actor.spawnFlags1 & SF1_IMPACTKILLS) ? ACTOR_MOVE_FLAGS_LIGHT : MOVE_FLAGS;
-    flags |= actor.clipFlags & CF_USEWALLRADIUS;
-    if (actor.spawnFlags1 & SF1_NOENTERWATER) {
+    uint32_t flags = (body->spawnFlags1 & SF1_IMPACTKILLS) ? ACTOR_MOVE_FLAGS_LIGHT : MOVE_FLAGS;
+    flags |= body->clipFlags & CF_USEWALLRADIUS;
+    if (body->spawnFlags1 & SF1_NOENTERWATER) {
         flags |= CF_NOENTERWATER;
     }
-    if (!(actor.clipFlags & CF_ALLOWRESTRICTEDAREAS)) {
+    if (!(body->clipFlags & CF_ALLOWRESTRICTEDAREAS)) {
         flags &= ACTOR_MOVE_KEPT;
     }
     return flags;

@@ -157,7 +157,7 @@ void zanGameFx::ReleaseGlare() {
     SetGlare(nullptr);
 }
 
-zanFx::zanFx() : fxLink(this) {
+zanFx::zanFx() : zanWorldObject(kind_t::effect, nullptr), fxLink(this) {
     radius = 8.0f;
     height = 8.0f;
     vVelocity = zanVec3();

@@ -62,7 +62,12 @@ void zanGamePlayer::InstallClasses() {
 
 // Every field starts at zero (the header's initialisers) or, for the tilts, at the identity, so
 // that a body spawned without a definition reads nothing undefined.
-zanPuppet::zanPuppet() = default;
+zanPuppet::zanPuppet() : zanActor(kind_t::player) {
+}
+
+bool zanPuppet::TouchesActors() const {
+    return !(playerFlags & PF_DEAD);
+}
 
 zanPuppet::~zanPuppet() {
     if (zanPlayerLocal *player = Player(); player != nullptr && player->actor == this) {

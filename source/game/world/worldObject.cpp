@@ -2,15 +2,15 @@
 
 ZAN_DEFINE_ABSTRACT_CLASS(zanWorldObject, zanGameObject);
 
-zanWorldObject::zanWorldObject() : zanWorldObject(false) {
+zanWorldObject::zanWorldObject() : zanWorldObject(kind_t::plain, nullptr) {
 }
 
-zanWorldObject::zanWorldObject(bool actor)
-    : bActor(actor), areaLink(this), sectorLink(this), areaNode(nullptr), radius(10.24f), height(10.24f),
-      wallRadius(30.72f), friction(0.5f), airFriction(1.0f), waterFriction(0.5f), gravity(0.75f),
-      mass(10.24f), bounceDamp(0.0f), vVelocity(0.0f, 0.0f, 0.0f), vMovement(0.0f, 0.0f, 0.0f),
-      sector(nullptr), floorHeight(0.0f), ceilingHeight(0.0f), vPrevOrigin(0.0f, 0.0f, 0.0f),
-      attachedTrails(nullptr), impactType(0) {
+zanWorldObject::zanWorldObject(kind_t kind_, actorBody_t *body_)
+    : body(body_), kind(kind_), areaLink(this), sectorLink(this), areaNode(nullptr), radius(10.24f),
+      height(10.24f), wallRadius(30.72f), friction(0.5f), airFriction(1.0f), waterFriction(0.5f),
+      gravity(0.75f), mass(10.24f), bounceDamp(0.0f), vVelocity(0.0f, 0.0f, 0.0f),
+      vMovement(0.0f, 0.0f, 0.0f), sector(nullptr), floorHeight(0.0f), ceilingHeight(0.0f),
+      vPrevOrigin(0.0f, 0.0f, 0.0f), attachedTrails(nullptr), impactType(0) {
 }
 
 zanWorldObject::~zanWorldObject() = default;
@@ -195,7 +195,7 @@ void zanWorldObject::LinkArea() {
     const zanBound box(vOrigin - zanVec3(radius, radius, radius), vOrigin + zanVec3(radius, radius, radius));
     zanSDNodeObj<zanWorldObject> *node = zanGame::cWorld->areaTree.Place(box);
     if (node != nullptr) {
-        zanLinklist<zanWorldObject> &list = bActor ? node->items : node->others;
+        zanLinklist<zanWorldObject> &list = body != nullptr ? node->items : node->others;
         areaLink.Add(*list.Prev());
         areaNode = node;
     }

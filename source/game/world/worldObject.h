@@ -12,6 +12,7 @@
 #pragma once
 
 #include "game/base/gameObject.h"
+#include "game/world/body.h"
 #include "game/world/world.h"
 #include "math/quat.h"
 
@@ -32,10 +33,17 @@ class zanWorldObject : public zanGameObject {
     zanWorldObject();
     ~zanWorldObject() override;
 
-    // InstanceOf(&zanActor::info) without a virtual call: the collision model's sector walks ask
+    // What the rooms below a class know of it: a player's body or an effect is told apart by its
+    // kind, set by its constructor, never by its class record.
+    enum class kind_t : uint8_t { plain, player, effect };
+    kind_t Kind() const { return kind; }
+
+    // The actor's body record, null for any other object: the collision model's sector walks ask
     // it of every object in the sectors they cross. The object tree links actors apart from the
     // rest (zanSDNodeObj::others), so its walks meet actors only.
-    bool IsActor() const { return bActor; }
+    const actorBody_t *Body() const { return body; }
+    actorBody_t *Body() { return body; }
+    bool IsActor() const { return body != nullptr; }
 
     // Objects farther than this from the world's origin are put back on that sphere.
     static constexpr float maxDistance = 20480.0f;
@@ -53,6 +61,13 @@ class zanWorldObject : public zanGameObject {
     virtual bool OnCollide(zanCModel *model);
     virtual void OnOutOfBounds();
     virtual int GetWaterLevel();
+    // What a move reads of the mover beyond its fields, once per move or touch: the bottom of
+    // its collision extent above the origin (an actor's animation supplies it), whether it
+    // touches the touchable actors it meets (a living player's body), and the one object it
+    // passes through (an effect's owner).
+    virtual float BaseOffset() const { return 0.0f; }
+    virtual bool TouchesActors() const { return false; }
+    virtual const zanWorldObject *PassesThrough() const { return nullptr; }
 
     bool InWater();
     float GetWaterHeight() const;
@@ -95,7 +110,8 @@ class zanWorldObject : public zanGameObject {
 
   private:
     // Just before the links: the walks read it with the link that leads to the object.
-    const bool bActor;
+    actorBody_t *const body;
+    const kind_t kind;
 
   public:
     zanLinklist<zanWorldObject> areaLink;
@@ -121,8 +137,8 @@ class zanWorldObject : public zanGameObject {
     int32_t impactType;
 
   protected:
-    // zanActor's.
-    explicit zanWorldObject(bool actor);
+    // An actor passes its body record; a player's body and an effect their kind.
+    zanWorldObject(kind_t kind, actorBody_t *body);
 
   private:
     void RefreshHeights(float x, float y);

@@ -3,11 +3,10 @@
 #include "core/commandLine.h"
 #include "core/cvar.h"
 #include "core/qar/pakFile.h"
-#include "game/collision/actor.h"
-#include "game/collision/fx.h"
-#include "game/collision/puppet.h"
 #include "math/zmath.h"
 #include "renderer/model.h"
+
+#include "testBody.h"
 
 #include "support/looseBase.h"
 #include "support/testFolder.h"
@@ -62,13 +61,13 @@ class moverBase_t : public zanWorldObject {
     int collisions = 0;
     float firstFraction = 1.0f;
     zanVec3 firstNormal{0, 0, 0};
-    zanActor *firstActor = nullptr;
+    zanWorldObject *firstActor = nullptr;
     bool nested = false;
     bool nestedResult = true;
 };
 using mover_t = unlinking_t<moverBase_t>;
 
-class touchRecorder_t : public zanActor {
+class touchRecorder_t : public zanTest::BodyObject {
   public:
     void OnTouch(zanWorldObject *other) override {
         touches++;
@@ -79,14 +78,9 @@ class touchRecorder_t : public zanActor {
 };
 using testActor_t = unlinking_t<touchRecorder_t>;
 
-class puppet_t : public zanPuppet {};
-using testPuppet_t = unlinking_t<puppet_t>;
-// A bare effect with no entry: only the collision model's rules about effects are under test.
-class fx_t : public zanFx {
-  public:
-    bool OnCollide(zanCModel *model) override { return zanWorldObject::OnCollide(model); }
-};
-using testFx_t = unlinking_t<fx_t>;
+using testPuppet_t = unlinking_t<zanTest::PlayerBodyObject>;
+// Only the collision model's rules about effects are under test.
+using testFx_t = unlinking_t<zanTest::EffectObject>;
 
 // In its sector's triangle, or on an edge to within rounding: an object put back onto an edge
 // may lie a hair outside it.
@@ -114,7 +108,7 @@ class CModelTest : public zanTest::GeneratedMapTest {
     }
 
     // A 16-unit actor, 64 high, with those flags and its box.
-    void PlaceActor(zanActor &a, uint32_t flags, const zanVec3 &p) {
+    void PlaceActor(zanTest::BodyObject &a, uint32_t flags, const zanVec3 &p) {
         a.flags = flags;
         a.bound = zanBound(zanVec3(-16, -16, 0), zanVec3(16, 16, 64));
         Place(a, p);
@@ -515,7 +509,7 @@ TEST_F(CModelTest, TouchingHappensOncePerMoveEvenOverSeveralPasses) {
     Move(body, zanVec3(100, 10, 0), WALK);
     EXPECT_NE(0u, zanGame::cCModel->ClipResult() & CR_WALL);
     EXPECT_EQ(1, actor.touches);
-    body.playerFlags = PF_DEAD;
+    body.dead = true;
     Move(body, zanVec3(0, 5, 0), WALK);
     EXPECT_EQ(1, actor.touches);
 }

@@ -1,7 +1,6 @@
 // The world object's moves and probes on generated maps: sliding to a point with its fallbacks
 // for the sector, the sector a probe reaches, line of sight, the aim at a target and the damage
 // classes.
-#include "game/collision/actor.h"
 #include "game/collision/cmodel.h"
 
 #include "framework/dict.h"
@@ -15,6 +14,8 @@
 #include "support/recordingWorld.h"
 #include "support/serviceSwap.h"
 #include "support/testPlayer.h"
+
+#include "testBody.h"
 
 #include <gtest/gtest.h>
 
@@ -177,7 +178,7 @@ TEST_F(WorldObjectProbesTest, MoveToPositionTakesAnActorsWaterFlag) {
     };
     const Case cases[] = {{0, true}, {SF1_NOENTERWATER, false}};
     for (const Case &c : cases) {
-        zanActor actor;
+        zanTest::BodyObject actor;
         actor.spawnFlags1 = c.spawnFlags1;
         Place(actor, zanVec3(64, 64, 0));
         actor.MoveToPosition(192, 64);
