@@ -44,7 +44,6 @@ class zanColoredVertexBuffer : public zanVertexBuffer {
     // Only a linked resource has anything to release here; the cached shapes are not linked.
     ~zanColoredVertexBuffer() override { OnRelease(); }
 
-    const zanColor &GetColor() const { return color; }
     uint32_t GetVertexCount() const { return vertexCount; }
 
   protected:

@@ -114,7 +114,6 @@ template <class Key, class T> class zanRTCache {
     // Drops every entry.
     void Empty() { map.Empty(); }
     size_t Count() const { return map.Count(); }
-    int GetTimeToLive() const { return timeToLive; }
 
   private:
     using map_t = zanTMap<zanRefCountPtr<T>, Key>;

@@ -41,7 +41,6 @@ class zanResource {
 
     const zanStr &GetName() const { return name; }
     bool IsLoaded() const { return loaded; }
-    bucket_t &GetLink() { return link; }
 
     static uint32_t BucketOf(const char *resourceName) { return zanStr::Hash(resourceName) & 0x7FF; }
 
@@ -104,7 +103,6 @@ class zanRHIShader : public zanResource {
     // The compile or link failed: the program is unloaded and draws nothing of its own.
     bool LinkFailed() const { return linkFailed; }
     const zanStr &GetVertexSourceName() const { return vertexSourceName; }
-    const zanStr &GetPixelSourceName() const { return pixelSourceName; }
 
   protected:
     bool linkFailed = false;

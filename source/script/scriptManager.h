@@ -84,7 +84,6 @@ class zanScriptManagerLocal : public zanScriptManager {
     // The expanded text of the last level build (empty after the core build).
     const zanStr &ScriptText() const { return m_scriptText; }
     const zanStr &ErrorText() const { return m_errorText; }
-    bool ShowsGCStats() const { return m_bShowGCStats; }
     void ToggleGCStats() { m_bShowGCStats = !m_bShowGCStats; }
 
     // "g_dumpmapscripts": above 0, every build writes its expanded text to scriptout.txt.

@@ -179,7 +179,6 @@ class zanSystem : public zanUserDataSource {
     // The status the orderly exit ends the process with. A failure that ends the process sets a
     // non-zero one, so scripts and CI never read a failure as success.
     void SetExitStatus(int status) { exitStatus = status; }
-    int GetExitStatus() const { return exitStatus; }
 
   protected:
     zanStartupSequence *sequence = nullptr;

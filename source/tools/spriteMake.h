@@ -59,10 +59,6 @@ class zanSpriteMake {
     // One placement on the skyline; false when the picture does not fit on the sheet.
     bool MakeRoomForBlock(int width, int height, int &x, int &y);
 
-    const zanArray<spriteInfo_t> &GetPlaced() const { return placed; }
-    int GetSheetWidth() const { return sheetWidth; }
-    int GetSheetHeight() const { return sheetHeight; }
-
   private:
     // Back to the state before a run: no names, no placements, no sheet size.
     void Reset();

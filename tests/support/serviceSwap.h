@@ -13,8 +13,6 @@ template <typename T> class ServiceSwap {
     ServiceSwap(const ServiceSwap &) = delete;
     ServiceSwap &operator=(const ServiceSwap &) = delete;
 
-    T *Previous() const { return previous; }
-
   private:
     T *&slot;
     T *previous;

@@ -119,8 +119,6 @@ class zanTrailManagerLocal : public zanTrailManager {
     zanTrail *GetFreeTrail();
     zanTrailEdge *GetFreeEdge();
 
-    zanDefManager &Definitions() { return definitions; }
-
     static bool bPrintStats;
 
   private:

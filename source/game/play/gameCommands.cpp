@@ -358,7 +358,6 @@ void FCmd_pausegame() {
     }
 }
 
-// A slot argument: the whole text a number, else no slot.
 // The slot the command's argument names; -1, said on the console, for any other text.
 int SlotArgument(const char *command, const char *text) {
     char *end = nullptr;

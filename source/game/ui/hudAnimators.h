@@ -67,7 +67,6 @@ class zanHelpMessage {
     int Ticks() const { return ticks; }
     float Alpha() const { return alpha; }
     const zanArray<zanStr> &Lines() const { return lines; }
-    float Height() const { return height; }
 
     static zanHelpMessage cHelpMessage;
 

@@ -179,7 +179,7 @@ class zanCamera {
     float ZFar() const;
     void DrawFade();
 
-    // The credits roll (camera_credits.cpp).
+    // The credits roll (credits.cpp).
     void InitCredits();
     void UpdateCredits();
     void DrawCredits();

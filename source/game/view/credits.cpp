@@ -434,10 +434,6 @@ creditEntry_t *zanCredits::Rows() {
     return gameCredits;
 }
 
-float zanCredits::RowHeight(int row) {
-    return row >= 0 && row < NUM_ROWS ? rowHeights[row] : 0.0f;
-}
-
 void zanCamera::InitCredits() {
     zanFont *font = BigFont();
     for (int i = 0; i < zanCredits::NUM_ROWS; i++) {

@@ -22,6 +22,4 @@ constexpr float ROW_SPACING = 18.0f;
 constexpr float SPEED = 0.25f;
 // The rows as they stand in the roll.
 creditEntry_t *Rows();
-// A row's text height in the big font at its scale, measured when the roll starts (0 without the font).
-float RowHeight(int row);
 } // namespace zanCredits

@@ -41,11 +41,9 @@ class zanRHIContextGL : public zanRHIContext {
     // The GL timer queries read this; it has no place in the abstract interface.
     bool HasTimerQueries() const { return timerQueries; }
 
-    const zanStr &GetVendor() const { return vendor; }
     const zanStr &GetRenderer() const { return renderer; }
     const zanStr &GetVersion() const { return version; }
     int GetMaxTextureSize() const override { return maxTextureSize; }
-    int GetMaxTextureUnits() const { return maxTextureUnits; }
     int GetMaxColorAttachments() const { return maxColorAttachments; }
     float GetMaxAnisotropy() const { return maxAnisotropy; }
 

@@ -65,7 +65,6 @@ class zanRHIShaderManagerGL : public zanRHIShaderManager {
     // default's program.
     void RecordCurrentObject(zanRHIShaderGL *shader) { currentProgram = shader; }
     zanRHIShaderGL *GetDefaultProgram() const { return defaultProgram; }
-    const zanStr &GetGLSLVersionString() const { return glslVersionString; }
     int GetGLSLVersion() const { return glslVersion; }
     // The version the sources are rewritten for; Init reads it from GL.
     void SetGLSLVersion(int version) { glslVersion = version; }

@@ -93,8 +93,6 @@ class zanRHI2DTextureGL : public zanRHI2DTexture {
     // GPU's maximum, 1 below 2; applied to the texture bound on the current unit.
     void ChangeAnisotropy() override;
 
-    int GetAppliedAnisotropy() const { return appliedAnisotropy; }
-
   private:
     void CopyIntoLevelZero(int x, int y);
 
