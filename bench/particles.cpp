@@ -158,13 +158,13 @@ void BM_ParticleBurst(benchmark::State &state) {
     for (auto _ : state) {
         zanRHI::cState->ClearBuffer(3);
         const int before = ImmediateDraws();
-        scope.scene.DrawFxParticles(scope.view);
+        scope.scene.Particles().DrawFxParticles(scope.view);
         draws = ImmediateDraws() - before;
         glFinish();
     }
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["particles"] = static_cast<double>(scope.scene.ParticleInstances().size());
+    state.counters["particles"] = static_cast<double>(scope.scene.Particles().ParticleInstances().size());
     state.counters["draws"] = draws;
 }
 BENCHMARK(BM_ParticleBurst)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -196,8 +196,8 @@ void BM_ParticleBurstRawGL(benchmark::State &state) {
     glFinish();
     zanBatchedVertices *batch = zanRender::cVertexBatch;
     batch->Reset();
-    for (const particleInstance_t &p : scope.scene.ParticleInstances()) {
-        zanRenderSceneLocal::AddParticleQuad(p.matrix, p);
+    for (const particleInstance_t &p : scope.scene.Particles().ParticleInstances()) {
+        zanSceneParticlePass::AddParticleQuad(p.matrix, p);
     }
     std::vector<vtx_t> vertices(batch->VertexCount());
     std::vector<uint16_t> indices(batch->IndexCount());

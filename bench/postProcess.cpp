@@ -155,7 +155,7 @@ class sunWorld_c : public zanSceneWorld {
             return false;
         }
         out = sceneArea_t();
-        out.flags = zanRenderSceneLocal::AREA_DRAWSUN;
+        out.flags = sceneArea_t::AREA_DRAWSUN;
         out.fogColor[0] = 40;
         out.fogColor[1] = 60;
         out.fogColor[2] = 80;
@@ -181,7 +181,7 @@ class sunScene_c {
     sunScene_c() : previousWorld(zanRender::cSceneWorld), previousScene(zanRender::cScene) {
         zanRender::cSceneWorld = &world;
         zanRender::cScene = &scene;
-        scene.SetFrameTime([] { return 1.0; });
+        scene.LightScatter().SetFrameTime([] { return 1.0; });
         view.FitToScreen();
         view.SetFOV(74.0f);
         view.zNear = 1.0f;
@@ -236,7 +236,7 @@ void BM_LightScatter(benchmark::State &state) {
         zanRender::cPostProcess->RenderLightScatter();
         glFinish();
     }
-    if (zanRenderSceneLocal::LightScatterTarget() != nullptr) {
+    if (zanSceneLightScatterPass::LightScatterTarget() != nullptr) {
         state.SkipWithError("the composite did not run");
     }
     Counters(state);
@@ -480,8 +480,9 @@ void BM_LightScatterRawGL(benchmark::State &state) {
     glFinish();
     // The fade of the view's sun towards the window's edges is the quad's vertex colour.
     const zanRenderSceneLocal &scene = sun.Scene();
-    const int fade =
-        LightScatterFade(scene.SunScreenX(), scene.SunScreenY(), scene.LightScatterStrength()).alpha;
+    const int fade = LightScatterFade(scene.LightScatter().SunScreenX(), scene.LightScatter().SunScreenY(),
+                                      scene.LightScatter().LightScatterStrength())
+                         .alpha;
     rawQuadPass_c raw(
         "progs/lightScatter",
         {{"uExposure", zanRenderPostProcess::cvarRenderLightScatterExposure.GetFloat() / 100.0f, false}},
@@ -499,10 +500,11 @@ void BM_LightScatterRawGL(benchmark::State &state) {
         zanRenderUtils::SetOrtho();
         state.ResumeTiming();
         raw.Bind();
-        glUniform3f(sunLocation, scene.SunScreenX(), scene.SunScreenY(), scene.SunScreenZ());
+        glUniform3f(sunLocation, scene.LightScatter().SunScreenX(), scene.LightScatter().SunScreenY(),
+                    scene.LightScatter().SunScreenZ());
         zanRHI::cState->SetBlend(true);
         zanRHI::cState->SetBlendFormula(RSB_ONE, RDB_ONE, RSB_ZERO, RDB_ZERO);
-        zanRHIRenderTarget *target = zanRenderSceneLocal::LightScatterTarget();
+        zanRHIRenderTarget *target = zanSceneLightScatterPass::LightScatterTarget();
         if (target == nullptr || target->GetColorTexture(0) == nullptr) {
             state.SkipWithError("the occluder pass made no target");
             break;
@@ -510,7 +512,7 @@ void BM_LightScatterRawGL(benchmark::State &state) {
         glBindTexture(GL_TEXTURE_2D, target->GetColorTexture(0)->GetName());
         raw.Draw();
         glFinish();
-        zanRenderSceneLocal::ReleaseLightScatterTarget();
+        zanSceneLightScatterPass::ReleaseLightScatterTarget();
     }
     zanRHI::StateGL().ForgetCurrentUnitTexture();
     zanRHI::cState->SetBlendFormula(RSB_SRC_ALPHA, RDB_ONE_MINUS_SRC_ALPHA, RSB_ZERO, RDB_ZERO);

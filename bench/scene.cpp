@@ -189,7 +189,7 @@ bool SetupLevel(level_s &level, layout_t layout, int scale) {
 struct levelScope_s {
     levelScope_s(level_s &level, bool occlusion) : previous(zanRender::cSceneWorld) {
         zanRender::cSceneWorld = level.world;
-        zanRenderSceneLocal::cvarUseOcclusionQuery.Set(occlusion ? "1" : "0");
+        zanSceneGridPass::cvarUseOcclusionQuery.Set(occlusion ? "1" : "0");
         zanRHIOcclusionQuery::m_rndCursor = 0;
         scene.InitScene(level.view);
         level.view.zFar = 8000.0f;
@@ -239,8 +239,8 @@ void Frames(benchmark::State &state, layout_t layout) {
     }
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["cells"] = scene.VisibleCells();
-    state.counters["meshes"] = scene.VisibleMeshes();
+    state.counters["cells"] = scene.Grid().VisibleCells();
+    state.counters["meshes"] = scene.Grid().VisibleMeshes();
 }
 
 const char *const VERTEX_SOURCE =
@@ -272,8 +272,8 @@ void RawFrames(benchmark::State &state, layout_t layout) {
     zanRenderSceneLocal &scene = scope.scene;
     scene.DrawView(level.view);
     std::vector<drawSurface_t> surfaces;
-    for (int sort = 0; sort < zanRenderSceneLocal::NUM_SURFACE_LISTS; sort++) {
-        const std::vector<drawSurface_t> &list = scene.SurfaceList(sort);
+    for (int sort = 0; sort < zanSceneSurfaceLists::NUM_SURFACE_LISTS; sort++) {
+        const std::vector<drawSurface_t> &list = scene.Surfaces().List(sort);
         surfaces.insert(surfaces.end(), list.begin(), list.end());
     }
     const GLuint program = BuildProgram();

@@ -63,7 +63,7 @@ class noSkyWorld_c : public zanSceneWorld {
     bool GetSector(int index, sceneSector_t &out) override { return world.GetSector(index, out); }
     bool GetArea(int index, sceneArea_t &out) override {
         const bool found = world.GetArea(index, out);
-        out.flags &= ~(zanRenderSceneLocal::AREA_DRAWSKY | zanRenderSceneLocal::AREA_DRAWSUN);
+        out.flags &= ~(sceneArea_t::AREA_DRAWSKY | sceneArea_t::AREA_DRAWSUN);
         return found;
     }
     int NumBridges(int sector) override { return world.NumBridges(sector); }
@@ -86,14 +86,14 @@ int LiveEffects() {
 // The passes' switches as the console leaves them, restored at the end of the benchmark.
 struct passSwitches_s {
     explicit passSwitches_s(bool on) : previousWorld(zanRender::cSceneWorld), noSky(*zanRender::cSceneWorld) {
-        zanRenderSceneLocal::bHideFx = !on;
+        zanSceneSwitches::bHideFx = !on;
         zanRenderPostProcess::cvarRenderLightScatter.Set(on ? "1" : "0");
         if (!on) {
             zanRender::cSceneWorld = &noSky;
         }
     }
     ~passSwitches_s() {
-        zanRenderSceneLocal::bHideFx = false;
+        zanSceneSwitches::bHideFx = false;
         zanRenderPostProcess::cvarRenderLightScatter.Set("0");
         zanRender::cSceneWorld = previousWorld;
     }

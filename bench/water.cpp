@@ -70,8 +70,8 @@ void BM_DemoPoolWater(benchmark::State &state) {
     PoolView(view);
     zanRender::cScene->InitScene(view);
     PoolView(view);
-    zanRenderSceneLocal::cvarWaterReflection.Set(state.range(0) >= 1 ? "1" : "0");
-    zanRenderSceneLocal::cvarWaterRefraction.Set(state.range(0) >= 2 ? "1" : "0");
+    zanSceneWaterPass::cvarWaterReflection.Set(state.range(0) >= 1 ? "1" : "0");
+    zanSceneWaterPass::cvarWaterRefraction.Set(state.range(0) >= 2 ? "1" : "0");
     // The first frames compile the programs and fill the occlusion queries.
     for (int warm = 0; warm < 5; warm++) {
         zanRender::cScene->DrawView(view);
@@ -83,8 +83,8 @@ void BM_DemoPoolWater(benchmark::State &state) {
     }
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    zanRenderSceneLocal::cvarWaterReflection.Set("0");
-    zanRenderSceneLocal::cvarWaterRefraction.Set("0");
+    zanSceneWaterPass::cvarWaterReflection.Set("0");
+    zanSceneWaterPass::cvarWaterRefraction.Set("0");
     loop.Stop();
     zanGame::cWorld->UnloadMap();
     zanGame::cPlayer = previousPlayer;

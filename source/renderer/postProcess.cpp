@@ -283,9 +283,10 @@ void zanRenderPostProcessLocal::RenderLightScatter() {
         return;
     }
     const auto *scene = static_cast<const zanRenderSceneLocal *>(zanRender::cScene);
-    zanRHIRenderTarget *target = zanRenderSceneLocal::LightScatterTarget();
+    const zanSceneLightScatterPass *scatter = scene != nullptr ? &scene->LightScatter() : nullptr;
+    zanRHIRenderTarget *target = zanSceneLightScatterPass::LightScatterTarget();
     // Without strength or rays the target stays held: the next occluder pass fills it again.
-    if (scene == nullptr || scene->LightScatterStrength() <= 0.0f || target == nullptr ||
+    if (scatter == nullptr || scatter->LightScatterStrength() <= 0.0f || target == nullptr ||
         target->GetColorTexture(0) == nullptr) {
         return;
     }
@@ -298,15 +299,15 @@ void zanRenderPostProcessLocal::RenderLightScatter() {
     state->SetDepth(false);
 
     g_cLightScatterShader->Bind();
-    g_cLightScatterShader->SetUniform("uLightCoordinate",
-                                      zanVec3(scene->SunScreenX(), scene->SunScreenY(), scene->SunScreenZ()));
+    g_cLightScatterShader->SetUniform(
+        "uLightCoordinate", zanVec3(scatter->SunScreenX(), scatter->SunScreenY(), scatter->SunScreenZ()));
     g_cLightScatterShader->SetUniform("uExposure", cvarRenderLightScatterExposure.GetFloat() / 100.0f);
     zanRHITexture *rays = target->GetColorTexture(0);
     state->SetActiveTexture(0);
     state->BindTexture(rays);
 
     const lightScatterFade_t fade =
-        LightScatterFade(scene->SunScreenX(), scene->SunScreenY(), scene->LightScatterStrength());
+        LightScatterFade(scatter->SunScreenX(), scatter->SunScreenY(), scatter->LightScatterStrength());
     const uint8_t a = Byte(fade.alpha);
     state->SetCull(false);
     DrawWindowQuad(zanColor(a, a, a, a));
@@ -314,7 +315,7 @@ void zanRenderPostProcessLocal::RenderLightScatter() {
     state->SetBlendFormula(RSB_SRC_ALPHA, RDB_ONE_MINUS_SRC_ALPHA, RSB_ZERO, RDB_ZERO);
     zanRHI::cShaders->SetDefaultShaders();
     state->UnbindTexture(rays);
-    zanRenderSceneLocal::ReleaseLightScatterTarget();
+    zanSceneLightScatterPass::ReleaseLightScatterTarget();
 }
 
 void zanRenderPostProcessLocal::RenderFXAA() {

@@ -385,8 +385,8 @@ class PostProcessScene : public zanSceneDrawTest {
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        scene.SetFrameTime([] { return 1.0; });
-        world->areas[0].flags = zanRenderSceneLocal::AREA_DRAWSUN;
+        scene.LightScatter().SetFrameTime([] { return 1.0; });
+        world->areas[0].flags = sceneArea_t::AREA_DRAWSUN;
         world->areas[0].skyHeight = -400.0f;
         world->areas[0].drawDistance = 16000.0f;
         world->sunDirection = zanVec3(0.0f, 1.0f, 0.5f);
@@ -398,7 +398,7 @@ class PostProcessScene : public zanSceneDrawTest {
     }
     void TearDown() override {
         zanRenderSceneLocal::bShowCollision = false;
-        zanRenderSceneLocal::ReleaseLightScatterTarget();
+        zanSceneLightScatterPass::ReleaseLightScatterTarget();
         ResetPostProcessCvars();
         zanSceneDrawTest::TearDown();
     }
@@ -445,17 +445,17 @@ TEST_F(PostProcessScene, TheLightScatterCompositeAddsGlowAroundTheSunOnly) {
     // The sun's place and a strength of 1 (a one-second frame), then the frame without rays:
     // the program broken, the composite skips and keeps the target.
     Frame();
-    ASSERT_FLOAT_EQ(1.0f, scene.LightScatterStrength());
+    ASSERT_FLOAT_EQ(1.0f, scene.LightScatter().LightScatterStrength());
     BreakProgram("progs/lightScatter");
     const frame_t without = Frame();
-    EXPECT_NE(nullptr, zanRenderSceneLocal::LightScatterTarget());
+    EXPECT_NE(nullptr, zanSceneLightScatterPass::LightScatterTarget());
     zanRHI::cShaders->ReloadShaders();
     const frame_t with = Frame();
     // The composite lets the target go once it has added it.
-    EXPECT_EQ(nullptr, zanRenderSceneLocal::LightScatterTarget());
+    EXPECT_EQ(nullptr, zanSceneLightScatterPass::LightScatterTarget());
 
-    const float sunX = scene.SunScreenX();
-    const float sunY = scene.SunScreenY();
+    const float sunX = scene.LightScatter().SunScreenX();
+    const float sunY = scene.LightScatter().SunScreenY();
     ASSERT_GT(sunY, 0.05f);
     ASSERT_LT(sunY, 0.5f);
     // The rays are brightest next to the sun (whose own pixels saturate) and fade away from it;
@@ -477,23 +477,23 @@ TEST_F(PostProcessScene, TheLightScatterCompositeAddsGlowAroundTheSunOnly) {
     const frame_t wallWithout = Frame();
     zanRHI::cShaders->ReloadShaders();
     const frame_t wallWith = Frame();
-    EXPECT_EQ(nullptr, zanRenderSceneLocal::LightScatterTarget()) << "the composite ran";
+    EXPECT_EQ(nullptr, zanSceneLightScatterPass::LightScatterTarget()) << "the composite ran";
     EXPECT_EQ(ColorOf(wallWithout), ColorOf(wallWith));
 }
 
 TEST_F(PostProcessScene, WithoutStrengthTheCompositeSkipsAndKeepsTheTarget) {
     zanRenderPostProcess::cvarRenderLightScatter.Set("1");
     // A frame of no length leaves the strength at 0 while the occluder pass fills its target.
-    scene.SetFrameTime([] { return 0.0; });
+    scene.LightScatter().SetFrameTime([] { return 0.0; });
     const frame_t first = Frame();
-    ASSERT_EQ(0.0f, scene.LightScatterStrength());
-    zanRHIRenderTarget *target = zanRenderSceneLocal::LightScatterTarget();
+    ASSERT_EQ(0.0f, scene.LightScatter().LightScatterStrength());
+    zanRHIRenderTarget *target = zanSceneLightScatterPass::LightScatterTarget();
     EXPECT_NE(nullptr, target);
     zanRenderPostProcess::cvarRenderLightScatter.Set("0");
     EXPECT_EQ(ColorOf(Frame()), ColorOf(first));
     zanRenderPostProcess::cvarRenderLightScatter.Set("1");
     Frame();
-    EXPECT_EQ(target, zanRenderSceneLocal::LightScatterTarget());
+    EXPECT_EQ(target, zanSceneLightScatterPass::LightScatterTarget());
 }
 
 } // namespace

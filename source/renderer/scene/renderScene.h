@@ -17,9 +17,10 @@
 //
 // The level comes through zanRender::cSceneWorld (sceneWorld.h), the actors through
 // zanRender::cSceneActors (renderer/sceneActors.h). zanRenderSceneLocal
-// (renderSceneLocal.h, which only the scene and its tests include) is the implementation; the
-// console commands "statscene", "showcollision", "hidedrawmeshes" and the other overlay switches
-// toggle its flags on every run. Main thread only.
+// (renderSceneLocal.h, which only the scene and its tests include) is the implementation, one
+// small class per pass that it calls in the frame's order; the console commands "statscene",
+// "showcollision", "hidedrawmeshes" and the other overlay switches toggle the scene's flags on
+// every run. Main thread only.
 #pragma once
 
 class zanQuat;

@@ -14,7 +14,14 @@
 #include "renderer/renderUtils.h"
 #include "renderer/renderUtilsLocal.h"
 #include "renderer/renderView.h"
-#include "renderer/scene/renderSceneLocal.h"
+#include "renderer/scene/renderScene.h"
+#include "renderer/scene/sceneActorsLocal.h"
+#include "renderer/scene/sceneFrameLocal.h"
+#include "renderer/scene/sceneGridLocal.h"
+#include "renderer/scene/sceneSurfacesLocal.h"
+#include "renderer/scene/sceneTrailsLocal.h"
+#include "renderer/scene/sceneWaterLocal.h"
+#include "renderer/scene/sceneWorld.h"
 #include "renderer/texture.h"
 #include "renderer/vertexBatch.h"
 #include "rhi/rhi.h"
@@ -24,6 +31,8 @@
 
 #include <algorithm>
 
+zanCvar zanSceneActorPass::cvarSimpleShadows("r_simpleactorshadows", CVF_BOOL | CVF_CONFIG, "1",
+                                             "Renders simple character shadows");
 static zanCvar cvarDrawWeapon("g_drawweapon", CVF_BOOL | CVF_CONFIG, "1", "Displays game weapon");
 
 namespace {
@@ -60,8 +69,8 @@ zanMatrix WeaponModelView() {
 
 } // namespace
 
-bool zanRenderSceneLocal::ReflectionShowsActor(const zanBound &worldBound, const zanPlane &reflectPlane,
-                                               const std::vector<drawWaterSurface_t> &water) {
+bool zanSceneActorPass::ReflectionShowsActor(const zanBound &worldBound, const zanPlane &reflectPlane,
+                                             const std::vector<drawWaterSurface_t> &water) {
     if (worldBound.BehindPlane(reflectPlane)) {
         return false;
     }
@@ -75,15 +84,15 @@ bool zanRenderSceneLocal::ReflectionShowsActor(const zanBound &worldBound, const
     return false;
 }
 
-void zanRenderSceneLocal::CollectVisibleObjectSurfaces(const zanRenderView &view) {
+void zanSceneActorPass::CollectVisibleObjectSurfaces(const zanRenderView &view) {
     zanSceneActors *actors = zanRender::cSceneActors;
-    if (bHideActors || actors == nullptr) {
+    if (zanSceneSwitches::bHideActors || actors == nullptr) {
         return;
     }
     const sceneViewer_t viewer = zanRender::cSceneWorld->GetViewer();
-    const float range = fogFar + 1024.0f + viewer.extraDrawDistance;
+    const float range = frame.fogFar + 1024.0f + viewer.extraDrawDistance;
     const float rangeSq = range * range;
-    const bool occlusion = renderPass != 1 && OcclusionOn();
+    const bool occlusion = frame.renderPass != sceneFrame_t::PASS_REFLECTION && grid.OcclusionOn();
     sceneActor_t a;
     for (zanActor *actor = actors->NextActor(nullptr); actor != nullptr; actor = actors->NextActor(actor)) {
         actors->GetActor(actor, a);
@@ -96,7 +105,7 @@ void zanRenderSceneLocal::CollectVisibleObjectSurfaces(const zanRenderView &view
             continue;
         }
         if (a.trails != nullptr) {
-            trailLists.push_back(a.trails);
+            trails.QueueActorTrails(a.trails);
         }
         const zanBound worldBound = a.bound + a.origin;
         if (!a.weapon) {
@@ -105,8 +114,8 @@ void zanRenderSceneLocal::CollectVisibleObjectSurfaces(const zanRenderView &view
             }
             visibleActors.push_back(actor);
             zanRHIOcclusionQuery *query = renderModel->occlusionQuery.Get();
-            if (renderPass == 1) {
-                if (!ReflectionShowsActor(worldBound, reflectPlane, waterSurfaces)) {
+            if (frame.renderPass == sceneFrame_t::PASS_REFLECTION) {
+                if (!ReflectionShowsActor(worldBound, frame.reflectPlane, water.WaterSurfaces())) {
                     continue;
                 }
             } else if (occlusion && query != nullptr && query->PollOcclusionResult(0)) {
@@ -116,7 +125,7 @@ void zanRenderSceneLocal::CollectVisibleObjectSurfaces(const zanRenderView &view
                 query->ClearState();
             }
         }
-        if (!bNoAnimation) {
+        if (!zanSceneSwitches::bNoAnimation) {
             renderModel->Update();
         }
         float fade = 1.0f;
@@ -132,7 +141,7 @@ void zanRenderSceneLocal::CollectVisibleObjectSurfaces(const zanRenderView &view
         const float color[4] = {a.fxColor[0] / 255.0f * strength, a.fxColor[1] / 255.0f * strength,
                                 a.fxColor[2] / 255.0f * strength,
                                 a.fxTrans / 255.0f * (fading ? fade : 1.0f)};
-        std::vector<drawSurface_t> *lists = a.weapon ? weaponSurfaceLists : surfaceLists;
+        std::vector<drawSurface_t> *lists = a.weapon ? surfaces.WeaponLists() : surfaces.Lists();
         const int nodes = renderModel->NumNodes();
         for (int n = 0; n < nodes; n++) {
             const renderNodeState_t &state = renderModel->nodeStates[n];
@@ -155,8 +164,9 @@ void zanRenderSceneLocal::CollectVisibleObjectSurfaces(const zanRenderView &view
                 const int sortClass = material->GetSortClass();
                 if ((material->GetFlags() & zanMaterial::MF_NODRAW) != 0 ||
                     (state.hiddenSurfaces & (1u << (j % 32))) != 0 || sortClass < 0 ||
-                    sortClass >= NUM_SURFACE_LISTS ||
-                    (renderPass == 1 && sortClass == zanMaterial::SORT_WATER)) {
+                    sortClass >= zanSceneSurfaceLists::NUM_SURFACE_LISTS ||
+                    (frame.renderPass == sceneFrame_t::PASS_REFLECTION &&
+                     sortClass == zanMaterial::SORT_WATER)) {
                     continue;
                 }
                 drawSurface_t draw;
@@ -174,12 +184,16 @@ void zanRenderSceneLocal::CollectVisibleObjectSurfaces(const zanRenderView &view
     }
 }
 
-void zanRenderSceneLocal::ProcessActorQueries(const zanRenderView &view) {
+void zanSceneActorPass::Release() {
+    std::vector<zanActor *>().swap(visibleActors);
+}
+
+void zanSceneActorPass::ProcessActorQueries(const zanRenderView &view) {
     zanSceneActors *actors = zanRender::cSceneActors;
-    if (bHideActors || actors == nullptr) {
+    if (zanSceneSwitches::bHideActors || actors == nullptr) {
         return;
     }
-    const float m = cvarGridBoundOcclusionMultiplier.GetFloat();
+    const float m = zanSceneGridPass::cvarGridBoundOcclusionMultiplier.GetFloat();
     const float u = zanRHI::cvarMaxOcclusionUnit.GetFloat();
     sceneActor_t a;
     for (zanActor *actor : visibleActors) {
@@ -189,18 +203,18 @@ void zanRenderSceneLocal::ProcessActorQueries(const zanRenderView &view) {
         if (a.weapon || query == nullptr || !query->Available() || query->Busy()) {
             continue;
         }
-        if (KeepPreviousResult(*query, m * u)) {
+        if (zanSceneGridPass::KeepPreviousResult(*query, m * u)) {
             continue;
         }
         zanBound bound = a.bound + a.origin;
         if (a.enemy) {
             bound.max.z = a.origin.z + std::max(a.height, a.baseHeight);
         }
-        ProcessQuery(view, query, bound + ACTOR_QUERY_GROWTH, -1);
+        grid.ProcessQuery(view, query, bound + ACTOR_QUERY_GROWTH, -1);
     }
 }
 
-void zanRenderSceneLocal::DrawWeapons(const zanRenderView &) {
+void zanSceneActorPass::DrawWeapons(const zanRenderView &) {
     if (zanRender::cSceneWorld->GetViewer().viewingFromCamera || !cvarDrawWeapon.GetBool()) {
         return;
     }
@@ -211,12 +225,12 @@ void zanRenderSceneLocal::DrawWeapons(const zanRenderView &) {
                                          WEAPON_FAR);
     zanRender::cMatrixStack->LoadProjectionMatrix(projection);
     zanRender::cMatrixStack->LoadModelViewMatrix(WeaponModelView());
-    ProcessSurfaceList(weaponSurfaceLists);
+    surfaces.ProcessSurfaceList(surfaces.WeaponLists());
     zanRHI::cState->SetDepthMask(1);
     zanRHI::cState->ClearTextureState();
 }
 
-void zanRenderSceneLocal::DrawSimpleActorShadows(const zanRenderView &view) {
+void zanSceneActorPass::DrawSimpleActorShadows(const zanRenderView &view) {
     zanSceneActors *actors = zanRender::cSceneActors;
     if (!cvarSimpleShadows.GetBool() || actors == nullptr) {
         return;

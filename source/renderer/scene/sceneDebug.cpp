@@ -7,7 +7,10 @@
 #include "renderer/renderUtils.h"
 #include "renderer/renderUtilsLocal.h"
 #include "renderer/renderView.h"
-#include "renderer/scene/renderSceneLocal.h"
+#include "renderer/scene/renderScene.h"
+#include "renderer/scene/sceneDebugLocal.h"
+#include "renderer/scene/sceneFrameLocal.h"
+#include "renderer/scene/sceneGridLocal.h"
 #include "renderer/scene/sceneWorld.h"
 #include "renderer/sceneActors.h"
 #include "renderer/vertexBatch.h"
@@ -31,19 +34,19 @@ template <bool &flag> void FCmd_Toggle() {
     }
 }
 
-zanCommandItem Cmd_statscene("statscene", FCmd_Toggle<zanRenderSceneLocal::bPrintStats>);
-zanCommandItem Cmd_showcollision("showcollision", FCmd_Toggle<zanRenderSceneLocal::bShowCollision>);
-zanCommandItem Cmd_showbounds("showbounds", FCmd_Toggle<zanRenderSceneLocal::bShowBounds>);
-zanCommandItem Cmd_showstaticbounds("showstaticbounds", FCmd_Toggle<zanRenderSceneLocal::bShowStaticBounds>);
-zanCommandItem Cmd_showorigins("showorigins", FCmd_Toggle<zanRenderSceneLocal::bShowOrigins>);
-zanCommandItem Cmd_hidedrawmeshes("hidedrawmeshes", FCmd_Toggle<zanRenderSceneLocal::bHideMeshes>);
-zanCommandItem Cmd_hidedrawactors("hidedrawactors", FCmd_Toggle<zanRenderSceneLocal::bHideActors>);
-zanCommandItem Cmd_hidedrawfx("hidedrawfx", FCmd_Toggle<zanRenderSceneLocal::bHideFx>);
-zanCommandItem Cmd_disableanimation("disableanimation", FCmd_Toggle<zanRenderSceneLocal::bNoAnimation>);
-zanCommandItem Cmd_showgridbounds("showgridbounds", FCmd_Toggle<zanRenderSceneLocal::bShowGridBounds>);
-zanCommandItem Cmd_showobjectradius("showobjectradius", FCmd_Toggle<zanRenderSceneLocal::bShowRadius>);
+zanCommandItem Cmd_statscene("statscene", FCmd_Toggle<zanSceneSwitches::bPrintStats>);
+zanCommandItem Cmd_showcollision("showcollision", FCmd_Toggle<zanRenderScene::bShowCollision>);
+zanCommandItem Cmd_showbounds("showbounds", FCmd_Toggle<zanSceneSwitches::bShowBounds>);
+zanCommandItem Cmd_showstaticbounds("showstaticbounds", FCmd_Toggle<zanSceneSwitches::bShowStaticBounds>);
+zanCommandItem Cmd_showorigins("showorigins", FCmd_Toggle<zanSceneSwitches::bShowOrigins>);
+zanCommandItem Cmd_hidedrawmeshes("hidedrawmeshes", FCmd_Toggle<zanSceneSwitches::bHideMeshes>);
+zanCommandItem Cmd_hidedrawactors("hidedrawactors", FCmd_Toggle<zanSceneSwitches::bHideActors>);
+zanCommandItem Cmd_hidedrawfx("hidedrawfx", FCmd_Toggle<zanSceneSwitches::bHideFx>);
+zanCommandItem Cmd_disableanimation("disableanimation", FCmd_Toggle<zanSceneSwitches::bNoAnimation>);
+zanCommandItem Cmd_showgridbounds("showgridbounds", FCmd_Toggle<zanSceneSwitches::bShowGridBounds>);
+zanCommandItem Cmd_showobjectradius("showobjectradius", FCmd_Toggle<zanSceneSwitches::bShowRadius>);
 zanCommandItem Cmd_showlinkedareanodes("showlinkedareanodes",
-                                       FCmd_Toggle<zanRenderSceneLocal::bShowLinkedAreaNodes>);
+                                       FCmd_Toggle<zanSceneSwitches::bShowLinkedAreaNodes>);
 
 void LoadViewMatrices(const zanRenderView &view) {
     zanRender::cMatrixStack->LoadProjectionMatrix(view.projection);
@@ -168,8 +171,19 @@ zanColor SceneCollisionColor(int index, const sceneSector_t &s, uint32_t areaFla
     return zanColor(255, 128, 128, 255);
 }
 
-void zanRenderSceneLocal::DrawCollision(const zanRenderView &view) const {
-    if (!bShowCollision) {
+void zanSceneDebugPass::DrawOverlays(const zanRenderView &view) {
+    DrawCollision(view);
+    DrawOrigins(view);
+    DrawBounds(view);
+    DrawStaticBounds(view);
+    DrawGridBounds(view);
+    DrawObjectRadius(view);
+    DrawLinkedAreaNodes(view);
+    PrintStats();
+}
+
+void zanSceneDebugPass::DrawCollision(const zanRenderView &view) {
+    if (!zanRenderScene::bShowCollision) {
         return;
     }
     zanSceneWorld *world = zanRender::cSceneWorld;
@@ -264,22 +278,22 @@ void zanRenderSceneLocal::DrawCollision(const zanRenderView &view) const {
     state->SetDepthMask(1);
 }
 
-void zanRenderSceneLocal::DrawStaticBounds(const zanRenderView &view) const {
-    if (!bShowStaticBounds) {
+void zanSceneDebugPass::DrawStaticBounds(const zanRenderView &view) const {
+    if (!zanSceneSwitches::bShowStaticBounds) {
         return;
     }
     zanSceneWorld *world = zanRender::cSceneWorld;
     BeginLineOverlay(view);
-    VisitVisibleMeshes(cellQueries, [&](int cell, int m, const sceneMesh_t &mesh) {
-        if (viewSector < 0 || viewHeight >= MESH_VISIBILITY_HEIGHT ||
-            world->CheckMeshVisibility(viewSector, cell, m)) {
+    VisitVisibleMeshes(grid.CellQueries(), [&](int cell, int m, const sceneMesh_t &mesh) {
+        if (frame.viewSector < 0 || frame.viewHeight >= zanSceneGridPass::MESH_VISIBILITY_HEIGHT ||
+            world->CheckMeshVisibility(frame.viewSector, cell, m)) {
             zanRenderUtils::DrawBoundingBox(*mesh.bounds, zanColor(192, 192, 0, 255));
         }
     });
 }
 
-void zanRenderSceneLocal::DrawOrigins(const zanRenderView &view) const {
-    if (!bShowOrigins) {
+void zanSceneDebugPass::DrawOrigins(const zanRenderView &view) const {
+    if (!zanSceneSwitches::bShowOrigins) {
         return;
     }
     BeginLineOverlay(view);
@@ -290,8 +304,8 @@ void zanRenderSceneLocal::DrawOrigins(const zanRenderView &view) const {
     });
 }
 
-void zanRenderSceneLocal::DrawBounds(const zanRenderView &view) const {
-    if (!bShowBounds) {
+void zanSceneDebugPass::DrawBounds(const zanRenderView &view) const {
+    if (!zanSceneSwitches::bShowBounds) {
         return;
     }
     BeginLineOverlay(view);
@@ -311,23 +325,23 @@ void zanRenderSceneLocal::DrawBounds(const zanRenderView &view) const {
     });
 }
 
-void zanRenderSceneLocal::DrawGridBounds(const zanRenderView &view) const {
-    if (!bShowGridBounds) {
+void zanSceneDebugPass::DrawGridBounds(const zanRenderView &view) const {
+    if (!zanSceneSwitches::bShowGridBounds) {
         return;
     }
     zanSceneWorld *world = zanRender::cSceneWorld;
     BeginLineOverlay(view);
-    VisitVisibleCells(cellQueries, [&](int cell, int) {
+    VisitVisibleCells(grid.CellQueries(), [&](int cell, int) {
         zanRenderUtils::DrawBoundingBox(world->CellBounds(cell), zanColor(255, 128, 0, 255));
     });
 }
 
-void zanRenderSceneLocal::DrawObjectRadius(const zanRenderView &view) const {
-    if (!bShowRadius) {
+void zanSceneDebugPass::DrawObjectRadius(const zanRenderView &view) const {
+    if (!zanSceneSwitches::bShowRadius) {
         return;
     }
     BeginLineOverlay(view);
-    VisitVisibleMeshes(cellQueries, [&](int, int, const sceneMesh_t &mesh) {
+    VisitVisibleMeshes(grid.CellQueries(), [&](int, int, const sceneMesh_t &mesh) {
         if ((mesh.flags & 0x1) != 0 && Near(view, mesh.origin)) {
             zanRenderUtils::DrawRadius(mesh.origin.x, mesh.origin.y, mesh.origin.z, mesh.radius, mesh.height,
                                        zanColor(255, 128, 128, 255));
@@ -347,8 +361,8 @@ void zanRenderSceneLocal::DrawObjectRadius(const zanRenderView &view) const {
     });
 }
 
-void zanRenderSceneLocal::DrawLinkedAreaNodes(const zanRenderView &view) const {
-    if (!bShowLinkedAreaNodes) {
+void zanSceneDebugPass::DrawLinkedAreaNodes(const zanRenderView &view) const {
+    if (!zanSceneSwitches::bShowLinkedAreaNodes) {
         return;
     }
     LoadViewMatrices(view);
@@ -372,20 +386,22 @@ void zanRenderSceneLocal::DrawLinkedAreaNodes(const zanRenderView &view) const {
     state->SetDepthRange(0.0f, 1.0f);
 }
 
-void zanRenderSceneLocal::PrintStats() const {
-    if (!bPrintStats) {
+void zanSceneDebugPass::PrintStats() const {
+    if (!zanSceneSwitches::bPrintStats) {
         return;
     }
-    zanRenderUtils::PrintStatsText("Visible Cells", "%i", static_cast<int>(visibleCells));
-    zanRenderUtils::PrintStatsText("Visible Meshes", "%i", static_cast<int>(visibleMeshes));
+    zanRenderUtils::PrintStatsText("Visible Cells", "%i", static_cast<int>(grid.VisibleCells()));
+    zanRenderUtils::PrintStatsText("Visible Meshes", "%i", static_cast<int>(grid.VisibleMeshes()));
     zanRenderUtils::AddDebugLineSpacing();
     zanRenderUtils::PrintStatsText("Allocated Models", "%i",
                                    static_cast<int>(zanRender::cModels->GetNumAllocatedModels()));
     zanRenderUtils::AddDebugLineSpacing();
-    const double meshMs =
-        zan::cTimer != nullptr ? zan::cTimer->MeasurePerformance(static_cast<uint64_t>(drawMeshTime)) : 0.0;
-    const double fxMs =
-        zan::cTimer != nullptr ? zan::cTimer->MeasurePerformance(static_cast<uint64_t>(drawFxTime)) : 0.0;
+    const double meshMs = zan::cTimer != nullptr
+                              ? zan::cTimer->MeasurePerformance(static_cast<uint64_t>(frame.drawMeshTime))
+                              : 0.0;
+    const double fxMs = zan::cTimer != nullptr
+                            ? zan::cTimer->MeasurePerformance(static_cast<uint64_t>(frame.drawFxTime))
+                            : 0.0;
     zanRenderUtils::PrintStatsText("Draw Mesh Time", "%fms", meshMs);
     zanRenderUtils::PrintStatsText("Draw Fx Time", "%fms", fxMs);
     zanRenderUtils::AddDebugLineSpacing();

@@ -7,16 +7,27 @@
 #include "renderer/renderUtils.h"
 #include "renderer/renderUtilsLocal.h"
 #include "renderer/renderView.h"
-#include "renderer/scene/renderSceneLocal.h"
+#include "renderer/scene/renderScene.h"
+#include "renderer/scene/sceneFrameLocal.h"
+#include "renderer/scene/sceneGridLocal.h"
+#include "renderer/scene/sceneSurfacesLocal.h"
 #include "renderer/scene/sceneWorld.h"
 #include "renderer/vertexBatch.h"
 #include "rhi/rhi.h"
+#include "rhi/rhiContext.h"
 #include "rhi/rhiQuery.h"
 #include "rhi/rhiShader.h"
 #include "rhi/rhiState.h"
 
 #include <cmath>
 #include <vector>
+
+// The re-issue threshold's unit is the render layer's r_maxocclusionunit: one variable, so the
+// console and the configuration change the value every reader uses.
+zanCvar zanSceneGridPass::cvarUseOcclusionQuery("r_useocclusionquery", CVF_BOOL | CVF_CONFIG, "1", "TODO");
+zanCvar zanSceneGridPass::cvarGridBoundOcclusionMultiplier(
+    "r_gridboundocclusionmultiplier", CVF_FLOAT | CVF_CONFIG, "10.0", 1.0f, 10.0f,
+    "Multiplies the threshold to re-issue an occlusion query for grid bounds");
 
 namespace {
 
@@ -41,15 +52,15 @@ template <class F> void Sweep(int start, int count, bool ascending, const F &vis
 
 } // namespace
 
-void zanRenderSceneLocal::ProcessGridCells(const zanRenderView &view,
-                                           const std::function<void(int, int)> &visit) {
+void zanSceneGridPass::ProcessGridCells(const zanRenderView &view,
+                                        const std::function<void(int, int)> &visit) {
     zanSceneWorld *world = zanRender::cSceneWorld;
     const int columns = world->GridColumns();
     const int rows = world->GridRows();
     int c0 = 0;
     int r0 = 0;
     world->GetCellPosFromOrigin(view.origin, c0, r0);
-    if (bShowCollision || columns <= 0 || rows <= 0) {
+    if (zanRenderScene::bShowCollision || columns <= 0 || rows <= 0) {
         return;
     }
     const float nx = view.planes[zanRenderView::PLANE_NEAR].a;
@@ -120,7 +131,7 @@ void zanSceneCellBoxes::Draw(int cell) const {
                                         static_cast<uint32_t>(cell) * 36);
 }
 
-bool zanRenderSceneLocal::ProcessGridCellMeshes(const zanRenderView &view, int column, int row) {
+bool zanSceneGridPass::ProcessGridCellMeshes(const zanRenderView &view, int column, int row) {
     zanSceneWorld *world = zanRender::cSceneWorld;
     const int index = CellIndex(column, row);
     if (index < 0 || static_cast<size_t>(index) >= cellQueries.size()) {
@@ -129,7 +140,7 @@ bool zanRenderSceneLocal::ProcessGridCellMeshes(const zanRenderView &view, int c
     gridCellQuery_t &entry = cellQueries[static_cast<size_t>(index)];
     zanBound bound = world->CellBounds(index);
     if (!view.TestBoundingBox(bound)) {
-        if (renderPass == 0) {
+        if (frame.renderPass == sceneFrame_t::PASS_MAIN) {
             if (entry.query.Get() != nullptr) {
                 entry.query->ClearState();
             }
@@ -137,15 +148,16 @@ bool zanRenderSceneLocal::ProcessGridCellMeshes(const zanRenderView &view, int c
         }
         return false;
     }
-    if (renderPass == 0) {
+    if (frame.renderPass == sceneFrame_t::PASS_MAIN) {
         frustumCells.push_back(index);
     }
     const int columns = world->GridColumns();
     const int rows = world->GridRows();
-    const int ownColumn = viewColumn < 0 ? 0 : (viewColumn >= columns ? columns - 1 : viewColumn);
-    const int ownRow = viewRow < 0 ? 0 : (viewRow >= rows ? rows - 1 : viewRow);
-    if (index != CellIndex(ownColumn, ownRow) && renderPass == 0 && OcclusionOn() &&
-        entry.query.Get() != nullptr && entry.query->PollOcclusionResult(0)) {
+    const int ownColumn =
+        frame.viewColumn < 0 ? 0 : (frame.viewColumn >= columns ? columns - 1 : frame.viewColumn);
+    const int ownRow = frame.viewRow < 0 ? 0 : (frame.viewRow >= rows ? rows - 1 : frame.viewRow);
+    if (index != CellIndex(ownColumn, ownRow) && frame.renderPass == sceneFrame_t::PASS_MAIN &&
+        OcclusionOn() && entry.query.Get() != nullptr && entry.query->PollOcclusionResult(0)) {
         if (!SceneBoundContains(bound + 32.0f, view.origin)) {
             entry.occluded = true;
             return false;
@@ -162,26 +174,27 @@ bool zanRenderSceneLocal::ProcessGridCellMeshes(const zanRenderView &view, int c
     const sceneViewer_t viewer = world->GetViewer();
     sceneSector_t sector;
     const bool useVisibility =
-        viewSector >= 0 && world->GetSector(viewSector, sector) && !sector.noMeshVisibility;
+        frame.viewSector >= 0 && world->GetSector(frame.viewSector, sector) && !sector.noMeshVisibility;
     for (int m = 0; m < count; m++) {
         sceneMesh_t mesh;
         if (!world->GetCellMesh(index, m, mesh)) {
             continue;
         }
-        if ((mesh.drawMask & static_cast<uint32_t>(meshMask)) == 0) {
+        if ((mesh.drawMask & static_cast<uint32_t>(frame.meshMask)) == 0) {
             continue;
         }
         if ((mesh.flags & 0x4) != 0 && viewer.viewingFromCamera && !viewer.cameraShowsHidden) {
             continue;
         }
-        if (useVisibility && viewHeight < MESH_VISIBILITY_HEIGHT &&
-            !world->CheckMeshVisibility(viewSector, index, m)) {
+        if (useVisibility && frame.viewHeight < MESH_VISIBILITY_HEIGHT &&
+            !world->CheckMeshVisibility(frame.viewSector, index, m)) {
             continue;
         }
         if (mesh.model == nullptr || !view.TestBoundingBox(*mesh.bounds)) {
             continue;
         }
-        if (renderPass == 1 && mesh.bounds->BehindPlane(reflectPlane)) {
+        if (frame.renderPass == sceneFrame_t::PASS_REFLECTION &&
+            mesh.bounds->BehindPlane(frame.reflectPlane)) {
             continue;
         }
         visibleMeshes++;
@@ -203,8 +216,8 @@ bool zanRenderSceneLocal::ProcessGridCellMeshes(const zanRenderView &view, int c
                 continue;
             }
             const int sortClass = material->GetSortClass();
-            if (sortClass < 0 || sortClass >= NUM_SURFACE_LISTS ||
-                (renderPass == 1 && sortClass == zanMaterial::SORT_WATER)) {
+            if (sortClass < 0 || sortClass >= zanSceneSurfaceLists::NUM_SURFACE_LISTS ||
+                (frame.renderPass == sceneFrame_t::PASS_REFLECTION && sortClass == zanMaterial::SORT_WATER)) {
                 continue;
             }
             drawSurface_t draw;
@@ -214,18 +227,58 @@ bool zanRenderSceneLocal::ProcessGridCellMeshes(const zanRenderView &view, int c
             draw.textureIndex = mesh.textureNumber - 1;
             draw.view = &view;
             draw.bound = *mesh.bounds;
-            surfaceLists[sortClass].push_back(draw);
+            drawLists.Lists()[sortClass].push_back(draw);
         }
     }
     return true;
 }
 
-void zanRenderSceneLocal::CollectVisibleStaticMeshSurfaces(const zanRenderView &view) {
-    ProcessGridCells(view, [&](int column, int row) { ProcessGridCellMeshes(view, column, row); });
+void zanSceneGridPass::BeginFrame() {
+    visibleCells = 0;
+    visibleMeshes = 0;
 }
 
-bool zanRenderSceneLocal::ProcessQuery(const zanRenderView &view, zanRHIOcclusionQuery *query,
-                                       const zanBound &bound, int cell) {
+void zanSceneGridPass::Init(zanSceneWorld &world) {
+    const int cells = world.GridColumns() * world.GridRows();
+    cellQueries.resize(static_cast<size_t>(cells > 0 ? cells : 0));
+    for (int i = 0; i < cells; i++) {
+        cellQueries[static_cast<size_t>(i)].cell = i;
+        cellQueries[static_cast<size_t>(i)].occluded = false;
+        if (zanRHI::cState != nullptr) {
+            cellQueries[static_cast<size_t>(i)].query = zanRHI::cState->AllocateOcclusionQuery();
+        }
+    }
+    cellBoxes.Build(world);
+}
+
+void zanSceneGridPass::Release() {
+    for (gridCellQuery_t &entry : cellQueries) {
+        entry.query.Release();
+    }
+    std::vector<gridCellQuery_t>().swap(cellQueries);
+    cellBoxes.Release();
+}
+
+int zanSceneGridPass::CellIndex(int column, int row) const {
+    return row * zanRender::cSceneWorld->GridColumns() + column;
+}
+
+bool zanSceneGridPass::OcclusionOn() const {
+    return cvarUseOcclusionQuery.GetBool() && zanRHI::cCtx != nullptr && zanRHI::cCtx->HasOcclusionQueries();
+}
+
+void zanSceneGridPass::CollectVisibleStaticMeshSurfaces(const zanRenderView &view) {
+    frustumCells.clear();
+    cellsWalked = false;
+    if (zanSceneSwitches::bHideMeshes) {
+        return;
+    }
+    ProcessGridCells(view, [&](int column, int row) { ProcessGridCellMeshes(view, column, row); });
+    cellsWalked = frame.renderPass == sceneFrame_t::PASS_MAIN;
+}
+
+bool zanSceneGridPass::ProcessQuery(const zanRenderView &view, zanRHIOcclusionQuery *query,
+                                    const zanBound &bound, int cell) {
     if (query == nullptr) {
         return false;
     }
@@ -253,7 +306,7 @@ bool zanRenderSceneLocal::ProcessQuery(const zanRenderView &view, zanRHIOcclusio
     return true;
 }
 
-bool zanRenderSceneLocal::KeepPreviousResult(const zanRHIOcclusionQuery &query, float t) {
+bool zanSceneGridPass::KeepPreviousResult(const zanRHIOcclusionQuery &query, float t) {
     if (t <= 0.0f) {
         return false;
     }
@@ -263,7 +316,7 @@ bool zanRenderSceneLocal::KeepPreviousResult(const zanRHIOcclusionQuery &query, 
     return r >= t;
 }
 
-bool zanRenderSceneLocal::ProcessGridCellOcclusion(const zanRenderView &view, int column, int row) {
+bool zanSceneGridPass::ProcessGridCellOcclusion(const zanRenderView &view, int column, int row) {
     const int index = CellIndex(column, row);
     if (index < 0 || static_cast<size_t>(index) >= cellQueries.size()) {
         return false;
@@ -280,10 +333,7 @@ bool zanRenderSceneLocal::ProcessGridCellOcclusion(const zanRenderView &view, in
     return false;
 }
 
-void zanRenderSceneLocal::DoOcclusionTest(const zanRenderView &view) {
-    if (!OcclusionOn()) {
-        return;
-    }
+void zanSceneGridPass::BeginOcclusionTest(const zanRenderView &view) {
     zanRHIState *state = zanRHI::cState;
     zanRHI::cShaders->SetDefaultShaders();
     state->SetColorMask(0);
@@ -305,7 +355,61 @@ void zanRenderSceneLocal::DoOcclusionTest(const zanRenderView &view) {
     } else {
         ProcessGridCells(view, [&](int column, int row) { ProcessGridCellOcclusion(view, column, row); });
     }
-    ProcessActorQueries(view);
-    state->SetColorMask(1);
-    state->SetDepthMask(1);
+}
+
+void zanSceneGridPass::EndOcclusionTest() {
+    zanRHI::cState->SetColorMask(1);
+    zanRHI::cState->SetDepthMask(1);
+}
+
+bool zanSceneGridPass::BoxCellVisible(const zanBound &box) const {
+    zanSceneWorld *world = zanRender::cSceneWorld;
+    const int columns = world->GridColumns();
+    const int rows = world->GridRows();
+    if (columns <= 0 || rows <= 0 || cellQueries.size() < static_cast<size_t>(columns * rows)) {
+        return true;
+    }
+    int column = 0;
+    int row = 0;
+    world->GetCellPosFromOrigin((box.min + box.max) * 0.5f, column, row);
+    if (column == frame.viewColumn && row == frame.viewRow) {
+        return true;
+    }
+    const auto occluded = [&](int c, int r) {
+        return cellQueries[static_cast<size_t>(CellIndex(c, r))].occluded;
+    };
+    const zanBound own = world->CellBounds(CellIndex(column, row));
+    if (box.min.x >= own.min.x && box.max.x <= own.max.x && box.min.y >= own.min.y &&
+        box.max.y <= own.max.y) {
+        return !occluded(column, row);
+    }
+    const auto overlaps = [&](int c, int r) {
+        const zanBound cell = world->CellBounds(CellIndex(c, r));
+        return box.min.x <= cell.max.x && box.max.x >= cell.min.x && box.min.y <= cell.max.y &&
+               box.max.y >= cell.min.y;
+    };
+    // The cells from (column, row) up and right, then from (column - 1, row - 1) down and left; a
+    // row ends at its first cell the box misses, the quadrant at a row whose first cell it misses.
+    bool met = false;
+    const auto walk = [&](int firstRow, int firstColumn, int step) {
+        for (int r = firstRow; r >= 0 && r < rows; r += step) {
+            for (int c = firstColumn; c >= 0 && c < columns; c += step) {
+                if (!overlaps(c, r)) {
+                    if (c == firstColumn) {
+                        return false;
+                    }
+                    break;
+                }
+                met = true;
+                if (!occluded(c, r)) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    if (walk(row, column, 1) || walk(row - 1, column - 1, -1)) {
+        return true;
+    }
+    return !met;
 }

@@ -13,7 +13,11 @@
 #include "renderer/renderUtils.h"
 #include "renderer/renderUtilsLocal.h"
 #include "renderer/renderView.h"
-#include "renderer/scene/renderSceneLocal.h"
+#include "renderer/scene/sceneFrameLocal.h"
+#include "renderer/scene/sceneLightScatterLocal.h"
+#include "renderer/scene/sceneSkyLocal.h"
+#include "renderer/scene/sceneSurfacesLocal.h"
+#include "renderer/scene/sceneWorld.h"
 #include "rhi/rhi.h"
 #include "rhi/rhiRenderTarget.h"
 #include "rhi/rhiShader.h"
@@ -53,17 +57,17 @@ zanGlobalRenderResource<zanLightScatterTargetHolder> g_pLightScatterTarget;
 
 } // namespace
 
-zanRHIRenderTarget *zanRenderSceneLocal::LightScatterTarget() {
+zanRHIRenderTarget *zanSceneLightScatterPass::LightScatterTarget() {
     return g_pLightScatterTarget.target.Get();
 }
 
-void zanRenderSceneLocal::ReleaseLightScatterTarget() {
+void zanSceneLightScatterPass::ReleaseLightScatterTarget() {
     g_pLightScatterTarget.target.Release();
 }
 
-void zanRenderSceneLocal::BeginLightScatterPass(zanRenderView &view) {
-    if (viewSector < 0) {
-        return;
+bool zanSceneLightScatterPass::BeginOccluders(const zanRenderView &view) {
+    if (frame.viewSector < 0) {
+        return false;
     }
     // The step and the strength stay within 0..1: a frame of a quarter second or more (ordinary
     // on a software renderer) would otherwise overshoot the target, and past half a second the
@@ -72,24 +76,24 @@ void zanRenderSceneLocal::BeginLightScatterPass(zanRenderView &view) {
         frameTime ? frameTime() : (zan::cSession != nullptr ? zan::cSession->GetDeltaTime() : 0.0);
     const float f = std::clamp(static_cast<float>(seconds) * 4.0f, 0.0f, 1.0f);
     float &s = lightScatterStrength;
-    if (!ViewAreaHas(AREA_DRAWSUN)) {
+    if (!frame.ViewAreaHas(sceneArea_t::AREA_DRAWSUN)) {
         s = std::clamp(s + (0.0f - s) * f, 0.0f, 1.0f);
         if (s <= STRENGTH_CUT) {
             s = 0.0f;
         }
-        return;
+        return false;
     }
-    if (SunProgram() == nullptr || !zanRenderPostProcess::cvarRenderLightScatter.GetBool()) {
-        return;
+    if (zanSceneSkyPass::SunProgram() == nullptr || !zanRenderPostProcess::cvarRenderLightScatter.GetBool()) {
+        return false;
     }
-    const zanVec3 sun = GetSunOrigin(view);
+    const zanVec3 sun = sky.GetSunOrigin(view);
     if (view.TestSphere(sun, SUN_VISIBLE_RADIUS)) {
         s = std::clamp(s + (1.0f - s) * f, 0.0f, 1.0f);
     } else {
         s = std::clamp(s + (0.0f - s) * f, 0.0f, 1.0f);
         if (s <= STRENGTH_CUT) {
             s = 0.0f;
-            return;
+            return false;
         }
     }
     const float width = zanRenderUtilsLocal::WindowWidth();
@@ -101,7 +105,7 @@ void zanRenderSceneLocal::BeginLightScatterPass(zanRenderView &view) {
 
     zanRHIState *state = zanRHI::cState;
     state->UnBindRenderTarget();
-    zanRHITexture *depth = SceneDepthTexture();
+    zanRHITexture *depth = zanSceneSurfaceLists::SceneDepthTexture();
     if (depth != nullptr && depth->Get2DTexture() != nullptr) {
         depth->Get2DTexture()->CopyRenderTarget(nullptr, 0, 0, 0);
     }
@@ -118,35 +122,41 @@ void zanRenderSceneLocal::BeginLightScatterPass(zanRenderView &view) {
     }
     // A window the RHI cannot make a target for (none open yet) has nothing to occlude.
     if (target.Get() == nullptr) {
-        return;
+        return false;
     }
-    zanRenderUtils::BindAndPrepareRenderTarget(target.Get(), fogColor[0], fogColor[1], fogColor[2], 1.0f, 7);
+    zanRenderUtils::BindAndPrepareRenderTarget(target.Get(), frame.fogColor[0], frame.fogColor[1],
+                                               frame.fogColor[2], 1.0f, 7);
     state->SetScissorRectState(false);
-    renderPass = 2;
+    frame.renderPass = sceneFrame_t::PASS_OCCLUDERS;
 
     zanMatrix projection;
     projection.SetViewProjectionInfinite(height > 0.0f ? width / height : 1.0f, view.fov, 0.1f, -1.0f);
     zanRender::cMatrixStack->LoadMatrix(zanMatrixStack::PROJECTION, projection);
     state->SetDepth(false);
-    DrawSun(view);
+    return true;
+}
 
+void zanSceneLightScatterPass::DrawSceneOccluders() {
     // The scene's depth marks what is not sky, the white texture the weapon's own surfaces:
     // "progs/black" turns both into black over the glow.
     zanRHIShader *black = g_cBlackShader.Get();
     if (black != nullptr) {
         black->Bind();
     }
+    zanRHIState *state = zanRHI::cState;
     state->SetActiveTexture(0);
-    state->BindTexture(depth);
+    state->BindTexture(zanSceneSurfaceLists::SceneDepthTexture());
     zanRenderUtils::DrawScreenQuad(zanColor::white);
     zanRenderUtilsLocal::BindWhiteTexture();
-    DrawWeapons(view);
+}
 
+void zanSceneLightScatterPass::EndOccluders() {
+    zanRHIState *state = zanRHI::cState;
     state->UnBindRenderTarget();
     state->SetDepthMask(1);
     state->SetColorMask(1);
     state->ResetViewPort();
     state->ClearScissorRect();
     zanRHI::cShaders->SetDefaultShaders();
-    renderPass = 0;
+    frame.renderPass = sceneFrame_t::PASS_MAIN;
 }

@@ -1,13 +1,18 @@
+// The sun's direction and colours the materials read, set before each drawing of the scene.
 #include "math/zmath.h"
 #include "renderer/material.h"
 #include "renderer/renderView.h"
-#include "renderer/scene/renderSceneLocal.h"
+#include "renderer/scene/sceneFrameLocal.h"
+#include "renderer/scene/sceneLightingLocal.h"
 #include "renderer/scene/sceneWorld.h"
 #include "renderer/sceneFx.h"
 #include "rhi/rhi.h"
 #include "rhi/rhiState.h"
 
 #include <cmath>
+
+zanCvar zanSceneLightingPass::cvarTestSpiritColors("r_testspiritcolors", CVF_BOOL, "0",
+                                                   "Activates spirit mode lighting");
 
 namespace {
 
@@ -70,7 +75,7 @@ void BendTowardsGlare(const zanRenderView &view, const sceneGlare_t &glare) {
 
 } // namespace
 
-void zanRenderSceneLocal::SetupDirectionalLight(const zanRenderView &view) {
+void zanSceneLightingPass::SetupDirectionalLight(const zanRenderView &view) {
     zanSceneWorld *world = zanRender::cSceneWorld;
     zanVec3 direction;
     zanVec4 light;
@@ -88,7 +93,7 @@ void zanRenderSceneLocal::SetupDirectionalLight(const zanRenderView &view) {
     const sceneViewer_t viewer = world->GetViewer();
     const bool disco = (viewer.gameFlags & GAME_FLAG_DISCO) != 0;
     if (viewer.spiritualTime > 0.0f || disco || cvarTestSpiritColors.GetBool()) {
-        UpdateSpiritMode(disco, static_cast<float>(clock()));
+        UpdateSpiritMode(disco, static_cast<float>(frame.clock()));
     }
     sceneGlare_t glare;
     if (zanRender::cSceneFx != nullptr && zanRender::cSceneFx->GetGlare(glare)) {

@@ -11,7 +11,11 @@
 #include "renderer/matrixStack.h"
 #include "renderer/renderUtilsLocal.h"
 #include "renderer/renderView.h"
-#include "renderer/scene/renderSceneLocal.h"
+#include "renderer/scene/sceneFrameLocal.h"
+#include "renderer/scene/sceneGridLocal.h"
+#include "renderer/scene/sceneParticlesLocal.h"
+#include "renderer/scene/sceneTrailsLocal.h"
+#include "renderer/scene/sceneWorld.h"
 #include "renderer/sprite.h"
 #include "renderer/texture.h"
 #include "renderer/vertexBatch.h"
@@ -122,7 +126,7 @@ zanMatrix FrameScale(float width, float height) {
 
 } // namespace
 
-void zanRenderSceneLocal::AddParticleQuad(const zanMatrix &corners, const particleInstance_t &particle) {
+void zanSceneParticlePass::AddParticleQuad(const zanMatrix &corners, const particleInstance_t &particle) {
     zanBatchedVertices *batch = zanRender::cVertexBatch;
     const bool mirrored = particle.mirrorWidth;
     const quadCorner_t *quad = mirrored ? MIRRORED_QUAD : PLAIN_QUAD;
@@ -144,8 +148,8 @@ void zanRenderSceneLocal::AddParticleQuad(const zanMatrix &corners, const partic
     }
 }
 
-zanMatrix zanRenderSceneLocal::GetParticleMatrix(const sceneFx_t &fx, const zanVec3 &position,
-                                                 float frameHeight, const zanRenderView &view) {
+zanMatrix zanSceneParticlePass::GetParticleMatrix(const sceneFx_t &fx, const zanVec3 &position,
+                                                  float frameHeight, const zanRenderView &view) {
     zanMatrix local;
     local.RotateY(-fx.angle);
     if (fx.rotationPivotX != 0.0f || fx.rotationPivotY != 0.0f) {
@@ -197,74 +201,22 @@ zanMatrix zanRenderSceneLocal::GetParticleMatrix(const sceneFx_t &fx, const zanV
     return m;
 }
 
-bool zanRenderSceneLocal::ParticleCellVisible(const zanBound &box) {
-    zanSceneWorld *world = zanRender::cSceneWorld;
-    const int columns = world->GridColumns();
-    const int rows = world->GridRows();
-    if (columns <= 0 || rows <= 0 || cellQueries.size() < static_cast<size_t>(columns * rows)) {
-        return true;
-    }
-    int column = 0;
-    int row = 0;
-    world->GetCellPosFromOrigin((box.min + box.max) * 0.5f, column, row);
-    if (column == viewColumn && row == viewRow) {
-        return true;
-    }
-    const auto occluded = [&](int c, int r) {
-        return cellQueries[static_cast<size_t>(CellIndex(c, r))].occluded;
-    };
-    const zanBound own = world->CellBounds(CellIndex(column, row));
-    if (box.min.x >= own.min.x && box.max.x <= own.max.x && box.min.y >= own.min.y &&
-        box.max.y <= own.max.y) {
-        return !occluded(column, row);
-    }
-    const auto overlaps = [&](int c, int r) {
-        const zanBound cell = world->CellBounds(CellIndex(c, r));
-        return box.min.x <= cell.max.x && box.max.x >= cell.min.x && box.min.y <= cell.max.y &&
-               box.max.y >= cell.min.y;
-    };
-    // The cells from (column, row) up and right, then from (column - 1, row - 1) down and left; a
-    // row ends at its first cell the box misses, the quadrant at a row whose first cell it misses.
-    bool met = false;
-    const auto walk = [&](int firstRow, int firstColumn, int step) {
-        for (int r = firstRow; r >= 0 && r < rows; r += step) {
-            for (int c = firstColumn; c >= 0 && c < columns; c += step) {
-                if (!overlaps(c, r)) {
-                    if (c == firstColumn) {
-                        return false;
-                    }
-                    break;
-                }
-                met = true;
-                if (!occluded(c, r)) {
-                    return true;
-                }
-            }
-        }
-        return false;
-    };
-    if (walk(row, column, 1) || walk(row - 1, column - 1, -1)) {
-        return true;
-    }
-    return !met;
-}
-
-bool zanRenderSceneLocal::DrawFxParticle(const zanRenderView &view, const sceneFx_t &fx, float range) {
+bool zanSceneParticlePass::DrawFxParticle(const zanRenderView &view, const sceneFx_t &fx, float range) {
     // A definition without a sheet has nothing to cut its quad from.
     if (!fx.hasDefinition || fx.sprite == nullptr || fx.sprite->sprites.Length() == 0) {
         return false;
     }
     const zanArray<spriteInfo_t> &sprites = fx.sprite->sprites;
-    const spriteInfo_t &frame = sprites[std::min(fx.frame, sprites.Length() - 1)];
-    const auto width = static_cast<float>(frame.width);
-    const auto height = static_cast<float>(frame.height);
+    const spriteInfo_t &spriteFrame = sprites[std::min(fx.frame, sprites.Length() - 1)];
+    const auto width = static_cast<float>(spriteFrame.width);
+    const auto height = static_cast<float>(spriteFrame.height);
     if (!fx.weaponView) {
         const float radius = fx.scale * 0.01f * width;
         if (!view.TestSphere(fx.origin, radius)) {
             return false;
         }
         const zanVec3 extent(radius, radius, radius);
-        if (!ParticleCellVisible(zanBound(fx.origin - extent, fx.origin + extent))) {
+        if (!grid.BoxCellVisible(zanBound(fx.origin - extent, fx.origin + extent))) {
             return false;
         }
     }
@@ -282,15 +234,15 @@ bool zanRenderSceneLocal::DrawFxParticle(const zanRenderView &view, const sceneF
     const float d = position.Distance(view.origin);
     particle.color[3] = UnitToByte(FadeWithDistance(fx.alpha, fx.visibilityType, range, d));
     std::copy(fx.environmentColor, fx.environmentColor + 4, particle.environmentColor);
-    particle.uMin = frame.uMin;
-    particle.vMin = frame.vMin;
-    particle.uMax = frame.uMax;
-    particle.vMax = frame.vMax;
+    particle.uMin = spriteFrame.uMin;
+    particle.vMin = spriteFrame.vMin;
+    particle.uMax = spriteFrame.uMax;
+    particle.vMax = spriteFrame.vMax;
     const zanMatrix placement = GetParticleMatrix(fx, position, height, view);
     if (fx.weaponView) {
         BindParticleProgram(particle);
-        if (renderPass == 1) {
-            SendClipPlane(particle.shader);
+        if (frame.renderPass == sceneFrame_t::PASS_REFLECTION) {
+            frame.SendClipPlane(particle.shader);
         }
         BindParticleTexture(particle);
         zanRender::cMatrixStack->PushMatrix(zanMatrixStack::MODELVIEW);
@@ -307,18 +259,18 @@ bool zanRenderSceneLocal::DrawFxParticle(const zanRenderView &view, const sceneF
     return true;
 }
 
-void zanRenderSceneLocal::DrawFxParticles(const zanRenderView &view) {
+void zanSceneParticlePass::DrawFxParticles(const zanRenderView &view) {
     // The reflection adds no flares: the main view's stay for the flare pass after the water.
-    if (renderPass == 0) {
+    if (frame.renderPass == sceneFrame_t::PASS_MAIN) {
         lensFlareFx.clear();
     }
     particleInstances.clear();
     zanSceneFx *effects = zanRender::cSceneFx;
-    if (bHideFx || effects == nullptr) {
+    if (zanSceneSwitches::bHideFx || effects == nullptr) {
         return;
     }
     uint64_t start = 0;
-    if (bPrintStats && zan::cTimer != nullptr) {
+    if (zanSceneSwitches::bPrintStats && zan::cTimer != nullptr) {
         start = zan::cTimer->GetPerformanceCounter();
     }
     zanRHIState *state = zanRHI::cState;
@@ -336,19 +288,19 @@ void zanRenderSceneLocal::DrawFxParticles(const zanRenderView &view) {
     zanMatrixStack *matrices = zanRender::cMatrixStack;
     matrices->LoadProjectionMatrix(view.projection);
     matrices->LoadModelViewMatrix(view.modelView);
-    const float range = fogFar + zanRender::cSceneWorld->GetViewer().extraDrawDistance;
+    const float range = frame.fogFar + zanRender::cSceneWorld->GetViewer().extraDrawDistance;
     sceneFx_t fx;
     for (zanFx *effect = effects->NextFx(nullptr); effect != nullptr; effect = effects->NextFx(effect)) {
         effects->GetFx(effect, fx);
         if (fx.startDelay > 0.0f) {
             continue;
         }
-        QueueTrails(fx.trails);
+        trails.QueueTrails(fx.trails);
         if (fx.stale || !fx.hasDefinition || fx.visibilityType == 3 || fx.drawType == 6) {
             continue;
         }
-        if (renderPass == 1) {
-            if (reflectPlane.PointOnSide(fx.origin) == 1) {
+        if (frame.renderPass == sceneFrame_t::PASS_REFLECTION) {
+            if (frame.reflectPlane.PointOnSide(fx.origin) == 1) {
                 continue;
             }
             DrawFxParticle(view, fx, range);
@@ -386,8 +338,8 @@ void zanRenderSceneLocal::DrawFxParticles(const zanRenderView &view) {
         state->SetDepth(first.depthTest);
         BindParticleProgram(first);
         // Outside the water reflection every program already holds a plane that clips nothing.
-        if (renderPass == 1) {
-            SendClipPlane(first.shader);
+        if (frame.renderPass == sceneFrame_t::PASS_REFLECTION) {
+            frame.SendClipPlane(first.shader);
         }
         state->SetCull(first.drawType != 1 && first.drawType != 2 && first.drawType != 4);
         // The first joins unconditionally: an environment colour that is not a number equals no
@@ -405,12 +357,17 @@ void zanRenderSceneLocal::DrawFxParticles(const zanRenderView &view) {
     }
     state->SetDepth(true);
     state->SetDepthMask(1);
-    if (bPrintStats && zan::cTimer != nullptr) {
-        drawFxTime = static_cast<int64_t>(zan::cTimer->GetPerformanceCounter() - start);
+    if (zanSceneSwitches::bPrintStats && zan::cTimer != nullptr) {
+        frame.drawFxTime = static_cast<int64_t>(zan::cTimer->GetPerformanceCounter() - start);
     }
 }
 
-void zanRenderSceneLocal::DrawLensFlares(const zanRenderView &view) {
+void zanSceneParticlePass::Release() {
+    std::vector<particleInstance_t>().swap(particleInstances);
+    std::vector<lensFlareFx_t>().swap(lensFlareFx);
+}
+
+void zanSceneParticlePass::DrawLensFlares(const zanRenderView &view) {
     if (lensFlareFx.empty()) {
         return;
     }

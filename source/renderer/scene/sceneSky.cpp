@@ -12,7 +12,8 @@
 #include "renderer/renderUtils.h"
 #include "renderer/renderUtilsLocal.h"
 #include "renderer/renderView.h"
-#include "renderer/scene/renderSceneLocal.h"
+#include "renderer/scene/sceneFrameLocal.h"
+#include "renderer/scene/sceneSkyLocal.h"
 #include "renderer/scene/sceneWorld.h"
 #include "renderer/vertexBatch.h"
 #include "rhi/rhi.h"
@@ -61,7 +62,7 @@ float NormalizedAngle(float angle) {
 
 } // namespace
 
-zanRHIShader *zanRenderSceneLocal::SunProgram() {
+zanRHIShader *zanSceneSkyPass::SunProgram() {
     zanRHIShader *program =
         zanRHI::cShaders != nullptr ? zanRHI::cShaders->LoadShaderProgram("progs/sunspot") : nullptr;
     // A program whose source is missing stands in for the default program, which would draw the
@@ -73,29 +74,18 @@ zanRHIShader *zanRenderSceneLocal::SunProgram() {
     return program;
 }
 
-bool zanRenderSceneLocal::ViewAreaHas(uint32_t flag) const {
-    zanSceneWorld *world = zanRender::cSceneWorld;
-    sceneSector_t sector;
-    sceneArea_t area;
-    if (viewSector < 0 || world == nullptr || !world->GetSector(viewSector, sector) ||
-        !world->GetArea(sector.area, area)) {
-        return false;
-    }
-    return (area.flags & flag) != 0;
-}
-
-zanVec3 zanRenderSceneLocal::GetSunOrigin(const zanRenderView &view) const {
+zanVec3 zanSceneSkyPass::GetSunOrigin(const zanRenderView &view) const {
     zanVec3 direction;
     zanVec4 light;
     zanVec4 ambient;
     zanRender::cSceneWorld->GetSun(direction, light, ambient);
     const zanVec3 &o = view.origin;
     return zanVec3(o.x + direction.x * SUN_DISTANCE, o.y + direction.y * SUN_DISTANCE,
-                   (skyHeight - (o.z - SKY_EYE_HEIGHT)) + (o.z + SUN_DISTANCE));
+                   (frame.skyHeight - (o.z - SKY_EYE_HEIGHT)) + (o.z + SUN_DISTANCE));
 }
 
-void zanRenderSceneLocal::DrawSkies(zanRenderView &view) {
-    if (viewSector < 0) {
+void zanSceneSkyPass::DrawSkies(zanRenderView &view) {
+    if (frame.viewSector < 0) {
         return;
     }
     zanRHIState *state = zanRHI::cState;
@@ -108,7 +98,7 @@ void zanRenderSceneLocal::DrawSkies(zanRenderView &view) {
     stack->LoadMatrix(projection);
 
     const char *skyName = zanRender::cSceneSky != nullptr ? zanRender::cSceneSky->SkyMaterialName() : nullptr;
-    if (ViewAreaHas(AREA_DRAWSKY) && skyName != nullptr && skyName[0] != '\0') {
+    if (frame.ViewAreaHas(sceneArea_t::AREA_DRAWSKY) && skyName != nullptr && skyName[0] != '\0') {
         state->SetBlendFormula(RSB_SRC_ALPHA, RDB_ONE_MINUS_SRC_ALPHA, RSB_ZERO, RDB_ZERO);
         zanMatrix m = view.rotation;
         if (static_cast<float>(view.pitch) == 0.0f) {
@@ -127,13 +117,13 @@ void zanRenderSceneLocal::DrawSkies(zanRenderView &view) {
             material->Bind(-1);
             zanRHIShader *program = material->GetProgram();
             if (program != nullptr) {
-                program->SetUniform("uTime", static_cast<int>(clock()));
+                program->SetUniform("uTime", static_cast<int>(frame.clock()));
             }
             // Outside the water reflection every program already holds a plane that clips nothing.
-            if (renderPass == 1) {
-                SendClipPlane(program);
+            if (frame.renderPass == sceneFrame_t::PASS_REFLECTION) {
+                frame.SendClipPlane(program);
             }
-            const float s = skyHeight;
+            const float s = frame.skyHeight;
             const float z = view.origin.z;
             const float heights[3] = {s - (z - SKY_EYE_HEIGHT) * 0.5f, s - (z + 266.24f) * 0.5f,
                                       s - (z + 358.4f) * 0.5f};
@@ -162,7 +152,7 @@ void zanRenderSceneLocal::DrawSkies(zanRenderView &view) {
     state->SetDepthMask(1);
 }
 
-void zanRenderSceneLocal::DrawSkyPlane(const zanRenderView &view, float scale, float height, uint8_t alpha) {
+void zanSceneSkyPass::DrawSkyPlane(const zanRenderView &view, float scale, float height, uint8_t alpha) {
     const float f = std::max(1.0f, std::fabs(height) / PLANE_BASE_HEIGHT);
     const float hx = PLANE_HALF_WIDTH * f;
     const float hy = PLANE_HALF_DEPTH * f;
@@ -207,8 +197,8 @@ void zanRenderSceneLocal::DrawSkyPlane(const zanRenderView &view, float scale, f
     batch.DrawElements(true);
 }
 
-void zanRenderSceneLocal::DrawSun(zanRenderView &view) {
-    if (viewSector < 0 || !ViewAreaHas(AREA_DRAWSUN)) {
+void zanSceneSkyPass::DrawSun(zanRenderView &view) {
+    if (frame.viewSector < 0 || !frame.ViewAreaHas(sceneArea_t::AREA_DRAWSUN)) {
         return;
     }
     zanRHIShader *program = SunProgram();
@@ -227,8 +217,8 @@ void zanRenderSceneLocal::DrawSun(zanRenderView &view) {
     const zanMatrix billboard = upright * Transposed(view.rotation) * at;
     program->Bind();
     program->SetUniform("uCameraTransform", billboard, false);
-    if (renderPass == 1) {
-        SendClipPlane(program);
+    if (frame.renderPass == sceneFrame_t::PASS_REFLECTION) {
+        frame.SendClipPlane(program);
     }
 
     zanRHIState *state = zanRHI::cState;

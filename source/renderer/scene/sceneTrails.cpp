@@ -7,7 +7,7 @@
 #include "math/zmath.h"
 #include "renderer/matrixStack.h"
 #include "renderer/renderView.h"
-#include "renderer/scene/renderSceneLocal.h"
+#include "renderer/scene/sceneTrailsLocal.h"
 #include "renderer/texture.h"
 #include "renderer/vertexBatch.h"
 #include "rhi/rhi.h"
@@ -43,13 +43,19 @@ float Ease(float x) {
 
 } // namespace
 
-void zanRenderSceneLocal::QueueTrails(const zanLinklist<zanGameObject> *list) {
+void zanSceneTrailPass::QueueTrails(const zanLinklist<zanGameObject> *list) {
     if (list != nullptr && list->Next() != list) {
         trailLists.push_back(list);
     }
 }
 
-void zanRenderSceneLocal::SetupTrailVertices(const sceneTrail_t &trail, const sceneTrailEdge_t &edge) {
+void zanSceneTrailPass::QueueActorTrails(const zanLinklist<zanGameObject> *list) {
+    if (list != nullptr) {
+        trailLists.push_back(list);
+    }
+}
+
+void zanSceneTrailPass::SetupTrailVertices(const sceneTrail_t &trail, const sceneTrailEdge_t &edge) {
     // 1 for a new edge, falling to 0 as its life runs out.
     float c = Ease(edge.life / trail.edgeLifeTime);
     // A trail at the end of its life shows its end shape. The fade is taken only over a fade time
@@ -72,7 +78,7 @@ void zanRenderSceneLocal::SetupTrailVertices(const sceneTrail_t &trail, const sc
     }
 }
 
-void zanRenderSceneLocal::AddTrailGeometry(const zanRenderView &view) {
+void zanSceneTrailPass::AddTrailGeometry(const zanRenderView &view) {
     zanSceneTrails *trails = zanRender::cSceneTrails;
     if (trails == nullptr) {
         return;
@@ -121,7 +127,7 @@ void zanRenderSceneLocal::AddTrailGeometry(const zanRenderView &view) {
     }
 }
 
-void zanRenderSceneLocal::DrawTrails(const zanRenderView &view) {
+void zanSceneTrailPass::DrawTrails(const zanRenderView &view) {
     if (trailLists.empty()) {
         return;
     }

@@ -17,6 +17,9 @@
 #include "renderer/renderUtilsLocal.h"
 #include "renderer/renderView.h"
 #include "renderer/scene/renderSceneLocal.h"
+#include "renderer/scene/sceneFrameLocal.h"
+#include "renderer/scene/sceneSurfacesLocal.h"
+#include "renderer/scene/sceneWaterLocal.h"
 #include "renderer/scene/sceneWorld.h"
 #include "renderer/shader.h"
 #include "renderer/texture.h"
@@ -31,6 +34,14 @@
 
 #include <algorithm>
 #include <cmath>
+
+zanCvar zanSceneWaterPass::cvarWaterPlaneOcclusionMultiplier(
+    "r_waterplaneocclusionmultiplier", CVF_FLOAT | CVF_CONFIG, "10.0", 1.0f, 10.0f,
+    "Multiplies the threshold to re-issue an occlusion query for water planes");
+zanCvar zanSceneWaterPass::cvarWaterRefraction("r_water_refraction", CVF_BOOL | CVF_CONFIG, "0",
+                                               "Draws underwater geometry with a refraction effect");
+zanCvar zanSceneWaterPass::cvarWaterReflection("r_water_reflection", CVF_BOOL | CVF_CONFIG, "0",
+                                               "Creates a reflection of the scene from water surfaces");
 
 namespace {
 
@@ -99,7 +110,11 @@ void DrawWindowQuad(float v0, float v1, uint8_t alpha) {
 // The water planes of the level
 // ---------------------------------------------------------------------------------------------
 
-void zanRenderSceneLocal::SetupWaterSurfaces() {
+void zanSceneWaterPass::Release() {
+    std::vector<drawWaterSurface_t>().swap(waterSurfaces);
+}
+
+void zanSceneWaterPass::SetupWaterSurfaces() {
     waterSurfaces.clear();
     zanSceneWorld *world = zanRender::cSceneWorld;
     if (world == nullptr || !world->IsLoaded()) {
@@ -114,7 +129,8 @@ void zanRenderSceneLocal::SetupWaterSurfaces() {
     // An area is taken when the water reaches open air in one of its sectors: a sector without a
     // ceiling, or one whose ceiling rises above the water somewhere.
     for (int a = 0; world->GetArea(a, area); a++) {
-        if ((area.flags & AREA_WATER) == 0 || (area.flags & AREA_ANTIGRAVITY) != 0) {
+        if ((area.flags & sceneArea_t::AREA_WATER) == 0 ||
+            (area.flags & sceneArea_t::AREA_ANTIGRAVITY) != 0) {
             continue;
         }
         const float w = area.waterHeight;
@@ -123,8 +139,8 @@ void zanRenderSceneLocal::SetupWaterSurfaces() {
             if (!world->GetSector(s, sector) || sector.area != a) {
                 continue;
             }
-            open = (sector.flags & AREA_CEILING) == 0 || sector.ceilingZ[0] > w || sector.ceilingZ[1] > w ||
-                   sector.ceilingZ[2] > w;
+            open = (sector.flags & sceneArea_t::AREA_CEILING) == 0 || sector.ceilingZ[0] > w ||
+                   sector.ceilingZ[1] > w || sector.ceilingZ[2] > w;
         }
         if (open) {
             drawWaterSurface_t surface;
@@ -143,7 +159,7 @@ void zanRenderSceneLocal::SetupWaterSurfaces() {
             if (!world->GetSector(s, sector) || sector.area != surface.area) {
                 continue;
             }
-            const bool ceiling = (sector.flags & AREA_CEILING) != 0;
+            const bool ceiling = (sector.flags & sceneArea_t::AREA_CEILING) != 0;
             for (int k = 0; k < 3; k++) {
                 if (!ceiling || sector.ceilingZ[k] > w) {
                     b.AddPoint(sector.corners[k]);
@@ -189,7 +205,7 @@ void zanRenderSceneLocal::SetupWaterSurfaces() {
 // The mirrored view
 // ---------------------------------------------------------------------------------------------
 
-void zanRenderSceneLocal::SetupReflectiveView(zanRenderView &view, const zanQuat &rotation) {
+void zanSceneWaterPass::SetupReflectiveView(const zanRenderView &view, const zanQuat &rotation) {
     zanRenderView &r = reflectView;
     r.width = view.width;
     r.height = view.height;
@@ -210,7 +226,7 @@ void zanRenderSceneLocal::SetupReflectiveView(zanRenderView &view, const zanQuat
     r.orientation = zanQuat(y, zanVec3::vecUp) * zanQuat(p, zanVec3::vecRight) * rotation;
 }
 
-zanVec4 zanRenderSceneLocal::ReflectionClipPlane(const zanRenderView &mirrored, const zanPlane &water) {
+zanVec4 zanSceneWaterPass::ReflectionClipPlane(const zanRenderView &mirrored, const zanPlane &water) {
     const zanVec3 &n = water.Normal();
     const float w = ((mirrored.origin.z - water.d) + REFLECTION_CLIP_DEPTH) * n.z;
     const zanMatrix &m = mirrored.rotation;
@@ -222,11 +238,11 @@ zanVec4 zanRenderSceneLocal::ReflectionClipPlane(const zanRenderView &mirrored, 
     return zanVec4(out[0], out[1], out[2], out[3]);
 }
 
-void zanRenderSceneLocal::SendClipPlane(zanRHIShader *program) {
+void sceneFrame_t::SendClipPlane(zanRHIShader *program) {
     if (program == nullptr) {
         return;
     }
-    if (renderPass != 1) {
+    if (renderPass != sceneFrame_t::PASS_REFLECTION) {
         program->SetUniform("uClipPlane0", CLEAR_CLIP_PLANE);
         return;
     }
@@ -237,7 +253,14 @@ void zanRenderSceneLocal::SendClipPlane(zanRHIShader *program) {
     }
 }
 
-void zanRenderSceneLocal::ClearReflectionClipPlanes() {
+void sceneFrame_t::SetClipPlane(const zanVec4 &plane) {
+    clipPlane[0] = plane.x;
+    clipPlane[1] = plane.y;
+    clipPlane[2] = plane.z;
+    clipPlane[3] = plane.w;
+}
+
+void sceneFrame_t::ClearReflectionClipPlanes() {
     if (reflectionPrograms.empty()) {
         return;
     }
@@ -253,7 +276,7 @@ void zanRenderSceneLocal::ClearReflectionClipPlanes() {
 // The pass
 // ---------------------------------------------------------------------------------------------
 
-float zanRenderSceneLocal::WaterDepthFactor(const zanBound &bounds) {
+float zanSceneWaterPass::WaterDepthFactor(const zanBound &bounds) {
     float a = (bounds.max.z - bounds.min.z) * 0.35f;
     // Shallow water is weighted up, so that it still shows some distortion and reflection.
     if (a < 12.0f) {
@@ -266,16 +289,16 @@ float zanRenderSceneLocal::WaterDepthFactor(const zanBound &bounds) {
     return std::clamp(a, 0.0f, 128.0f);
 }
 
-float zanRenderSceneLocal::WaterDistortionScale(float depthFactor) {
+float zanSceneWaterPass::WaterDistortionScale(float depthFactor) {
     return std::clamp(depthFactor / 34000.0f, 0.00001f, 0.0025f);
 }
 
-float zanRenderSceneLocal::WaterReflectionAlpha(float depthFactor, uint32_t areaFlags, float sky,
-                                                float waterHeight) {
-    if ((areaFlags & AREA_SHALLOWWATER) != 0) {
+float zanSceneWaterPass::WaterReflectionAlpha(float depthFactor, uint32_t areaFlags, float sky,
+                                              float waterHeight) {
+    if ((areaFlags & sceneArea_t::AREA_SHALLOWWATER) != 0) {
         return 32.0f;
     }
-    if ((areaFlags & AREA_DRAWSUN) != 0 && (areaFlags & AREA_CEILING) == 0) {
+    if ((areaFlags & sceneArea_t::AREA_DRAWSUN) != 0 && (areaFlags & sceneArea_t::AREA_CEILING) == 0) {
         const float d = (sky - waterHeight - 255.0f) * 0.8f;
         if (d > 0.0f && d < 255.0f) {
             return std::clamp(depthFactor + d, 0.0f, 128.0f);
@@ -284,7 +307,7 @@ float zanRenderSceneLocal::WaterReflectionAlpha(float depthFactor, uint32_t area
     return depthFactor;
 }
 
-int zanRenderSceneLocal::ChooseWaterPlane(const zanRenderView &view) const {
+int zanSceneWaterPass::ChooseWaterPlane(const zanRenderView &view) const {
     zanSceneWorld *world = zanRender::cSceneWorld;
     int best = -1;
     float bestDistance = 1e30f;
@@ -292,7 +315,8 @@ int zanRenderSceneLocal::ChooseWaterPlane(const zanRenderView &view) const {
     for (size_t i = 0; i < waterSurfaces.size(); i++) {
         const drawWaterSurface_t &surface = waterSurfaces[i];
         // The flag may go during play (a drained pool); the height stays the level start's.
-        if (world == nullptr || !world->GetArea(surface.area, area) || (area.flags & AREA_WATER) == 0) {
+        if (world == nullptr || !world->GetArea(surface.area, area) ||
+            (area.flags & sceneArea_t::AREA_WATER) == 0) {
             continue;
         }
         if (!view.TestBoundingBox(surface.bounds) || surface.plane.PointOnSide(view.origin) == PSIDE_BACK) {
@@ -312,11 +336,11 @@ int zanRenderSceneLocal::ChooseWaterPlane(const zanRenderView &view) const {
     return best;
 }
 
-void zanRenderSceneLocal::DrawWater(zanRenderView &view) {
+void zanSceneWaterPass::DrawWater(zanRenderView &view, zanRenderSceneLocal &scene) {
     const bool refraction = cvarWaterRefraction.GetBool();
     const bool reflection = cvarWaterReflection.GetBool();
-    if ((!refraction && !reflection) || bShowCollision || surfaceLists[zanMaterial::SORT_WATER].empty() ||
-        waterSurfaces.empty()) {
+    if ((!refraction && !reflection) || zanRenderScene::bShowCollision ||
+        surfaces.List(zanMaterial::SORT_WATER).empty() || waterSurfaces.empty()) {
         return;
     }
     // Without the stencil the effects would cover the whole window instead of the water.
@@ -332,9 +356,9 @@ void zanRenderSceneLocal::DrawWater(zanRenderView &view) {
     }
     zanRHIState *state = zanRHI::cState;
     if (refraction) {
-        zanRHITexture *frame = SceneFrameBufferTexture();
-        if (frame != nullptr && frame->Get2DTexture() != nullptr) {
-            frame->Get2DTexture()->CopyRenderTarget(nullptr, 0, 0, 0);
+        zanRHITexture *copy = zanSceneSurfaceLists::SceneFrameBufferTexture();
+        if (copy != nullptr && copy->Get2DTexture() != nullptr) {
+            copy->Get2DTexture()->CopyRenderTarget(nullptr, 0, 0, 0);
         }
     }
     state->SetDepth(true);
@@ -347,10 +371,10 @@ void zanRenderSceneLocal::DrawWater(zanRenderView &view) {
     // Also with reflection alone: the refraction map distorts the reflection.
     DrawRefractionSurfaces(view, surface);
     if (reflection) {
-        DrawWaterReflection(view, surface);
+        DrawWaterReflection(view, surface, scene);
     }
     DrawWaterToView(view, surface);
-    renderPass = 0;
+    frame.renderPass = sceneFrame_t::PASS_MAIN;
     g_pRefractionTarget.target.Release();
     if (reflection) {
         // The reflection uploaded its own camera; what the frame draws next reads the main one.
@@ -360,9 +384,9 @@ void zanRenderSceneLocal::DrawWater(zanRenderView &view) {
     zanRender::cMatrixStack->LoadModelViewMatrix(view.modelView);
 }
 
-void zanRenderSceneLocal::DrawWaterSurface(const zanRenderView &view) {
+void zanSceneWaterPass::DrawWaterSurface(const zanRenderView &view) {
     zanMatrixStack *stack = zanRender::cMatrixStack;
-    for (const drawSurface_t &entry : surfaceLists[zanMaterial::SORT_WATER]) {
+    for (const drawSurface_t &entry : surfaces.List(zanMaterial::SORT_WATER)) {
         if (entry.surface == nullptr || entry.surface->vertexBuffer.Get() == nullptr ||
             entry.surface->indexBuffer.Get() == nullptr || !view.TestBoundingBox(entry.bound)) {
             continue;
@@ -378,7 +402,7 @@ void zanRenderSceneLocal::DrawWaterSurface(const zanRenderView &view) {
     }
 }
 
-void zanRenderSceneLocal::SetupWaterStencil(const zanRenderView &view) {
+void zanSceneWaterPass::SetupWaterStencil(const zanRenderView &view) {
     zanRHIState *state = zanRHI::cState;
     zanRHI::cShaders->SetDefaultShaders();
     state->ClearTextureState();
@@ -402,8 +426,7 @@ void zanRenderSceneLocal::SetupWaterStencil(const zanRenderView &view) {
     state->SetStencil(false);
 }
 
-void zanRenderSceneLocal::DrawRefractionSurfaces(const zanRenderView &view,
-                                                 const drawWaterSurface_t &surface) {
+void zanSceneWaterPass::DrawRefractionSurfaces(const zanRenderView &view, const drawWaterSurface_t &surface) {
     // Advanced once a pass, not by the clock: the ripples run with the frame rate.
     static float refractionTime = 0.0f;
     const zanPlane &plane = surface.plane;
@@ -447,8 +470,9 @@ void zanRenderSceneLocal::DrawRefractionSurfaces(const zanRenderView &view,
     state->ResetViewPort();
 }
 
-void zanRenderSceneLocal::DrawWaterReflection(const zanRenderView &view, const drawWaterSurface_t &surface) {
-    if (surfaceLists[zanMaterial::SORT_WATER].empty()) {
+void zanSceneWaterPass::DrawWaterReflection(const zanRenderView &view, const drawWaterSurface_t &surface,
+                                            zanRenderSceneLocal &scene) {
+    if (surfaces.List(zanMaterial::SORT_WATER).empty()) {
         return;
     }
     const zanPlane &plane = surface.plane;
@@ -457,11 +481,8 @@ void zanRenderSceneLocal::DrawWaterReflection(const zanRenderView &view, const d
     reflectView.SetupMatrices();
     reflectView.MakeClipPlanes();
     const zanVec4 clip = ReflectionClipPlane(reflectView, plane);
-    clipPlane[0] = clip.x;
-    clipPlane[1] = clip.y;
-    clipPlane[2] = clip.z;
-    clipPlane[3] = clip.w;
-    reflectPlane = plane;
+    frame.SetClipPlane(clip);
+    frame.reflectPlane = plane;
     zanRender::cMatrixStack->LoadProjectionMatrix(reflectView.projection);
     zanRender::cMatrixStack->LoadModelViewMatrix(reflectView.modelView);
 
@@ -480,22 +501,15 @@ void zanRenderSceneLocal::DrawWaterReflection(const zanRenderView &view, const d
     state->SetColorMask(1);
     state->SetViewport(0, 0, target->GetWidth(), target->GetHeight());
 
-    renderPass = 1;
-    Prepare(reflectView);
-    SetupDirectionalLight(reflectView);
-    // Cleared after Prepare, so with this frame's fog colour.
-    state->ClearBuffer(7);
-    DrawWorld(reflectView);
-    DrawSkies(reflectView);
-    DrawFxParticles(reflectView);
-    DrawTrails(reflectView);
-    ClearReflectionClipPlanes();
+    frame.renderPass = sceneFrame_t::PASS_REFLECTION;
+    scene.DrawMirroredScene(reflectView);
+    frame.ClearReflectionClipPlanes();
 
     state->UnBindRenderTarget();
     state->ResetViewPort();
 }
 
-void zanRenderSceneLocal::DrawWaterToView(const zanRenderView &view, const drawWaterSurface_t &surface) {
+void zanSceneWaterPass::DrawWaterToView(const zanRenderView &view, const drawWaterSurface_t &surface) {
     const float depthFactor = WaterDepthFactor(surface.bounds);
     const float scale = WaterDistortionScale(depthFactor);
     zanRHIState *state = zanRHI::cState;
@@ -526,7 +540,7 @@ void zanRenderSceneLocal::DrawWaterToView(const zanRenderView &view, const drawW
     // and the other way for the mirrored image, which comes upside down.
     const bool flip = zanRHI::cCtx != nullptr && zanRHI::cCtx->ReversedDC();
     if (cvarWaterRefraction.GetBool()) {
-        state->BindTexture(SceneFrameBufferTexture());
+        state->BindTexture(zanSceneSurfaceLists::SceneFrameBufferTexture());
         DrawWindowQuad(flip ? 1.0f : 0.0f, flip ? 0.0f : 1.0f, 255);
     }
     zanRHITexture *reflected = ColorTexture(g_pReflectionTarget.target.Get());
@@ -537,7 +551,8 @@ void zanRenderSceneLocal::DrawWaterToView(const zanRenderView &view, const drawW
         zanSceneWorld *world = zanRender::cSceneWorld;
         const bool found = world != nullptr && world->GetArea(surface.area, area);
         const float alpha =
-            found ? WaterReflectionAlpha(depthFactor, area.flags, skyHeight, area.waterHeight) : depthFactor;
+            found ? WaterReflectionAlpha(depthFactor, area.flags, frame.skyHeight, area.waterHeight)
+                  : depthFactor;
         state->BindTexture(reflected);
         if (program != nullptr) {
             program->SetUniform("uReflectionScale", scale * r);

@@ -35,6 +35,15 @@ struct sceneMesh_t {
 
 // The values of an area the scene reads.
 struct sceneArea_t {
+    // The flags the sky, the sun and the water read; CEILING is also a sector's own flag for a
+    // sector with a ceiling.
+    static constexpr uint32_t AREA_WATER = 0x1;
+    static constexpr uint32_t AREA_CEILING = 0x40;
+    static constexpr uint32_t AREA_DRAWSKY = 0x100000;
+    static constexpr uint32_t AREA_ANTIGRAVITY = 0x1000000;
+    static constexpr uint32_t AREA_SHALLOWWATER = 0x20000000;
+    static constexpr uint32_t AREA_DRAWSUN = 0x40000000;
+
     uint32_t flags = 0;
     uint8_t fogColor[4] = {};
     uint8_t waterFogColor[4] = {};

@@ -120,13 +120,13 @@ class SceneActors : public zanSceneDrawTest {
             delete swap;
             delete actors;
         }
-        zanRenderSceneLocal::bHideActors = false;
-        zanRenderSceneLocal::bShowRadius = false;
-        zanRenderSceneLocal::bShowBounds = false;
-        zanRenderSceneLocal::bShowOrigins = false;
-        zanRenderSceneLocal::bShowLinkedAreaNodes = false;
-        zanRenderSceneLocal::bNoAnimation = false;
-        zanRenderSceneLocal::cvarSimpleShadows.Set("1");
+        zanSceneSwitches::bHideActors = false;
+        zanSceneSwitches::bShowRadius = false;
+        zanSceneSwitches::bShowBounds = false;
+        zanSceneSwitches::bShowOrigins = false;
+        zanSceneSwitches::bShowLinkedAreaNodes = false;
+        zanSceneSwitches::bNoAnimation = false;
+        zanSceneActorPass::cvarSimpleShadows.Set("1");
         zan::cCvars->Set("g_drawweapon", "1");
         zanSceneDrawTest::TearDown();
     }
@@ -159,8 +159,8 @@ class SceneActors : public zanSceneDrawTest {
     }
     size_t Queued() const {
         size_t n = 0;
-        for (int i = 0; i < zanRenderSceneLocal::NUM_SURFACE_LISTS; i++) {
-            n += scene.SurfaceList(i).size();
+        for (int i = 0; i < zanSceneSurfaceLists::NUM_SURFACE_LISTS; i++) {
+            n += scene.Surfaces().List(i).size();
         }
         return n;
     }
@@ -217,7 +217,7 @@ TEST_F(SceneActors, OnlyActorsThatMayBeSeenAreDrawn) {
         if (c.hideActors) {
             zan::cCommands->Execute("hidedrawactors");
         }
-        EXPECT_EQ(c.drawn ? 1u : 0u, scene.VisibleActors().size()) << c.what;
+        EXPECT_EQ(c.drawn ? 1u : 0u, scene.Actors().VisibleActors().size()) << c.what;
         EXPECT_EQ(c.drawn ? 1u : 0u, Queued()) << c.what;
         if (c.drawn) {
             ExpectTint(PixelFromTop(80, 60), 0.9f, 0.6f, 0.3f, c.what);
@@ -238,8 +238,8 @@ TEST_F(SceneActors, BrokenModelPartsQueueNothing) {
     actors->Add(zanVec3(512, 300, 0), 2.0f);
     Start(zanVec3(512, 100, 64));
     Frame();
-    EXPECT_EQ(4u, scene.VisibleActors().size());
-    const std::vector<drawSurface_t> &queued = scene.SurfaceList(zanMaterial::SORT_DEFAULT);
+    EXPECT_EQ(4u, scene.Actors().VisibleActors().size());
+    const std::vector<drawSurface_t> &queued = scene.Surfaces().List(zanMaterial::SORT_DEFAULT);
     ASSERT_EQ(2u, Queued());
     ASSERT_EQ(2u, queued.size());
     for (const drawSurface_t &d : queued) {
@@ -266,8 +266,8 @@ TEST_F(SceneActors, AnActorAtTheDrawRangeIsDrawnAndOneBeyondItIsNot) {
     for (const auto &c : cases) {
         crate.record.origin = eye + zanVec3(0.0f, c.distance, 0.0f);
         Frame();
-        EXPECT_EQ(c.drawn ? 1u : 0u, scene.VisibleActors().size()) << c.distance;
-        EXPECT_EQ(c.drawn ? 1u : 0u, scene.SurfaceList(zanMaterial::SORT_DEFAULT).size()) << c.distance;
+        EXPECT_EQ(c.drawn ? 1u : 0u, scene.Actors().VisibleActors().size()) << c.distance;
+        EXPECT_EQ(c.drawn ? 1u : 0u, scene.Surfaces().List(zanMaterial::SORT_DEFAULT).size()) << c.distance;
     }
 }
 
@@ -284,7 +284,7 @@ TEST_F(SceneActors, TheRadiusOverlayOutlinesActorsButNotTheBody) {
     const rgb_t base{128, 255, 128};
     Frame();
     EXPECT_EQ(0, count(cylinder)) << "the overlay is off";
-    zanRenderSceneLocal::bShowRadius = true;
+    zanSceneSwitches::bShowRadius = true;
     Frame();
     EXPECT_GT(count(cylinder), 0);
     EXPECT_GT(count(base), 0);
@@ -311,7 +311,7 @@ TEST_F(SceneActors, TheDeveloperOverlaysOutlineActorsOriginsAndTheObjectTree) {
     const auto count = [this](const rgb_t &c) { return CountPixels(c); };
     Frame();
     EXPECT_EQ(0, count(modelled)) << "the overlay is off";
-    zanRenderSceneLocal::bShowBounds = true;
+    zanSceneSwitches::bShowBounds = true;
     Frame();
     EXPECT_GT(count(modelled), 0);
     crate.record.marker = true;
@@ -324,22 +324,22 @@ TEST_F(SceneActors, TheDeveloperOverlaysOutlineActorsOriginsAndTheObjectTree) {
     Frame();
     EXPECT_GT(count(bare), 0);
     crate.record.renderModel = model;
-    zanRenderSceneLocal::bShowBounds = false;
+    zanSceneSwitches::bShowBounds = false;
 
     // An origin's axes change the frame only where they are drawn.
     Frame();
     const int fog = count(FOG);
     world->objectOrigins.push_back(eye + zanVec3(0.0f, 200.0f, 0.0f));
-    zanRenderSceneLocal::bShowOrigins = true;
+    zanSceneSwitches::bShowOrigins = true;
     Frame();
     EXPECT_LT(count(FOG), fog);
-    zanRenderSceneLocal::bShowOrigins = false;
+    zanSceneSwitches::bShowOrigins = false;
 
     const rgb_t node{64, 128, 255};
     const rgb_t red{255, 0, 0};
     world->objectNodes = {zanBound(zanVec3(400, 300, -50), zanVec3(624, 500, 150)),
                           zanBound(zanVec3(300, 600, -50), zanVec3(724, 900, 150))};
-    zanRenderSceneLocal::bShowLinkedAreaNodes = true;
+    zanSceneSwitches::bShowLinkedAreaNodes = true;
     Frame();
     EXPECT_GT(count(node), 0);
     EXPECT_EQ(0, count(red));
@@ -356,8 +356,8 @@ TEST_F(SceneActors, QueuedSurfacesCarryTheNodesStateAndThePoseHoldsWithoutAnimat
     rm->SetTexture(0, 3);
     Start(zanVec3(512, 100, 64));
     Frame();
-    ASSERT_EQ(1u, scene.SurfaceList(zanMaterial::SORT_DEFAULT).size());
-    const drawSurface_t &s = scene.SurfaceList(zanMaterial::SORT_DEFAULT)[0];
+    ASSERT_EQ(1u, scene.Surfaces().List(zanMaterial::SORT_DEFAULT).size());
+    const drawSurface_t &s = scene.Surfaces().List(zanMaterial::SORT_DEFAULT)[0];
     EXPECT_FLOAT_EQ(512.0f, s.matrix[12]);
     EXPECT_FLOAT_EQ(300.0f, s.matrix[13]);
     EXPECT_EQ(2, s.textureIndex);
@@ -369,10 +369,10 @@ TEST_F(SceneActors, QueuedSurfacesCarryTheNodesStateAndThePoseHoldsWithoutAnimat
     zan::cCommands->Execute("disableanimation");
     Frame();
     zan::cCommands->Execute("disableanimation");
-    ASSERT_EQ(1u, scene.SurfaceList(zanMaterial::SORT_DEFAULT).size());
-    EXPECT_FLOAT_EQ(512.0f, scene.SurfaceList(zanMaterial::SORT_DEFAULT)[0].matrix[12]);
+    ASSERT_EQ(1u, scene.Surfaces().List(zanMaterial::SORT_DEFAULT).size());
+    EXPECT_FLOAT_EQ(512.0f, scene.Surfaces().List(zanMaterial::SORT_DEFAULT)[0].matrix[12]);
     Frame();
-    EXPECT_FLOAT_EQ(612.0f, scene.SurfaceList(zanMaterial::SORT_DEFAULT)[0].matrix[12]);
+    EXPECT_FLOAT_EQ(612.0f, scene.Surfaces().List(zanMaterial::SORT_DEFAULT)[0].matrix[12]);
 
     rm->HideSection(0, 0, true);
     Frame();
@@ -381,7 +381,7 @@ TEST_F(SceneActors, QueuedSurfacesCarryTheNodesStateAndThePoseHoldsWithoutAnimat
     rm->SetVisibility(0, false);
     Frame();
     EXPECT_EQ(0u, Queued()) << "node 0 hidden";
-    EXPECT_EQ(1u, scene.VisibleActors().size());
+    EXPECT_EQ(1u, scene.Actors().VisibleActors().size());
 }
 
 // The effect colour, scaled by its intensity, is added to the lit pixel.
@@ -429,9 +429,9 @@ TEST_F(SceneActors, AFadingEnemyIsQueuedTranslucentWithItsAlphaFaded) {
         crate.record.fxTrans = c.trans;
         Frame();
         const int list = c.fading ? zanMaterial::SORT_TRANSLUCENT : zanMaterial::SORT_DEFAULT;
-        ASSERT_EQ(1u, scene.SurfaceList(list).size()) << c.decay;
+        ASSERT_EQ(1u, scene.Surfaces().List(list).size()) << c.decay;
         ASSERT_EQ(1u, Queued()) << c.decay;
-        const drawSurface_t &s = scene.SurfaceList(list)[0];
+        const drawSurface_t &s = scene.Surfaces().List(list)[0];
         EXPECT_EQ(c.fading, s.fade) << c.decay;
         EXPECT_NEAR(c.alpha, s.color[3], 1e-5f) << c.decay;
         if (c.fading) {
@@ -445,7 +445,7 @@ TEST_F(SceneActors, AFadingEnemyIsQueuedTranslucentWithItsAlphaFaded) {
     crate.record.enemy = false;
     crate.record.decayTime = 30.0f;
     Frame();
-    EXPECT_EQ(1u, scene.SurfaceList(zanMaterial::SORT_DEFAULT).size());
+    EXPECT_EQ(1u, scene.Surfaces().List(zanMaterial::SORT_DEFAULT).size());
 }
 
 // The weapon is queued into its own lists whatever the view sees and drawn in its own lens,
@@ -476,12 +476,12 @@ TEST_F(SceneActors, TheWeaponSkipsTheCullsAndDrawsInItsOwnProjection) {
         zan::cCvars->Set("g_drawweapon", c.drawWeapon);
         world->viewer.viewingFromCamera = c.camera;
         Frame();
-        EXPECT_TRUE(scene.VisibleActors().empty()) << c.what;
+        EXPECT_TRUE(scene.Actors().VisibleActors().empty()) << c.what;
         EXPECT_EQ(0u, Queued()) << c.what;
-        EXPECT_EQ(1u, scene.WeaponSurfaceList(zanMaterial::SORT_DEFAULT).size()) << c.what;
-        ASSERT_EQ(2u, scene.TrailLists().size()) << c.what;
-        EXPECT_EQ(&weaponTrails, scene.TrailLists()[0]) << c.what;
-        EXPECT_EQ(&culledTrails, scene.TrailLists()[1]) << c.what;
+        EXPECT_EQ(1u, scene.Surfaces().WeaponList(zanMaterial::SORT_DEFAULT).size()) << c.what;
+        ASSERT_EQ(2u, scene.Trails().TrailLists().size()) << c.what;
+        EXPECT_EQ(&weaponTrails, scene.Trails().TrailLists()[0]) << c.what;
+        EXPECT_EQ(&culledTrails, scene.Trails().TrailLists()[1]) << c.what;
         if (c.drawn) {
             ExpectTint(PixelFromTop(80, 60), 0.9f, 0.6f, 0.3f, c.what);
         } else {
@@ -500,15 +500,15 @@ TEST_F(SceneActors, AnActorBehindAWallDropsOutOnceItsQueryIsRead) {
     FakeActors::actor_t &crate = actors->Add(zanVec3(512, 700, 0));
     crate.record.flags = SAF_CASTSHADOW;
     for (const char *on : {"0", "1"}) {
-        zanRenderSceneLocal::cvarUseOcclusionQuery.Set(on);
+        zanSceneGridPass::cvarUseOcclusionQuery.Set(on);
         Start(zanVec3(512, 100, 64));
         Frame();
         EXPECT_EQ(2u, Queued()) << "first frame, occlusion " << on;
         Frame();
         Frame();
-        EXPECT_EQ(1u, scene.VisibleActors().size()) << "occlusion " << on;
+        EXPECT_EQ(1u, scene.Actors().VisibleActors().size()) << "occlusion " << on;
         EXPECT_EQ(on[0] == '1' ? 1u : 2u, Queued()) << "occlusion " << on;
-        EXPECT_EQ(on[0] == '1' ? 0u : 1u, scene.ShadowCasters().size()) << "occlusion " << on;
+        EXPECT_EQ(on[0] == '1' ? 0u : 1u, scene.Actors().ShadowCasters().size()) << "occlusion " << on;
     }
 }
 
@@ -523,11 +523,11 @@ TEST_F(SceneActors, BlobShadowsFadeWithHeightAndNeverPassAlpha192) {
     const float eyeZ = 600.0f;
     Start(zanVec3(512, 512, eyeZ), true);
     const zanVec3 centre(512, 512, 0);
-    zanRenderSceneLocal::cvarSimpleShadows.Set("0");
+    zanSceneActorPass::cvarSimpleShadows.Set("0");
     Frame();
     const rgb_t floor = PixelAt(centre);
     ASSERT_GT(floor.r, 100) << floor;
-    zanRenderSceneLocal::cvarSimpleShadows.Set("1");
+    zanSceneActorPass::cvarSimpleShadows.Set("1");
     const struct {
         const char *what;
         uint32_t flags;
@@ -568,8 +568,8 @@ TEST_F(SceneActors, NoBlobShadowAt2048UnitsOrMore) {
     for (const auto &c : cases) {
         caster.record.origin = eye + zanVec3(0.0f, c.distance, 0.0f);
         Frame();
-        ASSERT_EQ(1u, scene.VisibleActors().size()) << c.distance;
-        EXPECT_EQ(c.casters, scene.ShadowCasters().size()) << c.distance;
+        ASSERT_EQ(1u, scene.Actors().VisibleActors().size()) << c.distance;
+        EXPECT_EQ(c.casters, scene.Actors().ShadowCasters().size()) << c.distance;
     }
 }
 
@@ -601,7 +601,7 @@ TEST(SceneActorReflection, AnActorIsReflectedOnlyOverWaterInFrontOfThePlane) {
         {"no water at all", zanBound(zanVec3(40, 40, 0), zanVec3(60, 60, 50)), {}, false},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(c.shown, zanRenderSceneLocal::ReflectionShowsActor(c.actor, water, c.water)) << c.what;
+        EXPECT_EQ(c.shown, zanSceneActorPass::ReflectionShowsActor(c.actor, water, c.water)) << c.what;
     }
 }
 

@@ -30,8 +30,8 @@ class SceneDraw : public zanSceneDrawTest {
   protected:
     void TearDown() override {
         zanRenderSceneLocal::bShowCollision = false;
-        zanRenderSceneLocal::bHideMeshes = false;
-        zanRenderSceneLocal::bPrintStats = false;
+        zanSceneSwitches::bHideMeshes = false;
+        zanSceneSwitches::bPrintStats = false;
         zanSceneDrawTest::TearDown();
     }
     // Eye at origin facing +Y (yaw a quarter turn less for +X).
@@ -120,14 +120,14 @@ zanVantorModel *TranslucentSquare(const char *name, const char *colour, const ch
 
 // The copies made into the scene's depth texture so far, as the RHI counts them.
 int DepthCopies() {
-    const zanRHITexture *depth = zanRenderSceneLocal::SceneDepthTexture();
+    const zanRHITexture *depth = zanSceneSurfaceLists::SceneDepthTexture();
     return depth != nullptr ? static_cast<const zanRHI2DTextureGL *>(depth)->GetCopyCount() : -1;
 }
 
 // The window's depth as the scene's depth texture holds it, row 0 at the bottom.
 std::vector<float> DepthTexels(int width, int height) {
     std::vector<float> values(static_cast<size_t>(width * height), -1.0f);
-    glBindTexture(GL_TEXTURE_2D, zanRenderSceneLocal::SceneDepthTexture()->GetName());
+    glBindTexture(GL_TEXTURE_2D, zanSceneSurfaceLists::SceneDepthTexture()->GetName());
     glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_FLOAT, values.data());
     glBindTexture(GL_TEXTURE_2D, 0);
     zanRHI::cState->ClearTextureState();
@@ -140,8 +140,8 @@ TEST_F(SceneDraw, TheWorldsDepthIsCopiedOnlyForAFrameWhoseMaterialsSampleIt) {
     world->AddMesh(0, "models/crate.bin", zanVec3(512, 300, 0), zanVec3(4, 1, 4));
     Look(zanVec3(512, 100, 64), FACE_PLUS_Y);
     scene.InitScene(view);
-    ASSERT_NE(nullptr, zanRenderSceneLocal::SceneDepthTexture());
-    EXPECT_EQ(zanRenderSceneLocal::SceneDepthTexture(), zanMaterial::sceneDepthTexture);
+    ASSERT_NE(nullptr, zanSceneSurfaceLists::SceneDepthTexture());
+    EXPECT_EQ(zanSceneSurfaceLists::SceneDepthTexture(), zanMaterial::sceneDepthTexture);
     const int before = DepthCopies();
     Frame();
     Frame();
@@ -156,7 +156,7 @@ TEST_F(SceneDraw, AFrameDrawingAMaterialThatSamplesTheDepthCopiesItOnce) {
     zanVantorModel *square = TranslucentSquare("_testDepth", "1 1 1 1", "_depthbuffer");
     zanMaterial *material = square->nodes[0].meshObjects[0].surfaces[0].material.Get();
     ASSERT_NE(nullptr, material);
-    EXPECT_TRUE(zanRenderSceneLocal::SamplesSceneDepth(*material));
+    EXPECT_TRUE(zanSceneSurfaceLists::SamplesSceneDepth(*material));
     world->AddMesh(0, square, zanVec3(700, 500, 0));
     world->AddMesh(0, "models/crate.bin", zanVec3(440, 300, 0), zanVec3(2, 1, 4));
     Look(zanVec3(512, 100, 64), FACE_PLUS_Y);
@@ -217,9 +217,9 @@ TEST_F(SceneDraw, AnOccludedCellDropsOutOfTheVisibleMeshesOnlyWithQueriesOn) {
     world->cells[1].bounds.min.z = -100.0f;
     world->cells[1].bounds.max.z = 1180.0f;
     Look(zanVec3(100, 256, 64), FACE_PLUS_X);
-    zanRenderSceneLocal::bPrintStats = true;
+    zanSceneSwitches::bPrintStats = true;
     for (const char *on : {"0", "1"}) {
-        zanRenderSceneLocal::cvarUseOcclusionQuery.Set(on);
+        zanSceneGridPass::cvarUseOcclusionQuery.Set(on);
         scene.InitScene(view);
         Frame();
         EXPECT_EQ("2", StatsValue("Visible Meshes")) << "first frame, occlusion " << on;
@@ -235,7 +235,7 @@ TEST_F(SceneDraw, HiddenMeshesAndTheCollisionViewDrawNoMeshes) {
     world->AddMesh(0, "models/crate.bin", zanVec3(512, 300, 0), zanVec3(4, 1, 4));
     Look(zanVec3(512, 100, 64), FACE_PLUS_Y);
     scene.InitScene(view);
-    zanRenderSceneLocal::bPrintStats = true;
+    zanSceneSwitches::bPrintStats = true;
     Frame();
     const rgb_t crate = PixelFromTop(80, 50);
     ExpectTint(crate, 0.9f, 0.6f, 0.3f, "the crate ahead");
@@ -330,7 +330,7 @@ TEST_F(SceneDraw, SurfaceListsSortByMaterialThenTranslucentsFarToNear) {
         surfaces[i].bounds = zanBound(zanVec3(-1, -1, -1), zanVec3(1, 1, 1));
     }
     Look(zanVec3(0, 0, 0), FACE_PLUS_Y);
-    std::vector<drawSurface_t> lists[zanRenderSceneLocal::NUM_SURFACE_LISTS];
+    std::vector<drawSurface_t> lists[zanSceneSurfaceLists::NUM_SURFACE_LISTS];
     const float distances[3] = {100.0f, 300.0f, 200.0f};
     for (int i = 0; i < 3; i++) {
         drawSurface_t s;
@@ -340,7 +340,7 @@ TEST_F(SceneDraw, SurfaceListsSortByMaterialThenTranslucentsFarToNear) {
         lists[zanMaterial::SORT_DEFAULT].push_back(s);
         lists[zanMaterial::SORT_TRANSLUCENT].push_back(s);
     }
-    scene.ProcessSurfaceList(lists);
+    scene.Surfaces().ProcessSurfaceList(lists);
     const std::vector<drawSurface_t> &opaque = lists[zanMaterial::SORT_DEFAULT];
     for (size_t i = 1; i < opaque.size(); i++) {
         EXPECT_GE(opaque[i - 1].surface->material->GetSortHash(), opaque[i].surface->material->GetSortHash());
@@ -350,8 +350,8 @@ TEST_F(SceneDraw, SurfaceListsSortByMaterialThenTranslucentsFarToNear) {
     EXPECT_FLOAT_EQ(300.0f, translucent[0].matrix[13]);
     EXPECT_FLOAT_EQ(200.0f, translucent[1].matrix[13]);
     EXPECT_FLOAT_EQ(100.0f, translucent[2].matrix[13]);
-    EXPECT_EQ(-1, zanRenderSceneLocal::SortTranslucentSurfs(translucent[0], translucent[2]));
-    EXPECT_EQ(0, zanRenderSceneLocal::SortTranslucentSurfs(translucent[1], translucent[1]));
+    EXPECT_EQ(-1, zanSceneSurfaceLists::SortTranslucentSurfs(translucent[0], translucent[2]));
+    EXPECT_EQ(0, zanSceneSurfaceLists::SortTranslucentSurfs(translucent[1], translucent[1]));
 }
 
 // Blue behind red, both half transparent: drawn far to near the centre pixel is red over
@@ -384,7 +384,7 @@ TEST_F(SceneDraw, TheBoundOverlaysFollowTheVisibleCellsAndTheirMeshes) {
     world->AddMesh(0, "models/crate.bin", zanVec3(362, 500, 0));
     Look(zanVec3(256, 100, 64), FACE_PLUS_Y);
     scene.InitScene(view);
-    zanRenderSceneLocal::bHideMeshes = true;
+    zanSceneSwitches::bHideMeshes = true;
     auto linesLeftAndRight = [&]() {
         Frame();
         std::pair<int, int> count{0, 0};
@@ -401,13 +401,13 @@ TEST_F(SceneDraw, TheBoundOverlaysFollowTheVisibleCellsAndTheirMeshes) {
     const std::pair<int, int> none = linesLeftAndRight();
     EXPECT_EQ(0, none.first + none.second);
 
-    zanRenderSceneLocal::bShowStaticBounds = true;
+    zanSceneSwitches::bShowStaticBounds = true;
     const std::pair<int, int> boxes = linesLeftAndRight();
-    zanRenderSceneLocal::bShowStaticBounds = false;
+    zanSceneSwitches::bShowStaticBounds = false;
     EXPECT_EQ(0, boxes.first);
     EXPECT_GT(boxes.second, 0);
 
-    zanRenderSceneLocal::bShowGridBounds = true;
+    zanSceneSwitches::bShowGridBounds = true;
     EXPECT_GT(linesLeftAndRight().first, 0);
     for (zanFakeSceneWorld::mesh_t &mesh : world->cells[0].meshes) {
         if (mesh.model != nullptr) {
@@ -416,7 +416,7 @@ TEST_F(SceneDraw, TheBoundOverlaysFollowTheVisibleCellsAndTheirMeshes) {
     }
     world->cells[0].meshes.clear();
     const std::pair<int, int> empty = linesLeftAndRight();
-    zanRenderSceneLocal::bShowGridBounds = false;
+    zanSceneSwitches::bShowGridBounds = false;
     EXPECT_EQ(0, empty.first + empty.second);
 }
 
@@ -426,12 +426,12 @@ TEST_F(SceneDraw, NoLevelDrawsNothing) {
     Look(zanVec3(100, 256, 64), FACE_PLUS_X);
     scene.InitScene(view);
     Frame();
-    const uint32_t cells = scene.VisibleCells();
+    const uint32_t cells = scene.Grid().VisibleCells();
     ASSERT_NE(0u, cells);
     world->loaded = false;
     Clear({1, 2, 3});
     Frame();
-    EXPECT_EQ(cells, scene.VisibleCells());
+    EXPECT_EQ(cells, scene.Grid().VisibleCells());
     EXPECT_EQ(rgb_t({1, 2, 3}), PixelFromTop(80, 60));
 }
 

@@ -234,7 +234,7 @@ class zanSceneDrawTest : public zan2DTest {
             delete world;
             world = nullptr;
         }
-        zanRenderSceneLocal::cvarUseOcclusionQuery.Set("1");
+        zanSceneGridPass::cvarUseOcclusionQuery.Set("1");
         zan2DTest::TearDown();
     }
     // The eye at origin with that orientation, seeing 74 degrees across, out to 8000 units.

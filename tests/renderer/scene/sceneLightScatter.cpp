@@ -32,9 +32,9 @@ class SceneLightScatter : public zanSceneDrawTest {
             return;
         }
         zanRenderPostProcess::cvarRenderLightScatter.Set("1");
-        scene.SetFrameTime([this] { return seconds; });
+        scene.LightScatter().SetFrameTime([this] { return seconds; });
         // A low sky brings the sun, straight ahead, down into a level view.
-        world->areas[0].flags = zanRenderSceneLocal::AREA_DRAWSUN;
+        world->areas[0].flags = sceneArea_t::AREA_DRAWSUN;
         world->areas[0].skyHeight = -400.0f;
         world->areas[0].drawDistance = 16000.0f;
         world->sunDirection = zanVec3(0.0f, 1.0f, 0.5f);
@@ -45,7 +45,7 @@ class SceneLightScatter : public zanSceneDrawTest {
         scene.InitScene(view);
     }
     void TearDown() override {
-        zanRenderSceneLocal::ReleaseLightScatterTarget();
+        zanSceneLightScatterPass::ReleaseLightScatterTarget();
         zanRenderPostProcess::cvarRenderLightScatter.Set("0");
         zanSceneDrawTest::TearDown();
     }
@@ -55,7 +55,7 @@ class SceneLightScatter : public zanSceneDrawTest {
     }
     // The target's pixels, row 0 at the bottom.
     static std::vector<rgb_t> TargetPixels(int &width, int &height) {
-        zanRHIRenderTarget *target = zanRenderSceneLocal::LightScatterTarget();
+        zanRHIRenderTarget *target = zanSceneLightScatterPass::LightScatterTarget();
         width = target->GetWidth();
         height = target->GetHeight();
         std::vector<uint8_t> bytes(static_cast<size_t>(width * height * 4));
@@ -74,8 +74,9 @@ class SceneLightScatter : public zanSceneDrawTest {
         int width = 0;
         int height = 0;
         const std::vector<rgb_t> pixels = TargetPixels(width, height);
-        const int x = static_cast<int>(scene.SunScreenX() * static_cast<float>(width));
-        const int y = height - 1 - static_cast<int>(scene.SunScreenY() * static_cast<float>(height));
+        const int x = static_cast<int>(scene.LightScatter().SunScreenX() * static_cast<float>(width));
+        const int y =
+            height - 1 - static_cast<int>(scene.LightScatter().SunScreenY() * static_cast<float>(height));
         rgb_t brightest{0, 0, 0};
         for (int j = y - 1; j <= y + 1; j++) {
             for (int i = x - 1; i <= x + 1; i++) {
@@ -98,15 +99,15 @@ int Brightness(const zan2DTest::rgb_t &p) {
 TEST_F(SceneLightScatter, TheTargetGlowsAtTheSunOverTheFogAndAMeshBlackensIt) {
     Frame();
     // One twentieth of a second: a fifth of the way from 0 to 1.
-    EXPECT_FLOAT_EQ(0.2f, scene.LightScatterStrength());
-    const zanVec3 sun = view.ProjectPoint(scene.GetSunOrigin(view), nullptr);
-    EXPECT_FLOAT_EQ(sun.x / static_cast<float>(windowWidth), scene.SunScreenX());
-    EXPECT_FLOAT_EQ(sun.y / static_cast<float>(windowHeight), scene.SunScreenY());
-    EXPECT_FLOAT_EQ(sun.z, scene.SunScreenZ());
-    ASSERT_GT(scene.SunScreenY(), 0.05f);
-    ASSERT_LT(scene.SunScreenY(), 0.5f);
+    EXPECT_FLOAT_EQ(0.2f, scene.LightScatter().LightScatterStrength());
+    const zanVec3 sun = view.ProjectPoint(scene.Sky().GetSunOrigin(view), nullptr);
+    EXPECT_FLOAT_EQ(sun.x / static_cast<float>(windowWidth), scene.LightScatter().SunScreenX());
+    EXPECT_FLOAT_EQ(sun.y / static_cast<float>(windowHeight), scene.LightScatter().SunScreenY());
+    EXPECT_FLOAT_EQ(sun.z, scene.LightScatter().SunScreenZ());
+    ASSERT_GT(scene.LightScatter().SunScreenY(), 0.05f);
+    ASSERT_LT(scene.LightScatter().SunScreenY(), 0.5f);
 
-    ASSERT_NE(nullptr, zanRenderSceneLocal::LightScatterTarget());
+    ASSERT_NE(nullptr, zanSceneLightScatterPass::LightScatterTarget());
     int width = 0;
     int height = 0;
     const std::vector<rgb_t> open = TargetPixels(width, height);
@@ -132,9 +133,9 @@ TEST_F(SceneLightScatter, TheStrengthEasesWithinZeroAndOneWhateverTheFrameTime) 
     // A one-second frame goes the whole way at once, not past it.
     seconds = 1.0;
     Frame();
-    EXPECT_FLOAT_EQ(1.0f, scene.LightScatterStrength());
+    EXPECT_FLOAT_EQ(1.0f, scene.LightScatter().LightScatterStrength());
     Frame();
-    EXPECT_FLOAT_EQ(1.0f, scene.LightScatterStrength());
+    EXPECT_FLOAT_EQ(1.0f, scene.LightScatter().LightScatterStrength());
 
     // Out of the sun's area the strength falls by a fifth each twentieth of a second and snaps
     // to 0 once it is no more than 0.01: 0.8 to the 21st is the first power below.
@@ -143,27 +144,27 @@ TEST_F(SceneLightScatter, TheStrengthEasesWithinZeroAndOneWhateverTheFrameTime) 
     for (int i = 0; i < 20; i++) {
         Frame();
     }
-    EXPECT_GT(scene.LightScatterStrength(), 0.01f);
+    EXPECT_GT(scene.LightScatter().LightScatterStrength(), 0.01f);
     Frame();
-    EXPECT_EQ(0.0f, scene.LightScatterStrength());
+    EXPECT_EQ(0.0f, scene.LightScatter().LightScatterStrength());
 
     // Back in the sun after a second-long frame, and out again after another.
-    world->areas[0].flags = zanRenderSceneLocal::AREA_DRAWSUN;
+    world->areas[0].flags = sceneArea_t::AREA_DRAWSUN;
     seconds = 1.0;
     Frame();
-    EXPECT_FLOAT_EQ(1.0f, scene.LightScatterStrength());
+    EXPECT_FLOAT_EQ(1.0f, scene.LightScatter().LightScatterStrength());
     world->areas[0].flags = 0;
     Frame();
-    EXPECT_EQ(0.0f, scene.LightScatterStrength());
+    EXPECT_EQ(0.0f, scene.LightScatter().LightScatterStrength());
 }
 
 TEST_F(SceneLightScatter, SwitchedOffOrWithoutTheSunsProgramNothingChanges) {
     Frame();
-    const float strength = scene.LightScatterStrength();
-    const zanRHIRenderTarget *target = zanRenderSceneLocal::LightScatterTarget();
+    const float strength = scene.LightScatter().LightScatterStrength();
+    const zanRHIRenderTarget *target = zanSceneLightScatterPass::LightScatterTarget();
     ASSERT_NE(nullptr, target);
-    const float x = scene.SunScreenX();
-    const float y = scene.SunScreenY();
+    const float x = scene.LightScatter().SunScreenX();
+    const float y = scene.LightScatter().SunScreenY();
     // The view turns: had the pass run, the sun's place would move.
     Look(zanVec3(512, 100, 64), zanQuat(FACE_PLUS_Y + 0.2f, zanVec3::vecUp));
     view.zFar = 16000.0f;
@@ -172,21 +173,21 @@ TEST_F(SceneLightScatter, SwitchedOffOrWithoutTheSunsProgramNothingChanges) {
 
     zanRenderPostProcess::cvarRenderLightScatter.Set("0");
     Frame();
-    EXPECT_EQ(strength, scene.LightScatterStrength()) << "r_lightscatter 0";
-    EXPECT_EQ(target, zanRenderSceneLocal::LightScatterTarget());
-    EXPECT_EQ(x, scene.SunScreenX());
-    EXPECT_EQ(y, scene.SunScreenY());
+    EXPECT_EQ(strength, scene.LightScatter().LightScatterStrength()) << "r_lightscatter 0";
+    EXPECT_EQ(target, zanSceneLightScatterPass::LightScatterTarget());
+    EXPECT_EQ(x, scene.LightScatter().SunScreenX());
+    EXPECT_EQ(y, scene.LightScatter().SunScreenY());
 
     zanRenderPostProcess::cvarRenderLightScatter.Set("1");
     zanRHIShader *sunspot = zanRHI::cShaders->LoadShaderProgram("progs/sunspot");
     sunspot->Delete();
     Frame();
-    EXPECT_EQ(strength, scene.LightScatterStrength()) << "no sun program";
-    EXPECT_EQ(target, zanRenderSceneLocal::LightScatterTarget());
-    EXPECT_EQ(x, scene.SunScreenX());
+    EXPECT_EQ(strength, scene.LightScatter().LightScatterStrength()) << "no sun program";
+    EXPECT_EQ(target, zanSceneLightScatterPass::LightScatterTarget());
+    EXPECT_EQ(x, scene.LightScatter().SunScreenX());
     zanRHI::cShaders->ReloadShaders();
     Frame();
-    EXPECT_NE(x, scene.SunScreenX()) << "the program back, the pass runs";
+    EXPECT_NE(x, scene.LightScatter().SunScreenX()) << "the program back, the pass runs";
 }
 
 class SceneLightScatterOddWindow : public SceneLightScatter {
@@ -199,9 +200,9 @@ class SceneLightScatterOddWindow : public SceneLightScatter {
 
 TEST_F(SceneLightScatterOddWindow, TheTargetIsHalfTheWindowRoundedDown) {
     Frame();
-    ASSERT_NE(nullptr, zanRenderSceneLocal::LightScatterTarget());
-    EXPECT_EQ(80, zanRenderSceneLocal::LightScatterTarget()->GetWidth());
-    EXPECT_EQ(60, zanRenderSceneLocal::LightScatterTarget()->GetHeight());
+    ASSERT_NE(nullptr, zanSceneLightScatterPass::LightScatterTarget());
+    EXPECT_EQ(80, zanSceneLightScatterPass::LightScatterTarget()->GetWidth());
+    EXPECT_EQ(60, zanSceneLightScatterPass::LightScatterTarget()->GetHeight());
 }
 
 } // namespace

@@ -104,7 +104,7 @@ class SceneParticles : public zanSceneDrawTest {
             white.sprites.Empty();
             black.sprites.Empty();
         }
-        zanRenderSceneLocal::bHideFx = false;
+        zanSceneSwitches::bHideFx = false;
         zanSceneDrawTest::TearDown();
         zanRender::cLensFlares->FreeAll();
     }
@@ -167,13 +167,13 @@ TEST(SceneParticleQuads, PlainAndMirroredLayouts) {
         p.color[0] = 10;
         p.color[3] = 200;
         // A quad already in the batch: the second one's indices start after it.
-        zanRenderSceneLocal::AddParticleQuad(zanMatrix(), p);
+        zanSceneParticlePass::AddParticleQuad(zanMatrix(), p);
         zanMatrix corners; // x scaled by 2, z by 3, moved to (100, 0, 50)
         corners[0] = 2.0f;
         corners[10] = 3.0f;
         corners[12] = 100.0f;
         corners[14] = 50.0f;
-        zanRenderSceneLocal::AddParticleQuad(corners, p);
+        zanSceneParticlePass::AddParticleQuad(corners, p);
         ASSERT_EQ(2 * c.count, batch->VertexCount()) << c.mirror;
         ASSERT_EQ(2 * c.count / 4 * 6, batch->IndexCount()) << c.mirror;
         for (unsigned i = 0; i < c.count; i++) {
@@ -298,7 +298,7 @@ TEST(SceneParticleMatrix, TurnPivotScaleLiftsAndPlacement) {
         sceneFx_t fx;
         fx.scale = 100;
         c.setup(fx);
-        const zanMatrix m = zanRenderSceneLocal::GetParticleMatrix(fx, at, c.frameHeight, view);
+        const zanMatrix m = zanSceneParticlePass::GetParticleMatrix(fx, at, c.frameHeight, view);
         const zanVec3 rows[3] = {c.axisX, c.axisZ, c.translation};
         const int index[3] = {0, 2, 3};
         for (int r = 0; r < 3; r++) {
@@ -331,7 +331,7 @@ TEST_F(SceneParticles, OnlyDrawableEffectsAreQueued) {
         fx->effects.clear();
         c.setup(fx->Add(&white, Ahead(100)));
         Frame();
-        EXPECT_EQ(c.queued, scene.ParticleInstances().size()) << c.name;
+        EXPECT_EQ(c.queued, scene.Particles().ParticleInstances().size()) << c.name;
     }
     // A frame index past the sheet's end takes its last frame.
     zanSprite sheet;
@@ -341,8 +341,8 @@ TEST_F(SceneParticles, OnlyDrawableEffectsAreQueued) {
     fx->effects.clear();
     fx->Add(&sheet, Ahead(100)).frame = 1000;
     Frame();
-    ASSERT_EQ(1u, scene.ParticleInstances().size());
-    const particleInstance_t &p = scene.ParticleInstances()[0];
+    ASSERT_EQ(1u, scene.Particles().ParticleInstances().size());
+    const particleInstance_t &p = scene.Particles().ParticleInstances()[0];
     EXPECT_EQ(0.5f, p.uMin);
     EXPECT_EQ(0.25f, p.vMax);
     EXPECT_EQ(8.0f, std::fabs(p.matrix[0])); // the frame's width, facing the view
@@ -377,7 +377,7 @@ TEST_F(SceneParticles, ARunOfOneTextureAndColourIsOneDrawAndTheNearestBlendsLast
             }
         }
         EXPECT_EQ(c.draws, FrameDraws()) << c.name;
-        EXPECT_EQ(10u, scene.ParticleInstances().size()) << c.name;
+        EXPECT_EQ(10u, scene.Particles().ParticleInstances().size()) << c.name;
     }
 
     // A half-transparent red one in front of an opaque blue one, listed first: the blue is drawn
@@ -405,7 +405,7 @@ TEST_F(SceneParticles, AWeaponViewParticleDrawsAtOnceInItsOwnLensInFrontOfAWall)
     const float usual = 32.0f / 40.0f * (windowHeight * 0.5f / std::tan(37.0f * zanMath::rad));
     const float weapon = 32.0f / 40.0f * (windowHeight * 0.5f / std::tan(23.75f * zanMath::rad));
     Frame();
-    EXPECT_TRUE(scene.ParticleInstances().empty()) << "drawn at once, not queued";
+    EXPECT_TRUE(scene.Particles().ParticleInstances().empty()) << "drawn at once, not queued";
     const std::pair<int, int> span = Span(Row(windowHeight / 2), Red);
     ASSERT_GE(span.first, 0) << "the particle is in front of the crate";
     const float drawn = static_cast<float>(span.second - span.first + 1);
@@ -427,7 +427,7 @@ TEST_F(SceneParticles, AnEffectWithoutAProgramDrawsWithTheDefaultOneWhateverWasB
     zanMatrix collapse;
     collapse[0] = collapse[5] = collapse[10] = 0.0f;
     other->SetUniform("uTransform", collapse, false);
-    scene.DrawFxParticles(view);
+    scene.Particles().DrawFxParticles(view);
     glFinish();
     EXPECT_EQ(Red, Centre());
 }
@@ -447,8 +447,9 @@ TEST_F(SceneParticles, AlphaFadesWithDistanceByVisibilityType) {
         fx->effects.clear();
         fx->Add(&white, Ahead(c.distance)).visibilityType = c.type;
         Frame();
-        ASSERT_EQ(1u, scene.ParticleInstances().size()) << c.type << " at " << c.distance;
-        EXPECT_NEAR(c.alpha, scene.ParticleInstances()[0].color[3], 1) << c.type << " at " << c.distance;
+        ASSERT_EQ(1u, scene.Particles().ParticleInstances().size()) << c.type << " at " << c.distance;
+        EXPECT_NEAR(c.alpha, scene.Particles().ParticleInstances()[0].color[3], 1)
+            << c.type << " at " << c.distance;
     }
 }
 
@@ -460,9 +461,9 @@ TEST_F(SceneParticles, AMuzzleEffectIsPlacedFromTheViewAndRemovedOnceDrawn) {
     Frame();
     ASSERT_EQ(1u, fx->removed.size());
     EXPECT_EQ(FakeFx::Tag(fx->effects[0]), fx->removed[0]);
-    ASSERT_EQ(2u, scene.ParticleInstances().size());
+    ASSERT_EQ(2u, scene.Particles().ParticleInstances().size());
     // Sorted far to near: the plain one first.
-    const zanMatrix &m = scene.ParticleInstances()[1].matrix;
+    const zanMatrix &m = scene.Particles().ParticleInstances()[1].matrix;
     EXPECT_NEAR(view.origin.y + 50.0f, m[13], 1e-3f);
     EXPECT_NEAR(view.origin.z + 10.0f, m[14], 1e-3f);
     (void)plain;
@@ -483,17 +484,19 @@ TEST_F(SceneParticles, HidingEffectsHidesTheirParticlesTrailsAndLensFlares) {
     waiting.trails = &trails; // a waiting effect's trails wait with it
 
     Frame();
-    EXPECT_EQ(1u, scene.ParticleInstances().size());
-    EXPECT_EQ(1u, std::count(scene.TrailLists().begin(), scene.TrailLists().end(), &trails));
-    ASSERT_EQ(1u, scene.LensFlareFx().size());
-    EXPECT_EQ(flares, scene.LensFlareFx()[0].set);
+    EXPECT_EQ(1u, scene.Particles().ParticleInstances().size());
+    EXPECT_EQ(1u,
+              std::count(scene.Trails().TrailLists().begin(), scene.Trails().TrailLists().end(), &trails));
+    ASSERT_EQ(1u, scene.Particles().LensFlareFx().size());
+    EXPECT_EQ(flares, scene.Particles().LensFlareFx()[0].set);
     EXPECT_FALSE(Centre() == FOG);
 
-    zanRenderSceneLocal::bHideFx = true;
+    zanSceneSwitches::bHideFx = true;
     Frame();
-    EXPECT_TRUE(scene.ParticleInstances().empty());
-    EXPECT_EQ(0u, std::count(scene.TrailLists().begin(), scene.TrailLists().end(), &trails));
-    EXPECT_TRUE(scene.LensFlareFx().empty());
+    EXPECT_TRUE(scene.Particles().ParticleInstances().empty());
+    EXPECT_EQ(0u,
+              std::count(scene.Trails().TrailLists().begin(), scene.Trails().TrailLists().end(), &trails));
+    EXPECT_TRUE(scene.Particles().LensFlareFx().empty());
     EXPECT_EQ(FOG, Centre());
 }
 
@@ -554,11 +557,11 @@ TEST_F(SceneParticles, ParticlesInOccludedCellsAreSkipped) {
         fx->Add(&white, zanVec3(c.x, 256, 32)).drawMatrix = view.pitchYawRotation;
     }
     Frame();
-    EXPECT_EQ(5u, scene.ParticleInstances().size()) << "before any query was read";
+    EXPECT_EQ(5u, scene.Particles().ParticleInstances().size()) << "before any query was read";
     Frame();
     Frame();
     std::vector<float> shown;
-    for (const particleInstance_t &p : scene.ParticleInstances()) {
+    for (const particleInstance_t &p : scene.Particles().ParticleInstances()) {
         shown.push_back(p.matrix[12]);
     }
     for (const Case &c : cases) {

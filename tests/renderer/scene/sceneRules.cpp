@@ -40,7 +40,7 @@ zanRenderView ViewTurned(float angle, const zanVec3 &origin) {
 
 std::vector<cell_t> Walk(zanRenderSceneLocal &scene, const zanRenderView &view) {
     std::vector<cell_t> order;
-    scene.ProcessGridCells(view, [&](int column, int row) { order.emplace_back(column, row); });
+    scene.Grid().ProcessGridCells(view, [&](int column, int row) { order.emplace_back(column, row); });
     return order;
 }
 
@@ -95,7 +95,7 @@ TEST(SceneGridWalk, TheCollisionViewAndABrokenDirectionVisitNothing) {
 
 class SceneLighting : public testing::Test {
   protected:
-    void TearDown() override { zanRenderSceneLocal::cvarTestSpiritColors.Set("0"); }
+    void TearDown() override { zanSceneLightingPass::cvarTestSpiritColors.Set("0"); }
     zanFakeSceneWorld world;
     zanRenderSceneLocal scene;
 };
@@ -105,14 +105,14 @@ TEST_F(SceneLighting, TheLevelsSunReachesTheMaterialsTurnedIntoTheView) {
     world.sunLight = zanVec4(0.9f, 0.8f, 0.7f, 1.0f);
     world.sunAmbient = zanVec4(0.1f, 0.2f, 0.3f, 1.0f);
     zanRenderView view; // identity rotation: the direction passes unchanged
-    scene.SetupDirectionalLight(view);
+    scene.Lighting().SetupDirectionalLight(view);
     EXPECT_FLOAT_EQ(0.6f, zanMaterial::sunDirectionTransform[1]);
     EXPECT_FLOAT_EQ(0.8f, zanMaterial::sunDirectionTransform[2]);
     EXPECT_FLOAT_EQ(0.7f, zanMaterial::sunLightColor[2]);
     EXPECT_FLOAT_EQ(0.3f, zanMaterial::sunAmbientColor[2]);
     // A view turned a quarter about z turns the direction with it.
     view = ViewTurned(zanMath::pi * 0.5f, zanVec3());
-    scene.SetupDirectionalLight(view);
+    scene.Lighting().SetupDirectionalLight(view);
     const float *d = zanMaterial::sunDirectionTransform;
     EXPECT_NEAR(1.0f, d[0] * d[0] + d[1] * d[1] + d[2] * d[2], 1e-4f);
     const zanMatrix &r = view.rotation;
@@ -140,7 +140,7 @@ TEST_F(SceneLighting, AFlashPullsTheSunTowardsItselfAndTintsTheLight) {
     world.sunLight = zanVec4(0.9f, 0.8f, 0.7f, 1.0f);
     world.sunAmbient = zanVec4(0.1f, 0.2f, 0.3f, 1.0f);
     zanRenderView view;
-    scene.SetupDirectionalLight(view);
+    scene.Lighting().SetupDirectionalLight(view);
     const float expected[3][3] = {
         {0.0f, -0.4f / std::sqrt(0.8f), 0.8f / std::sqrt(0.8f)},                     // the sun's direction
         {1.0f / std::sqrt(3.0f), 1.0f / std::sqrt(3.0f), 1.0f / std::sqrt(3.0f)},    // the light
@@ -160,9 +160,9 @@ TEST_F(SceneLighting, SpiritModeAtTimeZeroGivesItsFixedLightAndAmbient) {
     zanRenderView view;
     for (const bool disco : {false, true}) {
         world.viewer.gameFlags = disco ? 0x80u : 0u;
-        zanRenderSceneLocal::cvarTestSpiritColors.Set(disco ? "0" : "1");
+        zanSceneLightingPass::cvarTestSpiritColors.Set(disco ? "0" : "1");
         zanMaterial::fogColor[0] = zanMaterial::fogColor[1] = zanMaterial::fogColor[2] = 0.5f;
-        scene.SetupDirectionalLight(view);
+        scene.Lighting().SetupDirectionalLight(view);
         for (int i = 0; i < 3; i++) {
             EXPECT_FLOAT_EQ(190.0f / 255.0f, zanMaterial::sunLightColor[i]) << disco << i;
             EXPECT_FLOAT_EQ(64.0f / 255.0f, zanMaterial::sunAmbientColor[i]) << disco << i;
@@ -176,8 +176,8 @@ TEST_F(SceneLighting, SpiritModeAtTimeZeroGivesItsFixedLightAndAmbient) {
     // Later the colours move.
     scene.SetClock([]() -> int64_t { return 3000; });
     world.viewer.gameFlags = 0;
-    zanRenderSceneLocal::cvarTestSpiritColors.Set("1");
-    scene.SetupDirectionalLight(view);
+    zanSceneLightingPass::cvarTestSpiritColors.Set("1");
+    scene.Lighting().SetupDirectionalLight(view);
     EXPECT_NE(190.0f / 255.0f, zanMaterial::sunLightColor[0]);
 }
 
@@ -219,18 +219,18 @@ TEST(SceneCommands, EveryRunTogglesWhateverItsArguments) {
         const char *command;
         bool *flag;
     } commands[] = {
-        {"statscene", &zanRenderSceneLocal::bPrintStats},
+        {"statscene", &zanSceneSwitches::bPrintStats},
         {"showcollision", &zanRenderSceneLocal::bShowCollision},
-        {"showbounds", &zanRenderSceneLocal::bShowBounds},
-        {"showstaticbounds", &zanRenderSceneLocal::bShowStaticBounds},
-        {"showorigins", &zanRenderSceneLocal::bShowOrigins},
-        {"hidedrawmeshes", &zanRenderSceneLocal::bHideMeshes},
-        {"hidedrawactors", &zanRenderSceneLocal::bHideActors},
-        {"hidedrawfx", &zanRenderSceneLocal::bHideFx},
-        {"disableanimation", &zanRenderSceneLocal::bNoAnimation},
-        {"showgridbounds", &zanRenderSceneLocal::bShowGridBounds},
-        {"showobjectradius", &zanRenderSceneLocal::bShowRadius},
-        {"showlinkedareanodes", &zanRenderSceneLocal::bShowLinkedAreaNodes},
+        {"showbounds", &zanSceneSwitches::bShowBounds},
+        {"showstaticbounds", &zanSceneSwitches::bShowStaticBounds},
+        {"showorigins", &zanSceneSwitches::bShowOrigins},
+        {"hidedrawmeshes", &zanSceneSwitches::bHideMeshes},
+        {"hidedrawactors", &zanSceneSwitches::bHideActors},
+        {"hidedrawfx", &zanSceneSwitches::bHideFx},
+        {"disableanimation", &zanSceneSwitches::bNoAnimation},
+        {"showgridbounds", &zanSceneSwitches::bShowGridBounds},
+        {"showobjectradius", &zanSceneSwitches::bShowRadius},
+        {"showlinkedareanodes", &zanSceneSwitches::bShowLinkedAreaNodes},
     };
     for (const auto &c : commands) {
         const bool before = *c.flag;

@@ -22,8 +22,8 @@ namespace {
 
 constexpr zan2DTest::rgb_t FOG = zanSceneDrawTest::FOG;
 constexpr float FACE_PLUS_Y = 3.14159265f;
-constexpr uint32_t SKY = zanRenderSceneLocal::AREA_DRAWSKY;
-constexpr uint32_t SUN = zanRenderSceneLocal::AREA_DRAWSUN;
+constexpr uint32_t SKY = sceneArea_t::AREA_DRAWSKY;
+constexpr uint32_t SUN = sceneArea_t::AREA_DRAWSUN;
 
 // The level's sky material as the scene asks for it.
 class zanFakeSceneSky : public zanSceneSky {
@@ -69,7 +69,7 @@ class SceneSky : public zanSceneDrawTest {
     }
     // The sun's pixel, from the top.
     void SunPixel(int &x, int &y) {
-        const zanVec3 p = view.ProjectPoint(scene.GetSunOrigin(view), nullptr);
+        const zanVec3 p = view.ProjectPoint(scene.Sky().GetSunOrigin(view), nullptr);
         x = static_cast<int>(p.x);
         y = static_cast<int>(p.y);
     }
@@ -164,7 +164,7 @@ TEST_F(SceneSky, AViewWithoutASectorDrawsNeitherAndLeavesTheProjection) {
     LookAhead();
     scene.InitScene(view);
     const zanMatrix before = zanRender::cMatrixStack->CurrentMatrix(zanMatrixStack::PROJECTION);
-    scene.DrawSkies(view);
+    scene.Sky().DrawSkies(view);
     const zanMatrix after = zanRender::cMatrixStack->CurrentMatrix(zanMatrixStack::PROJECTION);
     for (int i = 0; i < 16; i++) {
         EXPECT_EQ(before[i], after[i]) << i;

@@ -126,7 +126,7 @@ TEST(SceneTrailVertices, AnEdgeEasesFromItsStartToItsEndShapeAsItAndItsTrailAge)
         sceneTrail_t trail = Trail({v});
         trail.life = c.trailLife;
         trail.fadeOutTime = c.fadeOutTime;
-        zanRenderSceneLocal::SetupTrailVertices(trail, Edge(zanVec3(), c.edgeLife));
+        zanSceneTrailPass::SetupTrailVertices(trail, Edge(zanVec3(), c.edgeLife));
         ASSERT_EQ(1u, batch->VertexCount()) << c.what;
         const vertexOut_t out = BatchVertex(0);
         EXPECT_NEAR(c.z, out.p.z, 1e-4f) << c.what;
@@ -138,7 +138,7 @@ TEST(SceneTrailVertices, AnEdgeEasesFromItsStartToItsEndShapeAsItAndItsTrailAge)
     }
     // An edge about to run out is drawn almost at the end shape.
     batch->Reset();
-    zanRenderSceneLocal::SetupTrailVertices(Trail({v}), Edge(zanVec3(), 0.01f));
+    zanSceneTrailPass::SetupTrailVertices(Trail({v}), Edge(zanVec3(), 0.01f));
     const vertexOut_t old = BatchVertex(0);
     EXPECT_NEAR(-10.0f, old.p.z, 0.01f);
     EXPECT_NEAR(250, old.b, 1);
@@ -156,7 +156,7 @@ TEST(SceneTrailVertices, ColoursAreTruncatedIntoBytesAndPointsFollowTheEdgeFrame
     edge.matrix.rows[3] = zanVec4(1, 1, 1, 1);  // translation
     zanBatchedVertices *batch = zanRender::cVertexBatch;
     batch->Reset();
-    zanRenderSceneLocal::SetupTrailVertices(Trail({v}), edge);
+    zanSceneTrailPass::SetupTrailVertices(Trail({v}), edge);
     ASSERT_EQ(1u, batch->VertexCount());
     const vertexOut_t out = BatchVertex(0);
     EXPECT_EQ(255, out.r);
@@ -202,7 +202,7 @@ class SceneTrails : public zanSceneDrawTest {
     std::vector<std::vector<unsigned>> Triangles(zanRenderSceneLocal &s) const {
         zanBatchedVertices *batch = zanRender::cVertexBatch;
         batch->Reset();
-        s.AddTrailGeometry(view);
+        s.Trails().AddTrailGeometry(view);
         std::vector<std::vector<unsigned>> out;
         for (unsigned i = 0; i + 2 < batch->IndexCount(); i += 3) {
             out.push_back({batch->Index(i), batch->Index(i + 1), batch->Index(i + 2)});
@@ -294,7 +294,7 @@ TEST_F(SceneTrails, EachPairOfLiveEdgesInViewIsABandOfItsOwnVertices) {
         t.record = Trail(ThreeHigh(), c.closed);
         t.record.edges = c.edges;
         auto s = std::make_unique<zanRenderSceneLocal>();
-        s->QueueTrails(&list);
+        s->Trails().QueueTrails(&list);
         EXPECT_EQ(c.expected, Triangles(*s)) << c.what;
         EXPECT_EQ(c.vertices, zanRender::cVertexBatch->VertexCount()) << c.what;
         t.link.Remove();
@@ -321,12 +321,12 @@ TEST_F(SceneTrails, TrailsShareTheBatchAndABrokenCrossSectionIsReported) {
     b.record.edges = {Edge(ahead, 4.0f), Edge(ahead, 3.0f)};
 
     zanRenderSceneLocal s;
-    s.QueueTrails(&first);
-    s.QueueTrails(nullptr);
+    s.Trails().QueueTrails(&first);
+    s.Trails().QueueTrails(nullptr);
     zanLinklist<zanGameObject> empty;
-    s.QueueTrails(&empty);
-    s.QueueTrails(&second);
-    EXPECT_EQ(2u, s.TrailLists().size()) << "null and empty lists are not queued";
+    s.Trails().QueueTrails(&empty);
+    s.Trails().QueueTrails(&second);
+    EXPECT_EQ(2u, s.Trails().TrailLists().size()) << "null and empty lists are not queued";
 
     setenv("ZAN_HEADLESS", "Continue", 1);
     testing::internal::CaptureStderr();
@@ -351,7 +351,7 @@ TEST_F(SceneTrails, WithNoTrailListsNothingChanges) {
     glFinish();
     const int changes = Counter("State Changes");
     const int draws = Counter("Immediate Draw Calls");
-    scene.DrawTrails(view);
+    scene.Trails().DrawTrails(view);
     EXPECT_EQ(changes, Counter("State Changes"));
     EXPECT_EQ(draws, Counter("Immediate Draw Calls"));
 }
@@ -372,13 +372,13 @@ TEST_F(SceneTrails, AllTrailsOfAFrameAreOneBlendedDraw) {
     clear.record =
         Trail({Still(zanVec3(0, 0, -10), 255, 255, 255, 0), Still(zanVec3(0, 0, 10), 255, 255, 255, 0)});
     clear.record.edges = {Edge(zanVec3(580, y, 32), 4.0f, 2.0f), Edge(zanVec3(640, y, 32), 4.0f, 2.0f)};
-    scene.QueueTrails(&first);
-    scene.QueueTrails(&second);
+    scene.Trails().QueueTrails(&first);
+    scene.Trails().QueueTrails(&second);
 
     ClearToFog();
     zanRHI::cState->SetCull(true);
     const int draws = Counter("Immediate Draw Calls");
-    scene.DrawTrails(view);
+    scene.Trails().DrawTrails(view);
     glFinish();
     EXPECT_EQ(draws + 1, Counter("Immediate Draw Calls"));
     ExpectNear(Red, PixelAt(zanVec3(410, y, 32)), "new edges: the start colour");
@@ -404,11 +404,11 @@ TEST_F(SceneTrails, TrailsBeyondSixteenBitIndicesStillDrawRight) {
     // pair lie in one point and cover nothing.
     t.record.edges.assign(11000, Edge(zanVec3(400, y, 32), 4.0f, 2.0f));
     t.record.edges.push_back(Edge(zanVec3(600, y, 32), 4.0f, 2.0f));
-    scene.QueueTrails(&list);
+    scene.Trails().QueueTrails(&list);
 
     ClearToFog();
     const int draws = Counter("Immediate Draw Calls");
-    scene.DrawTrails(view);
+    scene.Trails().DrawTrails(view);
     glFinish();
     EXPECT_EQ(draws + 2, Counter("Immediate Draw Calls"));
     EXPECT_EQ(Red, PixelAt(zanVec3(500, y, 32)));
@@ -462,7 +462,7 @@ TEST_F(SceneTrails, TheFrameDrawsTheTrailsBehindTheWorldInFrontOfThem) {
     Look(zanVec3(512, 100, 32), zanQuat(FACE_PLUS_Y, zanVec3::vecUp));
     scene.DrawView(view);
     glFinish();
-    ASSERT_EQ(1u, scene.TrailLists().size());
+    ASSERT_EQ(1u, scene.Trails().TrailLists().size());
     ExpectNear(Red, PixelAt(zanVec3(350, 500, 32)), "beside the crate");
     const rgb_t hidden = PixelAt(zanVec3(512, 500, 32));
     EXPECT_NE(Red, hidden);

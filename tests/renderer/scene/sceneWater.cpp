@@ -21,11 +21,11 @@
 
 namespace {
 
-constexpr uint32_t WATER = zanRenderSceneLocal::AREA_WATER;
-constexpr uint32_t CEILING = zanRenderSceneLocal::AREA_CEILING;
-constexpr uint32_t ANTIGRAVITY = zanRenderSceneLocal::AREA_ANTIGRAVITY;
-constexpr uint32_t SHALLOW = zanRenderSceneLocal::AREA_SHALLOWWATER;
-constexpr uint32_t SUN = zanRenderSceneLocal::AREA_DRAWSUN;
+constexpr uint32_t WATER = sceneArea_t::AREA_WATER;
+constexpr uint32_t CEILING = sceneArea_t::AREA_CEILING;
+constexpr uint32_t ANTIGRAVITY = sceneArea_t::AREA_ANTIGRAVITY;
+constexpr uint32_t SHALLOW = sceneArea_t::AREA_SHALLOWWATER;
+constexpr uint32_t SUN = sceneArea_t::AREA_DRAWSUN;
 
 // A square of two triangles in an area: its floor height, and its ceiling when it has one.
 struct square_t {
@@ -121,10 +121,10 @@ TEST(SceneWaterPlanes, OneForEachWaterAreaWithAnOpenSector) {
             level.Square({water, 128, 0, 256, 128, 40.0f, c.hasCeiling, c.ceiling});
         }
         zanRenderSceneLocal scene;
-        scene.SetupWaterSurfaces();
-        ASSERT_EQ(c.planes, scene.WaterSurfaces().size()) << c.what;
+        scene.Water().SetupWaterSurfaces();
+        ASSERT_EQ(c.planes, scene.Water().WaterSurfaces().size()) << c.what;
         if (c.planes == 1) {
-            EXPECT_EQ(water, scene.WaterSurfaces()[0].area) << c.what;
+            EXPECT_EQ(water, scene.Water().WaterSurfaces()[0].area) << c.what;
         }
     }
 }
@@ -136,9 +136,9 @@ TEST(SceneWaterPlanes, OneOpenSectorIsEnoughAndOnlyTheOpenCornersSpanThePlane) {
     level.Square({water, 0, 0, 128, 128, 40.0f, true, 80.0f});
     level.Square({water, 128, 0, 256, 128, 40.0f});
     zanRenderSceneLocal scene;
-    scene.SetupWaterSurfaces();
-    ASSERT_EQ(1u, scene.WaterSurfaces().size());
-    const drawWaterSurface_t &s = scene.WaterSurfaces()[0];
+    scene.Water().SetupWaterSurfaces();
+    ASSERT_EQ(1u, scene.Water().WaterSurfaces().size());
+    const drawWaterSurface_t &s = scene.Water().WaterSurfaces()[0];
     EXPECT_FLOAT_EQ(128.0f - 5.0f, s.bounds.min.x);
     EXPECT_FLOAT_EQ(256.0f + 5.0f, s.bounds.max.x);
     EXPECT_FLOAT_EQ(-5.0f, s.bounds.min.y);
@@ -175,9 +175,9 @@ TEST(SceneWaterPlanes, TheDepthIsARunningValueThatWeighsLaterSectorsMore) {
             x += 128.0f;
         }
         zanRenderSceneLocal scene;
-        scene.SetupWaterSurfaces();
-        ASSERT_EQ(1u, scene.WaterSurfaces().size()) << c.what;
-        const zanBound &b = scene.WaterSurfaces()[0].bounds;
+        scene.Water().SetupWaterSurfaces();
+        ASSERT_EQ(1u, scene.Water().WaterSurfaces().size()) << c.what;
+        const zanBound &b = scene.Water().WaterSurfaces()[0].bounds;
         EXPECT_NEAR(100.0f - c.depth - 5.0f, b.min.z, 0.001f) << c.what;
         EXPECT_FLOAT_EQ(105.0f, b.max.z) << c.what;
     }
@@ -207,10 +207,10 @@ TEST(SceneWaterPlanes, PlanesAtOneHeightShareTheirExtentTheLaterGrownFurther) {
         level.Square({a, 0, 0, 128, 128, 40.0f});
         level.Square({b, 512, 0, 640, 128, c.secondHeight - 20.0f});
         zanRenderSceneLocal scene;
-        scene.SetupWaterSurfaces();
-        ASSERT_EQ(2u, scene.WaterSurfaces().size()) << c.what;
-        const zanBound &p = scene.WaterSurfaces()[0].bounds;
-        const zanBound &q = scene.WaterSurfaces()[1].bounds;
+        scene.Water().SetupWaterSurfaces();
+        ASSERT_EQ(2u, scene.Water().WaterSurfaces().size()) << c.what;
+        const zanBound &p = scene.Water().WaterSurfaces()[0].bounds;
+        const zanBound &q = scene.Water().WaterSurfaces()[1].bounds;
         // The first keeps its own extent: it is no deeper or higher than the second before growing.
         EXPECT_NEAR(100.0f - first - 5.0f, p.min.z, 0.001f) << c.what;
         EXPECT_NEAR(105.0f, p.max.z, 0.001f) << c.what;
@@ -229,24 +229,24 @@ TEST(SceneWaterPlanes, AShallowerFirstPlaneTakesTheDeeperBottomOfALaterOne) {
     level.Square({a, 0, 0, 128, 128, 80.0f});
     level.Square({b, 512, 0, 640, 128, 40.0f});
     zanRenderSceneLocal scene;
-    scene.SetupWaterSurfaces();
-    ASSERT_EQ(2u, scene.WaterSurfaces().size());
+    scene.Water().SetupWaterSurfaces();
+    ASSERT_EQ(2u, scene.Water().WaterSurfaces().size());
     const float deep = (60.0f + 180.0f) / 3.0f;
     // The second's bottom goes to the first, not grown again; the second grows from it.
-    EXPECT_NEAR(100.0f - deep, scene.WaterSurfaces()[0].bounds.min.z, 0.001f);
-    EXPECT_NEAR(100.0f - deep - 5.0f, scene.WaterSurfaces()[1].bounds.min.z, 0.001f);
+    EXPECT_NEAR(100.0f - deep, scene.Water().WaterSurfaces()[0].bounds.min.z, 0.001f);
+    EXPECT_NEAR(100.0f - deep - 5.0f, scene.Water().WaterSurfaces()[1].bounds.min.z, 0.001f);
 }
 
 TEST(SceneWaterPlanes, ALevelWithoutSectorsOrNoneLoadedHasNoPlanes) {
     WaterLevel level;
     level.Area(WATER, 100.0f);
     zanRenderSceneLocal scene;
-    scene.SetupWaterSurfaces();
-    EXPECT_TRUE(scene.WaterSurfaces().empty());
+    scene.Water().SetupWaterSurfaces();
+    EXPECT_TRUE(scene.Water().WaterSurfaces().empty());
     level.Square({0, 0, 0, 128, 128, 40.0f});
     level.world.loaded = false;
-    scene.SetupWaterSurfaces();
-    EXPECT_TRUE(scene.WaterSurfaces().empty());
+    scene.Water().SetupWaterSurfaces();
+    EXPECT_TRUE(scene.Water().WaterSurfaces().empty());
 }
 
 // --- The mirrored view ----------------------------------------------------------------------------
@@ -273,7 +273,7 @@ TEST(SceneWaterMirror, TheReflectiveViewMirrorsTheCameraInTheWater) {
         const zanVec3 forward(-view.rotation[2], -view.rotation[6], -view.rotation[10]);
         LookWithAngles(view, zanVec3(0, 0, 80) - forward * 400.0f, c.yaw, c.pitch, c.roll);
         scene.SetupReflectiveView(view, zanQuat::identity);
-        zanRenderView mirrored = scene.ReflectView();
+        zanRenderView mirrored = scene.Water().ReflectView();
         EXPECT_FLOAT_EQ(static_cast<float>(view.yaw), static_cast<float>(mirrored.yaw)) << what;
         float pitch = -c.pitch;
         float roll = -c.roll;
@@ -299,7 +299,7 @@ TEST(SceneWaterMirror, TheReflectiveViewMirrorsTheCameraInTheWater) {
         }
 
         // The clip plane, in the mirrored eye's space: 4 at the surface, 0 four units under it.
-        const zanVec4 clip = zanRenderSceneLocal::ReflectionClipPlane(mirrored, plane);
+        const zanVec4 clip = zanSceneWaterPass::ReflectionClipPlane(mirrored, plane);
         const zanMatrix &m = mirrored.modelView;
         for (const float z : {water, water - 4.0f, water + 100.0f}) {
             const zanVec3 p(30.0f, -20.0f, z);
@@ -344,14 +344,14 @@ TEST(SceneWaterChoice, InsideTheGrownBoundFirstElseTheNearestTiesKeepingTheEarli
         level.Square({second, 100, 400, 300, c.longSecond ? 2000.0f : 600.0f, -50.0f});
         level.Square({behind, -50, -600, 50, -500, -50.0f});
         zanRenderSceneLocal scene;
-        scene.SetupWaterSurfaces();
-        ASSERT_EQ(3u, scene.WaterSurfaces().size());
+        scene.Water().SetupWaterSurfaces();
+        ASSERT_EQ(3u, scene.Water().WaterSurfaces().size());
         if (c.drainFirst) {
             level.world.areas[static_cast<size_t>(first)].flags = 0;
         }
         zanRenderView view;
         LookWithAngles(view, c.origin, 0.0f, 0.0f, 0.0f);
-        EXPECT_EQ(c.expected, scene.ChooseWaterPlane(view)) << c.what;
+        EXPECT_EQ(c.expected, scene.Water().ChooseWaterPlane(view)) << c.what;
     }
 }
 
@@ -361,9 +361,9 @@ TEST(SceneWaterChoice, TiedPlanesAreEquallyFar) {
     level.Square({level.Area(WATER, 0.0f), -300, 400, -100, 600, -50.0f});
     level.Square({level.Area(WATER, 0.0f), 100, 400, 300, 600, -50.0f});
     zanRenderSceneLocal scene;
-    scene.SetupWaterSurfaces();
-    const zanBound &a = scene.WaterSurfaces()[0].bounds;
-    const zanBound &b = scene.WaterSurfaces()[1].bounds;
+    scene.Water().SetupWaterSurfaces();
+    const zanBound &a = scene.Water().WaterSurfaces()[0].bounds;
+    const zanBound &b = scene.Water().WaterSurfaces()[1].bounds;
     EXPECT_FLOAT_EQ((a.min.z + a.max.z) * 0.5f, (b.min.z + b.max.z) * 0.5f);
 }
 
@@ -391,9 +391,9 @@ TEST(SceneWaterComposite, TheDepthFactorAndTheDistortionScale) {
     };
     for (const Case &c : cases) {
         const zanBound b(zanVec3(0, 0, 10.0f), zanVec3(0, 0, 10.0f + c.extent));
-        const float factor = zanRenderSceneLocal::WaterDepthFactor(b);
+        const float factor = zanSceneWaterPass::WaterDepthFactor(b);
         EXPECT_NEAR(c.factor, factor, 0.001f) << c.extent;
-        EXPECT_NEAR(c.scale, zanRenderSceneLocal::WaterDistortionScale(factor), 1e-8f) << c.extent;
+        EXPECT_NEAR(c.scale, zanSceneWaterPass::WaterDistortionScale(factor), 1e-8f) << c.extent;
     }
 }
 
@@ -416,7 +416,7 @@ TEST(SceneWaterComposite, TheReflectionsAlpha) {
         {"no sun", 20.0f, WATER, 480.0f, 20.0f},
     };
     for (const Case &c : cases) {
-        EXPECT_NEAR(c.alpha, zanRenderSceneLocal::WaterReflectionAlpha(c.factor, c.flags, c.sky, 100.0f),
+        EXPECT_NEAR(c.alpha, zanSceneWaterPass::WaterReflectionAlpha(c.factor, c.flags, c.sky, 100.0f),
                     0.001f)
             << c.what;
     }
@@ -457,8 +457,8 @@ class SceneWaterPool : public zanSceneDrawTest {
         scene.SetupReflectiveView(view, zanQuat::identity);
     }
     void TearDown() override {
-        zanRenderSceneLocal::cvarWaterReflection.Set("0");
-        zanRenderSceneLocal::cvarWaterRefraction.Set("0");
+        zanSceneWaterPass::cvarWaterReflection.Set("0");
+        zanSceneWaterPass::cvarWaterRefraction.Set("0");
         zanSceneDrawTest::TearDown();
     }
     void AddCrate() { world->AddMesh(15, "models/crate.bin", zanVec3(1700, 1800, 0), zanVec3(1, 1, 4)); }
@@ -468,8 +468,8 @@ class SceneWaterPool : public zanSceneDrawTest {
         std::vector<uint8_t> stencil;
     };
     frame_t Frame(bool reflection, bool refraction) {
-        zanRenderSceneLocal::cvarWaterReflection.Set(reflection ? "1" : "0");
-        zanRenderSceneLocal::cvarWaterRefraction.Set(refraction ? "1" : "0");
+        zanSceneWaterPass::cvarWaterReflection.Set(reflection ? "1" : "0");
+        zanSceneWaterPass::cvarWaterRefraction.Set(refraction ? "1" : "0");
         scene.InitScene(view);
         view.zFar = 8000.0f;
         view.SetupMatrices();
@@ -511,8 +511,8 @@ class SceneWaterPool : public zanSceneDrawTest {
 TEST_F(SceneWaterPool, TheEffectsChangeOnlyThePixelsInTheWatersStencilMask) {
     AddCrate();
     const frame_t off = Frame(false, false);
-    ASSERT_EQ(1u, scene.WaterSurfaces().size());
-    ASSERT_FALSE(scene.SurfaceList(zanMaterial::SORT_WATER).empty()) << "the pool's surface is in view";
+    ASSERT_EQ(1u, scene.Water().WaterSurfaces().size());
+    ASSERT_FALSE(scene.Surfaces().List(zanMaterial::SORT_WATER).empty()) << "the pool's surface is in view";
     struct Case {
         const char *what;
         bool reflection, refraction;
