@@ -155,10 +155,10 @@ level_t &StartLevel() {
         ai->mapActor = const_cast<mapActor_t *>(l.meleeRecord);
         ai->OnBeginLevel();
         // The whole arena in sight and no leash, so that every one of them keeps chasing.
-        ai->sightRange = 4096.0f * 4096.0f;
-        ai->leashRadius = 0.0f;
+        ai->senses.sightRange = 4096.0f * 4096.0f;
+        ai->senses.leashRadius = 0.0f;
         ai->SetTarget(l.quarry);
-        ai->IncreaseAgitation(300, 300);
+        ai->mood.IncreaseAgitation(300, 300);
         l.enemies.push_back(ai);
     }
     return l;
@@ -179,7 +179,7 @@ template <class tic_t> void Run(benchmark::State &state, level_t &l, tic_t tic) 
     int chasing = 0;
     double distance = 0.0;
     for (const zanAI *ai : l.enemies) {
-        chasing += (ai->GetAgitationLevel() == 2 && ai->Target() == l.quarry) ? 1 : 0;
+        chasing += (ai->mood.GetAgitationLevel() == 2 && ai->Target() == l.quarry) ? 1 : 0;
         distance += static_cast<double>(zanMath::Sqrt(ai->vOrigin.DistanceSq(l.quarry->vOrigin)));
     }
     state.counters["chasing"] = chasing;
@@ -252,7 +252,7 @@ void BM_TrialMovesAndSightAlone(benchmark::State &state) {
         int ticProbes = 0;
         int ticSights = 0;
         for (zanAI *ai : l.enemies) {
-            ticProbes += ProbeTowards(*ai, aim, ai->spanWidth);
+            ticProbes += ProbeTowards(*ai, aim, ai->senses.spanWidth);
             benchmark::DoNotOptimize(ai->CanSee(l.quarry, AI_SIGHT_EXCLUSIONS));
             ticSights++;
             if ((t & 63) == 0) {

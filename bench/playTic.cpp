@@ -227,7 +227,7 @@ zanAI *SpawnEnemy(level_t &l, int slot, float x, float y, int sector) {
     // As the level's start makes every placed actor ready, then woken towards the body.
     ai->OnBeginLevel();
     ai->SetTarget(l.body);
-    ai->IncreaseAgitation(300, 300);
+    ai->mood.IncreaseAgitation(300, 300);
     return ai;
 }
 
@@ -330,7 +330,7 @@ void Run(benchmark::State &state, bool keepPlacedActors, int actorsWanted, int e
     }
     int chasing = 0;
     for (const zanAI *ai : l.enemies) {
-        chasing += (ai->GetAgitationLevel() == 2 && ai->Target() == l.body) ? 1 : 0;
+        chasing += (ai->mood.GetAgitationLevel() == 2 && ai->Target() == l.body) ? 1 : 0;
     }
     int effects = 0;
     zanLinklist<zanGameObject> &objects = game.objects.List();

@@ -1,5 +1,5 @@
 // The enemy's class: its definition keys and map-record parameters, the difficulty's scalars, the
-// agitation bookkeeping, the shared noise events and the view the rooms below read of an enemy.
+// shared noise events and the view the rooms below read of an enemy.
 #include "game/ai/ai.h"
 
 #include "framework/dict.h"
@@ -64,7 +64,7 @@ class zanEnemyStateLocal : public zanEnemyState {
         return actor != nullptr && actor->InstanceOf(&zanAI::info);
     }
     float DecayTime(const zanActor *actor) const override {
-        return IsEnemy(actor) ? static_cast<const zanAI *>(actor)->decayTime : 0.0f;
+        return IsEnemy(actor) ? static_cast<const zanAI *>(actor)->regen.decayTime : 0.0f;
     }
     bool Regenerating(const zanActor *actor) const override {
         return IsEnemy(actor) && (static_cast<const zanAI *>(actor)->aiFlags & AIF_REGENERATING) != 0;
@@ -106,74 +106,74 @@ void zanAI::Remove() {
 void zanAI::PrintInfo(FILE *file) {
     zanActor::PrintInfo(file);
     fprintf(file, "------------AI Info-------------\n");
-    fprintf(file, "desiredYaw = %f\n", static_cast<double>(desiredYaw));
-    fprintf(file, "desiredYawSpeed = %f\n", static_cast<double>(desiredYawSpeed));
-    fprintf(file, "chaseSpeed = %f\n", static_cast<double>(chaseSpeed));
-    fprintf(file, "animScalar = %f\n", static_cast<double>(animScalar));
-    fprintf(file, "blendScalar = %f\n", static_cast<double>(blendScalar));
+    fprintf(file, "desiredYaw = %f\n", static_cast<double>(steer.desiredYaw));
+    fprintf(file, "desiredYawSpeed = %f\n", static_cast<double>(steer.desiredYawSpeed));
+    fprintf(file, "chaseSpeed = %f\n", static_cast<double>(steer.chaseSpeed));
+    fprintf(file, "animScalar = %f\n", static_cast<double>(pace.animScalar));
+    fprintf(file, "blendScalar = %f\n", static_cast<double>(pace.blendScalar));
     fprintf(file, "aiFlags = %i\n", static_cast<int>(aiFlags));
-    fprintf(file, "agitation = %i\n", agitation);
-    fprintf(file, "agitationLevel = %i\n", agitationLevel);
-    fprintf(file, "agitationTime = %f\n", static_cast<double>(agitationTime));
-    fprintf(file, "attackChance = %i\n", attackChance);
-    fprintf(file, "regenerate = %i\n", regenerate);
-    fprintf(file, "regenerateTime = %f\n", static_cast<double>(regenerateTime));
-    fprintf(file, "regenDelayTime = %f\n", static_cast<double>(regenDelayTime));
-    fprintf(file, "decayTime = %f\n", static_cast<double>(decayTime));
-    fprintf(file, "attackBits = %i\n", attackBits);
-    fprintf(file, "meleeAttackBits = %i\n", meleeAttackBits);
-    fprintf(file, "deadThreshold = %f\n", static_cast<double>(deadThreshold));
-    fprintf(file, "meleeRange = %f\n", static_cast<double>(meleeRange));
-    fprintf(file, "attackRange = %f\n", static_cast<double>(attackRange));
-    fprintf(file, "sightRange = %f\n", static_cast<double>(sightRange));
-    fprintf(file, "loudRange = %f\n", static_cast<double>(loudRange));
-    fprintf(file, "quietRange = %f\n", static_cast<double>(quietRange));
-    fprintf(file, "leashRadius = %f\n", static_cast<double>(leashRadius));
-    fprintf(file, "sightFOV = %f\n", static_cast<double>(sightFOV));
-    fprintf(file, "spanWidth = %f\n", static_cast<double>(spanWidth));
-    fprintf(file, "bAltStance = %i\n", bAltStance ? 1 : 0);
-    fprintf(file, "bNoKnockBack = %i\n", bNoKnockBack ? 1 : 0);
-    fprintf(file, "bCanTeleport = %i\n", bCanTeleport ? 1 : 0);
-    fprintf(file, "bTeleportMove = %i\n", bTeleportMove ? 1 : 0);
-    fprintf(file, "bNoSharpTurning = %i\n", bNoSharpTurning ? 1 : 0);
-    fprintf(file, "bChaseInWater = %i\n", bChaseInWater ? 1 : 0);
-    fprintf(file, "vLeashOrigin = %s\n", vLeashOrigin.ToString().c_str());
-    fprintf(file, "vStartOrigin = %s\n", vStartOrigin.ToString().c_str());
+    fprintf(file, "agitation = %i\n", mood.agitation);
+    fprintf(file, "agitationLevel = %i\n", mood.agitationLevel);
+    fprintf(file, "agitationTime = %f\n", static_cast<double>(mood.agitationTime));
+    fprintf(file, "attackChance = %i\n", combat.attackChance);
+    fprintf(file, "regenerate = %i\n", regen.regenerate);
+    fprintf(file, "regenerateTime = %f\n", static_cast<double>(regen.regenerateTime));
+    fprintf(file, "regenDelayTime = %f\n", static_cast<double>(regen.regenDelayTime));
+    fprintf(file, "decayTime = %f\n", static_cast<double>(regen.decayTime));
+    fprintf(file, "attackBits = %i\n", combat.attackBits);
+    fprintf(file, "meleeAttackBits = %i\n", combat.meleeAttackBits);
+    fprintf(file, "deadThreshold = %f\n", static_cast<double>(regen.deadThreshold));
+    fprintf(file, "meleeRange = %f\n", static_cast<double>(combat.meleeRange));
+    fprintf(file, "attackRange = %f\n", static_cast<double>(combat.attackRange));
+    fprintf(file, "sightRange = %f\n", static_cast<double>(senses.sightRange));
+    fprintf(file, "loudRange = %f\n", static_cast<double>(senses.loudRange));
+    fprintf(file, "quietRange = %f\n", static_cast<double>(senses.quietRange));
+    fprintf(file, "leashRadius = %f\n", static_cast<double>(senses.leashRadius));
+    fprintf(file, "sightFOV = %f\n", static_cast<double>(senses.sightFOV));
+    fprintf(file, "spanWidth = %f\n", static_cast<double>(senses.spanWidth));
+    fprintf(file, "bAltStance = %i\n", pace.bAltStance ? 1 : 0);
+    fprintf(file, "bNoKnockBack = %i\n", pace.bNoKnockBack ? 1 : 0);
+    fprintf(file, "bCanTeleport = %i\n", teleport.bCanTeleport ? 1 : 0);
+    fprintf(file, "bTeleportMove = %i\n", teleport.bTeleportMove ? 1 : 0);
+    fprintf(file, "bNoSharpTurning = %i\n", steer.bNoSharpTurning ? 1 : 0);
+    fprintf(file, "bChaseInWater = %i\n", steer.bChaseInWater ? 1 : 0);
+    fprintf(file, "vLeashOrigin = %s\n", senses.vLeashOrigin.ToString().c_str());
+    fprintf(file, "vStartOrigin = %s\n", senses.vStartOrigin.ToString().c_str());
     fprintf(file, "difficultyMode = %i\n", difficultyMode);
 }
 
 void zanAI::Spawn() {
     zanActor::Spawn();
     if (definition != nullptr) {
-        ReadDefinitionFloat("ai.meleeRange", meleeRange, 81.92f);
-        ReadDefinitionFloat("ai.attackRange", attackRange, 819.2f);
-        ReadDefinitionFloat("ai.leashRadius", leashRadius, 2048.0f);
-        ReadDefinitionFloat("ai.sightFOV", sightFOV, 0.785f);
-        ReadDefinitionFloat("ai.spanWidth", spanWidth, 2.5f);
-        ReadDefinitionFloat("ai.quietRange", quietRange, 204.8f);
-        ReadDefinitionFloat("ai.loudRange", loudRange, 1536.0f);
-        ReadDefinitionFloat("ai.desiredYawSpeed", desiredYawSpeed, 1.0f);
-        ReadDefinitionFloat("ai.drawDistanceFactor", drawDistanceFactor, 1.0f);
-        definition->GetInt("ai.attackChance", attackChance, 100);
-        definition->GetBool("ai.altstance", bAltStance, false);
-        definition->GetBool("ai.noKnockBack", bNoKnockBack, false);
-        definition->GetBool("ai.teleport", bCanTeleport, false);
-        definition->GetBool("ai.teleportMove", bTeleportMove, false);
-        definition->GetBool("ai.noSharpTurning", bNoSharpTurning, false);
-        definition->GetBool("ai.chaseInWater", bChaseInWater, false);
-        definition->GetBool("ai.discoDances", bDiscoDances, false);
+        ReadDefinitionFloat("ai.meleeRange", combat.meleeRange, 81.92f);
+        ReadDefinitionFloat("ai.attackRange", combat.attackRange, 819.2f);
+        ReadDefinitionFloat("ai.leashRadius", senses.leashRadius, 2048.0f);
+        ReadDefinitionFloat("ai.sightFOV", senses.sightFOV, 0.785f);
+        ReadDefinitionFloat("ai.spanWidth", senses.spanWidth, 2.5f);
+        ReadDefinitionFloat("ai.quietRange", senses.quietRange, 204.8f);
+        ReadDefinitionFloat("ai.loudRange", senses.loudRange, 1536.0f);
+        ReadDefinitionFloat("ai.desiredYawSpeed", steer.desiredYawSpeed, 1.0f);
+        ReadDefinitionFloat("ai.drawDistanceFactor", senses.drawDistanceFactor, 1.0f);
+        definition->GetInt("ai.attackChance", combat.attackChance, 100);
+        definition->GetBool("ai.altstance", pace.bAltStance, false);
+        definition->GetBool("ai.noKnockBack", pace.bNoKnockBack, false);
+        definition->GetBool("ai.teleport", teleport.bCanTeleport, false);
+        definition->GetBool("ai.teleportMove", teleport.bTeleportMove, false);
+        definition->GetBool("ai.noSharpTurning", steer.bNoSharpTurning, false);
+        definition->GetBool("ai.chaseInWater", steer.bChaseInWater, false);
+        definition->GetBool("ai.discoDances", pace.bDiscoDances, false);
     }
     SetDifficultyBehavior();
-    meleeRange *= meleeRange;
-    attackRange *= attackRange;
-    leashRadius *= leashRadius;
-    quietRange *= quietRange;
-    loudRange *= loudRange;
-    vLeashOrigin = vOrigin;
-    vStartOrigin = vOrigin;
-    desiredYaw = 0.0f;
+    combat.meleeRange *= combat.meleeRange;
+    combat.attackRange *= combat.attackRange;
+    senses.leashRadius *= senses.leashRadius;
+    senses.quietRange *= senses.quietRange;
+    senses.loudRange *= senses.loudRange;
+    senses.vLeashOrigin = vOrigin;
+    senses.vStartOrigin = vOrigin;
+    steer.desiredYaw = 0.0f;
     if (sector != nullptr) {
-        vLeashOrigin.z = sector->FloorHeightAt(vOrigin.x, vOrigin.y);
+        senses.vLeashOrigin.z = sector->FloorHeightAt(vOrigin.x, vOrigin.y);
     }
 }
 
@@ -187,9 +187,12 @@ void zanAI::OnDeactivate(zanWorldObject *other) {
 
 void zanAI::OnBeginLevel() {
     zanActor::OnBeginLevel();
-    ResetRegenerate();
-    SetDeadThreshold();
-    ModifyHealth();
+    zanAIDamage::ResetRegenerate(*this);
+    zanAIDamage::SetDeadThreshold(*this);
+    // The placement's health.
+    if (mapActor != nullptr) {
+        health = mapActor->health;
+    }
     if (clipFlags & CF_WALKWALLS) {
         clipFlags &= ~CF_COLLIDEFLOORS;
         clipFlags |= CF_DROPOFF;
@@ -198,145 +201,47 @@ void zanAI::OnBeginLevel() {
         return;
     }
     const mapActor_t &record = *mapActor;
-    attackBits |= Collect(record.spawnFlags1, rangeBits1) | Collect(record.spawnFlags2, rangeBits2) |
-                  Collect(record.spawnFlags3, rangeBits3);
-    meleeAttackBits |= Collect(record.spawnFlags1, meleeBits1);
+    combat.attackBits |= Collect(record.spawnFlags1, rangeBits1) | Collect(record.spawnFlags2, rangeBits2) |
+                         Collect(record.spawnFlags3, rangeBits3);
+    combat.meleeAttackBits |= Collect(record.spawnFlags1, meleeBits1);
     if (record.spawnFlags1 & SF1_CANTELEPORT) {
-        bCanTeleport = true;
+        teleport.bCanTeleport = true;
     }
     if (record.spawnFlags2 & SF2_ALTSTANCE) {
-        bAltStance = true;
+        pace.bAltStance = true;
     }
     if (record.spawnFlags3 & SF3_NOTHINK) {
         aiFlags |= AIF_NOTHINK;
     }
-    attackChance = record.spawnParam4;
-    attackRange = RecordFloat(record, RECORD_ATTACK_RANGE);
-    meleeRange = RecordFloat(record, RECORD_MELEE_RANGE);
-    leashRadius = RecordFloat(record, RECORD_LEASH_RADIUS);
-    sightRange = RecordFloat(record, RECORD_SIGHT_RANGE);
-    loudRange = RecordFloat(record, RECORD_LOUD_RANGE);
-    quietRange = RecordFloat(record, RECORD_QUIET_RANGE);
-    sightFOV = RecordFloat(record, RECORD_SIGHT_FOV);
+    combat.attackChance = record.spawnParam4;
+    combat.attackRange = RecordFloat(record, RECORD_ATTACK_RANGE);
+    combat.meleeRange = RecordFloat(record, RECORD_MELEE_RANGE);
+    senses.leashRadius = RecordFloat(record, RECORD_LEASH_RADIUS);
+    senses.sightRange = RecordFloat(record, RECORD_SIGHT_RANGE);
+    senses.loudRange = RecordFloat(record, RECORD_LOUD_RANGE);
+    senses.quietRange = RecordFloat(record, RECORD_QUIET_RANGE);
+    senses.sightFOV = RecordFloat(record, RECORD_SIGHT_FOV);
 }
 
 void zanAI::OnWake() {
     zanActor::OnWake();
 }
 
-void zanAI::ResetRegenerate() {
-    int count = 0;
-    if (definition != nullptr) {
-        definition->GetInt("ai.maxRegenerations", count, 0);
-    }
-    if (mapActor != nullptr) {
-        // The record's count (the int16 at +132) wins, 0 included.
-        count = mapActor->spawnParam3;
-    }
-    // A negative count would draw from a negative modulus and still give regenerations; the
-    // largest one would overflow the draw's bound.
-    if (count < 0) {
-        count = 0;
-    } else if (count == INT32_MAX) {
-        count = INT32_MAX - 1;
-    }
-    regenerate = zanRand::Max(count + 1);
-    if (regenerate == 0) {
-        aiFlags &= ~(AIF_REGENERATING | AIF_REGENERATEANIM);
-        return;
-    }
-    if (spawnFlags1 & SF1_REGENERATEANIM) {
-        aiFlags |= AIF_REGENERATEANIM;
-    } else {
-        aiFlags &= ~AIF_REGENERATEANIM;
-    }
-    aiFlags &= ~AIF_REGENERATING;
-}
-
 void zanAI::SetDifficultyBehavior() {
     difficultyMode = zanGame::cLocal != nullptr ? zanGame::cLocal->GetDifficulty() : DIFFICULTY_NORMAL;
     switch (difficultyMode) {
     case DIFFICULTY_HARDCORE:
-        animScalar = 0.6f;
-        blendScalar = 4.0f;
+        pace.animScalar = 0.6f;
+        pace.blendScalar = 4.0f;
         break;
     case DIFFICULTY_HARD:
-        animScalar = 0.85f;
-        blendScalar = 6.0f;
+        pace.animScalar = 0.85f;
+        pace.blendScalar = 6.0f;
         break;
     default:
-        animScalar = 1.0f;
-        blendScalar = 10.0f;
+        pace.animScalar = 1.0f;
+        pace.blendScalar = 10.0f;
         break;
-    }
-}
-
-void zanAI::IncreaseAgitation(int amount, int cap) {
-    agitationTime = 0.0f;
-    if (agitation >= cap) {
-        return;
-    }
-    agitation += amount;
-    if (agitation >= cap) {
-        agitation = cap - 1;
-    }
-    if (agitation >= 300) {
-        agitation = 299;
-    }
-}
-
-void zanAI::DecrementAgitation(int amount) {
-    agitationTime += 1.0f / 15.0f;
-    if (agitationTime >= 1.0f) {
-        agitationTime = 0.0f;
-        agitation -= amount;
-        if (agitation < 0) {
-            agitation = 0;
-        }
-    }
-}
-
-int zanAI::GetAgitationLevel() const {
-    return agitation / 100;
-}
-
-// The extra draw distance is squared and d need not be: the sum mixes units. It only matters with
-// the extended draw distance on (the extra is 0 otherwise), and the ranges were tuned with it.
-float zanAI::CalcDistance(float d) const {
-    if (zanGame::cLocal == nullptr) {
-        return d;
-    }
-    return zanGame::cLocal->Progress().GetMaxZDrawDistanceSquared() * drawDistanceFactor + d;
-}
-
-void zanAI::ModifyHealth() {
-    if (mapActor != nullptr) {
-        health = mapActor->health;
-    }
-}
-
-void zanAI::PeekEvents() {
-    if ((flags & AF_DEAD) || (aiFlags & (AIF_NOTHINK | AIF_GOBACKTOLEASH)) || aiEvents.Count() == 0) {
-        return;
-    }
-    for (unsigned i = 0; i < aiEvents.Count(); i++) {
-        const aiEvent_t &event = aiEvents[i];
-        float range = 0.0f;
-        uint32_t heard = 0;
-        if (event.type == AIE_LOUD) {
-            range = loudRange;
-            heard = AIF_HEARDLOUDNOISE;
-        } else if (event.type == AIE_QUIET) {
-            range = quietRange;
-            heard = AIF_HEARDQUIETNOISE;
-        } else {
-            continue;
-        }
-        aiFlags &= ~heard;
-        if (DistanceToPoint(event.origin) <= range && (zanRand::Byte() & 3) == 0) {
-            IncreaseAgitation(200, 300);
-            aiFlags |= heard;
-        }
     }
 }
 

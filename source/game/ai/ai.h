@@ -10,6 +10,11 @@
 #pragma once
 
 #include "framework/stack.h"
+#include "game/ai/aiAnims.h"
+#include "game/ai/aiDamage.h"
+#include "game/ai/aiThink.h"
+#include "game/ai/aiTurn.h"
+#include "game/ai/aiWater.h"
 #include "game/collision/actor.h"
 
 #include <cstdint>
@@ -66,6 +71,10 @@ enum EnumMeleeAttackBits {
     MAB_ALTMELEE = 0x2,
 };
 
+// The enemy holds its concerns as records, each with the functions over it in its own header:
+// agitation and senses (aiThink.h), the animation pace (aiAnims.h), turning, chasing and attacks
+// (aiTurn.h), water and teleporting (aiWater.h), corpses and regeneration (aiDamage.h). The class
+// keeps the actor's virtual slots, the difficulty, the shared noise events and the debug pick.
 class zanAI : public zanActor {
     ZAN_DECLARE_CLASS(zanAI);
 
@@ -88,133 +97,30 @@ class zanAI : public zanActor {
     void OnWake() override;
     void OnRestore() override;
 
-    // Definitions, difficulty, agitation and noise.
-    void ResetRegenerate();
+    // The difficulty's scalars, read again when the difficulty changes.
     void SetDifficultyBehavior();
-    void IncreaseAgitation(int amount, int cap);
-    void DecrementAgitation(int amount);
-    int GetAgitationLevel() const;
-    float CalcDistance(float d) const;
-    void ModifyHealth();
-    void PeekEvents();
-    static void AddEvent(aiEventType_t type, const zanVec3 &origin, int value);
-    static void ClearEvents();
-    static zanStack<aiEvent_t> aiEvents;
-
-    // Think, targets and animation sets.
-    bool PickAnimSet(int count, const int *anims, const int *weights, bool force);
-    bool BlendAnimation(int anim, bool force);
-    int FinishedAnimating();
-    // The rest animation for the current water level and stance.
-    int RestAnimation();
-    bool IsIdling();
-    void DoIdle();
-    bool TargetIsAlive();
-    bool FindTarget(zanActor *candidate);
-    void CheckTarget();
-    void TargetAttacker(zanActor *actor);
-    void DiscoAI();
-    void Idling();
-    void Agitated();
     // The AI's target as an actor; null without one or when it is not an actor.
     zanActor *TargetActor() const;
 
-    // A set of game/ai/aiAnims.h, its length taken from the array; the stance's IDs of a set
-    // with an alternate twin.
-    template <int N> bool PickAnimSet(const int (&anims)[N], const int (&weights)[N], bool force) {
-        return PickAnimSet(N, anims, weights, force);
-    }
-    template <int N> const int (&StanceAnims(const int (&normal)[N], const int (&alt)[N]) const)[N] {
-        return bAltStance ? alt : normal;
-    }
-    // The think of a live enemy by its agitation level; false when the tic ends there.
-    bool Behave(int waterLevel);
-
-    // Turning, chasing and attacks.
-    void TurnAngles(float a);
-    void TurnFixedAngles(float a, float divisor);
-    float GetBestDirection(const zanVec3 &point, float span);
-    void AdjustDirection();
-    void TurnDesiredYaw();
-    bool TurnToLineOfSight(float yaw);
-    void TurnStand();
-    void WalkTurn(float yaw);
-    bool ChaseTurn(float yaw);
-    void Chase();
-    void CheckRangeAttack();
-    void RangeAttack(float yaw, bool chasing);
-    void CauseAttention();
-    void GetAttention(zanActor *caller, const zanVec3 &point);
-    void FollowLeader();
-
-    // Water and teleporting.
-    void SwimChase(float yaw);
-    void SwimLevitate();
-    void SinkInWater();
-    void FloatInWater();
-    bool TryTeleportOut();
-    bool BusyTeleporting();
-    void Teleporting();
-    bool TeleportIn();
-    void TeleportChase();
-    bool TeleportAtLocation(const zanVec3 &point);
-
-    // Damage, death, corpses and regeneration.
-    bool ReactToExplosion(zanWorldObject *source, zanDict *damage);
-    void CheckGroundFromKnockback();
-    void SetDeadThreshold();
-    void UpdateDeadThreshold();
-    bool IsDisabledAndDead() const;
-    bool UpdateRegeneration();
-    void TryRegenerate();
-    void KillOff();
-    // Puts the AI back on its placement; false without a record or with an out-of-range sector.
-    bool ReturnToPlacement();
+    // The noise heard by every enemy in range until the play loop clears it.
+    static void AddEvent(aiEventType_t type, const zanVec3 &origin, int value);
+    static void ClearEvents();
+    static zanStack<aiEvent_t> aiEvents;
 
     // The debug display of the enemy picked by debugai (the play loop's draw).
     static void DrawDebug();
     static void SetDebugAI(zanAI *ai);
     static zanAI *DebugAI();
 
-    float rangeAttackTime = 0.0f;
-    float desiredYaw = 0.0f;
-    float desiredYawSpeed = 1.0f;
-    float chaseSpeed = 1.0f;
-    float animScalar = 1.0f;
-    float blendScalar = 10.0f;
     uint32_t aiFlags = 0;
-    int32_t agitation = 0;
-    int32_t agitationLevel = 0;
-    float agitationTime = 0.0f;
-    int32_t attackChance = 100;
-    int32_t regenerate = 0;
-    float regenerateTime = 0.0f;
-    float regenDelayTime = 0.0f;
-    float decayTime = 0.0f;
-    int32_t attackBits = 0;
-    int32_t meleeAttackBits = 0;
-    float deadThreshold = 0.0f;
-    float meleeRange = 0.0f;
-    float attackRange = 0.0f;
-    float sightRange = 0.0f;
-    float loudRange = 0.0f;
-    float quietRange = 0.0f;
-    float leashRadius = 0.0f;
-    float sightFOV = 0.785f;
-    float spanWidth = 2.5f;
-    float teleportTime = 0.0f;
-    float drawDistanceFactor = 1.0f;
-    bool bAltStance = false;
-    bool bNoKnockBack = false;
-    bool bCanTeleport = false;
-    bool bTeleportMove = false;
-    bool bNoSharpTurning = false;
-    bool bChaseInWater = false;
-    bool bDiscoDances = false;
-    zanVec3 vLeashOrigin;
-    zanVec3 vStartOrigin;
     int32_t difficultyMode = 1;
-    bool bReturnToRest = false;
+    aiMood_t mood;
+    aiSenses_t senses;
+    aiPace_t pace;
+    aiSteer_t steer;
+    aiCombat_t combat;
+    aiTeleport_t teleport;
+    aiRegen_t regen;
 
     // The events a stack holds before further ones in the same window are dropped.
     static constexpr unsigned MAX_EVENTS = 20;

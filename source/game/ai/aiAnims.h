@@ -2,13 +2,29 @@
 // with an "Alt" twin is played with the twin's IDs in the alternate stance and the same weights.
 // A model need not have every ID: PickAnimSet skips the missing ones with their weights.
 //
-//     PickAnimSet(bAltStance ? g_RandomIdlingAnimsAlt : g_RandomIdlingAnims, g_RandomIdlingAnimWeights,
-//     false);
+//     zanAIThink::PickAnimSet(ai, ai.pace.StanceAnims(g_RandomIdlingAnims, g_RandomIdlingAnimsAlt),
+//                             g_RandomIdlingAnimWeights, false);
 //
 // The weights only make sense with PickAnimSet's draw, which never exceeds 32767: an entry whose
 // preceding running sum is above it is never chosen, and a weight of 1000000 makes the entry
 // before the next ones the near-certain choice.
 #pragma once
+
+// How the enemy plays its animations: the difficulty's pace, the stance, and the knockback and
+// dance it may play.
+struct aiPace_t {
+    float animScalar = 1.0f;   // the factor of animSpeed for every animation the enemy starts
+    float blendScalar = 10.0f; // the blend time of the animations it blends to
+    bool bAltStance = false;
+    bool bNoKnockBack = false;
+    bool bDiscoDances = false;
+    bool bReturnToRest = false; // blend back to rest at the end of the think
+
+    // The stance's IDs of a set with an alternate twin.
+    template <int N> const int (&StanceAnims(const int (&normal)[N], const int (&alt)[N]) const)[N] {
+        return bAltStance ? alt : normal;
+    }
+};
 
 // Fixed roles: rest, walk, run, and their alternate-stance and water counterparts.
 inline constexpr int AI_ANIM_REST = 0;

@@ -63,23 +63,23 @@ int ScaleDamage(int amount, int difficulty) {
 void zanAI::OnDamage(zanWorldObject *source, zanDict *damage, int amount) {
     if ((flags & AF_DEAD) && !(aiFlags & AIF_BLOWNAWAY) && damage != nullptr && health <= 0 &&
         damage->GetBool("bExplode")) {
-        ReactToExplosion(source, damage);
+        zanAIDamage::ReactToExplosion(*this, source, damage);
         return;
     }
     if (aiFlags & (AIF_REGENERATING | AIF_NOTHINK | AIF_REGENDELAY)) {
         return;
     }
-    if (!(aiFlags & AIF_SEETARGET) || (agitation >= -99 && agitation <= 99)) {
+    if (!(aiFlags & AIF_SEETARGET) || (mood.agitation >= -99 && mood.agitation <= 99)) {
         aiFlags |= AIF_DAMAGEPANIC;
     }
-    agitationTime = 0.0f;
-    agitation = 299;
+    mood.agitationTime = 0.0f;
+    mood.agitation = 299;
     if (Attacker(source)) {
-        TargetAttacker(static_cast<zanActor *>(source));
+        zanAIThink::TargetAttacker(*this, static_cast<zanActor *>(source));
     } else if (source != nullptr && source->InstanceOf(&zanFx::info)) {
         zanWorldObject *owner = static_cast<zanFx *>(source)->Owner();
         if (Attacker(owner)) {
-            TargetAttacker(static_cast<zanActor *>(owner));
+            zanAIThink::TargetAttacker(*this, static_cast<zanActor *>(owner));
         }
     }
     zanActor::OnDamage(source, damage, ScaleDamage(amount, difficultyMode));
@@ -104,15 +104,15 @@ void zanAI::OnDeath(zanWorldObject *killer, zanDict *damage) {
         flags &= ~AF_HOLDTRIGGERANIM;
         animState->flags &= ~ANF_NOINTERRUPT;
     }
-    if (regenerate < 1) {
+    if (regen.regenerate < 1) {
         MarkPersistentBit(false);
     }
     vVelocity = zanVec3(0.0f, 0.0f, 0.0f);
     SetTarget(nullptr);
-    deadThreshold = zanRand::Float() * 4.0f + 8.0f;
+    regen.deadThreshold = zanRand::Float() * 4.0f + 8.0f;
 
     if (damage != nullptr && damage->GetBool("bExplode")) {
-        if (!damage->GetBool("bNoAIBlast") && ReactToExplosion(killer, damage)) {
+        if (!damage->GetBool("bNoAIBlast") && zanAIDamage::ReactToExplosion(*this, killer, damage)) {
             return;
         }
     } else if (slide) {
@@ -120,43 +120,46 @@ void zanAI::OnDeath(zanWorldObject *killer, zanDict *damage) {
     }
 
     if (GetWaterLevel() == WLT_UNDER) {
-        PickAnimSet(g_RandomSwimDeathAnims, g_RandomSwimDeathAnimWeights, true);
+        zanAIThink::PickAnimSet(*this, g_RandomSwimDeathAnims, g_RandomSwimDeathAnimWeights, true);
     } else {
         const bool nonViolent = (spawnFlags3 & SF3_NONVIOLENT) != 0;
         const bool wipeOut = (aiFlags & AIF_RUNNING) != 0;
         // The alternate stance's death waits for the animation under way.
-        const bool force = !bAltStance;
+        const bool force = !pace.bAltStance;
         if (nonViolent && wipeOut) {
-            PickAnimSet(
-                StanceAnims(g_RandomNoViolentWipeOutDeathAnims, g_RandomNoViolentWipeOutDeathAnimsAlt),
+            zanAIThink::PickAnimSet(
+                *this,
+                pace.StanceAnims(g_RandomNoViolentWipeOutDeathAnims, g_RandomNoViolentWipeOutDeathAnimsAlt),
                 g_RandomNoViolentWipeOutDeathAnimWeights, force);
         } else if (nonViolent) {
-            PickAnimSet(StanceAnims(g_RandomNoViolentDeathAnims, g_RandomNoViolentDeathAnimsAlt),
-                        g_RandomNoViolentDeathAnimWeights, force);
+            zanAIThink::PickAnimSet(
+                *this, pace.StanceAnims(g_RandomNoViolentDeathAnims, g_RandomNoViolentDeathAnimsAlt),
+                g_RandomNoViolentDeathAnimWeights, force);
         } else if (wipeOut) {
-            PickAnimSet(StanceAnims(g_RandomWipeOutDeathAnims, g_RandomWipeOutDeathAnimsAlt),
-                        g_RandomWipeOutDeathAnimWeights, force);
+            zanAIThink::PickAnimSet(*this,
+                                    pace.StanceAnims(g_RandomWipeOutDeathAnims, g_RandomWipeOutDeathAnimsAlt),
+                                    g_RandomWipeOutDeathAnimWeights, force);
         } else {
-            PickAnimSet(StanceAnims(g_RandomDeathAnims, g_RandomDeathAnimsAlt), g_RandomDeathAnimWeights,
-                        force);
+            zanAIThink::PickAnimSet(*this, pace.StanceAnims(g_RandomDeathAnims, g_RandomDeathAnimsAlt),
+                                    g_RandomDeathAnimWeights, force);
         }
     }
     animState->flags &= ~ANF_LOOP;
 }
 
-bool zanAI::ReactToExplosion(zanWorldObject *source, zanDict *damage) {
+bool zanAIDamage::ReactToExplosion(zanAI &ai, zanWorldObject *source, zanDict *damage) {
     // A blast from nowhere (a script's, or a generic kill) has no centre to push from.
     if (source == nullptr) {
         return false;
     }
-    if (aiFlags & AIF_BLOWNAWAY) {
+    if (ai.aiFlags & AIF_BLOWNAWAY) {
         return true;
     }
     bool knockback = false;
     for (int anim : g_RandomKnockbackAnims) {
-        knockback = knockback || animState->CheckAnimID(anim);
+        knockback = knockback || ai.animState->CheckAnimID(anim);
     }
-    if (!bNoKnockBack && knockback) {
+    if (!ai.pace.bNoKnockBack && knockback) {
         float blastRadius = source->radius;
         float falloff = 1.0f;
         if (damage != nullptr) {
@@ -164,187 +167,218 @@ bool zanAI::ReactToExplosion(zanWorldObject *source, zanDict *damage) {
             damage->GetFloat("blastFalloff", falloff, 1.0f);
         }
         const float r = blastRadius * 10.24f;
-        const float s = DistanceToPoint(source->vOrigin);
+        const float s = ai.DistanceToPoint(source->vOrigin);
         if (s >= r * r) {
             return true;
         }
         const float f = zanMath::Sqrt((r * r - s) / (r * r));
-        zanVec3 d = vOrigin - source->vOrigin;
+        zanVec3 d = ai.vOrigin - source->vOrigin;
         d *= zanMath::InvSqrt(d.UnitSq());
         const float push = f * 15.36f * falloff;
-        vVelocity = zanVec3(d.x * push, d.y * push, zanMath::Fabs(d.z * push));
+        ai.vVelocity = zanVec3(d.x * push, d.y * push, zanMath::Fabs(d.z * push));
         const float lift = (f * 0.85f + static_cast<float>(zanRand::Max(3)) + 1.0f) * 5.12f;
-        vVelocity.x += lift;
-        vVelocity.y += lift;
-        vVelocity.z = zanMath::Max(12.8f, vVelocity.z + lift);
-        PickAnimSet(g_RandomKnockbackAnims, g_RandomKnockbackAnimWeights, true);
-        aiFlags |= AIF_BLOWNAWAY;
+        ai.vVelocity.x += lift;
+        ai.vVelocity.y += lift;
+        ai.vVelocity.z = zanMath::Max(12.8f, ai.vVelocity.z + lift);
+        zanAIThink::PickAnimSet(ai, g_RandomKnockbackAnims, g_RandomKnockbackAnimWeights, true);
+        ai.aiFlags |= AIF_BLOWNAWAY;
         return true;
     }
-    if (animState->CheckAnimID(AI_ANIM_BLAST)) {
-        animState->Set(AI_ANIM_BLAST, animSpeed * animScalar, 0);
-        aiFlags |= AIF_BLOWNAWAY;
+    if (ai.animState->CheckAnimID(AI_ANIM_BLAST)) {
+        ai.animState->Set(AI_ANIM_BLAST, ai.animSpeed * ai.pace.animScalar, 0);
+        ai.aiFlags |= AIF_BLOWNAWAY;
         return true;
     }
     return false;
 }
 
-void zanAI::CheckGroundFromKnockback() {
-    if (!OnGround()) {
+void zanAIDamage::CheckGroundFromKnockback(zanAI &ai) {
+    if (!ai.OnGround()) {
         return;
     }
-    const int playing = animState->PlayingID();
+    const int playing = ai.animState->PlayingID();
     if (playing < g_RandomKnockbackAnims[0] || playing > g_RandomKnockbackAnims[3] ||
-        !animState->IsPlaying(playing) || !animState->CheckAnimID(playing + KNOCKBACK_LANDING)) {
+        !ai.animState->IsPlaying(playing) || !ai.animState->CheckAnimID(playing + KNOCKBACK_LANDING)) {
         return;
     }
-    aiFlags &= ~AIF_BLOWNAWAY;
-    animState->Blend(playing + KNOCKBACK_LANDING, animSpeed * animScalar, blendScalar, ANF_ROOTMOTION);
+    ai.aiFlags &= ~AIF_BLOWNAWAY;
+    ai.animState->Blend(playing + KNOCKBACK_LANDING, ai.animSpeed * ai.pace.animScalar, ai.pace.blendScalar,
+                        ANF_ROOTMOTION);
 }
 
-void zanAI::SetDeadThreshold() {
-    deadThreshold = zanRand::Float() * 4.0f + 8.0f;
+void zanAIDamage::SetDeadThreshold(zanAI &ai) {
+    ai.regen.deadThreshold = zanRand::Float() * 4.0f + 8.0f;
 }
 
-bool zanAI::IsDisabledAndDead() const {
-    return (flags & AF_DEAD) && health <= 0 && !(aiFlags & (AIF_RESURRECT | AIF_HOLDCORPSE)) &&
-           deadThreshold <= 0.0f;
+bool zanAIDamage::IsDisabledAndDead(const zanAI &ai) {
+    return (ai.flags & AF_DEAD) && ai.health <= 0 && !(ai.aiFlags & (AIF_RESURRECT | AIF_HOLDCORPSE)) &&
+           ai.regen.deadThreshold <= 0.0f;
 }
 
-void zanAI::UpdateDeadThreshold() {
-    if (!(deadThreshold > 0.0f) || !(flags & AF_DEAD) || health >= 1 ||
-        (aiFlags & (AIF_RESURRECT | AIF_HOLDCORPSE))) {
+void zanAIDamage::UpdateDeadThreshold(zanAI &ai) {
+    if (!(ai.regen.deadThreshold > 0.0f) || !(ai.flags & AF_DEAD) || ai.health >= 1 ||
+        (ai.aiFlags & (AIF_RESURRECT | AIF_HOLDCORPSE))) {
         return;
     }
     // The timer starts once the death animation has run through on the ground.
-    if (!OnGround() || !(animState->flags & ANF_CYCLECOMPLETED)) {
+    if (!ai.OnGround() || !(ai.animState->flags & ANF_CYCLECOMPLETED)) {
         return;
     }
-    if (regenerate > 0) {
+    if (ai.regen.regenerate > 0) {
         // The test looks a tic ahead while the timer steps half a tic: the melt starts on the two
         // tics that cross the point.
-        if (deadThreshold > MELT_POINT && deadThreshold - 1.0f / 60.0f <= MELT_POINT) {
-            RunFxEvent("Enemy_Melt");
+        if (ai.regen.deadThreshold > MELT_POINT && ai.regen.deadThreshold - 1.0f / 60.0f <= MELT_POINT) {
+            ai.RunFxEvent("Enemy_Melt");
         }
-        if (deadThreshold <= MELT_POINT) {
+        if (ai.regen.deadThreshold <= MELT_POINT) {
             // Spawned on every tic of the dissolve: the name is built once, not per tic.
             static const zanStr dissolve("fx/object_dissolve.zfx");
-            SpawnFx(dissolve, zanVec3(0.0f, 0.0f, 0.0f));
+            ai.SpawnFx(dissolve, zanVec3(0.0f, 0.0f, 0.0f));
         }
     }
-    deadThreshold -= 1.0f / 120.0f;
-    if (deadThreshold < 0.0f) {
-        deadThreshold = 0.0f;
+    ai.regen.deadThreshold -= 1.0f / 120.0f;
+    if (ai.regen.deadThreshold < 0.0f) {
+        ai.regen.deadThreshold = 0.0f;
     }
 }
 
-bool zanAI::UpdateRegeneration() {
-    if (IsStale()) {
+void zanAIDamage::ResetRegenerate(zanAI &ai) {
+    int count = 0;
+    if (ai.definition != nullptr) {
+        ai.definition->GetInt("ai.maxRegenerations", count, 0);
+    }
+    if (ai.mapActor != nullptr) {
+        // The record's count (the int16 at +132) wins, 0 included.
+        count = ai.mapActor->spawnParam3;
+    }
+    // A negative count would draw from a negative modulus and still give regenerations; the
+    // largest one would overflow the draw's bound.
+    if (count < 0) {
+        count = 0;
+    } else if (count == INT32_MAX) {
+        count = INT32_MAX - 1;
+    }
+    ai.regen.regenerate = zanRand::Max(count + 1);
+    if (ai.regen.regenerate == 0) {
+        ai.aiFlags &= ~(AIF_REGENERATING | AIF_REGENERATEANIM);
+        return;
+    }
+    if (ai.spawnFlags1 & SF1_REGENERATEANIM) {
+        ai.aiFlags |= AIF_REGENERATEANIM;
+    } else {
+        ai.aiFlags &= ~AIF_REGENERATEANIM;
+    }
+    ai.aiFlags &= ~AIF_REGENERATING;
+}
+
+bool zanAIDamage::UpdateRegeneration(zanAI &ai) {
+    if (ai.IsStale()) {
         return false;
     }
-    if (regenerate > 0 && (spawnFlags1 & SF1_REGENERATES) && IsDisabledAndDead()) {
-        decayTime += 0.25f;
+    if (ai.regen.regenerate > 0 && (ai.spawnFlags1 & SF1_REGENERATES) && IsDisabledAndDead(ai)) {
+        ai.regen.decayTime += 0.25f;
     }
-    if ((aiFlags & AIF_REGENERATING) && !(aiFlags & AIF_REGENDELAY) && regenerateTime <= 0.0f) {
-        SpawnFx("fx/regeneration_start.zfx", zanVec3(0.0f, 0.0f, 0.0f));
-        PlaySound("sounds/shaders/generic_66_empty.zsnd");
-        regenDelayTime = zanRand::Float() * 2.0f + 1.5f;
-        aiFlags |= AIF_REGENDELAY;
+    if ((ai.aiFlags & AIF_REGENERATING) && !(ai.aiFlags & AIF_REGENDELAY) &&
+        ai.regen.regenerateTime <= 0.0f) {
+        ai.SpawnFx("fx/regeneration_start.zfx", zanVec3(0.0f, 0.0f, 0.0f));
+        ai.PlaySound("sounds/shaders/generic_66_empty.zsnd");
+        ai.regen.regenDelayTime = zanRand::Float() * 2.0f + 1.5f;
+        ai.aiFlags |= AIF_REGENDELAY;
     }
-    if (aiFlags & AIF_REGENDELAY) {
-        if (regenDelayTime > 0.0f) {
-            regenDelayTime -= 1.0f / 60.0f;
-            if (regenDelayTime < 0.0f) {
-                regenDelayTime = 0.0f;
+    if (ai.aiFlags & AIF_REGENDELAY) {
+        if (ai.regen.regenDelayTime > 0.0f) {
+            ai.regen.regenDelayTime -= 1.0f / 60.0f;
+            if (ai.regen.regenDelayTime < 0.0f) {
+                ai.regen.regenDelayTime = 0.0f;
             }
             return true;
         }
-        SetFlagsFromDefinition();
-        SetSpawnParams(mapActor);
+        ai.SetFlagsFromDefinition();
+        ai.SetSpawnParams(ai.mapActor);
         // Without a placement the revival takes the health a new actor has.
-        health = mapActor != nullptr ? mapActor->health : 100;
-        DoIdle();
-        aiFlags = 0;
-        decayTime = 0.0f;
-        if (clipFlags & CF_WALKWALLS) {
-            clipFlags &= ~CF_COLLIDEFLOORS;
-            clipFlags |= CF_DROPOFF;
+        ai.health = ai.mapActor != nullptr ? ai.mapActor->health : 100;
+        zanAIThink::DoIdle(ai);
+        ai.aiFlags = 0;
+        ai.regen.decayTime = 0.0f;
+        if (ai.clipFlags & CF_WALKWALLS) {
+            ai.clipFlags &= ~CF_COLLIDEFLOORS;
+            ai.clipFlags |= CF_DROPOFF;
         }
-        PlaySound("sounds/shaders/high_priest_teleport.zsnd");
-        SpawnFx("fx/regeneration_appearance.zfx", zanVec3(0.0f, 0.0f, 30.72f));
-        RunFxEvent("Enemy_Regenerate");
+        ai.PlaySound("sounds/shaders/high_priest_teleport.zsnd");
+        ai.SpawnFx("fx/regeneration_appearance.zfx", zanVec3(0.0f, 0.0f, 30.72f));
+        ai.RunFxEvent("Enemy_Regenerate");
     }
-    if (regenerateTime > 0.0f) {
-        regenerateTime -= 1.0f / 120.0f;
-        if (regenerateTime < 0.0f) {
-            regenerateTime = 0.0f;
+    if (ai.regen.regenerateTime > 0.0f) {
+        ai.regen.regenerateTime -= 1.0f / 120.0f;
+        if (ai.regen.regenerateTime < 0.0f) {
+            ai.regen.regenerateTime = 0.0f;
         }
     }
     return false;
 }
 
-void zanAI::TryRegenerate() {
-    if (IsStale() || decayTime < 60.0f || !IsDisabledAndDead() || regenerate < 1) {
+void zanAIDamage::TryRegenerate(zanAI &ai) {
+    if (ai.IsStale() || ai.regen.decayTime < 60.0f || !IsDisabledAndDead(ai) || ai.regen.regenerate < 1) {
         return;
     }
-    regenerate--;
-    deadThreshold = 0.0f;
-    aiFlags |= AIF_REGENERATING;
-    flags &= ~AF_CASTSHADOW;
-    regenerateTime = zanRand::Float() * 4.0f + 1.0f;
+    ai.regen.regenerate--;
+    ai.regen.deadThreshold = 0.0f;
+    ai.aiFlags |= AIF_REGENERATING;
+    ai.flags &= ~AF_CASTSHADOW;
+    ai.regen.regenerateTime = zanRand::Float() * 4.0f + 1.0f;
 
     bool placed = true;
-    if (spawnFlags3 & SF3_REGENERATEATSTART) {
-        SetPosition(vStartOrigin);
+    if (ai.spawnFlags3 & SF3_REGENERATEATSTART) {
+        ai.SetPosition(ai.senses.vStartOrigin);
     } else {
-        placed = TeleportAtLocation(vLeashOrigin);
+        placed = zanAIWater::TeleportAtLocation(ai, ai.senses.vLeashOrigin);
     }
-    if (!placed || sector == nullptr || (sector->area->flags & AAF_DEATHPIT) || Steep(sector)) {
-        if (!ReturnToPlacement()) {
-            Remove();
+    if (!placed || ai.sector == nullptr || (ai.sector->area->flags & AAF_DEATHPIT) || Steep(ai.sector)) {
+        if (!ReturnToPlacement(ai)) {
+            ai.Remove();
             return;
         }
     }
     // A water-avoiding corpse that landed in water was killed off on the spot: it stays a corpse.
     // Reviving it here would leave it standing with AIF_NOTHINK and no regeneration to clear it.
-    if (!(aiFlags & AIF_REGENERATING)) {
+    if (!(ai.aiFlags & AIF_REGENERATING)) {
         return;
     }
-    triggerDelay = zanRand::Float() * 3.0f + 2.0f;
-    agitation = 0;
-    agitationLevel = 0;
-    health = mapActor != nullptr ? mapActor->health : 100;
-    flags &= ~(AF_WOUNDEDMORTALLY | AF_DEAD | AF_TRIGGERANIMATION);
-    deadThreshold = zanRand::Float() * 4.0f + 8.0f;
-    DoIdle();
-    if (spawnFlags1 & SF1_REGENERATEANIM) {
-        if (spawnFlags2 & SF2_HOLDTRIGGERANIM) {
-            flags |= AF_HOLDTRIGGERANIM;
+    ai.triggerDelay = zanRand::Float() * 3.0f + 2.0f;
+    ai.mood.agitation = 0;
+    ai.mood.agitationLevel = 0;
+    ai.health = ai.mapActor != nullptr ? ai.mapActor->health : 100;
+    ai.flags &= ~(AF_WOUNDEDMORTALLY | AF_DEAD | AF_TRIGGERANIMATION);
+    ai.regen.deadThreshold = zanRand::Float() * 4.0f + 8.0f;
+    zanAIThink::DoIdle(ai);
+    if (ai.spawnFlags1 & SF1_REGENERATEANIM) {
+        if (ai.spawnFlags2 & SF2_HOLDTRIGGERANIM) {
+            ai.flags |= AF_HOLDTRIGGERANIM;
         } else {
-            flags &= ~AF_HOLDTRIGGERANIM;
+            ai.flags &= ~AF_HOLDTRIGGERANIM;
         }
     }
 }
 
-void zanAI::KillOff() {
-    aiFlags &= ~(AIF_RESURRECT | AIF_HOLDCORPSE | AIF_REGENERATING);
-    regenerate = 0;
-    SetTarget(nullptr);
-    OnDamage(this, nullptr, KILL_AMOUNT);
+void zanAIDamage::KillOff(zanAI &ai) {
+    ai.aiFlags &= ~(AIF_RESURRECT | AIF_HOLDCORPSE | AIF_REGENERATING);
+    ai.regen.regenerate = 0;
+    ai.SetTarget(nullptr);
+    ai.OnDamage(&ai, nullptr, KILL_AMOUNT);
 }
 
-bool zanAI::ReturnToPlacement() {
-    if (mapActor == nullptr || zanGame::cWorld == nullptr) {
+bool zanAIDamage::ReturnToPlacement(zanAI &ai) {
+    if (ai.mapActor == nullptr || zanGame::cWorld == nullptr) {
         return false;
     }
     // The index comes from the map file or a script: one past the array is no placement either.
-    sector_t *placed = zanGame::cWorld->SectorAt(mapActor->sector);
+    sector_t *placed = zanGame::cWorld->SectorAt(ai.mapActor->sector);
     if (placed == nullptr) {
         return false;
     }
-    SetSector(placed);
-    vOrigin = zanVec3(mapActor->origin[0], mapActor->origin[1], mapActor->origin[2]);
-    LinkArea();
+    ai.SetSector(placed);
+    ai.vOrigin = zanVec3(ai.mapActor->origin[0], ai.mapActor->origin[1], ai.mapActor->origin[2]);
+    ai.LinkArea();
     return true;
 }
 
@@ -354,12 +388,13 @@ void zanAI::OnSleep() {
     }
     zanActor::OnSleep();
     if (!(aiFlags & AIF_TELEPORTING)) {
-        animState->Blend(RestAnimation(), animSpeed * animScalar, blendScalar, LOOPED);
+        animState->Blend(zanAIThink::RestAnimation(*this), animSpeed * pace.animScalar, pace.blendScalar,
+                         LOOPED);
         animState->flags |= ANF_CYCLECOMPLETED;
         SetTarget(nullptr);
     }
-    agitation = 0;
-    agitationLevel = 0;
+    mood.agitation = 0;
+    mood.agitationLevel = 0;
     aiFlags &= ~AIF_DAMAGEPANIC;
     if ((aiFlags & AIF_NOTHINK) && health < 1) {
         Remove();

@@ -123,35 +123,35 @@ void zanAI::DrawDebug() {
     zanRenderUtils::PrintStatsText("On Ground", "%i", ai.OnGround() ? 1 : 0);
     zanRenderUtils::PrintStatsText("Inside Sector", "%i", inside);
     zanRenderUtils::AddDebugLineSpacing();
-    zanRenderUtils::PrintStatsText("Desired Yaw", "%f", F(ai.desiredYaw));
+    zanRenderUtils::PrintStatsText("Desired Yaw", "%f", F(ai.steer.desiredYaw));
     zanRenderUtils::PrintStatsText("Desired Anim", "%i", playing);
     zanRenderUtils::PrintStatsText("Anim Blending", "%i",
                                    Bit(static_cast<uint32_t>(ai.animState->flags), ANF_BLEND));
-    zanRenderUtils::PrintStatsText("Agitation", "%i", ai.agitation);
-    zanRenderUtils::PrintStatsText("Teleport Time", "%f", F(ai.teleportTime));
-    zanRenderUtils::PrintStatsText("Regenerate", "%i", ai.regenerate);
-    zanRenderUtils::PrintStatsText("Regenerate Time", "%f", F(ai.regenerateTime));
-    zanRenderUtils::PrintStatsText("Regenerate Delay Time", "%f", F(ai.regenDelayTime));
-    zanRenderUtils::PrintStatsText("Decay Time", "%f", F(ai.decayTime));
-    zanRenderUtils::PrintStatsText("Dead Threshold", "%f", F(ai.deadThreshold));
-    zanRenderUtils::PrintStatsText("Leash Origin", "%s", ai.vLeashOrigin.ToString().c_str());
+    zanRenderUtils::PrintStatsText("Agitation", "%i", ai.mood.agitation);
+    zanRenderUtils::PrintStatsText("Teleport Time", "%f", F(ai.teleport.teleportTime));
+    zanRenderUtils::PrintStatsText("Regenerate", "%i", ai.regen.regenerate);
+    zanRenderUtils::PrintStatsText("Regenerate Time", "%f", F(ai.regen.regenerateTime));
+    zanRenderUtils::PrintStatsText("Regenerate Delay Time", "%f", F(ai.regen.regenDelayTime));
+    zanRenderUtils::PrintStatsText("Decay Time", "%f", F(ai.regen.decayTime));
+    zanRenderUtils::PrintStatsText("Dead Threshold", "%f", F(ai.regen.deadThreshold));
+    zanRenderUtils::PrintStatsText("Leash Origin", "%s", ai.senses.vLeashOrigin.ToString().c_str());
     zanRenderUtils::AddDebugLineSpacing();
     for (const flagRow_t &row : flagRows) {
         zanRenderUtils::PrintStatsText(row.label, "%i", Bit(ai.aiFlags, row.bit));
     }
     zanRenderUtils::AddDebugLineSpacing();
-    zanRenderUtils::PrintStatsText("Melee Range", "%f", F(zanMath::Sqrt(ai.meleeRange)));
-    zanRenderUtils::PrintStatsText("Attack Range", "%f", F(zanMath::Sqrt(ai.attackRange)));
-    zanRenderUtils::PrintStatsText("Sight Range", "%f", F(zanMath::Sqrt(ai.sightRange)));
-    zanRenderUtils::PrintStatsText("Loud Range", "%f", F(zanMath::Sqrt(ai.loudRange)));
-    zanRenderUtils::PrintStatsText("Quiet Range", "%f", F(zanMath::Sqrt(ai.quietRange)));
-    zanRenderUtils::PrintStatsText("Leash Range", "%f", F(zanMath::Sqrt(ai.leashRadius)));
+    zanRenderUtils::PrintStatsText("Melee Range", "%f", F(zanMath::Sqrt(ai.combat.meleeRange)));
+    zanRenderUtils::PrintStatsText("Attack Range", "%f", F(zanMath::Sqrt(ai.combat.attackRange)));
+    zanRenderUtils::PrintStatsText("Sight Range", "%f", F(zanMath::Sqrt(ai.senses.sightRange)));
+    zanRenderUtils::PrintStatsText("Loud Range", "%f", F(zanMath::Sqrt(ai.senses.loudRange)));
+    zanRenderUtils::PrintStatsText("Quiet Range", "%f", F(zanMath::Sqrt(ai.senses.quietRange)));
+    zanRenderUtils::PrintStatsText("Leash Range", "%f", F(zanMath::Sqrt(ai.senses.leashRadius)));
     zanRenderUtils::AddDebugLineSpacing();
-    zanRenderUtils::PrintStatsText("Alt Stance", "%i", ai.bAltStance ? 1 : 0);
-    zanRenderUtils::PrintStatsText("No Knockback", "%i", ai.bNoKnockBack ? 1 : 0);
-    zanRenderUtils::PrintStatsText("Can Teleport", "%i", ai.bCanTeleport ? 1 : 0);
-    zanRenderUtils::PrintStatsText("Teleport Move", "%i", ai.bTeleportMove ? 1 : 0);
-    zanRenderUtils::PrintStatsText("No Sharp Turning", "%i", ai.bNoSharpTurning ? 1 : 0);
-    zanRenderUtils::PrintStatsText("Chase In Water", "%i", ai.bChaseInWater ? 1 : 0);
+    zanRenderUtils::PrintStatsText("Alt Stance", "%i", ai.pace.bAltStance ? 1 : 0);
+    zanRenderUtils::PrintStatsText("No Knockback", "%i", ai.pace.bNoKnockBack ? 1 : 0);
+    zanRenderUtils::PrintStatsText("Can Teleport", "%i", ai.teleport.bCanTeleport ? 1 : 0);
+    zanRenderUtils::PrintStatsText("Teleport Move", "%i", ai.teleport.bTeleportMove ? 1 : 0);
+    zanRenderUtils::PrintStatsText("No Sharp Turning", "%i", ai.steer.bNoSharpTurning ? 1 : 0);
+    zanRenderUtils::PrintStatsText("Chase In Water", "%i", ai.steer.bChaseInWater ? 1 : 0);
     zanRenderUtils::AddDebugLineSpacing();
 }

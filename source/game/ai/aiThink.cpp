@@ -1,6 +1,6 @@
-// The enemy's think: head tracking, drowning, the noise and corpse steps, the target search and
-// check, the behaviour chosen by agitation level, idling and agitation, and the weighted pick of
-// animation sets that every behaviour plays through.
+// The enemy's think: agitation and the noise it hears, head tracking, drowning, the corpse steps,
+// the target search and check, the behaviour chosen by agitation level, idling and agitation, and
+// the weighted pick of animation sets that every behaviour plays through.
 #include "game/ai/ai.h"
 
 #include "game/ai/aiAnims.h"
@@ -27,44 +27,90 @@ bool Chasing(int agitation) {
 }
 
 bool InWaterLevel(int waterLevel) {
-    return waterLevel == 2 || waterLevel == 3;
-}
-
-// The settled test on the given anim flags: 1 settled, -1 an uninterruptible animation let go
-// of, 2 a cycle waited for, 0 not settled. Steps 2 and 3 change the state they report.
-int SettleTest(zanAI &ai, int animFlags) {
-    if (!(animFlags & ANF_BLEND) && !(ai.aiFlags & (AIF_BLOWNAWAY | AIF_WAITFORCYCLE)) &&
-        (animFlags & SETTLED)) {
-        return 1;
-    }
-    if (animFlags & ANF_NOINTERRUPT) {
-        ai.animState->flags &= ~ANF_NOINTERRUPT;
-        return -1;
-    }
-    if (animFlags & ANF_CYCLECOMPLETED) {
-        ai.aiFlags &= ~AIF_WAITFORCYCLE;
-        return 2;
-    }
-    return 0;
+    return waterLevel == WLT_BETWEEN || waterLevel == WLT_UNDER;
 }
 
 int RunAnimation(const zanAI &ai) {
-    return ai.bAltStance ? AI_ANIM_ALT_RUN : AI_ANIM_RUN;
+    return ai.pace.bAltStance ? AI_ANIM_ALT_RUN : AI_ANIM_RUN;
 }
 
 // The water kills a water-avoiding enemy outright, whatever would have brought its corpse back.
 bool Drown(zanAI &ai, int waterLevel) {
-    if (waterLevel < 2 || !(ai.flags & AF_AVOIDWATER) || ai.health <= 0) {
+    if (waterLevel < WLT_BETWEEN || !(ai.flags & AF_AVOIDWATER) || ai.health <= 0) {
         return false;
     }
     ai.aiFlags &= ~(AIF_RESURRECT | AIF_HOLDCORPSE | AIF_REGENERATING);
-    ai.regenerate = 0;
+    ai.regen.regenerate = 0;
     ai.SetTarget(nullptr);
     ai.InflictGenericDamage(&ai, 99999);
     return true;
 }
 
 } // namespace
+
+void aiMood_t::IncreaseAgitation(int amount, int cap) {
+    agitationTime = 0.0f;
+    if (agitation >= cap) {
+        return;
+    }
+    agitation += amount;
+    if (agitation >= cap) {
+        agitation = cap - 1;
+    }
+    if (agitation >= 300) {
+        agitation = 299;
+    }
+}
+
+void aiMood_t::DecrementAgitation(int amount) {
+    agitationTime += 1.0f / 15.0f;
+    if (agitationTime >= 1.0f) {
+        agitationTime = 0.0f;
+        agitation -= amount;
+        if (agitation < 0) {
+            agitation = 0;
+        }
+    }
+}
+
+int aiMood_t::GetAgitationLevel() const {
+    return agitation / 100;
+}
+
+// The extra draw distance is squared and d need not be: the sum mixes units. It only matters with
+// the extended draw distance on (the extra is 0 otherwise), and the ranges were tuned with it.
+float aiSenses_t::CalcDistance(float d) const {
+    if (zanGame::cLocal == nullptr) {
+        return d;
+    }
+    return zanGame::cLocal->Progress().GetMaxZDrawDistanceSquared() * drawDistanceFactor + d;
+}
+
+void zanAIThink::PeekEvents(zanAI &ai) {
+    if ((ai.flags & AF_DEAD) || (ai.aiFlags & (AIF_NOTHINK | AIF_GOBACKTOLEASH)) ||
+        zanAI::aiEvents.Count() == 0) {
+        return;
+    }
+    for (unsigned i = 0; i < zanAI::aiEvents.Count(); i++) {
+        const aiEvent_t &event = zanAI::aiEvents[i];
+        float range = 0.0f;
+        uint32_t heard = 0;
+        if (event.type == AIE_LOUD) {
+            range = ai.senses.loudRange;
+            heard = AIF_HEARDLOUDNOISE;
+        } else if (event.type == AIE_QUIET) {
+            range = ai.senses.quietRange;
+            heard = AIF_HEARDQUIETNOISE;
+        } else {
+            continue;
+        }
+        ai.aiFlags &= ~heard;
+        if (ai.DistanceToPoint(event.origin) <= range && (zanRand::Byte() & 3) == 0) {
+            ai.mood.IncreaseAgitation(200, 300);
+            ai.aiFlags |= heard;
+        }
+    }
+}
 
 void zanAI::Tick() {
     if (headTrackInfo != nullptr) {
@@ -86,26 +132,26 @@ void zanAI::Tick() {
     if (Drown(*this, water)) {
         return;
     }
-    if (UpdateRegeneration()) {
+    if (zanAIDamage::UpdateRegeneration(*this)) {
         return;
     }
-    PeekEvents();
-    UpdateDeadThreshold();
+    zanAIThink::PeekEvents(*this);
+    zanAIDamage::UpdateDeadThreshold(*this);
     if (!(aiFlags & AIF_NOTHINK)) {
-        CheckTarget();
-        if (BusyTeleporting()) {
+        zanAIThink::CheckTarget(*this);
+        if (zanAIWater::BusyTeleporting(*this)) {
             return;
         }
         if (!(aiFlags & (AIF_TELEPORTAWAY | AIF_TELEPORTING | AIF_TELEPORTIN))) {
             if (flags & AF_STATIONARY) {
-                TurnStand();
+                zanAITurn::TurnStand(*this);
             } else {
-                TurnDesiredYaw();
+                zanAITurn::TurnDesiredYaw(*this);
             }
         }
-        SwimLevitate();
+        zanAIWater::SwimLevitate(*this);
     }
-    CheckGroundFromKnockback();
+    zanAIDamage::CheckGroundFromKnockback(*this);
     const int animFlags = animState->flags;
     if (animFlags & SETTLED) {
         aiFlags &= ~AIF_NOCHASE;
@@ -117,138 +163,142 @@ void zanAI::Tick() {
         if (!(flags & AF_DEAD)) {
             return;
         }
-        if (SettleTest(*this, animFlags) != 0 && water >= 2) {
+        if (zanAIThink::SettleTest(*this, animFlags) != 0 && water >= WLT_BETWEEN) {
             if (spawnFlags1 & SF1_FLOATINGCORPSE) {
-                FloatInWater();
+                zanAIWater::FloatInWater(*this);
             } else {
-                SinkInWater();
+                zanAIWater::SinkInWater(*this);
             }
         }
-    } else if (!Behave(water)) {
+    } else if (!zanAIThink::Behave(*this, water)) {
         return;
     }
     // The tail of both branches.
     if ((aiFlags & AIF_GOBACKTOLEASH) && (flags & AF_COLLIDEDWITHWALL)) {
-        vLeashOrigin = vOrigin;
+        senses.vLeashOrigin = vOrigin;
     }
     if (Drown(*this, water)) {
         return;
     }
-    TryRegenerate();
-    if (bReturnToRest && health > 0) {
-        animState->Blend(RestAnimation(), animSpeed * animScalar, blendScalar, LOOPED);
-        bReturnToRest = false;
+    zanAIDamage::TryRegenerate(*this);
+    if (pace.bReturnToRest && health > 0) {
+        animState->Blend(zanAIThink::RestAnimation(*this), animSpeed * pace.animScalar, pace.blendScalar,
+                         LOOPED);
+        pace.bReturnToRest = false;
     }
 }
 
-bool zanAI::Behave(int water) {
+bool zanAIThink::Behave(zanAI &ai, int water) {
     const int gameFlags = zanGame::cLocal != nullptr ? zanGame::cLocal->GameFlags() : 0;
-    if (bDiscoDances && (gameFlags & GF_DISCOMODE)) {
-        DiscoAI();
+    if (ai.pace.bDiscoDances && (gameFlags & GF_DISCOMODE)) {
+        DiscoAI(ai);
         return false;
     }
-    zanActor *candidate = TargetActor();
+    zanActor *candidate = ai.TargetActor();
     if (candidate == nullptr || candidate->health <= 0) {
         zanWorldObject *body = zanGame::PlayerBody();
         candidate =
             body != nullptr && body->InstanceOf(&zanActor::info) ? static_cast<zanActor *>(body) : nullptr;
     }
-    if (aiFlags & AIF_TELEPORTMOVESLOW) {
-        TeleportChase();
+    if (ai.aiFlags & AIF_TELEPORTMOVESLOW) {
+        zanAIWater::TeleportChase(ai);
         return false;
     }
-    aiFlags &= ~AIF_RUNNING;
-    if (Target() != nullptr && (aiFlags & AIF_NOCHASE) && animState->IsPlaying(AI_ANIM_TELEPORT_IN)) {
-        const float cs = chaseSpeed > 0.0f ? chaseSpeed : 1.0f;
-        float step = GetTurnYaw(Target()->vOrigin) * 0.05f / cs;
+    ai.aiFlags &= ~AIF_RUNNING;
+    if (ai.Target() != nullptr && (ai.aiFlags & AIF_NOCHASE) &&
+        ai.animState->IsPlaying(AI_ANIM_TELEPORT_IN)) {
+        const float cs = ai.steer.YawDivisor();
+        float step = ai.GetTurnYaw(ai.Target()->vOrigin) * 0.05f / cs;
         zanAngle::Normalize(step);
-        yaw += step;
-        zanAngle::Normalize(yaw);
+        ai.yaw += step;
+        zanAngle::Normalize(ai.yaw);
     }
     // Far beyond the candidate's view the enemy stands still, unless hurt into a panic. A
     // candidate outside the map (a body flying without clipping) has no area to measure from.
-    if (candidate != nullptr && agitation >= -99 && agitation <= 99 && !(aiFlags & AIF_DAMAGEPANIC) &&
-        candidate->sector != nullptr && candidate->sector->area != nullptr) {
-        const float d = CalcDistance(candidate->sector->area->fogFar + 409.6f);
-        if (DistanceToPoint(candidate->vOrigin) >= d * d) {
-            animState->flags |= ANF_CYCLECOMPLETED;
+    if (candidate != nullptr && ai.mood.agitation >= -99 && ai.mood.agitation <= 99 &&
+        !(ai.aiFlags & AIF_DAMAGEPANIC) && candidate->sector != nullptr &&
+        candidate->sector->area != nullptr) {
+        const float d = ai.senses.CalcDistance(candidate->sector->area->fogFar + 409.6f);
+        if (ai.DistanceToPoint(candidate->vOrigin) >= d * d) {
+            ai.animState->flags |= ANF_CYCLECOMPLETED;
             return false;
         }
     }
-    const bool found = FindTarget(candidate);
-    if (Target() == nullptr && (!found || Chasing(agitation))) {
-        if (SettleTest(*this, animState->flags) == 0) {
+    const bool found = FindTarget(ai, candidate);
+    if (ai.Target() == nullptr && (!found || Chasing(ai.mood.agitation))) {
+        if (SettleTest(ai, ai.animState->flags) == 0) {
             return false;
         }
-        if (!InWaterLevel(water) && !(aiFlags & AIF_TELEPORTING) && !IsIdling()) {
-            bReturnToRest = true;
-            animState->flags |= ANF_CYCLECOMPLETED;
-            if (animState->flags & ANF_BLEND) {
+        if (!InWaterLevel(water) && !(ai.aiFlags & AIF_TELEPORTING) && !IsIdling(ai)) {
+            ai.pace.bReturnToRest = true;
+            ai.animState->flags |= ANF_CYCLECOMPLETED;
+            if (ai.animState->flags & ANF_BLEND) {
                 return false;
             }
-        } else if (animState->flags & ANF_BLEND) {
+        } else if (ai.animState->flags & ANF_BLEND) {
             return false;
         }
-    } else if (animState->flags & ANF_BLEND) {
+    } else if (ai.animState->flags & ANF_BLEND) {
         return false;
     }
-    DecrementAgitation(7);
-    zanActor *target = TargetActor();
+    ai.mood.DecrementAgitation(7);
+    zanActor *target = ai.TargetActor();
     if (target != nullptr && target->health <= 0) {
-        DecrementAgitation(15);
+        ai.mood.DecrementAgitation(15);
     }
-    const int agitated = agitation;
+    const int agitated = ai.mood.agitation;
     int level = 0;
-    aiFlags &= ~AIF_AWAYFROMLEASH;
+    ai.aiFlags &= ~AIF_AWAYFROMLEASH;
     bool away = false;
-    if (!(aiFlags & AIF_DAMAGEPANIC) && leashRadius > 0.0f) {
-        const zanGameObject *current = Target();
+    if (!(ai.aiFlags & AIF_DAMAGEPANIC) && ai.senses.leashRadius > 0.0f) {
+        const zanGameObject *current = ai.Target();
         if (current != nullptr && current->InstanceOf(&zanWorldObject::info) &&
-            static_cast<const zanWorldObject *>(current)->DistanceToPoint(vLeashOrigin) >= leashRadius) {
+            static_cast<const zanWorldObject *>(current)->DistanceToPoint(ai.senses.vLeashOrigin) >=
+                ai.senses.leashRadius) {
             away = true;
         }
-        if (DistanceToPoint(vLeashOrigin) >= leashRadius) {
+        if (ai.DistanceToPoint(ai.senses.vLeashOrigin) >= ai.senses.leashRadius) {
             away = true;
         }
     }
     if (away) {
-        aiFlags |= AIF_AWAYFROMLEASH;
+        ai.aiFlags |= AIF_AWAYFROMLEASH;
     } else {
         level = agitated / 100;
-        if (Chasing(agitated) && level != agitationLevel) {
-            aiFlags |= AIF_FIRSTATTACK;
+        if (Chasing(agitated) && level != ai.mood.agitationLevel) {
+            ai.aiFlags |= AIF_FIRSTATTACK;
         }
     }
-    if ((spawnFlags1 & SF1_FOLLOWLEADER) && Target() != nullptr) {
-        FollowLeader();
-    } else if (flags & AF_STATIONARY) {
-        agitationTime = 0.0f;
-        IncreaseAgitation(AI_FULL_AGITATION, AI_FULL_AGITATION);
-        CheckRangeAttack();
-    } else if (spawnFlags3 & SF3_POSEONLY) {
-        animState->Blend(AI_ANIM_WALK, animSpeed * animScalar, 10.0f, LOOPED);
-        bReturnToRest = false;
+    if ((ai.spawnFlags1 & SF1_FOLLOWLEADER) && ai.Target() != nullptr) {
+        zanAITurn::FollowLeader(ai);
+    } else if (ai.flags & AF_STATIONARY) {
+        ai.mood.agitationTime = 0.0f;
+        ai.mood.IncreaseAgitation(AI_FULL_AGITATION, AI_FULL_AGITATION);
+        zanAITurn::CheckRangeAttack(ai);
+    } else if (ai.spawnFlags3 & SF3_POSEONLY) {
+        ai.animState->Blend(AI_ANIM_WALK, ai.animSpeed * ai.pace.animScalar, 10.0f, LOOPED);
+        ai.pace.bReturnToRest = false;
     } else if (level == 0) {
-        Idling();
-        aiFlags &= ~AIF_DAMAGEPANIC;
+        Idling(ai);
+        ai.aiFlags &= ~AIF_DAMAGEPANIC;
     } else if (level == 1) {
-        aiFlags &= ~AIF_GOBACKTOLEASH;
+        ai.aiFlags &= ~AIF_GOBACKTOLEASH;
         if (InWaterLevel(water)) {
-            Idling();
+            Idling(ai);
         } else {
-            Agitated();
+            Agitated(ai);
         }
     } else if (level == 2) {
-        aiFlags &= ~AIF_GOBACKTOLEASH;
-        if (!TryTeleportOut()) {
-            Chase();
+        ai.aiFlags &= ~AIF_GOBACKTOLEASH;
+        if (!zanAIWater::TryTeleportOut(ai)) {
+            zanAITurn::Chase(ai);
         }
     }
-    agitationLevel = level;
+    ai.mood.agitationLevel = level;
     return true;
 }
 
-bool zanAI::PickAnimSet(int count, const int *anims, const int *weights, bool force) {
+bool zanAIThink::PickAnimSet(zanAI &ai, int count, const int *anims, const int *weights, bool force) {
     // Fixed arrays: the think picks several sets per tic and must not allocate.
     int ids[AI_MAX_ANIM_SET];
     int before[AI_MAX_ANIM_SET];
@@ -258,7 +308,7 @@ bool zanAI::PickAnimSet(int count, const int *anims, const int *weights, bool fo
         count = AI_MAX_ANIM_SET;
     }
     for (int i = 0; i < count; i++) {
-        if (!animState->CheckAnimID(anims[i])) {
+        if (!ai.animState->CheckAnimID(anims[i])) {
             continue;
         }
         ids[recorded] = anims[i];
@@ -276,44 +326,61 @@ bool zanAI::PickAnimSet(int count, const int *anims, const int *weights, bool fo
             pick = i;
         }
     }
-    BlendAnimation(ids[pick], force);
+    BlendAnimation(ai, ids[pick], force);
     return true;
 }
 
-bool zanAI::BlendAnimation(int anim, bool force) {
-    if (!animState->CheckAnimID(anim)) {
+bool zanAIThink::BlendAnimation(zanAI &ai, int anim, bool force) {
+    if (!ai.animState->CheckAnimID(anim)) {
         return false;
     }
-    if (force || (animState->flags & SETTLED)) {
-        animState->Blend(anim, animSpeed * animScalar, blendScalar, LOOPED);
-        chaseSpeed = 1.0f;
-        bReturnToRest = false;
+    if (force || (ai.animState->flags & SETTLED)) {
+        ai.animState->Blend(anim, ai.animSpeed * ai.pace.animScalar, ai.pace.blendScalar, LOOPED);
+        ai.steer.chaseSpeed = 1.0f;
+        ai.pace.bReturnToRest = false;
     }
     return true;
 }
 
-int zanAI::FinishedAnimating() {
-    return SettleTest(*this, animState->flags);
+// Steps 2 and 3 change the state they report.
+int zanAIThink::SettleTest(zanAI &ai, int animFlags) {
+    if (!(animFlags & ANF_BLEND) && !(ai.aiFlags & (AIF_BLOWNAWAY | AIF_WAITFORCYCLE)) &&
+        (animFlags & SETTLED)) {
+        return 1;
+    }
+    if (animFlags & ANF_NOINTERRUPT) {
+        ai.animState->flags &= ~ANF_NOINTERRUPT;
+        return -1;
+    }
+    if (animFlags & ANF_CYCLECOMPLETED) {
+        ai.aiFlags &= ~AIF_WAITFORCYCLE;
+        return 2;
+    }
+    return 0;
 }
 
-int zanAI::RestAnimation() {
-    const int water = GetWaterLevel();
-    if (InWaterLevel(water) && !(flags & AF_AVOIDWATER)) {
+int zanAIThink::FinishedAnimating(zanAI &ai) {
+    return SettleTest(ai, ai.animState->flags);
+}
+
+int zanAIThink::RestAnimation(zanAI &ai) {
+    const int water = ai.GetWaterLevel();
+    if (InWaterLevel(water) && !(ai.flags & AF_AVOIDWATER)) {
         return AI_ANIM_WATER_REST;
     }
-    return bAltStance ? AI_ANIM_ALT_REST : AI_ANIM_REST;
+    return ai.pace.bAltStance ? AI_ANIM_ALT_REST : AI_ANIM_REST;
 }
 
-bool zanAI::IsIdling() {
-    return animState->IsPlaying(RestAnimation());
+bool zanAIThink::IsIdling(zanAI &ai) {
+    return ai.animState->IsPlaying(RestAnimation(ai));
 }
 
-void zanAI::DoIdle() {
-    animState->Blend(RestAnimation(), animSpeed * animScalar, blendScalar, LOOPED);
+void zanAIThink::DoIdle(zanAI &ai) {
+    ai.animState->Blend(RestAnimation(ai), ai.animSpeed * ai.pace.animScalar, ai.pace.blendScalar, LOOPED);
 }
 
-bool zanAI::TargetIsAlive() {
-    const zanActor *target = TargetActor();
+bool zanAIThink::TargetIsAlive(const zanAI &ai) {
+    const zanActor *target = ai.TargetActor();
     return target != nullptr && target->health > 0;
 }
 
@@ -325,109 +392,110 @@ zanActor *zanAI::TargetActor() const {
     return static_cast<zanActor *>(current);
 }
 
-bool zanAI::FindTarget(zanActor *candidate) {
+bool zanAIThink::FindTarget(zanAI &ai, zanActor *candidate) {
     if (candidate == nullptr) {
         return false;
     }
     if (candidate->health < 1) {
-        aiFlags &= ~AIF_SEETARGET;
+        ai.aiFlags &= ~AIF_SEETARGET;
         return false;
     }
-    const float range = CalcDistance(sightRange);
-    const float distance = candidate->vOrigin.DistanceSq(vOrigin);
-    if (range < distance && !(aiFlags & AIF_DAMAGEPANIC)) {
-        aiFlags &= ~AIF_SEETARGET;
-        SetTarget(nullptr);
+    const float range = ai.senses.CalcDistance(ai.senses.sightRange);
+    const float distance = candidate->vOrigin.DistanceSq(ai.vOrigin);
+    if (range < distance && !(ai.aiFlags & AIF_DAMAGEPANIC)) {
+        ai.aiFlags &= ~AIF_SEETARGET;
+        ai.SetTarget(nullptr);
         return false;
     }
     // Already chasing what it sees: the costly look is taken once every 64 tics.
-    if ((aiFlags & AIF_SEETARGET) && Target() == candidate && Chasing(agitation) && (gameTicks & 63) != 0) {
+    if ((ai.aiFlags & AIF_SEETARGET) && ai.Target() == candidate && Chasing(ai.mood.agitation) &&
+        (ai.gameTicks & 63) != 0) {
         return true;
     }
-    SetTarget(candidate);
-    const bool inView =
-        (aiFlags & AIF_DAMAGEPANIC) || zanMath::Fabs(GetTurnYaw(candidate->vOrigin)) <= sightFOV;
-    if (inView && CanSee(candidate, AI_SIGHT_EXCLUSIONS)) {
-        IncreaseAgitation(AI_FULL_AGITATION, AI_FULL_AGITATION);
-        if (!(aiFlags & AIF_SEETARGET)) {
-            animState->flags |= ANF_CYCLECOMPLETED;
+    ai.SetTarget(candidate);
+    const bool inView = (ai.aiFlags & AIF_DAMAGEPANIC) ||
+                        zanMath::Fabs(ai.GetTurnYaw(candidate->vOrigin)) <= ai.senses.sightFOV;
+    if (inView && ai.CanSee(candidate, AI_SIGHT_EXCLUSIONS)) {
+        ai.mood.IncreaseAgitation(AI_FULL_AGITATION, AI_FULL_AGITATION);
+        if (!(ai.aiFlags & AIF_SEETARGET)) {
+            ai.animState->flags |= ANF_CYCLECOMPLETED;
         }
-        aiFlags |= AIF_SEETARGET;
+        ai.aiFlags |= AIF_SEETARGET;
         return true;
     }
     return false;
 }
 
-void zanAI::CheckTarget() {
-    if (spawnFlags1 & SF1_TARGETPLAYER) {
-        if (Target() == nullptr) {
+void zanAIThink::CheckTarget(zanAI &ai) {
+    if (ai.spawnFlags1 & SF1_TARGETPLAYER) {
+        if (ai.Target() == nullptr) {
             if (zanWorldObject *body = zanGame::PlayerBody()) {
-                SetTarget(body);
-                IncreaseAgitation(AI_FULL_AGITATION, AI_FULL_AGITATION);
+                ai.SetTarget(body);
+                ai.mood.IncreaseAgitation(AI_FULL_AGITATION, AI_FULL_AGITATION);
             }
         }
         return;
     }
-    const zanActor *target = TargetActor();
+    const zanActor *target = ai.TargetActor();
     if (target != nullptr && target->health < 1) {
-        SetTarget(nullptr);
+        ai.SetTarget(nullptr);
     }
 }
 
-void zanAI::TargetAttacker(zanActor *actor) {
-    if (actor == nullptr || actor == Target() || actor->defType == defType ||
+void zanAIThink::TargetAttacker(zanAI &ai, zanActor *actor) {
+    if (actor == nullptr || actor == ai.Target() || actor->defType == ai.defType ||
         (actor->spawnFlags1 & SF1_NORETALIATION)) {
         return;
     }
-    SetTarget(actor);
+    ai.SetTarget(actor);
 }
 
-void zanAI::DiscoAI() {
-    PickAnimSet(DISCO_ANIMS, DISCO_WEIGHTS, false);
+void zanAIThink::DiscoAI(zanAI &ai) {
+    PickAnimSet(ai, DISCO_ANIMS, DISCO_WEIGHTS, false);
 }
 
-void zanAI::Idling() {
-    const float best = GetBestDirection(vLeashOrigin, spanWidth);
-    const float distance = DistanceToPoint(vLeashOrigin);
-    const bool water = InWaterLevel(GetWaterLevel());
-    if (distance < leashRadius / 3.0f) {
-        aiFlags &= ~AIF_GOBACKTOLEASH;
+void zanAIThink::Idling(zanAI &ai) {
+    const float best = zanAITurn::GetBestDirection(ai, ai.senses.vLeashOrigin, ai.senses.spanWidth);
+    const float distance = ai.DistanceToPoint(ai.senses.vLeashOrigin);
+    const bool water = InWaterLevel(ai.GetWaterLevel());
+    if (distance < ai.senses.leashRadius / 3.0f) {
+        ai.aiFlags &= ~AIF_GOBACKTOLEASH;
         if (water) {
-            SwimChase(best);
+            zanAIWater::SwimChase(ai, best);
         } else {
-            PickAnimSet(StanceAnims(g_RandomIdlingAnims, g_RandomIdlingAnimsAlt), g_RandomIdlingAnimWeights,
-                        false);
-            const int playing = animState->PlayingID();
+            PickAnimSet(ai, ai.pace.StanceAnims(g_RandomIdlingAnims, g_RandomIdlingAnimsAlt),
+                        g_RandomIdlingAnimWeights, false);
+            const int playing = ai.animState->PlayingID();
             if (playing == AI_ANIM_REST || playing == AI_ANIM_WALK || playing == AI_ANIM_ALT_REST ||
                 playing == AI_ANIM_ALT_WALK) {
-                AdjustDirection();
+                zanAITurn::AdjustDirection(ai);
             }
         }
     } else {
-        desiredYaw = best;
+        ai.steer.desiredYaw = best;
         if (water) {
-            SwimChase(best);
+            zanAIWater::SwimChase(ai, best);
         } else {
-            aiFlags |= AIF_GOBACKTOLEASH;
-            const int run = RunAnimation(*this);
+            ai.aiFlags |= AIF_GOBACKTOLEASH;
+            const int run = RunAnimation(ai);
             const bool running =
-                distance <= WALK_DISTANCE_SQ ? animState->IsPlaying(run) : animState->CheckAnimID(run);
+                distance <= WALK_DISTANCE_SQ ? ai.animState->IsPlaying(run) : ai.animState->CheckAnimID(run);
             if (running) {
-                ChaseTurn(desiredYaw);
+                zanAITurn::ChaseTurn(ai, ai.steer.desiredYaw);
             } else {
-                WalkTurn(desiredYaw);
+                zanAITurn::WalkTurn(ai, ai.steer.desiredYaw);
             }
         }
     }
-    aiFlags &= ~AIF_RUNNING;
+    ai.aiFlags &= ~AIF_RUNNING;
 }
 
-void zanAI::Agitated() {
-    const int playing = animState->PlayingID();
+void zanAIThink::Agitated(zanAI &ai) {
+    const int playing = ai.animState->PlayingID();
     if (playing == AI_ANIM_WALK || playing == AI_ANIM_ALT_WALK) {
-        AdjustDirection();
+        zanAITurn::AdjustDirection(ai);
     }
-    aiFlags &= ~AIF_RUNNING;
-    PickAnimSet(StanceAnims(g_RandomAgitatedAnims, g_RandomAgitatedAnimsAlt), g_RandomAgitatedAnimWeights,
-                false);
+    ai.aiFlags &= ~AIF_RUNNING;
+    PickAnimSet(ai, ai.pace.StanceAnims(g_RandomAgitatedAnims, g_RandomAgitatedAnimsAlt),
+                g_RandomAgitatedAnimWeights, false);
 }

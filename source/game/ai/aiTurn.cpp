@@ -149,294 +149,313 @@ bool PlayerLocked() {
 
 } // namespace
 
-void zanAI::TurnAngles(float a) {
-    const float cs = chaseSpeed > 0.0f ? chaseSpeed : 1.0f;
+void zanAITurn::TurnAngles(zanAI &ai, float a) {
+    const float cs = ai.steer.YawDivisor();
     float step = a / cs;
     zanAngle::Normalize(step);
-    yaw += step;
-    zanAngle::Normalize(yaw);
+    ai.yaw += step;
+    zanAngle::Normalize(ai.yaw);
 }
 
-void zanAI::TurnFixedAngles(float a, float divisor) {
-    const float cs = chaseSpeed > 0.0f ? chaseSpeed : 1.0f;
+void zanAITurn::TurnFixedAngles(zanAI &ai, float a, float divisor) {
+    const float cs = ai.steer.YawDivisor();
     zanMath::Clamp(a, -MAX_FIXED_TURN, MAX_FIXED_TURN);
-    yaw += a * YAW_STEP / divisor / cs;
-    zanAngle::Normalize(yaw);
+    ai.yaw += a * YAW_STEP / divisor / cs;
+    zanAngle::Normalize(ai.yaw);
 }
 
-float zanAI::GetBestDirection(const zanVec3 &point, float span) {
-    const zanAngle heading(GetAvoidanceAngle(point, span));
-    return heading.Diff(yaw);
+float zanAITurn::GetBestDirection(zanAI &ai, const zanVec3 &point, float span) {
+    const zanAngle heading(ai.GetAvoidanceAngle(point, span));
+    return heading.Diff(ai.yaw);
 }
 
-void zanAI::AdjustDirection() {
-    const float cs = chaseSpeed > 0.0f ? chaseSpeed : 1.0f;
+void zanAITurn::AdjustDirection(zanAI &ai) {
+    const float cs = ai.steer.YawDivisor();
     const zanVec3 ahead =
-        vOrigin + zanVec3(zanMath::Sin(yaw), zanMath::Cos(yaw), 0.0f) * (radius + wallRadius);
-    const zanAngle heading(GetAvoidanceAngle(ahead, spanWidth));
-    yaw += heading.Diff(yaw) * YAW_STEP / RUN_TURN_DIVISOR / cs;
-    zanAngle::Normalize(yaw);
+        ai.vOrigin + zanVec3(zanMath::Sin(ai.yaw), zanMath::Cos(ai.yaw), 0.0f) * (ai.radius + ai.wallRadius);
+    const zanAngle heading(ai.GetAvoidanceAngle(ahead, ai.senses.spanWidth));
+    ai.yaw += heading.Diff(ai.yaw) * YAW_STEP / RUN_TURN_DIVISOR / cs;
+    zanAngle::Normalize(ai.yaw);
 }
 
-void zanAI::TurnDesiredYaw() {
-    if ((animState->flags & ANF_BLEND) || zanMath::Fabs(desiredYaw) < 0.00001f) {
+void zanAITurn::TurnDesiredYaw(zanAI &ai) {
+    if ((ai.animState->flags & ANF_BLEND) || zanMath::Fabs(ai.steer.desiredYaw) < 0.00001f) {
         return;
     }
-    float limit = desiredYawSpeed;
-    if (difficultyMode == DIFFICULTY_HARDCORE) {
+    float limit = ai.steer.desiredYawSpeed;
+    if (ai.difficultyMode == DIFFICULTY_HARDCORE) {
         limit *= HARDCORE_TURN_FACTOR;
     }
-    limit *= TurnLimit(animState->PlayingID());
-    float step = desiredYaw;
+    limit *= TurnLimit(ai.animState->PlayingID());
+    float step = ai.steer.desiredYaw;
     zanMath::Clamp(step, -limit, limit);
-    step *= chaseSpeed > 0.0f && chaseSpeed < 1.0f ? (1.0f / DESIRED_YAW_TICS) / chaseSpeed
-                                                   : 1.0f / DESIRED_YAW_TICS;
-    const float turn = zanMath::Fabs(desiredYaw) < zanMath::Fabs(step) ? desiredYaw : step;
-    const float cs = chaseSpeed > 0.0f ? chaseSpeed : 1.0f;
-    yaw += turn / cs;
-    zanAngle::Normalize(yaw);
-    desiredYaw = 0.0f;
+    step *= ai.steer.chaseSpeed > 0.0f && ai.steer.chaseSpeed < 1.0f
+                ? (1.0f / DESIRED_YAW_TICS) / ai.steer.chaseSpeed
+                : 1.0f / DESIRED_YAW_TICS;
+    const float turn = zanMath::Fabs(ai.steer.desiredYaw) < zanMath::Fabs(step) ? ai.steer.desiredYaw : step;
+    const float cs = ai.steer.YawDivisor();
+    ai.yaw += turn / cs;
+    zanAngle::Normalize(ai.yaw);
+    ai.steer.desiredYaw = 0.0f;
 }
 
-bool zanAI::TurnToLineOfSight(float turn) {
+bool zanAITurn::TurnToLineOfSight(zanAI &ai, float turn) {
     const float a = zanMath::Fabs(turn);
-    const int water = GetWaterLevel();
+    const int water = ai.GetWaterLevel();
     if (water == WLT_OVER || water == WLT_UNDER) {
-        TurnFixedAngles(turn, FACING_TURN_DIVISOR);
+        TurnFixedAngles(ai, turn, FACING_TURN_DIVISOR);
         return a < FACING_CONE;
     }
     if (a > TURN_ABOUT_ANGLE) {
-        if (!PickAnimSet(StanceAnims(g_RandomTurnRightBackAnims, g_RandomTurnRightBackAnimsAlt),
-                         g_RandomTurnRightBackAnimWeights, false)) {
-            TurnAngles(turn * YAW_STEP / STILL_TURN_DIVISOR);
+        if (!zanAIThink::PickAnimSet(
+                ai, ai.pace.StanceAnims(g_RandomTurnRightBackAnims, g_RandomTurnRightBackAnimsAlt),
+                g_RandomTurnRightBackAnimWeights, false)) {
+            TurnAngles(ai, turn * YAW_STEP / STILL_TURN_DIVISOR);
         }
         return false;
     }
     if (a > TURN_ANIM_ANGLE) {
         bool picked;
         if (turn >= 0.0f) {
-            picked = PickAnimSet(StanceAnims(g_RandomTurnRightAnims, g_RandomTurnRightAnimsAlt),
-                                 g_RandomTurnRightMeleeAnimWeights, false);
+            picked = zanAIThink::PickAnimSet(
+                ai, ai.pace.StanceAnims(g_RandomTurnRightAnims, g_RandomTurnRightAnimsAlt),
+                g_RandomTurnRightMeleeAnimWeights, false);
         } else {
-            picked = PickAnimSet(StanceAnims(g_RandomTurnLeftAnims, g_RandomTurnLeftAnimsAlt),
-                                 g_RandomTurnLeftMeleeAnimWeights, false);
+            picked = zanAIThink::PickAnimSet(
+                ai, ai.pace.StanceAnims(g_RandomTurnLeftAnims, g_RandomTurnLeftAnimsAlt),
+                g_RandomTurnLeftMeleeAnimWeights, false);
         }
         if (!picked) {
-            TurnAngles(turn * YAW_STEP / FACING_TURN_DIVISOR);
+            TurnAngles(ai, turn * YAW_STEP / FACING_TURN_DIVISOR);
         }
         return false;
     }
-    if (IsIdling()) {
-        TurnFixedAngles(turn, FACING_TURN_DIVISOR);
+    if (zanAIThink::IsIdling(ai)) {
+        TurnFixedAngles(ai, turn, FACING_TURN_DIVISOR);
         return a < FACING_CONE;
     }
-    bReturnToRest = true;
-    TurnAngles(turn * YAW_STEP / FACING_TURN_DIVISOR);
+    ai.pace.bReturnToRest = true;
+    TurnAngles(ai, turn * YAW_STEP / FACING_TURN_DIVISOR);
     return true;
 }
 
-void zanAI::TurnStand() {
-    zanWorldObject *target = TargetObject(*this);
-    if (health < 1 || target == nullptr) {
+void zanAITurn::TurnStand(zanAI &ai) {
+    zanWorldObject *target = TargetObject(ai);
+    if (ai.health < 1 || target == nullptr) {
         return;
     }
-    const float turn = GetTurnYaw(target->vOrigin);
-    if (aiFlags & AIF_ATTACKING) {
-        TurnAngles(turn * YAW_STEP / STILL_TURN_DIVISOR);
+    const float turn = ai.GetTurnYaw(target->vOrigin);
+    if (ai.aiFlags & AIF_ATTACKING) {
+        TurnAngles(ai, turn * YAW_STEP / STILL_TURN_DIVISOR);
         return;
     }
     const float a = zanMath::Fabs(turn);
     if (a > TURN_ABOUT_ANGLE) {
-        if (FinishedAnimating() == 0) {
+        if (zanAIThink::FinishedAnimating(ai) == 0) {
             return;
         }
-        if (!PickAnimSet(StanceAnims(g_RandomTurnRightBackAnims, g_RandomTurnRightBackAnimsAlt),
-                         g_RandomTurnRightBackAnimWeights, false)) {
-            TurnAngles(turn * YAW_STEP / STILL_TURN_DIVISOR);
+        if (!zanAIThink::PickAnimSet(
+                ai, ai.pace.StanceAnims(g_RandomTurnRightBackAnims, g_RandomTurnRightBackAnimsAlt),
+                g_RandomTurnRightBackAnimWeights, false)) {
+            TurnAngles(ai, turn * YAW_STEP / STILL_TURN_DIVISOR);
         }
         return;
     }
     if (a > TURN_ANIM_ANGLE) {
-        if (FinishedAnimating() == 0) {
+        if (zanAIThink::FinishedAnimating(ai) == 0) {
             return;
         }
-        const int anim = turn >= 0.0f ? (bAltStance ? 133 : 4) : (bAltStance ? 132 : 3);
-        if (!BlendAnimation(anim, false)) {
-            TurnAngles(turn * YAW_STEP / FACING_TURN_DIVISOR);
+        const int anim = turn >= 0.0f ? (ai.pace.bAltStance ? 133 : 4) : (ai.pace.bAltStance ? 132 : 3);
+        if (!zanAIThink::BlendAnimation(ai, anim, false)) {
+            TurnAngles(ai, turn * YAW_STEP / FACING_TURN_DIVISOR);
         }
         return;
     }
-    if ((animState->flags & (ANF_STOPPED | ANF_CYCLECOMPLETED)) || !IsIdling()) {
-        bReturnToRest = true;
+    if ((ai.animState->flags & (ANF_STOPPED | ANF_CYCLECOMPLETED)) || !zanAIThink::IsIdling(ai)) {
+        ai.pace.bReturnToRest = true;
     }
-    TurnAngles(turn * YAW_STEP / FACING_TURN_DIVISOR);
+    TurnAngles(ai, turn * YAW_STEP / FACING_TURN_DIVISOR);
 }
 
-void zanAI::WalkTurn(float turn) {
-    if (FinishedAnimating() == 0) {
-        TurnAngles(turn * YAW_STEP / STILL_TURN_DIVISOR);
+void zanAITurn::WalkTurn(zanAI &ai, float turn) {
+    if (zanAIThink::FinishedAnimating(ai) == 0) {
+        TurnAngles(ai, turn * YAW_STEP / STILL_TURN_DIVISOR);
         return;
     }
     if (turn >= -RUN_CONE && turn < RUN_CONE) {
         bool picked;
         if (zanRand::Max(WALK_TURN_ABOUT_ODDS) <= 1) {
-            picked = PickAnimSet(StanceAnims(g_RandomTurnRightBackAnims, g_RandomTurnRightBackAnimsAlt),
-                                 g_RandomTurnRightBackCloseAnimWeights, false);
+            picked = zanAIThink::PickAnimSet(
+                ai, ai.pace.StanceAnims(g_RandomTurnRightBackAnims, g_RandomTurnRightBackAnimsAlt),
+                g_RandomTurnRightBackCloseAnimWeights, false);
         } else {
-            picked = PickAnimSet(StanceAnims(g_RandomWalkRunAnims, g_RandomWalkRunAnimsAlt),
-                                 g_RandomWalkRunCloseAnimWeights, false);
+            picked = zanAIThink::PickAnimSet(
+                ai, ai.pace.StanceAnims(g_RandomWalkRunAnims, g_RandomWalkRunAnimsAlt),
+                g_RandomWalkRunCloseAnimWeights, false);
         }
         if (!picked) {
-            TurnAngles(turn * YAW_STEP / STILL_TURN_DIVISOR);
+            TurnAngles(ai, turn * YAW_STEP / STILL_TURN_DIVISOR);
         }
-        TurnAngles(turn * YAW_STEP / RUN_TURN_DIVISOR);
+        TurnAngles(ai, turn * YAW_STEP / RUN_TURN_DIVISOR);
         return;
     }
     bool picked;
     if (turn < -TURN_BACK_ANGLE) {
         // Far round to the left is quicker to reach turning right.
-        picked = PickAnimSet(StanceAnims(g_RandomTurnRightAnims, g_RandomTurnRightAnimsAlt),
-                             g_RandomTurnRightCloseAnimWeights, false);
+        picked = zanAIThink::PickAnimSet(
+            ai, ai.pace.StanceAnims(g_RandomTurnRightAnims, g_RandomTurnRightAnimsAlt),
+            g_RandomTurnRightCloseAnimWeights, false);
     } else if (turn < -RUN_CONE) {
-        picked = PickAnimSet(StanceAnims(g_RandomTurnLeftAnims, g_RandomTurnLeftAnimsAlt),
-                             g_RandomTurnLeftCloseAnimWeights, false);
+        picked =
+            zanAIThink::PickAnimSet(ai, ai.pace.StanceAnims(g_RandomTurnLeftAnims, g_RandomTurnLeftAnimsAlt),
+                                    g_RandomTurnLeftCloseAnimWeights, false);
     } else if (turn < TURN_BACK_ANGLE) {
-        picked = PickAnimSet(StanceAnims(g_RandomTurnRightAnims, g_RandomTurnRightAnimsAlt),
-                             g_RandomTurnRightCloseAnimWeights, false);
+        picked = zanAIThink::PickAnimSet(
+            ai, ai.pace.StanceAnims(g_RandomTurnRightAnims, g_RandomTurnRightAnimsAlt),
+            g_RandomTurnRightCloseAnimWeights, false);
     } else if (turn <= zanMath::pi) {
-        picked = PickAnimSet(StanceAnims(g_RandomTurnRightBackAnims, g_RandomTurnRightBackAnimsAlt),
-                             g_RandomTurnRightBackCloseAnimWeights, false);
+        picked = zanAIThink::PickAnimSet(
+            ai, ai.pace.StanceAnims(g_RandomTurnRightBackAnims, g_RandomTurnRightBackAnimsAlt),
+            g_RandomTurnRightBackCloseAnimWeights, false);
     } else {
         return;
     }
     if (!picked) {
-        TurnAngles(turn * YAW_STEP / STILL_TURN_DIVISOR);
+        TurnAngles(ai, turn * YAW_STEP / STILL_TURN_DIVISOR);
     }
 }
 
-bool zanAI::ChaseTurn(float turn) {
-    const int run = bAltStance ? AI_ANIM_ALT_RUN : AI_ANIM_RUN;
-    if (!animState->CheckAnimID(run)) {
-        WalkTurn(turn);
-        aiFlags &= ~AIF_RUNNING;
+bool zanAITurn::ChaseTurn(zanAI &ai, float turn) {
+    const int run = ai.pace.bAltStance ? AI_ANIM_ALT_RUN : AI_ANIM_RUN;
+    if (!ai.animState->CheckAnimID(run)) {
+        WalkTurn(ai, turn);
+        ai.aiFlags &= ~AIF_RUNNING;
         return -STRAIGHT_AHEAD < turn && turn < STRAIGHT_AHEAD;
     }
     if (turn >= -RUN_CONE && turn < RUN_CONE) {
-        if (!PickAnimSet(StanceAnims(g_RandomWalkRunAnims, g_RandomWalkRunAnimsAlt),
-                         g_RandomWalkRunAnimWeights, false)) {
-            TurnAngles(turn * YAW_STEP / STILL_TURN_DIVISOR);
+        if (!zanAIThink::PickAnimSet(ai, ai.pace.StanceAnims(g_RandomWalkRunAnims, g_RandomWalkRunAnimsAlt),
+                                     g_RandomWalkRunAnimWeights, false)) {
+            TurnAngles(ai, turn * YAW_STEP / STILL_TURN_DIVISOR);
         }
-        aiFlags |= AIF_RUNNING;
-        TurnAngles(turn * YAW_STEP / RUN_TURN_DIVISOR);
+        ai.aiFlags |= AIF_RUNNING;
+        TurnAngles(ai, turn * YAW_STEP / RUN_TURN_DIVISOR);
         if (-STRAIGHT_AHEAD < turn && turn < STRAIGHT_AHEAD) {
             return true;
         }
     } else {
         bool picked = false;
         if (turn < -TURN_BACK_ANGLE) {
-            picked = PickAnimSet(StanceAnims(g_RandomTurnLeftBackAnims, g_RandomTurnLeftBackAnimsAlt),
-                                 g_RandomTurnLeftBackAnimWeights, false);
+            picked = zanAIThink::PickAnimSet(
+                ai, ai.pace.StanceAnims(g_RandomTurnLeftBackAnims, g_RandomTurnLeftBackAnimsAlt),
+                g_RandomTurnLeftBackAnimWeights, false);
         } else if (turn < -RUN_CONE) {
-            picked = PickAnimSet(StanceAnims(g_RandomTurnLeftAnims, g_RandomTurnLeftAnimsAlt),
-                                 g_RandomTurnLeftAnimWeights, false);
+            picked = zanAIThink::PickAnimSet(
+                ai, ai.pace.StanceAnims(g_RandomTurnLeftAnims, g_RandomTurnLeftAnimsAlt),
+                g_RandomTurnLeftAnimWeights, false);
         } else if (turn < TURN_BACK_ANGLE) {
-            picked = PickAnimSet(StanceAnims(g_RandomTurnRightAnims, g_RandomTurnRightAnimsAlt),
-                                 g_RandomTurnRightAnimWeights, false);
+            picked = zanAIThink::PickAnimSet(
+                ai, ai.pace.StanceAnims(g_RandomTurnRightAnims, g_RandomTurnRightAnimsAlt),
+                g_RandomTurnRightAnimWeights, false);
         } else if (turn <= zanMath::pi) {
-            picked = PickAnimSet(StanceAnims(g_RandomTurnRightBackAnims, g_RandomTurnRightBackAnimsAlt),
-                                 g_RandomTurnRightBackAnimWeights, false);
+            picked = zanAIThink::PickAnimSet(
+                ai, ai.pace.StanceAnims(g_RandomTurnRightBackAnims, g_RandomTurnRightBackAnimsAlt),
+                g_RandomTurnRightBackAnimWeights, false);
         }
         if (!picked) {
-            TurnAngles(turn * YAW_STEP / STILL_TURN_DIVISOR);
+            TurnAngles(ai, turn * YAW_STEP / STILL_TURN_DIVISOR);
         }
     }
-    const zanWorldObject *target = TargetObject(*this);
-    if (target != nullptr && !bNoSharpTurning) {
-        float t = zanMath::Sqrt(vOrigin.DistanceSq(target->vOrigin)) / SHARP_TURN_DISTANCE;
+    const zanWorldObject *target = TargetObject(ai);
+    if (target != nullptr && !ai.steer.bNoSharpTurning) {
+        float t = zanMath::Sqrt(ai.vOrigin.DistanceSq(target->vOrigin)) / SHARP_TURN_DISTANCE;
         zanMath::Clamp(t, 0.0f, 1.0f);
-        chaseSpeed = 2.0f - (t * -CHASE_SPEED_SPAN + CHASE_SPEED_BASE);
-        if (animState->IsPlaying(run)) {
-            animState->frameTime = animSpeed * animScalar * chaseSpeed;
+        ai.steer.chaseSpeed = 2.0f - (t * -CHASE_SPEED_SPAN + CHASE_SPEED_BASE);
+        if (ai.animState->IsPlaying(run)) {
+            ai.animState->frameTime = ai.animSpeed * ai.pace.animScalar * ai.steer.chaseSpeed;
         } else {
-            animState->frameTime = animSpeed * animScalar;
+            ai.animState->frameTime = ai.animSpeed * ai.pace.animScalar;
         }
     }
     return false;
 }
 
-void zanAI::Chase() {
-    zanWorldObject *target = TargetObject(*this);
+void zanAITurn::Chase(zanAI &ai) {
+    zanWorldObject *target = TargetObject(ai);
     if (target == nullptr) {
         return;
     }
-    if (aiFlags & AIF_ATTACKING) {
-        if (FinishedAnimating() == 0) {
+    if (ai.aiFlags & AIF_ATTACKING) {
+        if (zanAIThink::FinishedAnimating(ai) == 0) {
             return;
         }
-        aiFlags &= ~AIF_ATTACKING;
+        ai.aiFlags &= ~AIF_ATTACKING;
     }
-    const int run = bAltStance ? AI_ANIM_ALT_RUN : AI_ANIM_RUN;
+    const int run = ai.pace.bAltStance ? AI_ANIM_ALT_RUN : AI_ANIM_RUN;
     bool decide = true;
-    if (difficultyMode != DIFFICULTY_HARDCORE && animState->CheckAnimID(run)) {
-        decide = RandomDecision(RUNNING_DECISION_ODDS);
+    if (ai.difficultyMode != DIFFICULTY_HARDCORE && ai.animState->CheckAnimID(run)) {
+        decide = ai.RandomDecision(RUNNING_DECISION_ODDS);
     }
-    const int water = GetWaterLevel();
+    const int water = ai.GetWaterLevel();
     const int targetWater = target->GetWaterLevel();
 
-    if (!TargetIsAlive() || PlayerLocked()) {
-        desiredYaw = GetBestDirection(vLeashOrigin, spanWidth);
+    if (!zanAIThink::TargetIsAlive(ai) || PlayerLocked()) {
+        ai.steer.desiredYaw = GetBestDirection(ai, ai.senses.vLeashOrigin, ai.senses.spanWidth);
         if (Swimming(water)) {
-            SwimChase(desiredYaw);
+            zanAIWater::SwimChase(ai, ai.steer.desiredYaw);
         } else {
-            ChaseTurn(desiredYaw);
+            ChaseTurn(ai, ai.steer.desiredYaw);
         }
         return;
     }
     const zanVec3 aim = target->vOrigin + zanVec3(0.0f, 0.0f, target->height * AIM_HEIGHT);
-    desiredYaw = GetBestDirection(aim, spanWidth);
-    if (!CanSee(target, AI_SIGHT_EXCLUSIONS)) {
+    ai.steer.desiredYaw = GetBestDirection(ai, aim, ai.senses.spanWidth);
+    if (!ai.CanSee(target, AI_SIGHT_EXCLUSIONS)) {
         if (Swimming(water)) {
-            SwimChase(desiredYaw);
+            zanAIWater::SwimChase(ai, ai.steer.desiredYaw);
         } else {
-            ChaseTurn(desiredYaw);
+            ChaseTurn(ai, ai.steer.desiredYaw);
         }
         return;
     }
-    const float distanceSq = DistanceToPoint(aim);
+    const float distanceSq = ai.DistanceToPoint(aim);
     bool move = false;
-    if ((aiFlags & AIF_FIRSTATTACK) && !Swimming(water) && (spawnFlags1 & SF1_CALLSATTENTION)) {
-        CauseAttention();
+    if ((ai.aiFlags & AIF_FIRSTATTACK) && !Swimming(water) && (ai.spawnFlags1 & SF1_CALLSATTENTION)) {
+        CauseAttention(ai);
     } else {
-        const float turn = GetTurnYaw(aim);
+        const float turn = ai.GetTurnYaw(aim);
         const float offAxis = zanMath::Fabs(turn);
-        if (distanceSq <= meleeRange) {
-            if (TurnToLineOfSight(turn)) {
-                aiFlags |= AIF_ATTACKING;
-                aiFlags &= ~AIF_RUNNING;
+        if (distanceSq <= ai.combat.meleeRange) {
+            if (TurnToLineOfSight(ai, turn)) {
+                ai.aiFlags |= AIF_ATTACKING;
+                ai.aiFlags &= ~AIF_RUNNING;
                 if (Swimming(water)) {
-                    PickAnimSet(g_RandomUnderWaterMeleeAnims, g_RandomUnderWaterMeleeAnimWeights,
-                                (aiFlags & AIF_FIRSTATTACK) != 0);
-                } else if (attackChance <= 99 && zanRand::Max(99) >= attackChance && offAxis <= DODGE_CONE) {
-                    PickAnimSet(g_RandomDodgeAnims, g_RandomDodgeAnimWeights, true);
-                } else if ((meleeAttackBits & (MAB_MELEE | MAB_ALTMELEE)) == (MAB_MELEE | MAB_ALTMELEE)) {
-                    PickAnimSet(g_RandomAllMeleeAnims, g_RandomAllMeleeAnimWeights, true);
-                } else if (meleeAttackBits & MAB_ALTMELEE) {
-                    PickAnimSet(g_RandomAltMeleeAnims, g_RandomMeleeAnimWeights, true);
-                } else if (meleeAttackBits & MAB_MELEE) {
-                    PickAnimSet(g_RandomMeleeAnims, g_RandomMeleeAnimWeights, true);
-                } else if (meleeAttackBits == 0) {
-                    ChaseTurn(turn);
+                    zanAIThink::PickAnimSet(ai, g_RandomUnderWaterMeleeAnims,
+                                            g_RandomUnderWaterMeleeAnimWeights,
+                                            (ai.aiFlags & AIF_FIRSTATTACK) != 0);
+                } else if (ai.combat.attackChance <= 99 && zanRand::Max(99) >= ai.combat.attackChance &&
+                           offAxis <= DODGE_CONE) {
+                    zanAIThink::PickAnimSet(ai, g_RandomDodgeAnims, g_RandomDodgeAnimWeights, true);
+                } else if ((ai.combat.meleeAttackBits & (MAB_MELEE | MAB_ALTMELEE)) ==
+                           (MAB_MELEE | MAB_ALTMELEE)) {
+                    zanAIThink::PickAnimSet(ai, g_RandomAllMeleeAnims, g_RandomAllMeleeAnimWeights, true);
+                } else if (ai.combat.meleeAttackBits & MAB_ALTMELEE) {
+                    zanAIThink::PickAnimSet(ai, g_RandomAltMeleeAnims, g_RandomMeleeAnimWeights, true);
+                } else if (ai.combat.meleeAttackBits & MAB_MELEE) {
+                    zanAIThink::PickAnimSet(ai, g_RandomMeleeAnims, g_RandomMeleeAnimWeights, true);
+                } else if (ai.combat.meleeAttackBits == 0) {
+                    ChaseTurn(ai, turn);
                 }
             }
-        } else if (attackBits != 0) {
-            if ((targetWater != WLT_INVALID || distanceSq >= attackRange * SHOT_MIN_RANGE_SQ_FRACTION) &&
+        } else if (ai.combat.attackBits != 0) {
+            if ((targetWater != WLT_INVALID ||
+                 distanceSq >= ai.combat.attackRange * SHOT_MIN_RANGE_SQ_FRACTION) &&
                 !Swimming(water) && offAxis <= SHOT_CONE) {
-                if (distanceSq <= attackRange) {
-                    RangeAttack(turn, true);
+                if (distanceSq <= ai.combat.attackRange) {
+                    RangeAttack(ai, turn, true);
                 } else if (zanRand::Max(100) <= LONG_SHOT_CHANCE && decide) {
-                    RangeAttack(turn, true);
+                    RangeAttack(ai, turn, true);
                 } else {
-                    ChaseTurn(desiredYaw);
+                    ChaseTurn(ai, ai.steer.desiredYaw);
                 }
             } else if (targetWater == WLT_INVALID && offAxis > CLOSE_IN_CONE) {
                 move = true;
@@ -445,9 +464,9 @@ void zanAI::Chase() {
                 if (Swimming(water)) {
                     move = true;
                 } else if (targetWater != WLT_INVALID) {
-                    RangeAttack(turn, true);
+                    RangeAttack(ai, turn, true);
                 } else if (roll <= OFF_AXIS_SHOT_CHANCE && decide) {
-                    RangeAttack(turn, true);
+                    RangeAttack(ai, turn, true);
                 } else {
                     move = true;
                 }
@@ -458,55 +477,56 @@ void zanAI::Chase() {
     }
     if (move) {
         if (Swimming(water)) {
-            if (water == WLT_UNDER || !OnGround()) {
-                SwimChase(desiredYaw);
+            if (water == WLT_UNDER || !ai.OnGround()) {
+                zanAIWater::SwimChase(ai, ai.steer.desiredYaw);
             } else {
-                ChaseTurn(desiredYaw);
+                ChaseTurn(ai, ai.steer.desiredYaw);
             }
         } else {
-            const bool followable = targetWater == WLT_INVALID || (bChaseInWater && !(flags & AF_AVOIDWATER));
+            const bool followable =
+                targetWater == WLT_INVALID || (ai.steer.bChaseInWater && !(ai.flags & AF_AVOIDWATER));
             if (followable && distanceSq <= WALK_DISTANCE_SQ) {
-                if (animState->IsPlaying(run) && animState->CheckAnimID(run)) {
-                    ChaseTurn(desiredYaw);
+                if (ai.animState->IsPlaying(run) && ai.animState->CheckAnimID(run)) {
+                    ChaseTurn(ai, ai.steer.desiredYaw);
                 } else {
-                    WalkTurn(desiredYaw);
-                    aiFlags &= ~AIF_RUNNING;
+                    WalkTurn(ai, ai.steer.desiredYaw);
+                    ai.aiFlags &= ~AIF_RUNNING;
                 }
             } else if (followable) {
-                ChaseTurn(desiredYaw);
+                ChaseTurn(ai, ai.steer.desiredYaw);
             } else if (water == WLT_INVALID) {
-                desiredYaw = GetBestDirection(vLeashOrigin, spanWidth);
-                ChaseTurn(desiredYaw);
+                ai.steer.desiredYaw = GetBestDirection(ai, ai.senses.vLeashOrigin, ai.senses.spanWidth);
+                ChaseTurn(ai, ai.steer.desiredYaw);
             }
         }
     }
-    if (TargetIsAlive()) {
-        IncreaseAgitation(AI_FULL_AGITATION, AI_FULL_AGITATION);
+    if (zanAIThink::TargetIsAlive(ai)) {
+        ai.mood.IncreaseAgitation(AI_FULL_AGITATION, AI_FULL_AGITATION);
     }
-    aiFlags &= ~AIF_FIRSTATTACK;
+    ai.aiFlags &= ~AIF_FIRSTATTACK;
 }
 
-void zanAI::RangeAttack(float turn, bool chasing) {
-    zanWorldObject *target = TargetObject(*this);
+void zanAITurn::RangeAttack(zanAI &ai, float turn, bool chasing) {
+    zanWorldObject *target = TargetObject(ai);
     if (target == nullptr) {
         return;
     }
-    if (!CanSee(target, AI_SIGHT_EXCLUSIONS)) {
+    if (!ai.CanSee(target, AI_SIGHT_EXCLUSIONS)) {
         if (chasing) {
-            ChaseTurn(turn);
-        } else if (!(flags & AF_STATIONARY)) {
-            TurnToLineOfSight(turn);
+            ChaseTurn(ai, turn);
+        } else if (!(ai.flags & AF_STATIONARY)) {
+            TurnToLineOfSight(ai, turn);
         }
         return;
     }
-    if (!(flags & AF_STATIONARY) && !TurnToLineOfSight(turn)) {
+    if (!(ai.flags & AF_STATIONARY) && !TurnToLineOfSight(ai, turn)) {
         return;
     }
     int anims[NUM_RANGE_ATTACKS];
     int weights[NUM_RANGE_ATTACKS];
     int count = 0;
     for (const rangeAttack_t &attack : rangeAttacks) {
-        if (attackBits & attack.bit) {
+        if (ai.combat.attackBits & attack.bit) {
             anims[count] = attack.anim;
             weights[count] = attack.weight;
             count++;
@@ -515,52 +535,52 @@ void zanAI::RangeAttack(float turn, bool chasing) {
     if (count == 0) {
         return;
     }
-    PickAnimSet(count, anims, weights, true);
-    aiFlags |= AIF_ATTACKING;
-    aiFlags &= ~AIF_RUNNING;
+    zanAIThink::PickAnimSet(ai, count, anims, weights, true);
+    ai.aiFlags |= AIF_ATTACKING;
+    ai.aiFlags &= ~AIF_RUNNING;
 }
 
-void zanAI::CheckRangeAttack() {
-    zanWorldObject *target = TargetObject(*this);
-    if (health < 1 || target == nullptr) {
+void zanAITurn::CheckRangeAttack(zanAI &ai) {
+    zanWorldObject *target = TargetObject(ai);
+    if (ai.health < 1 || target == nullptr) {
         return;
     }
-    if (aiFlags & AIF_ATTACKING) {
-        if (FinishedAnimating() == 0) {
+    if (ai.aiFlags & AIF_ATTACKING) {
+        if (zanAIThink::FinishedAnimating(ai) == 0) {
             return;
         }
-        aiFlags &= ~AIF_ATTACKING;
+        ai.aiFlags &= ~AIF_ATTACKING;
     }
     if (PlayerLocked()) {
         return;
     }
-    if (rangeAttackTime > 0.0f) {
-        rangeAttackTime -= 1.0f / 15.0f;
+    if (ai.combat.rangeAttackTime > 0.0f) {
+        ai.combat.rangeAttackTime -= 1.0f / 15.0f;
         return;
     }
-    const int odds = (zanRand::Int() & 1) + (difficultyMode > DIFFICULTY_EASY ? 1 : 2);
-    const bool decide = RandomDecision(odds);
-    const float distanceSq = DistanceToPoint(target->vOrigin);
-    const float range = CalcDistance(attackRange);
-    if (attackBits != 0 && distanceSq <= range && zanRand::Max(99) < attackChance) {
+    const int odds = (zanRand::Int() & 1) + (ai.difficultyMode > DIFFICULTY_EASY ? 1 : 2);
+    const bool decide = ai.RandomDecision(odds);
+    const float distanceSq = ai.DistanceToPoint(target->vOrigin);
+    const float range = ai.senses.CalcDistance(ai.combat.attackRange);
+    if (ai.combat.attackBits != 0 && distanceSq <= range && zanRand::Max(99) < ai.combat.attackChance) {
         const int roll = zanRand::Max(100);
         const float percent = zanMath::Sqrt(distanceSq) * 100.0f / zanMath::Max(1.0f, zanMath::Sqrt(range));
-        if (percent <= static_cast<float>(roll) && (decide || difficultyMode > DIFFICULTY_NORMAL)) {
-            RangeAttack(GetTurnYaw(target->vOrigin), false);
+        if (percent <= static_cast<float>(roll) && (decide || ai.difficultyMode > DIFFICULTY_NORMAL)) {
+            RangeAttack(ai, ai.GetTurnYaw(target->vOrigin), false);
             return;
         }
-    } else if (FinishedAnimating() != 1) {
+    } else if (zanAIThink::FinishedAnimating(ai) != 1) {
         return;
     }
-    bReturnToRest = true;
-    if (difficultyMode == DIFFICULTY_HARDCORE) {
+    ai.pace.bReturnToRest = true;
+    if (ai.difficultyMode == DIFFICULTY_HARDCORE) {
         return;
     }
-    rangeAttackTime = zanRand::Float() * 2.0f;
+    ai.combat.rangeAttackTime = zanRand::Float() * 2.0f;
 }
 
-void zanAI::CauseAttention() {
-    PickAnimSet(g_RandomCauseAttentionAnims, g_RandomCauseAttentionAnimWeights, false);
+void zanAITurn::CauseAttention(zanAI &ai) {
+    zanAIThink::PickAnimSet(ai, g_RandomCauseAttentionAnims, g_RandomCauseAttentionAnimWeights, false);
     if (zanGame::cWorld == nullptr) {
         return;
     }
@@ -572,11 +592,11 @@ void zanAI::CauseAttention() {
         while (link != &node->items) {
             zanWorldObject *other = link->Owner();
             link = link->Next();
-            if (other != this && other != nullptr && !other->IsStale() && other->InstanceOf(&zanAI::info)) {
-                static_cast<zanAI *>(other)->GetAttention(this, vOrigin);
+            if (other != &ai && other != nullptr && !other->IsStale() && other->InstanceOf(&zanAI::info)) {
+                zanAITurn::GetAttention(*static_cast<zanAI *>(other), &ai, ai.vOrigin);
             }
         }
-        const float side = (&vOrigin.x)[node->axis] - node->split;
+        const float side = (&ai.vOrigin.x)[node->axis] - node->split;
         if (side > 0.0f) {
             node = node->above;
         } else if (side < 0.0f) {
@@ -587,48 +607,48 @@ void zanAI::CauseAttention() {
     }
 }
 
-void zanAI::GetAttention(zanActor *caller, const zanVec3 &point) {
-    if (DistanceToPoint(point) < loudRange) {
-        aiFlags |= AIF_GETATTENTION;
-        IncreaseAgitation(AI_FULL_AGITATION, AI_FULL_AGITATION);
+void zanAITurn::GetAttention(zanAI &ai, zanActor *caller, const zanVec3 &point) {
+    if (ai.DistanceToPoint(point) < ai.senses.loudRange) {
+        ai.aiFlags |= AIF_GETATTENTION;
+        ai.mood.IncreaseAgitation(AI_FULL_AGITATION, AI_FULL_AGITATION);
         if (caller != nullptr && (caller->spawnFlags1 & SF1_CALLSATTENTION)) {
-            SetTarget(caller);
+            ai.SetTarget(caller);
         }
     } else {
-        aiFlags &= ~AIF_GETATTENTION;
+        ai.aiFlags &= ~AIF_GETATTENTION;
     }
 }
 
-void zanAI::FollowLeader() {
-    zanWorldObject *leader = TargetObject(*this);
-    if (Target() == nullptr) {
+void zanAITurn::FollowLeader(zanAI &ai) {
+    zanWorldObject *leader = TargetObject(ai);
+    if (ai.Target() == nullptr) {
         return;
     }
-    const zanActor *leaderActor = TargetActor();
+    const zanActor *leaderActor = ai.TargetActor();
     if (leader == nullptr || leader->IsStale() ||
         (leaderActor != nullptr && (leaderActor->health <= 0 || (leaderActor->flags & AF_DEAD)))) {
-        IncreaseAgitation(AI_FULL_AGITATION, AI_FULL_AGITATION);
-        SetTarget(nullptr);
-        spawnFlags1 &= ~SF1_FOLLOWLEADER;
+        ai.mood.IncreaseAgitation(AI_FULL_AGITATION, AI_FULL_AGITATION);
+        ai.SetTarget(nullptr);
+        ai.spawnFlags1 &= ~SF1_FOLLOWLEADER;
         return;
     }
-    desiredYaw = GetBestDirection(leader->vOrigin, spanWidth);
-    const float distanceSq = DistanceToPoint(leader->vOrigin);
-    const int run = bAltStance ? AI_ANIM_ALT_RUN : AI_ANIM_RUN;
-    if (distanceSq <= meleeRange) {
-        if (TurnToLineOfSight(desiredYaw) && zanRand::Max(100) < 95) {
-            animState->Blend(bAltStance ? AI_ANIM_ALT_REST : AI_ANIM_REST, animSpeed * animScalar,
-                             blendScalar, LOOPED);
-            animState->flags |= ANF_CYCLECOMPLETED;
+    ai.steer.desiredYaw = GetBestDirection(ai, leader->vOrigin, ai.senses.spanWidth);
+    const float distanceSq = ai.DistanceToPoint(leader->vOrigin);
+    const int run = ai.pace.bAltStance ? AI_ANIM_ALT_RUN : AI_ANIM_RUN;
+    if (distanceSq <= ai.combat.meleeRange) {
+        if (TurnToLineOfSight(ai, ai.steer.desiredYaw) && zanRand::Max(100) < 95) {
+            ai.animState->Blend(ai.pace.bAltStance ? AI_ANIM_ALT_REST : AI_ANIM_REST,
+                                ai.animSpeed * ai.pace.animScalar, ai.pace.blendScalar, LOOPED);
+            ai.animState->flags |= ANF_CYCLECOMPLETED;
         } else {
-            CauseAttention();
+            CauseAttention(ai);
         }
-    } else if (distanceSq <= WALK_DISTANCE_SQ && !animState->IsPlaying(run)) {
-        WalkTurn(desiredYaw);
+    } else if (distanceSq <= WALK_DISTANCE_SQ && !ai.animState->IsPlaying(run)) {
+        WalkTurn(ai, ai.steer.desiredYaw);
     } else {
-        ChaseTurn(desiredYaw);
+        ChaseTurn(ai, ai.steer.desiredYaw);
     }
-    if (TargetIsAlive()) {
-        IncreaseAgitation(AI_FULL_AGITATION, AI_FULL_AGITATION);
+    if (zanAIThink::TargetIsAlive(ai)) {
+        ai.mood.IncreaseAgitation(AI_FULL_AGITATION, AI_FULL_AGITATION);
     }
 }

@@ -41,132 +41,135 @@ bool DeepWaterUnder(const zanAI &ai) {
 
 } // namespace
 
-void zanAI::SwimChase(float turn) {
-    if (IsIdling()) {
-        animState->flags |= ANF_CYCLECOMPLETED;
+void zanAIWater::SwimChase(zanAI &ai, float turn) {
+    if (zanAIThink::IsIdling(ai)) {
+        ai.animState->flags |= ANF_CYCLECOMPLETED;
     }
-    PickAnimSet(g_RandomSwimAnims, g_RandomSwimAnimWeights, false);
-    TurnFixedAngles(turn, 6.0f);
+    zanAIThink::PickAnimSet(ai, g_RandomSwimAnims, g_RandomSwimAnimWeights, false);
+    zanAITurn::TurnFixedAngles(ai, turn, 6.0f);
 }
 
-void zanAI::SwimLevitate() {
-    const int water = GetWaterLevel();
-    if (water == 0 || water == 1) {
+void zanAIWater::SwimLevitate(zanAI &ai) {
+    const int water = ai.GetWaterLevel();
+    if (water == WLT_INVALID || water == WLT_OVER) {
         return;
     }
-    if (flags & AF_FLOATINWATERONDEATH) {
-        vVelocity = zanVec3(0.0f, 0.0f, 0.0f);
+    if (ai.flags & AF_FLOATINWATERONDEATH) {
+        ai.vVelocity = zanVec3(0.0f, 0.0f, 0.0f);
     }
-    zanActor *target = TargetActor();
+    zanActor *target = ai.TargetActor();
     if (target == nullptr) {
         return;
     }
     float goal;
-    if (health < 1) {
-        if (!(flags & AF_FLOATINWATERONDEATH)) {
+    if (ai.health < 1) {
+        if (!(ai.flags & AF_FLOATINWATERONDEATH)) {
             return;
         }
-        goal = GetWaterHeight() + stepHeight * 0.5f;
+        goal = ai.GetWaterHeight() + ai.stepHeight * 0.5f;
     } else {
         const int targetWater = target->GetWaterLevel();
-        goal = (targetWater == 3 ? target->vOrigin.z + target->height * 0.5f : GetWaterHeight()) - 2.048f;
-        if (flags & AF_AVOIDWATER) {
+        goal = (targetWater == WLT_UNDER ? target->vOrigin.z + target->height * 0.5f : ai.GetWaterHeight()) -
+               2.048f;
+        if (ai.flags & AF_AVOIDWATER) {
             // Spreads a group over a few depths instead of one.
-            goal -= static_cast<float>(objID & 31) / 9.0f * 10.24f;
+            goal -= static_cast<float>(ai.objID & 31) / 9.0f * 10.24f;
         }
     }
-    float rise = (goal - (vOrigin.z + height * 0.5f)) / 15.0f;
+    float rise = (goal - (ai.vOrigin.z + ai.height * 0.5f)) / 15.0f;
     zanMath::Clamp(rise, -3.072f, 3.072f);
-    vVelocity.z = rise * 0.5f;
+    ai.vVelocity.z = rise * 0.5f;
 }
 
-void zanAI::SinkInWater() {
-    if (!DeepWaterUnder(*this)) {
+void zanAIWater::SinkInWater(zanAI &ai) {
+    if (!DeepWaterUnder(ai)) {
         return;
     }
-    if (vOrigin.z - sector->FloorHeightAt(vOrigin.x, vOrigin.y) >= 30.72f) {
-        animState->Blend(AI_ANIM_SINK, animSpeed * animScalar, blendScalar, LOOPED);
-        animState->flags |= ANF_CYCLECOMPLETED;
+    if (ai.vOrigin.z - ai.sector->FloorHeightAt(ai.vOrigin.x, ai.vOrigin.y) >= 30.72f) {
+        ai.animState->Blend(AI_ANIM_SINK, ai.animSpeed * ai.pace.animScalar, ai.pace.blendScalar, LOOPED);
+        ai.animState->flags |= ANF_CYCLECOMPLETED;
     } else {
-        animState->Blend(AI_ANIM_SUNK, animSpeed * animScalar, blendScalar, ANF_ROOTMOTION);
+        ai.animState->Blend(AI_ANIM_SUNK, ai.animSpeed * ai.pace.animScalar, ai.pace.blendScalar,
+                            ANF_ROOTMOTION);
     }
 }
 
-void zanAI::FloatInWater() {
-    if (!DeepWaterUnder(*this)) {
+void zanAIWater::FloatInWater(zanAI &ai) {
+    if (!DeepWaterUnder(ai)) {
         return;
     }
-    const int anim = GetWaterLevel() == 3 ? AI_ANIM_FLOAT_UNDER : AI_ANIM_FLOAT_OVER;
-    animState->Blend(anim, animSpeed * animScalar, blendScalar, LOOPED);
+    const int anim = ai.GetWaterLevel() == WLT_UNDER ? AI_ANIM_FLOAT_UNDER : AI_ANIM_FLOAT_OVER;
+    ai.animState->Blend(anim, ai.animSpeed * ai.pace.animScalar, ai.pace.blendScalar, LOOPED);
 }
 
-bool zanAI::TryTeleportOut() {
-    if (!bCanTeleport || health <= 0) {
+bool zanAIWater::TryTeleportOut(zanAI &ai) {
+    if (!ai.teleport.bCanTeleport || ai.health <= 0) {
         return false;
     }
-    if (aiFlags & (AIF_TELEPORTING | AIF_TELEPORTIN | AIF_WAITFORCYCLE)) {
+    if (ai.aiFlags & (AIF_TELEPORTING | AIF_TELEPORTIN | AIF_WAITFORCYCLE)) {
         return true;
     }
-    if (RandomDecision(2) && zanRand::Max(1000) < 15 &&
-        PickAnimSet(g_RandomTeleportOutAnims, g_RandomTeleportOutAnimWeights, true)) {
-        aiFlags &= ~AIF_DAMAGEPANIC;
-        aiFlags |= AIF_TELEPORTAWAY | AIF_WAITFORCYCLE;
+    if (ai.RandomDecision(2) && zanRand::Max(1000) < 15 &&
+        zanAIThink::PickAnimSet(ai, g_RandomTeleportOutAnims, g_RandomTeleportOutAnimWeights, true)) {
+        ai.aiFlags &= ~AIF_DAMAGEPANIC;
+        ai.aiFlags |= AIF_TELEPORTAWAY | AIF_WAITFORCYCLE;
         return true;
     }
     return false;
 }
 
-bool zanAI::BusyTeleporting() {
-    if ((aiFlags & AIF_TELEPORTAWAY) && !(aiFlags & AIF_TELEPORTMOVESLOW)) {
-        if ((animState->flags & ANF_CYCLECOMPLETED) && bCanTeleport) {
-            Teleporting();
+bool zanAIWater::BusyTeleporting(zanAI &ai) {
+    if ((ai.aiFlags & AIF_TELEPORTAWAY) && !(ai.aiFlags & AIF_TELEPORTMOVESLOW)) {
+        if ((ai.animState->flags & ANF_CYCLECOMPLETED) && ai.teleport.bCanTeleport) {
+            Teleporting(ai);
         }
         return true;
     }
-    if ((aiFlags & AIF_TELEPORTIN) && bCanTeleport) {
-        return TeleportIn();
+    if ((ai.aiFlags & AIF_TELEPORTIN) && ai.teleport.bCanTeleport) {
+        return TeleportIn(ai);
     }
     return false;
 }
 
-void zanAI::Teleporting() {
-    if (FinishedAnimating() == 0 || (aiFlags & AIF_TELEPORTING)) {
+void zanAIWater::Teleporting(zanAI &ai) {
+    if (zanAIThink::FinishedAnimating(ai) == 0 || (ai.aiFlags & AIF_TELEPORTING)) {
         return;
     }
-    aiFlags |= AIF_TELEPORTING;
-    if (spawnFlags1 & SF1_TELEPORTSLOW) {
-        aiFlags |= AIF_TELEPORTMOVESLOW;
-        teleportTime = zanRand::Float() * 3.0f + 1.5f;
+    ai.aiFlags |= AIF_TELEPORTING;
+    if (ai.spawnFlags1 & SF1_TELEPORTSLOW) {
+        ai.aiFlags |= AIF_TELEPORTMOVESLOW;
+        ai.teleport.teleportTime = zanRand::Float() * 3.0f + 1.5f;
         return;
     }
-    aiFlags &= ~AIF_TELEPORTAWAY;
-    aiFlags |= AIF_TELEPORTIN;
-    const zanGameObject *target = Target();
-    TeleportAtLocation(target != nullptr ? target->vOrigin : vLeashOrigin);
+    ai.aiFlags &= ~AIF_TELEPORTAWAY;
+    ai.aiFlags |= AIF_TELEPORTIN;
+    const zanGameObject *target = ai.Target();
+    TeleportAtLocation(ai, target != nullptr ? target->vOrigin : ai.senses.vLeashOrigin);
 }
 
-bool zanAI::TeleportIn() {
-    if (FinishedAnimating() != 0 && (aiFlags & TELEPORT_STATES) == (AIF_TELEPORTING | AIF_TELEPORTIN)) {
-        animState->Set(AI_ANIM_TELEPORT_IN, animSpeed * animScalar, ANF_ROOTMOTION);
-        aiFlags &= ~AIF_TELEPORTING;
-        aiFlags |= AIF_NOCHASE | AIF_WAITFORCYCLE;
-        if (aiFlags & AIF_WASSOLID) {
-            aiFlags &= ~AIF_WASSOLID;
-            flags |= AF_SOLID;
+bool zanAIWater::TeleportIn(zanAI &ai) {
+    if (zanAIThink::FinishedAnimating(ai) != 0 &&
+        (ai.aiFlags & TELEPORT_STATES) == (AIF_TELEPORTING | AIF_TELEPORTIN)) {
+        ai.animState->Set(AI_ANIM_TELEPORT_IN, ai.animSpeed * ai.pace.animScalar, ANF_ROOTMOTION);
+        ai.aiFlags &= ~AIF_TELEPORTING;
+        ai.aiFlags |= AIF_NOCHASE | AIF_WAITFORCYCLE;
+        if (ai.aiFlags & AIF_WASSOLID) {
+            ai.aiFlags &= ~AIF_WASSOLID;
+            ai.flags |= AF_SOLID;
         }
     }
-    if (animState->flags & ANF_CYCLECOMPLETED) {
-        aiFlags &= ~AIF_TELEPORTIN;
+    if (ai.animState->flags & ANF_CYCLECOMPLETED) {
+        ai.aiFlags &= ~AIF_TELEPORTIN;
         return false;
     }
     return true;
 }
 
-void zanAI::TeleportChase() {
-    if (!bCanTeleport) {
+void zanAIWater::TeleportChase(zanAI &ai) {
+    if (!ai.teleport.bCanTeleport) {
         return;
     }
-    zanGameObject *goal = Target();
+    zanGameObject *goal = ai.Target();
     if (goal == nullptr) {
         goal = zanGame::PlayerBody();
     }
@@ -174,69 +177,71 @@ void zanAI::TeleportChase() {
     float s = zanMath::infinity;
     float dir = 0.0f;
     if (goal != nullptr) {
-        dir = GetBestDirection(goal->vOrigin, spanWidth);
-        s = DistanceToPoint(goal->vOrigin);
+        dir = zanAITurn::GetBestDirection(ai, goal->vOrigin, ai.senses.spanWidth);
+        s = ai.DistanceToPoint(goal->vOrigin);
     }
-    if (flags & AF_SOLID) {
-        aiFlags |= AIF_WASSOLID;
+    if (ai.flags & AF_SOLID) {
+        ai.aiFlags |= AIF_WASSOLID;
     }
-    flags &= ~AF_SOLID;
-    animState->Set(AI_ANIM_TELEPORT_MOVE, animSpeed * animScalar, ANF_ROOTMOTION);
-    TurnFixedAngles(dir, 6.0f);
-    teleportTime -= 1.0f / 60.0f;
-    if (teleportTime < 0.0f || s <= meleeRange) {
-        aiFlags &= ~(AIF_TELEPORTAWAY | AIF_TELEPORTMOVESLOW);
-        aiFlags |= AIF_TELEPORTIN;
+    ai.flags &= ~AF_SOLID;
+    ai.animState->Set(AI_ANIM_TELEPORT_MOVE, ai.animSpeed * ai.pace.animScalar, ANF_ROOTMOTION);
+    zanAITurn::TurnFixedAngles(ai, dir, 6.0f);
+    ai.teleport.teleportTime -= 1.0f / 60.0f;
+    if (ai.teleport.teleportTime < 0.0f || s <= ai.combat.meleeRange) {
+        ai.aiFlags &= ~(AIF_TELEPORTAWAY | AIF_TELEPORTMOVESLOW);
+        ai.aiFlags |= AIF_TELEPORTIN;
     }
-    if (TargetIsAlive()) {
-        IncreaseAgitation(AI_FULL_AGITATION, AI_FULL_AGITATION);
+    if (zanAIThink::TargetIsAlive(ai)) {
+        ai.mood.IncreaseAgitation(AI_FULL_AGITATION, AI_FULL_AGITATION);
     }
 }
 
-bool zanAI::TeleportAtLocation(const zanVec3 &point) {
-    if (FinishedAnimating() == 0) {
+bool zanAIWater::TeleportAtLocation(zanAI &ai, const zanVec3 &point) {
+    if (zanAIThink::FinishedAnimating(ai) == 0) {
         return false;
     }
-    const float radiusSq = zanRand::Max(100) < 50 ? attackRange : meleeRange;
+    const float radiusSq = zanRand::Max(100) < 50 ? ai.combat.attackRange : ai.combat.meleeRange;
     const float distance = zanMath::Sqrt(radiusSq);
     const float angle = static_cast<float>(zanRand::Max(10)) * 36.0f * zanMath::rad;
-    vMovement = zanVec3(point.x + zanMath::Sin(angle) * distance - vOrigin.x,
-                        point.y + zanMath::Cos(angle) * distance - vOrigin.y, 0.0f);
-    uint32_t clip = (spawnFlags1 & SF1_IMPACTKILLS) ? TELEPORT_CLIP_LIGHT : TELEPORT_CLIP;
-    clip |= clipFlags & CF_USEWALLRADIUS;
-    if (spawnFlags1 & SF1_NOENTERWATER) {
+    ai.vMovement = zanVec3(point.x + zanMath::Sin(angle) * distance - ai.vOrigin.x,
+                           point.y + zanMath::Cos(angle) * distance - ai.vOrigin.y, 0.0f);
+    uint32_t clip = (ai.spawnFlags1 & SF1_IMPACTKILLS) ? TELEPORT_CLIP_LIGHT : TELEPORT_CLIP;
+    clip |= ai.clipFlags & CF_USEWALLRADIUS;
+    if (ai.spawnFlags1 & SF1_NOENTERWATER) {
         clip |= CF_NOENTERWATER;
     }
-    if (!(clipFlags & CF_ALLOWRESTRICTEDAREAS)) {
+    if (!(ai.clipFlags & CF_ALLOWRESTRICTEDAREAS)) {
         clip &= TELEPORT_CLIP_KEPT;
     }
     if (zanGame::cCModel != nullptr) {
-        zanGame::cCModel->MoveObject(this, clip);
+        zanGame::cCModel->MoveObject(&ai, clip);
     }
 
-    bool pit = sector == nullptr;
-    if (!pit && !sector->Contains(vOrigin.x, vOrigin.y)) {
+    bool pit = ai.sector == nullptr;
+    if (!pit && !ai.sector->Contains(ai.vOrigin.x, ai.vOrigin.y)) {
         const zanVec3 centre =
-            (sector->vertex[0]->Floor() + sector->vertex[1]->Floor() + sector->vertex[2]->Floor()) *
+            (ai.sector->vertex[0]->Floor() + ai.sector->vertex[1]->Floor() + ai.sector->vertex[2]->Floor()) *
             (1.0f / 3.0f);
-        SetPosition(centre);
-        pit = sector == nullptr;
+        ai.SetPosition(centre);
+        pit = ai.sector == nullptr;
     }
-    if (!pit && (sector->flags & (AAF_RESTRICTED | AAF_DEATHPIT))) {
+    if (!pit && (ai.sector->flags & (AAF_RESTRICTED | AAF_DEATHPIT))) {
         pit = true;
     }
     if (pit) {
-        zan::cLog->DPrintf("zanAI::TeleportAtLocation: actor %i teleported to death pit\n", objID);
-        if (!ReturnToPlacement()) {
-            KillOff();
+        zan::cLog->DPrintf("zanAI::TeleportAtLocation: actor %i teleported to death pit\n", ai.objID);
+        if (!zanAIDamage::ReturnToPlacement(ai)) {
+            zanAIDamage::KillOff(ai);
             return false;
         }
     }
 
-    const zanGameObject *target = Target();
-    TurnAngles(GetBestDirection(target != nullptr ? target->vOrigin : vLeashOrigin, 1.5f) * 0.1f);
-    if ((flags & AF_AVOIDWATER) && GetWaterHeight() != 0.0f) {
-        KillOff();
+    const zanGameObject *target = ai.Target();
+    zanAITurn::TurnAngles(ai, zanAITurn::GetBestDirection(
+                                  ai, target != nullptr ? target->vOrigin : ai.senses.vLeashOrigin, 1.5f) *
+                                  0.1f);
+    if ((ai.flags & AF_AVOIDWATER) && ai.GetWaterHeight() != 0.0f) {
+        zanAIDamage::KillOff(ai);
         return false;
     }
     return true;

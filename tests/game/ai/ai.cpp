@@ -59,38 +59,49 @@ TEST_F(AI, SpawnSquaresTheDefinitionsRangesAndTheirDefaults) {
     zanAI *none = Spawn();
     struct Case {
         const char *field;
-        float zanAI::*member;
+        float (*member)(const zanAI &);
         float defaults, set, none;
     };
     const Case cases[] = {
-        {"meleeRange", &zanAI::meleeRange, 81.92f * 81.92f, 100.0f, 0.0f},
-        {"attackRange", &zanAI::attackRange, 819.2f * 819.2f, 400.0f, 0.0f},
-        {"leashRadius", &zanAI::leashRadius, 2048.0f * 2048.0f, 900.0f, 0.0f},
-        {"quietRange", &zanAI::quietRange, 204.8f * 204.8f, 1600.0f, 0.0f},
-        {"loudRange", &zanAI::loudRange, 1536.0f * 1536.0f, 2500.0f, 0.0f},
-        {"sightRange (the record's only)", &zanAI::sightRange, 0.0f, 0.0f, 0.0f},
-        {"sightFOV", &zanAI::sightFOV, 0.785f, 0.5f, 0.785f},
-        {"spanWidth", &zanAI::spanWidth, 2.5f, 3.0f, 2.5f},
-        {"desiredYawSpeed", &zanAI::desiredYawSpeed, 1.0f, 2.0f, 1.0f},
-        {"drawDistanceFactor", &zanAI::drawDistanceFactor, 1.0f, 0.25f, 1.0f},
+        {"meleeRange", [](const zanAI &ai) { return ai.combat.meleeRange; }, 81.92f * 81.92f, 100.0f, 0.0f},
+        {"attackRange", [](const zanAI &ai) { return ai.combat.attackRange; }, 819.2f * 819.2f, 400.0f, 0.0f},
+        {"leashRadius", [](const zanAI &ai) { return ai.senses.leashRadius; }, 2048.0f * 2048.0f, 900.0f,
+         0.0f},
+        {"quietRange", [](const zanAI &ai) { return ai.senses.quietRange; }, 204.8f * 204.8f, 1600.0f, 0.0f},
+        {"loudRange", [](const zanAI &ai) { return ai.senses.loudRange; }, 1536.0f * 1536.0f, 2500.0f, 0.0f},
+        {"sightRange (the record's only)", [](const zanAI &ai) { return ai.senses.sightRange; }, 0.0f, 0.0f,
+         0.0f},
+        {"sightFOV", [](const zanAI &ai) { return ai.senses.sightFOV; }, 0.785f, 0.5f, 0.785f},
+        {"spanWidth", [](const zanAI &ai) { return ai.senses.spanWidth; }, 2.5f, 3.0f, 2.5f},
+        {"desiredYawSpeed", [](const zanAI &ai) { return ai.steer.desiredYawSpeed; }, 1.0f, 2.0f, 1.0f},
+        {"drawDistanceFactor", [](const zanAI &ai) { return ai.senses.drawDistanceFactor; }, 1.0f, 0.25f,
+         1.0f},
     };
     for (const Case &c : cases) {
-        EXPECT_FLOAT_EQ(c.defaults, defaults->*c.member) << c.field;
-        EXPECT_FLOAT_EQ(c.set, set->*c.member) << c.field;
-        EXPECT_FLOAT_EQ(c.none, none->*c.member) << c.field;
+        EXPECT_FLOAT_EQ(c.defaults, c.member(*defaults)) << c.field;
+        EXPECT_FLOAT_EQ(c.set, c.member(*set)) << c.field;
+        EXPECT_FLOAT_EQ(c.none, c.member(*none)) << c.field;
     }
-    EXPECT_FLOAT_EQ(6710.8864f, defaults->meleeRange);
-    EXPECT_EQ(100, defaults->attackChance);
-    EXPECT_EQ(60, set->attackChance);
-    for (bool zanAI::*flag :
-         {&zanAI::bAltStance, &zanAI::bNoKnockBack, &zanAI::bCanTeleport, &zanAI::bTeleportMove,
-          &zanAI::bNoSharpTurning, &zanAI::bChaseInWater, &zanAI::bDiscoDances}) {
-        EXPECT_FALSE(defaults->*flag);
-        EXPECT_TRUE(set->*flag);
+    EXPECT_FLOAT_EQ(6710.8864f, defaults->combat.meleeRange);
+    EXPECT_EQ(100, defaults->combat.attackChance);
+    EXPECT_EQ(60, set->combat.attackChance);
+    using flag_t = bool (*)(const zanAI &);
+    const flag_t flags[] = {
+        [](const zanAI &ai) { return ai.pace.bAltStance; },
+        [](const zanAI &ai) { return ai.pace.bNoKnockBack; },
+        [](const zanAI &ai) { return ai.teleport.bCanTeleport; },
+        [](const zanAI &ai) { return ai.teleport.bTeleportMove; },
+        [](const zanAI &ai) { return ai.steer.bNoSharpTurning; },
+        [](const zanAI &ai) { return ai.steer.bChaseInWater; },
+        [](const zanAI &ai) { return ai.pace.bDiscoDances; },
+    };
+    for (flag_t flag : flags) {
+        EXPECT_FALSE(flag(*defaults));
+        EXPECT_TRUE(flag(*set));
     }
     // Placed where it spawned; without a sector the leash keeps the spawn height.
-    EXPECT_EQ(0.0f, defaults->vLeashOrigin.z);
-    EXPECT_EQ(0.0f, defaults->desiredYaw);
+    EXPECT_EQ(0.0f, defaults->senses.vLeashOrigin.z);
+    EXPECT_EQ(0.0f, defaults->steer.desiredYaw);
 }
 
 // A number that is not one refuses the definition, naming the key, as the other definition files
@@ -132,10 +143,10 @@ TEST_F(AI, TheDifficultySetsTheAnimationAndBlendScalars) {
         zanGame::cLocal->Defs().gameVars.SetAdd("g_difficulty", c.difficulty);
         ai->SetDifficultyBehavior();
         EXPECT_EQ(c.mode, ai->difficultyMode) << c.difficulty;
-        EXPECT_FLOAT_EQ(c.animScalar, ai->animScalar) << c.difficulty;
-        EXPECT_FLOAT_EQ(c.blendScalar, ai->blendScalar) << c.difficulty;
+        EXPECT_FLOAT_EQ(c.animScalar, ai->pace.animScalar) << c.difficulty;
+        EXPECT_FLOAT_EQ(c.blendScalar, ai->pace.blendScalar) << c.difficulty;
         // A spawn takes the difficulty as it is.
-        EXPECT_FLOAT_EQ(c.animScalar, Spawn()->animScalar) << c.difficulty;
+        EXPECT_FLOAT_EQ(c.animScalar, Spawn()->pace.animScalar) << c.difficulty;
     }
 }
 
@@ -159,29 +170,29 @@ TEST_F(AI, TheLevelStartCopiesTheRecordsParametersAsTheyAreAndAddsItsSpawnFlags)
     record.spawnFlags3 = SF3_RANGEATTACK8 | SF3_RANGEATTACK9 | SF3_NOTHINK;
     zanAI *ai = Spawn(&definition);
     ai->mapActor = &record;
-    ai->attackBits = 0x8; // kept: the flags only add
+    ai->combat.attackBits = 0x8; // kept: the flags only add
     ai->clipFlags = CF_WALKWALLS | CF_COLLIDEFLOORS;
     ai->OnBeginLevel();
     ai->mapActor = nullptr;
     EXPECT_EQ(321, ai->health);
-    EXPECT_EQ(200, ai->attackChance);
-    EXPECT_FLOAT_EQ(1000.0f, ai->sightRange);
-    EXPECT_FLOAT_EQ(0.25f, ai->sightFOV);
-    EXPECT_FLOAT_EQ(3000.0f, ai->loudRange);
-    EXPECT_FLOAT_EQ(4000.0f, ai->quietRange);
-    EXPECT_FLOAT_EQ(5000.0f, ai->attackRange);
-    EXPECT_FLOAT_EQ(6000.0f, ai->meleeRange);
-    EXPECT_FLOAT_EQ(7000.0f, ai->leashRadius);
-    EXPECT_EQ(0x3FF, ai->attackBits);
-    EXPECT_EQ(0x3, ai->meleeAttackBits);
-    EXPECT_TRUE(ai->bCanTeleport);
-    EXPECT_TRUE(ai->bAltStance);
+    EXPECT_EQ(200, ai->combat.attackChance);
+    EXPECT_FLOAT_EQ(1000.0f, ai->senses.sightRange);
+    EXPECT_FLOAT_EQ(0.25f, ai->senses.sightFOV);
+    EXPECT_FLOAT_EQ(3000.0f, ai->senses.loudRange);
+    EXPECT_FLOAT_EQ(4000.0f, ai->senses.quietRange);
+    EXPECT_FLOAT_EQ(5000.0f, ai->combat.attackRange);
+    EXPECT_FLOAT_EQ(6000.0f, ai->combat.meleeRange);
+    EXPECT_FLOAT_EQ(7000.0f, ai->senses.leashRadius);
+    EXPECT_EQ(0x3FF, ai->combat.attackBits);
+    EXPECT_EQ(0x3, ai->combat.meleeAttackBits);
+    EXPECT_TRUE(ai->teleport.bCanTeleport);
+    EXPECT_TRUE(ai->pace.bAltStance);
     EXPECT_NE(0u, ai->aiFlags & AIF_NOTHINK);
     // The record's count of 0 wins over the definition's 3.
-    EXPECT_EQ(0, ai->regenerate);
+    EXPECT_EQ(0, ai->regen.regenerate);
     EXPECT_EQ(static_cast<uint32_t>(CF_DROPOFF), ai->clipFlags & (CF_DROPOFF | CF_COLLIDEFLOORS));
-    EXPECT_GE(ai->deadThreshold, 8.0f);
-    EXPECT_LT(ai->deadThreshold, 12.0f);
+    EXPECT_GE(ai->regen.deadThreshold, 8.0f);
+    EXPECT_LT(ai->regen.deadThreshold, 12.0f);
 }
 
 TEST_F(AI, TheRegenerationCountIsDrawnUpToTheDefinitionsOrTheRecordsNumber) {
@@ -193,8 +204,8 @@ TEST_F(AI, TheRegenerationCountIsDrawnUpToTheDefinitionsOrTheRecordsNumber) {
         const int expected = zanRand::Max(4);
         zanRand::SetSeed(seed);
         ai->aiFlags = AIF_REGENERATING;
-        ai->ResetRegenerate();
-        ASSERT_EQ(expected, ai->regenerate) << seed;
+        zanAIDamage::ResetRegenerate(*ai);
+        ASSERT_EQ(expected, ai->regen.regenerate) << seed;
         seen[expected]++;
         // Never left regenerating; the own animation only with regenerations and the flag.
         EXPECT_EQ(0u, ai->aiFlags & (AIF_REGENERATING | AIF_REGENERATEANIM));
@@ -205,8 +216,8 @@ TEST_F(AI, TheRegenerationCountIsDrawnUpToTheDefinitionsOrTheRecordsNumber) {
     // The largest count a definition can name still draws within it.
     zanDict most = Definition({{"ai.maxRegenerations", "2147483647"}});
     zanAI *greedy = Spawn(&most);
-    greedy->ResetRegenerate();
-    EXPECT_GE(greedy->regenerate, 0);
+    zanAIDamage::ResetRegenerate(*greedy);
+    EXPECT_GE(greedy->regen.regenerate, 0);
     ai->spawnFlags1 = SF1_REGENERATEANIM;
     mapActor_t record{};
     ai->mapActor = &record;
@@ -214,9 +225,9 @@ TEST_F(AI, TheRegenerationCountIsDrawnUpToTheDefinitionsOrTheRecordsNumber) {
         record.spawnParam3 = count;
         for (int seed = 0; seed < 16; seed++) {
             zanRand::SetSeed(seed);
-            ai->ResetRegenerate();
-            EXPECT_LE(ai->regenerate, count < 0 ? 0 : count) << count;
-            EXPECT_EQ(ai->regenerate > 0, (ai->aiFlags & AIF_REGENERATEANIM) != 0) << count;
+            zanAIDamage::ResetRegenerate(*ai);
+            EXPECT_LE(ai->regen.regenerate, count < 0 ? 0 : count) << count;
+            EXPECT_EQ(ai->regen.regenerate > 0, (ai->aiFlags & AIF_REGENERATEANIM) != 0) << count;
         }
     }
     ai->mapActor = nullptr;
@@ -225,8 +236,8 @@ TEST_F(AI, TheRegenerationCountIsDrawnUpToTheDefinitionsOrTheRecordsNumber) {
 TEST_F(AI, PrintInfoAddsTheAIBlockAfterTheActorsLines) {
     zanAI *ai = Spawn();
     ai->aiFlags = 0x41;
-    ai->agitation = 250;
-    ai->vLeashOrigin = zanVec3(1.0f, 2.0f, 3.0f);
+    ai->mood.agitation = 250;
+    ai->senses.vLeashOrigin = zanVec3(1.0f, 2.0f, 3.0f);
     const std::vector<std::string> lines = Dump(*ai);
     size_t at = 0;
     while (at < lines.size() && lines[at] != "------------AI Info-------------\n") {
@@ -291,31 +302,31 @@ TEST_F(AI, AgitationRisesToItsCapAndDecaysOnceASecondOfFifteenSteps) {
     };
     zanAI *ai = Spawn();
     for (const Case &c : cases) {
-        ai->agitation = c.start;
-        ai->agitationTime = 0.5f;
-        ai->IncreaseAgitation(c.amount, c.cap);
-        EXPECT_EQ(c.expected, ai->agitation) << c.start << " + " << c.amount;
-        EXPECT_EQ(0.0f, ai->agitationTime);
+        ai->mood.agitation = c.start;
+        ai->mood.agitationTime = 0.5f;
+        ai->mood.IncreaseAgitation(c.amount, c.cap);
+        EXPECT_EQ(c.expected, ai->mood.agitation) << c.start << " + " << c.amount;
+        EXPECT_EQ(0.0f, ai->mood.agitationTime);
     }
-    ai->agitation = 10;
-    ai->agitationTime = 0.0f;
+    ai->mood.agitation = 10;
+    ai->mood.agitationTime = 0.0f;
     int steps = 0;
-    while (ai->agitation == 10 && steps < 100) {
-        ai->DecrementAgitation(7);
+    while (ai->mood.agitation == 10 && steps < 100) {
+        ai->mood.DecrementAgitation(7);
         steps++;
     }
     EXPECT_EQ(15, steps);
-    EXPECT_EQ(3, ai->agitation);
+    EXPECT_EQ(3, ai->mood.agitation);
     for (int i = 0; i < 15; i++) {
-        ai->DecrementAgitation(7);
+        ai->mood.DecrementAgitation(7);
     }
-    EXPECT_EQ(0, ai->agitation);
+    EXPECT_EQ(0, ai->mood.agitation);
     EXPECT_EQ(2, [&] {
-        ai->agitation = 299;
-        return ai->GetAgitationLevel();
+        ai->mood.agitation = 299;
+        return ai->mood.GetAgitationLevel();
     }());
     // Without the extended draw distance the range is taken as it is.
-    EXPECT_FLOAT_EQ(1234.0f, ai->CalcDistance(1234.0f));
+    EXPECT_FLOAT_EQ(1234.0f, ai->senses.CalcDistance(1234.0f));
 }
 
 TEST_F(AI, TheTwentyFirstNoiseOfAWindowIsDroppedAndTheFirstTwentyKeepTheirOrder) {
@@ -339,8 +350,8 @@ TEST_F(AI, TheTwentyFirstNoiseOfAWindowIsDroppedAndTheFirstTwentyKeepTheirOrder)
 TEST_F(AI, ANoiseExactlyAtTheHearingRangeIsHeardOnOneRollInFour) {
     zanAI *ai = Spawn();
     ai->height = 0.0f; // the centre is the origin
-    ai->quietRange = 10000.0f;
-    ai->loudRange = 40000.0f;
+    ai->senses.quietRange = 10000.0f;
+    ai->senses.loudRange = 40000.0f;
     struct Case {
         aiEventType_t type;
         float x;
@@ -362,11 +373,11 @@ TEST_F(AI, ANoiseExactlyAtTheHearingRangeIsHeardOnOneRollInFour) {
         zanRand::SetSeed(11);
         int heard = 0;
         for (int i = 0; i < 400; i++) {
-            ai->agitation = 0;
-            ai->PeekEvents();
+            ai->mood.agitation = 0;
+            zanAIThink::PeekEvents(*ai);
             const bool now = (ai->aiFlags & c.heard) != 0;
             EXPECT_EQ(c.inRange && rolls[i], now) << c.x << " roll " << i;
-            EXPECT_EQ(now ? 200 : 0, ai->agitation);
+            EXPECT_EQ(now ? 200 : 0, ai->mood.agitation);
             heard += now ? 1 : 0;
         }
         if (c.inRange) {
@@ -376,7 +387,7 @@ TEST_F(AI, ANoiseExactlyAtTheHearingRangeIsHeardOnOneRollInFour) {
             zanRand::SetSeed(11);
             const int next = zanRand::Int();
             zanRand::SetSeed(11);
-            ai->PeekEvents();
+            zanAIThink::PeekEvents(*ai);
             EXPECT_EQ(next, zanRand::Int());
         }
     }
@@ -388,9 +399,9 @@ TEST_F(AI, ANoiseExactlyAtTheHearingRangeIsHeardOnOneRollInFour) {
         ai->aiFlags = attempt == 1 ? static_cast<uint32_t>(AIF_NOTHINK)
                                    : (attempt == 2 ? static_cast<uint32_t>(AIF_GOBACKTOLEASH) : 0u);
         for (int i = 0; i < 20; i++) {
-            ai->agitation = 0;
-            ai->PeekEvents();
-            EXPECT_EQ(0, ai->agitation) << attempt;
+            ai->mood.agitation = 0;
+            zanAIThink::PeekEvents(*ai);
+            EXPECT_EQ(0, ai->mood.agitation) << attempt;
         }
     }
 }
@@ -398,7 +409,7 @@ TEST_F(AI, ANoiseExactlyAtTheHearingRangeIsHeardOnOneRollInFour) {
 TEST_F(AI, TheRoomsBelowReadAnEnemysDecayAndRegenerationAndNothingOfOtherActors) {
     ASSERT_NE(nullptr, zanGame::cEnemyState);
     zanAI *ai = Spawn();
-    ai->decayTime = 12.5f;
+    ai->regen.decayTime = 12.5f;
     ai->aiFlags = AIF_REGENERATING;
     zanActor *plain = static_cast<zanActor *>(zanObject::Create("zanActor"));
     plain->Spawn();

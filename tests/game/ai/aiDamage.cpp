@@ -81,12 +81,12 @@ TEST(AIDamage, DamageBeforeSightPanicsAndAnAttackerOfAnotherTypeBecomesTheTarget
     for (const Case &c : cases) {
         aiPtr_t ai = NewAI(model);
         ai->aiFlags = c.seen ? static_cast<uint32_t>(AIF_SEETARGET) : 0u;
-        ai->agitation = c.agitation;
-        ai->agitationTime = 0.5f;
+        ai->mood.agitation = c.agitation;
+        ai->mood.agitationTime = 0.5f;
         ai->OnDamage(nullptr, nullptr, 1);
         EXPECT_EQ(c.panic, (ai->aiFlags & AIF_DAMAGEPANIC) != 0) << c.seen << " " << c.agitation;
-        EXPECT_EQ(299, ai->agitation);
-        EXPECT_EQ(0.0f, ai->agitationTime);
+        EXPECT_EQ(299, ai->mood.agitation);
+        EXPECT_EQ(0.0f, ai->mood.agitationTime);
     }
     aiPtr_t ai = NewAI(model);
     ai->defType = 110;
@@ -111,16 +111,16 @@ TEST(AIDamage, ARegeneratingOrDeadEnemyIgnoresDamage) {
         ai->OnDamage(nullptr, nullptr, 500);
         EXPECT_EQ(100, ai->health) << shield;
         EXPECT_EQ(shield, ai->aiFlags);
-        EXPECT_EQ(0, ai->agitation);
+        EXPECT_EQ(0, ai->mood.agitation);
     }
     // KillOff ends a regeneration under way but not the shield of a corpse.
     aiPtr_t corpse = NewAI(model);
     corpse->health = 0;
-    corpse->regenerate = 2;
+    corpse->regen.regenerate = 2;
     corpse->aiFlags = AIF_NOTHINK | AIF_RESURRECT | AIF_HOLDCORPSE | AIF_REGENERATING;
-    corpse->KillOff();
+    zanAIDamage::KillOff(*corpse);
     EXPECT_EQ(AIF_NOTHINK, corpse->aiFlags);
-    EXPECT_EQ(0, corpse->regenerate);
+    EXPECT_EQ(0, corpse->regen.regenerate);
     EXPECT_EQ(0, corpse->health);
 }
 
@@ -182,8 +182,8 @@ TEST(AIDamage, ADeathByABlastThatDoesNotReachPlaysNoDeathAnimation) {
     ASSERT_NE(0u, corpse->flags & AF_DEAD);
     corpse->OnDamage(&killer, &explosive, 10);
     EXPECT_EQ(1u, knockbacks.count(corpse->animState->PlayingID()));
-    EXPECT_TRUE(corpse->ReactToExplosion(&killer, &explosive));
-    EXPECT_FALSE(corpse->ReactToExplosion(nullptr, &explosive));
+    EXPECT_TRUE(zanAIDamage::ReactToExplosion(*corpse, &killer, &explosive));
+    EXPECT_FALSE(zanAIDamage::ReactToExplosion(*corpse, nullptr, &explosive));
 }
 
 // On collisionareas.map's dry first square the corpse lies on the ground.
@@ -218,17 +218,17 @@ TEST_F(AICorpse, ACorpseSettlesWithin16To24SecondsAndMeltsOnlyWithRegenerationsL
         for (int regenerate : {0, 1}) {
             zanRand::SetSeed(seed);
             aiPtr_t ai = Corpse(model, 64.0f);
-            ai->regenerate = regenerate;
-            ai->SetDeadThreshold();
+            ai->regen.regenerate = regenerate;
+            zanAIDamage::SetDeadThreshold(*ai);
             actorFx.events.clear();
             fx.spawns.clear();
             std::vector<int> melts;
             int dissolves = 0;
             int tics = 0;
-            while (ai->deadThreshold > 0.0f && tics < 2000) {
-                const float before = ai->deadThreshold;
+            while (ai->regen.deadThreshold > 0.0f && tics < 2000) {
+                const float before = ai->regen.deadThreshold;
                 const size_t events = actorFx.events.size();
-                ai->UpdateDeadThreshold();
+                zanAIDamage::UpdateDeadThreshold(*ai);
                 tics++;
                 if (actorFx.events.size() > events) {
                     EXPECT_EQ("Enemy_Melt", actorFx.events.back());
@@ -261,9 +261,9 @@ TEST_F(AICorpse, ACorpseSettlesWithin16To24SecondsAndMeltsOnlyWithRegenerationsL
     held->aiFlags |= AIF_HOLDCORPSE;
     aiPtr_t inPit = Corpse(model, 128.0f * 13.0f + 64.0f);
     for (zanAI *ai : {falling.get(), held.get(), inPit.get()}) {
-        ai->deadThreshold = 5.0f;
-        ai->UpdateDeadThreshold();
-        EXPECT_EQ(5.0f, ai->deadThreshold);
+        ai->regen.deadThreshold = 5.0f;
+        zanAIDamage::UpdateDeadThreshold(*ai);
+        EXPECT_EQ(5.0f, ai->regen.deadThreshold);
     }
 }
 
@@ -293,11 +293,11 @@ TEST_F(AICorpse, ACorpseRegeneratingInThePitReturnsToItsPlacement) {
         record.health = 77;
         aiPtr_t ai = Corpse(model, pit + 128.0f);
         ai->mapActor = c.placed ? &record : nullptr;
-        ai->vLeashOrigin = zanVec3(pit, 64.0f, 0.0f);
-        ai->regenerate = 1;
-        ai->decayTime = 60.0f;
-        ai->deadThreshold = 0.0f;
-        ai->TryRegenerate();
+        ai->senses.vLeashOrigin = zanVec3(pit, 64.0f, 0.0f);
+        ai->regen.regenerate = 1;
+        ai->regen.decayTime = 60.0f;
+        ai->regen.deadThreshold = 0.0f;
+        zanAIDamage::TryRegenerate(*ai);
         EXPECT_EQ(!c.back, ai->IsStale()) << c.what;
         if (!c.back) {
             continue;
@@ -306,10 +306,10 @@ TEST_F(AICorpse, ACorpseRegeneratingInThePitReturnsToItsPlacement) {
         EXPECT_EQ(40.0f, ai->vOrigin.x) << c.what;
         EXPECT_EQ(20.0f, ai->vOrigin.y) << c.what;
         EXPECT_EQ(77, ai->health) << c.what;
-        EXPECT_EQ(0, ai->regenerate) << c.what;
+        EXPECT_EQ(0, ai->regen.regenerate) << c.what;
         EXPECT_EQ(0u, ai->flags & AF_DEAD) << c.what;
         EXPECT_NE(0u, ai->aiFlags & AIF_REGENERATING) << c.what;
-        EXPECT_GE(ai->deadThreshold, 8.0f) << c.what;
+        EXPECT_GE(ai->regen.deadThreshold, 8.0f) << c.what;
     }
 }
 
@@ -324,22 +324,22 @@ TEST_F(AICorpse, ACorpseKilledOffByItsRegenerationJumpStaysDead) {
     aiPtr_t ai = Corpse(model, 64.0f);
     ai->mapActor = &record;
     ai->flags |= AF_AVOIDWATER;
-    ai->vLeashOrigin = zanVec3(128.0f + 64.0f, 64.0f, 0.0f);
-    ai->regenerate = 2;
-    ai->decayTime = 60.0f;
-    ai->deadThreshold = 0.0f;
-    ai->TryRegenerate();
+    ai->senses.vLeashOrigin = zanVec3(128.0f + 64.0f, 64.0f, 0.0f);
+    ai->regen.regenerate = 2;
+    ai->regen.decayTime = 60.0f;
+    ai->regen.deadThreshold = 0.0f;
+    zanAIDamage::TryRegenerate(*ai);
     EXPECT_FALSE(ai->IsStale());
     EXPECT_EQ(0, ai->SectorIndex());
     EXPECT_EQ(40.0f, ai->vOrigin.x);
     EXPECT_LE(ai->health, 0);
     EXPECT_NE(0u, ai->flags & AF_DEAD);
-    EXPECT_EQ(0, ai->regenerate);
+    EXPECT_EQ(0, ai->regen.regenerate);
     EXPECT_EQ(0u, ai->aiFlags & AIF_REGENERATING);
     // And nothing brings it back later.
     for (int tic = 0; tic < 2000; tic++) {
-        ai->UpdateRegeneration();
-        ai->TryRegenerate();
+        zanAIDamage::UpdateRegeneration(*ai);
+        zanAIDamage::TryRegenerate(*ai);
     }
     EXPECT_NE(0u, ai->flags & AF_DEAD);
 }
@@ -350,16 +350,16 @@ TEST_F(AICorpse, ACorpseDecaysRegeneratesAndComesBackWithTheHealthOfANewEnemy) {
     aiPtr_t ai = Corpse(model, 64.0f);
     ai->spawnFlags1 = SF1_REGENERATES;
     ai->spawnFlags3 = SF3_REGENERATEATSTART;
-    ai->vStartOrigin = zanVec3(64.0f, 64.0f, 0.0f);
-    ai->regenerate = 1;
-    ai->deadThreshold = 0.0f;
+    ai->senses.vStartOrigin = zanVec3(64.0f, 64.0f, 0.0f);
+    ai->regen.regenerate = 1;
+    ai->regen.deadThreshold = 0.0f;
     int tic = 0;
     int regeneratingFrom = -1;
     int effectsFrom = -1;
     while (tic < 3000) {
-        const bool stopped = ai->UpdateRegeneration();
+        const bool stopped = zanAIDamage::UpdateRegeneration(*ai);
         if (!stopped) {
-            ai->TryRegenerate();
+            zanAIDamage::TryRegenerate(*ai);
         }
         tic++;
         if (ai->aiFlags == 0) {
@@ -387,7 +387,7 @@ TEST_F(AICorpse, ACorpseDecaysRegeneratesAndComesBackWithTheHealthOfANewEnemy) {
     EXPECT_GE(tic - effectsFrom, 90);
     EXPECT_LE(tic - effectsFrom, 211);
     EXPECT_EQ(0u, ai->aiFlags);
-    EXPECT_EQ(0.0f, ai->decayTime);
+    EXPECT_EQ(0.0f, ai->regen.decayTime);
     EXPECT_EQ(100, ai->health);
     EXPECT_EQ((std::vector<std::string>{"sounds/shaders/generic_66_empty.zsnd",
                                         "sounds/shaders/high_priest_teleport.zsnd"}),
@@ -402,12 +402,12 @@ TEST_F(AICorpse, ACorpseDecaysRegeneratesAndComesBackWithTheHealthOfANewEnemy) {
     // Without regenerations left a corpse never decays.
     aiPtr_t lasting = Corpse(model, 64.0f);
     lasting->spawnFlags1 = SF1_REGENERATES;
-    lasting->deadThreshold = 0.0f;
+    lasting->regen.deadThreshold = 0.0f;
     for (int i = 0; i < 300; i++) {
-        lasting->UpdateRegeneration();
-        lasting->TryRegenerate();
+        zanAIDamage::UpdateRegeneration(*lasting);
+        zanAIDamage::TryRegenerate(*lasting);
     }
-    EXPECT_EQ(0.0f, lasting->decayTime);
+    EXPECT_EQ(0.0f, lasting->regen.decayTime);
     EXPECT_NE(0u, lasting->flags & AF_DEAD);
 }
 
@@ -465,13 +465,13 @@ TEST(AISleep, ASleepingCorpseIsRemovedAndASleepingEnemyCalmsDown) {
         ai->health = c.dead ? 0 : 50;
         ai->aiFlags = c.aiFlags;
         ai->spawnFlags3 = c.spawnFlags3;
-        ai->agitation = 250;
-        ai->agitationLevel = 2;
+        ai->mood.agitation = 250;
+        ai->mood.agitationLevel = 2;
         ai->SetTarget(&target);
         ai->animState->Set(AI_ANIM_WALK, 4.0f, ANF_LOOP);
         ai->OnSleep();
         EXPECT_EQ(c.removed, ai->IsStale()) << c.what;
-        EXPECT_EQ(c.calmed ? 0 : 250, ai->agitation) << c.what;
+        EXPECT_EQ(c.calmed ? 0 : 250, ai->mood.agitation) << c.what;
         EXPECT_EQ(c.calmed, ai->Target() == nullptr) << c.what;
         if (c.calmed) {
             EXPECT_EQ(0u, ai->aiFlags & AIF_DAMAGEPANIC) << c.what;

@@ -45,10 +45,10 @@ TEST_F(AIDebug, APickedEnemysRowsComeInOrderWithItsFlagsAndPlainRanges) {
     zanAI *ai = Spawn(nullptr, NewModel({0, 5}));
     ai->animState->Set(5, 4.0f, 0);
     ai->health = 42;
-    ai->agitation = 150;
+    ai->mood.agitation = 150;
     ai->aiFlags = AIF_RESURRECT | AIF_DAMAGEPANIC;
-    ai->meleeRange = 10000.0f;
-    ai->bCanTeleport = true;
+    ai->combat.meleeRange = 10000.0f;
+    ai->teleport.bCanTeleport = true;
     EXPECT_TRUE(DrawnRows().empty());
     zanAI::SetDebugAI(ai);
     const std::vector<std::string> rows = DrawnRows();

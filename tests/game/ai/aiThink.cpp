@@ -28,7 +28,8 @@ TEST_F(AIThink, TheTurnRightBackWeightsNeverChooseFourAndChooseSixUnlessTheDrawI
         const int r = zanRand::Max(1010112);
         const int expected = r < 100 ? 12 : (r < 101 ? 11 : (r < 111 ? 9 : (r < 112 ? 8 : 6)));
         zanRand::SetSeed(seed);
-        ASSERT_TRUE(ai->PickAnimSet(g_RandomTurnRightBackAnims, g_RandomTurnRightBackAnimWeights, true));
+        ASSERT_TRUE(
+            zanAIThink::PickAnimSet(*ai, g_RandomTurnRightBackAnims, g_RandomTurnRightBackAnimWeights, true));
         ASSERT_EQ(expected, ai->animState->PlayingID()) << seed;
         (r < 112 ? below : above)++;
     }
@@ -41,39 +42,41 @@ TEST_F(AIThink, APickSkipsMissingIDsWithTheirWeightsAndFailsWhenTheModelHasNone)
     zanAI *ai = Spawn(nullptr, NewModel({0, 8}));
     for (int seed = 0; seed < 50; seed++) {
         zanRand::SetSeed(seed);
-        ASSERT_TRUE(ai->PickAnimSet(g_RandomTurnRightAnims, g_RandomTurnRightAnimWeights, true));
+        ASSERT_TRUE(zanAIThink::PickAnimSet(*ai, g_RandomTurnRightAnims, g_RandomTurnRightAnimWeights, true));
         EXPECT_EQ(8, ai->animState->PlayingID());
     }
     ai->animState->Set(0, 4.0f, ANF_LOOP);
-    ai->chaseSpeed = 0.5f;
-    EXPECT_FALSE(ai->PickAnimSet(g_RandomMeleeAnims, g_RandomMeleeAnimWeights, true));
+    ai->steer.chaseSpeed = 0.5f;
+    EXPECT_FALSE(zanAIThink::PickAnimSet(*ai, g_RandomMeleeAnims, g_RandomMeleeAnimWeights, true));
     EXPECT_EQ(0, ai->animState->PlayingID());
     EXPECT_FALSE(ai->animState->Blending());
-    EXPECT_FLOAT_EQ(0.5f, ai->chaseSpeed);
-    EXPECT_FALSE(ai->BlendAnimation(2, true));
+    EXPECT_FLOAT_EQ(0.5f, ai->steer.chaseSpeed);
+    EXPECT_FALSE(zanAIThink::BlendAnimation(*ai, 2, true));
     // A pick blends with the enemy's scalars and resets the chase speed.
-    ai->animScalar = 0.5f;
-    ai->blendScalar = 6.0f;
-    ai->bReturnToRest = true;
-    ASSERT_TRUE(ai->PickAnimSet(g_RandomTurnRightAnims, g_RandomTurnRightAnimWeights, true));
+    ai->pace.animScalar = 0.5f;
+    ai->pace.blendScalar = 6.0f;
+    ai->pace.bReturnToRest = true;
+    ASSERT_TRUE(zanAIThink::PickAnimSet(*ai, g_RandomTurnRightAnims, g_RandomTurnRightAnimWeights, true));
     EXPECT_FLOAT_EQ(2.0f, ai->animState->frameTime);
     EXPECT_EQ(ANF_LOOP | ANF_ROOTMOTION, ai->animState->flags & (ANF_LOOP | ANF_ROOTMOTION));
-    EXPECT_FLOAT_EQ(1.0f, ai->chaseSpeed);
-    EXPECT_FALSE(ai->bReturnToRest);
+    EXPECT_FLOAT_EQ(1.0f, ai->steer.chaseSpeed);
+    EXPECT_FALSE(ai->pace.bReturnToRest);
 }
 
 TEST_F(AIThink, AnUnforcedPickWaitsForAnUnfinishedLoopButStillReportsTheSet) {
     zanAI *ai = Spawn(nullptr, NewModel({0, 3, 4, 6}));
     ai->animState->Set(0, 4.0f, ANF_LOOP);
     ai->animState->flags &= ~(ANF_STOPPED | ANF_CYCLECOMPLETED);
-    EXPECT_TRUE(ai->PickAnimSet(g_RandomTurnRightBackAnims, g_RandomTurnRightBackAnimWeights, false));
+    EXPECT_TRUE(
+        zanAIThink::PickAnimSet(*ai, g_RandomTurnRightBackAnims, g_RandomTurnRightBackAnimWeights, false));
     EXPECT_EQ(0, ai->animState->PlayingID());
     EXPECT_FALSE(ai->animState->Blending());
-    EXPECT_TRUE(ai->BlendAnimation(3, false));
+    EXPECT_TRUE(zanAIThink::BlendAnimation(*ai, 3, false));
     EXPECT_EQ(0, ai->animState->PlayingID());
     // Once the cycle completed it blends.
     ai->animState->flags |= ANF_CYCLECOMPLETED;
-    EXPECT_TRUE(ai->PickAnimSet(g_RandomTurnRightBackAnims, g_RandomTurnRightBackAnimWeights, false));
+    EXPECT_TRUE(
+        zanAIThink::PickAnimSet(*ai, g_RandomTurnRightBackAnims, g_RandomTurnRightBackAnimWeights, false));
     EXPECT_EQ(6, ai->animState->PlayingID());
 }
 
@@ -97,7 +100,7 @@ TEST_F(AIThink, TheSettledTestReportsAndClearsWhatItWaitedFor) {
     for (const Case &c : cases) {
         ai->animState->flags = c.animFlags;
         ai->aiFlags = c.aiFlags;
-        EXPECT_EQ(c.expected, ai->FinishedAnimating()) << c.animFlags << " " << c.aiFlags;
+        EXPECT_EQ(c.expected, zanAIThink::FinishedAnimating(*ai)) << c.animFlags << " " << c.aiFlags;
         EXPECT_EQ(c.animFlagsAfter, ai->animState->flags) << c.animFlags;
         EXPECT_EQ(c.aiFlagsAfter, ai->aiFlags) << c.animFlags;
     }
@@ -110,8 +113,8 @@ class AIFindTarget : public zanTestAI::SpawnedAITest {
     void SetUp() override {
         zanTestAI::SpawnedAITest::SetUp();
         ai = Spawn();
-        ai->sightRange = 1000.0f * 1000.0f;
-        ai->sightFOV = 0.5f;
+        ai->senses.sightRange = 1000.0f * 1000.0f;
+        ai->senses.sightFOV = 0.5f;
         target = static_cast<zanActor *>(zanObject::Create("zanActor"));
         target->Spawn();
         target->health = 10;
@@ -141,21 +144,21 @@ TEST_F(AIFindTarget, ACandidateIsSeenWithinTheSightRangeAndTheFieldOfView) {
     for (const Case &c : cases) {
         ai->SetTarget(nullptr);
         ai->aiFlags = c.panic ? static_cast<uint32_t>(AIF_DAMAGEPANIC) : 0u;
-        ai->agitation = 0;
+        ai->mood.agitation = 0;
         ai->animState->flags = 0;
         Put(c.x, c.y);
-        EXPECT_EQ(c.found, ai->FindTarget(target)) << c.what;
+        EXPECT_EQ(c.found, zanAIThink::FindTarget(*ai, target)) << c.what;
         EXPECT_EQ(c.targeted ? target : nullptr, ai->Target()) << c.what;
         EXPECT_EQ(c.found, (ai->aiFlags & AIF_SEETARGET) != 0) << c.what;
-        EXPECT_EQ(c.found ? 299 : 0, ai->agitation) << c.what;
+        EXPECT_EQ(c.found ? 299 : 0, ai->mood.agitation) << c.what;
         // The first sight ends the current animation's cycle.
         EXPECT_EQ(c.found, (ai->animState->flags & ANF_CYCLECOMPLETED) != 0) << c.what;
     }
     EXPECT_EQ(1, target->refCount);
-    EXPECT_FALSE(ai->FindTarget(nullptr));
+    EXPECT_FALSE(zanAIThink::FindTarget(*ai, nullptr));
     target->health = 0;
     ai->aiFlags = AIF_SEETARGET;
-    EXPECT_FALSE(ai->FindTarget(target));
+    EXPECT_FALSE(zanAIThink::FindTarget(*ai, target));
     EXPECT_EQ(0u, ai->aiFlags & AIF_SEETARGET);
 }
 
@@ -171,9 +174,9 @@ TEST_F(AIFindTarget, AChasingEnemyLooksAgainOnlyOnTicsThatAreAMultipleOf64) {
     for (const Case &c : cases) {
         ai->SetTarget(target);
         ai->aiFlags = AIF_SEETARGET;
-        ai->agitation = c.agitation;
+        ai->mood.agitation = c.agitation;
         ai->gameTicks = c.gameTicks;
-        EXPECT_EQ(c.found, ai->FindTarget(target)) << c.gameTicks << " " << c.agitation;
+        EXPECT_EQ(c.found, zanAIThink::FindTarget(*ai, target)) << c.gameTicks << " " << c.agitation;
         EXPECT_EQ(target, ai->Target());
     }
 }
@@ -181,12 +184,12 @@ TEST_F(AIFindTarget, AChasingEnemyLooksAgainOnlyOnTicsThatAreAMultipleOf64) {
 TEST_F(AIFindTarget, TheCheckDropsADeadTargetAndTheSpawnFlagTargetsTheBody) {
     ai->SetTarget(target);
     target->health = 1;
-    ai->CheckTarget();
+    zanAIThink::CheckTarget(*ai);
     EXPECT_EQ(target, ai->Target());
-    EXPECT_TRUE(ai->TargetIsAlive());
+    EXPECT_TRUE(zanAIThink::TargetIsAlive(*ai));
     target->health = 0;
-    EXPECT_FALSE(ai->TargetIsAlive());
-    ai->CheckTarget();
+    EXPECT_FALSE(zanAIThink::TargetIsAlive(*ai));
+    zanAIThink::CheckTarget(*ai);
     EXPECT_EQ(nullptr, ai->Target());
     EXPECT_EQ(0, target->refCount);
 
@@ -194,14 +197,14 @@ TEST_F(AIFindTarget, TheCheckDropsADeadTargetAndTheSpawnFlagTargetsTheBody) {
     ai->spawnFlags1 = SF1_TARGETPLAYER;
     {
         zanTest::ServiceSwap<zanPlayer> none(zanGame::cPlayer, nullptr);
-        ai->CheckTarget();
+        zanAIThink::CheckTarget(*ai);
         EXPECT_EQ(nullptr, ai->Target());
-        EXPECT_EQ(0, ai->agitation);
+        EXPECT_EQ(0, ai->mood.agitation);
     }
     zanTest::ServiceSwap<zanPlayer> swap(zanGame::cPlayer, &player);
-    ai->CheckTarget();
+    zanAIThink::CheckTarget(*ai);
     EXPECT_EQ(&player.body, ai->Target());
-    EXPECT_EQ(299, ai->agitation);
+    EXPECT_EQ(299, ai->mood.agitation);
     ai->SetTarget(nullptr);
 }
 
@@ -214,46 +217,48 @@ TEST_F(AIFindTarget, AnAttackerOfAnotherTypeBecomesTheTarget) {
     shielded->Spawn();
     shielded->spawnFlags1 = SF1_NORETALIATION;
     target->defType = 111;
-    ai->TargetAttacker(nullptr);
-    ai->TargetAttacker(kin);
-    ai->TargetAttacker(shielded);
-    ai->TargetAttacker(ai);
+    zanAIThink::TargetAttacker(*ai, nullptr);
+    zanAIThink::TargetAttacker(*ai, kin);
+    zanAIThink::TargetAttacker(*ai, shielded);
+    zanAIThink::TargetAttacker(*ai, ai);
     EXPECT_EQ(nullptr, ai->Target());
-    ai->TargetAttacker(target);
+    zanAIThink::TargetAttacker(*ai, target);
     EXPECT_EQ(target, ai->Target());
     EXPECT_EQ(1, target->refCount);
-    ai->TargetAttacker(target);
+    zanAIThink::TargetAttacker(*ai, target);
     EXPECT_EQ(1, target->refCount);
     ai->SetTarget(nullptr);
 }
 
 TEST_F(AIThink, WithALeashRadiusOf0IdlingAlwaysHeadsBackToTheLeashOrigin) {
     zanAI *ai = Spawn(nullptr, NewModel({0, 1, 3, 4, 6, 13, 14}));
-    ai->vLeashOrigin = zanVec3(0.0f, 300.0f, 0.0f);
-    ai->leashRadius = 0.0f;
+    ai->senses.vLeashOrigin = zanVec3(0.0f, 300.0f, 0.0f);
+    ai->senses.leashRadius = 0.0f;
     ai->animState->flags = SETTLED;
     for (float y : {300.0f, 0.0f}) {
         ai->vOrigin = zanVec3(0.0f, y, 0.0f);
         ai->aiFlags = AIF_RUNNING;
-        ai->desiredYaw = 123.0f;
-        ai->Idling();
+        ai->steer.desiredYaw = 123.0f;
+        zanAIThink::Idling(*ai);
         EXPECT_NE(0u, ai->aiFlags & AIF_GOBACKTOLEASH) << y;
         EXPECT_EQ(0u, ai->aiFlags & AIF_RUNNING) << y;
-        EXPECT_FLOAT_EQ(ai->GetBestDirection(ai->vLeashOrigin, ai->spanWidth), ai->desiredYaw) << y;
+        EXPECT_FLOAT_EQ(zanAITurn::GetBestDirection(*ai, ai->senses.vLeashOrigin, ai->senses.spanWidth),
+                        ai->steer.desiredYaw)
+            << y;
     }
     // Within a third of the leash it idles: the set is picked and the way back forgotten.
-    ai->leashRadius = 1000.0f * 1000.0f;
+    ai->senses.leashRadius = 1000.0f * 1000.0f;
     ai->vOrigin = zanVec3(0.0f, 290.0f, 0.0f);
     const std::set<int> idling(std::begin(g_RandomIdlingAnims), std::end(g_RandomIdlingAnims));
-    ai->Idling();
+    zanAIThink::Idling(*ai);
     EXPECT_EQ(0u, ai->aiFlags & AIF_GOBACKTOLEASH);
     EXPECT_EQ(1u, idling.count(ai->animState->PlayingID()));
 }
 
 TEST_F(AIThink, InDiscoModeADancingEnemyOnlyDances) {
     zanAI *ai = Spawn(nullptr, NewModel({0, 1, 2, 3, 4, 6}));
-    ai->bDiscoDances = true;
-    ai->agitation = 299;
+    ai->pace.bDiscoDances = true;
+    ai->mood.agitation = 299;
     const int flags = zanGame::cLocal->GameFlags();
     zanGame::cLocal->SetGameFlags(flags | GF_DISCOMODE);
     for (int tic = 0; tic < 10; tic++) {
@@ -263,8 +268,8 @@ TEST_F(AIThink, InDiscoModeADancingEnemyOnlyDances) {
         EXPECT_TRUE(playing == 3 || playing == 4 || playing == 6) << playing;
     }
     // Nothing else of the think ran: no decay, no level.
-    EXPECT_EQ(299, ai->agitation);
-    EXPECT_EQ(0, ai->agitationLevel);
+    EXPECT_EQ(299, ai->mood.agitation);
+    EXPECT_EQ(0, ai->mood.agitationLevel);
     zanGame::cLocal->SetGameFlags(flags);
 }
 
@@ -287,7 +292,7 @@ TEST_F(AIFindTarget, FarBeyondTheDrawDistanceACalmEnemyFreezesUnlessTheCandidate
     // range and is dropped.
     for (sector_t *s : {&sector, static_cast<sector_t *>(nullptr)}) {
         Put(0.0f, s != nullptr ? 1409.5f : 1.0e6f);
-        ai->sightRange = 100.0f;
+        ai->senses.sightRange = 100.0f;
         target->sector = s;
         ai->SetTarget(target);
         ai->Tick();

@@ -35,7 +35,7 @@ Model TurningModel() {
 }
 
 TEST(AITurn, TheDesiredYawStepIsLimitedByTheAnimationAndDoubledOnHardcore) {
-    Model model({0, 1, 2, 3, 7, 10, 5});
+    Model model({0, 1, 2, 3, 6, 7, 9, 10, 12, 5, 130, 131, 134, 137, 140});
     aiPtr_t ai = NewAI(model);
     struct Case {
         const char *what;
@@ -53,6 +53,15 @@ TEST(AITurn, TheDesiredYawStepIsLimitedByTheAnimationAndDoubledOnHardcore) {
         {"small turn", 3, 1, 3.0f, Deg(2.0f) / 15.0f},
         {"medium turn", 7, 1, 3.0f, Deg(4.0f) / 15.0f},
         {"large turn", 10, 0, 3.0f, Deg(10.0f) / 15.0f},
+        {"the last small turn", 6, 1, 3.0f, Deg(2.0f) / 15.0f},
+        {"the last medium turn", 9, 1, 3.0f, Deg(4.0f) / 15.0f},
+        {"the last large turn", 12, 1, 3.0f, Deg(10.0f) / 15.0f},
+        // The alternate stance's twins turn alike.
+        {"walking, alternate stance", 130, 1, 3.0f, Deg(7.5f) / 15.0f},
+        {"running, alternate stance", 131, 1, 3.0f, Deg(15.0f) / 15.0f},
+        {"small turn, alternate stance", 134, 1, 3.0f, Deg(2.0f) / 15.0f},
+        {"medium turn, alternate stance", 137, 1, 3.0f, Deg(4.0f) / 15.0f},
+        {"large turn, alternate stance", 140, 1, 3.0f, Deg(10.0f) / 15.0f},
         // Any other animation: the limit is desiredYawSpeed itself, a radian.
         {"resting", 0, 1, 3.0f, 1.0f / 15.0f},
         {"resting, hardcore", 0, 3, 3.0f, 2.0f / 15.0f},
@@ -61,31 +70,31 @@ TEST(AITurn, TheDesiredYawStepIsLimitedByTheAnimationAndDoubledOnHardcore) {
     for (const Case &c : cases) {
         ai->yaw = 0.0f;
         ai->difficultyMode = c.difficulty;
-        ai->desiredYaw = c.desired;
+        ai->steer.desiredYaw = c.desired;
         ai->animState->Set(c.anim, 4.0f, ANF_LOOP);
-        ai->TurnDesiredYaw();
+        zanAITurn::TurnDesiredYaw(*ai);
         EXPECT_NEAR(c.turn, ai->yaw, 1e-6f) << c.what;
-        EXPECT_EQ(0.0f, ai->desiredYaw) << c.what;
+        EXPECT_EQ(0.0f, ai->steer.desiredYaw) << c.what;
     }
     // A slower chase turns further on each tic.
     ai->yaw = 0.0f;
-    ai->chaseSpeed = 0.5f;
+    ai->steer.chaseSpeed = 0.5f;
     ai->difficultyMode = 1;
-    ai->desiredYaw = 3.0f;
+    ai->steer.desiredYaw = 3.0f;
     ai->animState->Set(1, 4.0f, ANF_LOOP);
-    ai->TurnDesiredYaw();
+    zanAITurn::TurnDesiredYaw(*ai);
     EXPECT_NEAR(Deg(7.5f) / 15.0f / 0.5f / 0.5f, ai->yaw, 1e-6f);
     // Nothing while blending, or for a turn too small to matter; the wish is kept.
-    ai->chaseSpeed = 1.0f;
+    ai->steer.chaseSpeed = 1.0f;
     ai->yaw = 0.0f;
-    ai->desiredYaw = 1.0f;
+    ai->steer.desiredYaw = 1.0f;
     ai->animState->flags |= ANF_BLEND;
-    ai->TurnDesiredYaw();
+    zanAITurn::TurnDesiredYaw(*ai);
     ai->animState->flags &= ~ANF_BLEND;
     EXPECT_EQ(0.0f, ai->yaw);
-    EXPECT_EQ(1.0f, ai->desiredYaw);
-    ai->desiredYaw = 0.000009f;
-    ai->TurnDesiredYaw();
+    EXPECT_EQ(1.0f, ai->steer.desiredYaw);
+    ai->steer.desiredYaw = 0.000009f;
+    zanAITurn::TurnDesiredYaw(*ai);
     EXPECT_EQ(0.0f, ai->yaw);
 }
 
@@ -108,19 +117,19 @@ TEST(AITurn, TheRunningTurnTakesTheAheadBranchFromMinus80AndTheTurnRightSetAt80)
         Settle(*ai, AI_ANIM_REST);
         ai->aiFlags = 0;
         ai->yaw = 0.0f;
-        EXPECT_FALSE(ai->ChaseTurn(c.turn)) << c.what;
+        EXPECT_FALSE(zanAITurn::ChaseTurn(*ai, c.turn)) << c.what;
         EXPECT_EQ(c.anim, ai->animState->PlayingID()) << c.what;
         EXPECT_EQ(c.running, (ai->aiFlags & AIF_RUNNING) != 0) << c.what;
     }
     // Straight on, the run reports that it faces its heading.
     Settle(*ai, AI_ANIM_REST);
-    EXPECT_TRUE(ai->ChaseTurn(0.1f));
+    EXPECT_TRUE(zanAITurn::ChaseTurn(*ai, 0.1f));
     // Without a run animation the enemy walks its turns and never runs.
     Model walker({0, 1, 3, 10, 11});
     aiPtr_t slow = NewAI(walker);
     Settle(*slow, AI_ANIM_REST);
     slow->aiFlags = AIF_RUNNING;
-    EXPECT_TRUE(slow->ChaseTurn(0.1f));
+    EXPECT_TRUE(zanAITurn::ChaseTurn(*slow, 0.1f));
     EXPECT_EQ(0u, slow->aiFlags & AIF_RUNNING);
     EXPECT_EQ(AI_ANIM_WALK, slow->animState->PlayingID());
 }
@@ -132,17 +141,17 @@ TEST(AITurn, BelowMinus170TheWalkTurnsRightAndTheRunTurnsLeftBack) {
         zanRand::SetSeed(seed);
         aiPtr_t walker = NewAI(model);
         Settle(*walker, AI_ANIM_REST);
-        walker->WalkTurn(-Deg(175.0f));
+        zanAITurn::WalkTurn(*walker, -Deg(175.0f));
         EXPECT_EQ(1u, turnRight.count(walker->animState->PlayingID())) << seed;
         aiPtr_t runner = NewAI(model);
         Settle(*runner, AI_ANIM_REST);
-        runner->ChaseTurn(-Deg(175.0f));
+        zanAITurn::ChaseTurn(*runner, -Deg(175.0f));
         EXPECT_EQ(g_RandomTurnLeftBackAnims[0], runner->animState->PlayingID()) << seed;
     }
     // An unfinished animation only turns the yaw, a quarter of a sixth.
     aiPtr_t busy = NewAI(model);
     busy->animState->Set(AI_ANIM_WALK, 4.0f, ANF_LOOP);
-    busy->WalkTurn(-Deg(175.0f));
+    zanAITurn::WalkTurn(*busy, -Deg(175.0f));
     EXPECT_EQ(AI_ANIM_WALK, busy->animState->PlayingID());
     EXPECT_NEAR(-Deg(175.0f) * 0.25f / 6.0f, busy->yaw, 1e-6f);
 }
@@ -157,24 +166,24 @@ TEST(AITurn, TheChaseSpeedRisesFrom03AtTheTargetTo1At400Units) {
     const Case cases[] = {{0.0f, 0.3f}, {100.0f, 0.475f}, {200.0f, 0.65f}, {400.0f, 1.0f}, {900.0f, 1.0f}};
     for (const Case &c : cases) {
         aiPtr_t ai = NewAI(model);
-        ai->animScalar = 0.5f;
+        ai->pace.animScalar = 0.5f;
         ai->SetTarget(&target);
         target.vOrigin = zanVec3(0.0f, c.distance, 0.0f);
         Settle(*ai, AI_ANIM_REST);
         // Ahead but not straight on: the speed is worked out.
-        EXPECT_FALSE(ai->ChaseTurn(0.5f)) << c.distance;
+        EXPECT_FALSE(zanAITurn::ChaseTurn(*ai, 0.5f)) << c.distance;
         ASSERT_EQ(AI_ANIM_RUN, ai->animState->PlayingID());
         // The approximate root is within a few thousandths.
-        EXPECT_NEAR(c.speed, ai->chaseSpeed, 0.003f) << c.distance;
-        EXPECT_FLOAT_EQ(ai->animSpeed * 0.5f * ai->chaseSpeed, ai->animState->frameTime) << c.distance;
+        EXPECT_NEAR(c.speed, ai->steer.chaseSpeed, 0.003f) << c.distance;
+        EXPECT_FLOAT_EQ(ai->animSpeed * 0.5f * ai->steer.chaseSpeed, ai->animState->frameTime) << c.distance;
     }
     aiPtr_t steady = NewAI(model);
-    steady->bNoSharpTurning = true;
+    steady->steer.bNoSharpTurning = true;
     steady->SetTarget(&target);
     target.vOrigin = zanVec3(0.0f, 0.0f, 0.0f);
     Settle(*steady, AI_ANIM_REST);
-    steady->ChaseTurn(0.5f);
-    EXPECT_EQ(1.0f, steady->chaseSpeed);
+    zanAITurn::ChaseTurn(*steady, 0.5f);
+    EXPECT_EQ(1.0f, steady->steer.chaseSpeed);
 }
 
 TEST(AITurn, AStationaryEnemyReconsidersEveryTicOnHardcoreAndWithin30TicsOtherwise) {
@@ -189,13 +198,13 @@ TEST(AITurn, AStationaryEnemyReconsidersEveryTicOnHardcoreAndWithin30TicsOtherwi
             ai->difficultyMode = difficulty;
             ai->SetTarget(&target);
             Settle(*ai, AI_ANIM_REST);
-            ai->CheckRangeAttack();
-            EXPECT_TRUE(ai->bReturnToRest);
+            zanAITurn::CheckRangeAttack(*ai);
+            EXPECT_TRUE(ai->pace.bReturnToRest);
             int waited = 0;
-            while (ai->rangeAttackTime > 0.0f && waited < 100) {
-                ai->bReturnToRest = false;
-                ai->CheckRangeAttack();
-                EXPECT_FALSE(ai->bReturnToRest);
+            while (ai->combat.rangeAttackTime > 0.0f && waited < 100) {
+                ai->pace.bReturnToRest = false;
+                zanAITurn::CheckRangeAttack(*ai);
+                EXPECT_FALSE(ai->pace.bReturnToRest);
                 waited++;
             }
             longest = std::max(longest, waited);
@@ -232,12 +241,12 @@ TEST(AITurn, WithinMeleeRangeTheChaseStrikesOrWithoutMeleeBitsFacesAndRuns) {
     };
     for (const Case &c : cases) {
         aiPtr_t ai = NewAI(model);
-        ai->meleeRange = 100.0f * 100.0f;
-        ai->meleeAttackBits = c.bits;
+        ai->combat.meleeRange = 100.0f * 100.0f;
+        ai->combat.meleeAttackBits = c.bits;
         ai->difficultyMode = 3;
         ai->SetTarget(&target);
         Settle(*ai, AI_ANIM_WALK);
-        ai->Chase();
+        zanAITurn::Chase(*ai);
         const int playing = ai->animState->PlayingID();
         if (c.anims != nullptr) {
             EXPECT_EQ(1u, c.anims->count(playing)) << c.what << " " << playing;
@@ -247,24 +256,24 @@ TEST(AITurn, WithinMeleeRangeTheChaseStrikesOrWithoutMeleeBitsFacesAndRuns) {
             EXPECT_NE(0u, ai->aiFlags & AIF_RUNNING) << c.what;
         }
         EXPECT_EQ(c.attacking, (ai->aiFlags & AIF_ATTACKING) != 0) << c.what;
-        EXPECT_EQ(299, ai->agitation) << c.what;
+        EXPECT_EQ(299, ai->mood.agitation) << c.what;
     }
     // Out of melee range with no range attacks it runs at the target instead.
     aiPtr_t far = NewAI(model);
-    far->meleeRange = 10.0f * 10.0f;
-    far->meleeAttackBits = 0x1;
+    far->combat.meleeRange = 10.0f * 10.0f;
+    far->combat.meleeAttackBits = 0x1;
     far->difficultyMode = 3;
     far->SetTarget(&target);
     target.vOrigin = zanVec3(0.0f, 1000.0f, 0.0f);
     Settle(*far, AI_ANIM_WALK);
-    far->Chase();
+    zanAITurn::Chase(*far);
     EXPECT_EQ(AI_ANIM_RUN, far->animState->PlayingID());
     EXPECT_EQ(0u, far->aiFlags & AIF_ATTACKING);
     // A dead target is left: the enemy heads back to its leash and does not grow agitated.
     target.health = 0;
-    far->agitation = 100;
-    far->Chase();
-    EXPECT_EQ(100, far->agitation);
+    far->mood.agitation = 100;
+    zanAITurn::Chase(*far);
+    EXPECT_EQ(100, far->mood.agitation);
 }
 
 // While a camera sequence (or the body's death) holds the player, an enemy in reach neither
@@ -279,22 +288,22 @@ TEST(AITurn, ALockedPlayerIsNeitherStruckNorShotAt) {
         zanRand::SetSeed(7);
         player.SetLocked(locked);
         aiPtr_t ai = NewAI(model);
-        ai->meleeRange = 100.0f * 100.0f;
-        ai->meleeAttackBits = 0x1;
+        ai->combat.meleeRange = 100.0f * 100.0f;
+        ai->combat.meleeAttackBits = 0x1;
         ai->difficultyMode = 3;
         ai->SetTarget(&target);
         Settle(*ai, AI_ANIM_WALK);
-        ai->Chase();
+        zanAITurn::Chase(*ai);
         EXPECT_EQ(!locked, (ai->aiFlags & AIF_ATTACKING) != 0) << "melee, locked " << locked;
 
         aiPtr_t shooter = NewAI(model);
         shooter->flags |= AF_STATIONARY;
-        shooter->attackBits = 0x1 | 0x100;
-        shooter->attackRange = 100000.0f * 100000.0f; // near: the range attack's distance roll passes
-        shooter->attackChance = 100;
+        shooter->combat.attackBits = 0x1 | 0x100;
+        shooter->combat.attackRange = 100000.0f * 100000.0f; // near: the range attack's distance roll passes
+        shooter->combat.attackChance = 100;
         shooter->difficultyMode = 3;
         shooter->SetTarget(&target);
-        shooter->CheckRangeAttack();
+        zanAITurn::CheckRangeAttack(*shooter);
         EXPECT_EQ(!locked, (shooter->aiFlags & AIF_ATTACKING) != 0) << "range, locked " << locked;
     }
 }
@@ -307,10 +316,10 @@ TEST(AITurn, ARangeAttackPlaysOneOfTheAnimationsItsBitsChoose) {
         zanRand::SetSeed(seed);
         aiPtr_t ai = NewAI(model);
         ai->flags |= AF_STATIONARY;
-        ai->attackBits = 0x1 | 0x100 | 0x2; // 59 is not in the model
+        ai->combat.attackBits = 0x1 | 0x100 | 0x2; // 59 is not in the model
         ai->aiFlags = AIF_RUNNING;
         ai->SetTarget(&target);
-        ai->RangeAttack(0.0f, false);
+        zanAITurn::RangeAttack(*ai, 0.0f, false);
         const int playing = ai->animState->PlayingID();
         EXPECT_TRUE(playing == 24 || playing == 150) << playing;
         EXPECT_EQ(AIF_ATTACKING, ai->aiFlags);
@@ -318,7 +327,7 @@ TEST(AITurn, ARangeAttackPlaysOneOfTheAnimationsItsBitsChoose) {
     aiPtr_t none = NewAI(model);
     none->flags |= AF_STATIONARY;
     none->SetTarget(&target);
-    none->RangeAttack(0.0f, false);
+    zanAITurn::RangeAttack(*none, 0.0f, false);
     EXPECT_EQ(0u, none->aiFlags & AIF_ATTACKING);
 }
 
@@ -329,10 +338,10 @@ TEST(AITurn, AFollowerOfADeadLeaderLetsGoAndGrowsAgitated) {
     ai->spawnFlags1 = SF1_FOLLOWLEADER | SF1_CALLSATTENTION;
     ai->SetTarget(&leader);
     leader.health = 0;
-    ai->FollowLeader();
+    zanAITurn::FollowLeader(*ai);
     EXPECT_EQ(nullptr, ai->Target());
     EXPECT_EQ(0x4, ai->spawnFlags1);
-    EXPECT_EQ(299, ai->agitation);
+    EXPECT_EQ(299, ai->mood.agitation);
     EXPECT_EQ(0, leader.refCount);
 }
 
@@ -361,7 +370,7 @@ TEST_F(AITurnMap, AnAttentionCallReachesTheEnemiesAlongTheCallersPathAndNeverThe
     };
     aiPtr_t caller = NewAI(model);
     caller->radius = 20.0f;
-    caller->loudRange = 1.0e8f;
+    caller->senses.loudRange = 1.0e8f;
     caller->spawnFlags1 = SF1_CALLSATTENTION;
     zanTestAI::Place(*caller, zanVec3(560.0f, 64.0f, 0.0f));
     ASSERT_NE(nullptr, caller->areaNode);
@@ -371,7 +380,7 @@ TEST_F(AITurnMap, AnAttentionCallReachesTheEnemiesAlongTheCallersPathAndNeverThe
         others.push_back(NewAI(model));
         zanAI &ai = *others.back();
         ai.radius = p.radius;
-        ai.loudRange = p.loudRange;
+        ai.senses.loudRange = p.loudRange;
         ai.aiFlags = p.heardBefore ? static_cast<uint32_t>(AIF_GETATTENTION) : 0u;
         zanTestAI::Place(ai, zanVec3(p.x, 64.0f, 0.0f));
         ASSERT_NE(nullptr, ai.areaNode) << p.what;
@@ -379,17 +388,17 @@ TEST_F(AITurnMap, AnAttentionCallReachesTheEnemiesAlongTheCallersPathAndNeverThe
     ASSERT_EQ(zanGame::cWorld->areaTree.Root(), others[0]->areaNode);
     ASSERT_TRUE(others[4]->areaNode->IsLeaf());
     Settle(*caller, AI_ANIM_REST);
-    caller->CauseAttention();
+    zanAITurn::CauseAttention(*caller);
     EXPECT_TRUE(caller->animState->PlayingID() == 5 || caller->animState->PlayingID() == 38);
     for (size_t i = 0; i < others.size(); i++) {
         const zanAI &ai = *others[i];
         const char *what = placed[i].what;
         EXPECT_EQ(placed[i].hears, (ai.aiFlags & AIF_GETATTENTION) != 0) << what;
-        EXPECT_EQ(placed[i].hears ? 299 : 0, ai.agitation) << what;
+        EXPECT_EQ(placed[i].hears ? 299 : 0, ai.mood.agitation) << what;
         EXPECT_EQ(placed[i].hears ? caller.get() : nullptr, ai.Target()) << what;
     }
     EXPECT_EQ(0u, caller->aiFlags & AIF_GETATTENTION);
-    EXPECT_EQ(0, caller->agitation);
+    EXPECT_EQ(0, caller->mood.agitation);
     EXPECT_EQ(nullptr, caller->Target());
     for (aiPtr_t &ai : others) {
         ai->SetTarget(nullptr);

@@ -66,9 +66,9 @@ TEST_F(AIWater, CorpsesSinkOrFloatInDeepWaterAndLieStillInShallowWater) {
         ASSERT_NE(nullptr, ai->sector) << c.what;
         Settle(*ai, AI_ANIM_REST);
         if (c.floats) {
-            ai->FloatInWater();
+            zanAIWater::FloatInWater(*ai);
         } else {
-            ai->SinkInWater();
+            zanAIWater::SinkInWater(*ai);
         }
         EXPECT_EQ(c.anim, ai->animState->PlayingID()) << c.what;
     }
@@ -98,12 +98,12 @@ TEST_F(AIWater, AModelWithoutATeleportOutAnimationNeverTeleports) {
     Model with({0, 2551, 2552});
     aiPtr_t never = NewAI(without);
     aiPtr_t sometimes = NewAI(with);
-    never->bCanTeleport = true;
-    sometimes->bCanTeleport = true;
+    never->teleport.bCanTeleport = true;
+    sometimes->teleport.bCanTeleport = true;
     int teleports = 0;
     for (int tic = 0; tic < 4000; tic++) {
-        EXPECT_FALSE(never->TryTeleportOut());
-        if (teleports == 0 && sometimes->TryTeleportOut()) {
+        EXPECT_FALSE(zanAIWater::TryTeleportOut(*never));
+        if (teleports == 0 && zanAIWater::TryTeleportOut(*sometimes)) {
             teleports++;
             EXPECT_EQ(AIF_TELEPORTAWAY | AIF_WAITFORCYCLE, sometimes->aiFlags);
             const int playing = sometimes->animState->PlayingID();
@@ -113,9 +113,9 @@ TEST_F(AIWater, AModelWithoutATeleportOutAnimationNeverTeleports) {
     EXPECT_EQ(0u, never->aiFlags);
     EXPECT_EQ(1, teleports);
     // Once out, the chase waits for the teleport; an enemy that cannot teleport never starts.
-    EXPECT_TRUE(sometimes->TryTeleportOut());
-    sometimes->bCanTeleport = false;
-    EXPECT_FALSE(sometimes->TryTeleportOut());
+    EXPECT_TRUE(zanAIWater::TryTeleportOut(*sometimes));
+    sometimes->teleport.bCanTeleport = false;
+    EXPECT_FALSE(zanAIWater::TryTeleportOut(*sometimes));
 }
 
 TEST_F(AIWater, AJumpWithZeroRangesLandsOnThePointAndOtherwiseOnARingAroundIt) {
@@ -126,10 +126,10 @@ TEST_F(AIWater, AJumpWithZeroRangesLandsOnThePointAndOtherwiseOnARingAroundIt) {
         for (float range : {0.0f, 40.0f}) {
             aiPtr_t ai = NewAI(model);
             zanTestAI::Place(*ai, zanVec3(Square(0), 64.0f, 0.0f));
-            ai->meleeRange = range * range;
-            ai->attackRange = range * range;
+            ai->combat.meleeRange = range * range;
+            ai->combat.attackRange = range * range;
             Settle(*ai, AI_ANIM_REST);
-            ASSERT_TRUE(ai->TeleportAtLocation(point)) << seed << " " << range;
+            ASSERT_TRUE(zanAIWater::TeleportAtLocation(*ai, point)) << seed << " " << range;
             const float dx = ai->vOrigin.x - point.x;
             const float dy = ai->vOrigin.y - point.y;
             EXPECT_NEAR(range, std::sqrt(dx * dx + dy * dy), 0.2f) << seed;
@@ -143,7 +143,7 @@ TEST_F(AIWater, AJumpWithZeroRangesLandsOnThePointAndOtherwiseOnARingAroundIt) {
     aiPtr_t busy = NewAI(model);
     zanTestAI::Place(*busy, zanVec3(Square(0), 64.0f, 0.0f));
     busy->animState->Set(AI_ANIM_REST, 4.0f, ANF_LOOP);
-    EXPECT_FALSE(busy->TeleportAtLocation(point));
+    EXPECT_FALSE(zanAIWater::TeleportAtLocation(*busy, point));
     EXPECT_EQ(Square(0), busy->vOrigin.x);
 }
 
@@ -180,7 +180,7 @@ TEST_F(AIWater, AJumpIntoAPitOrARestrictedAreaGoesBackToThePlacementOrKillsWitho
         zanTestAI::Place(*ai, zanVec3(Square(c.from), 64.0f, 0.0f));
         Settle(*ai, AI_ANIM_REST);
         PrintCapture printed;
-        EXPECT_EQ(c.back, ai->TeleportAtLocation(zanVec3(Square(c.to), 64.0f, 0.0f))) << c.what;
+        EXPECT_EQ(c.back, zanAIWater::TeleportAtLocation(*ai, zanVec3(Square(c.to), 64.0f, 0.0f))) << c.what;
         EXPECT_NE(std::string::npos,
                   printed.Text().find("zanAI::TeleportAtLocation: actor 4321 teleported to death pit\n"))
             << c.what;
@@ -201,7 +201,7 @@ TEST_F(AIWater, AJumpIntoAPitOrARestrictedAreaGoesBackToThePlacementOrKillsWitho
     dry->flags |= AF_AVOIDWATER;
     zanTestAI::Place(*dry, zanVec3(Square(0), 64.0f, 0.0f));
     Settle(*dry, AI_ANIM_REST);
-    EXPECT_FALSE(dry->TeleportAtLocation(zanVec3(Square(1), 64.0f, 0.0f)));
+    EXPECT_FALSE(zanAIWater::TeleportAtLocation(*dry, zanVec3(Square(1), 64.0f, 0.0f)));
     EXPECT_NE(0u, dry->flags & AF_DEAD);
 }
 
@@ -211,31 +211,31 @@ TEST_F(AIWater, TheTeleportStatesRunFromOutThroughTheJumpToTheArrival) {
     target.SetPosition(zanVec3(Square(4), 64.0f, 0.0f));
     aiPtr_t ai = NewAI(model);
     zanTestAI::Place(*ai, zanVec3(Square(0), 64.0f, 0.0f));
-    ai->bCanTeleport = true;
+    ai->teleport.bCanTeleport = true;
     ai->SetTarget(&target);
     // Out: the teleport-out animation runs until it completes a cycle.
     ai->animState->Set(2551, 4.0f, ANF_LOOP | ANF_ROOTMOTION);
     ai->aiFlags = AIF_TELEPORTAWAY | AIF_WAITFORCYCLE | AIF_WASSOLID;
-    EXPECT_TRUE(ai->BusyTeleporting());
+    EXPECT_TRUE(zanAIWater::BusyTeleporting(*ai));
     EXPECT_EQ(Square(0), ai->vOrigin.x);
     ai->animState->flags |= ANF_CYCLECOMPLETED;
-    EXPECT_TRUE(ai->BusyTeleporting());
+    EXPECT_TRUE(zanAIWater::BusyTeleporting(*ai));
     const uint32_t states = AIF_TELEPORTAWAY | AIF_TELEPORTMOVESLOW | AIF_TELEPORTING | AIF_TELEPORTIN;
     EXPECT_EQ(AIF_TELEPORTING | AIF_TELEPORTIN, ai->aiFlags & states);
     // Jumped: beside the target (ranges 0: on it).
     EXPECT_EQ(Square(4), ai->vOrigin.x);
     // Arriving: the teleport-in animation, solid again, facing the target.
-    EXPECT_TRUE(ai->BusyTeleporting());
+    EXPECT_TRUE(zanAIWater::BusyTeleporting(*ai));
     EXPECT_EQ(2550, ai->animState->PlayingID());
     EXPECT_EQ(AIF_TELEPORTIN, ai->aiFlags & states);
     EXPECT_NE(0u, ai->aiFlags & AIF_NOCHASE);
     EXPECT_EQ(0u, ai->aiFlags & AIF_WASSOLID);
     EXPECT_NE(0u, ai->flags & AF_SOLID);
-    EXPECT_TRUE(ai->BusyTeleporting());
+    EXPECT_TRUE(zanAIWater::BusyTeleporting(*ai));
     ai->animState->flags |= ANF_CYCLECOMPLETED;
-    EXPECT_FALSE(ai->BusyTeleporting());
+    EXPECT_FALSE(zanAIWater::BusyTeleporting(*ai));
     EXPECT_EQ(0u, ai->aiFlags & states);
-    EXPECT_FALSE(ai->BusyTeleporting());
+    EXPECT_FALSE(zanAIWater::BusyTeleporting(*ai));
     ai->SetTarget(nullptr);
     target.UnlinkArea();
     target.sectorLink.Remove();
@@ -256,23 +256,23 @@ TEST_F(AIWater, ASlowMoveEndsWithinMeleeRangeEvenWithTimeLeftOrWhenTimeRunsOut) 
     };
     for (const Case &c : cases) {
         aiPtr_t ai = NewAI(model);
-        ai->bCanTeleport = true;
-        ai->meleeRange = 100.0f * 100.0f;
+        ai->teleport.bCanTeleport = true;
+        ai->combat.meleeRange = 100.0f * 100.0f;
         ai->flags |= AF_SOLID;
         ai->aiFlags = AIF_TELEPORTAWAY | AIF_TELEPORTMOVESLOW | AIF_TELEPORTING;
-        ai->teleportTime = c.time;
+        ai->teleport.teleportTime = c.time;
         target.vOrigin = zanVec3(0.0f, c.distance, 0.0f);
         ai->SetTarget(&target);
         int tics = 0;
         while ((ai->aiFlags & AIF_TELEPORTMOVESLOW) && tics < 100) {
-            ai->TeleportChase();
+            zanAIWater::TeleportChase(*ai);
             tics++;
             EXPECT_EQ(AI_ANIM_TELEPORT_MOVE, ai->animState->PlayingID()) << c.what;
             EXPECT_EQ(0u, ai->flags & AF_SOLID) << c.what;
         }
         EXPECT_EQ(c.tics, tics) << c.what;
         EXPECT_EQ(AIF_TELEPORTING | AIF_TELEPORTIN | AIF_WASSOLID, ai->aiFlags) << c.what;
-        EXPECT_EQ(299, ai->agitation) << c.what;
+        EXPECT_EQ(299, ai->mood.agitation) << c.what;
     }
 }
 

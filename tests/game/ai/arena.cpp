@@ -172,20 +172,20 @@ TEST_F(Arena, TheEnemiesStartWithTheirPlacementsParameters) {
         EXPECT_STREQ("zanAI", ai->ClassName()) << c.what;
         ASSERT_NE(nullptr, ai->mapActor) << c.what;
         EXPECT_EQ(c.health, ai->health) << c.what;
-        EXPECT_FLOAT_EQ(c.sight * c.sight, ai->sightRange) << c.what;
-        EXPECT_FLOAT_EQ(c.fov, ai->sightFOV) << c.what;
-        EXPECT_FLOAT_EQ(c.loud * c.loud, ai->loudRange) << c.what;
-        EXPECT_FLOAT_EQ(c.quiet * c.quiet, ai->quietRange) << c.what;
-        EXPECT_FLOAT_EQ(c.attack * c.attack, ai->attackRange) << c.what;
-        EXPECT_FLOAT_EQ(c.melee * c.melee, ai->meleeRange) << c.what;
-        EXPECT_FLOAT_EQ(c.leash * c.leash, ai->leashRadius) << c.what;
-        EXPECT_EQ(c.attackChance, ai->attackChance) << c.what;
-        EXPECT_EQ(c.attackBits, ai->attackBits) << c.what;
-        EXPECT_EQ(c.meleeAttackBits, ai->meleeAttackBits) << c.what;
-        EXPECT_EQ(c.canTeleport, ai->bCanTeleport) << c.what;
+        EXPECT_FLOAT_EQ(c.sight * c.sight, ai->senses.sightRange) << c.what;
+        EXPECT_FLOAT_EQ(c.fov, ai->senses.sightFOV) << c.what;
+        EXPECT_FLOAT_EQ(c.loud * c.loud, ai->senses.loudRange) << c.what;
+        EXPECT_FLOAT_EQ(c.quiet * c.quiet, ai->senses.quietRange) << c.what;
+        EXPECT_FLOAT_EQ(c.attack * c.attack, ai->combat.attackRange) << c.what;
+        EXPECT_FLOAT_EQ(c.melee * c.melee, ai->combat.meleeRange) << c.what;
+        EXPECT_FLOAT_EQ(c.leash * c.leash, ai->senses.leashRadius) << c.what;
+        EXPECT_EQ(c.attackChance, ai->combat.attackChance) << c.what;
+        EXPECT_EQ(c.attackBits, ai->combat.attackBits) << c.what;
+        EXPECT_EQ(c.meleeAttackBits, ai->combat.meleeAttackBits) << c.what;
+        EXPECT_EQ(c.canTeleport, ai->teleport.bCanTeleport) << c.what;
         EXPECT_TRUE(ai->ModelValid()) << c.what;
         if (c.type != 114) {
-            EXPECT_EQ(0, ai->regenerate) << c.what;
+            EXPECT_EQ(0, ai->regen.regenerate) << c.what;
         }
     }
     // The swimmer starts in the deep water; the teleporter's placement asks for teleporting.
@@ -197,13 +197,13 @@ TEST_F(Arena, TheEnemiesStartWithTheirPlacementsParameters) {
     // The regenerating one: the placement's count of 2 wins over its definition's 3.
     zanAI *revenant = EnemyOfType(114);
     EXPECT_NE(0, revenant->spawnFlags1 & SF1_REGENERATES);
-    EXPECT_GE(revenant->regenerate, 0);
-    EXPECT_LE(revenant->regenerate, 2);
+    EXPECT_GE(revenant->regen.regenerate, 0);
+    EXPECT_LE(revenant->regen.regenerate, 2);
     std::set<int> counts;
     for (int seed = 0; seed < 64; seed++) {
         zanRand::SetSeed(seed);
-        revenant->ResetRegenerate();
-        counts.insert(revenant->regenerate);
+        zanAIDamage::ResetRegenerate(*revenant);
+        counts.insert(revenant->regen.regenerate);
     }
     EXPECT_EQ((std::set<int>{0, 1, 2}), counts);
 }
@@ -260,7 +260,7 @@ TEST_F(Arena, ADecayingCorpseFadesOutAndIsGoneAtDecayTime60) {
     };
     Case cases[] = {{0.0f, {}}, {2.0f, {}}, {30.0f, {}}, {59.0f, {}}, {60.0f, {}}};
     for (Case &c : cases) {
-        corpse->decayTime = c.decayTime;
+        corpse->regen.decayTime = c.decayTime;
         c.seen = compare(frame(), without);
     }
     zan::cCvars->Set("r_useocclusionquery", "1");

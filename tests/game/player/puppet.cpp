@@ -611,15 +611,15 @@ TEST_F(Puppet, AnEnemyFacingTheBodyFindsItWithinItsSightRange) {
         zanAI *enemy = static_cast<zanAI *>(zanObject::Create("zanAI"));
         ASSERT_NE(nullptr, enemy);
         enemy->Spawn();
-        enemy->sightRange = 1000.0f * 1000.0f;
-        enemy->sightFOV = 0.5f;
+        enemy->senses.sightRange = 1000.0f * 1000.0f;
+        enemy->senses.sightFOV = 0.5f;
         enemy->health = 10;
         enemy->SetPosition(body->vOrigin + zanVec3(c.distance, 0.0f, 0.0f));
         enemy->yaw = -0.5f * zanMath::pi; // facing -x, towards the body
-        enemy->Behave(0);
+        zanAIThink::Behave(*enemy, 0);
         EXPECT_EQ(c.seen, (enemy->aiFlags & AIF_SEETARGET) != 0) << c.distance;
         EXPECT_EQ(c.seen ? body : nullptr, enemy->Target()) << c.distance;
-        EXPECT_EQ(c.seen ? 299 : 0, enemy->agitation) << c.distance;
+        EXPECT_EQ(c.seen ? 299 : 0, enemy->mood.agitation) << c.distance;
     }
 }
 
