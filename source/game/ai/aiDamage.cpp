@@ -166,17 +166,17 @@ bool zanAIDamage::ReactToExplosion(zanAI &ai, zanWorldObject *source, zanDict *d
             damage->GetFloat("radius", blastRadius, source->radius);
             damage->GetFloat("blastFalloff", falloff, 1.0f);
         }
-        const float r = blastRadius * 10.24f;
-        const float s = ai.DistanceToPoint(source->vOrigin);
-        if (s >= r * r) {
+        const float reach = blastRadius * 10.24f;
+        const float distanceSq = ai.DistanceToPoint(source->vOrigin);
+        if (distanceSq >= reach * reach) {
             return true;
         }
-        const float f = zanMath::Sqrt((r * r - s) / (r * r));
-        zanVec3 d = ai.vOrigin - source->vOrigin;
-        d *= zanMath::InvSqrt(d.UnitSq());
-        const float push = f * 15.36f * falloff;
-        ai.vVelocity = zanVec3(d.x * push, d.y * push, zanMath::Fabs(d.z * push));
-        const float lift = (f * 0.85f + static_cast<float>(zanRand::Max(3)) + 1.0f) * 5.12f;
+        const float closeness = zanMath::Sqrt((reach * reach - distanceSq) / (reach * reach));
+        zanVec3 away = ai.vOrigin - source->vOrigin;
+        away *= zanMath::InvSqrt(away.UnitSq());
+        const float push = closeness * 15.36f * falloff;
+        ai.vVelocity = zanVec3(away.x * push, away.y * push, zanMath::Fabs(away.z * push));
+        const float lift = (closeness * 0.85f + static_cast<float>(zanRand::Max(3)) + 1.0f) * 5.12f;
         ai.vVelocity.x += lift;
         ai.vVelocity.y += lift;
         ai.vVelocity.z = zanMath::Max(12.8f, ai.vVelocity.z + lift);

@@ -149,18 +149,18 @@ bool PlayerLocked() {
 
 } // namespace
 
-void zanAITurn::TurnAngles(zanAI &ai, float a) {
+void zanAITurn::TurnAngles(zanAI &ai, float turn) {
     const float cs = ai.steer.YawDivisor();
-    float step = a / cs;
+    float step = turn / cs;
     zanAngle::Normalize(step);
     ai.yaw += step;
     zanAngle::Normalize(ai.yaw);
 }
 
-void zanAITurn::TurnFixedAngles(zanAI &ai, float a, float divisor) {
+void zanAITurn::TurnFixedAngles(zanAI &ai, float turn, float divisor) {
     const float cs = ai.steer.YawDivisor();
-    zanMath::Clamp(a, -MAX_FIXED_TURN, MAX_FIXED_TURN);
-    ai.yaw += a * YAW_STEP / divisor / cs;
+    zanMath::Clamp(turn, -MAX_FIXED_TURN, MAX_FIXED_TURN);
+    ai.yaw += turn * YAW_STEP / divisor / cs;
     zanAngle::Normalize(ai.yaw);
 }
 
@@ -200,13 +200,13 @@ void zanAITurn::TurnDesiredYaw(zanAI &ai) {
 }
 
 bool zanAITurn::TurnToLineOfSight(zanAI &ai, float turn) {
-    const float a = zanMath::Fabs(turn);
+    const float offAxis = zanMath::Fabs(turn);
     const int water = ai.GetWaterLevel();
     if (water == WLT_OVER || water == WLT_UNDER) {
         TurnFixedAngles(ai, turn, FACING_TURN_DIVISOR);
-        return a < FACING_CONE;
+        return offAxis < FACING_CONE;
     }
-    if (a > TURN_ABOUT_ANGLE) {
+    if (offAxis > TURN_ABOUT_ANGLE) {
         if (!zanAIThink::PickAnimSet(
                 ai, ai.pace.StanceAnims(g_RandomTurnRightBackAnims, g_RandomTurnRightBackAnimsAlt),
                 g_RandomTurnRightBackAnimWeights, false)) {
@@ -214,7 +214,7 @@ bool zanAITurn::TurnToLineOfSight(zanAI &ai, float turn) {
         }
         return false;
     }
-    if (a > TURN_ANIM_ANGLE) {
+    if (offAxis > TURN_ANIM_ANGLE) {
         bool picked;
         if (turn >= 0.0f) {
             picked = zanAIThink::PickAnimSet(
@@ -232,7 +232,7 @@ bool zanAITurn::TurnToLineOfSight(zanAI &ai, float turn) {
     }
     if (zanAIThink::IsIdling(ai)) {
         TurnFixedAngles(ai, turn, FACING_TURN_DIVISOR);
-        return a < FACING_CONE;
+        return offAxis < FACING_CONE;
     }
     ai.pace.bReturnToRest = true;
     TurnAngles(ai, turn * YAW_STEP / FACING_TURN_DIVISOR);
@@ -249,8 +249,8 @@ void zanAITurn::TurnStand(zanAI &ai) {
         TurnAngles(ai, turn * YAW_STEP / STILL_TURN_DIVISOR);
         return;
     }
-    const float a = zanMath::Fabs(turn);
-    if (a > TURN_ABOUT_ANGLE) {
+    const float offAxis = zanMath::Fabs(turn);
+    if (offAxis > TURN_ABOUT_ANGLE) {
         if (zanAIThink::FinishedAnimating(ai) == 0) {
             return;
         }
@@ -261,7 +261,7 @@ void zanAITurn::TurnStand(zanAI &ai) {
         }
         return;
     }
-    if (a > TURN_ANIM_ANGLE) {
+    if (offAxis > TURN_ANIM_ANGLE) {
         if (zanAIThink::FinishedAnimating(ai) == 0) {
             return;
         }

@@ -40,8 +40,8 @@ struct aiCombat_t {
 
 namespace zanAITurn {
 
-void TurnAngles(zanAI &ai, float a);
-void TurnFixedAngles(zanAI &ai, float a, float divisor);
+void TurnAngles(zanAI &ai, float turn);
+void TurnFixedAngles(zanAI &ai, float turn, float divisor);
 float GetBestDirection(zanAI &ai, const zanVec3 &point, float span);
 void AdjustDirection(zanAI &ai);
 void TurnDesiredYaw(zanAI &ai);

@@ -174,11 +174,11 @@ void zanAIWater::TeleportChase(zanAI &ai) {
         goal = zanGame::PlayerBody();
     }
     // Without a target or a body the move has nowhere to go: it only runs out its time.
-    float s = zanMath::infinity;
+    float distanceSq = zanMath::infinity;
     float dir = 0.0f;
     if (goal != nullptr) {
         dir = zanAITurn::GetBestDirection(ai, goal->vOrigin, ai.senses.spanWidth);
-        s = ai.DistanceToPoint(goal->vOrigin);
+        distanceSq = ai.DistanceToPoint(goal->vOrigin);
     }
     if (ai.flags & AF_SOLID) {
         ai.aiFlags |= AIF_WASSOLID;
@@ -187,7 +187,7 @@ void zanAIWater::TeleportChase(zanAI &ai) {
     ai.animState->Set(AI_ANIM_TELEPORT_MOVE, ai.animSpeed * ai.pace.animScalar, ANF_ROOTMOTION);
     zanAITurn::TurnFixedAngles(ai, dir, 6.0f);
     ai.teleport.teleportTime -= 1.0f / 60.0f;
-    if (ai.teleport.teleportTime < 0.0f || s <= ai.combat.meleeRange) {
+    if (ai.teleport.teleportTime < 0.0f || distanceSq <= ai.combat.meleeRange) {
         ai.aiFlags &= ~(AIF_TELEPORTAWAY | AIF_TELEPORTMOVESLOW);
         ai.aiFlags |= AIF_TELEPORTIN;
     }
