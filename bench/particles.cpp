@@ -220,7 +220,7 @@ void BM_ParticleBurstRawGL(benchmark::State &state) {
         return;
     }
     zanRHI::ShadersGL().UseProgram(nullptr, program);
-    zanRHI::StateGL().ResetVertexAttributeState();
+    zanRHI::StateGL().VertexInput().ResetVertexAttributeState();
     glUniformMatrix4fv(glGetUniformLocation(program, "uClip"), 1, GL_FALSE, scope.view.clip.ToFloatPtr());
     glUniform1i(glGetUniformLocation(program, "uTex0"), 0);
     const zanSprite *sheet = zanRender::cSpriteManager->Get("sprites/smoke");

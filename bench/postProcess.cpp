@@ -283,7 +283,7 @@ class rawQuadPass_c {
         Bind();
     }
     ~rawQuadPass_c() {
-        zanRHI::StateGL().ResetVertexAttributeState();
+        zanRHI::StateGL().VertexInput().ResetVertexAttributeState();
         zanRHI::ShadersGL().UseProgram(nullptr, 0);
         zanRHI::cState->ClearTextureState();
         zanRHI::cState->SetScissorRectState(true);
@@ -297,7 +297,7 @@ class rawQuadPass_c {
     void Bind() const {
         zanRHI::ShadersGL().UseProgram(nullptr, program);
         glUniform1i(glGetUniformLocation(program, "uTex0"), 0);
-        zanRHI::StateGL().ResetVertexAttributeState();
+        zanRHI::StateGL().VertexInput().ResetVertexAttributeState();
         static_cast<zanOpenGLBufferBase *>(quad.Get())->Bind();
         static_cast<zanOpenGLBufferBase *>(indices.Get())->Bind();
         for (GLuint slot = 0; slot < 3; slot++) {
@@ -343,7 +343,7 @@ struct rawTarget_s {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        zanRHI::StateGL().ForgetCurrentUnitTexture();
+        zanRHI::StateGL().TextureUnits().ForgetCurrentUnitTexture();
         if (withFrameBuffer) {
             glGenFramebuffers(1, &frameBuffer);
             glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
@@ -353,7 +353,7 @@ struct rawTarget_s {
     }
     ~rawTarget_s() {
         glDeleteFramebuffers(1, &frameBuffer);
-        zanRHI::StateGL().TextureDeleted(texture);
+        zanRHI::StateGL().TextureUnits().TextureDeleted(texture);
         glDeleteTextures(1, &texture);
     }
     rawTarget_s(const rawTarget_s &) = delete;
@@ -401,7 +401,7 @@ void BM_RawCopyAndQuad(benchmark::State &state) {
     glBindTexture(GL_TEXTURE_2D, frame.texture);
     zanRHI::ShadersGL().UseProgram(nullptr, program);
     glUniform1i(glGetUniformLocation(program, "uTex0"), 0);
-    zanRHI::StateGL().ResetVertexAttributeState();
+    zanRHI::StateGL().VertexInput().ResetVertexAttributeState();
     static_cast<zanOpenGLBufferBase *>(quad.Get())->Bind();
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
@@ -514,7 +514,7 @@ void BM_LightScatterRawGL(benchmark::State &state) {
         glFinish();
         zanSceneLightScatterPass::ReleaseLightScatterTarget();
     }
-    zanRHI::StateGL().ForgetCurrentUnitTexture();
+    zanRHI::StateGL().TextureUnits().ForgetCurrentUnitTexture();
     zanRHI::cState->SetBlendFormula(RSB_SRC_ALPHA, RDB_ONE_MINUS_SRC_ALPHA, RSB_ZERO, RDB_ZERO);
     Counters(state);
 }
@@ -585,7 +585,7 @@ void BM_BloomRawGL(benchmark::State &state) {
         glFinish();
     }
     zanRHI::cState->SetBlendFormula(RSB_SRC_ALPHA, RDB_ONE_MINUS_SRC_ALPHA, RSB_ZERO, RDB_ZERO);
-    zanRHI::StateGL().ForgetCurrentUnitTexture();
+    zanRHI::StateGL().TextureUnits().ForgetCurrentUnitTexture();
     zanRHI::cState->ResetViewPort();
     Counters(state);
 }

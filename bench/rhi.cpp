@@ -50,7 +50,7 @@ const uint16_t QUAD_INDICES[6] = {0, 1, 2, 0, 2, 3};
 // An 8 x 8 texture made with raw GL; the render state only reads its kind and name.
 class benchTexture_c : public zanRHI2DTexture {
   public:
-    benchTexture_c() : zanRHI2DTexture(zanRHI::StateGL().textureList) {
+    benchTexture_c() : zanRHI2DTexture(zanRHI::StateGL().resources.textureList) {
         samplesOrDepth = 1;
         std::vector<uint8_t> pixels(8 * 8 * 4);
         for (size_t i = 0; i < pixels.size(); i++) {
@@ -62,10 +62,10 @@ class benchTexture_c : public zanRHI2DTexture {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glBindTexture(GL_TEXTURE_2D, 0);
-        zanRHI::StateGL().ForgetCurrentUnitTexture();
+        zanRHI::StateGL().TextureUnits().ForgetCurrentUnitTexture();
     }
     ~benchTexture_c() override {
-        zanRHI::StateGL().TextureDeleted(name);
+        zanRHI::StateGL().TextureUnits().TextureDeleted(name);
         glDeleteTextures(1, &name);
     }
     void UpdateRect(const uint8_t *, int, int, int, int) override {}
@@ -160,7 +160,7 @@ void BM_QuadsThroughTheBackEnd(benchmark::State &state) {
     glBench_s &bench = Bench();
     zanRHIStateGL &gl = zanRHI::StateGL();
     zanRHI::ShadersGL().UseProgram(nullptr, bench.program);
-    gl.ResetVertexAttributeState();
+    gl.VertexInput().ResetVertexAttributeState();
     for (auto _ : state) {
         gl.SetClearColor(0, 0, 0, 1);
         gl.ClearBuffer(1);
@@ -188,7 +188,7 @@ void BM_QuadsThroughTheBackEnd(benchmark::State &state) {
 // immediate data: the second shows what orphaning on every draw costs on this driver.
 void QuadsThroughRawGL(benchmark::State &state, bool mapped) {
     glBench_s &bench = Bench();
-    zanRHI::StateGL().ResetVertexAttributeState();
+    zanRHI::StateGL().VertexInput().ResetVertexAttributeState();
     GLuint buffers[2] = {0, 0};
     glGenBuffers(2, buffers);
     glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);

@@ -282,7 +282,7 @@ void RawFrames(benchmark::State &state, layout_t layout) {
         return;
     }
     zanRHI::ShadersGL().UseProgram(nullptr, program);
-    zanRHI::StateGL().ResetVertexAttributeState();
+    zanRHI::StateGL().VertexInput().ResetVertexAttributeState();
     const GLint clipLocation = glGetUniformLocation(program, "uClip");
     glEnableVertexAttribArray(0);
     glEnableVertexAttribArray(3);

@@ -181,7 +181,7 @@ void RawGL(benchmark::State &state, const char *path, bool packaged) {
         return;
     }
     zanRHI::ShadersGL().UseProgram(nullptr, program);
-    zanRHI::StateGL().ResetVertexAttributeState();
+    zanRHI::StateGL().VertexInput().ResetVertexAttributeState();
     const GLint clipLocation = glGetUniformLocation(program, "uClip");
     const GLint colourLocation = glGetUniformLocation(program, "uColour");
     glEnableVertexAttribArray(0);

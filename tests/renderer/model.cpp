@@ -327,11 +327,11 @@ TEST_F(Models, PurgeModelsFreesWhatNobodyHoldsAndAReloadWorks) {
     zanRefCountPtr<zanVantorModel> held = zanRender::cModels->Load("models/demo/cube.bin", false);
     zanRender::cModels->Load("models/test/triangle.bin", false);
     EXPECT_EQ(2u, zanRender::cModels->GetNumAllocatedModels());
-    const int buffersBefore = zanRefResource::CountList(State().vertexBufferList);
+    const int buffersBefore = zanRefResource::CountList(State().resources.vertexBufferList);
     zan::cCommands->Execute("purgemodels");
     EXPECT_EQ(1u, zanRender::cModels->GetNumAllocatedModels());
     EXPECT_EQ(nullptr, zanRender::cModels->FindModel("models/test/triangle.bin"));
-    EXPECT_EQ(buffersBefore - 1, zanRefResource::CountList(State().vertexBufferList));
+    EXPECT_EQ(buffersBefore - 1, zanRefResource::CountList(State().resources.vertexBufferList));
     EXPECT_EQ(held.Get(), zanRender::cModels->FindModel("models/demo/cube.bin"));
     held = nullptr;
     zan::cCommands->Execute("purgemodels");

@@ -183,7 +183,7 @@ TEST_F(Render, TheFrameEndAgesTheTargetCacheAndShutdownEmptiesIt) {
 
     zanRender::Shutdown();
     EXPECT_EQ(0u, zanRender::g_renderTargetCache.Count());
-    EXPECT_EQ(0, zanRefResource::CountList(State().renderTargetList));
+    EXPECT_EQ(0, zanRefResource::CountList(State().resources.renderTargetList));
     zanRender::Init();
 }
 

@@ -28,11 +28,11 @@ TEST_F(RenderUtils, ScreenQuadCoversTheWindowFlipsTextureRowsAndLeavesItsState) 
     EXPECT_EQ(std::make_pair(0, 127), Span(Row(63), Red));
     EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
     EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
-    EXPECT_TRUE(State().GetScissorTestEnabled());
-    const int *scissor = State().GetScissorRect();
+    EXPECT_TRUE(State().Area().GetScissorTestEnabled());
+    const int *scissor = State().Area().GetScissorRect();
     EXPECT_EQ(windowWidth, scissor[2]);
     EXPECT_EQ(windowHeight, scissor[3]);
-    EXPECT_EQ(1, State().GetDepthMaskSetting());
+    EXPECT_EQ(1, State().Fixed().GetDepthMaskSetting());
     // The matrices are as they were.
     EXPECT_EQ(1u, zanRender::MatrixStackLocal().Depth(zanMatrixStack::MODELVIEW));
     EXPECT_EQ(zanMatrix(0.5f, 2)[1], zanRender::cMatrixStack->CurrentMatrix(zanMatrixStack::MODELVIEW)[1]);

@@ -18,7 +18,7 @@ class RenderTargetCache : public zanGLTestWindow {
         zanRHI::cState->GetDebugInfo().GetInt("Render Targets", count, -1);
         return count;
     }
-    static int LiveTextures() { return zanRefResource::CountList(State().textureList); }
+    static int LiveTextures() { return zanRefResource::CountList(State().resources.textureList); }
 };
 
 TEST_F(RenderTargetCache, ATargetFetchedEveryFrameIsKeptAndAnIdleOneGoesOnItsFifteenthFrame) {

@@ -10,8 +10,6 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 
-#include <cstring>
-
 // ---------------------------------------------------------------------------------------------
 // The buffer
 // ---------------------------------------------------------------------------------------------
@@ -41,19 +39,19 @@ zanOpenGLBufferBase::~zanOpenGLBufferBase() {
 
 void zanOpenGLBufferBase::Bind() {
     glBindBuffer(m_target, m_name);
-    m_owner.BufferBound(m_target, m_name);
+    m_owner.VertexInput().BufferBound(m_target, m_name);
 }
 
 void zanOpenGLBufferBase::UnBind() {
     glBindBuffer(m_target, 0);
-    m_owner.BufferBound(m_target, 0);
+    m_owner.VertexInput().BufferBound(m_target, 0);
 }
 
 void zanOpenGLBufferBase::Delete() {
     if (m_name == 0) {
         return;
     }
-    m_owner.BufferDeleted(m_name);
+    m_owner.VertexInput().BufferDeleted(m_name);
     glDeleteBuffers(1, &m_name);
     m_name = 0;
     // Deleting a mapped buffer unmaps it.
@@ -142,13 +140,13 @@ glVertexElement_t TranslateVertexElement(uint32_t elementType) {
 zanRefResource::list_t &zanRHIStateGL::BufferList(uint32_t target) {
     switch (target) {
     case zanOpenGLBufferBase::TARGET_INDEX:
-        return indexBufferList;
+        return resources.indexBufferList;
     case zanOpenGLBufferBase::TARGET_PIXEL:
-        return pixelBufferList;
+        return resources.pixelBufferList;
     case zanOpenGLBufferBase::TARGET_UNIFORM:
-        return uniformBufferList;
+        return resources.uniformBufferList;
     default:
-        return vertexBufferList;
+        return resources.vertexBufferList;
     }
 }
 
@@ -171,154 +169,13 @@ zanRHIBuffer *zanRHIStateGL::AllocatePixelBuffer(void *data, uint32_t rows, uint
     return buffer;
 }
 
-void zanRHIStateGL::BufferBound(uint32_t target, uint32_t name) {
-    if (target == zanOpenGLBufferBase::TARGET_VERTEX) {
-        boundVertexBuffer = name;
-    } else if (target == zanOpenGLBufferBase::TARGET_INDEX) {
-        boundIndexBuffer = name;
-    }
-    if (name != 0) {
-        counters.bufferBinds++;
-    }
-}
-
-void zanRHIStateGL::BufferDeleted(uint32_t name) {
-    if (name == 0) {
-        return;
-    }
-    if (boundVertexBuffer == name) {
-        boundVertexBuffer = 0;
-    }
-    if (boundIndexBuffer == name) {
-        boundIndexBuffer = 0;
-    }
-    // GL detaches the buffer from the bound vertex array object; a record still naming it
-    // would skip re-specifying the pointer when a new buffer gets the same name.
-    for (vertexAttribute_t &attribute : attributes) {
-        if (attribute.bufferName == name) {
-            const uint32_t divisor = attribute.divisor;
-            attribute = vertexAttribute_t{};
-            attribute.divisor = divisor;
-        }
-    }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Vertex attributes
-// ---------------------------------------------------------------------------------------------
-
-void zanRHIStateGL::DisableAttributeSlot(int slot) {
-    glDisableVertexAttribArray(static_cast<GLuint>(slot));
-    if (attributes[slot].divisor != 0) {
-        glVertexAttribDivisor(static_cast<GLuint>(slot), 0);
-    }
-    attributes[slot] = vertexAttribute_t{};
-    attributeEnabled[slot] = false;
-}
-
-void zanRHIStateGL::EnableVertexAttribute(rVertexAttributes_t slot, bool on) {
-    if (slot < 0 || slot >= MAX_VERTEX_ATTRIBUTES || attributeEnabled[slot] == on) {
-        return;
-    }
-    if (on) {
-        glEnableVertexAttribArray(static_cast<GLuint>(slot));
-        attributeEnabled[slot] = true;
-    } else {
-        DisableAttributeSlot(slot);
-    }
-}
-
-void zanRHIStateGL::ResetVertexAttributeState() {
-    for (int slot = 0; slot < MAX_VERTEX_ATTRIBUTES; slot++) {
-        if (attributeEnabled[slot]) {
-            DisableAttributeSlot(slot);
-        }
-    }
-}
-
-void zanRHIStateGL::EnableVertexElement(rVertexAttributes_t slot, rhiVertexElementType_t elementType,
-                                        uint64_t offset, uint32_t stride, const void *pointerBase,
-                                        uint32_t bufferName, uint32_t divisor) {
-    if (slot < 0 || slot >= MAX_VERTEX_ATTRIBUTES) {
-        return;
-    }
-    const glVertexElement_t element = TranslateVertexElement(static_cast<uint32_t>(elementType));
-    const uint64_t pointer = offset + reinterpret_cast<uint64_t>(pointerBase);
-    vertexAttribute_t &record = attributes[slot];
-    if (record.pointer == pointer && record.elementType == static_cast<uint32_t>(elementType) &&
-        record.glType == element.glType && record.stride == stride && record.bufferName == bufferName &&
-        record.normalized == element.normalized && record.divisor == divisor) {
-        return;
-    }
-    const void *glPointer = reinterpret_cast<const void *>(static_cast<uintptr_t>(pointer));
-    // A type without components has no valid form; GL would only reject it.
-    if (element.components > 0) {
-        if (element.integer) {
-            glVertexAttribIPointer(static_cast<GLuint>(slot), element.components, element.glType,
-                                   static_cast<GLsizei>(stride), glPointer);
-        } else {
-            glVertexAttribPointer(static_cast<GLuint>(slot), element.components, element.glType,
-                                  element.normalized ? GL_TRUE : GL_FALSE, static_cast<GLsizei>(stride),
-                                  glPointer);
-        }
-    }
-    // Also when it goes back to 0: a divisor left on the slot would keep advancing it per
-    // instance.
-    if (divisor != record.divisor) {
-        glVertexAttribDivisor(static_cast<GLuint>(slot), divisor);
-    }
-    record.pointer = pointer;
-    record.elementType = static_cast<uint32_t>(elementType);
-    record.glType = element.glType;
-    record.stride = stride;
-    record.bufferName = bufferName;
-    record.normalized = element.normalized;
-    record.divisor = divisor;
-}
-
 void zanRHIStateGL::SetupDrawState(rhiVertexLayoutSet_t *sets, uint32_t setCount, zanRHIBuffer *indices) {
     SetupDrawState(sets, setCount,
                    indices != nullptr ? static_cast<zanOpenGLBufferBase *>(indices)->GetName() : 0u);
 }
 
 void zanRHIStateGL::SetupDrawState(rhiVertexLayoutSet_t *sets, uint32_t setCount, uint32_t indexBufferName) {
-    bool used[MAX_VERTEX_ATTRIBUTES] = {};
-    for (uint32_t s = 0; s < setCount; s++) {
-        const rhiVertexLayoutSet_t &set = sets[s];
-        zanOpenGLBufferBase *vertices = set.vertexBuffer != nullptr
-                                            ? static_cast<zanOpenGLBufferBase *>(set.vertexBuffer->Get())
-                                            : nullptr;
-        if (vertices == nullptr) {
-            continue;
-        }
-        if (vertices->GetName() != boundVertexBuffer) {
-            vertices->Bind();
-        }
-        for (uint32_t e = 0; e < set.layoutCount; e++) {
-            const rhiVertexLayoutInfo_t &entry = set.layout[e];
-            if (entry.attribute >= static_cast<uint32_t>(MAX_VERTEX_ATTRIBUTES)) {
-                continue;
-            }
-            const int slot = static_cast<int>(entry.attribute);
-            used[slot] = true;
-            if (!attributeEnabled[slot]) {
-                glEnableVertexAttribArray(static_cast<GLuint>(slot));
-                attributeEnabled[slot] = true;
-            }
-            EnableVertexElement(static_cast<rVertexAttributes_t>(slot),
-                                static_cast<rhiVertexElementType_t>(entry.elementType), entry.offset,
-                                vertices->GetElementSize(), nullptr, vertices->GetName(), entry.divisor);
-        }
-    }
-    for (int slot = 0; slot < MAX_VERTEX_ATTRIBUTES; slot++) {
-        if (attributeEnabled[slot] && !used[slot]) {
-            DisableAttributeSlot(slot);
-        }
-    }
-    if (indexBufferName != boundIndexBuffer) {
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBufferName);
-        BufferBound(zanOpenGLBufferBase::TARGET_INDEX, indexBufferName);
-    }
+    vertexInput.BindStreams(sets, setCount, indexBufferName);
     CommitEmulatedUniformBuffers();
 }
 
@@ -400,23 +257,6 @@ void zanRHIStateGL::DrawInstancedGeometry(rGeometryType_t type, rhiVertexLayoutS
     counters.drawCalls++;
 }
 
-// Where one immediate draw's vertices and indices lie in the stream: each block starts at a
-// whole number of its elements, so that the base vertex and the first index count in elements.
-struct immediatePlacement_t {
-    uint64_t vertexOffset;
-    uint64_t indexOffset;
-    uint64_t end;
-};
-
-static immediatePlacement_t PlaceImmediate(uint64_t from, uint32_t vertexBytes, uint32_t vertexSize,
-                                           uint32_t indexBytes, uint32_t indexSize) {
-    immediatePlacement_t place;
-    place.vertexOffset = (from + vertexSize - 1) / vertexSize * vertexSize;
-    place.indexOffset = (place.vertexOffset + vertexBytes + indexSize - 1) / indexSize * indexSize;
-    place.end = place.indexOffset + indexBytes;
-    return place;
-}
-
 void zanRHIStateGL::DrawIndexedGeometryImmediate(rGeometryType_t type, const void *vertices,
                                                  const void *indices, uint32_t vertexCount,
                                                  uint32_t indexCount, const rhiVertexLayoutInfo_t *layout,
@@ -432,44 +272,15 @@ void zanRHIStateGL::DrawIndexedGeometryImmediate(rGeometryType_t type, const voi
     }
     const uint64_t vertexBytes = static_cast<uint64_t>(vertexCount) * vertexSize;
     const uint64_t indexBytes = static_cast<uint64_t>(indexCount) * indexSize;
-    // From the stream's start the batch needs at most this much; GL buffer sizes here are 32-bit.
-    const immediatePlacement_t fresh = PlaceImmediate(0, static_cast<uint32_t>(vertexBytes), vertexSize,
-                                                      static_cast<uint32_t>(indexBytes), indexSize);
-    if (vertexBytes > UINT32_MAX || indexBytes > UINT32_MAX || fresh.end > UINT32_MAX) {
+    zanGLImmediateStream::written_t place = {0, 0};
+    if (!immediateStream.Write(*this, vertices, vertexBytes, vertexSize, indices, indexBytes, indexSize,
+                               place)) {
         return;
     }
-    immediatePlacement_t place = PlaceImmediate(immediateStream.offset, static_cast<uint32_t>(vertexBytes),
-                                                vertexSize, static_cast<uint32_t>(indexBytes), indexSize);
-    bool orphan = false;
-    // A stream left without storage by a failed allocation is made again. A batch that would run
-    // past the end goes to the start of fresh storage: orphaning leaves the old storage to the
-    // draws queued from it, and between wraps nothing written is read by a queued draw, so the
-    // maps need not wait.
-    if (!immediateStream.buffer || immediateStream.buffer->GetName() == 0 ||
-        immediateStream.buffer->GetSize() < fresh.end) {
-        const uint32_t size =
-            fresh.end > IMMEDIATE_STREAM_BYTES ? static_cast<uint32_t>(fresh.end) : IMMEDIATE_STREAM_BYTES;
-        immediateStream.buffer =
-            static_cast<zanOpenGLBufferBase *>(AllocateVertexBuffer(nullptr, size, 1, RBOU_DYNAMIC));
-        place = fresh;
-    } else if (place.end > immediateStream.buffer->GetSize()) {
-        place = fresh;
-        orphan = true;
-    }
-    zanOpenGLBufferBase &stream = *immediateStream.buffer;
-    uint8_t *write = static_cast<uint8_t *>(
-        stream.MapRangeUnsynchronized(static_cast<uint32_t>(place.vertexOffset),
-                                      static_cast<uint32_t>(place.end - place.vertexOffset), orphan));
-    if (write == nullptr) {
-        return;
-    }
-    memcpy(write, vertices, vertexBytes);
-    memcpy(write + (place.indexOffset - place.vertexOffset), indices, indexBytes);
-    stream.UnMap();
-    immediateStream.offset = static_cast<uint32_t>(place.end);
     if (!EnsureProgram()) {
         return;
     }
+    zanOpenGLBufferBase &stream = *immediateStream.GetBuffer();
     // The stride is the stream's element size; the attribute pointers stay where they were and
     // the base vertex moves instead, so the cache keeps them.
     stream.SetElementSize(vertexSize);

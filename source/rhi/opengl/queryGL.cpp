@@ -211,9 +211,9 @@ bool zanRHITimerQueryGL::Busy() {
 // ---------------------------------------------------------------------------------------------
 
 zanRHIOcclusionQuery *zanRHIStateGL::AllocateOcclusionQuery() {
-    return new zanRHIOcclusionQueryGL(occlusionQueryList);
+    return new zanRHIOcclusionQueryGL(resources.occlusionQueryList);
 }
 
 zanRHITimerQuery *zanRHIStateGL::AllocateTimerQuery() {
-    return new zanRHITimerQueryGL(timerQueryList);
+    return new zanRHITimerQueryGL(resources.timerQueryList);
 }

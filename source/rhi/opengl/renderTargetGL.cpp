@@ -50,7 +50,8 @@ static bool ValidAttachment(int index) {
 
 // The frame buffer the state has bound for drawing: a target's, or the window's.
 static GLuint BoundDrawFrameBuffer(const zanRHIStateGL &state) {
-    return state.boundFrameBuffer != 0 ? state.boundFrameBuffer : state.windowFrameBuffer;
+    return state.frameBuffers.boundFrameBuffer != 0 ? state.frameBuffers.boundFrameBuffer
+                                                    : state.frameBuffers.windowFrameBuffer;
 }
 
 static void RenderBufferStorage(GLenum internalFormat, int samples, int width, int height) {
@@ -109,7 +110,7 @@ zanRHIRenderTargetGL::zanRHIRenderTargetGL(list_t &list, int targetWidth, int ta
 zanRHIRenderTargetGL::~zanRHIRenderTargetGL() {
     zanRHIStateGL &state = zanRHI::StateGL();
     // GL binds the window when a bound frame buffer is deleted, and hands the name out again.
-    if (m_frameBufferID != 0 && state.boundFrameBuffer == m_frameBufferID) {
+    if (m_frameBufferID != 0 && state.frameBuffers.boundFrameBuffer == m_frameBufferID) {
         state.UnBindRenderTarget();
     }
     // Every GL object goes, complete or not: a target that failed its check still made them.
@@ -161,7 +162,7 @@ void zanRHIRenderTargetGL::AddColorAttachment(int index, zanRHITexture *texture,
     if (texture != nullptr) {
         state.BindTexture(texture);
         glFramebufferTexture2D(GL_FRAMEBUFFER, attachmentPoint,
-                               zanRHIStateGL::GetTextureDimentionalType(*texture), texture->GetName(),
+                               zanGLTextureUnits::GetTextureDimentionalType(*texture), texture->GetName(),
                                mipLevel);
         // Assigning the texture already held keeps it; another one is released.
         colorTextures[index] = texture;
@@ -217,7 +218,7 @@ void zanRHIRenderTargetGL::RemoveColorAttachment(int index) {
     glDrawBuffer(attachmentPoint);
     if (colorTextures[index]) {
         glFramebufferTexture2D(GL_FRAMEBUFFER, attachmentPoint,
-                               zanRHIStateGL::GetTextureDimentionalType(*colorTextures[index]), 0, 0);
+                               zanGLTextureUnits::GetTextureDimentionalType(*colorTextures[index]), 0, 0);
         colorTextures[index].Release();
     } else if (m_colorRenderBuffers[index] != 0) {
         // Deleting a render buffer detaches it from the bound frame buffer.
@@ -274,7 +275,7 @@ void zanRHIRenderTargetGL::Copy(zanRHIRenderTarget *source, int sourceAttachment
         return;
     }
     zanRHIStateGL &state = zanRHI::StateGL();
-    GLuint sourceFrameBuffer = state.windowFrameBuffer;
+    GLuint sourceFrameBuffer = state.frameBuffers.windowFrameBuffer;
     int sourceWidth = zan::cWindow->GetVideoWidth();
     int sourceHeight = zan::cWindow->GetVideoHeight();
     if (source != nullptr) {
@@ -300,7 +301,7 @@ void zanRHIRenderTargetGL::Copy(zanRHIRenderTarget *source, int sourceAttachment
 // ---------------------------------------------------------------------------------------------
 
 zanRHIRenderTarget *zanRHIStateGL::AllocateRenderTarget(int width, int height, uint8_t flags, int samples) {
-    return new zanRHIRenderTargetGL(renderTargetList, width, height, flags, samples);
+    return new zanRHIRenderTargetGL(resources.renderTargetList, width, height, flags, samples);
 }
 
 void zanRHIStateGL::BindRenderTarget(zanRHIRenderTarget *target, uint32_t attachmentBits) {
@@ -308,7 +309,8 @@ void zanRHIStateGL::BindRenderTarget(zanRHIRenderTarget *target, uint32_t attach
         return;
     }
     zanRHIRenderTargetGL *glTarget = static_cast<zanRHIRenderTargetGL *>(target);
-    if (glTarget->GetFrameBuffer() == boundFrameBuffer && attachmentBits == boundAttachmentBits) {
+    if (glTarget->GetFrameBuffer() == frameBuffers.boundFrameBuffer &&
+        attachmentBits == frameBuffers.boundAttachmentBits) {
         return;
     }
     GLenum drawBuffers[zanRHIRenderTarget::MAX_COLOR_ATTACHMENTS];
@@ -328,14 +330,14 @@ void zanRHIStateGL::BindRenderTarget(zanRHIRenderTarget *target, uint32_t attach
     } else {
         glDisable(GL_MULTISAMPLE);
     }
-    boundFrameBuffer = glTarget->GetFrameBuffer();
-    SetTargetSize(target->GetWidth(), target->GetHeight());
-    boundAttachmentBits = attachmentBits;
+    frameBuffers.boundFrameBuffer = glTarget->GetFrameBuffer();
+    area.SetTargetSize(target->GetWidth(), target->GetHeight());
+    frameBuffers.boundAttachmentBits = attachmentBits;
     CountStateChange();
 }
 
 void zanRHIStateGL::UnBindRenderTarget() {
-    if (boundFrameBuffer == 0) {
+    if (frameBuffers.boundFrameBuffer == 0) {
         return;
     }
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
@@ -345,35 +347,35 @@ void zanRHIStateGL::UnBindRenderTarget() {
 }
 
 void zanRHIStateGL::RestoreFrameBuffer() {
-    glBindFramebuffer(GL_FRAMEBUFFER, windowFrameBuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, frameBuffers.windowFrameBuffer);
     SetDrawBuffer(RBM_BACK);
     SetReadBuffer(RBM_BACK);
-    boundFrameBuffer = 0;
-    boundAttachmentBits = 0;
-    SetTargetSize(zan::cWindow->GetVideoWidth(), zan::cWindow->GetVideoHeight());
+    frameBuffers.boundFrameBuffer = 0;
+    frameBuffers.boundAttachmentBits = 0;
+    area.SetTargetSize(zan::cWindow->GetVideoWidth(), zan::cWindow->GetVideoHeight());
 }
 
 void zanRHIStateGL::SetDrawBuffer(rhiBufferMode_t mode) {
-    if (mode == drawBuffer) {
+    if (mode == frameBuffers.drawBuffer) {
         return;
     }
     glDrawBuffer(TranslateBufferMode(mode));
-    drawBuffer = mode;
+    frameBuffers.drawBuffer = mode;
     CountStateChange();
 }
 
 void zanRHIStateGL::SetReadBuffer(rhiBufferMode_t mode) {
-    if (mode == readBuffer) {
+    if (mode == frameBuffers.readBuffer) {
         return;
     }
     glReadBuffer(TranslateBufferMode(mode));
-    readBuffer = mode;
+    frameBuffers.readBuffer = mode;
     CountStateChange();
 }
 
 void zanRHIStateGL::SetDrawBuffer(zanRHIRenderTarget *target) {
     if (target == nullptr ||
-        static_cast<zanRHIRenderTargetGL *>(target)->GetFrameBuffer() != boundFrameBuffer) {
+        static_cast<zanRHIRenderTargetGL *>(target)->GetFrameBuffer() != frameBuffers.boundFrameBuffer) {
         return;
     }
     GLenum drawBuffers[zanRHIRenderTarget::MAX_COLOR_ATTACHMENTS];
@@ -398,7 +400,7 @@ void zanRHIStateGL::CopyRenderTargets(zanRHIRenderTarget *target, int attachment
     SetReadBuffer(CopyBufferMode(bits, attachment));
     {
         zanGLAlignmentScope pack(GL_PACK_ALIGNMENT, 1);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, windowFrameBuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frameBuffers.windowFrameBuffer);
         SetDrawBuffer(RBM_BACK);
         if (srcX1 <= 0) {
             srcX1 = zan::cWindow->GetVideoWidth();

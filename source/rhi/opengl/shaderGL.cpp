@@ -77,7 +77,7 @@ bool zanRHIShaderGL::Bind() {
 
     zanRHIStateGL &state = zanRHI::StateGL();
     for (int i = 0; i < MAX_CLIP_DISTANCES; i++) {
-        state.ToggleClipPlane(i, clipDistanceUsed[i]);
+        state.Fixed().ToggleClipPlane(i, clipDistanceUsed[i]);
         if (clipDistanceUsed[i]) {
             clipPlaneParked[i] = false;
         } else if (!clipPlaneParked[i]) {
@@ -86,7 +86,7 @@ bool zanRHIShaderGL::Bind() {
         }
     }
     for (int slot = 0; slot < NUM_ATTRIBUTES; slot++) {
-        state.EnableVertexAttribute(static_cast<rVertexAttributes_t>(slot), false);
+        state.VertexInput().EnableVertexAttribute(static_cast<rVertexAttributes_t>(slot), false);
     }
     if (wasCurrent) {
         manager.RecordCurrentObject(this);

@@ -126,7 +126,7 @@ zanRHIShader *zanRHIShaderManagerGL::LoadShaderProgram(const char *name) {
 }
 
 void zanRHIShaderManagerGL::SetDefaultShaders() {
-    zanRHI::StateGL().ResetVertexAttributeState();
+    zanRHI::StateGL().VertexInput().ResetVertexAttributeState();
     if (defaultProgram != nullptr) {
         defaultProgram->Bind();
     }
@@ -150,7 +150,7 @@ void zanRHIShaderManagerGL::InitDefaultShader() {
 void zanRHIShaderManagerGL::ReloadShaders() {
     currentProgram = nullptr;
     currentProgramName = 0;
-    zanRHI::StateGL().ResetVertexAttributeState();
+    zanRHI::StateGL().VertexInput().ResetVertexAttributeState();
     zanRHI::g_cUniformBlockLocations.Empty();
     zanRHI::g_cUniformBlockBindings.Empty();
 

@@ -89,7 +89,7 @@ static void SetWrap(GLenum target, rhiTexClampMode_t clamp, int axes) {
 // that target, so whatever the state cached for the unit may no longer hold.
 static void EndDirectBinding(GLenum target) {
     glBindTexture(target, 0);
-    zanRHI::StateGL().ForgetCurrentUnitTexture();
+    zanRHI::StateGL().TextureUnits().ForgetCurrentUnitTexture();
 }
 
 // The destructor of every kind. GL unbinds a deleted name from every unit, and will hand the
@@ -97,7 +97,7 @@ static void EndDirectBinding(GLenum target) {
 static void DeleteTexture(zanRHITexture *texture, uint32_t name) {
     zanRHIStateGL &state = zanRHI::StateGL();
     state.UnbindTexture(texture);
-    state.TextureDeleted(name);
+    state.TextureUnits().TextureDeleted(name);
     const GLuint glName = name;
     glDeleteTextures(1, &glName);
 }
@@ -406,7 +406,7 @@ zanRHICubeMapTextureGL::~zanRHICubeMapTextureGL() {
 void zanRHICubeMapTextureGL::SetCubeMapFaceImage(int x, int y, int z, const uint8_t *pixels) {
     glBindTexture(GL_TEXTURE_CUBE_MAP, name);
     // The cube stays bound on the current unit on the early returns below.
-    zanRHI::StateGL().ForgetCurrentUnitTexture();
+    zanRHI::StateGL().TextureUnits().ForgetCurrentUnitTexture();
     DiscardGLErrors();
 
     const int axes[3] = {x, y, z};
@@ -440,15 +440,15 @@ void zanRHICubeMapTextureGL::SetCubeMapFaceImage(int x, int y, int z, const uint
 zanRHITexture *zanRHIStateGL::Allocate1DTexture(const uint8_t *pixels, rhiTexClampMode_t clamp,
                                                 rhiTexFilterMode_t filter, rhiPixelFormat_t format,
                                                 uint32_t usage, int width) {
-    return new zanRHI1DTextureGL(textureList, pixels, clamp, filter, format, usage, width);
+    return new zanRHI1DTextureGL(resources.textureList, pixels, clamp, filter, format, usage, width);
 }
 
 zanRHITexture *zanRHIStateGL::Allocate2DTexture(const uint8_t *pixels, rhiTexClampMode_t clamp,
                                                 rhiTexFilterMode_t filter, rhiPixelFormat_t format,
                                                 uint32_t usage, int width, int height, int samples,
                                                 int mipLevels) {
-    return new zanRHI2DTextureGL(textureList, pixels, clamp, filter, format, usage, width, height, samples,
-                                 mipLevels);
+    return new zanRHI2DTextureGL(resources.textureList, pixels, clamp, filter, format, usage, width, height,
+                                 samples, mipLevels);
 }
 
 zanRHITexture *zanRHIStateGL::Allocate3DTexture(const uint8_t *pixels, rhiTexClampMode_t clamp,
@@ -456,12 +456,12 @@ zanRHITexture *zanRHIStateGL::Allocate3DTexture(const uint8_t *pixels, rhiTexCla
                                                 uint32_t usage, int width, int height, int depth) {
     // The usage word of 3-D textures and cube maps is not kept.
     (void)usage;
-    return new zanRHI3DTextureGL(textureList, pixels, clamp, filter, format, width, height, depth);
+    return new zanRHI3DTextureGL(resources.textureList, pixels, clamp, filter, format, width, height, depth);
 }
 
 zanRHITexture *zanRHIStateGL::AllocateCubeMapTexture(const uint8_t **sixFaces, rhiTexClampMode_t clamp,
                                                      rhiTexFilterMode_t filter, rhiPixelFormat_t format,
                                                      uint32_t usage, int width, int height) {
     (void)usage;
-    return new zanRHICubeMapTextureGL(textureList, sixFaces, clamp, filter, format, width, height);
+    return new zanRHICubeMapTextureGL(resources.textureList, sixFaces, clamp, filter, format, width, height);
 }

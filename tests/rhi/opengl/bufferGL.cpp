@@ -123,20 +123,20 @@ TEST_F(BufferGL, SlotsTheNextDrawDoesNotUseAreSwitchedOff) {
     const rhiVertexLayoutInfo_t fourSlots[4] = {
         VERTEX_LAYOUT[0], VERTEX_LAYOUT[1], VERTEX_LAYOUT[2], {RVA_ATTRIB0 + 3, RVET_FLOAT2, 12, 2}};
     State().DrawIndexedGeometry(RGT_TRIANGLES, vertices.Get(), indices.Get(), fourSlots, 4, 0, 0);
-    EXPECT_TRUE(State().IsVertexAttributeEnabled(3));
+    EXPECT_TRUE(State().VertexInput().IsVertexAttributeEnabled(3));
     EXPECT_EQ(GL_TRUE, AttributeInteger(3, GL_VERTEX_ATTRIB_ARRAY_ENABLED));
     EXPECT_EQ(2, AttributeInteger(3, GL_VERTEX_ATTRIB_ARRAY_DIVISOR));
 
     DrawQuadBuffer(vertices.Get(), indices.Get());
-    EXPECT_FALSE(State().IsVertexAttributeEnabled(3));
+    EXPECT_FALSE(State().VertexInput().IsVertexAttributeEnabled(3));
     EXPECT_EQ(GL_FALSE, AttributeInteger(3, GL_VERTEX_ATTRIB_ARRAY_ENABLED));
     EXPECT_EQ(0, AttributeInteger(3, GL_VERTEX_ATTRIB_ARRAY_DIVISOR));
-    EXPECT_EQ(0u, State().GetVertexAttribute(3).bufferName);
+    EXPECT_EQ(0u, State().VertexInput().GetVertexAttribute(3).bufferName);
     EXPECT_EQ(GREEN, CenterPixel());
 
-    State().ResetVertexAttributeState();
+    State().VertexInput().ResetVertexAttributeState();
     for (int slot = 0; slot < 4; slot++) {
-        EXPECT_FALSE(State().IsVertexAttributeEnabled(slot)) << slot;
+        EXPECT_FALSE(State().VertexInput().IsVertexAttributeEnabled(slot)) << slot;
         EXPECT_EQ(GL_FALSE, AttributeInteger(static_cast<GLuint>(slot), GL_VERTEX_ATTRIB_ARRAY_ENABLED))
             << slot;
     }
@@ -148,11 +148,11 @@ TEST_F(BufferGL, RepeatedDrawsFromTheSameBuffersBindAndSpecifyOnce) {
     zanRefCountPtr<zanRHIBuffer> indices = QuadIndices();
     DrawQuadBuffer(vertices.Get(), indices.Get());
     const int binds = State().GetCounters().bufferBinds;
-    const zanRHIStateGL::vertexAttribute_t first = State().GetVertexAttribute(2);
+    const zanGLVertexInput::vertexAttribute_t first = State().VertexInput().GetVertexAttribute(2);
     DrawQuadBuffer(vertices.Get(), indices.Get());
     EXPECT_EQ(binds, State().GetCounters().bufferBinds);
     EXPECT_EQ(2, State().GetCounters().drawCalls);
-    const zanRHIStateGL::vertexAttribute_t &second = State().GetVertexAttribute(2);
+    const zanGLVertexInput::vertexAttribute_t &second = State().VertexInput().GetVertexAttribute(2);
     EXPECT_EQ(first.pointer, second.pointer);
     EXPECT_EQ(20u, second.pointer);
     EXPECT_EQ(static_cast<uint32_t>(GL_UNSIGNED_BYTE), second.glType);
@@ -170,7 +170,7 @@ TEST_F(BufferGL, ANonIndexedDrawUnbindsTheIndexBuffer) {
     rhiVertexLayoutSet_t set = {VERTEX_LAYOUT, &vertices, 3, 0};
     State().DrawGeometry(RGT_TRIANGLES, &set, 1, 3, 0);
     EXPECT_EQ(0, Integer(GL_ELEMENT_ARRAY_BUFFER_BINDING));
-    EXPECT_EQ(0u, State().GetBoundIndexBuffer());
+    EXPECT_EQ(0u, State().VertexInput().GetBoundIndexBuffer());
 }
 
 TEST_F(BufferGL, StreamsOfSeveralBuffersAreSpecifiedEachAgainstItsOwnBuffer) {
@@ -190,9 +190,9 @@ TEST_F(BufferGL, StreamsOfSeveralBuffersAreSpecifiedEachAgainstItsOwnBuffer) {
                                     {colourLayout, &colourBuffer, 1, 0}};
     State().DrawIndexedGeometry(RGT_TRIANGLES, sets, 2, indices.Get(), 0, 0);
     EXPECT_EQ(BLUE, CenterPixel());
-    EXPECT_EQ(GL(colourBuffer)->GetName(), State().GetVertexAttribute(2).bufferName);
-    EXPECT_EQ(4u, State().GetVertexAttribute(2).stride);
-    EXPECT_EQ(GL(positionBuffer)->GetName(), State().GetVertexAttribute(0).bufferName);
+    EXPECT_EQ(GL(colourBuffer)->GetName(), State().VertexInput().GetVertexAttribute(2).bufferName);
+    EXPECT_EQ(4u, State().VertexInput().GetVertexAttribute(2).stride);
+    EXPECT_EQ(GL(positionBuffer)->GetName(), State().VertexInput().GetVertexAttribute(0).bufferName);
 }
 
 TEST_F(BufferGL, MakingAnotherIndexBufferBetweenDrawsKeepsTheFirstBound) {
@@ -202,7 +202,7 @@ TEST_F(BufferGL, MakingAnotherIndexBufferBetweenDrawsKeepsTheFirstBound) {
     DrawQuadBuffer(vertices.Get(), indices.Get());
     // Creation binds and unbinds the element target, which belongs to the vertex array.
     zanRefCountPtr<zanRHIBuffer> other = QuadIndices();
-    EXPECT_EQ(0u, State().GetBoundIndexBuffer());
+    EXPECT_EQ(0u, State().VertexInput().GetBoundIndexBuffer());
     State().ClearBuffer(1);
     DrawQuadBuffer(vertices.Get(), indices.Get());
     EXPECT_EQ(GREEN, CenterPixel());
@@ -219,7 +219,7 @@ TEST_F(BufferGL, MappingAndDeletingBuffersKeepsTheCachedBindingsTrue) {
         State().AllocateIndexBuffer(const_cast<uint16_t *>(QUAD_INDICES16), 6, 2, RBOU_DYNAMIC);
     ASSERT_NE(nullptr, dynamicIndices->Map(RBA_WRITE_ONLY, false));
     dynamicIndices->UnMap();
-    EXPECT_EQ(0u, State().GetBoundIndexBuffer());
+    EXPECT_EQ(0u, State().VertexInput().GetBoundIndexBuffer());
     State().ClearBuffer(1);
     DrawQuadBuffer(green.Get(), indices.Get());
     EXPECT_EQ(GREEN, CenterPixel());
@@ -228,10 +228,10 @@ TEST_F(BufferGL, MappingAndDeletingBuffersKeepsTheCachedBindingsTrue) {
     const uint32_t oldVertexName = GL(green)->GetName();
     green = nullptr;
     indices = nullptr;
-    EXPECT_EQ(0u, State().GetBoundVertexBuffer());
-    EXPECT_EQ(0u, State().GetBoundIndexBuffer());
+    EXPECT_EQ(0u, State().VertexInput().GetBoundVertexBuffer());
+    EXPECT_EQ(0u, State().VertexInput().GetBoundIndexBuffer());
     for (int slot = 0; slot < 3; slot++) {
-        EXPECT_NE(oldVertexName, State().GetVertexAttribute(slot).bufferName) << slot;
+        EXPECT_NE(oldVertexName, State().VertexInput().GetVertexAttribute(slot).bufferName) << slot;
     }
     zanRefCountPtr<zanRHIBuffer> red = QuadBuffer(-1, -1, 1, 1, RED);
     zanRefCountPtr<zanRHIBuffer> newIndices = QuadIndices();
@@ -253,10 +253,10 @@ TEST_F(BufferGL, MappingWritesThroughFreshStorageAndRefusesUnknownAccess) {
     DrawQuadBuffer(vertices.Get(), indices.Get());
     EXPECT_EQ(GREEN, CenterPixel());
 
-    const uint32_t boundBefore = State().GetBoundVertexBuffer();
+    const uint32_t boundBefore = State().VertexInput().GetBoundVertexBuffer();
     EXPECT_EQ(nullptr, vertices->Map(static_cast<rBufferAccessType_t>(3), true));
     EXPECT_FALSE(vertices->IsMapped());
-    EXPECT_EQ(boundBefore, State().GetBoundVertexBuffer());
+    EXPECT_EQ(boundBefore, State().VertexInput().GetBoundVertexBuffer());
 
     vertex_t *write = static_cast<vertex_t *>(vertices->Map(RBA_WRITE_ONLY, true));
     ASSERT_NE(nullptr, write);
@@ -321,14 +321,14 @@ TEST_F(BufferGL, ImmediateDrawsShareOneStreamThatIsReplacedOnlyForABatchLargerTh
     };
     UseColorProgram();
     const auto liveVertexBuffer = [] {
-        zanRefResource::list_t &list = State().vertexBufferList;
+        zanRefResource::list_t &list = State().resources.vertexBufferList;
         EXPECT_EQ(1, zanRefResource::CountList(list));
         return list.Next()->Owner();
     };
     DrawQuad(-1, -1, 1, 1, 0.0f, GREEN);
     EXPECT_EQ(GREEN, CenterPixel());
     const zanRefResource *first = liveVertexBuffer();
-    EXPECT_EQ(after(4, 6, 2), State().GetImmediateStream().offset);
+    EXPECT_EQ(after(4, 6, 2), State().GetImmediateStream().GetOffset());
 
     // Eight vertices go on after the four and their indices in the same stream.
     std::vector<vertex_t> eight(8);
@@ -341,10 +341,10 @@ TEST_F(BufferGL, ImmediateDrawsShareOneStreamThatIsReplacedOnlyForABatchLargerTh
     EXPECT_EQ(BLUE, ReadPixel(windowWidth - 3, 2));
     EXPECT_EQ(first, liveVertexBuffer());
     // The first quad's 12 index bytes end at 108, the next vertex boundary is 120.
-    EXPECT_EQ(120 + after(8, 12, 2), State().GetImmediateStream().offset);
+    EXPECT_EQ(120 + after(8, 12, 2), State().GetImmediateStream().GetOffset());
 
     // A batch larger than the whole stream: a stream of its size takes the old one's place.
-    const uint32_t bigCount = zanRHIStateGL::IMMEDIATE_STREAM_BYTES / sizeof(vertex_t) + 4;
+    const uint32_t bigCount = zanGLImmediateStream::IMMEDIATE_STREAM_BYTES / sizeof(vertex_t) + 4;
     std::vector<vertex_t> big(bigCount);
     QuadVertices(&big[bigCount - 4], -1, -1, 1, 1, 0.0f, GREEN);
     const uint32_t last[6] = {bigCount - 4, bigCount - 3, bigCount - 2,
@@ -354,17 +354,18 @@ TEST_F(BufferGL, ImmediateDrawsShareOneStreamThatIsReplacedOnlyForABatchLargerTh
     EXPECT_EQ(GREEN, CenterPixel());
     const zanRefResource *grown = liveVertexBuffer();
     EXPECT_NE(first, grown);
-    EXPECT_EQ(after(bigCount, 6, 4), GL(State().GetImmediateStream().buffer.Get())->GetSize());
+    EXPECT_EQ(after(bigCount, 6, 4), GL(State().GetImmediateStream().GetBuffer())->GetSize());
 
     // Four again: the grown stream is kept, and wraps to its start on fresh storage.
     DrawQuad(-1, -1, 1, 1, 0.0f, BLUE);
     EXPECT_EQ(grown, liveVertexBuffer());
     EXPECT_EQ(BLUE, ReadPixel(2, 2));
     EXPECT_EQ(BLUE, ReadPixel(windowWidth - 3, 2));
-    EXPECT_EQ(after(4, 6, 2), State().GetImmediateStream().offset);
+    EXPECT_EQ(after(4, 6, 2), State().GetImmediateStream().GetOffset());
     EXPECT_EQ(4, State().GetCounters().immediateDrawCalls);
     EXPECT_EQ(4, State().GetCounters().drawCalls);
-    EXPECT_EQ(0, zanRefResource::CountList(State().indexBufferList)) << "the indices share the stream";
+    EXPECT_EQ(0, zanRefResource::CountList(State().resources.indexBufferList))
+        << "the indices share the stream";
 }
 
 TEST_F(BufferGL, ManyImmediateDrawsInOneFrameKeepTheirOwnDataAcrossWrapsOfTheStreams) {
@@ -379,7 +380,7 @@ TEST_F(BufferGL, ManyImmediateDrawsInOneFrameKeepTheirOwnDataAcrossWrapsOfTheStr
     const int pixels = windowWidth * windowHeight;
     const uint32_t vertexBytes = static_cast<uint32_t>(pixels) * (4 + padVertices) * sizeof(vertex_t);
     const uint32_t indexBytes = static_cast<uint32_t>(pixels) * (6 + padIndices) * 3;
-    ASSERT_GT(vertexBytes + indexBytes, 3 * zanRHIStateGL::IMMEDIATE_STREAM_BYTES);
+    ASSERT_GT(vertexBytes + indexBytes, 3 * zanGLImmediateStream::IMMEDIATE_STREAM_BYTES);
     const auto colourOf = [](int i) {
         return pixel_t{static_cast<uint8_t>(i & 255), static_cast<uint8_t>((i >> 8) * 16 + 5), 77, 255};
     };
@@ -405,13 +406,13 @@ TEST_F(BufferGL, ManyImmediateDrawsInOneFrameKeepTheirOwnDataAcrossWrapsOfTheStr
                                              static_cast<uint32_t>(vertices.size()), 6 + padIndices,
                                              VERTEX_LAYOUT, 3, sizeof(vertex_t), wideIndices ? 4 : 2);
         if (i == 0) {
-            stream = State().vertexBufferList.Next()->Owner();
+            stream = State().resources.vertexBufferList.Next()->Owner();
         }
     }
     EXPECT_EQ(pixels, State().GetCounters().immediateDrawCalls);
     EXPECT_EQ(pixels, State().GetCounters().drawCalls);
-    EXPECT_EQ(1, zanRefResource::CountList(State().vertexBufferList));
-    EXPECT_EQ(stream, State().vertexBufferList.Next()->Owner()) << "wrapping keeps the stream";
+    EXPECT_EQ(1, zanRefResource::CountList(State().resources.vertexBufferList));
+    EXPECT_EQ(stream, State().resources.vertexBufferList.Next()->Owner()) << "wrapping keeps the stream";
 
     std::vector<pixel_t> frame(static_cast<size_t>(pixels));
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -494,7 +495,7 @@ TEST_F(BufferGL, InstancedDrawsAdvancePerInstanceAttributesAndIgnoreTheOffset) {
     sets[1].layout = perVertex;
     State().DrawIndexedGeometry(RGT_TRIANGLES, sets, 2, indices.Get(), 0, 0);
     EXPECT_EQ(0, AttributeInteger(3, GL_VERTEX_ATTRIB_ARRAY_DIVISOR));
-    EXPECT_EQ(0u, State().GetVertexAttribute(3).divisor);
+    EXPECT_EQ(0u, State().VertexInput().GetVertexAttribute(3).divisor);
     zanRHI::ShadersGL().UseProgram(nullptr, 0);
     glDeleteProgram(program);
 }
@@ -524,17 +525,17 @@ TEST_F(BufferGL, ElementTypesReachGLAsTheirTableSays) {
     zanRefCountPtr<zanRHIBuffer> vertices = State().AllocateVertexBuffer(nullptr, 4, 32, RBOU_STATIC);
     vertices->Bind();
     for (const Case &c : cases) {
-        State().EnableVertexAttribute(RVA_ATTRIB0, true);
-        State().EnableVertexElement(RVA_ATTRIB0, static_cast<rhiVertexElementType_t>(c.type), 8, 32, nullptr,
-                                    GL(vertices)->GetName(), 0);
+        State().VertexInput().EnableVertexAttribute(RVA_ATTRIB0, true);
+        State().VertexInput().EnableVertexElement(RVA_ATTRIB0, static_cast<rhiVertexElementType_t>(c.type), 8,
+                                                  32, nullptr, GL(vertices)->GetName(), 0);
         EXPECT_EQ(static_cast<GLint>(c.glType), AttributeInteger(0, GL_VERTEX_ATTRIB_ARRAY_TYPE)) << c.type;
         EXPECT_EQ(c.components, AttributeInteger(0, GL_VERTEX_ATTRIB_ARRAY_SIZE)) << c.type;
         EXPECT_EQ(c.normalized, AttributeInteger(0, GL_VERTEX_ATTRIB_ARRAY_NORMALIZED) != 0) << c.type;
         EXPECT_EQ(c.integer, AttributeInteger(0, GL_VERTEX_ATTRIB_ARRAY_INTEGER) != 0) << c.type;
         EXPECT_EQ(32, AttributeInteger(0, GL_VERTEX_ATTRIB_ARRAY_STRIDE)) << c.type;
-        EXPECT_EQ(c.normalized, State().GetVertexAttribute(0).normalized) << c.type;
+        EXPECT_EQ(c.normalized, State().VertexInput().GetVertexAttribute(0).normalized) << c.type;
     }
-    State().EnableVertexAttribute(RVA_ATTRIB0, false);
+    State().VertexInput().EnableVertexAttribute(RVA_ATTRIB0, false);
     EXPECT_EQ(GL_FALSE, AttributeInteger(0, GL_VERTEX_ATTRIB_ARRAY_ENABLED));
-    EXPECT_EQ(0u, State().GetVertexAttribute(0).elementType);
+    EXPECT_EQ(0u, State().VertexInput().GetVertexAttribute(0).elementType);
 }

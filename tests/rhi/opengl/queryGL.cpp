@@ -199,7 +199,7 @@ TEST_F(QueryGL, ATimerQueryMeasuresTheTimeBetweenItsEnds) {
     EXPECT_GT(milliseconds, 0.0);
     EXPECT_LT(milliseconds, 60000.0);
     EXPECT_FALSE(timer->Busy());
-    EXPECT_EQ(1, zanRefResource::CountList(State().timerQueryList));
+    EXPECT_EQ(1, zanRefResource::CountList(State().resources.timerQueryList));
 }
 
 TEST_F(QueryGL, WithoutTheCapabilityQueriesAreInert) {

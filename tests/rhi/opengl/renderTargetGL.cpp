@@ -77,11 +77,11 @@ class RenderTargetGL : public zanGLTestWindow {
 TEST_F(RenderTargetGL, ATargetClearedToAColourReadsBackThatColour) {
     zanRefCountPtr<zanRHIRenderTarget> target = Target(32, 16, 6, {0});
     ClearTo(target.Get(), 1, 1.0f, 0.5f, 0.0f, 1.0f);
-    EXPECT_EQ(32, State().GetTargetWidth()) << "the clear covers the bound target";
-    EXPECT_EQ(16, State().GetTargetHeight());
+    EXPECT_EQ(32, State().Area().GetTargetWidth()) << "the clear covers the bound target";
+    EXPECT_EQ(16, State().Area().GetTargetHeight());
     State().UnBindRenderTarget();
-    EXPECT_EQ(windowWidth, State().GetTargetWidth());
-    EXPECT_EQ(windowHeight, State().GetTargetHeight());
+    EXPECT_EQ(windowWidth, State().Area().GetTargetWidth());
+    EXPECT_EQ(windowHeight, State().Area().GetTargetHeight());
 
     ExpectAll(Pixels(*target, 0), pixel_t{255, 128, 0, 255});
     // The texture holds the picture, too: it can be sampled.
@@ -121,7 +121,7 @@ TEST_F(RenderTargetGL, BindingDrawsToTheSelectedTextureAttachmentsInOrder) {
     const int unbound = State().GetCounters().stateChanges;
     State().UnBindRenderTarget();
     EXPECT_EQ(unbound, State().GetCounters().stateChanges) << "nothing is bound";
-    EXPECT_EQ(State().windowFrameBuffer, static_cast<uint32_t>(Integer(GL_FRAMEBUFFER_BINDING)));
+    EXPECT_EQ(State().frameBuffers.windowFrameBuffer, static_cast<uint32_t>(Integer(GL_FRAMEBUFFER_BINDING)));
 }
 
 TEST_F(RenderTargetGL, RenderBufferAttachmentsAreNeitherBoundNorRead) {
@@ -134,7 +134,7 @@ TEST_F(RenderTargetGL, RenderBufferAttachmentsAreNeitherBoundNorRead) {
     EXPECT_EQ(nullptr, target->GetColorTexture(0));
 
     State().BindRenderTarget(target.Get(), 1);
-    EXPECT_EQ(0u, State().boundFrameBuffer) << "no texture attachment is selected";
+    EXPECT_EQ(0u, State().frameBuffers.boundFrameBuffer) << "no texture attachment is selected";
     std::vector<pixel_t> untouched(64, pixel_t{7, 7, 7, 7});
     void *data = untouched.data();
     target->ReadPixels(0, &data);
@@ -161,12 +161,12 @@ TEST_F(RenderTargetGL, RemovingATextureAttachmentLetsGoOfTheTexture) {
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<zanRHIRenderTargetGL *>(target.Get())->GetFrameBuffer());
     glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT2,
                                           GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &attached);
-    glBindFramebuffer(GL_FRAMEBUFFER, State().windowFrameBuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, State().frameBuffers.windowFrameBuffer);
     EXPECT_EQ(GL_NONE, attached);
 }
 
 TEST_F(RenderTargetGL, AFailingTargetIsRefusedAndLeaksNothing) {
-    const int texturesBefore = zanRefResource::CountList(State().textureList);
+    const int texturesBefore = zanRefResource::CountList(State().resources.textureList);
     GLuint frameBuffer = 0;
     GLuint depthBuffer = 0;
     GLuint colourBuffer = 0;
@@ -190,14 +190,14 @@ TEST_F(RenderTargetGL, AFailingTargetIsRefusedAndLeaksNothing) {
         EXPECT_TRUE(glIsFramebuffer(frameBuffer));
         EXPECT_TRUE(glIsRenderbuffer(depthBuffer));
         EXPECT_TRUE(glIsRenderbuffer(colourBuffer));
-        EXPECT_EQ(1, zanRefResource::CountList(State().renderTargetList));
+        EXPECT_EQ(1, zanRefResource::CountList(State().resources.renderTargetList));
     }
     // Released with its last reference: every GL object, the texture it held, its list entry.
     EXPECT_FALSE(glIsFramebuffer(frameBuffer));
     EXPECT_FALSE(glIsRenderbuffer(depthBuffer));
     EXPECT_FALSE(glIsRenderbuffer(colourBuffer));
-    EXPECT_EQ(0, zanRefResource::CountList(State().renderTargetList));
-    EXPECT_EQ(texturesBefore, zanRefResource::CountList(State().textureList));
+    EXPECT_EQ(0, zanRefResource::CountList(State().resources.renderTargetList));
+    EXPECT_EQ(texturesBefore, zanRefResource::CountList(State().resources.textureList));
 }
 
 TEST_F(RenderTargetGL, DepthAndStencilBuffersFollowTheFlags) {
@@ -228,7 +228,7 @@ TEST_F(RenderTargetGL, DepthAndStencilBuffersFollowTheFlags) {
         GLint object = 0;
         glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, c.attachment,
                                               GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &object);
-        glBindFramebuffer(GL_FRAMEBUFFER, State().windowFrameBuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, State().frameBuffers.windowFrameBuffer);
         EXPECT_EQ(static_cast<GLint>(depth), object);
         glBindRenderbuffer(GL_RENDERBUFFER, depth);
         GLint format = 0, width = 0, height = 0;
@@ -291,8 +291,8 @@ TEST_F(RenderTargetGL, ATargetDestroyedWhileBoundSendsDrawingBackToTheWindow) {
     ClearTo(first.Get(), 1, 1, 0, 0, 1);
     const uint32_t firstName = static_cast<zanRHIRenderTargetGL *>(first.Get())->GetFrameBuffer();
     first = nullptr;
-    EXPECT_EQ(0u, State().boundFrameBuffer);
-    EXPECT_EQ(windowWidth, State().GetTargetWidth());
+    EXPECT_EQ(0u, State().frameBuffers.boundFrameBuffer);
+    EXPECT_EQ(windowWidth, State().Area().GetTargetWidth());
 
     // GL hands the frame-buffer name out again: binding the new target must not be skipped.
     zanRefCountPtr<zanRHIRenderTarget> second = Target(8, 8, 0, {0});
@@ -323,13 +323,13 @@ TEST_F(RenderTargetGL, CopyBetweenTargetsAndFromTheWindow) {
     // Depth only: GL takes no depth attachment as read or draw buffer (the fixture checks that
     // GL reported no error), and the colour stays.
     destination->Copy(source.Get(), 0, 0, 2);
-    EXPECT_EQ(RBM_BACK, State().readBuffer);
-    EXPECT_EQ(RBM_BACK, State().drawBuffer);
+    EXPECT_EQ(RBM_BACK, State().frameBuffers.readBuffer);
+    EXPECT_EQ(RBM_BACK, State().frameBuffers.drawBuffer);
     glBindFramebuffer(GL_FRAMEBUFFER,
                       static_cast<zanRHIRenderTargetGL *>(destination.Get())->GetFrameBuffer());
     float depth = -1.0f;
     glReadPixels(5, 5, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
-    glBindFramebuffer(GL_FRAMEBUFFER, State().windowFrameBuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, State().frameBuffers.windowFrameBuffer);
     EXPECT_NEAR(0.25f, depth, 1e-3f);
     ExpectAll(Pixels(*destination, 0), pixel_t{0, 0, 0, 255});
 
@@ -341,7 +341,7 @@ TEST_F(RenderTargetGL, CopyBetweenTargetsAndFromTheWindow) {
 
     // Nothing to copy into: an attachment without a texture.
     destination->Copy(source.Get(), 0, 3, 1);
-    EXPECT_EQ(State().windowFrameBuffer, static_cast<uint32_t>(Integer(GL_FRAMEBUFFER_BINDING)));
+    EXPECT_EQ(State().frameBuffers.windowFrameBuffer, static_cast<uint32_t>(Integer(GL_FRAMEBUFFER_BINDING)));
 }
 
 TEST_F(RenderTargetGL, CopyRenderTargetsBlitsToTheWindow) {
@@ -362,13 +362,13 @@ TEST_F(RenderTargetGL, CopyRenderTargetsBlitsToTheWindow) {
     State().CopyRenderTargets(target.Get(), 1, 1, 0, 0, 0, 0, 8, 8, windowWidth / 2, windowHeight / 2);
     EXPECT_EQ((pixel_t{255, 255, 0, 255}), ReadPixel(2, 2));
     EXPECT_EQ((pixel_t{0, 0, 0, 255}), ReadPixel(windowWidth - 2, windowHeight - 2));
-    EXPECT_EQ(State().windowFrameBuffer, static_cast<uint32_t>(Integer(GL_FRAMEBUFFER_BINDING)));
-    EXPECT_EQ(0u, State().boundFrameBuffer);
+    EXPECT_EQ(State().frameBuffers.windowFrameBuffer, static_cast<uint32_t>(Integer(GL_FRAMEBUFFER_BINDING)));
+    EXPECT_EQ(0u, State().frameBuffers.boundFrameBuffer);
 
     // Depth only selects no read buffer.
     zanRefCountPtr<zanRHIRenderTarget> depthTarget = Target(windowWidth, windowHeight, 6, {0});
     State().CopyRenderTargets(depthTarget.Get(), 0, 2, 0, 0, 0, 0, 0, 0, 0, 0);
-    EXPECT_EQ(RBM_BACK, State().readBuffer);
+    EXPECT_EQ(RBM_BACK, State().frameBuffers.readBuffer);
 }
 
 TEST_F(RenderTargetGL, ReadPixelsIntoAPixelBuffer) {
@@ -398,7 +398,7 @@ TEST_F(RenderTargetGL, MissingPixelDestinationsAreAssertionsThatReadNothing) {
     EXPECT_NE(std::string::npos, boxes.find("Condition: pData\n")) << boxes;
     EXPECT_NE(std::string::npos, boxes.find("Condition: *pData\n")) << boxes;
     EXPECT_NE(std::string::npos, boxes.find("Condition: pPixelBuffer\n")) << boxes;
-    EXPECT_EQ(State().windowFrameBuffer, static_cast<uint32_t>(Integer(GL_FRAMEBUFFER_BINDING)));
+    EXPECT_EQ(State().frameBuffers.windowFrameBuffer, static_cast<uint32_t>(Integer(GL_FRAMEBUFFER_BINDING)));
 }
 
 TEST_F(RenderTargetGL, DrawAndReadBufferModesAreCached) {

@@ -166,9 +166,9 @@ TEST_F(ShaderGL, BindSkipsUseProgramWhenCurrentAndSwitchesEveryAttributeOff) {
     EXPECT_FALSE(defaultProgram->Bind());
 
     zanRHIStateGL &state = zanRHI::StateGL();
-    state.EnableVertexAttribute(static_cast<rVertexAttributes_t>(5), true);
+    state.VertexInput().EnableVertexAttribute(static_cast<rVertexAttributes_t>(5), true);
     EXPECT_TRUE(defaultProgram->Bind());
-    EXPECT_FALSE(state.IsVertexAttributeEnabled(5));
+    EXPECT_FALSE(state.VertexInput().IsVertexAttributeEnabled(5));
 }
 
 TEST_F(ShaderGL, LinkReleasesTheStagesAndPointsTheSamplersAtUnitsZeroToThree) {

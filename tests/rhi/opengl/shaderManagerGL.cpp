@@ -269,7 +269,7 @@ TEST_F(ShaderManagerGL, ReloadingTwiceGivesTheSameImageAndKeepsEveryProgramObjec
         // The default program is current again, with every attribute array off.
         EXPECT_EQ(defaultProgram, Shaders().GetCurrentProgram()) << reload;
         for (int slot = 0; slot < zanRHIShaderGL::NUM_ATTRIBUTES; slot++) {
-            EXPECT_FALSE(zanRHI::StateGL().IsVertexAttributeEnabled(slot)) << slot;
+            EXPECT_FALSE(zanRHI::StateGL().VertexInput().IsVertexAttributeEnabled(slot)) << slot;
         }
         EXPECT_EQ(before, drawAll()) << "reload " << reload;
     }

@@ -231,7 +231,7 @@ TEST_F(TextureGL, FilterAndClampModesReachGL) {
             };
             for (Made &m : made) {
                 State().BindTexture(m.texture.Get());
-                EXPECT_EQ(m.target, zanRHIStateGL::GetTextureDimentionalType(*m.texture));
+                EXPECT_EQ(m.target, zanGLTextureUnits::GetTextureDimentionalType(*m.texture));
                 EXPECT_EQ(f.glFilter, TexParameter(m.target, GL_TEXTURE_MIN_FILTER));
                 EXPECT_EQ(f.glFilter, TexParameter(m.target, GL_TEXTURE_MAG_FILTER));
                 // A cube map always clamps to its edges.
@@ -279,7 +279,7 @@ TEST_F(TextureGL, MultisampledTexturesHoldNoReadableImage) {
     EXPECT_EQ(1, texture->GetMipLevels());
     EXPECT_EQ(3u, texture->GetUsage());
     EXPECT_EQ(static_cast<uint32_t>(GL_TEXTURE_2D_MULTISAMPLE),
-              zanRHIStateGL::GetTextureDimentionalType(*texture));
+              zanGLTextureUnits::GetTextureDimentionalType(*texture));
     State().BindTexture(texture.Get());
     EXPECT_EQ(4, LevelParameter(GL_TEXTURE_2D_MULTISAMPLE, 0, GL_TEXTURE_SAMPLES));
 
@@ -464,7 +464,7 @@ TEST_F(TextureGL, ADeletedTextureIsForgottenOnEveryUnit) {
     State().SetActiveTexture(0);
     first = nullptr;
     for (int unit : {1, 3, 4}) {
-        EXPECT_EQ(0u, State().GetBoundTextureName(unit)) << "unit " << unit;
+        EXPECT_EQ(0u, State().TextureUnits().GetBoundTextureName(unit)) << "unit " << unit;
     }
 
     // GL hands the freed name out again; binding the new texture on those units must not be
@@ -488,7 +488,7 @@ TEST_F(TextureGL, ADeletedTextureIsForgottenOnEveryUnit) {
 }
 
 TEST_F(TextureGL, TexturesLiveInTheStateListUntilTheLastReference) {
-    const int before = zanRefResource::CountList(State().textureList);
+    const int before = zanRefResource::CountList(State().resources.textureList);
     const uint8_t texel[4] = {0, 0, 0, 0};
     zanRefCountPtr<zanRHITexture> a =
         State().Allocate2DTexture(texel, RTC_REPEAT, RTF_LINEAR, RPF_RGBA8, 12, 1, 1, 1, 1);
@@ -496,12 +496,12 @@ TEST_F(TextureGL, TexturesLiveInTheStateListUntilTheLastReference) {
     EXPECT_EQ(1, a->GetReferenceCount());
     {
         zanRefCountPtr<zanRHITexture> b = a;
-        EXPECT_EQ(before + 1, zanRefResource::CountList(State().textureList));
+        EXPECT_EQ(before + 1, zanRefResource::CountList(State().resources.textureList));
     }
     const GLuint name = a->GetName();
     EXPECT_TRUE(glIsTexture(name));
     a = nullptr;
-    EXPECT_EQ(before, zanRefResource::CountList(State().textureList));
+    EXPECT_EQ(before, zanRefResource::CountList(State().resources.textureList));
     EXPECT_FALSE(glIsTexture(name));
 }
 
@@ -572,9 +572,9 @@ TEST_F(TextureGL, DepthTexturesGetStorageFromTheirFirstCopy) {
     // glReadBuffer takes no depth attachment: the copy must not try one (the fixture checks
     // that GL reported no error).
     depth->Get2DTexture()->CopyRenderTarget(target.Get(), 0, 0, 0);
-    EXPECT_EQ(static_cast<uint32_t>(State().windowFrameBuffer),
+    EXPECT_EQ(static_cast<uint32_t>(State().frameBuffers.windowFrameBuffer),
               static_cast<uint32_t>(Integer(GL_FRAMEBUFFER_BINDING)));
-    EXPECT_EQ(RBM_BACK, State().readBuffer);
+    EXPECT_EQ(RBM_BACK, State().frameBuffers.readBuffer);
     State().BindTexture(depth.Get());
     EXPECT_EQ(16, LevelParameter(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH));
     EXPECT_EQ(8, LevelParameter(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT));
@@ -612,7 +612,8 @@ TEST_F(TextureGL, CopyRenderTargetTakesTheTargetsOrTheWindowsPixels) {
         const int before = State().GetCounters().stateChanges;
         copy->Get2DTexture()->CopyRenderTarget(c.fromTarget ? target.Get() : nullptr, 1, 2, 2);
         EXPECT_LT(before, State().GetCounters().stateChanges);
-        EXPECT_EQ(State().windowFrameBuffer, static_cast<uint32_t>(Integer(GL_FRAMEBUFFER_BINDING)));
+        EXPECT_EQ(State().frameBuffers.windowFrameBuffer,
+                  static_cast<uint32_t>(Integer(GL_FRAMEBUFFER_BINDING)));
         State().BindTexture(copy.Get());
         std::vector<uint8_t> pixels = ReadBack(*copy, 4 * 4 * 4);
         for (size_t i = 0; i < pixels.size(); i += 4) {

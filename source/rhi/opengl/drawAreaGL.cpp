@@ -1,0 +1,51 @@
+#include "rhi/opengl/drawAreaGL.h"
+
+#include "rhi/opengl/fixedStateGL.h"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/glcorearb.h>
+
+void zanGLDrawArea::SetViewport(int x, int y, int width, int height) {
+    glViewport(x, y, width, height);
+    viewport[0] = x;
+    viewport[1] = y;
+    viewport[2] = width;
+    viewport[3] = height;
+}
+
+void zanGLDrawArea::SetScissorRectState(bool enable) {
+    if (scissorTestOn == enable) {
+        return;
+    }
+    zanRHI::EnableCapability(GL_SCISSOR_TEST, enable);
+    scissorTestOn = enable;
+    counters.stateChanges++;
+}
+
+void zanGLDrawArea::SetScissorRect(int x, int y, int width, int height) {
+    if (!scissorTestOn) {
+        return;
+    }
+    if (scissorRect[0] == x && scissorRect[1] == y && scissorRect[2] == width && scissorRect[3] == height) {
+        return;
+    }
+    glScissor(x, y, width, height);
+    scissorRect[0] = x;
+    scissorRect[1] = y;
+    scissorRect[2] = width;
+    scissorRect[3] = height;
+}
+
+void zanGLDrawArea::ClearWholeTarget(uint32_t glBits) {
+    const int savedRect[4] = {scissorRect[0], scissorRect[1], scissorRect[2], scissorRect[3]};
+    const bool scissorWasOn = scissorTestOn;
+    if (!scissorWasOn) {
+        SetScissorRectState(true);
+    }
+    SetScissorRect(0, 0, targetSize[0], targetSize[1]);
+    glClear(glBits);
+    if (!scissorWasOn) {
+        SetScissorRectState(false);
+    }
+    SetScissorRect(savedRect[0], savedRect[1], savedRect[2], savedRect[3]);
+}
