@@ -10,6 +10,11 @@
 // before the next ones the near-certain choice.
 #pragma once
 
+#include "game/anim/animState.h"
+
+// The flags the enemy blends its looping animations with: they loop and move it by their root.
+inline constexpr int AI_ANIM_LOOPED = ANF_LOOP | ANF_ROOTMOTION;
+
 // How the enemy plays its animations: the difficulty's pace, the stance, and the knockback and
 // dance it may play.
 struct aiPace_t {

@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int LOOPED = ANF_LOOP | ANF_ROOTMOTION;
 constexpr int AI_ANIM_BLAST = 60;
 // A landing animation is its knockback animation's ID plus this.
 constexpr int KNOCKBACK_LANDING = 95;
@@ -389,7 +388,7 @@ void zanAI::OnSleep() {
     zanActor::OnSleep();
     if (!(aiFlags & AIF_TELEPORTING)) {
         animState->Blend(zanAIThink::RestAnimation(*this), animSpeed * pace.animScalar, pace.blendScalar,
-                         LOOPED);
+                         AI_ANIM_LOOPED);
         animState->flags |= ANF_CYCLECOMPLETED;
         SetTarget(nullptr);
     }

@@ -15,10 +15,7 @@
 
 namespace {
 
-constexpr int LOOPED = ANF_LOOP | ANF_ROOTMOTION;
 constexpr int SETTLED = ANF_STOPPED | ANF_CYCLECOMPLETED;
-// 184.32 squared: the distance inside which a walking enemy keeps walking.
-constexpr float WALK_DISTANCE_SQ = 33973.86f;
 constexpr int DISCO_ANIMS[3] = {3, 4, 6};
 constexpr int DISCO_WEIGHTS[3] = {1, 1, 1};
 
@@ -183,7 +180,7 @@ void zanAI::Tick() {
     zanAIDamage::TryRegenerate(*this);
     if (pace.bReturnToRest && health > 0) {
         animState->Blend(zanAIThink::RestAnimation(*this), animSpeed * pace.animScalar, pace.blendScalar,
-                         LOOPED);
+                         AI_ANIM_LOOPED);
         pace.bReturnToRest = false;
     }
 }
@@ -276,7 +273,7 @@ bool zanAIThink::Behave(zanAI &ai, int water) {
         ai.mood.IncreaseAgitation(AI_FULL_AGITATION, AI_FULL_AGITATION);
         zanAITurn::CheckRangeAttack(ai);
     } else if (ai.spawnFlags3 & SF3_POSEONLY) {
-        ai.animState->Blend(AI_ANIM_WALK, ai.animSpeed * ai.pace.animScalar, 10.0f, LOOPED);
+        ai.animState->Blend(AI_ANIM_WALK, ai.animSpeed * ai.pace.animScalar, 10.0f, AI_ANIM_LOOPED);
         ai.pace.bReturnToRest = false;
     } else if (level == 0) {
         Idling(ai);
@@ -335,7 +332,7 @@ bool zanAIThink::BlendAnimation(zanAI &ai, int anim, bool force) {
         return false;
     }
     if (force || (ai.animState->flags & SETTLED)) {
-        ai.animState->Blend(anim, ai.animSpeed * ai.pace.animScalar, ai.pace.blendScalar, LOOPED);
+        ai.animState->Blend(anim, ai.animSpeed * ai.pace.animScalar, ai.pace.blendScalar, AI_ANIM_LOOPED);
         ai.steer.chaseSpeed = 1.0f;
         ai.pace.bReturnToRest = false;
     }
@@ -376,7 +373,8 @@ bool zanAIThink::IsIdling(zanAI &ai) {
 }
 
 void zanAIThink::DoIdle(zanAI &ai) {
-    ai.animState->Blend(RestAnimation(ai), ai.animSpeed * ai.pace.animScalar, ai.pace.blendScalar, LOOPED);
+    ai.animState->Blend(RestAnimation(ai), ai.animSpeed * ai.pace.animScalar, ai.pace.blendScalar,
+                        AI_ANIM_LOOPED);
 }
 
 bool zanAIThink::TargetIsAlive(const zanAI &ai) {
@@ -478,8 +476,8 @@ void zanAIThink::Idling(zanAI &ai) {
         } else {
             ai.aiFlags |= AIF_GOBACKTOLEASH;
             const int run = RunAnimation(ai);
-            const bool running =
-                distance <= WALK_DISTANCE_SQ ? ai.animState->IsPlaying(run) : ai.animState->CheckAnimID(run);
+            const bool running = distance <= AI_WALK_DISTANCE_SQ ? ai.animState->IsPlaying(run)
+                                                                 : ai.animState->CheckAnimID(run);
             if (running) {
                 zanAITurn::ChaseTurn(ai, ai.steer.desiredYaw);
             } else {

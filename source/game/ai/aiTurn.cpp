@@ -16,9 +16,6 @@
 
 namespace {
 
-constexpr int LOOPED = ANF_LOOP | ANF_ROOTMOTION;
-// 184.32 squared: the distance inside which a walking enemy keeps walking.
-constexpr float WALK_DISTANCE_SQ = 33973.86f;
 // Within ten degrees either way the enemy runs straight on.
 constexpr float STRAIGHT_AHEAD = 0.1745f;
 
@@ -485,7 +482,7 @@ void zanAITurn::Chase(zanAI &ai) {
         } else {
             const bool followable =
                 targetWater == WLT_INVALID || (ai.steer.bChaseInWater && !(ai.flags & AF_AVOIDWATER));
-            if (followable && distanceSq <= WALK_DISTANCE_SQ) {
+            if (followable && distanceSq <= AI_WALK_DISTANCE_SQ) {
                 if (ai.animState->IsPlaying(run) && ai.animState->CheckAnimID(run)) {
                     ChaseTurn(ai, ai.steer.desiredYaw);
                 } else {
@@ -638,12 +635,12 @@ void zanAITurn::FollowLeader(zanAI &ai) {
     if (distanceSq <= ai.combat.meleeRange) {
         if (TurnToLineOfSight(ai, ai.steer.desiredYaw) && zanRand::Max(100) < 95) {
             ai.animState->Blend(ai.pace.bAltStance ? AI_ANIM_ALT_REST : AI_ANIM_REST,
-                                ai.animSpeed * ai.pace.animScalar, ai.pace.blendScalar, LOOPED);
+                                ai.animSpeed * ai.pace.animScalar, ai.pace.blendScalar, AI_ANIM_LOOPED);
             ai.animState->flags |= ANF_CYCLECOMPLETED;
         } else {
             CauseAttention(ai);
         }
-    } else if (distanceSq <= WALK_DISTANCE_SQ && !ai.animState->IsPlaying(run)) {
+    } else if (distanceSq <= AI_WALK_DISTANCE_SQ && !ai.animState->IsPlaying(run)) {
         WalkTurn(ai, ai.steer.desiredYaw);
     } else {
         ChaseTurn(ai, ai.steer.desiredYaw);

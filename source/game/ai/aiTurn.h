@@ -16,6 +16,9 @@
 class zanActor;
 class zanAI;
 
+// 184.32 squared: the distance inside which a walking enemy keeps walking.
+inline constexpr float AI_WALK_DISTANCE_SQ = 33973.86f;
+
 // What the enemy still wants to turn through and how fast it turns.
 struct aiSteer_t {
     float desiredYaw = 0.0f;      // relative yaw still wanted; TurnDesiredYaw consumes it

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int LOOPED = ANF_LOOP | ANF_ROOTMOTION;
 constexpr int AI_ANIM_SINK = 2507;
 constexpr int AI_ANIM_SUNK = 2508;
 constexpr int AI_ANIM_FLOAT_UNDER = 2512;
@@ -86,7 +85,8 @@ void zanAIWater::SinkInWater(zanAI &ai) {
         return;
     }
     if (ai.vOrigin.z - ai.sector->FloorHeightAt(ai.vOrigin.x, ai.vOrigin.y) >= 30.72f) {
-        ai.animState->Blend(AI_ANIM_SINK, ai.animSpeed * ai.pace.animScalar, ai.pace.blendScalar, LOOPED);
+        ai.animState->Blend(AI_ANIM_SINK, ai.animSpeed * ai.pace.animScalar, ai.pace.blendScalar,
+                            AI_ANIM_LOOPED);
         ai.animState->flags |= ANF_CYCLECOMPLETED;
     } else {
         ai.animState->Blend(AI_ANIM_SUNK, ai.animSpeed * ai.pace.animScalar, ai.pace.blendScalar,
@@ -99,7 +99,7 @@ void zanAIWater::FloatInWater(zanAI &ai) {
         return;
     }
     const int anim = ai.GetWaterLevel() == WLT_UNDER ? AI_ANIM_FLOAT_UNDER : AI_ANIM_FLOAT_OVER;
-    ai.animState->Blend(anim, ai.animSpeed * ai.pace.animScalar, ai.pace.blendScalar, LOOPED);
+    ai.animState->Blend(anim, ai.animSpeed * ai.pace.animScalar, ai.pace.blendScalar, AI_ANIM_LOOPED);
 }
 
 bool zanAIWater::TryTeleportOut(zanAI &ai) {
