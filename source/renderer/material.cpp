@@ -578,45 +578,6 @@ void zanMaterialManager::EndBatch() {
     }
 }
 
-namespace {
-
-// Appends the current token as text the lexer reads back to the same token, at the line and
-// column it started on; line and column follow what was written.
-void AppendToken(std::string &text, int &line, int &column, int tokenLine, int tokenColumn,
-                 const zanLexer &lexer) {
-    if (tokenLine > line) {
-        text.append(static_cast<size_t>(tokenLine - line), '\n');
-        line = tokenLine;
-        column = 1;
-    }
-    if (tokenColumn > column) {
-        text.append(static_cast<size_t>(tokenColumn - column), ' ');
-        column = tokenColumn;
-    } else if (tokenColumn < column && !text.empty()) {
-        // A define's value can be longer than its name; a blank keeps the tokens apart.
-        text += ' ';
-        column++;
-    }
-    const bool quoted = lexer.GetTokenType() == zanLexer::TK_STRING;
-    const std::string token = quoted ? std::string("\"") + lexer.GetStringToken() + "\"" : lexer.GetToken();
-    text += token;
-    for (const char c : token) {
-        if (c == '\n') {
-            line++;
-            column = 1;
-        } else {
-            column++;
-        }
-    }
-}
-
-// Where the token just read started.
-void TokenStart(const zanLexer *lexer, int &line, int &column) {
-    lexer->GetTokenStart(line, column);
-}
-
-} // namespace
-
 void zanMaterialManager::ReadIndex(const zanStr &file, materialFileIndex_t &index) {
     zanLexer *lexer = zan::cParser->Open(file.c_str(), nullptr);
     if (lexer == nullptr) {
@@ -624,30 +585,24 @@ void zanMaterialManager::ReadIndex(const zanStr &file, materialFileIndex_t &inde
     }
     index.found = true;
     // The same walk as a single request's (the engine's own directives included), but every
-    // block is kept, each from its "material" to its closing brace.
+    // block is kept, each from its "material" to its closing brace. A block is cut from the text
+    // of the lexer it starts in: the walk below never leaves that lexer, and its defines are in
+    // the table by the time the block is parsed, so the parse reads the tokens the walk read.
     while (zan::cParser->Process(&lexer) && lexer->Find()) {
         if (lexer->GetTokenType() != zanLexer::TK_IDENTIFIER || !lexer->Matches("material")) {
             continue;
         }
         materialFileIndex_t::block_t block;
-        TokenStart(lexer, block.line, block.column);
-        int line = block.line;
-        int column = block.column;
-        AppendToken(block.text, line, column, block.line, block.column, *lexer);
+        lexer->GetTokenStart(block.line, block.column);
+        block.offset = lexer->GetTokenStartPosition();
         if (!lexer->Find()) {
             break;
         }
-        int tokenLine = 0;
-        int tokenColumn = 0;
-        TokenStart(lexer, tokenLine, tokenColumn);
-        AppendToken(block.text, line, column, tokenLine, tokenColumn, *lexer);
         const std::string name = lexer->GetToken();
         // To the brace that closes the block, or to the end of the text when none does; a
         // block that does not open with a brace keeps only its first token, on which Parse stops.
         int depth = 0;
         while (lexer->Find()) {
-            TokenStart(lexer, tokenLine, tokenColumn);
-            AppendToken(block.text, line, column, tokenLine, tokenColumn, *lexer);
             if (lexer->GetTokenType() == zanLexer::TK_LBRACE) {
                 depth++;
             } else if (lexer->GetTokenType() == zanLexer::TK_RBRACE) {
@@ -657,8 +612,19 @@ void zanMaterialManager::ReadIndex(const zanStr &file, materialFileIndex_t &inde
                 break;
             }
         }
+        int line = 0;
+        int column = 0;
+        size_t end = 0;
+        lexer->GetState(line, column, end);
         // The first block of a name is the one a request finds.
-        index.blocks.emplace(name, std::move(block));
+        auto [entry, added] = index.blocks.try_emplace(name);
+        if (added) {
+            const size_t start = block.offset;
+            block.offset = index.text.size();
+            block.length = end - start;
+            index.text.append(reinterpret_cast<const char *>(lexer->GetText()) + start, block.length);
+            entry->second = block;
+        }
     }
     zan::cParser->Close();
 }
@@ -696,24 +662,26 @@ bool zanMaterialManager::LoadMaterial(zanRefCountPtr<zanMaterial> &out, const za
     if (slash == path.Length() - 1) {
         return FallBack(out, path, "no block in the path");
     }
-    const zanStr block = path.Mid(static_cast<size_t>(slash) + 1);
+    // The block's name ends the path, so it is read in place.
+    const char *block = path.c_str() + slash + 1;
     const zanStr file = path.Mid(0, static_cast<size_t>(slash)) + ".zmat";
     // A request outside a batch is a batch of its own.
     BeginBatch();
     const materialFileIndex_t &index = IndexOf(file);
     const bool fileFound = index.found;
-    const auto entry = index.blocks.find(block.c_str());
+    const auto entry = index.blocks.find(block);
     if (!fileFound || entry == index.blocks.end()) {
         EndBatch();
         return FallBack(out, path,
-                        fileFound ? zanStr::Format("%s has no block %s", file.c_str(), block.c_str())
+                        fileFound ? zanStr::Format("%s has no block %s", file.c_str(), block)
                                   : "no such material file");
     }
     // The block's own lexer, its text placed at the line and column it has in the file.
     const materialFileIndex_t::block_t &text = entry->second;
-    const size_t size = text.text.size();
+    const size_t size = text.length;
     auto *copy = static_cast<unsigned char *>(zanMalloc(size + 1, zan::hb_static));
-    memcpy(copy, text.text.c_str(), size + 1);
+    memcpy(copy, index.text.data() + text.offset, size);
+    copy[size] = 0;
     const int line = text.line;
     const int column = text.column;
     EndBatch();
@@ -723,7 +691,7 @@ bool zanMaterialManager::LoadMaterial(zanRefCountPtr<zanMaterial> &out, const za
     }
     lexer->PlaceAt(line, column);
     zanRefCountPtr<zanMaterial> material = new zanMaterial(BucketOf(path.c_str()), path.c_str());
-    ParseBlock(material.Get(), lexer, block.c_str());
+    ParseBlock(material.Get(), lexer, block);
     zan::cParser->Close();
     material->GenerateHash();
     out = material.Get();

@@ -225,15 +225,18 @@ class zanMaterial : public zanResource, public zanRefCountObject {
     static int materialGenID;
 };
 
-// One material file as a batch holds it: the text of each block (rebuilt from its tokens at
-// their lines and columns, so that errors still point into the file), by block name.
+// One material file as a batch holds it: each block's preprocessed text, cut from the file
+// unchanged and kept one after another in text, with the line and column it starts at in the
+// file (so that errors still point into it), by block name.
 struct materialFileIndex_t {
     struct block_t {
-        std::string text;
+        size_t offset = 0;
+        size_t length = 0;
         int line = 1;
         int column = 1;
     };
     bool found = false;
+    std::string text;
     std::unordered_map<std::string, block_t> blocks;
 };
 

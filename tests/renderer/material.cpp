@@ -79,7 +79,9 @@ class Materials : public zan2DTest {
         MountSources(
             {{"materials/test.zmat", testMaterials},
              {"materials/broken.zmat", "material open {\n    blend\n"},
-             {"materials/stray.zmat", "material first {\n}\nmaterial stray {\n    blend\n    42\n}\n"}});
+             {"materials/stray.zmat", "material first {\n}\nmaterial stray {\n    blend\n    42\n}\n"},
+             {"materials/included.zmat",
+              "#include \"stray.zmat\"\n#define BLENDING blend\nmaterial after { BLENDING  7 }\n"}});
         sessionSwap.emplace(zan::cSession, &clock);
     }
     void TearDown() override {
@@ -418,7 +420,16 @@ TEST_F(Materials, SyntaxErrorsAreFatalWithFileAndLine) {
         },
         testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR),
         Literal("materials/stray.zmat : zanMaterial::Parse - Unknown token: 42") + ".*" +
-            Literal("(line = 5"));
+            Literal("(line = 5, pos = 7)"));
+    // A block after an included file and a macro is placed in the text the preprocessor made.
+    EXPECT_EXIT(
+        {
+            zanRefCountPtr<zanMaterial> material;
+            zanRender::cMaterials->LoadMaterial(material, "materials/included/after");
+        },
+        testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR),
+        Literal("materials/included.zmat : zanMaterial::Parse - Unknown token: 7") + ".*" +
+            Literal("(line = 8, pos = 27)"));
 }
 
 // The package file system of the test, counting the reads of each file.

@@ -175,6 +175,10 @@ class zanLexer {
     void GetState(int &outLine, int &outColumn, size_t &outPosition) const;
     // Where the current token started (what UnFind goes back to), without reading it again.
     void GetTokenStart(int &outLine, int &outColumn) const;
+    // The byte of the text at which the current token started.
+    size_t GetTokenStartPosition() const { return static_cast<size_t>(tokenStart.position); }
+    // The whole text; GetState's and GetTokenStartPosition's positions index it.
+    const unsigned char *GetText() const { return buffer; }
     // For a buffer cut from a larger text: its first byte stands at line and column of that text,
     // so that errors and positions read as the whole text's.
     void PlaceAt(int atLine, int atColumn);
