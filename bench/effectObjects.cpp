@@ -10,7 +10,7 @@
 //
 //     ./bench/bench_effectObjects
 #include "game/collision/cmodel.h"
-#include "game/collision/fx.h"
+#include "game/fx/fx.h"
 #include "game/fx/fxInfo.h"
 #include "game/world/world.h"
 #include "math/zmath.h"

@@ -12,7 +12,7 @@
 #include "framework/log.h"
 #include "game/base/gameInterface.h"
 #include "game/base/objectList.h"
-#include "game/collision/fx.h"
+#include "game/fx/fx.h"
 #include "game/fx/fxManager.h"
 #include "game/play/game.h"
 #include "math/random.h"

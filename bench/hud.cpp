@@ -7,8 +7,8 @@
 // do) and the game's package; run from the build folder:
 //
 //     ./bench/bench_hud            # reads ./game.qar
+#include "game/actors/actor.h"
 #include "game/base/translation.h"
-#include "game/collision/actor.h"
 #include "game/play/game.h"
 #include "game/play/playLoop.h"
 #include "game/player/playerLocal.h"

@@ -13,8 +13,8 @@
 //     ./bench/bench_scriptActors
 #include "core/commandLine.h"
 #include "core/cvar.h"
+#include "game/actors/actor.h"
 #include "game/actors/scriptObject.h"
-#include "game/collision/actor.h"
 #include "math/vector.h"
 #include "script/scriptManager.h"
 #include "script/scriptObjectLocal.h"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The include check's own test: an upward include planted in a small copy of the tree must fail
-# the check (naming file, line and include), the same tree without it must pass, and so must
-# the real tree.
+# The include check's own test: an upward include, or one outside a game room's list, planted in
+# a small copy of the tree must fail the check (naming file, line and include), the same tree
+# without it must pass, and so must the real tree.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 check="$root/scripts/check-layers.py"
@@ -11,7 +11,8 @@ trap 'rm -rf "$tree"' EXIT
 source "$root/scripts/selftest-lib.sh"
 
 mkdir -p "$tree/source/math" "$tree/source/framework" "$tree/source/core" "$tree/source/system/sdl" "$tree/source/social" \
-  "$tree/source/game/world" "$tree/source/game/actors" "$tree/source/script" "$tree/tests/framework" "$tree/tests/support"
+  "$tree/source/game/world" "$tree/source/game/actors" "$tree/source/game/anim" "$tree/source/game/fx" \
+  "$tree/source/script" "$tree/tests/framework" "$tree/tests/support" "$tree/tests/game/fx"
 printf '#pragma once\n#include "math/vector.h"\n' >"$tree/source/framework/array.h"
 printf '#include "framework/array.h"\n' >"$tree/source/core/cvar.cpp"
 printf '#pragma once\n#include "math/zmath.h"\n' >"$tree/source/math/vector.h"
@@ -20,6 +21,9 @@ printf '#include "framework/array.h"\n#include "support/printCapture.h"\n' >"$tr
 printf '#pragma once\n#include "core/cvar.h"\n' >"$tree/source/game/world/world.h"
 printf '#include "game/world/world.h"\n' >"$tree/source/game/actors/actor.cpp"
 printf '#include "game/actors/actor.h"\n' >"$tree/source/script/scriptSystem.cpp"
+printf '#pragma once\n#include "game/world/world.h"\n' >"$tree/source/game/anim/animState.h"
+printf '#include "game/world/world.h"\n' >"$tree/source/game/fx/fx.cpp"
+printf '#include "game/world/world.h"\n#include "support/printCapture.h"\n' >"$tree/tests/game/fx/fx.cpp"
 
 expect_fail() {
   expect_check_fails check-layers-selftest "$1" "$2" python3 "$check" --root "$tree"
@@ -53,6 +57,15 @@ expect_fail "a room's upward include" 'source/game/world/world.h:3: #include "ga
 printf '#pragma once\n#include "core/cvar.h"\n#include <game/actors/actor.h>\n' >"$tree/source/game/world/world.h"
 expect_fail "an angle-bracket include" 'source/game/world/world.h:3: #include <game/actors/actor.h> reaches game/actors from game/world'
 printf '#pragma once\n#include "core/cvar.h"\n' >"$tree/source/game/world/world.h"
+
+# Outside a room's list: the effects may not use the animation player, a room they do not list,
+# neither in the room nor in its tests.
+printf '#include "game/anim/animState.h"\n' >>"$tree/source/game/fx/fx.cpp"
+expect_fail "an include outside the room's list" 'source/game/fx/fx.cpp:2: #include "game/anim/animState.h" reaches game/anim from game/fx'
+printf '#include "game/world/world.h"\n' >"$tree/source/game/fx/fx.cpp"
+printf '#include "game/anim/animState.h"\n' >>"$tree/tests/game/fx/fx.cpp"
+expect_fail "a room's test outside its list" 'tests/game/fx/fx.cpp:3: #include "game/anim/animState.h" reaches game/anim from game/fx'
+printf '#include "game/world/world.h"\n#include "support/printCapture.h"\n' >"$tree/tests/game/fx/fx.cpp"
 
 # The game reaching the script layer above it.
 printf '#include "script/scriptSystem.h"\n' >>"$tree/source/game/actors/actor.cpp"

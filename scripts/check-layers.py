@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
-"""Fails on an include that reaches up the chain of layers.
+"""Fails on an include that reaches up the chain of layers or outside a game room's list.
 
 Every folder of source/ belongs to one layer; a file may include its own layer and the layers
 below. Two layers of the same rank are siblings and may not include each other (system/sdl and
 social; audio and rhi). The math types sit below the framework, which reads and writes them;
-the movie player draws through the renderer, so movie sits above it. tests/<folder> follows the
-rank of source/<folder> and may also include tests/support. Prints "file:line: #include "x" reaches <layer> from
-<layer>" for each offence and exits 1.
+the movie player draws through the renderer, so movie sits above it. The game layer is a graph
+of rooms (GAME_ROOMS): a room may include itself and the rooms it lists, nothing it reaches only
+through them; the graph has no circle, and source/CMakeLists.txt links each game_<room> to
+exactly the rooms listed. tests/<folder> follows the rules of source/<folder> and may also
+include tests/support. Prints "file:line: #include "x" reaches <layer> from <layer>" for each
+offence and exits 1.
 
     python3 scripts/check-layers.py [--root DIR]
 """
@@ -15,9 +18,28 @@ import os
 import re
 import sys
 
-# The chain, lowest first: (layer, rank). The game is a chain of its own rooms, ranked between
-# the movie player and the script layer.
-GAME_ROOMS = ["base", "world", "collision", "sound", "anim", "fx", "actors", "ai", "player", "view", "play", "ui"]
+# The game's rooms, lowest first, and the rooms each may include besides itself: the least that
+# builds. base holds the game objects and the service interfaces; world the loaded level and the
+# world object with its body record; collision the moves through it; sound the sound shaders;
+# anim the animation player over its owner interface; fx the effects and trails; actors the actor
+# class; ai the enemies; player the player and its body (its tests play sound shaders); view the
+# camera and the scene's game side; play the state machine; ui the menus and the HUD.
+GAME_ROOMS = {
+    "base": [],
+    "world": ["base"],
+    "collision": ["base", "world"],
+    "sound": ["base", "world", "collision"],
+    "anim": ["base", "world"],
+    "fx": ["base", "world", "collision"],
+    "actors": ["base", "world", "collision", "anim", "fx"],
+    "ai": ["base", "world", "collision", "anim", "fx", "actors"],
+    "player": ["base", "world", "collision", "sound", "anim", "actors", "ai"],
+    "view": ["base", "world", "collision", "anim", "actors", "ai", "player"],
+    "play": ["base", "world", "collision", "sound", "anim", "fx", "actors", "ai", "player", "view"],
+    "ui": ["base", "world", "actors", "ai", "player", "view", "play"],
+}
+# The chain of layers, lowest first: (layer, rank). The game's rooms share one rank, between the
+# movie player and the script layer; among themselves the room graph decides.
 LAYERS = {
     "math": 0,
     "framework": 1,  # strings, containers, files: they read and write the math types
@@ -30,8 +52,8 @@ LAYERS = {
     "renderer": 6,
     "movie": 7,
 }
-for _index, _room in enumerate(GAME_ROOMS):
-    LAYERS["game/" + _room] = 8 + _index / 100.0
+for _room in GAME_ROOMS:
+    LAYERS["game/" + _room] = 8
 LAYERS.update({
     "script": 9,  # the script host and API bind the game's types
     "tools": 10,
@@ -63,14 +85,72 @@ def layer_of(path):
     return UNKNOWN
 
 
-def allowed(own, target):
+def room_of(layer):
+    return layer[len("game/"):] if layer.startswith("game/") else None
+
+
+def allowed(own, target, rooms=GAME_ROOMS):
     if own == target:
         return True
+    if room_of(own) is not None and room_of(target) is not None:
+        return room_of(target) in rooms.get(room_of(own), [])
     return LAYERS[target] < LAYERS[own]
 
 
-def check(root):
+def graph_failures(rooms):
+    """A listed room that is no room, and the circles of the graph."""
     failures = []
+    for room, uses in rooms.items():
+        for used in uses:
+            if used not in rooms:
+                failures.append("game/%s lists %s, which is no room" % (room, used))
+    state = {}
+
+    def visit(room, path):
+        state[room] = "open"
+        for used in rooms.get(room, []):
+            if state.get(used) == "open":
+                circle = path[path.index(used):] + [used]
+                failures.append("the rooms form a circle: %s" % " -> ".join(circle))
+            elif used in rooms and used not in state:
+                visit(used, path + [used])
+        state[room] = "done"
+
+    for room in rooms:
+        if room not in state:
+            visit(room, [room])
+    return failures
+
+
+SUBSYSTEM = re.compile(r"zan_add_subsystem\(NAME game_(\w+)\s+FOLDERS game/\w+((?:\s+DEPENDS(?:\s+[\w]+)+)?)")
+
+
+def cmake_failures(root, rooms):
+    """Each game_<room> of source/CMakeLists.txt links exactly the rooms its list names."""
+    path = os.path.join(root, "source", "CMakeLists.txt")
+    if not os.path.exists(path):
+        return []
+    with open(path) as f:
+        text = f.read()
+    failures = []
+    seen = set()
+    for m in SUBSYSTEM.finditer(text):
+        room = m.group(1)
+        seen.add(room)
+        linked = sorted(d[len("game_"):] for d in m.group(2).split()[1:] if d.startswith("game_"))
+        if room not in rooms:
+            failures.append("source/CMakeLists.txt: game_%s is no room of the table" % room)
+        elif linked != sorted(rooms[room]):
+            failures.append("source/CMakeLists.txt: game_%s depends on %s, its list names %s" %
+                            (room, ", ".join(linked) or "no room", ", ".join(sorted(rooms[room])) or "none"))
+    for room in rooms:
+        if room not in seen:
+            failures.append("source/CMakeLists.txt: room %s has no game_%s" % (room, room))
+    return failures
+
+
+def check(root, rooms=GAME_ROOMS):
+    failures = graph_failures(rooms) + cmake_failures(root, rooms)
     for tree in ("source", "tests"):
         base = os.path.join(root, tree)
         for folder, _, files in os.walk(base):
@@ -105,7 +185,7 @@ def check(root):
                             failures.append("%s/%s:%d: #include %s is in a folder outside the chain of layers" %
                                             (tree, rel, number, target_path))
                             continue
-                        if allowed(own, target):
+                        if allowed(own, target, rooms):
                             continue
                         shown = '"%s"' % target_path if quoted else "<%s>" % target_path
                         failures.append("%s/%s:%d: #include %s reaches %s from %s" %

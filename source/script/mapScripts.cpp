@@ -1,8 +1,8 @@
 #include "script/mapScripts.h"
 
 #include "framework/log.h"
+#include "game/actors/actor.h"
 #include "game/base/gameInterface.h"
-#include "game/collision/actor.h"
 #include "script/scriptBudget.h"
 #include "script/scriptManager.h"
 

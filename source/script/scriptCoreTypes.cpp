@@ -5,7 +5,7 @@
 #include "framework/dict.h"
 #include "framework/log.h"
 #include "framework/zstring.h"
-#include "game/collision/actor.h"
+#include "game/actors/actor.h"
 #include "math/vector.h"
 #include "script/mapScripts.h"
 #include "script/scriptActor.h"

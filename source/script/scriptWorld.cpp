@@ -1,6 +1,6 @@
 #include "script/scriptWorld.h"
 
-#include "game/collision/actor.h"
+#include "game/actors/actor.h"
 #include "game/collision/cmodel.h"
 #include "game/view/camera.h"
 #include "game/world/world.h"

@@ -2,10 +2,10 @@
 // never read outside its bytes; an accepted file holds one pose per joint and frame and a restart
 // frame inside the animation, and playing each of its animations for a few tics, with root
 // motion and blends, stays inside them too. A refused file leaves the block empty.
+#include "game/actors/actor.h"
 #include "game/anim/anim.h"
 #include "game/anim/animState.h"
 #include "game/base/managers.h"
-#include "game/collision/actor.h"
 #include "renderer/renderModel.h"
 
 #include "fuzzSystem.h"

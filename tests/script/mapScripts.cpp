@@ -3,7 +3,7 @@
 // a running map script, pooled contexts reused by the engine, and the puke command.
 #include "script/mapScripts.h"
 #include "core/cmd.h"
-#include "game/collision/actor.h"
+#include "game/actors/actor.h"
 #include "game/play/game.h"
 #include "math/color.h"
 #include "support/serviceSwap.h"

@@ -6,15 +6,15 @@
 // removal.
 #include "script/scriptActor.h"
 
+#include "game/actors/actor.h"
 #include "game/ai/ai.h"
 #include "game/anim/animState.h"
 #include "game/base/gameInterface.h"
 #include "game/base/hubProgress.h"
 #include "game/base/objectList.h"
-#include "game/collision/actor.h"
-#include "game/collision/puppet.h"
 #include "game/fx/fxInfo.h"
 #include "game/fx/trail.h"
+#include "game/player/puppet.h"
 #include "game/world/world.h"
 #include "math/angle.h"
 #include "renderer/material.h"

@@ -6,7 +6,7 @@
 #include "script/scriptBudget.h"
 
 #include "core/cvar.h"
-#include "game/collision/actor.h"
+#include "game/actors/actor.h"
 #include "script/scriptObjectLocal.h"
 #include "system/system.h"
 

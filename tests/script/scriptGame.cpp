@@ -5,9 +5,9 @@
 // own level, actors spawned through the factory, the player's queries and the weapon's owner.
 #include "script/scriptGame.h"
 
+#include "game/actors/actor.h"
 #include "game/base/hud.h"
 #include "game/base/translation.h"
-#include "game/collision/actor.h"
 #include "game/play/game.h"
 #include "game/play/playLoop.h"
 #include "game/player/pWeapon.h"

@@ -7,11 +7,11 @@
 
 #include "core/cvar.h"
 #include "framework/dict.h"
+#include "game/actors/actor.h"
 #include "game/anim/anim.h"
 #include "game/anim/animState.h"
 #include "game/base/gameDefs.h"
 #include "game/base/gameInterface.h"
-#include "game/collision/actor.h"
 #include "game/collision/cmodel.h"
 #include "support/printCapture.h"
 

@@ -2,8 +2,8 @@
 // the landing offset is read-only, and the two noise alerts reach the enemies' event stack.
 #include "game/ai/ai.h"
 #include "game/base/objectList.h"
-#include "game/collision/puppet.h"
 #include "game/player/playerLocal.h"
+#include "game/player/puppet.h"
 
 #include "script/scriptHostFixture.h"
 
@@ -18,7 +18,6 @@ class ScriptPuppet : public ScriptHost {
   protected:
     void SetUp() override {
         ScriptHost::SetUp();
-        zanGamePlayer::InstallClasses();
         zanAI::ClearEvents();
     }
     void TearDown() override {

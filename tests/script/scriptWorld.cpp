@@ -5,9 +5,9 @@
 // and the collision model's answers with the handles' counts left as they were.
 #include "script/scriptWorld.h"
 
+#include "game/actors/actor.h"
 #include "game/base/gameInterface.h"
 #include "game/base/objectList.h"
-#include "game/collision/actor.h"
 #include "game/collision/cmodel.h"
 #include "game/view/camera.h"
 #include "game/world/world.h"

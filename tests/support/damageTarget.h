@@ -6,7 +6,7 @@
 //     target.onHit = [](zanTest::DamageTarget &hit) { hit.Remove(); };
 #pragma once
 
-#include "game/collision/actor.h"
+#include "game/actors/actor.h"
 
 #include <functional>
 

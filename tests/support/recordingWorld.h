@@ -4,7 +4,7 @@
 // owner at the time when the source is an effect.
 #pragma once
 
-#include "game/collision/fx.h"
+#include "game/fx/fx.h"
 #include "game/world/worldLocal.h"
 
 #include <string>

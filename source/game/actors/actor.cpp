@@ -1,3 +1,5 @@
+#include "game/actors/actor.h"
+
 #include "game/actors/actorClasses.h"
 
 #include "framework/hashList.h"
@@ -8,20 +10,16 @@
 #include "game/anim/animState.h"
 #include "game/base/gameDefs.h"
 #include "game/base/gameInterface.h"
-#include "game/collision/actor.h"
 #include "game/world/spawnFlags.h"
 #include "math/matrix.h"
 #include "math/zmath.h"
+#include "renderer/model.h"
 #include "renderer/renderModel.h"
 
 #include <cmath>
 #include <cstdio>
 
 namespace {
-
-zanObject *NewActor() {
-    return new zanActor;
-}
 
 // The head-track parameters by name, read once per name and shared by every actor that names it
 // for the rest of the run: constant-initialised, never freed.
@@ -121,18 +119,72 @@ void ReadHeadTrack(headTrackInfo_s &info, const zanDict &block, const zanDefMana
 
 } // namespace
 
-void zanGameActors::InstallClasses() {
-    zanActor::factory = NewActor;
-}
-
 void zanGameActors::FreeHeadTracks() {
     headTrackList.DeleteAll();
+}
+
+ZAN_DEFINE_CLASS(zanActor, zanWorldObject);
+
+void zanActor::ReleaseReferences() {
+    SwapReference(headTrackTarget, nullptr);
+    SwapReference(activator, nullptr);
+}
+
+void zanActor::SetHeadTrackTarget(zanWorldObject *object) {
+    // An actor without head tracking follows nothing and so holds nothing.
+    if (headTrackInfo == nullptr) {
+        return;
+    }
+    SwapReference(headTrackTarget, object);
+}
+
+void zanActor::SetActivator(zanWorldObject *object) {
+    SwapReference(activator, object);
+}
+
+void zanActor::SetModel(const zanStr &model, const zanStr &animation) {
+    if (renderModel != nullptr) {
+        return;
+    }
+    const bool morph = !zanStr::CompareCase(animation.c_str(), "_morph");
+    const char *className = morph ? "zanRenderModelMorph" : "zanRenderModel";
+    zanObject *object = zanObject::Create(className);
+    if (object == nullptr) {
+        return;
+    }
+    // A class of that name that is no render model would be posed and drawn as one.
+    if (!object->InstanceOf(&zanRenderModel::info)) {
+        delete object;
+        return;
+    }
+    // Stored before its SetModel runs: the first animation it starts looks itself up through it.
+    renderModel = static_cast<zanRenderModel *>(object);
+    renderModel->owner = this;
+    renderModel->SetModel(model, animation);
+}
+
+bool zanActor::ModelValid() const {
+    return renderModel != nullptr && renderModel->model && renderModel->model->IsValid();
+}
+
+animBlock_s *zanActor::AnimBlock() const {
+    return renderModel != nullptr ? renderModel->animBlock : nullptr;
+}
+
+const char *zanActor::ModelName() const {
+    return (renderModel != nullptr && renderModel->model) ? renderModel->model->path.c_str() : nullptr;
+}
+
+void zanActor::RemoveModelTrails() {
+    if (renderModel != nullptr) {
+        renderModel->RemoveTrailEffect();
+    }
 }
 
 zanActor::zanActor() : zanActor(kind_t::plain) {
 }
 
-zanActor::zanActor(kind_t kind) : zanWorldObject(kind, this) {
+zanActor::zanActor(kind_t kind) : zanWorldObject(kind, this), zanAnimOwner(this, this) {
     // Only actors that spawn without a definition keep these: Spawn reads the definition's.
     mass = 10.24f;
     radius = 40.96f;

@@ -2,11 +2,11 @@
 #include "game/actors/enemyState.h"
 
 #include "framework/log.h"
+#include "game/actors/actor.h"
 #include "game/actors/scriptObject.h"
 #include "game/anim/anim.h"
 #include "game/base/gameDefs.h"
 #include "game/base/soundShader.h"
-#include "game/collision/actor.h"
 #include "math/angle.h"
 #include "math/zmath.h"
 
@@ -40,7 +40,7 @@ zanVec3 Offset(const frameAction_t &action) {
 
 class animActionsLocal_t : public zanAnimActions {
   public:
-    void RunAction(zanActor *owner, const frameAction_t &action) override;
+    void RunAction(zanAnimOwner *animOwner, const frameAction_t &action) override;
 
   private:
     static void PlaySound(zanActor &owner, const frameAction_t &action);
@@ -51,10 +51,12 @@ class animActionsLocal_t : public zanAnimActions {
 
 animActionsLocal_t animActionsLocal;
 
-void animActionsLocal_t::RunAction(zanActor *owner, const frameAction_t &action) {
-    if (owner == nullptr) {
+void animActionsLocal_t::RunAction(zanAnimOwner *animOwner, const frameAction_t &action) {
+    // The rules below are an actor's: an animation player of any other owner runs none.
+    if (animOwner == nullptr || !animOwner->AnimObject().InstanceOf(&zanActor::info)) {
         return;
     }
+    zanActor *owner = static_cast<zanActor *>(&animOwner->AnimObject());
     switch (action.type) {
     case FA_NONE:
         break;

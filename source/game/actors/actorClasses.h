@@ -1,13 +1,11 @@
-// The actor classes' factories: their class records sit in the collision room, below the code
-// that makes the objects, so the start-up wiring installs the factories from here.
+// The actors room's records that live for the whole run, and their release at the game's stop.
 //
-//     zanGameActors::InstallClasses();   // zanGame::WireRooms, once
+//     zanGameActors::FreeHeadTracks();   // zanGameLocal::Stop
 //
 // Main thread only.
 #pragma once
 
 namespace zanGameActors {
-void InstallClasses();
 // Frees the head-track records the actors share, which live for the whole run: at the game's stop.
 void FreeHeadTracks();
 } // namespace zanGameActors

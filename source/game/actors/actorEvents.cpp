@@ -7,9 +7,9 @@
 
 #include "framework/dict.h"
 #include "framework/log.h"
+#include "game/actors/actor.h"
 #include "game/actors/scriptObject.h"
 #include "game/anim/animState.h"
-#include "game/collision/actor.h"
 #include "game/world/spawnFlags.h"
 #include "math/random.h"
 #include "math/zmath.h"

@@ -5,11 +5,10 @@
 
 #include "core/defManager.h"
 #include "framework/log.h"
+#include "game/actors/actor.h"
 #include "game/base/gameDefs.h"
 #include "game/base/gameInterface.h"
 #include "game/base/objectList.h"
-#include "game/collision/actor.h"
-#include "game/collision/puppet.h"
 #include "math/angle.h"
 
 namespace {

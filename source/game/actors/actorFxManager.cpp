@@ -4,8 +4,8 @@
 #include "core/qar/pakFile.h"
 #include "framework/heap.h"
 #include "framework/log.h"
+#include "game/actors/actor.h"
 #include "game/actors/actorFxLocal.h"
-#include "game/collision/actor.h"
 #include "math/random.h"
 
 namespace {

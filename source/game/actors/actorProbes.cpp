@@ -4,14 +4,13 @@
 #include "framework/array.h"
 #include "framework/dict.h"
 #include "framework/log.h"
+#include "game/actors/actor.h"
 #include "game/actors/enemyState.h"
 #include "game/actors/scriptObject.h"
 #include "game/actors/worldActorsLocal.h"
 #include "game/base/gameDefs.h"
-#include "game/collision/actor.h"
-#include "game/collision/fx.h"
 #include "game/collision/probeRestore.h"
-#include "game/collision/puppet.h"
+#include "game/fx/fx.h"
 #include "game/world/sdNode.h"
 #include "math/angle.h"
 #include "math/matrix.h"
@@ -347,7 +346,7 @@ void zanGameActors::Explode(zanWorldObject *source, const zanVec3 &origin, float
         }
         const float falloff = zanMath::Sqrt((radiusSq - distances[i]) / radiusSq);
         int hurt = static_cast<int>(static_cast<float>(amount) * zanRand::Range(spread, 1.0f) * falloff);
-        if (target->InstanceOf(&zanPuppet::info)) {
+        if (target->Kind() == zanWorldObject::kind_t::player) {
             hurt = static_cast<int>(static_cast<float>(hurt) * 0.25f);
         }
         target->OnDamage(source, damage, hurt);
@@ -368,7 +367,7 @@ void zanActor::InteractActorsAtPosition(const zanVec3 &point, const zanStr &meth
     }
     zanBound box = bound + point;
     box += radius;
-    const bool countKills = method == "KnifeAttack" && InstanceOf(&zanPuppet::info);
+    const bool countKills = method == "KnifeAttack" && Kind() == kind_t::player;
 
     heldActors_t targets;
     if (zanGame::cWorld != nullptr) {

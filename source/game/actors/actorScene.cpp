@@ -3,6 +3,7 @@
 #include "game/actors/actorScene.h"
 
 #include "core/object.h"
+#include "game/actors/actor.h"
 #include "game/actors/enemyState.h"
 #include "game/actors/headTrack.h"
 #include "game/anim/anim.h"
@@ -10,7 +11,6 @@
 #include "game/base/gameInterface.h"
 #include "game/base/managers.h"
 #include "game/base/objectList.h"
-#include "game/collision/actor.h"
 #include "game/world/playerBody.h"
 #include "game/world/spawnFlags.h"
 
@@ -160,7 +160,7 @@ class zanSceneActorsLocal : public zanSceneActors {
             return;
         }
         if (zanGame::cTrailManager != nullptr) {
-            zanGame::cTrailManager->SpawnOnModel(definition, model, node);
+            zanGame::cTrailManager->SpawnOnModel(definition, owner, model, node);
         }
     }
 

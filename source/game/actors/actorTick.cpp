@@ -2,13 +2,13 @@
 // tic, the velocity integrated into a collision move under friction, gravity, slope sliding and
 // bouncing, head tracking, the delayed trigger, the rotation and its floor alignment, the
 // animation and the bound refreshed from the model.
+#include "game/actors/actor.h"
 #include "game/actors/headTrack.h"
 #include "game/actors/scriptObject.h"
 #include "game/anim/animState.h"
 #include "game/base/gameInterface.h"
 #include "game/base/hubProgress.h"
 #include "game/base/managers.h"
-#include "game/collision/actor.h"
 #include "game/world/playerBody.h"
 #include "game/world/spawnFlags.h"
 #include "math/angle.h"

@@ -15,7 +15,7 @@
 #pragma once
 
 #include "framework/zstring.h"
-#include "game/collision/actor.h"
+#include "game/actors/actor.h"
 
 class zanEmitter : public zanActor {
     ZAN_DECLARE_CLASS(zanEmitter);

@@ -10,12 +10,12 @@
 #pragma once
 
 #include "framework/stack.h"
+#include "game/actors/actor.h"
 #include "game/ai/aiAnims.h"
 #include "game/ai/aiDamage.h"
 #include "game/ai/aiThink.h"
 #include "game/ai/aiTurn.h"
 #include "game/ai/aiWater.h"
-#include "game/collision/actor.h"
 
 #include <cstdint>
 

@@ -8,8 +8,7 @@
 #include "game/ai/aiAnims.h"
 #include "game/anim/animState.h"
 #include "game/base/gameInterface.h"
-#include "game/collision/fx.h"
-#include "game/collision/puppet.h"
+#include "game/fx/fx.h"
 #include "game/world/spawnFlags.h"
 #include "game/world/world.h"
 #include "math/random.h"
@@ -37,7 +36,10 @@ bool Steep(const sector_t *sector) {
 }
 
 bool Attacker(const zanGameObject *object) {
-    return object != nullptr && (object->InstanceOf(&zanAI::info) || object->InstanceOf(&zanPuppet::info));
+    return object != nullptr &&
+           (object->InstanceOf(&zanAI::info) ||
+            (object->InstanceOf(&zanWorldObject::info) &&
+             static_cast<const zanWorldObject *>(object)->Kind() == zanWorldObject::kind_t::player));
 }
 
 // Scaled in 64 bits and brought back into int: a huge hit must not wrap into a small one.

@@ -1,11 +1,9 @@
 #include "game/anim/animState.h"
 
-#include "core/object.h"
 #include "framework/log.h"
 #include "game/anim/anim.h"
+#include "game/anim/animOwner.h"
 #include "game/base/gameInterface.h"
-#include "game/collision/actor.h"
-#include "game/collision/puppet.h"
 #include "math/angle.h"
 #include "math/zmath.h"
 
@@ -88,10 +86,7 @@ int zanAnimState::NumFrames() const {
 }
 
 float zanAnimState::GetGameSpeed() const {
-    // The player's room is above this one: its weapon class is found by name, once.
-    static const zanRTTI *weaponInfo = zanObject::Get("zanPlayerWeapon");
-    if (owner != nullptr &&
-        (owner->InstanceOf(&zanPuppet::info) || (weaponInfo != nullptr && owner->InstanceOf(weaponInfo)))) {
+    if (owner != nullptr && owner->KeepsFullSpeed()) {
         return 1.0f;
     }
     return zanGame::GameSpeed();
@@ -283,7 +278,7 @@ void zanAnimState::EndCycle() {
     deltaTime = 0.0f;
     flags |= ANF_CYCLECOMPLETED;
     if (owner != nullptr) {
-        owner->flags &= ~AF_TRIGGERANIMATION;
+        owner->AnimBody().flags &= ~AF_TRIGGERANIMATION;
     }
     if (flags & ANF_LOOP) {
         return;
@@ -292,8 +287,8 @@ void zanAnimState::EndCycle() {
     flags &= ~ANF_NOINTERRUPT;
     flags |= ANF_STOPPED;
     RemoveTrails();
-    if (owner != nullptr && (owner->flags & AF_REMOVEONCOMPLETION)) {
-        owner->Remove();
+    if (owner != nullptr && (owner->AnimBody().flags & AF_REMOVEONCOMPLETION)) {
+        owner->AnimObject().Remove();
         owner->MarkPersistentBit(false);
     }
 }
@@ -405,33 +400,36 @@ void zanAnimState::UpdateRootMotion() {
     if (nextFrame < frame || !(frameTime > 0.0f)) {
         return;
     }
-    const float sz = owner->vScale.z;
-    const float b = owner->baseHeight;
+    zanWorldObject &object = owner->AnimObject();
+    const actorBody_t &body = owner->AnimBody();
+    const float sz = object.vScale.z;
+    const float b = body.baseHeight;
     baseOffset = std::max(0.0f, tf.z * sz - 0.6f * b);
     float h = sz * 23.04f + b;
-    if (owner->flags & AF_DEAD) {
-        h = owner->mapActor != nullptr ? owner->mapActor->stepHeight : b * 0.5f;
+    if (body.flags & AF_DEAD) {
+        h = body.mapActor != nullptr ? body.mapActor->stepHeight : b * 0.5f;
     }
-    owner->height = baseOffset + h;
-    if (f == n || (owner->flags & (AF_STATIONARY | AF_NOMOVEMENT)) ||
+    object.height = baseOffset + h;
+    if (f == n || (body.flags & (AF_STATIONARY | AF_NOMOVEMENT)) ||
         (f == restartFrame && n == restartFrame)) {
         rootMotion = zanVec3(0.0f, 0.0f, 0.0f);
         return;
     }
     const float dx = ((tf.x - tp.x) + (tn.x - tq.x)) * 0.5f;
     const float dy = ((tf.y - tp.y) + (tn.y - tq.y)) * 0.5f;
-    rootMotion = zanVec3(dx * owner->vScale.x, dy * owner->vScale.y, 0.0f) * (60.0f / frameTime);
+    rootMotion = zanVec3(dx * object.vScale.x, dy * object.vScale.y, 0.0f) * (60.0f / frameTime);
 }
 
 void zanAnimState::UpdateMotion() {
-    const zanAngle facing(owner->yaw + zanMath::pi);
+    zanWorldObject &object = owner->AnimObject();
+    const zanAngle facing(object.yaw + zanMath::pi);
     const zanVec3 turned = rootMotion * zanQuat(static_cast<float>(facing), 0.0f, 0.0f, 1.0f);
     const float scale = ticSeconds * GetGameSpeed();
-    owner->vMovement = zanVec3(turned.x * scale, turned.y * scale, 0.0f);
-    if (owner->sector != nullptr) {
+    object.vMovement = zanVec3(turned.x * scale, turned.y * scale, 0.0f);
+    if (object.sector != nullptr) {
         owner->MoveAndSetCollidedStatus();
     } else {
-        owner->vOrigin += owner->vMovement;
+        object.vOrigin += object.vMovement;
     }
 }
 
@@ -451,9 +449,10 @@ void zanAnimState::UpdateRotation() {
     }
     const float turn =
         zanAngle(anim->frameYaw[static_cast<unsigned>(a)]).Diff(anim->frameYaw[static_cast<unsigned>(b)]);
-    float yaw = owner->yaw + turn * GetGameSpeed() / frameTime;
+    zanWorldObject &object = owner->AnimObject();
+    float yaw = object.yaw + turn * GetGameSpeed() / frameTime;
     zanAngle::Normalize(yaw);
-    owner->yaw = yaw;
+    object.yaw = yaw;
 }
 
 void zanAnimState::PrintInfo(FILE *file) const {

@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <cstdio>
 
-class zanActor;
+class zanAnimOwner;
 struct anim_s;
 struct joint_s;
 struct frameAction_t;
@@ -31,7 +31,7 @@ struct frameAction_t;
 class zanAnimActions {
   public:
     virtual ~zanAnimActions() = default;
-    virtual void RunAction(zanActor *owner, const frameAction_t &action) = 0;
+    virtual void RunAction(zanAnimOwner *owner, const frameAction_t &action) = 0;
 };
 
 namespace zanGame {
@@ -118,7 +118,7 @@ class zanAnimState {
     float blendFactor = 0.0f;
     float trackTime = 0.0f;
     int32_t restartFrame = 0;
-    zanActor *owner = nullptr;
+    zanAnimOwner *owner = nullptr;
 
   private:
     void RemoveTrails();

@@ -110,8 +110,9 @@ class zanTrailManager {
     virtual void AddFreeTrail(zanTrail *trail) = 0;
     virtual void AddFreeEdge(zanTrailEdge *edge) = 0;
     // Attaches a trail of the definition to a node of the model and links it into the trail list
-    // of the model's owner.
-    virtual void SpawnOnModel(const zanStr &definition, zanRenderModel *model, int node) = 0;
+    // of the model's owner, the object given.
+    virtual void SpawnOnModel(const zanStr &definition, zanWorldObject *owner, zanRenderModel *model,
+                              int node) = 0;
 };
 
 namespace zanGame {

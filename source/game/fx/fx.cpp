@@ -1,13 +1,11 @@
 // The effect object: its start from an entry, its tic, its movement through the collision model,
 // its answers to contacts and its events (child effects, sounds, explosions, range damage).
-#include "game/collision/fx.h"
+#include "game/fx/fx.h"
 
 #include "framework/dict.h"
 #include "game/base/gameInterface.h"
 #include "game/base/playView.h"
-#include "game/collision/actor.h"
 #include "game/collision/cmodel.h"
-#include "game/collision/puppet.h"
 #include "game/fx/fxInfo.h"
 #include "game/fx/fxManager.h"
 #include "game/fx/trail.h"
@@ -156,6 +154,8 @@ zanFx *zanGameFx::Glare() {
 void zanGameFx::ReleaseGlare() {
     SetGlare(nullptr);
 }
+
+ZAN_DEFINE_CLASS(zanFx, zanWorldObject);
 
 zanFx::zanFx() : zanWorldObject(kind_t::effect, nullptr), fxLink(this) {
     radius = 8.0f;
@@ -567,8 +567,7 @@ void zanFx::ImpactObject(zanWorldObject *hit, const zanVec3 &normal) {
     if (Bounces(response)) {
         Bounce(*this, normal);
     } else if (response == RESPONSE_IMPACT) {
-        const bool noBlood = hit != nullptr && hit->InstanceOf(&zanActor::info) &&
-                             (static_cast<zanActor *>(hit)->flags & AF_NOBLOOD);
+        const bool noBlood = hit != nullptr && hit->Body() != nullptr && (hit->Body()->flags & AF_NOBLOOD);
         Event(&ev, nullptr, normal.ToQuat(zanVec3::vecForward), !noBlood);
         Remove();
         SetParent(nullptr);
@@ -623,7 +622,7 @@ zanFx *zanFx::SpawnImpactFx(int impactType, const zanVec3 &normal, bool damage, 
     fxEvent_t &ev = ImpactSlot(fxInfo, impactType);
     if (damage && ev.damageClass != nullptr) {
         if (ev.damageClass->GetBool("bTargetPlayer")) {
-            if (owner != nullptr && owner->InstanceOf(&zanPuppet::info)) {
+            if (owner != nullptr && owner->Kind() == kind_t::player) {
                 owner->InflictDamage(owner, ev.damageClass);
             }
         } else {
@@ -707,7 +706,7 @@ void zanFx::RangeDamageEvent(fxEvent_t *ev) {
         if (object == nullptr || object == this || object == owner || object->InstanceOf(&zanFx::info)) {
             continue;
         }
-        if (object->InstanceOf(&zanActor::info) && !(static_cast<zanActor *>(object)->flags & AF_SOLID)) {
+        if (object->Body() != nullptr && !(object->Body()->flags & AF_SOLID)) {
             continue;
         }
         const float d = zanMath::Sqrt(object->DistanceToPoint(vOrigin));

@@ -2,7 +2,7 @@
 // and the matrices the particle renderer and the trails place the effect by.
 #include "game/base/gameInterface.h"
 #include "game/base/playView.h"
-#include "game/collision/fx.h"
+#include "game/fx/fx.h"
 #include "game/fx/fxInfo.h"
 #include "game/fx/fxManager.h"
 #include "game/world/world.h"

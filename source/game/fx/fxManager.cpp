@@ -8,8 +8,7 @@
 #include "game/base/gameInterface.h"
 #include "game/base/objectList.h"
 #include "game/base/playView.h"
-#include "game/collision/actor.h"
-#include "game/collision/fx.h"
+#include "game/fx/fx.h"
 #include "game/world/playerBody.h"
 #include "math/random.h"
 #include "renderer/renderUtils.h"
@@ -26,14 +25,8 @@ constexpr float NEAR_FAR_DISTANCE_SQ = 41943.035f;
 constexpr float SPAWNFX_DISTANCE = 409.59998f;
 
 bool SourceBleeds(zanWorldObject *source) {
-    if (source == nullptr || !source->InstanceOf(&zanActor::info)) {
-        return true;
-    }
-    return (static_cast<zanActor *>(source)->flags & AF_NOBLOOD) == 0;
-}
-
-zanObject *NewFx() {
-    return new zanFx;
+    const actorBody_t *body = source != nullptr ? source->Body() : nullptr;
+    return body == nullptr || (body->flags & AF_NOBLOOD) == 0;
 }
 
 void FCmd_statfx() {
@@ -69,10 +62,6 @@ bool zanFXManagerLocal::bPrintStats = false;
 zanFXManagerLocal &zanGameFx::Manager() {
     static zanFXManagerLocal manager;
     return manager;
-}
-
-void zanGameFx::InstallClasses() {
-    zanFx::factory = NewFx;
 }
 
 int zanGameFx::RandomBound(float v) {

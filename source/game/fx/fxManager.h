@@ -59,9 +59,6 @@ class zanFXManagerLocal : public zanFXManager {
 
 namespace zanGameFx {
 zanFXManagerLocal &Manager();
-// Installs the effect, trail and edge classes' factories (the start-up wiring, once).
-void InstallClasses();
-
 // A random integer bound by v, from one draw n of the game generator (always taken): with
 // m = (int)v, n % (m + 1) for m > 0, else -(n % (1 - m)). v beyond the generator's range gives
 // what its edge gives (the conversion of a huge float would be undefined).

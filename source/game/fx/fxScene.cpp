@@ -3,7 +3,7 @@
 #include "game/fx/fxScene.h"
 
 #include "game/base/player.h"
-#include "game/collision/fx.h"
+#include "game/fx/fx.h"
 #include "game/fx/fxManager.h"
 #include "game/world/playerBody.h"
 

@@ -2,8 +2,8 @@
 #include "game/fx/trail.h"
 
 #include "game/base/gameInterface.h"
-#include "game/collision/actor.h"
-#include "game/collision/fx.h"
+#include "game/fx/fx.h"
+#include "game/world/worldObject.h"
 #include "renderer/renderModel.h"
 
 ZAN_DEFINE_CLASS(zanTrail, zanGameObject);
@@ -19,7 +19,8 @@ float TicStep() {
 // The followed node's world matrix; null when the actor has no model or the model no longer has
 // that node (a script may have given it a smaller one since the trail was attached).
 const zanMatrix *NodeMatrix(zanGameObject *owner, int node) {
-    const zanRenderModel *model = static_cast<zanActor *>(owner)->renderModel;
+    const actorBody_t *body = static_cast<zanWorldObject *>(owner)->Body();
+    const zanRenderModel *model = body != nullptr ? body->renderModel : nullptr;
     if (model == nullptr || node < 0 || node >= model->NumNodes()) {
         return nullptr;
     }

@@ -109,7 +109,8 @@ class zanTrailManagerLocal : public zanTrailManager {
     void PrintStats() override;
     void AddFreeTrail(zanTrail *trail) override;
     void AddFreeEdge(zanTrailEdge *edge) override;
-    void SpawnOnModel(const zanStr &definition, zanRenderModel *model, int node) override;
+    void SpawnOnModel(const zanStr &definition, zanWorldObject *owner, zanRenderModel *model,
+                      int node) override;
 
     // The parsed definition, cached by name; null (with a warning) when the definition is missing
     // or has no segments, or for a name of 512 characters or more.

@@ -5,8 +5,7 @@
 #include "framework/log.h"
 #include "game/base/gameInterface.h"
 #include "game/base/objectList.h"
-#include "game/collision/actor.h"
-#include "game/collision/fx.h"
+#include "game/fx/fx.h"
 #include "game/fx/fxManager.h"
 #include "game/fx/trail.h"
 #include "renderer/renderModel.h"
@@ -159,8 +158,9 @@ zanTrail *zanTrailManagerLocal::SpawnOnFx(const zanStr &name, zanFx *fx) {
     return trail;
 }
 
-void zanTrailManagerLocal::SpawnOnModel(const zanStr &definition, zanRenderModel *model, int node) {
-    if (model == nullptr || model->owner == nullptr || model->owner->IsStale()) {
+void zanTrailManagerLocal::SpawnOnModel(const zanStr &definition, zanWorldObject *owner,
+                                        zanRenderModel *model, int node) {
+    if (model == nullptr || owner == nullptr || owner->IsStale()) {
         return;
     }
     // The trail reads this node's matrix every tic.
@@ -175,7 +175,7 @@ void zanTrailManagerLocal::SpawnOnModel(const zanStr &definition, zanRenderModel
     zanTrail *trail = GetFreeTrail();
     trail->bFollowFx = false;
     trail->node = node;
-    StartTrail(trail, info, model->owner, zanVec3(at.x, at.y, at.z));
+    StartTrail(trail, info, owner, zanVec3(at.x, at.y, at.z));
 }
 
 void zanTrailManagerLocal::AddFreeTrail(zanTrail *trail) {

@@ -2,7 +2,6 @@
 #include "game/play/game.h"
 
 #include "game/actors/actorActions.h"
-#include "game/actors/actorClasses.h"
 #include "game/actors/actorFactoryLocal.h"
 #include "game/actors/actorFxLocal.h"
 #include "game/actors/actorScene.h"
@@ -38,18 +37,15 @@ void zanGame::WireRooms() {
     zanRender::cSceneSky = &zanGameSceneView::SceneSky();
     zanRender::cSceneActors = &zanGameActors::SceneActors();
     zanRender::cSceneTrails = &zanGameFx::SceneTrails();
-    zanGameActors::InstallClasses();
     cActorFactory = &zanGameActors::ActorFactory();
     cWorldActors = &zanGameActors::WorldActors();
     cAnimManager = &zanGameAnim::Manager();
     cAnimActions = &zanGameActors::AnimActions();
     cActorFxManager = &zanGameActors::ActorFx();
-    zanGameFx::InstallClasses();
     cFxManager = &zanGameFx::Manager();
     zanRender::cSceneFx = &zanGameFx::SceneFx();
     cTrailManager = &zanGameFx::Trails();
     cEnemyState = &zanGameAI::EnemyState();
-    zanGamePlayer::InstallClasses();
     cPlayer = &zanGamePlayer::Local();
     cSoundShaders = zanSoundShaderManagerLocal::Wired([] { return static_cast<int>(cPlayloop->ticks); });
 }

@@ -14,7 +14,7 @@
 #include "framework/array.h"
 #include "framework/hashList.h"
 #include "framework/zstring.h"
-#include "game/collision/actor.h"
+#include "game/actors/actor.h"
 #include "math/vector.h"
 
 #include <cstdint>
@@ -38,6 +38,8 @@ class zanPlayerWeapon : public zanActor {
     ZAN_DECLARE_CLASS(zanPlayerWeapon);
 
   public:
+    // The weapon keeps the body's full speed in spirit mode.
+    bool KeepsFullSpeed() const override { return true; }
     // The animations every weapon model carries (251 only where it swims).
     static constexpr int ANIM_IDLE = 39;
     static constexpr int ANIM_WALK = 40;

@@ -14,7 +14,7 @@
 #pragma once
 
 #include "framework/zstring.h"
-#include "game/collision/actor.h"
+#include "game/actors/actor.h"
 
 struct ammoInfo_t;
 class zanPuppet;

@@ -197,6 +197,4 @@ class zanPlayerLocal : public zanPlayer {
 namespace zanGamePlayer {
 // The one player.
 zanPlayerLocal &Local();
-// Installs the body's factory behind "zanPuppet".
-void InstallClasses();
 } // namespace zanGamePlayer

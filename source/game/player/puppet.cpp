@@ -1,5 +1,5 @@
 // The player's body: spawning and resetting, the tic, the movement dispatch and the events.
-#include "game/collision/puppet.h"
+#include "game/player/puppet.h"
 
 #include "audio/audio.h"
 #include "framework/dict.h"
@@ -35,10 +35,6 @@ constexpr float DEATH_SINK_SPEED = 0.1024f;
 // A body that no player owns still falls and slides; it is moved as if nothing were pressed.
 zanPlayerCmdLocal idleCommand;
 
-zanObject *NewPuppet() {
-    return new zanPuppet;
-}
-
 // Armour is 16-bit and may go below 0; a blow beyond its range must not wrap it back positive.
 int16_t ArmorAfter(int16_t armor, int amount) {
     const int64_t left = static_cast<int64_t>(armor) - amount;
@@ -56,12 +52,10 @@ const reverbEffectInfo_t zanPuppet::reverbEffects[6] = {
     {{0.0625f, 0.5f, 0.3162f, 0.8404f, 7.56f, 0.91f, 0.4864f, 0.02f, 2.4378f, 0.03f, 0.9943f, 0.0f, 0.0f}},
 };
 
-void zanGamePlayer::InstallClasses() {
-    zanPuppet::factory = NewPuppet;
-}
-
 // Every field starts at zero (the header's initialisers) or, for the tilts, at the identity, so
 // that a body spawned without a definition reads nothing undefined.
+ZAN_DEFINE_CLASS(zanPuppet, zanActor);
+
 zanPuppet::zanPuppet() : zanActor(kind_t::player) {
 }
 

@@ -3,7 +3,7 @@
 // sloped ceilings and the cliff probe that tilts the view on a wall). One call of a mode function
 // is one tic; each ends by moving the body through the collision model, which calls OnCollide back
 // on a hit.
-#include "game/collision/puppet.h"
+#include "game/player/puppet.h"
 
 #include "game/base/playView.h"
 #include "game/player/pWeapon.h"

@@ -1,5 +1,5 @@
 // The body's view: the bob every tic and the first-person view every drawn frame.
-#include "game/collision/puppet.h"
+#include "game/player/puppet.h"
 
 #include "game/anim/animState.h"
 #include "game/base/gameInterface.h"

@@ -3,7 +3,7 @@
 // movements, and the water transitions that switch between them and hand the weapon over. One
 // call of a mode function is one tic; the shared steps (turning, the acceleration model, the
 // jump) are the land movement's (puppetMove.cpp).
-#include "game/collision/puppet.h"
+#include "game/player/puppet.h"
 
 #include "game/base/gameInterface.h"
 #include "game/player/playerLocal.h"

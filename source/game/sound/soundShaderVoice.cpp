@@ -3,9 +3,9 @@
 #include "core/session.h"
 #include "game/base/gameInterface.h"
 #include "game/base/player.h"
-#include "game/collision/actor.h"
 #include "game/collision/cmodel.h"
 #include "game/sound/soundShaderLocal.h"
+#include "game/world/worldObject.h"
 
 #include <cmath>
 
@@ -13,8 +13,6 @@ namespace {
 
 // One game tic in milliseconds, as the delays count it.
 constexpr double TIC_MS = 16.666668;
-// The actor flag that lets the tiny-enemies cheat raise the actor's voice.
-constexpr uint32_t ACTOR_ALLOW_TINY_ENEMY_CHEAT = 0x40000000u;
 // 1000 cents up.
 const float TINY_ENEMY_PITCH = std::exp2(1000.0f / 1200.0f);
 // Blockers stop the line of sight, as they stop the enemies'.
@@ -97,10 +95,10 @@ float zanSoundShaderObject::ModifyPitch() const {
     float sent = pitch;
     // Applied to the value sent, never to the stored pitch, so a running envelope still reaches
     // its end.
-    if (source != nullptr && zanGame::cLocal != nullptr && source->InstanceOf(&zanActor::info)) {
-        const zanActor *actor = static_cast<const zanActor *>(source);
-        if ((zanGame::cLocal->GameFlags() & GF_TINYENEMIES) != 0 &&
-            (actor->flags & ACTOR_ALLOW_TINY_ENEMY_CHEAT) != 0) {
+    if (source != nullptr && zanGame::cLocal != nullptr && source->InstanceOf(&zanWorldObject::info)) {
+        const actorBody_t *body = static_cast<const zanWorldObject *>(source)->Body();
+        if ((zanGame::cLocal->GameFlags() & GF_TINYENEMIES) != 0 && body != nullptr &&
+            (body->flags & AF_ALLOWTINYENEMYCHEAT) != 0) {
             sent *= TINY_ENEMY_PITCH;
         }
     }

@@ -1,12 +1,12 @@
 #include "game/view/automap.h"
 
 #include "framework/dict.h"
+#include "game/actors/actor.h"
 #include "game/ai/ai.h"
 #include "game/base/gameInterface.h"
 #include "game/base/hubProgress.h"
 #include "game/base/objectList.h"
 #include "game/base/player.h"
-#include "game/collision/actor.h"
 #include "game/player/pickup.h"
 #include "game/view/camera.h"
 #include "game/world/playerBody.h"

@@ -1,8 +1,7 @@
 // The actor as a runtime class: what a new one holds, its counted references, the render model it
 // makes once by class name and frees on removal, and, in a GL window with the package's models
 // and animations, the first animation a model starts and the root joint's travel in the pose.
-#include "game/collision/actor.h"
-#include "game/collision/puppet.h"
+#include "game/actors/actor.h"
 
 #include "core/parser/parserFixture.h"
 #include "game/actors/headTrack.h"

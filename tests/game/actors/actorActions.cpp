@@ -4,11 +4,11 @@
 #include "game/anim/animState.h"
 
 #include "core/qar/pakFile.h"
+#include "game/actors/actor.h"
 #include "game/anim/anim.h"
 #include "game/base/gameDefs.h"
 #include "game/base/managers.h"
 #include "game/base/soundShader.h"
-#include "game/collision/actor.h"
 #include "math/zmath.h"
 
 #include "support/looseBase.h"

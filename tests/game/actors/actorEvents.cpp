@@ -2,7 +2,7 @@
 // death with its achievements and target trigger, triggering through the world (delays, tags,
 // actors removed during the walk, area events), the trigger animation's flags, leaving the world
 // and the restore of the map's persistent marks.
-#include "game/collision/actor.h"
+#include "game/actors/actor.h"
 
 #include "framework/dict.h"
 #include "game/base/gameInterface.h"

@@ -2,9 +2,9 @@
 // which block a name starts, and the broken files that end the program naming the file and line.
 #include "core/parser/parserFixture.h"
 #include "framework/log.h"
+#include "game/actors/actor.h"
 #include "game/actors/actorFxLocal.h"
 #include "game/base/gameDefs.h"
-#include "game/collision/actor.h"
 #include "support/printCapture.h"
 #include "support/text.h"
 

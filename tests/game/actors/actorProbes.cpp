@@ -1,10 +1,9 @@
 // The actor's probes on generated maps: trial moves that leave the actor as it was, the fan that
 // never looks behind, free spots, sidesteps by object id, random decisions, damage classes and
 // melee strikes over the object tree.
-#include "game/collision/actor.h"
+#include "game/actors/actor.h"
 
-#include "game/collision/fx.h"
-#include "game/collision/puppet.h"
+#include "game/fx/fx.h"
 
 #include "core/qar/pakFile.h"
 #include "game/base/gameDefs.h"
@@ -39,9 +38,11 @@ const char *const damageClasses = "testMelee { damage 7 }\n"
                                   "testBlast { damage 100 bExplode 1 radius 20 }\n"
                                   "testNoBlast { damage 100 radius 20 }\n";
 
-// The player's body and an effect as a blast meets them; both leave the level's lists when they go.
-class blastBody_t : public zanPuppet {
+// The player's body (an actor of the player's kind) and an effect as a blast meets them; both
+// leave the level's lists when they go.
+class blastBody_t : public zanActor {
   public:
+    blastBody_t() : zanActor(kind_t::player) {}
     ~blastBody_t() override {
         UnlinkArea();
         sectorLink.Remove();

@@ -3,13 +3,13 @@
 // shown, its head tracking and the trails on its model.
 #include "game/actors/actorScene.h"
 
+#include "game/actors/actor.h"
 #include "game/actors/headTrack.h"
 #include "game/anim/anim.h"
 #include "game/anim/animState.h"
 #include "game/base/gameInterface.h"
 #include "game/base/managers.h"
 #include "game/base/objectList.h"
-#include "game/collision/actor.h"
 #include "game/world/spawnFlags.h"
 #include "renderer/renderModel.h"
 #include "support/serviceSwap.h"
@@ -59,7 +59,7 @@ class recordingTrails_t : public zanTrailManager {
     void PrintStats() override {}
     void AddFreeTrail(zanTrail *) override {}
     void AddFreeEdge(zanTrailEdge *) override {}
-    void SpawnOnModel(const zanStr &definition, zanRenderModel *model, int node) override {
+    void SpawnOnModel(const zanStr &definition, zanWorldObject *, zanRenderModel *model, int node) override {
         spawned.push_back(definition.c_str());
         lastModel = model;
         lastNode = node;

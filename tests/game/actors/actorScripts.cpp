@@ -1,7 +1,7 @@
 // An actor's script object: bound from the definition's class at the spawn, told of every event
 // after the engine's rule with the arguments the event gives (actors only as zActor handles), able
 // to refuse or fail the damage call, and destroyed with the actor.
-#include "game/collision/actor.h"
+#include "game/actors/actor.h"
 
 #include "framework/dict.h"
 #include "game/anim/animState.h"

@@ -3,12 +3,12 @@
 // the water level and the state dump.
 #include "core/parser/parserFixture.h"
 #include "framework/dict.h"
+#include "game/actors/actor.h"
 #include "game/actors/headTrack.h"
 #include "game/anim/animState.h"
 #include "game/base/gameDefs.h"
 #include "game/base/gameInterface.h"
 #include "game/base/objectList.h"
-#include "game/collision/actor.h"
 #include "game/world/actorFactory.h"
 #include "game/world/spawnFlags.h"
 #include "math/zmath.h"

@@ -2,7 +2,7 @@
 // dormancy without one), which steps a tic skips, movement under friction, gravity and bounce on
 // the generated maps, corpses sliding down steep floors, head tracking, floor alignment and the
 // bound refreshed from the model.
-#include "game/collision/actor.h"
+#include "game/actors/actor.h"
 
 #include "core/cvar.h"
 #include "core/qar/pakFile.h"

@@ -2,10 +2,9 @@
 
 #include "game/anim/anim.h"
 #include "game/base/gameInterface.h"
-#include "game/collision/actor.h"
-#include "game/collision/puppet.h"
 
 #include "renderer/renderModel.h"
+#include "support/realActors.h"
 #include "support/serviceSwap.h"
 #include "support/slowGame.h"
 

@@ -4,7 +4,7 @@
 // reference and leaving the live list; then, on the generated room, bounces and impacts on walls
 // and actors, crossing a water surface, and damage that moves or removes objects while the
 // collision model is still walking.
-#include "game/collision/fx.h"
+#include "game/fx/fx.h"
 
 #include "core/qar/pakFile.h"
 #include "framework/dict.h"
@@ -13,7 +13,6 @@
 #include "game/base/objectList.h"
 #include "game/base/playView.h"
 #include "game/base/soundShader.h"
-#include "game/collision/actor.h"
 #include "game/collision/cmodel.h"
 #include "game/fx/fxInfo.h"
 #include "game/fx/fxManager.h"
@@ -24,6 +23,7 @@
 #include "support/damageTarget.h"
 #include "support/generatedMap.h"
 #include "support/playView.h"
+#include "support/realActors.h"
 #include "support/recordingFx.h"
 #include "support/recordingSounds.h"
 #include "support/recordingWorld.h"

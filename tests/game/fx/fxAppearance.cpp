@@ -1,7 +1,7 @@
 // The effect's appearance: the colour jitter's integer arithmetic and the system generator it
 // draws from, green blood, the fade in and out, the sprite animation of every animation type,
 // the scale, and the draw and orientation matrices with their caches.
-#include "game/collision/fx.h"
+#include "game/fx/fx.h"
 
 #include "core/cvar.h"
 #include "core/parser/parserFixture.h"

@@ -8,8 +8,7 @@
 #include "game/base/gameInterface.h"
 #include "game/base/objectList.h"
 #include "game/base/playView.h"
-#include "game/collision/actor.h"
-#include "game/collision/fx.h"
+#include "game/fx/fx.h"
 #include "math/random.h"
 #include "math/zmath.h"
 #include "renderer/renderUtils.h"
@@ -17,6 +16,7 @@
 #include "renderer/statsText.h"
 #include "support/playView.h"
 #include "support/printCapture.h"
+#include "support/realActors.h"
 #include "support/serviceSwap.h"
 #include "support/testPlayer.h"
 

@@ -5,7 +5,7 @@
 
 #include "framework/linklist.h"
 #include "game/base/gameObject.h"
-#include "game/collision/fx.h"
+#include "game/fx/fx.h"
 #include "game/fx/fxInfo.h"
 #include "game/fx/fxManager.h"
 #include "renderer/sprite.h"

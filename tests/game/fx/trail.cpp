@@ -7,12 +7,10 @@
 #include "core/cmd.h"
 #include "core/parser/parserFixture.h"
 #include "core/qar/pakFile.h"
-#include "game/anim/animState.h"
 #include "game/base/gameInterface.h"
 #include "game/base/objectList.h"
 #include "game/base/playView.h"
-#include "game/collision/actor.h"
-#include "game/collision/fx.h"
+#include "game/fx/fx.h"
 #include "game/fx/fxInfo.h"
 #include "renderer/material.h"
 #include "renderer/model.h"
@@ -21,6 +19,7 @@
 #include "renderer/statsText.h"
 #include "support/playView.h"
 #include "support/printCapture.h"
+#include "support/realActors.h"
 #include "support/serviceSwap.h"
 #include "support/slowGame.h"
 
@@ -315,9 +314,9 @@ TEST_F(Trails, ModelTrailsFollowTheirNodeAndKeepItsFrameScaled) {
     // Nodes the model lacks are refused, through the model and at the manager.
     model.AddTrailEffect("testLongTrail", 3);
     model.AddTrailEffect("testLongTrail", -1);
-    manager.SpawnOnModel("testLongTrail", &model, 3);
-    manager.SpawnOnModel("testLongTrail", &model, -1);
-    manager.SpawnOnModel("testLongTrail", nullptr, 0);
+    manager.SpawnOnModel("testLongTrail", &actor, &model, 3);
+    manager.SpawnOnModel("testLongTrail", &actor, &model, -1);
+    manager.SpawnOnModel("testLongTrail", &actor, nullptr, 0);
     EXPECT_EQ(0, model.GetNumAttachedTrails());
     // A stopped animation attaches nothing.
     actor.animState->Stop();

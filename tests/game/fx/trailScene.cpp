@@ -9,7 +9,7 @@
 #include "game/base/gameInterface.h"
 #include "game/base/objectList.h"
 #include "game/base/playView.h"
-#include "game/collision/fx.h"
+#include "game/fx/fx.h"
 #include "game/fx/fxInfo.h"
 #include "game/fx/trail.h"
 #include "renderer/renderView.h"

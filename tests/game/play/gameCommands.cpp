@@ -2,11 +2,11 @@
 // own: their usage texts, the one-time cheat warning and the commands exempt from it, the flag
 // toggles in and out of play, and the registration order.
 #include "core/cmd.h"
-#include "game/collision/puppet.h"
 #include "game/play/game.h"
 #include "game/play/playLoop.h"
 #include "game/player/pWeapon.h"
 #include "game/player/playerLocal.h"
+#include "game/player/puppet.h"
 #include "game/view/automap.h"
 #include "game/view/camera.h"
 #include "game/world/worldLocal.h"

@@ -11,8 +11,8 @@
 #include "game/base/gameDefs.h"
 #include "game/base/gameInterface.h"
 #include "game/base/objectList.h"
-#include "game/collision/puppet.h"
 #include "game/player/playerLocal.h"
+#include "game/player/puppet.h"
 #include "renderer/renderModel.h"
 
 #include "game/ai/aiFixture.h"
@@ -37,7 +37,6 @@ class Weapon : public zanTest::GeneratedMapTest {
   protected:
     void SetUp() override {
         GeneratedMapTest::SetUp();
-        zanGamePlayer::InstallClasses();
         zanPlayerLocal &player = zanGamePlayer::Local();
         player.bLocked = false;
         player.pendingWeapon = -1;

@@ -13,9 +13,9 @@
 #include "game/base/hubProgress.h"
 #include "game/base/objectList.h"
 #include "game/base/playerHost.h"
-#include "game/collision/puppet.h"
 #include "game/player/pWeapon.h"
 #include "game/player/playerLocal.h"
+#include "game/player/puppet.h"
 #include "game/world/world.h"
 #include "math/zmath.h"
 
@@ -42,7 +42,6 @@ class Pickups : public zanTest::GeneratedMapTest {
   protected:
     void SetUp() override {
         GeneratedMapTest::SetUp();
-        zanGamePlayer::InstallClasses();
         zanPlayerLocal &player = zanGamePlayer::Local();
         player.health = 100;
         player.extraHealth = 100;

@@ -7,8 +7,8 @@
 #include "game/base/objectList.h"
 #include "game/base/playerHost.h"
 #include "game/base/soundShader.h"
-#include "game/collision/puppet.h"
 #include "game/player/pWeapon.h"
+#include "game/player/puppet.h"
 #include "support/generatedMap.h"
 #include "support/printCapture.h"
 #include "support/recordingSounds.h"
@@ -657,7 +657,6 @@ class PlayerLevel : public zanTest::GeneratedMapTest {
   protected:
     void SetUp() override {
         GeneratedMapTest::SetUp();
-        zanGamePlayer::InstallClasses();
         Load("collisionareas.map");
         zanGame::cLocal->Objects().RemoveAllGameObjects();
         base.Write("defs/weaponInfo.txt", WEAPON_DEFS);

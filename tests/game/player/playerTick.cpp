@@ -16,8 +16,8 @@
 #include "game/base/hubProgress.h"
 #include "game/base/objectList.h"
 #include "game/base/playerHost.h"
-#include "game/collision/puppet.h"
 #include "game/player/pWeapon.h"
+#include "game/player/puppet.h"
 #include "game/world/world.h"
 #include "math/zmath.h"
 
@@ -66,7 +66,6 @@ class PlayerTick : public zanTest::GeneratedMapTest {
   protected:
     void SetUp() override {
         GeneratedMapTest::SetUp();
-        zanGamePlayer::InstallClasses();
         zanPlayerLocal &player = zanGamePlayer::Local();
         player.Reborn();
         player.weapons.Empty();

@@ -3,7 +3,7 @@
 // without their sequences, the fall into a death pit, the teleport, the warp-area flag, the fly
 // cheat, the reverb it hands to the sound back end, leaving the world, the noises the enemies
 // hear, and an actor falling asleep and waking up as the body moves away and back.
-#include "game/collision/puppet.h"
+#include "game/player/puppet.h"
 
 #include "audio/audio.h"
 #include "core/cvar.h"
@@ -94,7 +94,6 @@ class Puppet : public zanTest::GeneratedMapTest {
   protected:
     void SetUp() override {
         GeneratedMapTest::SetUp();
-        zanGamePlayer::InstallClasses();
         zanAI::ClearEvents();
         zanPlayerLocal &player = zanGamePlayer::Local();
         player.armor = 0;
@@ -677,3 +676,14 @@ TEST_F(Puppet, TheDemoPackageCarriesTheBodysDefinitionAnimationsAndSounds) {
 }
 
 } // namespace
+
+// The rooms below know the body by its kind, and the collision model asks it whether it touches
+// the touchable actors it walks into: only while it lives.
+TEST(PuppetBody, ALivingBodyTouchesActorsAndADeadOneDoesNot) {
+    zanPuppet body;
+    EXPECT_EQ(zanWorldObject::kind_t::player, body.Kind());
+    EXPECT_TRUE(body.KeepsFullSpeed());
+    EXPECT_TRUE(body.TouchesActors());
+    body.playerFlags |= PF_DEAD;
+    EXPECT_FALSE(body.TouchesActors());
+}

@@ -2,7 +2,7 @@
 // x: level ground, a wet floor, a gentle slope, a climbable wall, a ladder, a steep slope and
 // more). Each test places a body by hand, gives it its speeds and drives the mode functions with
 // a command built by hand, one call a tic.
-#include "game/collision/puppet.h"
+#include "game/player/puppet.h"
 
 #include "core/cvar.h"
 #include "game/ai/ai.h"

@@ -1,12 +1,14 @@
 // The body's view: the bob, the crawl height and the view offsets easing every tic, and the view
 // built every frame (angle sums, eye, field of view, rotation, the underwater warp, the far plane
 // and the death view into the model's head), on a body placed by hand in the generated room.
-#include "game/collision/puppet.h"
+#include "game/player/puppet.h"
 
 #include "core/cvar.h"
 #include "core/object.h"
 #include "game/anim/anim.h"
 #include "game/anim/animState.h"
+#include "game/base/gameInterface.h"
+#include "game/base/objectList.h"
 #include "game/world/world.h"
 #include "math/angle.h"
 #include "math/matrix.h"
@@ -41,17 +43,6 @@ struct puppetDelete_t {
     }
 };
 using puppetPtr_t = std::unique_ptr<zanPuppet, puppetDelete_t>;
-
-// The room's player start spawns a body that stays out of the way: the tests place theirs by hand.
-class StillPuppet : public zanPuppet {
-  public:
-    void Spawn() override {}
-    void Tick() override {}
-};
-
-zanObject *NewStillPuppet() {
-    return new StillPuppet;
-}
 
 // The views the scene was handed for its reflection.
 class RecordingScene : public zanRenderScene {
@@ -100,11 +91,11 @@ zanQuat Hamilton(const zanQuat &a, const zanQuat &b) {
 
 class PuppetView : public zanTest::GeneratedMapTest {
   protected:
-    zanTest::ServiceSwap<zanObject *()> placedBodies{zanPuppet::factory, &NewStillPuppet};
-
     void SetUp() override {
         GeneratedMapTest::SetUp();
         Load("room.map");
+        // The room's player start spawned a body of its own: the tests place theirs by hand.
+        zanGame::cLocal->Objects().RemoveAllGameObjects();
         body.reset(new zanPuppet);
         body->standHeight = 80.0f;
         body->standViewHeight = 60.0f;

@@ -4,7 +4,7 @@
 // back, the strokes, jumping out, floating in anti-gravity, the fly and noclip cheats and the two
 // death movements. Each test spawns the player's body, gives it the demo body's keys and runs
 // its tic with a command built by hand.
-#include "game/collision/puppet.h"
+#include "game/player/puppet.h"
 
 #include "core/cvar.h"
 #include "core/qar/pakFile.h"
@@ -67,7 +67,6 @@ class PuppetWaterTest : public zanTest::GeneratedMapTest {
   protected:
     void SetUp() override {
         GeneratedMapTest::SetUp();
-        zanGamePlayer::InstallClasses();
         zanAI::ClearEvents();
         zanPlayerLocal &player = zanGamePlayer::Local();
         player.armor = 0;

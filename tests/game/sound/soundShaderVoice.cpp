@@ -1,7 +1,7 @@
 // Voices on openal-soft's null device: what a played shader's rules make of the OpenAL source,
 // read back from OpenAL itself (gain, pitch, position, roll-off, relative or not), tic by tic.
 #include "game/base/gameInterface.h"
-#include "game/collision/actor.h"
+#include "game/world/worldObject.h"
 #include "soundFixture.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +13,11 @@ namespace {
 using zanSoundTest::emitter_t;
 using zanSoundTest::SoundShaderTest;
 
-// An actor the tiny-enemies cheat may shift.
-class tinyActor_t : public zanActor {};
+// An actor the tiny-enemies cheat may shift, as the sound room knows one: a body record.
+class tinyActor_t : public zanWorldObject, public actorBody_t {
+  public:
+    tinyActor_t() : zanWorldObject(kind_t::plain, this) {}
+};
 
 class SoundShaderVoice : public SoundShaderTest {
   protected:
@@ -149,7 +152,7 @@ TEST_F(SoundShaderVoice, PitchStaysPositiveJumpsOnAZeroDurationAndTheCheatShifts
     zanGame::cLocal->SetGameFlags(flags | GF_TINYENEMIES);
     const float up = std::exp2(1000.0f / 1200.0f);
     tinyActor_t shifted;
-    shifted.flags = 0x40000000u;
+    shifted.flags = AF_ALLOWTINYENEMYCHEAT;
     tinyActor_t plain;
     Play("sounds/shaders/envelopes.zsnd", &shifted);
     Play("sounds/shaders/envelopes.zsnd", &plain);

@@ -3,8 +3,8 @@
 // course's best time going to config.cfg.
 #include "game/ui/hudLocal.h"
 
+#include "game/actors/actor.h"
 #include "game/base/hud.h"
-#include "game/collision/actor.h"
 #include "game/player/playerLocal.h"
 #include "menuSettingsFixture.h"
 

@@ -1,11 +1,8 @@
 #include "game/view/automap.h"
 
 #include "framework/dict.h"
-#include "game/actors/actorClasses.h"
 #include "game/actors/enemyState.h"
 #include "game/ai/ai.h"
-#include "game/collision/fx.h"
-#include "game/fx/fxManager.h"
 #include "game/player/pickup.h"
 #include "game/player/playerLocal.h"
 
@@ -184,10 +181,7 @@ TEST_F(Automap, TheCommandDoesNothingDuringACinematicAndTheCameraRestoresIt) {
 // enemies only, the living enemies and the actors their definition shows as one. Actors waiting
 // for a trigger and placements marked to stay off the map never show.
 TEST(AutomapObjects, EachKindOfObjectGetsItsArrow) {
-    zanGameActors::InstallClasses();
-    zanGameFx::InstallClasses();
     zanGame::cEnemyState = &zanGameAI::EnemyState();
-    zanGamePlayer::InstallClasses();
     zanDict enemyLike;
     enemyLike.SetAdd("autoMap.showAsEnemy", "1");
     struct Case {

@@ -7,9 +7,9 @@
 #include "game/anim/animState.h"
 #include "game/base/hubProgress.h"
 #include "game/base/translation.h"
-#include "game/collision/puppet.h"
 #include "game/player/pickup.h"
 #include "game/player/playerLocal.h"
+#include "game/player/puppet.h"
 #include "game/world/world.h"
 #include "renderer/renderModel.h"
 
@@ -267,7 +267,6 @@ class CinematicsOnTheBody : public zanTest::GeneratedMapTest {
   protected:
     void SetUp() override {
         GeneratedMapTest::SetUp();
-        zanGamePlayer::InstallClasses();
         previousHost = zanGame::cCameraHost;
         zanGame::cCameraHost = &host;
         zanCameraTest::ResetAll();

@@ -6,9 +6,9 @@
 //     zanFx *fx = zanGame::cFxManager->SpawnFX("fx/smoke.zfx", actor, zanVec3(), at, rotation,
 //                                               actor->sector, nullptr, true);
 //
-// The record is here, where the collision model reads the owner; its behaviour lives in the fx
-// room, which installs the class's factory at start-up. Times are frames of 1/15 s, counted down
-// 0.25 a tic at game speed 1. Main thread only.
+// The collision model knows it by its kind (zanWorldObject::kind_t::effect) and passes it
+// through its owner. Times are frames of 1/15 s, counted down 0.25 a tic at game speed 1. Main
+// thread only.
 #pragma once
 
 #include "framework/linklist.h"
@@ -28,9 +28,6 @@ class zanFx : public zanWorldObject {
     ZAN_DECLARE_CLASS(zanFx);
 
   public:
-    // Made by the fx room's factory, which the start-up wiring installs; null before that.
-    static zanObject *(*factory)();
-
     zanFx();
     // Unlinks the live-list node and lets go of the parent and the owner.
     ~zanFx() override;

@@ -6,13 +6,11 @@
 //     if (object->InstanceOf(&zanPuppet::info) &&
 //         (static_cast<zanPuppet *>(object)->playerFlags & PF_DEAD)) { ... }
 //
-// The record is declared here, where the collision model reads its flags; the class's behaviour
-// (spawning, the tic, the movement modes, the view and the events) is the player room's
-// (game/player/), which installs the factory of "zanPuppet" at start-up. Until then the class
-// creates nothing. Main thread only.
+// The rooms below know it by its kind (zanWorldObject::kind_t::player) and its TouchesActors
+// slot. Main thread only.
 #pragma once
 
-#include "game/collision/actor.h"
+#include "game/actors/actor.h"
 #include "math/quat.h"
 
 #include <cstdint>
@@ -65,9 +63,6 @@ class zanPuppet : public zanActor {
     ZAN_DECLARE_CLASS(zanPuppet);
 
   public:
-    // The player room's factory behind zanPuppet::Create; null until it is installed.
-    static zanObject *(*factory)();
-
     zanPuppet();
 
     // The actor's slots the body overrides.

@@ -1,20 +1,19 @@
 // Actors: the game's objects with a body, a definition, health, flags, an animation player and
 // a render model. Every enemy, the player's body, the first-person weapon, pickups and emitters
-// derive from zanActor; the collision model and the world read its flags and extents, and call
-// OnTouch and OnCollide through the world object's virtual table.
+// derive from zanActor. The rooms below read it through its body record (actorBody_t,
+// game/world/body.h) and call OnTouch and OnCollide through the world object's virtual table;
+// the animation player knows it as its zanAnimOwner.
 //
 //     zanActor *crate = static_cast<zanActor *>(zanObject::Create("zanActor"));
 //     crate->SetModel("models/crate.bin", "anims/creature_anim.bin");
 //     if (other->InstanceOf(&zanActor::info) && (static_cast<zanActor *>(other)->flags & AF_SOLID)) { ... }
 //
-// The record is declared here, where the collision model reads it; the class's behaviour (its
-// construction, the virtual slots, spawning, the per-tic life and the events) is the actors
-// room's (game/actors/), which installs the factory of "zanActor" at start-up. Until then the
-// class creates nothing. The render model is the actor's own; Remove destroys it. The player's
-// body derives from it (zanPuppet, puppet.h). Main thread only.
+// The render model is the actor's own; Remove destroys it. The player's body derives from it
+// (zanPuppet, game/player/puppet.h). Main thread only.
 #pragma once
 
 #include "framework/zstring.h"
+#include "game/anim/animOwner.h"
 #include "game/base/gameInterface.h"
 #include "game/base/hubProgress.h"
 #include "game/base/managers.h"
@@ -33,13 +32,10 @@ class zanScriptObject;
 struct animBlock_s;
 struct headTrackInfo_s;
 
-class zanActor : public zanWorldObject, public actorBody_t {
+class zanActor : public zanWorldObject, public actorBody_t, public zanAnimOwner {
     ZAN_DECLARE_CLASS(zanActor);
 
   public:
-    // The actors room's factory behind zanActor::Create; null until it is installed.
-    static zanObject *(*factory)();
-
     zanActor();
     // Frees the animation player, the render model still held and the counted references.
     ~zanActor() override;
@@ -82,9 +78,11 @@ class zanActor : public zanWorldObject, public actorBody_t {
     // What the render model gives the animation player: its animation block (null without a
     // render model), its model's path for messages (null without a model) and the removal of
     // the trails attached to its nodes.
-    animBlock_s *AnimBlock() const;
-    const char *ModelName() const;
-    void RemoveModelTrails();
+    animBlock_s *AnimBlock() const override;
+    const char *ModelName() const override;
+    void RemoveModelTrails() override;
+    // The player's body; the weapon says so too.
+    bool KeepsFullSpeed() const override { return Kind() == kind_t::player; }
 
     // The counted references: a setter takes a reference on the new object and lets go of the
     // old one. The head-track target is kept only by an actor with head tracking.
@@ -95,7 +93,7 @@ class zanActor : public zanWorldObject, public actorBody_t {
 
     // Moves by vMovement through the collision model; a dead actor slides through actors along
     // the floors. Notes in AF_COLLIDEDWITHWALL whether the move ran into a wall.
-    void MoveAndSetCollidedStatus() {
+    void MoveAndSetCollidedStatus() final {
         if ((flags & AF_NOMOVEMENT) || zanGame::cCModel == nullptr) {
             return;
         }
@@ -130,7 +128,7 @@ class zanActor : public zanWorldObject, public actorBody_t {
 
     // Sets (clear false) or clears the placement's bit in the map's persistent actor mask, so
     // that a placed actor whose job is done stays gone; nothing for an actor the map did not place.
-    void MarkPersistentBit(bool clear) {
+    void MarkPersistentBit(bool clear) final {
         if (mapActor == nullptr || zanGame::cWorld == nullptr || zanGame::cLocal == nullptr ||
             zanGame::cWorld->mapActors == nullptr || mapActor < zanGame::cWorld->mapActors ||
             mapActor >= zanGame::cWorld->mapActors + zanGame::cWorld->numMapActors) {
