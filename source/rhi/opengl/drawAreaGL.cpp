@@ -5,21 +5,20 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 
+static void StoreRect(int rect[4], int x, int y, int width, int height) {
+    rect[0] = x;
+    rect[1] = y;
+    rect[2] = width;
+    rect[3] = height;
+}
+
 void zanGLDrawArea::SetViewport(int x, int y, int width, int height) {
     glViewport(x, y, width, height);
-    viewport[0] = x;
-    viewport[1] = y;
-    viewport[2] = width;
-    viewport[3] = height;
+    StoreRect(viewport, x, y, width, height);
 }
 
 void zanGLDrawArea::SetScissorRectState(bool enable) {
-    if (scissorTestOn == enable) {
-        return;
-    }
-    zanRHI::EnableCapability(GL_SCISSOR_TEST, enable);
-    scissorTestOn = enable;
-    counters.stateChanges++;
+    zanRHI::SwitchCapability(scissorTestOn, GL_SCISSOR_TEST, enable, counters);
 }
 
 void zanGLDrawArea::SetScissorRect(int x, int y, int width, int height) {
@@ -30,10 +29,7 @@ void zanGLDrawArea::SetScissorRect(int x, int y, int width, int height) {
         return;
     }
     glScissor(x, y, width, height);
-    scissorRect[0] = x;
-    scissorRect[1] = y;
-    scissorRect[2] = width;
-    scissorRect[3] = height;
+    StoreRect(scissorRect, x, y, width, height);
 }
 
 void zanGLDrawArea::ClearWholeTarget(uint32_t glBits) {

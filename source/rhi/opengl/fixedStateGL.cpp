@@ -137,21 +137,11 @@ void zanGLFixedState::SetClearColor(float r, float g, float b, float a) {
 }
 
 void zanGLFixedState::SetBlend(bool enable) {
-    if (blendOn == enable) {
-        return;
-    }
-    zanRHI::EnableCapability(GL_BLEND, enable);
-    blendOn = enable;
-    counters.stateChanges++;
+    zanRHI::SwitchCapability(blendOn, GL_BLEND, enable, counters);
 }
 
 void zanGLFixedState::SetDepth(bool enable) {
-    if (depthTestOn == enable) {
-        return;
-    }
-    zanRHI::EnableCapability(GL_DEPTH_TEST, enable);
-    depthTestOn = enable;
-    counters.stateChanges++;
+    zanRHI::SwitchCapability(depthTestOn, GL_DEPTH_TEST, enable, counters);
 }
 
 void zanGLFixedState::SetDepthFunc(rhiCompareFunctions_t function) {
@@ -179,12 +169,7 @@ void zanGLFixedState::SetBlendFormula(rhiSrcBlend_t colorSource, rhiDstBlend_t c
 }
 
 void zanGLFixedState::SetCull(bool enable) {
-    if (cullOn == enable) {
-        return;
-    }
-    zanRHI::EnableCapability(GL_CULL_FACE, enable);
-    cullOn = enable;
-    counters.stateChanges++;
+    zanRHI::SwitchCapability(cullOn, GL_CULL_FACE, enable, counters);
 }
 
 void zanGLFixedState::SetCullType(rhiCullType_t side) {
@@ -265,12 +250,7 @@ void zanGLFixedState::SetClearDepth(float depth) {
 }
 
 void zanGLFixedState::SetStencil(bool enable) {
-    if (stencilTestOn == enable) {
-        return;
-    }
-    zanRHI::EnableCapability(GL_STENCIL_TEST, enable);
-    stencilTestOn = enable;
-    counters.stateChanges++;
+    zanRHI::SwitchCapability(stencilTestOn, GL_STENCIL_TEST, enable, counters);
 }
 
 void zanGLFixedState::SetStencilOperation(rhiCompareFunctions_t backCompare,

@@ -71,4 +71,14 @@ class zanGLFixedState {
 namespace zanRHI {
 // glEnable or glDisable of a GL capability.
 void EnableCapability(uint32_t capability, bool enable);
+// A cached capability to the value: GL and the cache change, and the change is counted, only
+// when it differs.
+inline void SwitchCapability(bool &cached, uint32_t capability, bool enable, glFrameCounters_t &counters) {
+    if (cached == enable) {
+        return;
+    }
+    EnableCapability(capability, enable);
+    cached = enable;
+    counters.stateChanges++;
+}
 } // namespace zanRHI
