@@ -274,7 +274,7 @@ bool StartLevel(level_t &l, bool keepPlacedActors, int actorsWanted, int enemies
     if (game.state != GS_PLAY || l.body == nullptr) {
         return false;
     }
-    l.body->playerFlags |= PF_GOD;
+    l.body->PlayerFlags() |= PF_GOD;
     // The play loop's start seeds from the clock; every run plays the same numbers.
     zanRand::SetSeed(31);
     l.records.clear();

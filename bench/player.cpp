@@ -18,6 +18,7 @@
 #include "game/collision/cmodel.h"
 #include "game/player/playerLocal.h"
 #include "game/player/puppet.h"
+#include "game/player/puppetLocal.h"
 #include "game/world/world.h"
 #include "math/zmath.h"
 #include "renderer/renderView.h"
@@ -31,6 +32,9 @@
 #include <vector>
 
 namespace {
+
+using zanPuppetLocal::Movement;
+using zanPuppetLocal::ViewOffsets;
 
 using zanBench::EngineAllocations;
 
@@ -106,16 +110,16 @@ zanPuppet *NewBody() {
     body->friction = 1.0f;
     body->airFriction = 0.9f;
     body->gravity = 0.8f;
-    body->standHeight = 80.0f;
-    body->standViewHeight = 60.0f;
-    body->viewHeight = 60.0f;
-    body->groundForwardSpeed = 10.24f;
-    body->groundBackwardSpeed = -10.24f;
-    body->groundStrafeSpeed = 10.24f;
-    body->groundForwardAccel = 0.05f;
-    body->groundBackwardAccel = 0.05f;
-    body->groundStrafeAccel = 0.05f;
-    body->groundDeaccel = 0.5f;
+    Movement(*body).standHeight = 80.0f;
+    ViewOffsets(*body).standViewHeight = 60.0f;
+    ViewOffsets(*body).viewHeight = 60.0f;
+    Movement(*body).groundForwardSpeed = 10.24f;
+    Movement(*body).groundBackwardSpeed = -10.24f;
+    Movement(*body).groundStrafeSpeed = 10.24f;
+    Movement(*body).groundForwardAccel = 0.05f;
+    Movement(*body).groundBackwardAccel = 0.05f;
+    Movement(*body).groundStrafeAccel = 0.05f;
+    Movement(*body).groundDeaccel = 0.5f;
     body->clipFlags = CLIP_WALK;
     return body;
 }
@@ -133,8 +137,8 @@ void Place(level_t &l) {
     b.pitch = 0.0f;
     b.roll = 0.0f;
     b.vVelocity = zanVec3(0.0f, 0.0f, 0.0f);
-    b.moveSpeed[0] = b.moveSpeed[1] = b.moveSpeed[2] = 0.0f;
-    b.moveMode = PMM_GROUND;
+    Movement(b).moveSpeed[0] = Movement(b).moveSpeed[1] = Movement(b).moveSpeed[2] = 0.0f;
+    Movement(b).moveMode = PMM_GROUND;
     b.gameTicks = 0;
     l.view.zFar = 1000.0f;
 }
@@ -143,8 +147,8 @@ void Place(level_t &l) {
 void PlayerTic(level_t &l) {
     l.cmd.mouseX = TURN;
     l.cmd.BuildCommands();
-    l.body->GroundMove(&l.cmd);
-    l.body->UpdateBobbing();
+    zanPuppetMove::GroundMove(*l.body, &l.cmd);
+    zanPuppetView::UpdateBobbing(*l.body);
     l.body->gameTicks++;
     l.cmd.Reset();
     l.body->SetupView(l.view);

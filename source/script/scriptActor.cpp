@@ -418,19 +418,19 @@ uint32_t &AIFlags(zanActor *self) {
 
 // zPuppet's own: references into the body, so that a script's write lands in the body at once.
 float &PuppetViewHeight(zanPuppet *self) {
-    return self->viewHeight;
+    return self->ViewHeight();
 }
 
 float &PuppetRecoilPitch(zanPuppet *self) {
-    return self->recoilPitch;
+    return self->RecoilPitch();
 }
 
 float PuppetLandingViewOffset(const zanPuppet *self) {
-    return self->landingViewOffset;
+    return self->LandingViewOffset();
 }
 
 uint32_t &PuppetPlayerFlags(zanPuppet *self) {
-    return self->playerFlags;
+    return self->PlayerFlags();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "game/player/playerLocal.h"
 #include "game/player/puppet.h"
 
+#include "game/player/puppetLocal.h"
 #include "script/scriptHostFixture.h"
 
 #include <angelscript.h>
@@ -62,13 +63,13 @@ TEST_F(ScriptPuppet, AccessorsWriteTheBodysOwnFields) {
             Sys.Print(zStr() + p.LandingViewOffset());
         })");
     zanPuppet *body = Body();
-    body->playerFlags = PF_CRAWLING;
-    body->recoilPitch = 1.0f;
-    body->landingViewOffset = -8.0f;
+    body->PlayerFlags() = PF_CRAWLING;
+    body->RecoilPitch() = 1.0f;
+    zanPuppetLocal::ViewOffsets(*body).landingViewOffset = -8.0f;
     EXPECT_TRUE(Run("Write", body));
-    EXPECT_EQ(static_cast<uint32_t>(PF_CRAWLING | PF_GOD), body->playerFlags);
-    EXPECT_FLOAT_EQ(40.5f, body->viewHeight);
-    EXPECT_FLOAT_EQ(1.25f, body->recoilPitch);
+    EXPECT_EQ(static_cast<uint32_t>(PF_CRAWLING | PF_GOD), body->PlayerFlags());
+    EXPECT_FLOAT_EQ(40.5f, body->ViewHeight());
+    EXPECT_FLOAT_EQ(1.25f, body->RecoilPitch());
     EXPECT_EQ("-8.000000\n", printed.Text());
 }
 

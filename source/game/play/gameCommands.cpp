@@ -95,8 +95,8 @@ zanPuppet *BodyCheat() {
 
 // noclip and god stop the body when they come on, and let it find its sector again when they go.
 bool ToggleBodyFlag(zanPuppet *body, uint32_t flag, const char *on, const char *off) {
-    body->playerFlags ^= flag;
-    const bool set = (body->playerFlags & flag) != 0;
+    body->PlayerFlags() ^= flag;
+    const bool set = (body->PlayerFlags() & flag) != 0;
     Feedback(set ? on : off);
     if (set) {
         body->vVelocity = zanVec3::vecZero;
@@ -113,7 +113,7 @@ void FCmd_noclip() {
     }
     // A climb put the weapon away; flying off the wall brings it back.
     if (ToggleBodyFlag(body, PF_NOCLIP, "NO CLIPPING ON\n", "NO CLIPPING OFF\n") &&
-        body->moveMode == PMM_CLIMB) {
+        body->MoveMode() == PMM_CLIMB) {
         body->StopClimbing();
         zanGame::cPlayer->RaiseWeapon();
     }
@@ -130,7 +130,7 @@ void FCmd_fly() {
     // bugitgo sets the body's fly bit alone, until the body's next tic follows the game's flag
     // again: a "fly" in the same tic starts from what the body does, and lands it.
     if (zanPuppet *body = Puppet()) {
-        const bool flying = (body->playerFlags & PF_FLY) != 0;
+        const bool flying = (body->PlayerFlags() & PF_FLY) != 0;
         if (flying != ((Game().gameFlags & GF_FLY) != 0)) {
             Game().gameFlags ^= GF_FLY;
         }
@@ -248,9 +248,9 @@ void FCmd_invincibility() {
     const bool on = ToggleFlag(GF_INVINCIBILITY, "invincibility on\n", "invincibility off\n");
     if (zanPuppet *body = Puppet()) {
         if (on) {
-            body->playerFlags |= PF_GOD;
+            body->PlayerFlags() |= PF_GOD;
         } else {
-            body->playerFlags &= ~PF_GOD;
+            body->PlayerFlags() &= ~PF_GOD;
         }
     }
 }

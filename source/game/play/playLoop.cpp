@@ -365,7 +365,7 @@ void zanPlayLoop::PrintStats() {
                                   ? static_cast<const zanPuppet *>(body)
                                   : nullptr;
     zanRenderUtils::PrintStatsText("Player State", "%i",
-                                   puppet != nullptr ? static_cast<int>(puppet->moveMode) : 0);
+                                   puppet != nullptr ? static_cast<int>(puppet->MoveMode()) : 0);
     const float floor = sector != nullptr ? o.z - sector->FloorHeightAt(o.x, o.y) : 0.0f;
     const float ceiling = sector != nullptr ? sector->CeilingHeightAt(o.x, o.y) - o.z : 0.0f;
     zanRenderUtils::PrintStatsText("Floor Height", "%f", static_cast<double>(floor));

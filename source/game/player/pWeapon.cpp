@@ -13,6 +13,7 @@
 #include "game/base/soundShader.h"
 #include "game/player/playerLocal.h"
 #include "game/player/puppet.h"
+#include "game/player/puppetLocal.h"
 #include "math/angle.h"
 #include "math/matrix.h"
 #include "math/zmath.h"
@@ -30,6 +31,9 @@ zanCvar zanPlayerWeapon::cvarWeaponBob("g_weaponbobbing", CVF_BOOL | CVF_CONFIG,
                                        "Enable weapon bobbing instead of walking/running animations");
 
 namespace {
+
+using zanPuppetLocal::Movement;
+using zanPuppetLocal::ViewOffsets;
 
 constexpr float BLEND_TIME = 8.0f;
 // Lowering for a switch and holstering play the put-away animation faster.
@@ -99,7 +103,7 @@ void zanPlayerWeapon::Tick() {
     }
     zanPuppet *body = player->actor;
     if (body != nullptr && state != WS_FIRE) {
-        body->playerFlags &= ~PF_FIREDPROJECTILE;
+        body->PlayerFlags() &= ~PF_FIREDPROJECTILE;
     }
     if (animState == nullptr) {
         zanActor::Tick();
@@ -182,10 +186,10 @@ void zanPlayerWeapon::Tick() {
 int zanPlayerWeapon::ChooseIdleAnimation(int idle) const {
     const zanPuppet *body = Body();
     if (cvarWeaponBob.GetBool() || idle == ANIM_IDLE_UNDERWATER || body == nullptr ||
-        body->waterLevel == WLT_BETWEEN) {
+        Movement(*body).waterLevel == WLT_BETWEEN) {
         return idle;
     }
-    const float s = std::fabs(body->moveSpeed[1]);
+    const float s = std::fabs(Movement(*body).moveSpeed[1]);
     if (s >= RUN_SPEED) {
         return ANIM_RUN;
     }
@@ -203,7 +207,7 @@ void zanPlayerWeapon::UpdateBob() {
     }
     if (cvarWeaponBob.GetBool()) {
         if (body->OnGround()) {
-            const float a = std::fabs(body->moveSpeed[1] * BOB_SPEED_SCALE);
+            const float a = std::fabs(Movement(*body).moveSpeed[1] * BOB_SPEED_SCALE);
             if (a > 0.001f) {
                 const float t =
                     zan::cSession != nullptr ? static_cast<float>(zan::cSession->GetElapsedMS()) : 0.0f;
@@ -222,13 +226,13 @@ void zanPlayerWeapon::UpdateBob() {
     roll = Wrapped(roll + (0.0f - roll) * SWAY_RATE);
     yaw = Wrapped(yaw + Wrapped(player->cmd.turnYaw * SWAY_RATE));
     pitch = Wrapped(pitch + Wrapped(player->cmd.turnPitch * SWAY_RATE));
-    roll = Wrapped(roll - Wrapped((body->roll * 0.5f + body->strafeRoll) * SWAY_RATE));
+    roll = Wrapped(roll - Wrapped((body->roll * 0.5f + ViewOffsets(*body).strafeRoll) * SWAY_RATE));
     yaw = std::clamp(yaw, -SWAY_YAW_PITCH_LIMIT, SWAY_YAW_PITCH_LIMIT);
     pitch = std::clamp(pitch, -SWAY_YAW_PITCH_LIMIT, SWAY_YAW_PITCH_LIMIT);
     roll = std::clamp(roll, -SWAY_ROLL_LIMIT, SWAY_ROLL_LIMIT);
 
     const float rise = body->vVelocity.z > 0.0f ? -2.0f * body->vVelocity.z : 0.0f;
-    verticalLag += (rise + body->landingViewOffset - verticalLag) * VERTICAL_LAG_RATE;
+    verticalLag += (rise + ViewOffsets(*body).landingViewOffset - verticalLag) * VERTICAL_LAG_RATE;
 
     // The sideways bob goes into both horizontal offsets.
     vOrigin = zanVec3(offset.x + bobX, offset.y + bobX, offset.z + verticalLag + bobZ);
@@ -398,8 +402,10 @@ void zanPlayerWeapon::FireProjectile(const zanStr &fx, const zanVec3 &local) {
     if (body == nullptr) {
         return;
     }
-    body->playerFlags |= PF_FIREDPROJECTILE;
-    const zanVec3 eye = body->vOrigin + zanVec3(0.0f, 0.0f, body->viewHeight + body->landingViewOffset);
+    body->PlayerFlags() |= PF_FIREDPROJECTILE;
+    const zanVec3 eye =
+        body->vOrigin +
+        zanVec3(0.0f, 0.0f, ViewOffsets(*body).viewHeight + ViewOffsets(*body).landingViewOffset);
     const zanMatrix m(body->qRotation);
     const zanVec3 x(m.rows[0].x, m.rows[0].y, m.rows[0].z);
     const zanVec3 y(m.rows[1].x, m.rows[1].y, m.rows[1].z);

@@ -77,7 +77,7 @@ void zanPlayerLocal::SetBodyPlacement(const zanVec3 &origin, int sector, float y
     actor->pitch = pitch;
     actor->roll = roll;
     // Flying, the body stays where it was put instead of falling from there.
-    actor->playerFlags |= PF_FLY;
+    actor->PlayerFlags() |= PF_FLY;
     actor->vVelocity = zanVec3::vecZero;
 }
 
@@ -160,7 +160,7 @@ void zanPlayerLocal::RebornFromNewLife() {
 }
 
 bool zanPlayerLocal::BodyUnderwater() const {
-    return actor != nullptr && actor->moveMode == PMM_UNDERWATER;
+    return actor != nullptr && actor->MoveMode() == PMM_UNDERWATER;
 }
 
 bool zanPlayerLocal::TakeLife() {

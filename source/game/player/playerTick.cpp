@@ -95,7 +95,7 @@ void zanPlayerLocal::Tick() {
     if (bLocked) {
         // Only a dying body leads to the death handling: a player locked by a key or victory
         // sequence or by a script is alive and must not lose a life.
-        if (actor->bDying && DeathAnimationDone(*actor) && zanGame::cPlayerHost != nullptr) {
+        if (actor->Dying() && DeathAnimationDone(*actor) && zanGame::cPlayerHost != nullptr) {
             zanGame::cPlayerHost->HandlePlayerDeath(true);
         }
         return;
@@ -108,7 +108,7 @@ void zanPlayerLocal::Tick() {
     }
 
     zanPlayerWeapon *weapon = Weapon(currentWeapon);
-    if (actor->moveMode == PMM_UNDERWATER && weapon != nullptr && !weapon->bAllowUnderwater &&
+    if (actor->MoveMode() == PMM_UNDERWATER && weapon != nullptr && !weapon->bAllowUnderwater &&
         weapon->state != WS_LOWER) {
         SwitchToWaterWeapon();
     }
@@ -136,11 +136,12 @@ void zanPlayerLocal::Tick() {
     }
 
     // A warp from the air waits for the landing unless the area lets it start there.
-    if ((actor->playerFlags & PF_INWARPAREA) && actor->sector != nullptr && actor->sector->area != nullptr) {
+    if ((actor->PlayerFlags() & PF_INWARPAREA) && actor->sector != nullptr &&
+        actor->sector->area != nullptr) {
         const mapArea_t &area = *actor->sector->area;
         if ((area.flags & AAF_TELEPORTAIR) || actor->OnGround()) {
             StartWarp(actor, area.args[0], area.args[1]);
-            actor->playerFlags &= ~PF_INWARPAREA;
+            actor->PlayerFlags() &= ~PF_INWARPAREA;
         }
     }
 }

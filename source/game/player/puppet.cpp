@@ -14,6 +14,7 @@
 #include "game/player/pWeapon.h"
 #include "game/player/playerLocal.h"
 #include "game/player/playerSettings.h"
+#include "game/player/puppetLocal.h"
 #include "game/world/world.h"
 #include "math/angle.h"
 #include "math/zmath.h"
@@ -85,59 +86,59 @@ void zanPuppet::Spawn() {
     }
     if (definition != nullptr) {
         definition->GetInt("player.modelHeadNode", modelHeadNode, 0);
-        definition->GetFloat("player.viewHeight", viewHeight, 0.0f);
-        definition->GetFloat("player.groundForwardSpeed", groundForwardSpeed, 10.24f);
-        definition->GetFloat("player.groundBackwardSpeed", groundBackwardSpeed, -10.24f);
-        definition->GetFloat("player.groundStrafeSpeed", groundStrafeSpeed, 10.24f);
-        definition->GetFloat("player.groundForwardAccel", groundForwardAccel, 0.05f);
-        definition->GetFloat("player.groundBackwardAccel", groundBackwardAccel, 0.05f);
-        definition->GetFloat("player.groundStrafeAccel", groundStrafeAccel, 0.05f);
-        definition->GetFloat("player.groundDeaccel", groundDeaccel, 0.5f);
-        definition->GetFloat("player.swimForwardSpeed", swimForwardSpeed, 10.24f);
-        definition->GetFloat("player.swimBackwardSpeed", swimBackwardSpeed, -10.24f);
-        definition->GetFloat("player.swimStrafeSpeed", swimStrafeSpeed, 10.24f);
-        definition->GetFloat("player.swimForwardAccel", swimForwardAccel, 0.05f);
-        definition->GetFloat("player.swimBackwardAccel", swimBackwardAccel, 0.05f);
-        definition->GetFloat("player.swimStrafeAccel", swimStrafeAccel, 0.05f);
-        definition->GetFloat("player.swimDeaccel", swimDeaccel, 0.5f);
+        definition->GetFloat("player.viewHeight", viewOffsets.viewHeight, 0.0f);
+        definition->GetFloat("player.groundForwardSpeed", movement.groundForwardSpeed, 10.24f);
+        definition->GetFloat("player.groundBackwardSpeed", movement.groundBackwardSpeed, -10.24f);
+        definition->GetFloat("player.groundStrafeSpeed", movement.groundStrafeSpeed, 10.24f);
+        definition->GetFloat("player.groundForwardAccel", movement.groundForwardAccel, 0.05f);
+        definition->GetFloat("player.groundBackwardAccel", movement.groundBackwardAccel, 0.05f);
+        definition->GetFloat("player.groundStrafeAccel", movement.groundStrafeAccel, 0.05f);
+        definition->GetFloat("player.groundDeaccel", movement.groundDeaccel, 0.5f);
+        definition->GetFloat("player.swimForwardSpeed", movement.swimForwardSpeed, 10.24f);
+        definition->GetFloat("player.swimBackwardSpeed", movement.swimBackwardSpeed, -10.24f);
+        definition->GetFloat("player.swimStrafeSpeed", movement.swimStrafeSpeed, 10.24f);
+        definition->GetFloat("player.swimForwardAccel", movement.swimForwardAccel, 0.05f);
+        definition->GetFloat("player.swimBackwardAccel", movement.swimBackwardAccel, 0.05f);
+        definition->GetFloat("player.swimStrafeAccel", movement.swimStrafeAccel, 0.05f);
+        definition->GetFloat("player.swimDeaccel", movement.swimDeaccel, 0.5f);
     }
     Reset();
 }
 
 void zanPuppet::Reset() {
-    moveMode = PMM_GROUND;
-    recoilPitch = 0.0f;
-    landingViewOffset = 0.0f;
-    swimSoundTime = 0.0f;
-    jumpPitch = 0.0f;
-    strafeRoll = 0.0f;
-    bobRoll = 0.0f;
-    bobPitch = 0.0f;
-    bobYaw = 0.0f;
-    bobBlend = 0.0f;
-    warpPhase = 0.0f;
-    warpRate = 0.0f;
-    underwaterTime = 0.0f;
-    bDrowning = false;
-    verticalDamping = 1.0f;
-    sinkSpeed = 0.0f;
-    strokeBoost = 0.0f;
-    bFloatAtSurface = false;
-    bClimbAltHand = false;
-    bClimbStep = false;
-    climbPitchNudge = 0.0f;
-    climbRollNudge = 0.0f;
-    climbRollSway = 0.0f;
-    climbPitchSway = 0.0f;
-    waterLevel = GetWaterLevel();
-    standHeight = height;
-    standViewHeight = viewHeight;
+    movement.moveMode = PMM_GROUND;
+    viewOffsets.recoilPitch = 0.0f;
+    viewOffsets.landingViewOffset = 0.0f;
+    movement.swimSoundTime = 0.0f;
+    viewOffsets.jumpPitch = 0.0f;
+    viewOffsets.strafeRoll = 0.0f;
+    viewOffsets.bobRoll = 0.0f;
+    viewOffsets.bobPitch = 0.0f;
+    viewOffsets.bobYaw = 0.0f;
+    viewOffsets.bobBlend = 0.0f;
+    viewOffsets.warpPhase = 0.0f;
+    viewOffsets.warpRate = 0.0f;
+    movement.underwaterTime = 0.0f;
+    movement.bDrowning = false;
+    movement.verticalDamping = 1.0f;
+    movement.sinkSpeed = 0.0f;
+    movement.strokeBoost = 0.0f;
+    movement.bFloatAtSurface = false;
+    movement.bClimbAltHand = false;
+    movement.bClimbStep = false;
+    viewOffsets.climbPitchNudge = 0.0f;
+    viewOffsets.climbRollNudge = 0.0f;
+    viewOffsets.climbRollSway = 0.0f;
+    viewOffsets.climbPitchSway = 0.0f;
+    movement.waterLevel = GetWaterLevel();
+    movement.standHeight = height;
+    viewOffsets.standViewHeight = viewOffsets.viewHeight;
     playerFlags &= ~PF_PREVENTDEATHCAM;
     bDying = false;
     lastArea = nullptr;
     lastAreaFlags = 0;
-    ceilingPush[0] = 0.0f;
-    ceilingPush[1] = 0.0f;
+    movement.ceilingPush[0] = 0.0f;
+    movement.ceilingPush[1] = 0.0f;
 }
 
 void zanPuppet::OnBeginLevel() {
@@ -158,35 +159,36 @@ void zanPuppet::ConstructScriptObject(const zanStr &className) {
     scriptObject->Construct(className);
 }
 
-const reverbEffectInfo_t *zanPuppet::ChooseReverb() {
-    if (moveMode == PMM_UNDERWATER) {
-        return &reverbEffects[REVERB_UNDERWATER];
+const reverbEffectInfo_t *zanPuppetEvents::ChooseReverb(zanPuppet &body) {
+    puppetMove_t &movement = zanPuppetLocal::Movement(body);
+    if (movement.moveMode == PMM_UNDERWATER) {
+        return &zanPuppet::reverbEffects[REVERB_UNDERWATER];
     }
-    const zanPlayerLocal *player = Player();
+    const zanPlayerLocal *player = body.Player();
     if (player != nullptr && player->spiritualTime > 0.0f) {
-        return &reverbEffects[REVERB_SPIRIT];
+        return &zanPuppet::reverbEffects[REVERB_SPIRIT];
     }
-    if (sector == nullptr || sector->area == nullptr || zanGame::cLocal == nullptr) {
+    if (body.sector == nullptr || body.sector->area == nullptr || zanGame::cLocal == nullptr) {
         return nullptr;
     }
     const zanArray<environmentInfo_t> &environments = zanGame::cLocal->Defs().environments;
-    const unsigned set = sector->area->ambienceSet;
+    const unsigned set = body.sector->area->ambienceSet;
     if (set == 0 || set > environments.Length()) {
         return nullptr;
     }
     // The type comes from a definition file: one that names none of the six sets gives none.
     const int type = environments[set - 1].reverbType;
-    if (type < 0 || type >= static_cast<int>(std::size(reverbEffects))) {
+    if (type < 0 || type >= static_cast<int>(std::size(zanPuppet::reverbEffects))) {
         return nullptr;
     }
-    return &reverbEffects[type];
+    return &zanPuppet::reverbEffects[type];
 }
 
 void zanPuppet::Tick() {
     zanActor::Tick();
 
     if (zanAudio::cvarHardwareReverb.GetFloat() > 0.0f && sector != nullptr) {
-        const reverbEffectInfo_t *effect = ChooseReverb();
+        const reverbEffectInfo_t *effect = zanPuppetEvents::ChooseReverb(*this);
         // The back end uploads every set it is given: an unchanged one is not given again.
         if (!bReverbHanded || effect != handedReverb) {
             if (zan::cAudio != nullptr) {
@@ -209,30 +211,30 @@ void zanPuppet::Tick() {
     }
 
     if (zanPlayerSettings::cvarHeadBob.GetFloat() <= 0.0f) {
-        groundTilt = zanQuat::identity;
-        reflectTilt = zanQuat::identity;
+        viewOffsets.groundTilt = zanQuat::identity;
+        viewOffsets.reflectTilt = zanQuat::identity;
     }
 
     // The jump's and the climb's pitch tilt the head about the body's right axis.
-    const float angle = jumpPitch + climbPitch;
+    const float angle = viewOffsets.jumpPitch + viewOffsets.climbPitch;
     const float s = zanMath::Sin(-angle * 0.5f);
     zanQuat tilt;
     tilt.x = -zanMath::Cos(yaw) * s;
     tilt.y = zanMath::Sin(yaw) * s;
     tilt.z = 0.0f;
     tilt.w = zanMath::Cos(-angle * 0.5f);
-    qRotation = qRotation * (tilt * groundTilt);
+    qRotation = qRotation * (tilt * viewOffsets.groundTilt);
 }
 
 void zanPuppet::UpdateMovement() {
-    const int oldLevel = waterLevel;
+    const int oldLevel = movement.waterLevel;
     mapArea_t *area = sector != nullptr ? sector->area : nullptr;
     const uint32_t areaFlags = area != nullptr ? area->flags : 0;
     zanPlayerLocal *player = Player();
     zanPlayerCmdLocal *cmd = player != nullptr ? &player->cmd : &idleCommand;
 
-    if (moveMode == PMM_FALLDEATH) {
-        FallDeathMove(cmd);
+    if (movement.moveMode == PMM_FALLDEATH) {
+        zanPuppetMove::FallDeathMove(*this, cmd);
     }
 
     if (player == nullptr || !player->bLocked) {
@@ -241,53 +243,53 @@ void zanPuppet::UpdateMovement() {
         }
         if (!(areaFlags & AAF_DEATHPIT)) {
             if ((areaFlags & AAF_ANTIGRAVITY) && GetWaterLevel() >= WLT_BETWEEN) {
-                moveMode = PMM_ANTIGRAVITY;
+                movement.moveMode = PMM_ANTIGRAVITY;
             }
         } else if (!(playerFlags & (PF_NOCLIP | PF_FLY | PF_FALLDEATH)) &&
                    vOrigin.z < sector->FloorHeightAt(vOrigin.x, vOrigin.y)) {
             playerFlags |= PF_FALLDEATH;
-            moveMode = PMM_FALLDEATH;
+            movement.moveMode = PMM_FALLDEATH;
             if (zanGame::cPlayerHost != nullptr) {
                 zanGame::cPlayerHost->RunCinematic(PCS_FALLDEATH, PCS_LOCK_PLAYER | PCS_UNLOCK_ON_FINISH);
             }
         }
 
         // A steep climbable floor the body faces into takes it up, however it got there.
-        if (moveMode != PMM_CLIMB && sector != nullptr && !(playerFlags & PF_NOCLIP) && OnGround()) {
+        if (movement.moveMode != PMM_CLIMB && sector != nullptr && !(playerFlags & PF_NOCLIP) && OnGround()) {
             const zanVec3 &n = sector->floorPlane.Normal();
             const bool facing = -(zanMath::Cos(yaw) * n.y) - zanMath::Sin(yaw) * n.x >= 0.0f;
             if (n.z <= 0.5f && (sector->flags & AAF_CLIMB) && facing) {
-                StartClimbing(sector);
+                zanPuppetMove::StartClimbing(*this, sector);
             }
         }
 
         if (playerFlags & (PF_NOCLIP | PF_FLY)) {
-            moveMode = PMM_GROUND;
-            FlyMove(cmd);
+            movement.moveMode = PMM_GROUND;
+            zanPuppetMove::FlyMove(*this, cmd);
         } else {
-            switch (moveMode) {
+            switch (movement.moveMode) {
             case PMM_GROUND:
-                GroundMove(cmd);
+                zanPuppetMove::GroundMove(*this, cmd);
                 break;
             case PMM_JUMP:
-                JumpMove(cmd);
+                zanPuppetMove::JumpMove(*this, cmd);
                 break;
             case PMM_CLIMB:
-                ClimbMove(cmd);
+                zanPuppetMove::ClimbMove(*this, cmd);
                 break;
             case PMM_SWIM:
-                SwimMove(cmd);
+                zanPuppetMove::SwimMove(*this, cmd);
                 break;
             case PMM_UNDERWATER:
-                UnderWaterMove(cmd);
+                zanPuppetMove::UnderWaterMove(*this, cmd);
                 break;
             case PMM_ANTIGRAVITY:
-                AntiGravityMove(cmd);
+                zanPuppetMove::AntiGravityMove(*this, cmd);
                 break;
             default: // the fall into a death pit moved above
                 break;
             }
-            UpdateBobbing();
+            zanPuppetView::UpdateBobbing(*this);
         }
 
         if (sector != nullptr && sector->area != nullptr &&
@@ -302,21 +304,21 @@ void zanPuppet::UpdateMovement() {
         if (zanGame::cWorld != nullptr) {
             zanGame::cWorld->TriggerRemoteEvent(this);
         }
-    } else if ((playerFlags & PF_DEAD) && moveMode == PMM_UNDERWATER) {
-        DeathSinkMove();
+    } else if ((playerFlags & PF_DEAD) && movement.moveMode == PMM_UNDERWATER) {
+        zanPuppetMove::DeathSinkMove(*this);
     }
 
     if (areaFlags & (AAF_CRAWL | AAF_ENTERCRAWL)) {
         if (!(playerFlags & PF_CRAWLING)) {
-            standHeight = height;
-            standViewHeight = viewHeight;
+            movement.standHeight = height;
+            viewOffsets.standViewHeight = viewOffsets.viewHeight;
             playerFlags |= PF_CRAWLING;
         }
     } else {
         playerFlags &= ~PF_CRAWLING;
     }
 
-    waterLevel = GetWaterLevel();
+    movement.waterLevel = GetWaterLevel();
     // The area the body ends the tic in: the area it started in would leave the warp flag of an
     // area it stepped back out of within one tic.
     lastArea = sector != nullptr ? sector->area : nullptr;
@@ -325,8 +327,8 @@ void zanPuppet::UpdateMovement() {
     if ((areaFlags & AAF_ANTIGRAVITY) && GetWaterLevel() > WLT_OVER) {
         return;
     }
-    if (waterLevel != oldLevel) {
-        EnterWater(oldLevel);
+    if (movement.waterLevel != oldLevel) {
+        zanPuppetMove::EnterWater(*this, oldLevel);
     }
 }
 
@@ -354,7 +356,7 @@ void zanPuppet::OnDamage(zanWorldObject *source, zanDict *damage, int amount) {
             // Armour takes the whole blow while any is left.
             if (player->armor > 0) {
                 Flash(HUD_FLASH_YELLOW);
-                OnArmorDamage(source, damage, amount);
+                zanPuppetEvents::OnArmorDamage(*this, source, damage, amount);
                 player->armor = ArmorAfter(player->armor, amount);
                 return;
             }
@@ -368,32 +370,32 @@ void zanPuppet::OnDamage(zanWorldObject *source, zanDict *damage, int amount) {
     zanActor::OnDamage(source, damage, amount);
 }
 
-bool zanPuppet::OnArmorDamage(zanWorldObject *source, zanDict *damage, int amount) {
-    if (scriptObject == nullptr) {
+bool zanPuppetEvents::OnArmorDamage(zanPuppet &body, zanWorldObject *source, zanDict *damage, int amount) {
+    if (body.scriptObject == nullptr) {
         return false;
     }
-    if (!scriptObject->HasCallback(zanScriptObject::SCB_ONARMORDAMAGE)) {
+    if (!body.scriptObject->HasCallback(zanScriptObject::SCB_ONARMORDAMAGE)) {
         return true;
     }
-    const int state = scriptObject->PrepareFunction(zanScriptObject::SCB_ONARMORDAMAGE);
+    const int state = body.scriptObject->PrepareFunction(zanScriptObject::SCB_ONARMORDAMAGE);
     if (state == -1) {
         return false;
     }
     // The script takes an actor: anything else that struck (an effect, the world) is the body.
     zanActor *attacker =
-        source != nullptr && source->InstanceOf(&zanActor::info) ? static_cast<zanActor *>(source) : this;
-    scriptObject->SetCallArgument(0, static_cast<void *>(attacker));
-    scriptObject->SetCallArgument(1, static_cast<void *>(damage));
-    scriptObject->SetCallArgument(2, amount);
-    if (!scriptObject->ExecuteFunction(state)) {
+        source != nullptr && source->InstanceOf(&zanActor::info) ? static_cast<zanActor *>(source) : &body;
+    body.scriptObject->SetCallArgument(0, static_cast<void *>(attacker));
+    body.scriptObject->SetCallArgument(1, static_cast<void *>(damage));
+    body.scriptObject->SetCallArgument(2, amount);
+    if (!body.scriptObject->ExecuteFunction(state)) {
         return false;
     }
-    scriptObject->FinishFunction(state);
+    body.scriptObject->FinishFunction(state);
     return true;
 }
 
 void zanPuppet::OnDeath(zanWorldObject *killer, zanDict *damage) {
-    const int oldMode = moveMode;
+    const int oldMode = movement.moveMode;
     zanActor::OnDeath(killer, damage);
     playerFlags |= PF_DEAD;
     if (zanSocial::cAchievements != nullptr) {
@@ -405,7 +407,7 @@ void zanPuppet::OnDeath(zanWorldObject *killer, zanDict *damage) {
     }
     const bool water = oldMode == PMM_SWIM || oldMode == PMM_UNDERWATER;
     if (water) {
-        sinkSpeed = DEATH_SINK_SPEED;
+        movement.sinkSpeed = DEATH_SINK_SPEED;
     }
     if (zanPlayerSettings::cvarShowDeathCinematics.GetFloat() > 0.0f) {
         if (zanGame::cPlayerHost != nullptr) {
@@ -442,15 +444,15 @@ void zanPuppet::OnPickup(zanActor *pickup) {
     }
 }
 
-void zanPuppet::OnEnterWater() {
-    if (scriptObject != nullptr) {
-        scriptObject->CallFunction(zanScriptObject::SCB_ONENTERWATER);
+void zanPuppetMove::OnEnterWater(zanPuppet &body) {
+    if (body.scriptObject != nullptr) {
+        body.scriptObject->CallFunction(zanScriptObject::SCB_ONENTERWATER);
     }
 }
 
 void zanPuppet::OnOutOfBounds() {
     const zanPlayerLocal *player = Player();
-    if ((player != nullptr && player->bLocked) || moveMode == PMM_FALLDEATH) {
+    if ((player != nullptr && player->bLocked) || movement.moveMode == PMM_FALLDEATH) {
         return;
     }
     if (zanGame::cPlayerHost != nullptr) {
@@ -501,7 +503,7 @@ void zanPuppet::QuietNoiseAlert() {
     zanAI::AddEvent(AIE_QUIET, vOrigin, AreaID());
 }
 
-bool zanPuppet::InAntiGravity() {
-    return sector != nullptr && sector->area != nullptr && (sector->area->flags & AAF_ANTIGRAVITY) &&
-           GetWaterLevel() > WLT_OVER;
+bool zanPuppetMove::InAntiGravity(zanPuppet &body) {
+    return body.sector != nullptr && body.sector->area != nullptr &&
+           (body.sector->area->flags & AAF_ANTIGRAVITY) && body.GetWaterLevel() > WLT_OVER;
 }

@@ -10,11 +10,16 @@
 #include "game/player/playerLocal.h"
 #include "game/player/playerSettings.h"
 #include "game/player/puppetInput.h"
+#include "game/player/puppetLocal.h"
 #include "math/angle.h"
 #include "math/random.h"
 #include "math/zmath.h"
 
 namespace {
+
+using zanPuppetLocal::ModelHeadNode;
+using zanPuppetLocal::Movement;
+using zanPuppetLocal::ViewOffsets;
 
 using zanPuppetInput::Centred;
 using zanPuppetInput::DEAD_BAND;
@@ -126,289 +131,314 @@ bool GroundTrackOn() {
     return zanPlayerSettings::cvarViewGroundTrack.GetBool();
 }
 
-} // namespace
-
-bool zanPuppet::FacesInto(const zanPlane &floor) const {
+// Whether a body turned to yaw faces against the floor plane's normal (every yaw faces a level
+// floor).
+bool FacesInto(float yaw, const zanPlane &floor) {
     return -(zanMath::Cos(yaw) * floor.b) - zanMath::Sin(yaw) * floor.a >= 0.0f;
 }
 
-bool zanPuppet::FacesClimbableWall(const sector_t *wall) const {
-    return IsClimbable(wall) && FacesInto(wall->floorPlane);
-}
+} // namespace
 
-void zanPuppet::Accelerate(int axis, float speed, float accel) {
-    const float target = speed * friction;
+void zanPuppetMove::Accelerate(puppetMove_t &move, int axis, float target, float accel) {
     if (accel > 1.0f) {
-        moveSpeed[axis] = target;
+        move.moveSpeed[axis] = target;
     } else {
-        moveSpeed[axis] += (target - moveSpeed[axis]) * accel;
+        move.moveSpeed[axis] += (target - move.moveSpeed[axis]) * accel;
     }
 }
 
-void zanPuppet::Deaccelerate(int axis, float deaccel) {
+void zanPuppetMove::Deaccelerate(puppetMove_t &move, int axis, float deaccel) {
     if (deaccel > 1.0f) {
-        moveSpeed[axis] = 0.0f;
+        move.moveSpeed[axis] = 0.0f;
     } else {
-        moveSpeed[axis] += (0.0f - moveSpeed[axis]) * deaccel;
+        move.moveSpeed[axis] += (0.0f - move.moveSpeed[axis]) * deaccel;
     }
 }
 
-void zanPuppet::UpdateTurning(zanPlayerCmdLocal *cmd) {
-    const bool underwater = moveMode == PMM_UNDERWATER;
+void zanPuppetView::LerpJumpPitch(puppetView_t &view, bool force, float degrees, float rate) {
+    if (force || HeadBobOn()) {
+        view.jumpPitch += (degrees * zanMath::rad - view.jumpPitch) * rate;
+    } else {
+        CenterLerpJumpPitch(view);
+    }
+}
+
+void zanPuppetView::CenterLerpJumpPitch(puppetView_t &view) {
+    view.jumpPitch += (0.0f - view.jumpPitch) * JUMP_PITCH_DECAY;
+}
+
+bool zanPuppetMove::FacesClimbableWall(const zanPuppet &body, const sector_t *wall) {
+    return IsClimbable(wall) && FacesInto(body.yaw, wall->floorPlane);
+}
+
+void zanPuppetMove::UpdateTurning(zanPuppet &body, zanPlayerCmdLocal *cmd) {
+    puppetMove_t &movement = Movement(body);
+    const bool underwater = movement.moveMode == PMM_UNDERWATER;
     const float m = underwater ? 0.5f : 1.0f;
     // A script can write any yaw, pitch or roll: Normalize wraps huge values by a remainder and
     // turns infinities and NaN into 0.
-    yaw = Wrapped(yaw + Wrapped(cmd->turnYaw * m));
-    pitch = Wrapped(pitch + Wrapped(cmd->turnPitch * m));
+    body.yaw = Wrapped(body.yaw + Wrapped(cmd->turnYaw * m));
+    body.pitch = Wrapped(body.pitch + Wrapped(cmd->turnPitch * m));
     if (TurnBobOn()) {
-        roll = Wrapped(roll - Wrapped(m * TURN_BOB_ROLL * cmd->turnYaw));
+        body.roll = Wrapped(body.roll - Wrapped(m * TURN_BOB_ROLL * cmd->turnYaw));
     }
-    zanMath::Clamp(pitch, -PITCH_LIMIT, PITCH_LIMIT);
+    zanMath::Clamp(body.pitch, -PITCH_LIMIT, PITCH_LIMIT);
     const float rollLimit = underwater ? ROLL_LIMIT_UNDERWATER : ROLL_LIMIT;
-    zanMath::Clamp(roll, -rollLimit, rollLimit);
+    zanMath::Clamp(body.roll, -rollLimit, rollLimit);
 }
 
-void zanPuppet::GroundMovementResponse(zanPlayerCmdLocal *cmd) {
-    const float s = zanMath::Sin(yaw);
-    const float c = zanMath::Cos(yaw);
+void zanPuppetMove::GroundMovementResponse(zanPuppet &body, zanPlayerCmdLocal *cmd) {
+    puppetMove_t &movement = Movement(body);
+    puppetView_t &viewOffsets = ViewOffsets(body);
+    const float s = zanMath::Sin(body.yaw);
+    const float c = zanMath::Cos(body.yaw);
     const zanVec3 forward(s, c, 0.0f);
     const zanVec3 right(c, -s, 0.0f);
     const bool turnBob = TurnBobOn();
 
-    if (!(playerFlags & PF_NOAIRFRICTION)) {
-        vVelocity.x *= airFriction;
-        vVelocity.y *= airFriction;
+    if (!(body.PlayerFlags() & PF_NOAIRFRICTION)) {
+        body.vVelocity.x *= body.airFriction;
+        body.vVelocity.y *= body.airFriction;
     }
     if (!Held(cmd, BC_FORWARD) && !Held(cmd, BC_BACKWARD) && Centred(cmd->joyForward)) {
-        Deaccelerate(1, groundDeaccel);
+        zanPuppetMove::Deaccelerate(movement, 1, movement.groundDeaccel);
     }
     if (!Held(cmd, BC_STRAFELEFT) && !Held(cmd, BC_STRAFERIGHT) && Centred(cmd->joyStrafe)) {
-        Deaccelerate(0, groundDeaccel);
-        strafeRoll += (0.0f - strafeRoll) * STRAFE_ROLL_DECAY;
+        zanPuppetMove::Deaccelerate(movement, 0, movement.groundDeaccel);
+        viewOffsets.strafeRoll += (0.0f - viewOffsets.strafeRoll) * STRAFE_ROLL_DECAY;
     }
 
     bool footstep = false;
     if (!Centred(cmd->joyForward)) {
         const float v = cmd->joyForward;
         if (v > 0.0f) {
-            Accelerate(1, v * groundForwardSpeed, groundForwardAccel);
+            zanPuppetMove::Accelerate(movement, 1, v * movement.groundForwardSpeed * body.friction,
+                                      movement.groundForwardAccel);
             footstep = true;
         } else {
             // The backward speed carries its own sign, negative by default.
-            Accelerate(1, -v * groundBackwardSpeed, groundBackwardAccel);
+            zanPuppetMove::Accelerate(movement, 1, -v * movement.groundBackwardSpeed * body.friction,
+                                      movement.groundBackwardAccel);
         }
     } else {
         if (Held(cmd, BC_FORWARD)) {
-            Accelerate(1, groundForwardSpeed, groundForwardAccel);
+            zanPuppetMove::Accelerate(movement, 1, movement.groundForwardSpeed * body.friction,
+                                      movement.groundForwardAccel);
             footstep = true;
         }
         // Both held: backward comes last and wins.
         if (Held(cmd, BC_BACKWARD)) {
-            Accelerate(1, groundBackwardSpeed, groundBackwardAccel);
+            zanPuppetMove::Accelerate(movement, 1, movement.groundBackwardSpeed * body.friction,
+                                      movement.groundBackwardAccel);
         }
     }
     if (footstep) {
-        const float speed = zanMath::Sqrt(moveSpeed[0] * moveSpeed[0] + moveSpeed[1] * moveSpeed[1] +
-                                          moveSpeed[2] * moveSpeed[2]);
+        const float speed = zanMath::Sqrt(movement.moveSpeed[0] * movement.moveSpeed[0] +
+                                          movement.moveSpeed[1] * movement.moveSpeed[1] +
+                                          movement.moveSpeed[2] * movement.moveSpeed[2]);
         if (speed >= LOUD_STEP_SPEED) {
-            LoudNoiseAlert();
+            body.LoudNoiseAlert();
         } else {
-            QuietNoiseAlert();
+            body.QuietNoiseAlert();
         }
     }
 
     if (!Centred(cmd->joyStrafe)) {
         const float v = cmd->joyStrafe;
-        Accelerate(0, v * groundStrafeSpeed, groundStrafeAccel);
+        zanPuppetMove::Accelerate(movement, 0, v * movement.groundStrafeSpeed * body.friction,
+                                  movement.groundStrafeAccel);
         if (turnBob) {
             const float target = v > 0.0f ? STRAFE_ROLL : -STRAFE_ROLL;
-            strafeRoll += (target - strafeRoll) * STRAFE_ROLL_RATE;
+            viewOffsets.strafeRoll += (target - viewOffsets.strafeRoll) * STRAFE_ROLL_RATE;
         }
     } else {
         if (Held(cmd, BC_STRAFERIGHT)) {
-            Accelerate(0, groundStrafeSpeed, groundStrafeAccel);
+            zanPuppetMove::Accelerate(movement, 0, movement.groundStrafeSpeed * body.friction,
+                                      movement.groundStrafeAccel);
             if (turnBob) {
-                strafeRoll += (STRAFE_ROLL - strafeRoll) * STRAFE_ROLL_RATE;
+                viewOffsets.strafeRoll += (STRAFE_ROLL - viewOffsets.strafeRoll) * STRAFE_ROLL_RATE;
             }
         }
         if (Held(cmd, BC_STRAFELEFT)) {
-            Accelerate(0, -groundStrafeSpeed, groundStrafeAccel);
+            zanPuppetMove::Accelerate(movement, 0, -movement.groundStrafeSpeed * body.friction,
+                                      movement.groundStrafeAccel);
             if (turnBob) {
-                strafeRoll += (-STRAFE_ROLL - strafeRoll) * STRAFE_ROLL_RATE;
+                viewOffsets.strafeRoll += (-STRAFE_ROLL - viewOffsets.strafeRoll) * STRAFE_ROLL_RATE;
             }
         }
     }
 
-    vMovement = right * moveSpeed[0] + forward * moveSpeed[1] + vVelocity;
+    body.vMovement = right * movement.moveSpeed[0] + forward * movement.moveSpeed[1] + body.vVelocity;
 }
 
-bool zanPuppet::TryJump(zanPlayerCmdLocal *cmd) {
+bool zanPuppetMove::TryJump(zanPuppet &body, zanPlayerCmdLocal *cmd) {
+    puppetMove_t &movement = Movement(body);
     const bool held = Held(cmd, BC_JUMP);
-    if ((playerFlags & (PF_HASJUMPED | PF_CRAWLING)) || !held ||
-        (!OnGround() && vVelocity.z <= JUMP_REFUSED_FALL)) {
+    if ((body.PlayerFlags() & (PF_HASJUMPED | PF_CRAWLING)) || !held ||
+        (!body.OnGround() && body.vVelocity.z <= JUMP_REFUSED_FALL)) {
         // The jump is used up until the button is let go.
         if (!held) {
-            playerFlags &= ~PF_HASJUMPED;
+            body.PlayerFlags() &= ~PF_HASJUMPED;
         }
         return false;
     }
-    PlaySound(JumpSound());
-    LoudNoiseAlert();
-    jumpVelocity = 0.0f;
-    moveMode = PMM_JUMP;
-    playerFlags |= PF_JUMPING | PF_HASJUMPED;
-    if (IsSteep(sector)) {
+    body.PlaySound(JumpSound());
+    body.LoudNoiseAlert();
+    movement.jumpVelocity = 0.0f;
+    movement.moveMode = PMM_JUMP;
+    body.PlayerFlags() |= PF_JUMPING | PF_HASJUMPED;
+    if (IsSteep(body.sector)) {
         // Off a steep slope the jump leaves along the slope's normal at half the speed.
-        const float speed = 0.5f * vVelocity.Unit();
-        vVelocity = sector->floorPlane.Normal() * speed;
-        playerFlags |= PF_NOAIRFRICTION;
+        const float speed = 0.5f * body.vVelocity.Unit();
+        body.vVelocity = body.sector->floorPlane.Normal() * speed;
+        body.PlayerFlags() |= PF_NOAIRFRICTION;
     }
-    JumpMove(cmd);
+    zanPuppetMove::JumpMove(body, cmd);
     return true;
 }
 
-void zanPuppet::OnLand() {
-    landingViewOffset = (vOrigin.z + vVelocity.z - floorHeight) * LANDING_DROP;
-    vVelocity.z = 0.0f;
-    vOrigin.z = floorHeight;
-    if (landingViewOffset < HARD_LANDING) {
-        moveSpeed[0] = 0.0f;
-        moveSpeed[1] = 0.0f;
-        moveSpeed[2] = 0.0f;
-        vVelocity = zanVec3(0.0f, 0.0f, 0.0f);
-        vMovement = zanVec3(0.0f, 0.0f, 0.0f);
-        if (sector != nullptr && (SectorFlags(sector) & AAF_WATER)) {
+void zanPuppetMove::OnLand(zanPuppet &body) {
+    puppetMove_t &movement = Movement(body);
+    puppetView_t &viewOffsets = ViewOffsets(body);
+    viewOffsets.landingViewOffset = (body.vOrigin.z + body.vVelocity.z - body.floorHeight) * LANDING_DROP;
+    body.vVelocity.z = 0.0f;
+    body.vOrigin.z = body.floorHeight;
+    if (viewOffsets.landingViewOffset < HARD_LANDING) {
+        movement.moveSpeed[0] = 0.0f;
+        movement.moveSpeed[1] = 0.0f;
+        movement.moveSpeed[2] = 0.0f;
+        body.vVelocity = zanVec3(0.0f, 0.0f, 0.0f);
+        body.vMovement = zanVec3(0.0f, 0.0f, 0.0f);
+        if (body.sector != nullptr && (SectorFlags(body.sector) & AAF_WATER)) {
             static const zanStr splash("sounds/shaders/water_splash_1.zsnd");
-            PlaySound(splash);
-            QuietNoiseAlert();
-        } else if (landingViewOffset < VERY_HARD_LANDING) {
+            body.PlaySound(splash);
+            body.QuietNoiseAlert();
+        } else if (viewOffsets.landingViewOffset < VERY_HARD_LANDING) {
             static const zanStr land("sounds/shaders/generic_22_vantor_land.zsnd");
-            PlaySound(land);
+            body.PlaySound(land);
         }
     }
-    if (landingViewOffset < -viewHeight) {
-        landingViewOffset = -viewHeight;
+    if (viewOffsets.landingViewOffset < -viewOffsets.viewHeight) {
+        viewOffsets.landingViewOffset = -viewOffsets.viewHeight;
     }
-    if (moveMode == PMM_JUMP) {
-        jumpVelocity = 0.0f;
-        moveMode = PMM_GROUND;
+    if (movement.moveMode == PMM_JUMP) {
+        movement.jumpVelocity = 0.0f;
+        movement.moveMode = PMM_GROUND;
     }
-    playerFlags &= ~PF_NOAIRFRICTION;
+    body.PlayerFlags() &= ~PF_NOAIRFRICTION;
 }
 
-void zanPuppet::LerpJumpPitch(bool force, float degrees, float rate) {
-    if (force || HeadBobOn()) {
-        jumpPitch += (degrees * zanMath::rad - jumpPitch) * rate;
-    } else {
-        CenterLerpJumpPitch();
+void zanPuppetMove::JumpMove(zanPuppet &body, zanPlayerCmdLocal *cmd) {
+    puppetMove_t &movement = Movement(body);
+    puppetView_t &viewOffsets = ViewOffsets(body);
+    zanPuppetView::LerpJumpPitch(viewOffsets, false, JUMP_PITCH, JUMP_PITCH_RATE);
+    zanPuppetMove::UpdateTurning(body, cmd);
+    if (!body.OnGround() || IsSteep(body.sector)) {
+        body.vVelocity.z -= body.gravity;
+    } else if (body.vVelocity.z < 0.0f) {
+        zanPuppetMove::OnLand(body);
     }
-}
-
-void zanPuppet::CenterLerpJumpPitch() {
-    jumpPitch += (0.0f - jumpPitch) * JUMP_PITCH_DECAY;
-}
-
-void zanPuppet::JumpMove(zanPlayerCmdLocal *cmd) {
-    LerpJumpPitch(false, JUMP_PITCH, JUMP_PITCH_RATE);
-    UpdateTurning(cmd);
-    if (!OnGround() || IsSteep(sector)) {
-        vVelocity.z -= gravity;
-    } else if (vVelocity.z < 0.0f) {
-        OnLand();
-    }
-    if (playerFlags & PF_JUMPING) {
+    if (body.PlayerFlags() & PF_JUMPING) {
         if (!Held(cmd, BC_JUMP)) {
             // Let go early, gravity takes the last speed from here.
-            playerFlags &= ~PF_JUMPING;
+            body.PlayerFlags() &= ~PF_JUMPING;
         } else {
-            jumpVelocity += (JUMP_TARGET - jumpVelocity) * JUMP_RATE;
-            if (jumpVelocity > JUMP_CAP) {
-                jumpVelocity = JUMP_CAP;
-                playerFlags &= ~PF_JUMPING;
+            movement.jumpVelocity += (JUMP_TARGET - movement.jumpVelocity) * JUMP_RATE;
+            if (movement.jumpVelocity > JUMP_CAP) {
+                movement.jumpVelocity = JUMP_CAP;
+                body.PlayerFlags() &= ~PF_JUMPING;
             }
-            vVelocity.z = jumpVelocity;
+            body.vVelocity.z = movement.jumpVelocity;
         }
     }
-    vVelocity.x += ceilingPush[0];
-    vVelocity.y += ceilingPush[1];
-    GroundMovementResponse(cmd);
-    zanGame::cCModel->MoveObject(this, CLIP_JUMP);
+    body.vVelocity.x += movement.ceilingPush[0];
+    body.vVelocity.y += movement.ceilingPush[1];
+    zanPuppetMove::GroundMovementResponse(body, cmd);
+    zanGame::cCModel->MoveObject(&body, CLIP_JUMP);
     if (!(zanGame::cCModel->ClipResult() & CR_CEILING)) {
-        ceilingPush[0] = 0.0f;
-        ceilingPush[1] = 0.0f;
+        movement.ceilingPush[0] = 0.0f;
+        movement.ceilingPush[1] = 0.0f;
     }
-    if (OnGround() && vVelocity.z <= 0.01f) {
-        OnLand();
+    if (body.OnGround() && body.vVelocity.z <= 0.01f) {
+        zanPuppetMove::OnLand(body);
     }
 }
 
-void zanPuppet::GroundMove(zanPlayerCmdLocal *cmd) {
-    const bool wasOnGround = OnGround();
-    if (TryJump(cmd)) {
+void zanPuppetMove::GroundMove(zanPuppet &body, zanPlayerCmdLocal *cmd) {
+    puppetMove_t &movement = Movement(body);
+    puppetView_t &viewOffsets = ViewOffsets(body);
+    const bool wasOnGround = body.OnGround();
+    if (zanPuppetMove::TryJump(body, cmd)) {
         return;
     }
-    CenterLerpJumpPitch();
-    UpdateTurning(cmd);
-    if (!wasOnGround || IsSteep(sector)) {
-        vVelocity.z -= gravity;
-    } else if (vVelocity.z < -0.01f) {
-        OnLand();
+    zanPuppetView::CenterLerpJumpPitch(viewOffsets);
+    zanPuppetMove::UpdateTurning(body, cmd);
+    if (!wasOnGround || IsSteep(body.sector)) {
+        body.vVelocity.z -= body.gravity;
+    } else if (body.vVelocity.z < -0.01f) {
+        zanPuppetMove::OnLand(body);
     }
-    GroundMovementResponse(cmd);
+    zanPuppetMove::GroundMovementResponse(body, cmd);
 
-    if (OnGround()) {
-        if (FacesClimbableWall(sector)) {
+    if (body.OnGround()) {
+        if (zanPuppetMove::FacesClimbableWall(body, body.sector)) {
             // Onto the wall underfoot; the climb moves the body from the next tic.
-            StartClimbing(sector);
+            zanPuppetMove::StartClimbing(body, body.sector);
             return;
         }
-        if (moveSpeed[0] * moveSpeed[0] + moveSpeed[1] * moveSpeed[1] >= 1.0f) {
+        if (movement.moveSpeed[0] * movement.moveSpeed[0] + movement.moveSpeed[1] * movement.moveSpeed[1] >=
+            1.0f) {
             if (GroundTrackOn()) {
-                const float s = zanMath::Sin(yaw);
-                const float c = zanMath::Cos(yaw);
-                const zanVec3 behind = vOrigin - zanVec3(s, c, 0.0f);
-                float slope = sector->GetSlope(vOrigin, behind);
-                if (IsSteep(sector) && !FacesClimbableWall(sector)) {
+                const float s = zanMath::Sin(body.yaw);
+                const float c = zanMath::Cos(body.yaw);
+                const zanVec3 behind = body.vOrigin - zanVec3(s, c, 0.0f);
+                float slope = body.sector->GetSlope(body.vOrigin, behind);
+                if (IsSteep(body.sector) && !zanPuppetMove::FacesClimbableWall(body, body.sector)) {
                     zanMath::Clamp(slope, -STEEP_SLOPE_CLAMP, STEEP_SLOPE_CLAMP);
                 }
                 if (zanMath::Fabs(slope) > GROUND_TRACK_MIN) {
                     const float a = GROUND_TRACK_FACTOR * slope;
                     const zanVec3 axis(-c, s, 0.0f);
-                    groundTilt = groundTilt.Slerp(zanQuat(-a, axis), GROUND_TRACK_RATE);
-                    reflectTilt = reflectTilt.Slerp(zanQuat(a, axis), GROUND_TRACK_RATE);
+                    viewOffsets.groundTilt =
+                        viewOffsets.groundTilt.Slerp(zanQuat(-a, axis), GROUND_TRACK_RATE);
+                    viewOffsets.reflectTilt =
+                        viewOffsets.reflectTilt.Slerp(zanQuat(a, axis), GROUND_TRACK_RATE);
                 } else {
-                    groundTilt = groundTilt.Slerp(zanQuat::identity, GROUND_TRACK_RATE);
-                    reflectTilt = reflectTilt.Slerp(zanQuat::identity, GROUND_TRACK_RATE);
+                    viewOffsets.groundTilt =
+                        viewOffsets.groundTilt.Slerp(zanQuat::identity, GROUND_TRACK_RATE);
+                    viewOffsets.reflectTilt =
+                        viewOffsets.reflectTilt.Slerp(zanQuat::identity, GROUND_TRACK_RATE);
                 }
             }
-            if ((SectorFlags(sector) & AAF_WATER) && zanGame::cPlayView != nullptr &&
+            if ((SectorFlags(body.sector) & AAF_WATER) && zanGame::cPlayView != nullptr &&
                 zanGame::cPlayView->GameTicks() % WADE_PERIOD == 0) {
                 static const zanStr splash2("sounds/shaders/water_splash_2.zsnd");
                 static const zanStr splash3("sounds/shaders/water_splash_3.zsnd");
-                PlaySound((zanRand::Byte() & 1) ? splash3 : splash2);
+                body.PlaySound((zanRand::Byte() & 1) ? splash3 : splash2);
             }
         }
     }
-    if (playerFlags & PF_CRAWLING) {
-        vMovement *= CRAWL_FACTOR;
+    if (body.PlayerFlags() & PF_CRAWLING) {
+        body.vMovement *= CRAWL_FACTOR;
     }
-    zanGame::cCModel->MoveObject(this, CLIP_WALK);
+    zanGame::cCModel->MoveObject(&body, CLIP_WALK);
     // A jump can start on the tic the body lands.
-    if (OnGround()) {
-        TryJump(cmd);
+    if (body.OnGround()) {
+        zanPuppetMove::TryJump(body, cmd);
     }
 }
 
 bool zanPuppet::OnCollide(zanCModel *model) {
     const uint32_t result = model->ClipResult();
     sector_t *contact = model->destSector;
-    if ((moveMode == PMM_GROUND || moveMode == PMM_JUMP) && !(result & CR_CLAMPED) && contact != nullptr) {
+    if ((movement.moveMode == PMM_GROUND || movement.moveMode == PMM_JUMP) && !(result & CR_CLAMPED) &&
+        contact != nullptr) {
         if (vOrigin.z > contact->vertex[0]->z && vOrigin.z > contact->vertex[1]->z &&
             vOrigin.z > contact->vertex[2]->z) {
             return true;
         }
-        if (FacesClimbableWall(contact)) {
-            StartClimbing(contact);
+        if (zanPuppetMove::FacesClimbableWall(*this, contact)) {
+            zanPuppetMove::StartClimbing(*this, contact);
             // The body stops at the foot of the wall.
             model->vMovement = zanVec3(0.0f, 0.0f, 0.0f);
             return false;
@@ -420,88 +450,93 @@ bool zanPuppet::OnCollide(zanCModel *model) {
         const zanVec3 &n = sector->ceilingPlane.Normal();
         const float speed = zanMath::Sqrt(vMovement.x * vMovement.x + vMovement.y * vMovement.y);
         const float q = CEILING_PUSH * friction;
-        ceilingPush[0] -= n.x * speed * q;
-        ceilingPush[1] -= n.y * speed * q;
-        if (zanMath::Fabs(moveSpeed[1]) >= 0.1f) {
+        movement.ceilingPush[0] -= n.x * speed * q;
+        movement.ceilingPush[1] -= n.y * speed * q;
+        if (zanMath::Fabs(movement.moveSpeed[1]) >= 0.1f) {
             vVelocity.z = 0.0f;
         } else {
-            ceilingPush[0] *= friction;
-            ceilingPush[1] *= friction;
+            movement.ceilingPush[0] *= friction;
+            movement.ceilingPush[1] *= friction;
         }
     } else {
-        ceilingPush[0] = 0.0f;
-        ceilingPush[1] = 0.0f;
+        movement.ceilingPush[0] = 0.0f;
+        movement.ceilingPush[1] = 0.0f;
     }
     return true;
 }
 
-void zanPuppet::StartClimbing(sector_t *wall) {
-    if ((playerFlags & PF_NOCLIP) || wall == nullptr) {
+void zanPuppetMove::StartClimbing(zanPuppet &body, sector_t *wall) {
+    puppetMove_t &movement = Movement(body);
+    puppetView_t &viewOffsets = ViewOffsets(body);
+    if ((body.PlayerFlags() & PF_NOCLIP) || wall == nullptr) {
         return;
     }
-    moveMode = PMM_CLIMB;
-    playerFlags |= PF_CLIMBTHRUST;
-    climbSpeed = wall->floorPlane.c * CLIMB_SPEED_FACTOR;
-    climbThrustTime = CLIMB_PULL_START;
-    climbRollSway = 0.0f;
-    climbPitchSway = 0.0f;
-    if (zanPlayerWeapon *weapon = zanPlayerWeapon::CurrentOf(Player())) {
+    movement.moveMode = PMM_CLIMB;
+    body.PlayerFlags() |= PF_CLIMBTHRUST;
+    movement.climbSpeed = wall->floorPlane.c * CLIMB_SPEED_FACTOR;
+    movement.climbThrustTime = CLIMB_PULL_START;
+    viewOffsets.climbRollSway = 0.0f;
+    viewOffsets.climbPitchSway = 0.0f;
+    if (zanPlayerWeapon *weapon = zanPlayerWeapon::CurrentOf(body.Player())) {
         weapon->Holdster();
     }
 }
 
 void zanPuppet::StopClimbing() {
-    moveMode = PMM_GROUND;
+    movement.moveMode = PMM_GROUND;
     playerFlags &= ~PF_CLIMBTHRUST;
-    jumpPitch = 0.0f;
-    climbSpeed = 0.0f;
-    climbThrustTime = 0.0f;
-    climbRollSway = 0.0f;
-    climbPitchSway = 0.0f;
-    climbPitchNudge = 0.0f;
-    climbRollNudge = 0.0f;
-    climbPitch = 0.0f;
-    bClimbStep = false;
+    viewOffsets.jumpPitch = 0.0f;
+    movement.climbSpeed = 0.0f;
+    movement.climbThrustTime = 0.0f;
+    viewOffsets.climbRollSway = 0.0f;
+    viewOffsets.climbPitchSway = 0.0f;
+    viewOffsets.climbPitchNudge = 0.0f;
+    viewOffsets.climbRollNudge = 0.0f;
+    viewOffsets.climbPitch = 0.0f;
+    movement.bClimbStep = false;
 }
 
-float zanPuppet::GetCliffDistance(float distance) {
-    if (sector == nullptr) {
+float zanPuppetMove::GetCliffDistance(zanPuppet &body, float distance) {
+    if (body.sector == nullptr) {
         return distance;
     }
-    const zanVec3 savedOrigin = vOrigin;
-    const zanVec3 savedMovement = vMovement;
-    const float savedFloor = floorHeight;
-    sector_t *savedSector = sector;
-    const zanVec3 &n = sector->floorPlane.Normal();
-    vMovement = zanVec3(n.x * distance, n.y * distance, 0.0f);
-    const bool ok = zanGame::cCModel->MoveObject(this, CLIP_CLIFF_PROBE);
-    const sector_t *reached = sector;
-    const float x = vOrigin.x;
-    const float y = vOrigin.y;
-    vOrigin = savedOrigin;
-    vMovement = savedMovement;
-    floorHeight = savedFloor;
-    SetSector(savedSector);
+    const zanVec3 savedOrigin = body.vOrigin;
+    const zanVec3 savedMovement = body.vMovement;
+    const float savedFloor = body.floorHeight;
+    sector_t *savedSector = body.sector;
+    const zanVec3 &n = body.sector->floorPlane.Normal();
+    body.vMovement = zanVec3(n.x * distance, n.y * distance, 0.0f);
+    const bool ok = zanGame::cCModel->MoveObject(&body, CLIP_CLIFF_PROBE);
+    const sector_t *reached = body.sector;
+    const float x = body.vOrigin.x;
+    const float y = body.vOrigin.y;
+    body.vOrigin = savedOrigin;
+    body.vMovement = savedMovement;
+    body.floorHeight = savedFloor;
+    body.SetSector(savedSector);
     if (!ok || reached == nullptr) {
         return distance;
     }
-    return zanVec3(vOrigin.x - x, vOrigin.y - y, vOrigin.z - reached->FloorHeightAt(x, y)).Unit();
+    return zanVec3(body.vOrigin.x - x, body.vOrigin.y - y, body.vOrigin.z - reached->FloorHeightAt(x, y))
+        .Unit();
 }
 
-void zanPuppet::ClimbMove(zanPlayerCmdLocal *cmd) {
-    moveSpeed[0] = 0.0f;
-    moveSpeed[1] = 0.0f;
-    moveSpeed[2] = 0.0f;
-    vVelocity = zanVec3(0.0f, 0.0f, 0.0f);
-    vMovement = zanVec3(0.0f, 0.0f, 0.0f);
-    if (sector == nullptr) {
+void zanPuppetMove::ClimbMove(zanPuppet &body, zanPlayerCmdLocal *cmd) {
+    puppetMove_t &movement = Movement(body);
+    puppetView_t &viewOffsets = ViewOffsets(body);
+    movement.moveSpeed[0] = 0.0f;
+    movement.moveSpeed[1] = 0.0f;
+    movement.moveSpeed[2] = 0.0f;
+    body.vVelocity = zanVec3(0.0f, 0.0f, 0.0f);
+    body.vMovement = zanVec3(0.0f, 0.0f, 0.0f);
+    if (body.sector == nullptr) {
         return;
     }
 
     // The view looks up the wall, less as its top comes near.
-    if (SectorFlags(sector) & AAF_CLIMB) {
-        const float out = GetCliffDistance(CLIFF_PROBE);
-        const float in = GetCliffDistance(-CLIFF_PROBE);
+    if (SectorFlags(body.sector) & AAF_CLIMB) {
+        const float out = zanPuppetMove::GetCliffDistance(body, CLIFF_PROBE);
+        const float in = zanPuppetMove::GetCliffDistance(body, -CLIFF_PROBE);
         if (out >= 0.0f && in >= 0.0f) {
             float degrees = 90.0f;
             if (out <= CLIFF_NEAR) {
@@ -509,94 +544,97 @@ void zanPuppet::ClimbMove(zanPlayerCmdLocal *cmd) {
             } else if (in <= CLIFF_FAR) {
                 degrees = (CLIFF_FAR - in) * -50.0f / CLIFF_FAR + in / CLIFF_FAR * 90.0f;
             }
-            LerpJumpPitch(true, -degrees, 0.05f);
+            zanPuppetView::LerpJumpPitch(viewOffsets, true, -degrees, 0.05f);
         }
     }
 
-    const zanPlane wall = sector->floorPlane;
-    vOrigin -= wall.Normal() * wall.Distance(vOrigin);
-    yaw = Wrapped(yaw + Wrapped(cmd->turnYaw));
-    pitch = Wrapped(pitch + (0.0f - pitch) * 0.05f);
+    const zanPlane wall = body.sector->floorPlane;
+    body.vOrigin -= wall.Normal() * wall.Distance(body.vOrigin);
+    body.yaw = Wrapped(body.yaw + Wrapped(cmd->turnYaw));
+    body.pitch = Wrapped(body.pitch + (0.0f - body.pitch) * 0.05f);
 
     bool leftWall = false;
-    if ((playerFlags & PF_CLIMBTHRUST) && (!(SectorFlags(sector) & AAF_CLIMB) || !IsSteep(sector))) {
-        // Over the top or off the wall in the middle of a pull: walking again from this tic.
-        moveMode = PMM_GROUND;
-        playerFlags &= ~PF_CLIMBTHRUST;
-        climbSpeed = 0.0f;
-        RaiseWeapon(Player());
+    if ((body.PlayerFlags() & PF_CLIMBTHRUST) &&
+        (!(SectorFlags(body.sector) & AAF_CLIMB) || !IsSteep(body.sector))) {
+        // Over the top or off the wall in the middle of a pull: walking again from &body tic.
+        movement.moveMode = PMM_GROUND;
+        body.PlayerFlags() &= ~PF_CLIMBTHRUST;
+        movement.climbSpeed = 0.0f;
+        RaiseWeapon(body.Player());
         leftWall = true;
     }
     if (!leftWall) {
         // The yaw stays within the window around facing the wall.
         const float w = (wall.a != 0.0f || wall.b != 0.0f) ? zanMath::ATan2(wall.a, wall.b) : 0.0f;
-        const float diff = zanAngle(yaw).Diff(w + zanMath::pi);
+        const float diff = zanAngle(body.yaw).Diff(w + zanMath::pi);
         if (diff >= CLIMB_YAW_WINDOW) {
-            yaw -= Wrapped(diff - CLIMB_YAW_WINDOW);
+            body.yaw -= Wrapped(diff - CLIMB_YAW_WINDOW);
         } else if (diff <= -CLIMB_YAW_WINDOW) {
-            yaw -= Wrapped(diff + CLIMB_YAW_WINDOW);
+            body.yaw -= Wrapped(diff + CLIMB_YAW_WINDOW);
         }
-        yaw = Wrapped(yaw);
+        body.yaw = Wrapped(body.yaw);
 
         if (Held(cmd, BC_JUMP)) {
-            PlaySound(JumpSound());
-            LoudNoiseAlert();
-            moveMode = PMM_JUMP;
-            playerFlags |= PF_JUMPING | PF_HASJUMPED | PF_NOAIRFRICTION;
-            vVelocity = zanVec3(zanMath::Sin(yaw + zanMath::pi) * WALL_JUMP_SPEED,
-                                zanMath::Cos(yaw + zanMath::pi) * WALL_JUMP_SPEED, 0.0f);
-            RaiseWeapon(Player());
-            JumpMove(cmd);
+            body.PlaySound(JumpSound());
+            body.LoudNoiseAlert();
+            movement.moveMode = PMM_JUMP;
+            body.PlayerFlags() |= PF_JUMPING | PF_HASJUMPED | PF_NOAIRFRICTION;
+            body.vVelocity = zanVec3(zanMath::Sin(body.yaw + zanMath::pi) * WALL_JUMP_SPEED,
+                                     zanMath::Cos(body.yaw + zanMath::pi) * WALL_JUMP_SPEED, 0.0f);
+            RaiseWeapon(body.Player());
+            zanPuppetMove::JumpMove(body, cmd);
             return;
         }
     }
 
-    const bool ladder = InLadderArea(sector);
-    if (playerFlags & PF_CLIMBTHRUST) {
-        climbThrustTime += CLIMB_PULL_STEP;
-        if (climbThrustTime < CLIMB_PULL_SWAY) {
+    const bool ladder = InLadderArea(body.sector);
+    if (body.PlayerFlags() & PF_CLIMBTHRUST) {
+        movement.climbThrustTime += CLIMB_PULL_STEP;
+        if (movement.climbThrustTime < CLIMB_PULL_SWAY) {
             if (ladder) {
-                climbSpeed += (LADDER_PULL - climbSpeed) / LADDER_PULL_DIVISOR;
+                movement.climbSpeed += (LADDER_PULL - movement.climbSpeed) / LADDER_PULL_DIVISOR;
             } else {
-                climbSpeed += (WALL_PULL - climbSpeed) / WALL_PULL_DIVISOR;
+                movement.climbSpeed += (WALL_PULL - movement.climbSpeed) / WALL_PULL_DIVISOR;
             }
         } else {
-            if (bClimbStep) {
-                climbRollNudge = bClimbAltHand ? -CLIMB_ROLL_NUDGE : CLIMB_ROLL_NUDGE;
-                climbPitchNudge = CLIMB_PITCH_NUDGE;
-                bClimbStep = false;
+            if (movement.bClimbStep) {
+                viewOffsets.climbRollNudge = movement.bClimbAltHand ? -CLIMB_ROLL_NUDGE : CLIMB_ROLL_NUDGE;
+                viewOffsets.climbPitchNudge = CLIMB_PITCH_NUDGE;
+                movement.bClimbStep = false;
             }
-            if (climbThrustTime >= CLIMB_PULL_END) {
-                playerFlags &= ~PF_CLIMBTHRUST;
-                climbThrustTime = 0.0f;
+            if (movement.climbThrustTime >= CLIMB_PULL_END) {
+                body.PlayerFlags() &= ~PF_CLIMBTHRUST;
+                movement.climbThrustTime = 0.0f;
             }
         }
     }
 
-    climbRollNudge += (0.0f - climbRollNudge) * 0.0625f;
-    climbRollSway += (climbRollNudge - climbRollSway) / 10.0f;
-    roll = Wrapped(roll + Wrapped(climbRollSway));
-    climbPitchNudge += (0.0f - climbPitchNudge) / 7.0f;
-    climbPitchSway += (climbPitchNudge - climbPitchSway) * 0.25f;
-    climbPitch += climbPitchSway;
+    viewOffsets.climbRollNudge += (0.0f - viewOffsets.climbRollNudge) * 0.0625f;
+    viewOffsets.climbRollSway += (viewOffsets.climbRollNudge - viewOffsets.climbRollSway) / 10.0f;
+    body.roll = Wrapped(body.roll + Wrapped(viewOffsets.climbRollSway));
+    viewOffsets.climbPitchNudge += (0.0f - viewOffsets.climbPitchNudge) / 7.0f;
+    viewOffsets.climbPitchSway += (viewOffsets.climbPitchNudge - viewOffsets.climbPitchSway) * 0.25f;
+    viewOffsets.climbPitch += viewOffsets.climbPitchSway;
 
-    climbSpeed += (0.0f - climbSpeed) / (ladder ? LADDER_DECAY_DIVISOR : WALL_DECAY_DIVISOR);
+    movement.climbSpeed +=
+        (0.0f - movement.climbSpeed) / (ladder ? LADDER_DECAY_DIVISOR : WALL_DECAY_DIVISOR);
 
-    if (FacesInto(wall)) {
-        if ((cmd->joyForward > DEAD_BAND || Held(cmd, BC_FORWARD)) && !(playerFlags & PF_CLIMBTHRUST)) {
-            playerFlags |= PF_CLIMBTHRUST;
-            climbSpeed = 0.0f;
-            bClimbStep = true;
-            if (climbThrustTime <= 0.0f) {
+    if (FacesInto(body.yaw, wall)) {
+        if ((cmd->joyForward > DEAD_BAND || Held(cmd, BC_FORWARD)) &&
+            !(body.PlayerFlags() & PF_CLIMBTHRUST)) {
+            body.PlayerFlags() |= PF_CLIMBTHRUST;
+            movement.climbSpeed = 0.0f;
+            movement.bClimbStep = true;
+            if (movement.climbThrustTime <= 0.0f) {
                 static const zanStr climb1("sounds/shaders/generic_23_vantor_climb_1.zsnd");
                 static const zanStr climb2("sounds/shaders/generic_24_vantor_climb_2.zsnd");
-                PlaySound(bClimbAltHand ? climb2 : climb1);
+                body.PlaySound(movement.bClimbAltHand ? climb2 : climb1);
             }
-            bClimbAltHand = !bClimbAltHand;
+            movement.bClimbAltHand = !movement.bClimbAltHand;
         }
         // Into the wall; the collision model carries the body up the steep floor.
-        const zanVec3 forward(zanMath::Sin(yaw), zanMath::Cos(yaw), 0.0f);
-        vMovement = forward * (zanMath::Fabs(wall.c) * 0.75f * climbSpeed);
-        zanGame::cCModel->MoveObject(this, CLIP_CLIMB);
+        const zanVec3 forward(zanMath::Sin(body.yaw), zanMath::Cos(body.yaw), 0.0f);
+        body.vMovement = forward * (zanMath::Fabs(wall.c) * 0.75f * movement.climbSpeed);
+        zanGame::cCModel->MoveObject(&body, CLIP_CLIMB);
     }
 }

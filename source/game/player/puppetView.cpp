@@ -6,6 +6,7 @@
 #include "game/base/hubProgress.h"
 #include "game/base/playView.h"
 #include "game/player/playerSettings.h"
+#include "game/player/puppetLocal.h"
 #include "math/angle.h"
 #include "math/matrix.h"
 #include "math/zmath.h"
@@ -16,6 +17,10 @@
 #include <algorithm>
 
 namespace {
+
+using zanPuppetLocal::ModelHeadNode;
+using zanPuppetLocal::Movement;
+using zanPuppetLocal::ViewOffsets;
 
 constexpr float CRAWL_FACTOR = 0.25f;
 constexpr float CRAWL_EASING = 0.125f;
@@ -65,52 +70,54 @@ bool UnderwaterBobOn() {
 
 } // namespace
 
-void zanPuppet::UpdateBobbing() {
+void zanPuppetView::UpdateBobbing(zanPuppet &body) {
+    puppetMove_t &movement = Movement(body);
+    puppetView_t &viewOffsets = ViewOffsets(body);
     // Easing toward the values already reached changes nothing, so standing needs no test.
-    const float crawl = (playerFlags & PF_CRAWLING) ? CRAWL_FACTOR : 1.0f;
-    Ease(height, standHeight * crawl, CRAWL_EASING);
-    Ease(viewHeight, standViewHeight * crawl, CRAWL_EASING);
+    const float crawl = (body.PlayerFlags() & PF_CRAWLING) ? CRAWL_FACTOR : 1.0f;
+    Ease(body.height, movement.standHeight * crawl, CRAWL_EASING);
+    Ease(viewOffsets.viewHeight, viewOffsets.standViewHeight * crawl, CRAWL_EASING);
 
-    const bool climbing = moveMode == PMM_CLIMB;
-    Decay(roll, climbing || moveMode == PMM_UNDERWATER ? 0.025f : 0.35f);
-    Decay(recoilPitch, 0.1f);
-    Decay(climbPitch, climbing ? 0.05f : 0.125f);
-    Decay(landingViewOffset, 0.1f);
+    const bool climbing = movement.moveMode == PMM_CLIMB;
+    Decay(body.roll, climbing || movement.moveMode == PMM_UNDERWATER ? 0.025f : 0.35f);
+    Decay(viewOffsets.recoilPitch, 0.1f);
+    Decay(viewOffsets.climbPitch, climbing ? 0.05f : 0.125f);
+    Decay(viewOffsets.landingViewOffset, 0.1f);
 
-    if ((moveMode == PMM_SWIM || moveMode == PMM_UNDERWATER) && UnderwaterBobOn()) {
+    if ((movement.moveMode == PMM_SWIM || movement.moveMode == PMM_UNDERWATER) && UnderwaterBobOn()) {
         const float *frequency =
-            moveMode == PMM_SWIM ? WATER_BOB_SWIM_FREQUENCY : WATER_BOB_UNDERWATER_FREQUENCY;
+            movement.moveMode == PMM_SWIM ? WATER_BOB_SWIM_FREQUENCY : WATER_BOB_UNDERWATER_FREQUENCY;
         const float t =
             zanGame::cPlayView != nullptr ? static_cast<float>(zanGame::cPlayView->GameTicks()) : 0.0f;
-        float *bob[3] = {&bobRoll, &bobPitch, &bobYaw};
+        float *bob[3] = {&viewOffsets.bobRoll, &viewOffsets.bobPitch, &viewOffsets.bobYaw};
         for (int i = 0; i < 3; i++) {
             Ease(*bob[i], zanMath::Sin(t * frequency[i]) * WATER_BOB_AMPLITUDE[i], WATER_BOB_EASING);
         }
         return;
     }
 
-    if (zanMath::Fabs(moveSpeed[1]) > WALK_BOB_MIN_SPEED && moveMode == PMM_GROUND && OnGround() &&
-        HeadBobOn()) {
+    if (zanMath::Fabs(movement.moveSpeed[1]) > WALK_BOB_MIN_SPEED && movement.moveMode == PMM_GROUND &&
+        body.OnGround() && HeadBobOn()) {
         // The backward speed is negative, so both directions step forward in t.
-        const bool forward = moveSpeed[1] >= 0.0f;
-        const float ref = forward ? groundForwardSpeed : groundBackwardSpeed;
+        const bool forward = movement.moveSpeed[1] >= 0.0f;
+        const float ref = forward ? movement.groundForwardSpeed : movement.groundBackwardSpeed;
         const float step = forward ? ref / WALK_BOB_TICS_PER_RADIAN : ref / -WALK_BOB_TICS_PER_RADIAN;
-        const float t = static_cast<float>(gameTicks) * step;
-        float weight = moveSpeed[1] / ref * 2.0f;
-        if (playerFlags & PF_CRAWLING) {
+        const float t = static_cast<float>(body.gameTicks) * step;
+        float weight = movement.moveSpeed[1] / ref * 2.0f;
+        if (body.PlayerFlags() & PF_CRAWLING) {
             weight *= CRAWL_FACTOR;
         }
         weight = std::clamp(weight, 0.0f, 1.0f);
-        Ease(bobBlend, weight * WALK_BOB_MAX_BLEND, WALK_BOB_BLEND_EASING);
-        Ease(bobRoll, zanMath::Sin(t / 2.0f) * WALK_BOB_ROLL, bobBlend);
-        Ease(bobPitch, zanMath::Cos(t) * WALK_BOB_PITCH, bobBlend);
+        Ease(viewOffsets.bobBlend, weight * WALK_BOB_MAX_BLEND, WALK_BOB_BLEND_EASING);
+        Ease(viewOffsets.bobRoll, zanMath::Sin(t / 2.0f) * WALK_BOB_ROLL, viewOffsets.bobBlend);
+        Ease(viewOffsets.bobPitch, zanMath::Cos(t) * WALK_BOB_PITCH, viewOffsets.bobBlend);
         return;
     }
 
-    Decay(bobRoll, BOB_DECAY);
-    Decay(bobPitch, BOB_DECAY);
-    Decay(bobYaw, BOB_DECAY);
-    Decay(bobBlend, BOB_DECAY);
+    Decay(viewOffsets.bobRoll, BOB_DECAY);
+    Decay(viewOffsets.bobPitch, BOB_DECAY);
+    Decay(viewOffsets.bobYaw, BOB_DECAY);
+    Decay(viewOffsets.bobBlend, BOB_DECAY);
 }
 
 void zanPuppet::SetupView(zanRenderView &view) {
@@ -130,18 +137,19 @@ void zanPuppet::SetupView(zanRenderView &view) {
     }
 
     // zanAngle wraps after every sum.
-    view.yaw = zanAngle(yaw) + bobYaw;
-    zanAngle p = zanAngle(pitch) + jumpPitch;
-    p += climbPitch;
-    p += bobPitch;
-    p += recoilPitch;
+    view.yaw = zanAngle(yaw) + viewOffsets.bobYaw;
+    zanAngle p = zanAngle(pitch) + viewOffsets.jumpPitch;
+    p += viewOffsets.climbPitch;
+    p += viewOffsets.bobPitch;
+    p += viewOffsets.recoilPitch;
     view.pitch = p;
-    view.roll = zanAngle(strafeRoll) + roll + bobRoll;
+    view.roll = zanAngle(viewOffsets.strafeRoll) + roll + viewOffsets.bobRoll;
 
-    const zanVec3 eye(vOrigin.x, vOrigin.y, vOrigin.z + viewHeight + landingViewOffset);
+    const zanVec3 eye(vOrigin.x, vOrigin.y,
+                      vOrigin.z + viewOffsets.viewHeight + viewOffsets.landingViewOffset);
     view.origin = eye;
     if (bDying) {
-        SetupDeathView(view, eye);
+        zanPuppetView::SetupDeathView(*this, view, eye);
     }
 
     // The aspect comes first: the field of view's extents follow it.
@@ -149,17 +157,17 @@ void zanPuppet::SetupView(zanRenderView &view) {
     const float warpFade = zanGame::cPlayView != nullptr ? zanGame::cPlayView->WarpFade() : 0.0f;
     view.SetFOV(zanRenderView::cvarFOV.GetFloat() - warpFade);
 
-    // (qp (x) qy) (x) groundTilt in Hamilton's order, which zanQuat's own product writes the other
-    // way round.
+    // (qp (x) qy) (x) viewOffsets.groundTilt in Hamilton's order, which zanQuat's own product writes the
+    // other way round.
     const zanQuat qy(Normalized(static_cast<float>(view.yaw) + zanMath::pi), zanVec3::vecUp);
     const zanQuat qp(Normalized(-static_cast<float>(view.pitch)), zanVec3::vecRight);
-    view.orientation = groundTilt * (qy * qp);
+    view.orientation = viewOffsets.groundTilt * (qy * qp);
     view.SetupMatrices();
 
-    if (moveMode == PMM_UNDERWATER && UnderwaterBobOn()) {
+    if (movement.moveMode == PMM_UNDERWATER && UnderwaterBobOn()) {
         // Between 1 and 1.25 across, 1 and 1.125 up, breathing with the phase.
-        const float x = 1.0f + 0.25f * (1.0f + (zanMath::Cos(0.015f * warpPhase) - 1.0f) / 2.0f);
-        const float y = 1.0f + 0.125f * (1.0f + (zanMath::Cos(0.01f * warpPhase) - 1.0f) / 2.0f);
+        const float x = 1.0f + 0.25f * (1.0f + (zanMath::Cos(0.015f * viewOffsets.warpPhase) - 1.0f) / 2.0f);
+        const float y = 1.0f + 0.125f * (1.0f + (zanMath::Cos(0.01f * viewOffsets.warpPhase) - 1.0f) / 2.0f);
         for (int i = 0; i < 3; i++) {
             view.projection[i] *= x;
             view.projection[4 + i] *= y;
@@ -168,28 +176,29 @@ void zanPuppet::SetupView(zanRenderView &view) {
     view.MakeClipPlanes();
 
     if (zanRender::cScene != nullptr) {
-        zanRender::cScene->SetupReflectiveView(view, reflectTilt);
+        zanRender::cScene->SetupReflectiveView(view, viewOffsets.reflectTilt);
     }
 }
 
-void zanPuppet::SetupDeathView(zanRenderView &view, const zanVec3 &eye) {
+void zanPuppetView::SetupDeathView(zanPuppet &body, zanRenderView &view, const zanVec3 &eye) {
     float blend = 0.5f;
-    if (animState != nullptr && !animState->Stopped()) {
-        blend = std::clamp(animState->PlayTime() * 0.5f, 0.0f, 0.5f);
+    if (body.animState != nullptr && !body.animState->Stopped()) {
+        blend = std::clamp(body.animState->PlayTime() * 0.5f, 0.0f, 0.5f);
     }
     view.pitch = view.pitch.Interpolate(DEATH_VIEW_PITCH, zanMath::CosArc(blend));
 
     // A body without a posed head keeps its own eye.
-    if (renderModel == nullptr || modelHeadNode < 0 || modelHeadNode >= renderModel->NumNodes()) {
+    if (body.renderModel == nullptr || ModelHeadNode(body) < 0 ||
+        ModelHeadNode(body) >= body.renderModel->NumNodes()) {
         return;
     }
     // The head is posed without the body's turn, which the view's own yaw puts back.
-    const zanQuat rotation = qRotation;
-    qRotation = zanQuat::identity;
-    renderModel->Update();
-    qRotation = rotation;
+    const zanQuat rotation = body.qRotation;
+    body.qRotation = zanQuat::identity;
+    body.renderModel->Update();
+    body.qRotation = rotation;
 
-    const zanMatrix &head = renderModel->nodeStates[modelHeadNode].matrix;
+    const zanMatrix &head = body.renderModel->nodeStates[ModelHeadNode(body)].matrix;
     const zanVec3 headOrigin(head.rows[3].x, head.rows[3].y, head.rows[3].z);
     view.origin = eye + (headOrigin - eye) * (2.0f * blend);
 

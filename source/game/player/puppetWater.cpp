@@ -8,11 +8,15 @@
 #include "game/base/gameInterface.h"
 #include "game/player/playerLocal.h"
 #include "game/player/puppetInput.h"
+#include "game/player/puppetLocal.h"
 #include "math/angle.h"
 #include "math/random.h"
 #include "math/zmath.h"
 
 namespace {
+
+using zanPuppetLocal::Movement;
+using zanPuppetLocal::ViewOffsets;
 
 using zanPuppetInput::Centred;
 using zanPuppetInput::Held;
@@ -99,24 +103,24 @@ zanVec3 Right(const zanPuppet &body) {
 }
 
 void LevelTilts(zanPuppet &body) {
-    body.groundTilt = body.groundTilt.Slerp(zanQuat::identity, TILT_RATE);
-    body.reflectTilt = body.reflectTilt.Slerp(zanQuat::identity, TILT_RATE);
+    ViewOffsets(body).groundTilt = ViewOffsets(body).groundTilt.Slerp(zanQuat::identity, TILT_RATE);
+    ViewOffsets(body).reflectTilt = ViewOffsets(body).reflectTilt.Slerp(zanQuat::identity, TILT_RATE);
 }
 
 void EaseDamping(zanPuppet &body) {
-    body.verticalDamping += (body.friction - body.verticalDamping) * DAMPING_RATE;
+    Movement(body).verticalDamping += (body.friction - Movement(body).verticalDamping) * DAMPING_RATE;
 }
 
 void MakeSwimmingSounds(zanPuppet &body) {
-    if (body.swimSoundTime > 0.0f) {
+    if (Movement(body).swimSoundTime > 0.0f) {
         return;
     }
-    if (body.moveMode == PMM_UNDERWATER) {
+    if (Movement(body).moveMode == PMM_UNDERWATER) {
         body.PlaySound(Sounds().underwaterSwim);
-        body.swimSoundTime = SWIM_SOUND_UNDERWATER;
-    } else if (body.moveMode == PMM_SWIM) {
+        Movement(body).swimSoundTime = SWIM_SOUND_UNDERWATER;
+    } else if (Movement(body).moveMode == PMM_SWIM) {
         body.PlaySound(Sounds().swim);
-        body.swimSoundTime =
+        Movement(body).swimSoundTime =
             static_cast<float>(zanRand::Max(10)) * SWIM_SOUND_SURFACE_STEP + SWIM_SOUND_SURFACE;
     }
 }
@@ -127,22 +131,22 @@ void SwimMovementResponse(zanPuppet &body, zanPlayerCmdLocal *cmd) {
     const zanVec3 forward = Forward(body);
     const zanVec3 right = Right(body);
     const bool turnBob = TurnBobOn();
-    const bool underwater = body.moveMode == PMM_UNDERWATER;
-    const bool antiGravity = body.moveMode == PMM_ANTIGRAVITY;
+    const bool underwater = Movement(body).moveMode == PMM_UNDERWATER;
+    const bool antiGravity = Movement(body).moveMode == PMM_ANTIGRAVITY;
 
     body.vVelocity.x *= body.waterFriction;
     body.vVelocity.y *= body.waterFriction;
-    body.vVelocity.z *= body.verticalDamping;
+    body.vVelocity.z *= Movement(body).verticalDamping;
     if (underwater) {
-        body.vVelocity.z -= body.sinkSpeed;
+        body.vVelocity.z -= Movement(body).sinkSpeed;
     }
 
     if (!Held(cmd, BC_FORWARD) && !Held(cmd, BC_BACKWARD) && Centred(cmd->joyForward)) {
-        body.Deaccelerate(1, body.swimDeaccel);
+        zanPuppetMove::Deaccelerate(Movement(body), 1, Movement(body).swimDeaccel);
     }
     if (!Held(cmd, BC_STRAFELEFT) && !Held(cmd, BC_STRAFERIGHT) && Centred(cmd->joyStrafe)) {
-        body.Deaccelerate(0, body.swimDeaccel);
-        body.strafeRoll += (0.0f - body.strafeRoll) * SWIM_ROLL_DECAY;
+        zanPuppetMove::Deaccelerate(Movement(body), 0, Movement(body).swimDeaccel);
+        ViewOffsets(body).strafeRoll += (0.0f - ViewOffsets(body).strafeRoll) * SWIM_ROLL_DECAY;
     }
 
     // A stroke on the first tic of forward, or again with the stick pushed far once the last
@@ -150,12 +154,12 @@ void SwimMovementResponse(zanPuppet &body, zanPlayerCmdLocal *cmd) {
     if (!antiGravity && ((Held(cmd, BC_FORWARD) && cmd->ButtonHeldTime(FORWARD_ACTION) == 1) ||
                          cmd->joyForward > STROKE_STICK)) {
         if (underwater) {
-            if (body.strokeBoost < STROKE_UNDERWATER_BELOW) {
-                body.strokeBoost = body.swimForwardSpeed * STROKE_UNDERWATER;
+            if (Movement(body).strokeBoost < STROKE_UNDERWATER_BELOW) {
+                Movement(body).strokeBoost = Movement(body).swimForwardSpeed * STROKE_UNDERWATER;
                 body.PlaySound(Sounds().underwaterStroke);
             }
-        } else if (body.strokeBoost < STROKE_SURFACE_BELOW) {
-            body.strokeBoost = body.swimForwardSpeed * STROKE_SURFACE;
+        } else if (Movement(body).strokeBoost < STROKE_SURFACE_BELOW) {
+            Movement(body).strokeBoost = Movement(body).swimForwardSpeed * STROKE_SURFACE;
             body.PlaySound(Sounds().stroke);
         }
     }
@@ -163,75 +167,85 @@ void SwimMovementResponse(zanPuppet &body, zanPlayerCmdLocal *cmd) {
     if (!Centred(cmd->joyForward)) {
         const float v = cmd->joyForward;
         if (v >= 0.0f) {
-            body.Accelerate(1, v * body.swimForwardSpeed, body.swimForwardAccel);
+            zanPuppetMove::Accelerate(Movement(body), 1, v * Movement(body).swimForwardSpeed * body.friction,
+                                      Movement(body).swimForwardAccel);
         } else {
             // The backward speed carries its own sign, negative by default.
-            body.Accelerate(1, -v * body.swimBackwardSpeed, body.swimBackwardAccel);
+            zanPuppetMove::Accelerate(Movement(body), 1,
+                                      -v * Movement(body).swimBackwardSpeed * body.friction,
+                                      Movement(body).swimBackwardAccel);
         }
         MakeSwimmingSounds(body);
     } else {
         if (Held(cmd, BC_FORWARD)) {
-            body.Accelerate(1, body.swimForwardSpeed, body.swimForwardAccel);
+            zanPuppetMove::Accelerate(Movement(body), 1, Movement(body).swimForwardSpeed * body.friction,
+                                      Movement(body).swimForwardAccel);
             MakeSwimmingSounds(body);
         }
         if (Held(cmd, BC_BACKWARD)) {
-            body.Accelerate(1, body.swimBackwardSpeed, body.swimBackwardAccel);
+            zanPuppetMove::Accelerate(Movement(body), 1, Movement(body).swimBackwardSpeed * body.friction,
+                                      Movement(body).swimBackwardAccel);
             MakeSwimmingSounds(body);
         }
     }
 
     if (!Centred(cmd->joyStrafe)) {
         const float v = cmd->joyStrafe;
-        body.Accelerate(0, v * body.swimStrafeSpeed, body.swimStrafeAccel);
+        zanPuppetMove::Accelerate(Movement(body), 0, v * Movement(body).swimStrafeSpeed * body.friction,
+                                  Movement(body).swimStrafeAccel);
         if (turnBob) {
             const float target = v > 0.0f ? SWIM_ROLL : -SWIM_ROLL;
-            body.strafeRoll += (target - body.strafeRoll) * SWIM_ROLL_RATE;
+            ViewOffsets(body).strafeRoll += (target - ViewOffsets(body).strafeRoll) * SWIM_ROLL_RATE;
         }
         MakeSwimmingSounds(body);
     } else {
         if (Held(cmd, BC_STRAFERIGHT)) {
-            body.Accelerate(0, body.swimStrafeSpeed, body.swimStrafeAccel);
+            zanPuppetMove::Accelerate(Movement(body), 0, Movement(body).swimStrafeSpeed * body.friction,
+                                      Movement(body).swimStrafeAccel);
             if (turnBob) {
-                body.strafeRoll += (SWIM_ROLL - body.strafeRoll) * SWIM_ROLL_RATE;
+                ViewOffsets(body).strafeRoll += (SWIM_ROLL - ViewOffsets(body).strafeRoll) * SWIM_ROLL_RATE;
             }
             MakeSwimmingSounds(body);
         }
         if (Held(cmd, BC_STRAFELEFT)) {
-            body.Accelerate(0, -body.swimStrafeSpeed, body.swimStrafeAccel);
+            zanPuppetMove::Accelerate(Movement(body), 0, -Movement(body).swimStrafeSpeed * body.friction,
+                                      Movement(body).swimStrafeAccel);
             if (turnBob) {
-                body.strafeRoll += (-SWIM_ROLL - body.strafeRoll) * SWIM_ROLL_RATE;
+                ViewOffsets(body).strafeRoll += (-SWIM_ROLL - ViewOffsets(body).strafeRoll) * SWIM_ROLL_RATE;
             }
             MakeSwimmingSounds(body);
         }
     }
 
-    body.vMovement = right * body.moveSpeed[0] + forward * (body.moveSpeed[1] + body.strokeBoost);
+    body.vMovement = right * Movement(body).moveSpeed[0] +
+                     forward * (Movement(body).moveSpeed[1] + Movement(body).strokeBoost);
 
     // Jump rises; nothing sinks but the body's own weight.
     if (underwater || antiGravity) {
         if (Held(cmd, BC_JUMP)) {
-            body.playerFlags |= PF_HASJUMPED;
-            body.Accelerate(2, body.swimForwardSpeed, body.swimForwardAccel);
+            body.PlayerFlags() |= PF_HASJUMPED;
+            zanPuppetMove::Accelerate(Movement(body), 2, Movement(body).swimForwardSpeed * body.friction,
+                                      Movement(body).swimForwardAccel);
             if (!antiGravity) {
                 MakeSwimmingSounds(body);
             }
         } else {
-            body.Deaccelerate(2, body.swimDeaccel);
+            zanPuppetMove::Deaccelerate(Movement(body), 2, Movement(body).swimDeaccel);
         }
-        body.vMovement.z += body.moveSpeed[2];
+        body.vMovement.z += Movement(body).moveSpeed[2];
     }
 
     body.vMovement += body.vVelocity;
 }
 
 void UpdateUnderwaterOxygen(zanPuppet &body) {
-    body.underwaterTime += zanGame::TIC_SECONDS;
-    if (body.underwaterTime <= AIR_LASTS) {
+    Movement(body).underwaterTime += zanGame::TIC_SECONDS;
+    if (Movement(body).underwaterTime <= AIR_LASTS) {
         return;
     }
     const int health = body.health;
     const int damage = 150 - health >= 25 ? (150 - health) / 25 : 1;
-    body.underwaterTime -= zanMath::Max(DROWN_INTERVAL_MIN, static_cast<float>(health) / 100.0f);
+    Movement(body).underwaterTime -= zanMath::Max(DROWN_INTERVAL_MIN, static_cast<float>(health) / 100.0f);
     // Armour keeps no air in: the blow reaches health whatever is worn.
     zanPlayerLocal *player = body.Player();
     const int16_t armor = player != nullptr ? player->armor : 0;
@@ -242,216 +256,230 @@ void UpdateUnderwaterOxygen(zanPuppet &body) {
     if (player != nullptr) {
         player->armor = armor;
     }
-    body.bDrowning = true;
+    Movement(body).bDrowning = true;
 }
 
 } // namespace
 
-void zanPuppet::SwimMove(zanPlayerCmdLocal *cmd) {
-    CenterLerpJumpPitch();
-    UpdateTurning(cmd);
-    LevelTilts(*this);
-    swimSoundTime -= zanGame::TIC_SECONDS;
-    strokeBoost += (0.0f - strokeBoost) * STROKE_DECAY;
+void zanPuppetMove::SwimMove(zanPuppet &body, zanPlayerCmdLocal *cmd) {
+    puppetMove_t &movement = Movement(body);
+    puppetView_t &viewOffsets = ViewOffsets(body);
+    zanPuppetView::CenterLerpJumpPitch(viewOffsets);
+    zanPuppetMove::UpdateTurning(body, cmd);
+    LevelTilts(body);
+    movement.swimSoundTime -= zanGame::TIC_SECONDS;
+    movement.strokeBoost += (0.0f - movement.strokeBoost) * STROKE_DECAY;
 
     // Out of the water: only a fresh press, so that the jump that rose to the surface does not
     // carry on out of it.
-    if (!(playerFlags & PF_HASJUMPED) && Held(cmd, BC_JUMP)) {
-        PlaySound(Sounds().jump);
-        LoudNoiseAlert();
-        moveMode = PMM_JUMP;
-        verticalDamping = 1.0f;
-        bFloatAtSurface = false;
-        playerFlags |= PF_JUMPING | PF_HASJUMPED;
-        JumpMove(cmd);
-        vVelocity.z += JUMP_OUT_LIFT;
+    if (!(body.PlayerFlags() & PF_HASJUMPED) && Held(cmd, BC_JUMP)) {
+        body.PlaySound(Sounds().jump);
+        body.LoudNoiseAlert();
+        movement.moveMode = PMM_JUMP;
+        movement.verticalDamping = 1.0f;
+        movement.bFloatAtSurface = false;
+        body.PlayerFlags() |= PF_JUMPING | PF_HASJUMPED;
+        zanPuppetMove::JumpMove(body, cmd);
+        body.vVelocity.z += JUMP_OUT_LIFT;
         return;
     }
     if (!Held(cmd, BC_JUMP)) {
-        playerFlags &= ~PF_HASJUMPED;
+        body.PlayerFlags() &= ~PF_HASJUMPED;
     }
 
     // Looking down far enough lets the body leave the surface and dive.
-    if (pitch < SWIM_DEPTH_PITCH && bFloatAtSurface && sector != nullptr) {
-        const float target = GetWaterHeight() - SWIM_DEPTH;
-        if (GetFloorHeight() < target) {
-            vOrigin.z += (target - vOrigin.z) * SWIM_DEPTH_RATE;
+    if (body.pitch < SWIM_DEPTH_PITCH && movement.bFloatAtSurface && body.sector != nullptr) {
+        const float target = body.GetWaterHeight() - SWIM_DEPTH;
+        if (body.GetFloorHeight() < target) {
+            body.vOrigin.z += (target - body.vOrigin.z) * SWIM_DEPTH_RATE;
         }
     }
 
-    SwimMovementResponse(*this, cmd);
-    zanGame::cCModel->MoveObject(this, CLIP_SWIM);
+    SwimMovementResponse(body, cmd);
+    zanGame::cCModel->MoveObject(&body, CLIP_SWIM);
 }
 
-void zanPuppet::UnderWaterMove(zanPlayerCmdLocal *cmd) {
-    UpdateUnderwaterOxygen(*this);
-    CenterLerpJumpPitch();
-    UpdateTurning(cmd);
-    strokeBoost += (0.0f - strokeBoost) * STROKE_DECAY;
-    LevelTilts(*this);
-    swimSoundTime -= zanGame::TIC_SECONDS;
+void zanPuppetMove::UnderWaterMove(zanPuppet &body, zanPlayerCmdLocal *cmd) {
+    puppetMove_t &movement = Movement(body);
+    puppetView_t &viewOffsets = ViewOffsets(body);
+    UpdateUnderwaterOxygen(body);
+    zanPuppetView::CenterLerpJumpPitch(viewOffsets);
+    zanPuppetMove::UpdateTurning(body, cmd);
+    movement.strokeBoost += (0.0f - movement.strokeBoost) * STROKE_DECAY;
+    LevelTilts(body);
+    movement.swimSoundTime -= zanGame::TIC_SECONDS;
 
-    warpPhase += warpRate;
-    warpRate += (1.0f - warpRate) * WARP_EASE;
+    viewOffsets.warpPhase += viewOffsets.warpRate;
+    viewOffsets.warpRate += (1.0f - viewOffsets.warpRate) * WARP_EASE;
 
-    EaseDamping(*this);
-    if (moveSpeed[0] * moveSpeed[0] + moveSpeed[1] * moveSpeed[1] + moveSpeed[2] * moveSpeed[2] <=
+    EaseDamping(body);
+    if (movement.moveSpeed[0] * movement.moveSpeed[0] + movement.moveSpeed[1] * movement.moveSpeed[1] +
+            movement.moveSpeed[2] * movement.moveSpeed[2] <=
         IDLE_SPEED_SQ) {
-        sinkSpeed += (SINK_TARGET - sinkSpeed) / SINK_DIVISOR;
+        movement.sinkSpeed += (SINK_TARGET - movement.sinkSpeed) / SINK_DIVISOR;
     }
 
-    SwimMovementResponse(*this, cmd);
+    SwimMovementResponse(body, cmd);
 
     // Near the floor the sinking dies away, so that the body settles instead of pressing down.
-    const float h = (vOrigin.z - GetFloorHeight()) * FLOOR_SINK_SCALE;
-    sinkSpeed += (0.0f - sinkSpeed) / (h >= FLOOR_SINK_MIN ? h : FLOOR_SINK_MIN);
+    const float h = (body.vOrigin.z - body.GetFloorHeight()) * FLOOR_SINK_SCALE;
+    movement.sinkSpeed += (0.0f - movement.sinkSpeed) / (h >= FLOOR_SINK_MIN ? h : FLOOR_SINK_MIN);
 
-    zanGame::cCModel->MoveObject(this, CLIP_SWIM);
+    zanGame::cCModel->MoveObject(&body, CLIP_SWIM);
 }
 
-void zanPuppet::AntiGravityMove(zanPlayerCmdLocal *cmd) {
-    CenterLerpJumpPitch();
-    UpdateTurning(cmd);
-    LevelTilts(*this);
+void zanPuppetMove::AntiGravityMove(zanPuppet &body, zanPlayerCmdLocal *cmd) {
+    puppetMove_t &movement = Movement(body);
+    puppetView_t &viewOffsets = ViewOffsets(body);
+    zanPuppetView::CenterLerpJumpPitch(viewOffsets);
+    zanPuppetMove::UpdateTurning(body, cmd);
+    LevelTilts(body);
 
-    EaseDamping(*this);
-    sinkSpeed += (SINK_TARGET - sinkSpeed) / LIFT_DIVISOR;
+    EaseDamping(body);
+    movement.sinkSpeed += (SINK_TARGET - movement.sinkSpeed) / LIFT_DIVISOR;
 
-    SwimMovementResponse(*this, cmd);
+    SwimMovementResponse(body, cmd);
     // The volume lifts the body; the lift shows in the next tic's move.
-    vVelocity.z += sinkSpeed;
+    body.vVelocity.z += movement.sinkSpeed;
 
-    zanGame::cCModel->MoveObject(this, CLIP_SWIM);
+    zanGame::cCModel->MoveObject(&body, CLIP_SWIM);
 
-    if (!InAntiGravity()) {
-        moveMode = PMM_GROUND;
+    if (!zanPuppetMove::InAntiGravity(body)) {
+        movement.moveMode = PMM_GROUND;
     }
 }
 
-void zanPuppet::FlyMove(zanPlayerCmdLocal *cmd) {
-    yaw = Wrapped(yaw + Wrapped(cmd->turnYaw));
-    pitch = Wrapped(pitch + Wrapped(cmd->turnPitch));
-    zanMath::Clamp(pitch, -PITCH_LIMIT, PITCH_LIMIT);
+void zanPuppetMove::FlyMove(zanPuppet &body, zanPlayerCmdLocal *cmd) {
+    puppetMove_t &movement = Movement(body);
+    body.yaw = Wrapped(body.yaw + Wrapped(cmd->turnYaw));
+    body.pitch = Wrapped(body.pitch + Wrapped(cmd->turnPitch));
+    zanMath::Clamp(body.pitch, -PITCH_LIMIT, PITCH_LIMIT);
 
-    const zanVec3 forward = Forward(*this);
-    const zanVec3 right = Right(*this);
-    vVelocity *= friction;
+    const zanVec3 forward = Forward(body);
+    const zanVec3 right = Right(body);
+    body.vVelocity *= body.friction;
 
     const bool forwardHeld = Held(cmd, BC_FORWARD);
     const bool backwardHeld = Held(cmd, BC_BACKWARD);
     const bool rightHeld = Held(cmd, BC_STRAFERIGHT);
     const bool leftHeld = Held(cmd, BC_STRAFELEFT);
     if (!forwardHeld && !backwardHeld) {
-        moveSpeed[1] += (0.0f - moveSpeed[1]) * FLY_DECAY;
+        movement.moveSpeed[1] += (0.0f - movement.moveSpeed[1]) * FLY_DECAY;
     }
     if (!rightHeld && !leftHeld) {
-        moveSpeed[0] += (0.0f - moveSpeed[0]) * FLY_DECAY;
+        movement.moveSpeed[0] += (0.0f - movement.moveSpeed[0]) * FLY_DECAY;
     }
-    const float speed = friction * FLY_SPEED;
+    const float speed = body.friction * FLY_SPEED;
     if (forwardHeld) {
-        moveSpeed[1] += (speed - moveSpeed[1]) * FLY_RATE;
+        movement.moveSpeed[1] += (speed - movement.moveSpeed[1]) * FLY_RATE;
     }
     if (backwardHeld) {
-        moveSpeed[1] += (-speed - moveSpeed[1]) * FLY_RATE;
+        movement.moveSpeed[1] += (-speed - movement.moveSpeed[1]) * FLY_RATE;
     }
     if (rightHeld) {
-        moveSpeed[0] += (speed - moveSpeed[0]) * FLY_RATE;
+        movement.moveSpeed[0] += (speed - movement.moveSpeed[0]) * FLY_RATE;
     }
     if (leftHeld) {
-        moveSpeed[0] += (-speed - moveSpeed[0]) * FLY_RATE;
+        movement.moveSpeed[0] += (-speed - movement.moveSpeed[0]) * FLY_RATE;
     }
 
-    vMovement = vVelocity + right * moveSpeed[0] + forward * moveSpeed[1];
+    body.vMovement = body.vVelocity + right * movement.moveSpeed[0] + forward * movement.moveSpeed[1];
 
-    if (!(playerFlags & PF_NOCLIP)) {
-        zanGame::cCModel->MoveObject(this, CLIP_FLY);
+    if (!(body.PlayerFlags() & PF_NOCLIP)) {
+        zanGame::cCModel->MoveObject(&body, CLIP_FLY);
         return;
     }
     // Through walls and floors alike: only the sector under the new place is looked up.
-    vOrigin += vMovement;
-    FindSector(vOrigin);
-    LinkArea();
+    body.vOrigin += body.vMovement;
+    body.FindSector(body.vOrigin);
+    body.LinkArea();
 }
 
-void zanPuppet::FallDeathMove(zanPlayerCmdLocal *) {
+void zanPuppetMove::FallDeathMove(zanPuppet &body, zanPlayerCmdLocal *) {
     // The fall into a death pit goes through everything; the cinematic has the view.
-    vMovement = vVelocity;
-    vOrigin += vVelocity;
+    body.vMovement = body.vVelocity;
+    body.vOrigin += body.vVelocity;
 }
 
-void zanPuppet::DeathSinkMove() {
-    vMovement = vVelocity;
-    zanGame::cCModel->MoveObject(this, CLIP_SWIM);
+void zanPuppetMove::DeathSinkMove(zanPuppet &body) {
+    body.vMovement = body.vVelocity;
+    zanGame::cCModel->MoveObject(&body, CLIP_SWIM);
 }
 
-void zanPuppet::EnterWater(int previousLevel) {
+void zanPuppetMove::EnterWater(zanPuppet &body, int previousLevel) {
+    puppetMove_t &movement = Movement(body);
+    puppetView_t &viewOffsets = ViewOffsets(body);
     // Water shallower than a step is waded through; a body already in the water dives from it.
-    if (previousLevel < WLT_BETWEEN && GetWaterHeight() - GetFloorHeight() < stepHeight) {
+    if (previousLevel < WLT_BETWEEN && body.GetWaterHeight() - body.GetFloorHeight() < body.stepHeight) {
         return;
     }
-    zanPlayerLocal *player = Player();
+    zanPlayerLocal *player = body.Player();
 
-    if (waterLevel == WLT_UNDER) {
-        PlaySound(Sounds().dive);
+    if (movement.waterLevel == WLT_UNDER) {
+        body.PlaySound(Sounds().dive);
         if (player != nullptr) {
             player->SwitchToWaterWeapon();
         }
-        moveMode = PMM_UNDERWATER;
-        bFloatAtSurface = false;
-        strokeBoost = 0.0f;
-        warpRate = DIVE_WARP_RATE;
-        underwaterTime = 0.0f;
-        bDrowning = false;
-        sinkSpeed = 0.0f;
-        vVelocity.x *= 0.5f;
-        vVelocity.y *= 0.5f;
-        playerFlags &= ~(PF_JUMPING | PF_HASJUMPED | PF_NOAIRFRICTION);
-        OnEnterWater();
+        movement.moveMode = PMM_UNDERWATER;
+        movement.bFloatAtSurface = false;
+        movement.strokeBoost = 0.0f;
+        viewOffsets.warpRate = DIVE_WARP_RATE;
+        movement.underwaterTime = 0.0f;
+        movement.bDrowning = false;
+        movement.sinkSpeed = 0.0f;
+        body.vVelocity.x *= 0.5f;
+        body.vVelocity.y *= 0.5f;
+        body.PlayerFlags() &= ~(PF_JUMPING | PF_HASJUMPED | PF_NOAIRFRICTION);
+        zanPuppetMove::OnEnterWater(body);
         if ((player == nullptr || !player->bLocked) && zanGame::cLocal != nullptr) {
             zanGame::cLocal->PlayMusic(DIVE_MUSIC);
         }
         return;
     }
 
-    if (waterLevel == WLT_INVALID || waterLevel == WLT_OVER) {
+    if (movement.waterLevel == WLT_INVALID || movement.waterLevel == WLT_OVER) {
         // Walking, jumping and the fall into a pit carry on as they were.
-        if (moveMode >= PMM_CLIMB) {
-            moveMode = PMM_GROUND;
-            vVelocity.z = 0.0f;
-            moveSpeed[2] = 0.0f;
-            verticalDamping = friction;
-            bFloatAtSurface = false;
+        if (movement.moveMode >= PMM_CLIMB) {
+            movement.moveMode = PMM_GROUND;
+            body.vVelocity.z = 0.0f;
+            movement.moveSpeed[2] = 0.0f;
+            movement.verticalDamping = body.friction;
+            movement.bFloatAtSurface = false;
         }
         return;
     }
 
-    if (sector != nullptr && (sector->area->flags & AAF_SHALLOWWATER)) {
+    if (body.sector != nullptr && (body.sector->area->flags & AAF_SHALLOWWATER)) {
         return;
     }
-    moveMode = PMM_SWIM;
-    strokeBoost = 0.0f;
+    movement.moveMode = PMM_SWIM;
+    movement.strokeBoost = 0.0f;
     if (previousLevel != WLT_UNDER) {
         return;
     }
     // Surfacing. A body that died under water and drifted up takes no breath.
-    if (!(playerFlags & PF_DEAD)) {
-        PlaySound(bDrowning ? Sounds().bigGasp : Sounds().smallGasp);
+    if (!(body.PlayerFlags() & PF_DEAD)) {
+        body.PlaySound(movement.bDrowning ? Sounds().bigGasp : Sounds().smallGasp);
     }
     if (player != nullptr) {
         player->SwitchToLandWeapon();
     }
-    vVelocity.z = 0.0f;
-    moveSpeed[2] = 0.0f;
-    verticalDamping = friction;
-    bFloatAtSurface = true;
-    underwaterTime = 0.0f;
-    bDrowning = false;
+    body.vVelocity.z = 0.0f;
+    movement.moveSpeed[2] = 0.0f;
+    movement.verticalDamping = body.friction;
+    movement.bFloatAtSurface = true;
+    movement.underwaterTime = 0.0f;
+    movement.bDrowning = false;
 }
 
-float zanPuppet::GetOxygenStatus() {
-    if (bDrowning) {
+float zanPuppetMove::OxygenStatus(const puppetMove_t &move) {
+    if (move.bDrowning) {
         return 0.0f;
     }
     // Above 1 (less than 55 s under water) the bar is not shown.
-    return 1.0f - zanMath::Min(1.0f, (underwaterTime - AIR_BAR_SHOWN) / (AIR_LASTS - AIR_BAR_SHOWN));
+    return 1.0f - zanMath::Min(1.0f, (move.underwaterTime - AIR_BAR_SHOWN) / (AIR_LASTS - AIR_BAR_SHOWN));
+}
+
+float zanPuppet::GetOxygenStatus() {
+    return zanPuppetMove::OxygenStatus(movement);
 }

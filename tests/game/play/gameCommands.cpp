@@ -7,6 +7,7 @@
 #include "game/player/pWeapon.h"
 #include "game/player/playerLocal.h"
 #include "game/player/puppet.h"
+#include "game/player/puppetLocal.h"
 #include "game/view/automap.h"
 #include "game/view/camera.h"
 #include "game/world/worldLocal.h"
@@ -159,14 +160,14 @@ TEST_F(Commands, TheBodysCheatsActOnItsFlags) {
         SCOPED_TRACE(c.command);
         body.vVelocity = zanVec3(1.0f, 2.0f, 3.0f);
         zan::cCommands->Execute(c.command);
-        EXPECT_EQ(c.flag, body.playerFlags & c.flag);
+        EXPECT_EQ(c.flag, body.PlayerFlags() & c.flag);
         EXPECT_EQ(c.stops, body.vVelocity.UnitSq() == 0.0f);
         zan::cCommands->Execute(c.command);
-        EXPECT_EQ(0u, body.playerFlags & c.flag);
+        EXPECT_EQ(0u, body.PlayerFlags() & c.flag);
     }
     EXPECT_EQ(0, game.gameFlags & (GF_FLY | GF_INVINCIBILITY));
     zan::cCommands->Execute("suicide");
-    EXPECT_TRUE(body.playerFlags & PF_DEAD);
+    EXPECT_TRUE(body.PlayerFlags() & PF_DEAD);
 }
 
 // noclip on a wall ends the climb and brings up the weapon the climb put away; from the ground, or
@@ -185,17 +186,17 @@ TEST_F(Commands, NoclipFromAWallRaisesTheWeapon) {
     const Case cases[] = {{PMM_CLIMB, true}, {PMM_GROUND, false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.moveMode);
-        body.moveMode = c.moveMode;
+        zanPuppetLocal::Movement(body).moveMode = c.moveMode;
         weapon.Holdster();
         weapon.flags |= AF_HIDDEN;
         zan::cCommands->Execute("noclip");
-        EXPECT_EQ(PMM_GROUND, body.moveMode);
+        EXPECT_EQ(PMM_GROUND, body.MoveMode());
         EXPECT_EQ(c.raised ? WS_RAISE : WS_HOLSTER, weapon.state);
         EXPECT_EQ(c.raised, (weapon.flags & AF_HIDDEN) == 0);
         weapon.Holdster();
         zan::cCommands->Execute("noclip");
         EXPECT_EQ(WS_HOLSTER, weapon.state);
-        EXPECT_EQ(0u, body.playerFlags & PF_NOCLIP);
+        EXPECT_EQ(0u, body.PlayerFlags() & PF_NOCLIP);
     }
     inPlay.local.weapons.Empty();
 }
@@ -229,12 +230,12 @@ TEST_F(Commands, ARefusedOrEmptySlotIsSaid) {
 TEST_F(Commands, FlyAfterBugitgoLandsTheBody) {
     playerWithBody_s inPlay;
     zanPuppet &body = inPlay.body;
-    body.playerFlags |= PF_FLY;
+    body.PlayerFlags() |= PF_FLY;
     zan::cCommands->Execute("fly");
-    EXPECT_EQ(0u, body.playerFlags & PF_FLY);
+    EXPECT_EQ(0u, body.PlayerFlags() & PF_FLY);
     EXPECT_EQ(0, game.gameFlags & GF_FLY);
     zan::cCommands->Execute("fly");
-    EXPECT_EQ(PF_FLY, body.playerFlags & PF_FLY);
+    EXPECT_EQ(PF_FLY, body.PlayerFlags() & PF_FLY);
     EXPECT_EQ(GF_FLY, game.gameFlags & GF_FLY);
 }
 

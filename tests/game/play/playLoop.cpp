@@ -8,6 +8,7 @@
 #include "game/base/scriptSystem.h"
 #include "game/play/game.h"
 #include "game/player/puppet.h"
+#include "game/player/puppetLocal.h"
 #include "game/view/camera.h"
 #include "game/view/cinematics.h"
 #include "game/world/worldLocal.h"
@@ -388,7 +389,7 @@ TEST_F(PlayLoop, OutsideTheCameraTheFrameIsSeenThroughTheBody) {
     ASSERT_FALSE(camera.ViewingFromCamera());
     PuppetPlayer body;
     body.puppet.vOrigin = zanVec3(100.0f, 200.0f, 0.0f);
-    body.puppet.viewHeight = 50.0f;
+    body.puppet.ViewHeight() = 50.0f;
     body.puppet.yaw = 0.5f;
     {
         zanTest::ServiceSwap<zanPlayer> swap(zanGame::cPlayer, &body);
@@ -428,7 +429,7 @@ TEST_F(PlayLoopStats, TheRowsTellWhereTheBodyStands) {
     PuppetPlayer player;
     player.puppet.SetPosition(zanVec3(400.0f, 100.0f, 0.0f));
     player.puppet.vOrigin.z = 16.0f;
-    player.puppet.moveMode = PMM_JUMP;
+    zanPuppetLocal::Movement(player.puppet).moveMode = PMM_JUMP;
     zanTest::ServiceSwap<zanPlayer> swap(zanGame::cPlayer, &player);
     EXPECT_TRUE(Rows().empty()) << "off until statplayloop";
     zan::cCommands->Execute("statplayloop");

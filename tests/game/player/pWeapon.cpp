@@ -16,6 +16,7 @@
 #include "renderer/renderModel.h"
 
 #include "game/ai/aiFixture.h"
+#include "game/player/puppetLocal.h"
 #include "support/clockSession.h"
 #include "support/generatedMap.h"
 #include "support/recordingScriptObject.h"
@@ -27,6 +28,9 @@
 #include <vector>
 
 namespace {
+
+using zanPuppetLocal::Movement;
+using zanPuppetLocal::ViewOffsets;
 
 // A fire animation the script class starts, as a real one does in OnBeginFire.
 constexpr int ANIM_FIRE = 100;
@@ -297,7 +301,7 @@ TEST_F(Weapon, WithoutBobbingTheBodysSpeedChoosesWalkOrRunWithBobbingItIdlesAndB
     for (const Case &c : cases) {
         MakeIdle();
         zanPlayerWeapon::cvarWeaponBob.Set(c.bobbing);
-        body->moveSpeed[1] = c.speed;
+        Movement(*body).moveSpeed[1] = c.speed;
         weapon->bobX = 0.0f;
         bool bobbed = false;
         for (int i = 0; i < 30; i++) {
@@ -319,7 +323,7 @@ TEST_F(Weapon, SwayStaysWithinItsLimitsHoweverFastThePlayerTurns) {
             player.cmd.turnYaw = turn;
             player.cmd.turnPitch = -turn;
             body->roll = turn;
-            body->strafeRoll = turn;
+            ViewOffsets(*body).strafeRoll = turn;
             Tic(false);
             EXPECT_LE(std::fabs(weapon->yaw), 0.06f) << turn;
             EXPECT_LE(std::fabs(weapon->pitch), 0.06f) << turn;
@@ -331,12 +335,12 @@ TEST_F(Weapon, SwayStaysWithinItsLimitsHoweverFastThePlayerTurns) {
     player.cmd.turnYaw = 0.0f;
     player.cmd.turnPitch = 0.0f;
     body->roll = 0.0f;
-    body->strafeRoll = 0.0f;
+    ViewOffsets(*body).strafeRoll = 0.0f;
 }
 
 TEST_F(Weapon, TheBodyPutsTheWeaponAwayToClimbAndOnDeath) {
     MakeIdle();
-    body->StartClimbing(body->sector);
+    zanPuppetMove::StartClimbing(*body, body->sector);
     EXPECT_EQ(WS_HOLSTER, weapon->state);
     weapon->state = WS_IDLE;
     // Without the death sequence the body dies at once.

@@ -18,6 +18,7 @@
 #include "game/base/playerHost.h"
 #include "game/player/pWeapon.h"
 #include "game/player/puppet.h"
+#include "game/player/puppetLocal.h"
 #include "game/world/world.h"
 #include "math/zmath.h"
 
@@ -33,6 +34,8 @@
 #include <vector>
 
 namespace {
+
+using zanPuppetLocal::Dying;
 
 // The squares of playerevents.map along +x.
 enum square_e {
@@ -401,11 +404,11 @@ TEST_F(PlayerTick, AWarpStartsOnTheGroundOrAtOnceWhereTheAirIsAllowed) {
         SCOPED_TRACE(testing::Message() << c.column << " " << c.z);
         host.warps.clear();
         MoveTo(c.column, c.z);
-        body->playerFlags |= PF_INWARPAREA;
+        body->PlayerFlags() |= PF_INWARPAREA;
         Tick();
         if (!c.warpsAtOnce) {
             EXPECT_TRUE(host.warps.empty());
-            EXPECT_TRUE(body->playerFlags & PF_INWARPAREA);
+            EXPECT_TRUE(body->PlayerFlags() & PF_INWARPAREA);
             Tick(3);
             EXPECT_TRUE(host.warps.empty());
             MoveTo(c.column);
@@ -415,7 +418,7 @@ TEST_F(PlayerTick, AWarpStartsOnTheGroundOrAtOnceWhereTheAirIsAllowed) {
         EXPECT_EQ(body, std::get<0>(host.warps[0]));
         EXPECT_EQ(c.tid, std::get<1>(host.warps[0]));
         EXPECT_EQ(c.mapID, std::get<2>(host.warps[0]));
-        EXPECT_FALSE(body->playerFlags & PF_INWARPAREA);
+        EXPECT_FALSE(body->PlayerFlags() & PF_INWARPAREA);
         Tick();
         EXPECT_EQ(1u, host.warps.size());
     }
@@ -447,7 +450,7 @@ TEST_F(PlayerTick, OnlyADyingBodyWhoseDeathAnimationEndedIsHandedToTheDeath) {
         SCOPED_TRACE(c.name);
         host.deaths.clear();
         player.bLocked = true;
-        body->bDying = c.dying;
+        Dying(*body) = c.dying;
         body->animState->anim = c.anim;
         body->animState->flags = c.stopped ? ANF_STOPPED : 0;
         Tick();
@@ -457,7 +460,7 @@ TEST_F(PlayerTick, OnlyADyingBodyWhoseDeathAnimationEndedIsHandedToTheDeath) {
 
     // Nothing else of the tick runs while locked.
     host.prints.clear();
-    body->bDying = false;
+    Dying(*body) = false;
     MoveTo(CHECKPOINT_7);
     Tick(3);
     EXPECT_EQ(0, player.currentCheckpoint);

@@ -24,6 +24,7 @@
 #include "renderer/renderModel.h"
 
 #include "game/ai/aiFixture.h"
+#include "game/player/puppetLocal.h"
 #include "support/demoPackage.h"
 #include "support/generatedMap.h"
 #include "support/recordingPlayerHost.h"
@@ -37,6 +38,12 @@
 #include <vector>
 
 namespace {
+
+using zanPuppetLocal::Dying;
+using zanPuppetLocal::LastArea;
+using zanPuppetLocal::ModelHeadNode;
+using zanPuppetLocal::Movement;
+using zanPuppetLocal::ViewOffsets;
 
 // collisionareas.map: a strip of 128-unit squares along +x at floor 0, dry on the even columns;
 // column 7 is a restricted area (area 4), column 13 a death pit.
@@ -148,22 +155,23 @@ TEST_F(Puppet, ThePlayerStartSpawnsABodyBoundToThePlayer) {
     zanPlayerLocal &player = zanGamePlayer::Local();
     zanPuppet *body = Spawn(Square(0));
     EXPECT_STREQ("zanPuppet", body->ClassName());
-    EXPECT_EQ(&player, body->owner);
+    EXPECT_EQ(&player, body->Player());
     EXPECT_EQ(body, player.actor);
     EXPECT_EQ(body, player.Body());
     // Without a definition every field is zero or the identity, and Reset stands the body up.
-    EXPECT_EQ(0.0f, body->groundForwardSpeed);
-    EXPECT_EQ(0.0f, body->swimDeaccel);
-    EXPECT_EQ(0.0f, body->viewHeight);
-    EXPECT_EQ(0.0f, body->groundTilt.x + body->groundTilt.y + body->groundTilt.z);
-    EXPECT_EQ(1.0f, body->groundTilt.w);
-    EXPECT_EQ(1.0f, body->reflectTilt.w);
-    EXPECT_EQ(1.0f, body->verticalDamping);
-    EXPECT_EQ(PMM_GROUND, body->moveMode);
-    EXPECT_EQ(body->height, body->standHeight);
+    EXPECT_EQ(0.0f, Movement(*body).groundForwardSpeed);
+    EXPECT_EQ(0.0f, Movement(*body).swimDeaccel);
+    EXPECT_EQ(0.0f, ViewOffsets(*body).viewHeight);
+    EXPECT_EQ(0.0f, ViewOffsets(*body).groundTilt.x + ViewOffsets(*body).groundTilt.y +
+                        ViewOffsets(*body).groundTilt.z);
+    EXPECT_EQ(1.0f, ViewOffsets(*body).groundTilt.w);
+    EXPECT_EQ(1.0f, ViewOffsets(*body).reflectTilt.w);
+    EXPECT_EQ(1.0f, Movement(*body).verticalDamping);
+    EXPECT_EQ(PMM_GROUND, Movement(*body).moveMode);
+    EXPECT_EQ(body->height, Movement(*body).standHeight);
     // The level's begin copies the player's health in and notes the area it starts in.
     EXPECT_EQ(100, body->health);
-    EXPECT_EQ(body->sector->area, body->lastArea);
+    EXPECT_EQ(body->sector->area, LastArea(*body));
     // A body that goes lets go of the player.
     zanGame::cLocal->Objects().RemoveAllGameObjects();
     EXPECT_EQ(nullptr, player.actor);
@@ -185,24 +193,24 @@ TEST_F(Puppet, SpawnReadsThePlayerKeysWithTheirDefaults) {
         float expected;
     };
     const Case cases[] = {
-        {"viewHeight", body->viewHeight, 51.2f},
-        {"standViewHeight", body->standViewHeight, 51.2f},
-        {"standHeight", body->standHeight, 61.44f},
-        {"modelHeadNode", static_cast<float>(body->modelHeadNode), 3.0f},
-        {"groundForwardSpeed", body->groundForwardSpeed, 6.0f},
-        {"groundBackwardSpeed", body->groundBackwardSpeed, -10.24f},
-        {"groundStrafeSpeed", body->groundStrafeSpeed, 10.24f},
-        {"groundForwardAccel", body->groundForwardAccel, 0.05f},
-        {"groundBackwardAccel", body->groundBackwardAccel, 0.05f},
-        {"groundStrafeAccel", body->groundStrafeAccel, 0.05f},
-        {"groundDeaccel", body->groundDeaccel, 0.5f},
-        {"swimForwardSpeed", body->swimForwardSpeed, 10.24f},
-        {"swimBackwardSpeed", body->swimBackwardSpeed, -10.24f},
-        {"swimStrafeSpeed", body->swimStrafeSpeed, 10.24f},
-        {"swimForwardAccel", body->swimForwardAccel, 0.05f},
-        {"swimBackwardAccel", body->swimBackwardAccel, 0.05f},
-        {"swimStrafeAccel", body->swimStrafeAccel, 0.05f},
-        {"swimDeaccel", body->swimDeaccel, 0.5f},
+        {"viewHeight", ViewOffsets(*body).viewHeight, 51.2f},
+        {"standViewHeight", ViewOffsets(*body).standViewHeight, 51.2f},
+        {"standHeight", Movement(*body).standHeight, 61.44f},
+        {"modelHeadNode", static_cast<float>(ModelHeadNode(*body)), 3.0f},
+        {"groundForwardSpeed", Movement(*body).groundForwardSpeed, 6.0f},
+        {"groundBackwardSpeed", Movement(*body).groundBackwardSpeed, -10.24f},
+        {"groundStrafeSpeed", Movement(*body).groundStrafeSpeed, 10.24f},
+        {"groundForwardAccel", Movement(*body).groundForwardAccel, 0.05f},
+        {"groundBackwardAccel", Movement(*body).groundBackwardAccel, 0.05f},
+        {"groundStrafeAccel", Movement(*body).groundStrafeAccel, 0.05f},
+        {"groundDeaccel", Movement(*body).groundDeaccel, 0.5f},
+        {"swimForwardSpeed", Movement(*body).swimForwardSpeed, 10.24f},
+        {"swimBackwardSpeed", Movement(*body).swimBackwardSpeed, -10.24f},
+        {"swimStrafeSpeed", Movement(*body).swimStrafeSpeed, 10.24f},
+        {"swimForwardAccel", Movement(*body).swimForwardAccel, 0.05f},
+        {"swimBackwardAccel", Movement(*body).swimBackwardAccel, 0.05f},
+        {"swimStrafeAccel", Movement(*body).swimStrafeAccel, 0.05f},
+        {"swimDeaccel", Movement(*body).swimDeaccel, 0.5f},
     };
     for (const Case &c : cases) {
         EXPECT_FLOAT_EQ(c.expected, c.value) << c.field;
@@ -253,7 +261,7 @@ TEST_F(Puppet, BlowsAreFilteredByDeathGodLockAndSpiritTime) {
     };
     for (const Case &c : cases) {
         zanPuppet *body = Spawn(Square(0));
-        body->playerFlags = c.playerFlags;
+        body->PlayerFlags() = c.playerFlags;
         player.bLocked = c.locked;
         player.spiritualTime = c.spiritualTime;
         body->OnDamage(nullptr, nullptr, c.amount);
@@ -266,7 +274,7 @@ TEST_F(Puppet, TheArmourCallbackHearsOfAnActorOrElseTheBody) {
     zanPlayerLocal &player = zanGamePlayer::Local();
     zanPuppet *body = Spawn(Square(0));
     // No script object: the call is refused.
-    EXPECT_FALSE(body->OnArmorDamage(nullptr, nullptr, 1));
+    EXPECT_FALSE(zanPuppetEvents::OnArmorDamage(*body, nullptr, nullptr, 1));
     body->ConstructScriptObject("Body");
     ASSERT_EQ(1u, scripts.kinds.size());
     EXPECT_EQ(zanScriptObject::SO_PLAYER, scripts.kinds[0]);
@@ -303,14 +311,14 @@ TEST_F(Puppet, TheArmourCallbackHearsOfAnActorOrElseTheBody) {
     // The answers: a class without the method lets the blow pass, a refused or failed call does not.
     zanTest::RecordingScriptObject &script = scripts.Last();
     script.failExecute = true;
-    EXPECT_FALSE(body->OnArmorDamage(nullptr, nullptr, 1));
+    EXPECT_FALSE(zanPuppetEvents::OnArmorDamage(*body, nullptr, nullptr, 1));
     script.failExecute = false;
     script.refusePrepare = true;
-    EXPECT_FALSE(body->OnArmorDamage(nullptr, nullptr, 1));
+    EXPECT_FALSE(zanPuppetEvents::OnArmorDamage(*body, nullptr, nullptr, 1));
     script.refusePrepare = false;
-    EXPECT_TRUE(body->OnArmorDamage(nullptr, nullptr, 1));
+    EXPECT_TRUE(zanPuppetEvents::OnArmorDamage(*body, nullptr, nullptr, 1));
     script.missing[zanScriptObject::SCB_ONARMORDAMAGE] = true;
-    EXPECT_TRUE(body->OnArmorDamage(nullptr, nullptr, 1));
+    EXPECT_TRUE(zanPuppetEvents::OnArmorDamage(*body, nullptr, nullptr, 1));
 }
 
 TEST_F(Puppet, PickupsAndWaterReachTheScriptOfALivingBody) {
@@ -322,7 +330,7 @@ TEST_F(Puppet, PickupsAndWaterReachTheScriptOfALivingBody) {
     zanTest::RecordingScriptObject &script = scripts.Last();
     body->OnPickup(nullptr);
     body->OnPickup(&pickup);
-    body->OnEnterWater();
+    zanPuppetMove::OnEnterWater(*body);
     ASSERT_EQ(2u, script.calls.size());
     EXPECT_EQ(zanScriptObject::SCB_ONPICKUP, script.calls[0].callback);
     EXPECT_EQ(std::vector<void *>{&pickup}, script.calls[0].handles);
@@ -332,7 +340,7 @@ TEST_F(Puppet, PickupsAndWaterReachTheScriptOfALivingBody) {
     script.failExecute = true;
     body->OnPickup(&pickup);
     EXPECT_EQ(1, script.finished);
-    body->playerFlags |= PF_DEAD;
+    body->PlayerFlags() |= PF_DEAD;
     body->OnPickup(&pickup);
     EXPECT_EQ(3u, script.calls.size());
 }
@@ -342,13 +350,13 @@ TEST_F(Puppet, ThePreventDeathCamFlagIsUsedUpByOneDeath) {
     showDeath.Set("1");
     zanPlayerLocal &player = zanGamePlayer::Local();
     zanPuppet *body = Spawn(Square(0));
-    body->playerFlags |= PF_PREVENTDEATHCAM;
+    body->PlayerFlags() |= PF_PREVENTDEATHCAM;
     body->OnDeath(nullptr, nullptr);
-    EXPECT_TRUE(body->playerFlags & PF_DEAD);
-    EXPECT_FALSE(body->playerFlags & PF_PREVENTDEATHCAM);
+    EXPECT_TRUE(body->PlayerFlags() & PF_DEAD);
+    EXPECT_FALSE(body->PlayerFlags() & PF_PREVENTDEATHCAM);
     EXPECT_TRUE(host.runs.empty());
     EXPECT_FALSE(player.bLocked);
-    EXPECT_FALSE(body->bDying);
+    EXPECT_FALSE(Dying(*body));
     body->OnDeath(nullptr, nullptr);
     ASSERT_EQ(1u, host.runs.size());
     EXPECT_EQ(PCS_DEATH, host.runs[0].first);
@@ -379,17 +387,17 @@ TEST_F(Puppet, ADeathRunsItsSequenceOrPlaysItsAnimation) {
         player.bLocked = false;
         zanPuppet *body = Spawn(Square(0));
         GiveModel(*body);
-        body->moveMode = c.moveMode;
+        Movement(*body).moveMode = c.moveMode;
         body->OnDeath(nullptr, nullptr);
-        EXPECT_FLOAT_EQ(c.sinkSpeed, body->sinkSpeed);
+        EXPECT_FLOAT_EQ(c.sinkSpeed, Movement(*body).sinkSpeed);
         if (c.sequence >= 0) {
             ASSERT_EQ(1u, host.runs.size());
             EXPECT_EQ(c.sequence, host.runs[0].first);
-            EXPECT_FALSE(body->bDying);
+            EXPECT_FALSE(Dying(*body));
         } else {
             EXPECT_TRUE(host.runs.empty());
             EXPECT_TRUE(player.bLocked);
-            EXPECT_TRUE(body->bDying);
+            EXPECT_TRUE(Dying(*body));
             EXPECT_EQ(c.anim, body->animState->PlayingID());
             EXPECT_EQ(ANF_NOINTERRUPT | ANF_ROOTMOTION, body->animState->flags);
         }
@@ -403,13 +411,13 @@ TEST_F(Puppet, FallingBelowADeathPitsFloorRunsTheFallDeathOnce) {
     // Standing on the pit's floor is not falling in.
     body->UpdateMovement();
     EXPECT_TRUE(host.runs.empty());
-    EXPECT_EQ(PMM_GROUND, body->moveMode);
+    EXPECT_EQ(PMM_GROUND, Movement(*body).moveMode);
 
     body->vOrigin.z = -1.0f;
     body->vVelocity = zanVec3(0.0f, 0.0f, -2.0f);
     body->UpdateMovement();
-    EXPECT_TRUE(body->playerFlags & PF_FALLDEATH);
-    EXPECT_EQ(PMM_FALLDEATH, body->moveMode);
+    EXPECT_TRUE(body->PlayerFlags() & PF_FALLDEATH);
+    EXPECT_EQ(PMM_FALLDEATH, Movement(*body).moveMode);
     ASSERT_EQ(1u, host.runs.size());
     EXPECT_EQ(PCS_FALLDEATH, host.runs[0].first);
     EXPECT_EQ(12u, host.runs[0].second);
@@ -424,10 +432,10 @@ TEST_F(Puppet, FallingBelowADeathPitsFloorRunsTheFallDeathOnce) {
     // Flying or without clipping the pit holds nobody.
     for (uint32_t cheat : {static_cast<uint32_t>(PF_NOCLIP), static_cast<uint32_t>(PF_FLY)}) {
         zanPuppet *flier = Spawn(Square(13));
-        flier->playerFlags |= cheat;
+        flier->PlayerFlags() |= cheat;
         flier->vOrigin.z = -1.0f;
         flier->UpdateMovement();
-        EXPECT_FALSE(flier->playerFlags & PF_FALLDEATH) << cheat;
+        EXPECT_FALSE(flier->PlayerFlags() & PF_FALLDEATH) << cheat;
     }
     EXPECT_EQ(1u, host.runs.size());
 }
@@ -457,7 +465,7 @@ TEST_F(Puppet, ATeleportOutsideTheSectorLandsAtItsMiddleFacingBack) {
     EXPECT_EQ(0.0f, body->pitch);
     EXPECT_EQ(0.0f, body->roll);
     EXPECT_EQ(0.0f, body->vVelocity.UnitSq());
-    EXPECT_EQ(target->area, body->lastArea);
+    EXPECT_EQ(target->area, LastArea(*body));
 
     // A point inside the sector is kept.
     const zanVec3 inside(x + 1.0f, y, 0.0f);
@@ -470,13 +478,13 @@ TEST_F(Puppet, TheWarpFlagFollowsATeleportAreaOnTheTicItChanges) {
     zanGame::cWorld->ChangeAreaFlag(RESTRICTED_AREA, AAF_TELEPORT, true);
     zanPuppet *body = Spawn(Square(6));
     body->UpdateMovement();
-    EXPECT_FALSE(body->playerFlags & PF_INWARPAREA);
+    EXPECT_FALSE(body->PlayerFlags() & PF_INWARPAREA);
     const zanVec3 steps[] = {Square(7), Square(6), Square(7), Square(6)};
     bool inside = true;
     for (const zanVec3 &p : steps) {
         body->SetPosition(p);
         body->UpdateMovement();
-        EXPECT_EQ(inside, (body->playerFlags & PF_INWARPAREA) != 0) << p.x;
+        EXPECT_EQ(inside, (body->PlayerFlags() & PF_INWARPAREA) != 0) << p.x;
         inside = !inside;
     }
     // The area's flags changing under a body that stays count as a change too.
@@ -484,7 +492,7 @@ TEST_F(Puppet, TheWarpFlagFollowsATeleportAreaOnTheTicItChanges) {
     body->UpdateMovement();
     zanGame::cWorld->ChangeAreaFlag(RESTRICTED_AREA, AAF_TELEPORT, false);
     body->UpdateMovement();
-    EXPECT_FALSE(body->playerFlags & PF_INWARPAREA);
+    EXPECT_FALSE(body->PlayerFlags() & PF_INWARPAREA);
 }
 
 TEST_F(Puppet, TurningFlyOffPutsTheBodyInTheSectorUnderIt) {
@@ -492,13 +500,13 @@ TEST_F(Puppet, TurningFlyOffPutsTheBodyInTheSectorUnderIt) {
     sector_t *start = body->sector;
     body->vVelocity = zanVec3(1.0f, 2.0f, 3.0f);
     body->SetFlyingState(true);
-    EXPECT_TRUE(body->playerFlags & PF_FLY);
+    EXPECT_TRUE(body->PlayerFlags() & PF_FLY);
     EXPECT_EQ(0.0f, body->vVelocity.UnitSq());
     const zanVec3 away = Square(4);
     body->vOrigin = away;
     EXPECT_EQ(start, body->sector);
     body->SetFlyingState(false);
-    EXPECT_FALSE(body->playerFlags & PF_FLY);
+    EXPECT_FALSE(body->PlayerFlags() & PF_FLY);
     ASSERT_NE(nullptr, body->sector);
     EXPECT_TRUE(body->sector->Contains(away.x, away.y));
 
@@ -506,14 +514,14 @@ TEST_F(Puppet, TurningFlyOffPutsTheBodyInTheSectorUnderIt) {
     zanGame::cLocal->SetGameFlags(GF_FLY | GF_INVINCIBILITY);
     body->health = 0;
     body->Tick();
-    EXPECT_TRUE(body->playerFlags & PF_FLY);
-    EXPECT_TRUE(body->playerFlags & PF_GOD);
+    EXPECT_TRUE(body->PlayerFlags() & PF_FLY);
+    EXPECT_TRUE(body->PlayerFlags() & PF_GOD);
     EXPECT_EQ(1, body->health);
     zanGame::cLocal->SetGameFlags(0);
     body->Tick();
-    EXPECT_FALSE(body->playerFlags & PF_FLY);
+    EXPECT_FALSE(body->PlayerFlags() & PF_FLY);
     // Invincibility is not taken back by the tic.
-    EXPECT_TRUE(body->playerFlags & PF_GOD);
+    EXPECT_TRUE(body->PlayerFlags() & PF_GOD);
 }
 
 TEST_F(Puppet, TheReverbComesFromTheAreasEnvironmentAndIsHandedOverOnChange) {
@@ -540,15 +548,15 @@ TEST_F(Puppet, TheReverbComesFromTheAreasEnvironmentAndIsHandedOverOnChange) {
     };
     for (const Case &c : cases) {
         area.ambienceSet = static_cast<uint8_t>(c.set);
-        EXPECT_EQ(c.expected, body->ChooseReverb()) << c.set;
+        EXPECT_EQ(c.expected, zanPuppetEvents::ChooseReverb(*body)) << c.set;
     }
     // Under water and in spirit time the place does not matter.
     area.ambienceSet = 1;
     zanGamePlayer::Local().spiritualTime = 2.0f;
-    EXPECT_EQ(&zanPuppet::reverbEffects[5], body->ChooseReverb());
-    body->moveMode = PMM_UNDERWATER;
-    EXPECT_EQ(&zanPuppet::reverbEffects[2], body->ChooseReverb());
-    body->moveMode = PMM_GROUND;
+    EXPECT_EQ(&zanPuppet::reverbEffects[5], zanPuppetEvents::ChooseReverb(*body));
+    Movement(*body).moveMode = PMM_UNDERWATER;
+    EXPECT_EQ(&zanPuppet::reverbEffects[2], zanPuppetEvents::ChooseReverb(*body));
+    Movement(*body).moveMode = PMM_GROUND;
     zanGamePlayer::Local().spiritualTime = 0.0f;
 
     ReverbAudio audio;
@@ -640,10 +648,10 @@ TEST_F(Puppet, TheDemoPackageCarriesTheBodysDefinitionAnimationsAndSounds) {
     definition->GetString("classname", className);
     definition->GetString("initialAnim", animation);
     EXPECT_STREQ("zanPuppet", className.c_str());
-    EXPECT_GT(body->viewHeight, 0.0f);
-    EXPECT_LT(body->viewHeight, body->height);
-    EXPECT_GT(body->groundForwardSpeed, 0.0f);
-    EXPECT_LT(body->groundBackwardSpeed, 0.0f);
+    EXPECT_GT(ViewOffsets(*body).viewHeight, 0.0f);
+    EXPECT_LT(ViewOffsets(*body).viewHeight, body->height);
+    EXPECT_GT(Movement(*body).groundForwardSpeed, 0.0f);
+    EXPECT_LT(Movement(*body).groundBackwardSpeed, 0.0f);
     EXPECT_GT(body->gravity, 0.0f);
     EXPECT_GT(body->friction, 0.0f);
     // Hidden in the first person; the sequences show it.
@@ -684,6 +692,6 @@ TEST(PuppetBody, ALivingBodyTouchesActorsAndADeadOneDoesNot) {
     EXPECT_EQ(zanWorldObject::kind_t::player, body.Kind());
     EXPECT_TRUE(body.KeepsFullSpeed());
     EXPECT_TRUE(body.TouchesActors());
-    body.playerFlags |= PF_DEAD;
+    body.PlayerFlags() |= PF_DEAD;
     EXPECT_FALSE(body.TouchesActors());
 }

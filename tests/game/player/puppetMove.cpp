@@ -8,6 +8,7 @@
 #include "game/ai/ai.h"
 #include "game/base/soundShader.h"
 #include "game/player/playerLocal.h"
+#include "game/player/puppetLocal.h"
 #include "game/world/actorFactory.h"
 #include "math/angle.h"
 #include "math/zmath.h"
@@ -26,6 +27,9 @@
 #include <vector>
 
 namespace {
+
+using zanPuppetLocal::Movement;
+using zanPuppetLocal::ViewOffsets;
 
 constexpr float HALF_PI = zanMath::pi / 2.0f;
 
@@ -78,14 +82,14 @@ class PuppetMoveTest : public zanTest::GeneratedMapTest {
         b.friction = 1.0f;
         b.airFriction = 0.9f;
         b.gravity = 0.8f;
-        b.viewHeight = 56.0f;
-        b.groundForwardSpeed = 10.24f;
-        b.groundBackwardSpeed = -10.24f;
-        b.groundStrafeSpeed = 10.24f;
-        b.groundForwardAccel = 0.05f;
-        b.groundBackwardAccel = 0.05f;
-        b.groundStrafeAccel = 0.05f;
-        b.groundDeaccel = 0.5f;
+        ViewOffsets(b).viewHeight = 56.0f;
+        Movement(b).groundForwardSpeed = 10.24f;
+        Movement(b).groundBackwardSpeed = -10.24f;
+        Movement(b).groundStrafeSpeed = 10.24f;
+        Movement(b).groundForwardAccel = 0.05f;
+        Movement(b).groundBackwardAccel = 0.05f;
+        Movement(b).groundStrafeAccel = 0.05f;
+        Movement(b).groundDeaccel = 0.5f;
         b.yaw = yaw;
         b.SetPosition(zanVec3(x, 64.0f, 4000.0f));
         EXPECT_NE(nullptr, b.sector) << x;
@@ -99,18 +103,18 @@ class PuppetMoveTest : public zanTest::GeneratedMapTest {
 
     // One tic of the mode the body is in, as the body's movement dispatch runs it.
     void Tic() {
-        switch (body->moveMode) {
+        switch (Movement(*body).moveMode) {
         case PMM_GROUND:
-            body->GroundMove(&cmd);
+            zanPuppetMove::GroundMove(*body, &cmd);
             break;
         case PMM_JUMP:
-            body->JumpMove(&cmd);
+            zanPuppetMove::JumpMove(*body, &cmd);
             break;
         case PMM_CLIMB:
-            body->ClimbMove(&cmd);
+            zanPuppetMove::ClimbMove(*body, &cmd);
             break;
         default:
-            FAIL() << "mode " << body->moveMode;
+            FAIL() << "mode " << Movement(*body).moveMode;
         }
     }
 
@@ -121,14 +125,15 @@ class PuppetMoveTest : public zanTest::GeneratedMapTest {
 };
 
 TEST_F(PuppetMoveTest, AccelerateAndDeaccelerateEaseTowardsTheirTargets) {
-    zanPuppet &b = Place(LEVEL);
-    b.friction = 0.5f;
+    // The body eases toward its speed times its friction.
+    const float friction = 0.5f;
+    puppetMove_t move;
     struct accelCase_t {
         const char *name;
         bool accelerate;
         float from, speed, rate, expected;
     };
-    // The target is the speed times the friction; a rate above 1 jumps to it.
+    // A rate above 1 jumps to the target.
     const accelCase_t cases[] = {
         {"a quarter of the way", true, 2.0f, 10.0f, 0.25f, 2.75f},
         {"a rate of 1 is all the way", true, 2.0f, 10.0f, 1.0f, 5.0f},
@@ -139,13 +144,13 @@ TEST_F(PuppetMoveTest, AccelerateAndDeaccelerateEaseTowardsTheirTargets) {
     };
     for (const accelCase_t &c : cases) {
         for (int axis = 0; axis < 3; axis++) {
-            b.moveSpeed[axis] = c.from;
+            move.moveSpeed[axis] = c.from;
             if (c.accelerate) {
-                b.Accelerate(axis, c.speed, c.rate);
+                zanPuppetMove::Accelerate(move, axis, c.speed * friction, c.rate);
             } else {
-                b.Deaccelerate(axis, c.rate);
+                zanPuppetMove::Deaccelerate(move, axis, c.rate);
             }
-            EXPECT_FLOAT_EQ(c.expected, b.moveSpeed[axis]) << c.name << " axis " << axis;
+            EXPECT_FLOAT_EQ(c.expected, move.moveSpeed[axis]) << c.name << " axis " << axis;
         }
     }
 }
@@ -172,13 +177,13 @@ TEST_F(PuppetMoveTest, TurningWrapsAnyYawAndClampsPitchAndRoll) {
     };
     for (const turnCase_t &c : cases) {
         zanPuppet &b = Place(LEVEL);
-        b.moveMode = c.mode;
+        Movement(b).moveMode = c.mode;
         b.yaw = c.yaw;
         b.pitch = c.pitch;
         b.roll = c.roll;
         cmd.turnYaw = c.turnYaw;
         cmd.turnPitch = c.turnPitch;
-        b.UpdateTurning(&cmd);
+        zanPuppetMove::UpdateTurning(b, &cmd);
         EXPECT_NEAR(c.expectYaw, b.yaw, 1e-5f) << c.name;
         EXPECT_NEAR(c.expectPitch, b.pitch, 1e-5f) << c.name;
         EXPECT_NEAR(c.expectRoll, b.roll, 1e-5f) << c.name;
@@ -188,7 +193,7 @@ TEST_F(PuppetMoveTest, TurningWrapsAnyYawAndClampsPitchAndRoll) {
     zanPuppet &b = Place(LEVEL);
     b.yaw = 1e9f;
     cmd = zanPlayerCmdLocal();
-    b.UpdateTurning(&cmd);
+    zanPuppetMove::UpdateTurning(b, &cmd);
     EXPECT_GE(b.yaw, -zanMath::pi);
     EXPECT_LE(b.yaw, zanMath::pi);
 }
@@ -213,14 +218,14 @@ TEST_F(PuppetMoveTest, ForwardAndBackwardTogetherWalkBackward) {
         cmd.buttons = c.buttons;
         cmd.joyForward = c.joyForward;
         Tic();
-        EXPECT_NEAR(c.firstSpeed, b.moveSpeed[1], 1e-5f) << c.name;
+        EXPECT_NEAR(c.firstSpeed, Movement(b).moveSpeed[1], 1e-5f) << c.name;
         for (int tic = 0; tic < 20; tic++) {
             Tic();
         }
         EXPECT_EQ(c.firstSpeed > 0.0f, b.vOrigin.x > LEVEL) << c.name;
         EXPECT_EQ(c.firstSpeed < 0.0f, b.vOrigin.x < LEVEL) << c.name;
         EXPECT_NEAR(64.0f, b.vOrigin.y, 1e-3f) << c.name;
-        EXPECT_EQ(PMM_GROUND, b.moveMode) << c.name;
+        EXPECT_EQ(PMM_GROUND, Movement(b).moveMode) << c.name;
     }
 }
 
@@ -232,26 +237,26 @@ TEST_F(PuppetMoveTest, AHeldJumpRisesFasterUntilItsCapThenGravityTakesOver) {
         const float z = b.vOrigin.z;
         Tic();
         EXPECT_NEAR(rise, b.vOrigin.z - z, 0.001f);
-        EXPECT_EQ(PMM_JUMP, b.moveMode);
+        EXPECT_EQ(PMM_JUMP, Movement(b).moveMode);
     }
-    EXPECT_FALSE(b.playerFlags & PF_JUMPING);
-    EXPECT_TRUE(b.playerFlags & PF_HASJUMPED);
+    EXPECT_FALSE(b.PlayerFlags() & PF_JUMPING);
+    EXPECT_TRUE(b.PlayerFlags() & PF_HASJUMPED);
     EXPECT_EQ(std::vector<std::string>{JUMP}, sounds.Names());
 
     // Down again, still holding: no second jump until the button is let go.
-    for (int tic = 0; tic < 200 && b.moveMode == PMM_JUMP; tic++) {
+    for (int tic = 0; tic < 200 && Movement(b).moveMode == PMM_JUMP; tic++) {
         Tic();
     }
-    EXPECT_EQ(PMM_GROUND, b.moveMode);
+    EXPECT_EQ(PMM_GROUND, Movement(b).moveMode);
     EXPECT_NEAR(0.0f, b.vOrigin.z, 0.001f);
     Tic();
-    EXPECT_EQ(PMM_GROUND, b.moveMode);
+    EXPECT_EQ(PMM_GROUND, Movement(b).moveMode);
     cmd.buttons = 0;
     Tic();
-    EXPECT_FALSE(b.playerFlags & PF_HASJUMPED);
+    EXPECT_FALSE(b.PlayerFlags() & PF_HASJUMPED);
     cmd.buttons = BC_JUMP;
     Tic();
-    EXPECT_EQ(PMM_JUMP, b.moveMode);
+    EXPECT_EQ(PMM_JUMP, Movement(b).moveMode);
     EXPECT_EQ(2, sounds.Count(JUMP));
 }
 
@@ -274,19 +279,19 @@ TEST_F(PuppetMoveTest, AJumpIsRefusedWhileFallingFast) {
         zanPuppet &b = Place(LEVEL);
         b.vOrigin.z += c.z;
         b.vVelocity.z = c.velocityZ;
-        b.playerFlags = c.flags;
+        b.PlayerFlags() = c.flags;
         cmd.buttons = BC_JUMP;
         sounds.plays.clear();
-        EXPECT_EQ(c.jumps, b.TryJump(&cmd)) << c.name;
-        EXPECT_EQ(c.jumps ? PMM_JUMP : PMM_GROUND, b.moveMode) << c.name;
+        EXPECT_EQ(c.jumps, zanPuppetMove::TryJump(b, &cmd)) << c.name;
+        EXPECT_EQ(c.jumps ? PMM_JUMP : PMM_GROUND, Movement(b).moveMode) << c.name;
         EXPECT_EQ(c.jumps ? 1 : 0, sounds.Count(JUMP)) << c.name;
     }
     // Letting go of the button makes the jump ready again.
     zanPuppet &b = Place(LEVEL);
-    b.playerFlags = PF_HASJUMPED;
+    b.PlayerFlags() = PF_HASJUMPED;
     cmd.buttons = 0;
-    EXPECT_FALSE(b.TryJump(&cmd));
-    EXPECT_FALSE(b.playerFlags & PF_HASJUMPED);
+    EXPECT_FALSE(zanPuppetMove::TryJump(b, &cmd));
+    EXPECT_FALSE(b.PlayerFlags() & PF_HASJUMPED);
 }
 
 // Off a steep slope the jump leaves along the slope's normal at half the body's speed, and no
@@ -298,8 +303,8 @@ TEST_F(PuppetMoveTest, AJumpOffASteepSlopeLeavesAlongItsNormalWithoutAirFriction
     b.vVelocity = zanVec3(3.0f, 0.0f, -4.0f);
     cmd.buttons = BC_JUMP;
     Tic();
-    ASSERT_EQ(PMM_JUMP, b.moveMode);
-    EXPECT_TRUE(b.playerFlags & PF_NOAIRFRICTION);
+    ASSERT_EQ(PMM_JUMP, Movement(b).moveMode);
+    EXPECT_TRUE(b.PlayerFlags() & PF_NOAIRFRICTION);
     EXPECT_NEAR(n.x * 2.5f, b.vVelocity.x, 0.01f);
     EXPECT_NEAR(n.y * 2.5f, b.vVelocity.y, 0.01f);
     const float x = b.vVelocity.x;
@@ -309,7 +314,7 @@ TEST_F(PuppetMoveTest, AJumpOffASteepSlopeLeavesAlongItsNormalWithoutAirFriction
     zanPuppet &level = Place(LEVEL);
     level.vVelocity = zanVec3(3.0f, 0.0f, 0.0f);
     Tic();
-    EXPECT_FALSE(level.playerFlags & PF_NOAIRFRICTION);
+    EXPECT_FALSE(level.PlayerFlags() & PF_NOAIRFRICTION);
     EXPECT_NEAR(3.0f * 0.9f, level.vVelocity.x, 1e-5f);
     Tic();
     EXPECT_NEAR(3.0f * 0.9f * 0.9f, level.vVelocity.x, 1e-5f);
@@ -338,22 +343,23 @@ TEST_F(PuppetMoveTest, AHardLandingStopsAllMotionAndPlaysItsSound) {
     };
     for (const landCase_t &c : cases) {
         zanPuppet &b = Place(c.x);
-        b.moveMode = PMM_JUMP;
-        b.jumpVelocity = 5.0f;
-        b.playerFlags = PF_NOAIRFRICTION;
-        b.viewHeight = c.viewHeight;
+        Movement(b).moveMode = PMM_JUMP;
+        Movement(b).jumpVelocity = 5.0f;
+        b.PlayerFlags() = PF_NOAIRFRICTION;
+        ViewOffsets(b).viewHeight = c.viewHeight;
         b.vVelocity = zanVec3(1.0f, 2.0f, c.offset / 2.048f);
         b.vMovement = zanVec3(1.0f, 2.0f, 3.0f);
-        b.moveSpeed[0] = 1.0f;
-        b.moveSpeed[1] = 4.0f;
+        Movement(b).moveSpeed[0] = 1.0f;
+        Movement(b).moveSpeed[1] = 4.0f;
         sounds.plays.clear();
-        b.OnLand();
-        EXPECT_NEAR(c.expectOffset, b.landingViewOffset, 1e-4f) << c.name;
-        EXPECT_EQ(PMM_GROUND, b.moveMode) << c.name;
-        EXPECT_EQ(0.0f, b.jumpVelocity) << c.name;
-        EXPECT_FALSE(b.playerFlags & PF_NOAIRFRICTION) << c.name;
+        zanPuppetMove::OnLand(b);
+        EXPECT_NEAR(c.expectOffset, ViewOffsets(b).landingViewOffset, 1e-4f) << c.name;
+        EXPECT_EQ(PMM_GROUND, Movement(b).moveMode) << c.name;
+        EXPECT_EQ(0.0f, Movement(b).jumpVelocity) << c.name;
+        EXPECT_FALSE(b.PlayerFlags() & PF_NOAIRFRICTION) << c.name;
         EXPECT_EQ(0.0f, b.vVelocity.z) << c.name;
-        EXPECT_EQ(c.stops, b.vVelocity.x == 0.0f && b.moveSpeed[1] == 0.0f && b.vMovement.UnitSq() == 0.0f)
+        EXPECT_EQ(c.stops,
+                  b.vVelocity.x == 0.0f && Movement(b).moveSpeed[1] == 0.0f && b.vMovement.UnitSq() == 0.0f)
             << c.name;
         EXPECT_EQ(c.sounds, sounds.Names()) << c.name;
     }
@@ -363,7 +369,7 @@ TEST_F(PuppetMoveTest, WalkingOnAWetFloorSplashesEvery64Tics) {
     zanTest::PlayLoopView view;
     zanTest::ServiceSwap<zanPlayView> swap(zanGame::cPlayView, &view);
     zanPuppet &b = Place(WET, 0.0f);
-    b.moveSpeed[1] = 2.0f;
+    Movement(b).moveSpeed[1] = 2.0f;
     cmd.buttons = BC_FORWARD;
     int splashes = 0;
     for (int tic = 1; tic <= 128; tic++) {
@@ -399,41 +405,45 @@ TEST_F(PuppetMoveTest, TheGroundTiltFollowsTheSlopeUnlessGroundTrackingIsOff) {
     for (const tiltCase_t &c : cases) {
         track->Set(c.setting);
         zanPuppet &b = Place(c.x);
-        b.groundTilt = earlier;
-        b.reflectTilt = earlier;
-        b.moveSpeed[1] = 4.0f;
+        ViewOffsets(b).groundTilt = earlier;
+        ViewOffsets(b).reflectTilt = earlier;
+        Movement(b).moveSpeed[1] = 4.0f;
         cmd.buttons = BC_FORWARD;
         for (int tic = 0; tic < 10; tic++) {
             Tic();
         }
-        EXPECT_EQ(c.changes, b.groundTilt.w != earlier.w || b.groundTilt.y != earlier.y) << c.name;
-        EXPECT_EQ(c.changes, b.reflectTilt.w != earlier.w || b.reflectTilt.y != earlier.y) << c.name;
+        EXPECT_EQ(c.changes,
+                  ViewOffsets(b).groundTilt.w != earlier.w || ViewOffsets(b).groundTilt.y != earlier.y)
+            << c.name;
+        EXPECT_EQ(c.changes,
+                  ViewOffsets(b).reflectTilt.w != earlier.w || ViewOffsets(b).reflectTilt.y != earlier.y)
+            << c.name;
     }
     track->Set("1");
     // Uphill, facing +x: the view pitches up about the body's left-right axis (y for this yaw),
     // and the reflection's tilt the other way.
     zanPuppet &b = Place(GENTLE - 56.0f);
-    b.moveSpeed[1] = 1.0f;
+    Movement(b).moveSpeed[1] = 1.0f;
     cmd.buttons = BC_FORWARD;
     for (int tic = 0; tic < 20; tic++) {
         Tic();
     }
-    EXPECT_GT(b.groundTilt.y, 0.01f);
-    EXPECT_LT(b.reflectTilt.y, -0.01f);
-    EXPECT_NEAR(0.0f, b.groundTilt.x, 1e-4f);
+    EXPECT_GT(ViewOffsets(b).groundTilt.y, 0.01f);
+    EXPECT_LT(ViewOffsets(b).reflectTilt.y, -0.01f);
+    EXPECT_NEAR(0.0f, ViewOffsets(b).groundTilt.x, 1e-4f);
 }
 
 TEST_F(PuppetMoveTest, WalkingIntoAClimbableWallStartsClimbing) {
     zanPuppet &b = Place(WALL_FOOT - 60.0f);
     cmd.buttons = BC_FORWARD;
-    for (int tic = 0; tic < 200 && b.moveMode == PMM_GROUND; tic++) {
+    for (int tic = 0; tic < 200 && Movement(b).moveMode == PMM_GROUND; tic++) {
         Tic();
     }
-    ASSERT_EQ(PMM_CLIMB, b.moveMode);
-    EXPECT_TRUE(b.playerFlags & PF_CLIMBTHRUST);
-    EXPECT_EQ(6.0f, b.climbThrustTime);
+    ASSERT_EQ(PMM_CLIMB, Movement(b).moveMode);
+    EXPECT_TRUE(b.PlayerFlags() & PF_CLIMBTHRUST);
+    EXPECT_EQ(6.0f, Movement(b).climbThrustTime);
     // The wall's normal z (0.45) x 1.024.
-    EXPECT_NEAR(0.4472f * 1.024f, b.climbSpeed, 0.001f);
+    EXPECT_NEAR(0.4472f * 1.024f, Movement(b).climbSpeed, 0.001f);
     EXPECT_LT(b.vOrigin.x, 790.0f);
 
     // Backing into it, facing away, the body does not climb.
@@ -442,13 +452,13 @@ TEST_F(PuppetMoveTest, WalkingIntoAClimbableWallStartsClimbing) {
     for (int tic = 0; tic < 100; tic++) {
         Tic();
     }
-    EXPECT_EQ(PMM_GROUND, away.moveMode);
+    EXPECT_EQ(PMM_GROUND, Movement(away).moveMode);
     EXPECT_NEAR(32.0f, away.vOrigin.z, 0.5f);
     // Nor does a body without collision.
     zanPuppet &noclip = Place(WALL_FOOT);
-    noclip.playerFlags = PF_NOCLIP;
-    noclip.StartClimbing(noclip.sector);
-    EXPECT_EQ(PMM_GROUND, noclip.moveMode);
+    noclip.PlayerFlags() = PF_NOCLIP;
+    zanPuppetMove::StartClimbing(noclip, noclip.sector);
+    EXPECT_EQ(PMM_GROUND, Movement(noclip).moveMode);
 }
 
 // A climb starts with a pull already at 6 on the timer: the body is pulled up for the first 7
@@ -456,43 +466,43 @@ TEST_F(PuppetMoveTest, WalkingIntoAClimbableWallStartsClimbing) {
 // that pulls for 44 tics, with the climbing sounds in turn.
 TEST_F(PuppetMoveTest, ClimbingPullsInStepsWithTheirSway) {
     zanPuppet &b = Place(WALL_FOOT);
-    ASSERT_TRUE(b.FacesClimbableWall(b.sector));
-    b.StartClimbing(b.sector);
-    b.bClimbStep = true; // a step pending
-    float speed = b.climbSpeed;
+    ASSERT_TRUE(zanPuppetMove::FacesClimbableWall(b, b.sector));
+    zanPuppetMove::StartClimbing(b, b.sector);
+    Movement(b).bClimbStep = true; // a step pending
+    float speed = Movement(b).climbSpeed;
     const float z = b.vOrigin.z;
     for (int tic = 1; tic <= 20; tic++) {
-        b.ClimbMove(&cmd);
-        ASSERT_EQ(PMM_CLIMB, b.moveMode) << tic;
+        zanPuppetMove::ClimbMove(b, &cmd);
+        ASSERT_EQ(PMM_CLIMB, Movement(b).moveMode) << tic;
         if (tic < 20) {
-            EXPECT_FLOAT_EQ(6.0f + 0.25f * tic, b.climbThrustTime) << tic;
+            EXPECT_FLOAT_EQ(6.0f + 0.25f * tic, Movement(b).climbThrustTime) << tic;
         }
-        EXPECT_EQ(tic<8, b.climbSpeed> speed) << tic;
-        EXPECT_EQ(tic < 8, b.bClimbStep) << tic;
-        EXPECT_EQ(tic < 8, b.climbRollNudge == 0.0f) << tic;
-        EXPECT_EQ(tic < 20, (b.playerFlags & PF_CLIMBTHRUST) != 0) << tic;
-        speed = b.climbSpeed;
+        EXPECT_EQ(tic<8, Movement(b).climbSpeed> speed) << tic;
+        EXPECT_EQ(tic < 8, Movement(b).bClimbStep) << tic;
+        EXPECT_EQ(tic < 8, ViewOffsets(b).climbRollNudge == 0.0f) << tic;
+        EXPECT_EQ(tic < 20, (b.PlayerFlags() & PF_CLIMBTHRUST) != 0) << tic;
+        speed = Movement(b).climbSpeed;
     }
-    EXPECT_EQ(0.0f, b.climbThrustTime);
+    EXPECT_EQ(0.0f, Movement(b).climbThrustTime);
     EXPECT_TRUE(sounds.plays.empty());
     EXPECT_GT(b.vOrigin.z, z + 1.0f);
 
     for (const std::string &sound : {CLIMB1, CLIMB2}) {
         sounds.plays.clear();
         cmd.buttons = BC_FORWARD;
-        b.ClimbMove(&cmd);
+        zanPuppetMove::ClimbMove(b, &cmd);
         cmd.buttons = 0;
         EXPECT_EQ(std::vector<std::string>{sound}, sounds.Names());
-        EXPECT_TRUE(b.bClimbStep);
+        EXPECT_TRUE(Movement(b).bClimbStep);
         int tics = 0;
-        while (tics < 100 && (b.playerFlags & PF_CLIMBTHRUST)) {
+        while (tics < 100 && (b.PlayerFlags() & PF_CLIMBTHRUST)) {
             const float before = b.vOrigin.z;
-            b.ClimbMove(&cmd);
+            zanPuppetMove::ClimbMove(b, &cmd);
             EXPECT_GE(b.vOrigin.z, before);
             tics++;
         }
         EXPECT_EQ(44, tics) << sound;
-        EXPECT_EQ(PMM_CLIMB, b.moveMode);
+        EXPECT_EQ(PMM_CLIMB, Movement(b).moveMode);
     }
 }
 
@@ -509,17 +519,17 @@ TEST_F(PuppetMoveTest, ClimbingKeepsTheYawWithinTheWindowAroundTheWall) {
     };
     for (const windowCase_t &c : cases) {
         zanPuppet &b = Place(WALL_FOOT + 10.0f);
-        b.StartClimbing(b.sector);
+        zanPuppetMove::StartClimbing(b, b.sector);
         b.yaw = c.yaw;
         cmd.turnYaw = c.turn;
-        b.ClimbMove(&cmd);
+        zanPuppetMove::ClimbMove(b, &cmd);
         EXPECT_NEAR(c.expected, b.yaw, 1e-4f) << c.name;
         // Held against the edge, pulled back every tic.
         for (int tic = 0; tic < 3 && c.atEdge; tic++) {
-            b.ClimbMove(&cmd);
+            zanPuppetMove::ClimbMove(b, &cmd);
             EXPECT_NEAR(c.turn > 0.0f ? HALF_PI + 0.7f : HALF_PI - 0.7f, b.yaw, 1e-4f) << c.name;
         }
-        EXPECT_EQ(PMM_CLIMB, b.moveMode) << c.name;
+        EXPECT_EQ(PMM_CLIMB, Movement(b).moveMode) << c.name;
     }
 }
 
@@ -534,14 +544,14 @@ TEST_F(PuppetMoveTest, LeavingTheWallMidPullReturnsToWalkingOnTheSameTic) {
                                  {"on top", PLATEAU, PMM_GROUND}};
     for (const leaveCase_t &c : cases) {
         zanPuppet &b = Place(c.x);
-        b.moveMode = PMM_CLIMB;
-        b.playerFlags = PF_CLIMBTHRUST;
-        b.climbThrustTime = 7.0f;
-        b.climbSpeed = 3.0f;
-        b.ClimbMove(&cmd);
-        EXPECT_EQ(c.mode, b.moveMode) << c.name;
-        EXPECT_EQ(c.mode == PMM_CLIMB, (b.playerFlags & PF_CLIMBTHRUST) != 0) << c.name;
-        EXPECT_EQ(c.mode == PMM_CLIMB, b.climbSpeed > 0.0f) << c.name;
+        Movement(b).moveMode = PMM_CLIMB;
+        b.PlayerFlags() = PF_CLIMBTHRUST;
+        Movement(b).climbThrustTime = 7.0f;
+        Movement(b).climbSpeed = 3.0f;
+        zanPuppetMove::ClimbMove(b, &cmd);
+        EXPECT_EQ(c.mode, Movement(b).moveMode) << c.name;
+        EXPECT_EQ(c.mode == PMM_CLIMB, (b.PlayerFlags() & PF_CLIMBTHRUST) != 0) << c.name;
+        EXPECT_EQ(c.mode == PMM_CLIMB, Movement(b).climbSpeed > 0.0f) << c.name;
     }
 
     // Forward held all the way, the body climbs over the top onto the plateau and walks on.
@@ -552,18 +562,18 @@ TEST_F(PuppetMoveTest, LeavingTheWallMidPullReturnsToWalkingOnTheSameTic) {
         Tic();
     }
     EXPECT_LT(tic, 1000);
-    EXPECT_EQ(PMM_GROUND, b.moveMode);
+    EXPECT_EQ(PMM_GROUND, Movement(b).moveMode);
     EXPECT_NEAR(288.0f, b.vOrigin.z, 0.5f);
     EXPECT_EQ(0u, b.sector->area->flags & AAF_CLIMB);
 }
 
 TEST_F(PuppetMoveTest, JumpingOffAWallLeavesBackwardsWithoutAirFriction) {
     zanPuppet &b = Place(WALL_FOOT + 10.0f);
-    b.StartClimbing(b.sector);
+    zanPuppetMove::StartClimbing(b, b.sector);
     cmd.buttons = BC_JUMP;
-    b.ClimbMove(&cmd);
-    EXPECT_EQ(PMM_JUMP, b.moveMode);
-    EXPECT_EQ(PF_JUMPING | PF_HASJUMPED | PF_NOAIRFRICTION | PF_CLIMBTHRUST, b.playerFlags);
+    zanPuppetMove::ClimbMove(b, &cmd);
+    EXPECT_EQ(PMM_JUMP, Movement(b).moveMode);
+    EXPECT_EQ(PF_JUMPING | PF_HASJUMPED | PF_NOAIRFRICTION | PF_CLIMBTHRUST, b.PlayerFlags());
     EXPECT_NEAR(-2.944f, b.vVelocity.x, 1e-3f);
     EXPECT_EQ(std::vector<std::string>{JUMP}, sounds.Names());
 }
@@ -595,9 +605,9 @@ TEST_F(PuppetMoveTest, OnCollideClimbsWallsAndSlidesOffSlopedCeilings) {
         model.clipResult = c.result;
         model.destSector = c.wallContact ? wall : nullptr;
         model.vMovement = zanVec3(5.0f, 0.0f, 0.0f);
-        b.ceilingPush[0] = 1.0f;
+        Movement(b).ceilingPush[0] = 1.0f;
         EXPECT_EQ(c.answer, b.OnCollide(&model)) << c.name;
-        EXPECT_EQ(c.mode, b.moveMode) << c.name;
+        EXPECT_EQ(c.mode, Movement(b).moveMode) << c.name;
         EXPECT_EQ(c.answer ? 5.0f : 0.0f, model.vMovement.x) << c.name;
     }
 
@@ -611,23 +621,23 @@ TEST_F(PuppetMoveTest, OnCollideClimbsWallsAndSlidesOffSlopedCeilings) {
     b.friction = 0.5f;
     b.vMovement = zanVec3(4.0f, 0.0f, 3.0f);
     b.vVelocity.z = 3.0f;
-    b.moveSpeed[1] = 4.0f;
+    Movement(b).moveSpeed[1] = 4.0f;
     EXPECT_TRUE(b.OnCollide(&model));
-    EXPECT_NEAR(-n.x * 4.0f * 0.15f * 0.5f, b.ceilingPush[0], 0.01f);
-    EXPECT_EQ(0.0f, b.ceilingPush[1]);
+    EXPECT_NEAR(-n.x * 4.0f * 0.15f * 0.5f, Movement(b).ceilingPush[0], 0.01f);
+    EXPECT_EQ(0.0f, Movement(b).ceilingPush[1]);
     EXPECT_EQ(0.0f, b.vVelocity.z);
     // Barely moving, the push fades by the friction instead.
-    const float push = b.ceilingPush[0];
-    b.moveSpeed[1] = 0.0f;
+    const float push = Movement(b).ceilingPush[0];
+    Movement(b).moveSpeed[1] = 0.0f;
     b.vMovement = zanVec3(0.0f, 0.0f, 0.0f);
     b.vVelocity.z = 3.0f;
     b.OnCollide(&model);
-    EXPECT_FLOAT_EQ(push * 0.5f, b.ceilingPush[0]);
+    EXPECT_FLOAT_EQ(push * 0.5f, Movement(b).ceilingPush[0]);
     EXPECT_EQ(3.0f, b.vVelocity.z);
     // A level floor's hit clears it.
     model.clipResult = CR_FLOOR;
     b.OnCollide(&model);
-    EXPECT_EQ(0.0f, b.ceilingPush[0]);
+    EXPECT_EQ(0.0f, Movement(b).ceilingPush[0]);
 }
 
 } // namespace

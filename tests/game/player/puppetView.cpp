@@ -9,6 +9,7 @@
 #include "game/anim/animState.h"
 #include "game/base/gameInterface.h"
 #include "game/base/objectList.h"
+#include "game/player/puppetLocal.h"
 #include "game/world/world.h"
 #include "math/angle.h"
 #include "math/matrix.h"
@@ -31,6 +32,11 @@
 #include <vector>
 
 namespace {
+
+using zanPuppetLocal::Dying;
+using zanPuppetLocal::ModelHeadNode;
+using zanPuppetLocal::Movement;
+using zanPuppetLocal::ViewOffsets;
 
 constexpr float DEG = zanMath::rad;
 
@@ -97,13 +103,13 @@ class PuppetView : public zanTest::GeneratedMapTest {
         // The room's player start spawned a body of its own: the tests place theirs by hand.
         zanGame::cLocal->Objects().RemoveAllGameObjects();
         body.reset(new zanPuppet);
-        body->standHeight = 80.0f;
-        body->standViewHeight = 60.0f;
+        Movement(*body).standHeight = 80.0f;
+        ViewOffsets(*body).standViewHeight = 60.0f;
         body->height = 80.0f;
-        body->viewHeight = 60.0f;
-        body->groundForwardSpeed = 10.24f;
-        body->groundBackwardSpeed = -10.24f;
-        body->moveMode = PMM_GROUND;
+        ViewOffsets(*body).viewHeight = 60.0f;
+        Movement(*body).groundForwardSpeed = 10.24f;
+        Movement(*body).groundBackwardSpeed = -10.24f;
+        Movement(*body).moveMode = PMM_GROUND;
         body->SetPosition(zanVec3(512.0f, 300.0f, 0.0f));
         ASSERT_NE(nullptr, body->sector);
         area = body->sector->area;
@@ -121,7 +127,7 @@ class PuppetView : public zanTest::GeneratedMapTest {
     void Tics(int count) {
         for (int i = 0; i < count; i++) {
             body->gameTicks++;
-            body->UpdateBobbing();
+            zanPuppetView::UpdateBobbing(*body);
         }
     }
 
@@ -135,23 +141,23 @@ class PuppetView : public zanTest::GeneratedMapTest {
 };
 
 TEST_F(PuppetView, StandingStillTheBobShrinksBySevenPercentATic) {
-    body->bobRoll = 0.02f;
-    body->bobPitch = -0.03f;
-    body->bobYaw = 0.01f;
-    body->bobBlend = 0.4f;
+    ViewOffsets(*body).bobRoll = 0.02f;
+    ViewOffsets(*body).bobPitch = -0.03f;
+    ViewOffsets(*body).bobYaw = 0.01f;
+    ViewOffsets(*body).bobBlend = 0.4f;
     for (int tic = 0; tic < 5; tic++) {
-        const float roll = body->bobRoll;
-        const float pitch = body->bobPitch;
-        const float yaw = body->bobYaw;
-        const float blend = body->bobBlend;
+        const float roll = ViewOffsets(*body).bobRoll;
+        const float pitch = ViewOffsets(*body).bobPitch;
+        const float yaw = ViewOffsets(*body).bobYaw;
+        const float blend = ViewOffsets(*body).bobBlend;
         Tics(1);
-        EXPECT_FLOAT_EQ(roll * 0.93f, body->bobRoll) << tic;
-        EXPECT_FLOAT_EQ(pitch * 0.93f, body->bobPitch) << tic;
-        EXPECT_FLOAT_EQ(yaw * 0.93f, body->bobYaw) << tic;
-        EXPECT_FLOAT_EQ(blend * 0.93f, body->bobBlend) << tic;
+        EXPECT_FLOAT_EQ(roll * 0.93f, ViewOffsets(*body).bobRoll) << tic;
+        EXPECT_FLOAT_EQ(pitch * 0.93f, ViewOffsets(*body).bobPitch) << tic;
+        EXPECT_FLOAT_EQ(yaw * 0.93f, ViewOffsets(*body).bobYaw) << tic;
+        EXPECT_FLOAT_EQ(blend * 0.93f, ViewOffsets(*body).bobBlend) << tic;
     }
     Tics(400);
-    EXPECT_NEAR(0.0f, body->bobPitch, 1e-12f);
+    EXPECT_NEAR(0.0f, ViewOffsets(*body).bobPitch, 1e-12f);
 }
 
 TEST_F(PuppetView, WalkingBobSettlesAtItsWeightWithAPeriodOfTheSpeedSetting) {
@@ -169,27 +175,27 @@ TEST_F(PuppetView, WalkingBobSettlesAtItsWeightWithAPeriodOfTheSpeedSetting) {
         {"crawling at full speed", 10.24f, true, 0.224375f},
     };
     for (const Case &c : cases) {
-        body->bobBlend = 0.0f;
-        body->bobPitch = 0.0f;
-        body->bobRoll = 0.0f;
+        ViewOffsets(*body).bobBlend = 0.0f;
+        ViewOffsets(*body).bobPitch = 0.0f;
+        ViewOffsets(*body).bobRoll = 0.0f;
         body->gameTicks = 0;
-        body->moveSpeed[1] = c.moveSpeed;
-        body->playerFlags = c.crawling ? PF_CRAWLING : 0u;
+        Movement(*body).moveSpeed[1] = c.moveSpeed;
+        body->PlayerFlags() = c.crawling ? PF_CRAWLING : 0u;
         Tics(100);
-        EXPECT_NEAR(c.blend, body->bobBlend, 1e-5f) << c.name;
+        EXPECT_NEAR(c.blend, ViewOffsets(*body).bobBlend, 1e-5f) << c.name;
         // The rate follows the forward speed setting, not the speed: a pitch cycle every
         // 2 pi x 48 / 10.24 tics, the roll at half that rate. Upward zero crossings, interpolated.
         std::vector<float> pitchUp;
         std::vector<float> rollUp;
         for (int tic = 0; tic < 600; tic++) {
-            const float pitch = body->bobPitch;
-            const float roll = body->bobRoll;
+            const float pitch = ViewOffsets(*body).bobPitch;
+            const float roll = ViewOffsets(*body).bobRoll;
             Tics(1);
-            if (pitch < 0.0f && body->bobPitch >= 0.0f) {
-                pitchUp.push_back(static_cast<float>(tic) + pitch / (pitch - body->bobPitch));
+            if (pitch < 0.0f && ViewOffsets(*body).bobPitch >= 0.0f) {
+                pitchUp.push_back(static_cast<float>(tic) + pitch / (pitch - ViewOffsets(*body).bobPitch));
             }
-            if (roll < 0.0f && body->bobRoll >= 0.0f) {
-                rollUp.push_back(static_cast<float>(tic) + roll / (roll - body->bobRoll));
+            if (roll < 0.0f && ViewOffsets(*body).bobRoll >= 0.0f) {
+                rollUp.push_back(static_cast<float>(tic) + roll / (roll - ViewOffsets(*body).bobRoll));
             }
         }
         ASSERT_GE(pitchUp.size(), 10u) << c.name;
@@ -198,8 +204,8 @@ TEST_F(PuppetView, WalkingBobSettlesAtItsWeightWithAPeriodOfTheSpeedSetting) {
         const float rollPeriod = (rollUp.back() - rollUp.front()) / static_cast<float>(rollUp.size() - 1);
         EXPECT_NEAR(2.0f * zanMath::pi * 48.0f / 10.24f, pitchPeriod, 0.05f) << c.name;
         EXPECT_NEAR(2.0f * pitchPeriod, rollPeriod, 0.2f) << c.name;
-        EXPECT_LE(std::fabs(body->bobPitch), 0.5f * DEG) << c.name;
-        EXPECT_LE(std::fabs(body->bobRoll), 0.3f * DEG) << c.name;
+        EXPECT_LE(std::fabs(ViewOffsets(*body).bobPitch), 0.5f * DEG) << c.name;
+        EXPECT_LE(std::fabs(ViewOffsets(*body).bobRoll), 0.3f * DEG) << c.name;
     }
 }
 
@@ -219,56 +225,72 @@ TEST_F(PuppetView, TheWalkingBobNeedsGroundWalkingAndTheSetting) {
     };
     for (const Case &c : cases) {
         CvarScope headBob("g_headbob", c.headBob);
-        body->moveSpeed[1] = c.moveSpeed;
-        body->moveMode = c.moveMode;
+        Movement(*body).moveSpeed[1] = c.moveSpeed;
+        Movement(*body).moveMode = c.moveMode;
         body->vOrigin.z = c.z;
-        body->bobBlend = 0.4f;
-        body->bobPitch = 0.01f;
+        ViewOffsets(*body).bobBlend = 0.4f;
+        ViewOffsets(*body).bobPitch = 0.01f;
         Tics(1);
-        EXPECT_FLOAT_EQ(0.4f * 0.93f, body->bobBlend) << c.name;
-        EXPECT_FLOAT_EQ(0.01f * 0.93f, body->bobPitch) << c.name;
+        EXPECT_FLOAT_EQ(0.4f * 0.93f, ViewOffsets(*body).bobBlend) << c.name;
+        EXPECT_FLOAT_EQ(0.01f * 0.93f, ViewOffsets(*body).bobPitch) << c.name;
     }
 }
 
 TEST_F(PuppetView, CrawlingTakesHeightAndEyeToAQuarterAndBack) {
-    body->playerFlags = PF_CRAWLING;
+    body->PlayerFlags() = PF_CRAWLING;
     Tics(1);
     EXPECT_FLOAT_EQ(80.0f + (20.0f - 80.0f) * 0.125f, body->height);
-    EXPECT_FLOAT_EQ(60.0f + (15.0f - 60.0f) * 0.125f, body->viewHeight);
+    EXPECT_FLOAT_EQ(60.0f + (15.0f - 60.0f) * 0.125f, ViewOffsets(*body).viewHeight);
     Tics(200);
     EXPECT_NEAR(20.0f, body->height, 1e-3f);
-    EXPECT_NEAR(15.0f, body->viewHeight, 1e-3f);
-    body->playerFlags = 0;
+    EXPECT_NEAR(15.0f, ViewOffsets(*body).viewHeight, 1e-3f);
+    body->PlayerFlags() = 0;
     Tics(1);
     EXPECT_NEAR(20.0f + 60.0f * 0.125f, body->height, 1e-3f);
     Tics(200);
     EXPECT_NEAR(80.0f, body->height, 1e-3f);
-    EXPECT_NEAR(60.0f, body->viewHeight, 1e-3f);
+    EXPECT_NEAR(60.0f, ViewOffsets(*body).viewHeight, 1e-3f);
+}
+
+float &Roll(zanPuppet &body) {
+    return body.roll;
+}
+
+float &RecoilPitch(zanPuppet &body) {
+    return ViewOffsets(body).recoilPitch;
+}
+
+float &ClimbPitch(zanPuppet &body) {
+    return ViewOffsets(body).climbPitch;
+}
+
+float &LandingOffset(zanPuppet &body) {
+    return ViewOffsets(body).landingViewOffset;
 }
 
 TEST_F(PuppetView, ViewOffsetsDecayAtTheirModesRates) {
     struct Case {
         const char *name;
-        float zanPuppet::*field;
+        float &(*field)(zanPuppet &);
         int moveMode;
         float rate;
     };
     static const Case cases[] = {
-        {"roll on the ground", &zanPuppet::roll, PMM_GROUND, 0.35f},
-        {"roll climbing", &zanPuppet::roll, PMM_CLIMB, 0.025f},
-        {"roll under water", &zanPuppet::roll, PMM_UNDERWATER, 0.025f},
-        {"recoil pitch", &zanPuppet::recoilPitch, PMM_CLIMB, 0.1f},
-        {"climb pitch climbing", &zanPuppet::climbPitch, PMM_CLIMB, 0.05f},
-        {"climb pitch jumping", &zanPuppet::climbPitch, PMM_JUMP, 0.125f},
-        {"landing offset", &zanPuppet::landingViewOffset, PMM_GROUND, 0.1f},
+        {"roll on the ground", Roll, PMM_GROUND, 0.35f},
+        {"roll climbing", Roll, PMM_CLIMB, 0.025f},
+        {"roll under water", Roll, PMM_UNDERWATER, 0.025f},
+        {"recoil pitch", RecoilPitch, PMM_CLIMB, 0.1f},
+        {"climb pitch climbing", ClimbPitch, PMM_CLIMB, 0.05f},
+        {"climb pitch jumping", ClimbPitch, PMM_JUMP, 0.125f},
+        {"landing offset", LandingOffset, PMM_GROUND, 0.1f},
     };
     CvarScope waterBob("g_underwaterbob", "0");
     for (const Case &c : cases) {
-        body->moveMode = c.moveMode;
-        (*body).*c.field = 0.8f;
+        Movement(*body).moveMode = c.moveMode;
+        c.field(*body) = 0.8f;
         Tics(1);
-        EXPECT_FLOAT_EQ(0.8f * (1.0f - c.rate), (*body).*c.field) << c.name;
-        (*body).*c.field = 0.0f;
+        EXPECT_FLOAT_EQ(0.8f * (1.0f - c.rate), c.field(*body)) << c.name;
+        c.field(*body) = 0.0f;
     }
 }
 
@@ -284,23 +306,24 @@ TEST_F(PuppetView, WaterBobFollowsThePlayLoopsTicsAtTheModesFrequencies) {
     static const float amplitude[3] = {0.011f, 0.014f, 0.018f};
     play.ticks = 100;
     for (const Case &c : cases) {
-        body->moveMode = c.moveMode;
+        Movement(*body).moveMode = c.moveMode;
         // Walking speed in water bobs only with the water.
-        body->moveSpeed[1] = 10.24f;
-        body->bobRoll = body->bobPitch = body->bobYaw = 0.0f;
-        body->bobBlend = 0.3f;
-        body->UpdateBobbing();
-        const float *bob[3] = {&body->bobRoll, &body->bobPitch, &body->bobYaw};
+        Movement(*body).moveSpeed[1] = 10.24f;
+        ViewOffsets(*body).bobRoll = ViewOffsets(*body).bobPitch = ViewOffsets(*body).bobYaw = 0.0f;
+        ViewOffsets(*body).bobBlend = 0.3f;
+        zanPuppetView::UpdateBobbing(*body);
+        const float *bob[3] = {&ViewOffsets(*body).bobRoll, &ViewOffsets(*body).bobPitch,
+                               &ViewOffsets(*body).bobYaw};
         for (int i = 0; i < 3; i++) {
             EXPECT_FLOAT_EQ(std::sin(100.0f * c.frequency[i]) * amplitude[i] * 0.5f, *bob[i])
                 << c.moveMode << " " << i;
         }
-        EXPECT_FLOAT_EQ(0.3f, body->bobBlend) << c.moveMode;
+        EXPECT_FLOAT_EQ(0.3f, ViewOffsets(*body).bobBlend) << c.moveMode;
 
         CvarScope off("g_underwaterbob", "0");
-        const float roll = body->bobRoll;
-        body->UpdateBobbing();
-        EXPECT_FLOAT_EQ(roll * 0.93f, body->bobRoll) << c.moveMode;
+        const float roll = ViewOffsets(*body).bobRoll;
+        zanPuppetView::UpdateBobbing(*body);
+        EXPECT_FLOAT_EQ(roll * 0.93f, ViewOffsets(*body).bobRoll) << c.moveMode;
     }
 }
 
@@ -322,15 +345,15 @@ TEST_F(PuppetView, ViewAnglesAddEveryOffsetAndWrapAfterEachSum) {
     };
     for (const Case &c : cases) {
         body->yaw = c.yaw;
-        body->bobYaw = c.bobYaw;
+        ViewOffsets(*body).bobYaw = c.bobYaw;
         body->pitch = c.pitch;
-        body->jumpPitch = c.jumpPitch;
-        body->climbPitch = c.climbPitch;
-        body->bobPitch = c.bobPitch;
-        body->recoilPitch = c.recoilPitch;
-        body->strafeRoll = c.strafeRoll;
+        ViewOffsets(*body).jumpPitch = c.jumpPitch;
+        ViewOffsets(*body).climbPitch = c.climbPitch;
+        ViewOffsets(*body).bobPitch = c.bobPitch;
+        ViewOffsets(*body).recoilPitch = c.recoilPitch;
+        ViewOffsets(*body).strafeRoll = c.strafeRoll;
         body->roll = c.roll;
-        body->bobRoll = c.bobRoll;
+        ViewOffsets(*body).bobRoll = c.bobRoll;
         body->SetupView(view);
         EXPECT_NEAR(c.viewYaw, static_cast<float>(view.yaw), 1e-5f) << c.name;
         EXPECT_NEAR(c.viewPitch, static_cast<float>(view.pitch), 1e-5f) << c.name;
@@ -339,19 +362,19 @@ TEST_F(PuppetView, ViewAnglesAddEveryOffsetAndWrapAfterEachSum) {
 }
 
 TEST_F(PuppetView, TheEyeStandsAtTheViewHeightAndTheLandingDrop) {
-    body->landingViewOffset = -8.0f;
+    ViewOffsets(*body).landingViewOffset = -8.0f;
     body->SetupView(view);
     EXPECT_FLOAT_EQ(512.0f, view.origin.x);
     EXPECT_FLOAT_EQ(300.0f, view.origin.y);
     EXPECT_FLOAT_EQ(52.0f, view.origin.z);
     EXPECT_FLOAT_EQ(0.1f, view.zNear);
     // The scene keeps the finished view's mirror, with the counter tilt.
-    body->reflectTilt = zanQuat(0.2f, zanVec3::vecRight);
+    ViewOffsets(*body).reflectTilt = zanQuat(0.2f, zanVec3::vecRight);
     body->SetupView(view);
     ASSERT_EQ(2u, scene.views.size());
     EXPECT_EQ(&view, scene.views[1]);
-    EXPECT_FLOAT_EQ(body->reflectTilt.x, scene.rotations[1].x);
-    EXPECT_FLOAT_EQ(body->reflectTilt.w, scene.rotations[1].w);
+    EXPECT_FLOAT_EQ(ViewOffsets(*body).reflectTilt.x, scene.rotations[1].x);
+    EXPECT_FLOAT_EQ(ViewOffsets(*body).reflectTilt.w, scene.rotations[1].w);
 }
 
 TEST_F(PuppetView, TheRotationIsPitchThenYawThenTheGroundTilt) {
@@ -368,7 +391,7 @@ TEST_F(PuppetView, TheRotationIsPitchThenYawThenTheGroundTilt) {
     for (const Case &c : cases) {
         body->yaw = c.yaw;
         body->pitch = c.pitch;
-        body->groundTilt = c.tilt;
+        ViewOffsets(*body).groundTilt = c.tilt;
         body->SetupView(view);
         float a = c.yaw + zanMath::pi;
         zanAngle::Normalize(a);
@@ -385,7 +408,7 @@ TEST_F(PuppetView, TheRotationIsPitchThenYawThenTheGroundTilt) {
     for (float yaw : {0.0f, 0.9f, -2.0f}) {
         body->yaw = yaw;
         body->pitch = 0.0f;
-        body->groundTilt = zanQuat();
+        ViewOffsets(*body).groundTilt = zanQuat();
         body->SetupView(view);
         const zanVec3 forward(std::sin(yaw), std::cos(yaw), 0.0f);
         const zanVec3 right(std::cos(yaw), -std::sin(yaw), 0.0f);
@@ -423,19 +446,19 @@ TEST_F(PuppetView, UnderWaterTheProjectionBreathesWithTheWarpPhase) {
         {100.0f, 1.0f + 0.25f * (1.0f + (std::cos(1.5f) - 1.0f) / 2.0f),
          1.0f + 0.125f * (1.0f + (std::cos(1.0f) - 1.0f) / 2.0f)},
     };
-    body->moveMode = PMM_UNDERWATER;
+    Movement(*body).moveMode = PMM_UNDERWATER;
     for (const Case &c : cases) {
-        body->warpPhase = c.phase;
+        ViewOffsets(*body).warpPhase = c.phase;
         body->SetupView(view);
         EXPECT_NEAR(plain[0] * c.x, view.projection[0], 1e-5f) << c.phase;
         EXPECT_NEAR(plain[5] * c.y, view.projection[5], 1e-5f) << c.phase;
         EXPECT_FLOAT_EQ(plain[10], view.projection[10]) << c.phase;
     }
     // Neither swimming nor with the setting off.
-    body->warpPhase = 0.0f;
+    ViewOffsets(*body).warpPhase = 0.0f;
     for (bool swimming : {true, false}) {
         CvarScope off("g_underwaterbob", swimming ? "1" : "0");
-        body->moveMode = swimming ? PMM_SWIM : PMM_UNDERWATER;
+        Movement(*body).moveMode = swimming ? PMM_SWIM : PMM_UNDERWATER;
         body->SetupView(view);
         EXPECT_FLOAT_EQ(plain[0], view.projection[0]) << swimming;
         EXPECT_FLOAT_EQ(plain[5], view.projection[5]) << swimming;
@@ -514,8 +537,8 @@ class PuppetDeathView : public PuppetView {
         pose.frameYaw.Push(0.0f);
         pose.frameYaw.Push(0.0f);
         body->animState->Set(&pose, 4.0f, 0);
-        body->modelHeadNode = 2;
-        body->bDying = true;
+        ModelHeadNode(*body) = 2;
+        Dying(*body) = true;
     }
     void TearDown() override {
         body.reset();
@@ -579,7 +602,7 @@ TEST_F(PuppetDeathView, WhileTheAnimationPlaysTheEyeSlidesTowardTheHead) {
         EXPECT_NEAR(expected.z, view.origin.z, 1e-3f) << c.playTime;
     }
     // A head node the model lacks leaves the eye where it is.
-    body->modelHeadNode = 40;
+    ModelHeadNode(*body) = 40;
     body->SetupView(view);
     EXPECT_FLOAT_EQ(60.0f, view.origin.z);
 }

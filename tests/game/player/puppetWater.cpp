@@ -16,6 +16,7 @@
 #include "game/base/playerHost.h"
 #include "game/player/pWeapon.h"
 #include "game/player/playerLocal.h"
+#include "game/player/puppetLocal.h"
 #include "game/sound/soundShaderLocal.h"
 #include "math/zmath.h"
 
@@ -35,6 +36,9 @@
 #include <vector>
 
 namespace {
+
+using zanPuppetLocal::Movement;
+using zanPuppetLocal::ViewOffsets;
 
 constexpr float HALF_PI = zanMath::pi / 2.0f;
 
@@ -112,26 +116,26 @@ class PuppetWaterTest : public zanTest::GeneratedMapTest {
         b.waterFriction = 0.5f;
         b.gravity = 0.8f;
         b.health = 100;
-        b.viewHeight = 51.2f;
-        b.groundForwardSpeed = 10.24f;
-        b.groundBackwardSpeed = -10.24f;
-        b.groundStrafeSpeed = 10.24f;
-        b.groundForwardAccel = 0.25f;
-        b.groundBackwardAccel = 0.25f;
-        b.groundStrafeAccel = 0.25f;
-        b.groundDeaccel = 0.5f;
-        b.swimForwardSpeed = 6.144f;
-        b.swimBackwardSpeed = -4.096f;
-        b.swimStrafeSpeed = 4.096f;
-        b.swimForwardAccel = 0.05f;
-        b.swimBackwardAccel = 0.05f;
-        b.swimStrafeAccel = 0.05f;
-        b.swimDeaccel = 0.1f;
+        ViewOffsets(b).viewHeight = 51.2f;
+        Movement(b).groundForwardSpeed = 10.24f;
+        Movement(b).groundBackwardSpeed = -10.24f;
+        Movement(b).groundStrafeSpeed = 10.24f;
+        Movement(b).groundForwardAccel = 0.25f;
+        Movement(b).groundBackwardAccel = 0.25f;
+        Movement(b).groundStrafeAccel = 0.25f;
+        Movement(b).groundDeaccel = 0.5f;
+        Movement(b).swimForwardSpeed = 6.144f;
+        Movement(b).swimBackwardSpeed = -4.096f;
+        Movement(b).swimStrafeSpeed = 4.096f;
+        Movement(b).swimForwardAccel = 0.05f;
+        Movement(b).swimBackwardAccel = 0.05f;
+        Movement(b).swimStrafeAccel = 0.05f;
+        Movement(b).swimDeaccel = 0.1f;
         b.yaw = HALF_PI;
         b.SetPosition(zanVec3(x, 64.0f, z));
         b.OnBeginLevel();
         b.Reset();
-        b.moveMode = mode;
+        Movement(b).moveMode = mode;
         // The rotation the actor's tic builds from the angles.
         b.qRotation = zanQuat(b.yaw, zanVec3::vecUp) * zanQuat(b.pitch, zanVec3::vecRight);
         return b;
@@ -140,9 +144,9 @@ class PuppetWaterTest : public zanTest::GeneratedMapTest {
     // A swimmer floating at the pool's surface, as surfacing leaves it.
     zanPuppet &Swimmer(float x) {
         zanPuppet &b = Spawn(x, SWIM_DEPTH, PMM_SWIM);
-        EXPECT_EQ(WLT_BETWEEN, b.waterLevel);
-        b.bFloatAtSurface = true;
-        b.verticalDamping = b.friction;
+        EXPECT_EQ(WLT_BETWEEN, Movement(b).waterLevel);
+        Movement(b).bFloatAtSurface = true;
+        Movement(b).verticalDamping = b.friction;
         return b;
     }
 
@@ -184,7 +188,7 @@ TEST_F(PuppetWaterTest, DrowningHurtsByHealthFrom70SecondsWhateverTheArmour) {
         std::vector<std::pair<int, int>> blows; // tic, damage
         for (int tic = 1; tic <= 4400 && blows.size() < 2; tic++) {
             const int16_t before = b.health;
-            b.UnderWaterMove(&cmd);
+            zanPuppetMove::UnderWaterMove(b, &cmd);
             if (b.health != before) {
                 blows.push_back({tic, before - b.health});
             }
@@ -192,7 +196,7 @@ TEST_F(PuppetWaterTest, DrowningHurtsByHealthFrom70SecondsWhateverTheArmour) {
                 EXPECT_NEAR(1.0f, b.GetOxygenStatus(), 0.002f);
             }
             if (blows.empty()) {
-                EXPECT_FALSE(b.bDrowning) << tic;
+                EXPECT_FALSE(Movement(b).bDrowning) << tic;
                 EXPECT_GT(b.GetOxygenStatus(), 0.0f) << tic;
             } else {
                 EXPECT_EQ(0.0f, b.GetOxygenStatus()) << tic;
@@ -204,7 +208,7 @@ TEST_F(PuppetWaterTest, DrowningHurtsByHealthFrom70SecondsWhateverTheArmour) {
         EXPECT_NEAR(c.interval, blows[1].first - blows[0].first, 1);
         const int after = c.health - c.damage;
         EXPECT_EQ(150 - after >= 25 ? (150 - after) / 25 : 1, blows[1].second);
-        EXPECT_TRUE(b.bDrowning);
+        EXPECT_TRUE(Movement(b).bDrowning);
         EXPECT_EQ(50, player.armor);
         EXPECT_EQ(0.0f, b.GetOxygenStatus());
     }
@@ -229,27 +233,27 @@ TEST_F(PuppetWaterTest, SurfacingGaspsAndFloatsAtTheSwimmingDepth) {
         SCOPED_TRACE(c.name);
         player.bLocked = c.dead;
         zanPuppet &b = Spawn(DEEP, SURFACE - 61.44f - 4.0f, PMM_UNDERWATER);
-        ASSERT_EQ(WLT_UNDER, b.waterLevel);
-        b.bDrowning = c.drowning;
-        b.underwaterTime = 60.0f;
-        b.verticalDamping = 1.0f;
+        ASSERT_EQ(WLT_UNDER, Movement(b).waterLevel);
+        Movement(b).bDrowning = c.drowning;
+        Movement(b).underwaterTime = 60.0f;
+        Movement(b).verticalDamping = 1.0f;
         b.vVelocity.z = 2.0f;
         if (c.dead) {
-            b.playerFlags |= PF_DEAD;
+            b.PlayerFlags() |= PF_DEAD;
         }
         sounds.plays.clear();
         int tic = 0;
-        for (; tic < 10 && b.moveMode == PMM_UNDERWATER; tic++) {
+        for (; tic < 10 && Movement(b).moveMode == PMM_UNDERWATER; tic++) {
             Tic(b);
         }
-        ASSERT_EQ(PMM_SWIM, b.moveMode) << tic;
-        EXPECT_EQ(WLT_BETWEEN, b.waterLevel);
+        ASSERT_EQ(PMM_SWIM, Movement(b).moveMode) << tic;
+        EXPECT_EQ(WLT_BETWEEN, Movement(b).waterLevel);
         EXPECT_EQ(c.sounds, sounds.Names());
-        EXPECT_TRUE(b.bFloatAtSurface);
-        EXPECT_FALSE(b.bDrowning);
-        EXPECT_EQ(0.0f, b.underwaterTime);
+        EXPECT_TRUE(Movement(b).bFloatAtSurface);
+        EXPECT_FALSE(Movement(b).bDrowning);
+        EXPECT_EQ(0.0f, Movement(b).underwaterTime);
         EXPECT_EQ(0.0f, b.vVelocity.z);
-        EXPECT_EQ(b.friction, b.verticalDamping);
+        EXPECT_EQ(b.friction, Movement(b).verticalDamping);
         EXPECT_FLOAT_EQ(1.0f + 55.0f / 15.0f, b.GetOxygenStatus());
     }
     // The swimmer eases to 40.96 below the surface, unless looking down steeply enough to dive.
@@ -279,13 +283,13 @@ TEST_F(PuppetWaterTest, ShallowWaterIsWadedAndDeepWaterDivedFromThere) {
     const dropCase_t drops[] = {{"deep", DEEP, PMM_SWIM}, {"wading depth", WADE, PMM_GROUND}};
     for (const dropCase_t &c : drops) {
         zanPuppet &b = Spawn(c.x, SURFACE + 4.0f);
-        ASSERT_EQ(WLT_OVER, b.waterLevel) << c.name;
+        ASSERT_EQ(WLT_OVER, Movement(b).waterLevel) << c.name;
         b.vVelocity.z = -2.0f;
-        for (int tic = 0; tic < 10 && b.waterLevel != WLT_BETWEEN; tic++) {
+        for (int tic = 0; tic < 10 && Movement(b).waterLevel != WLT_BETWEEN; tic++) {
             Tic(b);
         }
-        ASSERT_EQ(WLT_BETWEEN, b.waterLevel) << c.name;
-        EXPECT_EQ(c.mode, b.moveMode) << c.name;
+        ASSERT_EQ(WLT_BETWEEN, Movement(b).waterLevel) << c.name;
+        EXPECT_EQ(c.mode, Movement(b).moveMode) << c.name;
     }
 
     zanTest::RecordingScriptObjects scripts;
@@ -296,30 +300,30 @@ TEST_F(PuppetWaterTest, ShallowWaterIsWadedAndDeepWaterDivedFromThere) {
     int tic = 0;
     for (; tic < 200 && b.vOrigin.x < WADE; tic++) {
         Tic(b);
-        ASSERT_EQ(PMM_GROUND, b.moveMode) << tic;
+        ASSERT_EQ(PMM_GROUND, Movement(b).moveMode) << tic;
     }
-    EXPECT_EQ(WLT_BETWEEN, b.waterLevel);
+    EXPECT_EQ(WLT_BETWEEN, Movement(b).waterLevel);
     EXPECT_TRUE(b.OnGround());
     EXPECT_TRUE(sounds.plays.empty());
 
     // On down the slope into the deep water, with a used jump still held.
-    b.playerFlags |= PF_HASJUMPED;
+    b.PlayerFlags() |= PF_HASJUMPED;
     cmd.buttons = BC_FORWARD | BC_JUMP;
-    for (; tic < 400 && b.moveMode == PMM_GROUND; tic++) {
+    for (; tic < 400 && Movement(b).moveMode == PMM_GROUND; tic++) {
         Tic(b);
     }
-    ASSERT_EQ(PMM_UNDERWATER, b.moveMode);
-    EXPECT_EQ(WLT_UNDER, b.waterLevel);
+    ASSERT_EQ(PMM_UNDERWATER, Movement(b).moveMode);
+    EXPECT_EQ(WLT_UNDER, Movement(b).waterLevel);
     EXPECT_EQ(std::vector<std::string>{DIVE}, sounds.Names());
-    EXPECT_EQ(50.0f, b.warpRate);
-    EXPECT_EQ(0.0f, b.underwaterTime);
-    EXPECT_EQ(0.0f, b.sinkSpeed);
-    EXPECT_FALSE(b.playerFlags & PF_HASJUMPED);
+    EXPECT_EQ(50.0f, ViewOffsets(b).warpRate);
+    EXPECT_EQ(0.0f, Movement(b).underwaterTime);
+    EXPECT_EQ(0.0f, Movement(b).sinkSpeed);
+    EXPECT_FALSE(b.PlayerFlags() & PF_HASJUMPED);
     EXPECT_EQ(1, script.Count(zanScriptObject::SCB_ONENTERWATER));
     // Under water the view warp eases from the dive's rate towards 1.
     Tic(b);
-    EXPECT_FLOAT_EQ(50.0f + (1.0f - 50.0f) * 0.05f, b.warpRate);
-    EXPECT_FLOAT_EQ(50.0f, b.warpPhase);
+    EXPECT_FLOAT_EQ(50.0f + (1.0f - 50.0f) * 0.05f, ViewOffsets(b).warpRate);
+    EXPECT_FLOAT_EQ(50.0f, ViewOffsets(b).warpPhase);
 }
 
 // Forward held strokes once, on its first tic; the stick pushed beyond 0.9 strokes again each time
@@ -358,11 +362,11 @@ TEST_F(PuppetWaterTest, AStrokeComesOnTheFirstTicOfForwardOrWithTheStickOnceTheL
                 }
             }
             if (tic == 1) {
-                EXPECT_FLOAT_EQ(c.boost, b.strokeBoost);
+                EXPECT_FLOAT_EQ(c.boost, Movement(b).strokeBoost);
             }
         }
         EXPECT_EQ(c.strokes, strokes);
-        EXPECT_EQ(c.underwater ? PMM_UNDERWATER : PMM_SWIM, b.moveMode);
+        EXPECT_EQ(c.underwater ? PMM_UNDERWATER : PMM_SWIM, Movement(b).moveMode);
         EXPECT_GT(b.vOrigin.x, DEEP - 100.0f + (c.buttons != 0 || c.stick > 0.0f ? 50.0f : 0.0f));
     }
 }
@@ -373,28 +377,28 @@ TEST_F(PuppetWaterTest, JumpingOutOfTheWaterNeedsTheButtonReleasedOnce) {
     zanPuppet &b = Spawn(DEEP, SURFACE - 61.44f - 30.0f, PMM_UNDERWATER);
     cmd.buttons = BC_JUMP;
     int tic = 0;
-    for (; tic < 200 && b.moveMode == PMM_UNDERWATER; tic++) {
+    for (; tic < 200 && Movement(b).moveMode == PMM_UNDERWATER; tic++) {
         Tic(b);
     }
-    ASSERT_EQ(PMM_SWIM, b.moveMode);
-    EXPECT_TRUE(b.playerFlags & PF_HASJUMPED);
+    ASSERT_EQ(PMM_SWIM, Movement(b).moveMode);
+    EXPECT_TRUE(b.PlayerFlags() & PF_HASJUMPED);
     Tic(b, 20);
-    EXPECT_EQ(PMM_SWIM, b.moveMode);
+    EXPECT_EQ(PMM_SWIM, Movement(b).moveMode);
     EXPECT_EQ(0, sounds.Count(JUMP));
 
     cmd.buttons = 0;
     Tic(b);
-    EXPECT_FALSE(b.playerFlags & PF_HASJUMPED);
-    EXPECT_EQ(PMM_SWIM, b.moveMode);
+    EXPECT_FALSE(b.PlayerFlags() & PF_HASJUMPED);
+    EXPECT_EQ(PMM_SWIM, Movement(b).moveMode);
 
     cmd.buttons = BC_JUMP;
-    b.verticalDamping = 0.5f;
+    Movement(b).verticalDamping = 0.5f;
     Tic(b);
-    EXPECT_EQ(PMM_JUMP, b.moveMode);
+    EXPECT_EQ(PMM_JUMP, Movement(b).moveMode);
     EXPECT_EQ(1, sounds.Count(JUMP));
-    EXPECT_EQ(1.0f, b.verticalDamping);
-    EXPECT_FALSE(b.bFloatAtSurface);
-    EXPECT_TRUE(b.playerFlags & PF_JUMPING);
+    EXPECT_EQ(1.0f, Movement(b).verticalDamping);
+    EXPECT_FALSE(Movement(b).bFloatAtSurface);
+    EXPECT_TRUE(b.PlayerFlags() & PF_JUMPING);
     // The first tic of a jump rises at 2.13376 less gravity; the water adds its lift after the move.
     EXPECT_NEAR(2.13376f + 1.024f, b.vVelocity.z, 1e-4f);
     float top = b.vOrigin.z;
@@ -409,18 +413,18 @@ TEST_F(PuppetWaterTest, JumpingOutOfTheWaterNeedsTheButtonReleasedOnce) {
 // back, and out of the volume it walks again.
 TEST_F(PuppetWaterTest, AntiGravityFloatsTheBodyUpAndItWalksAgainOnLeaving) {
     zanPuppet &b = Spawn(ANTIGRAVITY, 0.0f);
-    ASSERT_TRUE(b.InAntiGravity());
+    ASSERT_TRUE(zanPuppetMove::InAntiGravity(b));
     float top = 0.0f;
     bool walkedAtTheTop = false;
     for (int tic = 1; tic <= 300; tic++) {
         Tic(b);
         top = zanMath::Max(top, b.vOrigin.z);
         if (tic <= 20) {
-            ASSERT_EQ(PMM_ANTIGRAVITY, b.moveMode) << tic;
+            ASSERT_EQ(PMM_ANTIGRAVITY, Movement(b).moveMode) << tic;
             ASSERT_GT(b.vVelocity.z, 0.0f) << tic;
         }
         // Out of the top it falls, and the volume takes it again as soon as it is back in.
-        if (b.moveMode == PMM_GROUND) {
+        if (Movement(b).moveMode == PMM_GROUND) {
             walkedAtTheTop = true;
             EXPECT_NE(WLT_UNDER, b.GetWaterLevel()) << tic;
         }
@@ -434,15 +438,15 @@ TEST_F(PuppetWaterTest, AntiGravityFloatsTheBodyUpAndItWalksAgainOnLeaving) {
     zanPuppet &out = Spawn(ANTIGRAVITY_EDGE, 100.0f);
     cmd.buttons = BC_FORWARD;
     int tic = 0;
-    for (; tic < 300 && !(out.moveMode == PMM_GROUND && out.OnGround()); tic++) {
+    for (; tic < 300 && !(Movement(out).moveMode == PMM_GROUND && out.OnGround()); tic++) {
         Tic(out);
     }
     EXPECT_LT(tic, 300);
-    EXPECT_FALSE(out.InAntiGravity());
+    EXPECT_FALSE(zanPuppetMove::InAntiGravity(out));
     EXPECT_NEAR(0.0f, out.vOrigin.z, 0.5f);
     const float x = out.vOrigin.x;
     Tic(out, 5);
-    EXPECT_EQ(PMM_GROUND, out.moveMode);
+    EXPECT_EQ(PMM_GROUND, Movement(out).moveMode);
     EXPECT_GT(out.vOrigin.x, x + 5.0f);
 }
 
@@ -466,15 +470,15 @@ TEST_F(PuppetWaterTest, NoclipPassesWallsAndFloorsAndFlyingAloneCollides) {
         zanGame::cLocal->SetGameFlags(c.noclip ? 0 : GF_FLY);
         zanPuppet &b = Spawn(DRY, 0.0f);
         if (c.noclip) {
-            b.playerFlags |= PF_NOCLIP;
+            b.PlayerFlags() |= PF_NOCLIP;
         }
         b.yaw = c.yaw;
         b.pitch = c.pitch;
         b.qRotation = zanQuat(b.yaw, zanVec3::vecUp) * zanQuat(b.pitch, zanVec3::vecRight);
         cmd.buttons = BC_FORWARD;
         Tic(b, 30);
-        EXPECT_EQ(PMM_GROUND, b.moveMode);
-        EXPECT_EQ(!c.noclip, (b.playerFlags & PF_FLY) != 0);
+        EXPECT_EQ(PMM_GROUND, Movement(b).moveMode);
+        EXPECT_EQ(!c.noclip, (b.PlayerFlags() & PF_FLY) != 0);
         if (c.pitch > 0.0f) {
             EXPECT_EQ(c.passes, b.vOrigin.z < -100.0f) << b.vOrigin.z;
             EXPECT_EQ(c.passes, b.vOrigin.z < -0.01f) << b.vOrigin.z;
@@ -483,7 +487,7 @@ TEST_F(PuppetWaterTest, NoclipPassesWallsAndFloorsAndFlyingAloneCollides) {
             EXPECT_EQ(c.passes, b.vOrigin.y < 0.0f) << b.vOrigin.y;
         }
         // The speed eases to 32 x the friction a tic.
-        EXPECT_NEAR(16.0f, b.moveSpeed[1], 0.5f);
+        EXPECT_NEAR(16.0f, Movement(b).moveSpeed[1], 0.5f);
     }
 }
 
@@ -499,12 +503,12 @@ TEST_F(PuppetWaterTest, DeadBodiesSinkAndAFallIntoADeathPitGoesThroughItsFloor) 
     b.OnDeath(nullptr, nullptr);
     showDeath->Set("1");
     ASSERT_TRUE(player.bLocked);
-    EXPECT_FLOAT_EQ(0.1024f, b.sinkSpeed);
+    EXPECT_FLOAT_EQ(0.1024f, Movement(b).sinkSpeed);
     Tic(b, 20);
     EXPECT_NEAR(UNDER - 10.0f, b.vOrigin.z, 0.01f);
     Tic(b, 300);
     EXPECT_NEAR(DEEP_FLOOR, b.vOrigin.z, 0.01f);
-    EXPECT_EQ(PMM_UNDERWATER, b.moveMode);
+    EXPECT_EQ(PMM_UNDERWATER, Movement(b).moveMode);
     // Not locked (the death's sequence is over), the dead body stays where it is.
     player.bLocked = false;
     b.vOrigin.z = UNDER;
@@ -515,7 +519,7 @@ TEST_F(PuppetWaterTest, DeadBodiesSinkAndAFallIntoADeathPitGoesThroughItsFloor) 
     faller.vOrigin.z = -1.0f;
     faller.vVelocity = zanVec3(0.0f, 0.0f, -2.0f);
     Tic(faller);
-    EXPECT_EQ(PMM_FALLDEATH, faller.moveMode);
+    EXPECT_EQ(PMM_FALLDEATH, Movement(faller).moveMode);
     ASSERT_EQ(1u, host.runs.size());
     EXPECT_EQ(PCS_FALLDEATH, host.runs[0].first);
     EXPECT_EQ(PCS_LOCK_PLAYER | PCS_UNLOCK_ON_FINISH, host.runs[0].second);
@@ -566,13 +570,13 @@ TEST_F(PuppetWaterWeaponTest, DivingTakesAnUnderwaterWeaponAndSurfacingGivesTheL
         player.SetWeaponOwned(1, knife);
         player.currentWeapon = 0;
         zanPuppet &b = Swimmer(DEEP);
-        b.bFloatAtSurface = false;
-        b.verticalDamping = 1.0f;
+        Movement(b).bFloatAtSurface = false;
+        Movement(b).verticalDamping = 1.0f;
         b.vVelocity.z = -3.0f;
-        for (int tic = 0; tic < 40 && b.moveMode == PMM_SWIM; tic++) {
+        for (int tic = 0; tic < 40 && Movement(b).moveMode == PMM_SWIM; tic++) {
             Tic(b);
         }
-        ASSERT_EQ(PMM_UNDERWATER, b.moveMode);
+        ASSERT_EQ(PMM_UNDERWATER, Movement(b).moveMode);
         EXPECT_EQ(knife ? 1 : -1, player.pendingWeapon);
         EXPECT_EQ(knife ? 0 : -1, player.prevWeaponOnLand);
         EXPECT_EQ(knife ? 10 : 0, player.weaponSwitchTime);
@@ -584,11 +588,11 @@ TEST_F(PuppetWaterWeaponTest, DivingTakesAnUnderwaterWeaponAndSurfacingGivesTheL
         }
 
         cmd.buttons = BC_JUMP;
-        for (int tic = 0; tic < 200 && b.moveMode == PMM_UNDERWATER; tic++) {
+        for (int tic = 0; tic < 200 && Movement(b).moveMode == PMM_UNDERWATER; tic++) {
             Tic(b);
         }
         cmd.buttons = 0;
-        ASSERT_EQ(PMM_SWIM, b.moveMode);
+        ASSERT_EQ(PMM_SWIM, Movement(b).moveMode);
         EXPECT_EQ(knife ? 0 : -1, player.pendingWeapon);
         EXPECT_EQ(knife ? 10 : 0, player.weaponSwitchTime);
         EXPECT_EQ(-1, player.prevWeaponOnLand);
