@@ -6,7 +6,8 @@
 #include "renderer/renderTargetCache.h"
 #include "renderer/renderUtils.h"
 #include "renderer/renderUtilsLocal.h"
-#include "renderer/scene/renderSceneLocal.h"
+#include "renderer/scene/renderScene.h"
+#include "renderer/scene/sceneLightScatterLocal.h"
 #include "renderer/shader.h"
 #include "renderer/vertexBatch.h"
 #include "rhi/rhi.h"
@@ -282,12 +283,11 @@ void zanRenderPostProcessLocal::RenderLightScatter() {
     if (!cvarRenderLightScatter.GetBool() || !g_cLightScatterShader.IsUsable()) {
         return;
     }
-    const auto *scene = static_cast<const zanRenderSceneLocal *>(zanRender::cScene);
-    const zanSceneLightScatterPass *scatter = scene != nullptr ? &scene->LightScatter() : nullptr;
+    const zanRenderScene::sunOnScreen_t sun =
+        zanRender::cScene != nullptr ? zanRender::cScene->SunOnScreen() : zanRenderScene::sunOnScreen_t();
     zanRHIRenderTarget *target = zanSceneLightScatterPass::LightScatterTarget();
     // Without strength or rays the target stays held: the next occluder pass fills it again.
-    if (scatter == nullptr || scatter->LightScatterStrength() <= 0.0f || target == nullptr ||
-        target->GetColorTexture(0) == nullptr) {
+    if (sun.strength <= 0.0f || target == nullptr || target->GetColorTexture(0) == nullptr) {
         return;
     }
     zanRHIState *state = zanRHI::cState;
@@ -299,15 +299,13 @@ void zanRenderPostProcessLocal::RenderLightScatter() {
     state->SetDepth(false);
 
     g_cLightScatterShader->Bind();
-    g_cLightScatterShader->SetUniform(
-        "uLightCoordinate", zanVec3(scatter->SunScreenX(), scatter->SunScreenY(), scatter->SunScreenZ()));
+    g_cLightScatterShader->SetUniform("uLightCoordinate", zanVec3(sun.x, sun.y, sun.z));
     g_cLightScatterShader->SetUniform("uExposure", cvarRenderLightScatterExposure.GetFloat() / 100.0f);
     zanRHITexture *rays = target->GetColorTexture(0);
     state->SetActiveTexture(0);
     state->BindTexture(rays);
 
-    const lightScatterFade_t fade =
-        LightScatterFade(scatter->SunScreenX(), scatter->SunScreenY(), scatter->LightScatterStrength());
+    const lightScatterFade_t fade = LightScatterFade(sun.x, sun.y, sun.strength);
     const uint8_t a = Byte(fade.alpha);
     state->SetCull(false);
     DrawWindowQuad(zanColor(a, a, a, a));

@@ -37,6 +37,16 @@ class zanRenderScene {
     // caller put on the view (the identity for none).
     virtual void SetupReflectiveView(zanRenderView &view, const zanQuat &rotation) = 0;
 
+    // Where the last frame's sun stood on the screen (x and y across it, z its depth) and how
+    // strongly its light scatters, 0 for not at all: what the light-scatter post pass draws.
+    struct sunOnScreen_t {
+        float x = 0.0f;
+        float y = 0.0f;
+        float z = 0.0f;
+        float strength = 0.0f;
+    };
+    virtual sunOnScreen_t SunOnScreen() const { return sunOnScreen_t(); }
+
     // "showcollision": the scene draws the collision surfaces instead of the level, and the
     // player's view drops its far plane to see them all.
     static bool bShowCollision;

@@ -56,6 +56,10 @@ class zanRenderSceneLocal : public zanRenderScene {
     zanSceneActorPass &Actors() { return actors; }
     zanSceneLightScatterPass &LightScatter() { return lightScatter; }
     const zanSceneLightScatterPass &LightScatter() const { return lightScatter; }
+    sunOnScreen_t SunOnScreen() const override {
+        return {lightScatter.SunScreenX(), lightScatter.SunScreenY(), lightScatter.SunScreenZ(),
+                lightScatter.LightScatterStrength()};
+    }
 
   private:
     void SetupVisibility(const zanRenderView &view);

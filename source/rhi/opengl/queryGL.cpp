@@ -154,8 +154,8 @@ bool zanRHIOcclusionQueryGL::ReadResult(int sampleThreshold, double waitMs) {
 
 bool zanRHITimerQueryGL::Supported() {
     // The flag lives in the GL context only; any other context has no GL timer queries.
-    const zanRHIContextGL *context = dynamic_cast<const zanRHIContextGL *>(zanRHI::cCtx);
-    return context != nullptr && context->HasTimerQueries();
+    return zanRHI::cCtx != nullptr && zanRHI::cCtx == &zanRHI::ContextGL() &&
+           zanRHI::ContextGL().HasTimerQueries();
 }
 
 zanRHITimerQueryGL::zanRHITimerQueryGL(list_t &list) : zanRHITimerQuery(list) {

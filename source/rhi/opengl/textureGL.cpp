@@ -306,7 +306,7 @@ void zanRHI2DTextureGL::ChangeAnisotropy() {
     if (requested == appliedAnisotropy) {
         return;
     }
-    const int maximum = static_cast<int>(static_cast<zanRHIContextGL *>(zanRHI::cCtx)->GetMaxAnisotropy());
+    const int maximum = static_cast<int>(zanRHI::ContextGL().GetMaxAnisotropy());
     int level = std::min(requested, maximum);
     if (level < 2) {
         level = 1;
