@@ -54,9 +54,10 @@ const toggleRow_t toggleRows[] = {
     {"$str_071", "g_environmentsounds"},
 };
 
-zanCvar *DifficultyCvar() {
-    return zan::cCvars->Get("g_difficulty");
-}
+// The screen's own: its difficulty cycle binds it, and OnShow and the cycle's change read it.
+zanCvar
+    cvarDifficulty("g_difficulty", CVF_INT | CVF_HIDDEN, "1",
+                   "Game difficulty (internal use only. use the game variable to set difficulty instead)");
 
 } // namespace
 
@@ -91,15 +92,12 @@ void zanMenuGameplay::Init() {
 void zanMenuGameplay::OnShow() {
     zanMenuBase::OnShow();
     const int difficulty = zanGame::cLocal->GetDifficulty();
-    if (zanCvar *cvar = DifficultyCvar()) {
-        cvar->Set(difficulty == 0 || difficulty == 2 || difficulty == 3 ? difficulty : 1);
-    }
+    cvarDifficulty.Set(difficulty == 0 || difficulty == 2 || difficulty == 3 ? difficulty : 1);
 }
 
 void zanMenuGameplay::OnDifficultyChange(zanMenuObject *) {
     static const char *const values[] = {"0", "1", "2", "3"};
-    const zanCvar *cvar = DifficultyCvar();
-    const int difficulty = cvar != nullptr ? cvar->GetInt() : -1;
+    const int difficulty = cvarDifficulty.GetInt();
     if (difficulty >= 0 && difficulty <= 3) {
         zanGame::cLocal->Defs().gameVars.SetValue("g_difficulty", values[difficulty]);
     }

@@ -1,7 +1,6 @@
 // The options hub (menu 5): nine rows leading to the settings screens and the cheats, and the
 // one place the settings reach the disk: config.cfg is written whenever the hub is left, by its
-// back row or by back or activate. Also "resetsettings" and the hidden "g_difficulty" that
-// mirrors the game variable for the gameplay screen.
+// back row or by back or activate. Also "resetsettings".
 #include "core/cmd.h"
 #include "core/cvar.h"
 #include "core/input.h"
@@ -60,10 +59,6 @@ const menus_t rowMenus[] = {
     MENU_VIDEO, MENU_LANGUAGE, MENU_CHEATCODE, MENU_CHEATSELECT,
 };
 constexpr int ROW_BACK = 8;
-
-zanCvar
-    cvarDifficulty("g_difficulty", CVF_INT | CVF_HIDDEN, "1",
-                   "Game difficulty (internal use only. use the game variable to set difficulty instead)");
 
 // Bindings and settings back to what a first start gives; the file is written when the options
 // are next left.
