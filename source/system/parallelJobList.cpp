@@ -57,14 +57,6 @@ zanWorkThread::~zanWorkThread() {
         zan::cThread->WaitThread(thread, nullptr);
         thread = nullptr;
     }
-    if (mutex != nullptr) {
-        zan::cThread->DestroyMutex(mutex);
-        mutex = nullptr;
-    }
-    if (signalsMade) {
-        doneSignal.Destroy();
-        workSignal.Destroy();
-    }
 }
 
 bool zanWorkThread::Start(const char *name) {
@@ -75,79 +67,76 @@ bool zanWorkThread::Start(const char *name) {
         zan::cThread->WaitThread(thread, nullptr);
         thread = nullptr;
     }
-    if (mutex == nullptr) {
-        mutex = zan::cThread->AllocMutex();
-    }
-    if (!signalsMade) {
-        doneSignal.Init(true);
-        workSignal.Init(false);
-        signalsMade = true;
-    }
-    doneSignal.Clear();
     stopping = false;
-    workPending = false;
+    requests = 0;
+    answered = NOT_UP;
     // Set before the thread exists: it clears the flag as its last step.
     started = true;
     thread = zan::cThread->CreateThread(name, this, ThreadProc);
     if (thread == nullptr) {
         started = false;
+        answered = 0;
         return false;
     }
-    doneSignal.Wait(-1);
+    for (uint32_t seen = answered.load(); seen == NOT_UP; seen = answered.load()) {
+        answered.wait(seen);
+    }
     return true;
 }
 
 int zanWorkThread::ThreadProc(void *data) {
     zanWorkThread *worker = static_cast<zanWorkThread *>(data);
     int result = 0;
+    uint32_t done = 0;
+    worker->answered = done;
+    worker->answered.notify_all();
     for (;;) {
-        zan::cThread->LockMutex(worker->mutex, false);
-        if (worker->workPending) {
-            worker->workPending = false;
-            worker->workSignal.Clear();
-            zan::cThread->UnlockMutex(worker->mutex);
-            if (worker->stopping) {
-                break;
-            }
-            result = worker->Run();
-        } else {
-            worker->doneSignal.Raise();
-            zan::cThread->UnlockMutex(worker->mutex);
-            worker->workSignal.Wait(-1);
+        const uint32_t asked = worker->requests.load();
+        if (asked == done) {
+            worker->requests.wait(asked);
+            continue;
         }
+        if (worker->stopping) {
+            break;
+        }
+        // Every request made before asked was read is answered by this Run: the lists they
+        // handed in were in the ring by then.
+        result = worker->Run();
+        done = asked;
+        worker->answered = done;
+        worker->answered.notify_all();
     }
-    // Cleared before the raise: whoever waited for it may then find the worker stopped at once.
+    // Answered and cleared before the wake-ups: whoever waited may then find the worker stopped
+    // at once.
+    worker->answered = worker->requests.load();
+    worker->answered.notify_all();
     worker->started = false;
-    worker->doneSignal.Raise();
+    worker->started.notify_all();
     return result;
 }
 
-// A raise the worker did not need (it saw the work already) only costs it one more look.
 void zanWorkThread::SignalWork() {
-    zan::cThread->LockMutex(mutex, false);
-    workPending = true;
-    doneSignal.Clear();
-    zan::cThread->UnlockMutex(mutex);
-    workSignal.Raise();
+    requests.fetch_add(1);
+    requests.notify_one();
 }
 
 void zanWorkThread::Wait() {
-    doneSignal.Wait(-1);
+    for (uint32_t seen = answered.load(); seen != requests.load() && started; seen = answered.load()) {
+        answered.wait(seen);
+    }
 }
 
 void zanWorkThread::Stop(bool wait) {
     if (!started) {
         return;
     }
-    zan::cThread->LockMutex(mutex, false);
-    workPending = true;
     stopping = true;
-    doneSignal.Clear();
-    workSignal.Raise();
-    zan::cThread->UnlockMutex(mutex);
+    SignalWork();
     Interrupt();
     if (wait) {
-        doneSignal.Wait(-1);
+        while (started.load()) {
+            started.wait(true);
+        }
     }
 }
 
@@ -196,12 +185,9 @@ void zanParallelJobListThreads::Nop(void *) {
 
 zanParallelJobListThreads::zanParallelJobListThreads(jobListType_t listType, jobListPriority_t listPriority)
     : type(listType), priority(listPriority) {
-    finished.Init(false);
 }
 
-zanParallelJobListThreads::~zanParallelJobListThreads() {
-    finished.Destroy();
-}
+zanParallelJobListThreads::~zanParallelJobListThreads() = default;
 
 job_t *zanParallelJobListThreads::AddJob(jobRun_t function, void *data) {
     job_t *job = jobs.Get();
@@ -264,10 +250,10 @@ void zanParallelJobListThreads::Wait() {
     }
     const uint64_t waitStart = Now();
     bool slept = false;
-    // A raise left over from an earlier run only costs one more look at the counters.
+    // The raises are read before the counters: a raise after that read ends the sleep.
     ownerWaits = OWNER_WAITS_FOR_JOBS;
-    while (FinalCounter() > 0) {
-        finished.Wait(-1);
+    for (uint32_t seen = finished.load(); FinalCounter() > 0; seen = finished.load()) {
+        finished.wait(seen);
         slept = true;
     }
     // A worker still holding this run sees the new version and leaves the list.
@@ -278,8 +264,8 @@ void zanParallelJobListThreads::Wait() {
         std::this_thread::yield();
     }
     ownerWaits = OWNER_WAITS_FOR_WORKERS;
-    while (threadsRunning.Get() > 0) {
-        finished.Wait(-1);
+    for (uint32_t seen = finished.load(); threadsRunning.Get() > 0; seen = finished.load()) {
+        finished.wait(seen);
         slept = true;
     }
     ownerWaits = OWNER_AWAKE;
@@ -303,7 +289,7 @@ bool zanParallelJobListThreads::TryWait() {
 
 void zanParallelJobListThreads::WakeOwner() {
     if (ownerWaits.load() != OWNER_AWAKE) {
-        finished.Raise();
+        RaiseFinished();
     }
 }
 
@@ -311,8 +297,13 @@ void zanParallelJobListThreads::LeaveRun() {
     // While the jobs run, the workers come and go between jobs; only the owner's last step
     // waits for them.
     if (threadsRunning.Decrement() == 0 && ownerWaits.load() == OWNER_WAITS_FOR_WORKERS) {
-        finished.Raise();
+        RaiseFinished();
     }
+}
+
+void zanParallelJobListThreads::RaiseFinished() {
+    finished.fetch_add(1);
+    finished.notify_one();
 }
 
 bool zanParallelJobListThreads::WaitForOtherJobList() {
@@ -618,10 +609,15 @@ int zanJobThread::Run() {
                                    ? false
                                    : prioritizeJobs.load(std::memory_order_relaxed);
         const uint32_t segmentsBefore = jobManagerLocal.GetSegmentsEnded();
-        list->threadsRunning.Increment();
-        heldLists = numStates;
-        const int result = list->RunJobs(threadIndex, states[current], singleJob ? this : nullptr);
-        list->LeaveRun();
+        int result = zanParallelJobListThreads::RUN_DONE;
+        // A list whose run has ended is left without entering it: the owner waits for every
+        // worker inside, and a worker that wakes late must not make it wait.
+        if (states[current].version == list->GetVersion()) {
+            list->threadsRunning.Increment();
+            heldLists = numStates;
+            result = list->RunJobs(threadIndex, states[current], singleJob ? this : nullptr);
+            list->LeaveRun();
+        }
 
         if ((result & zanParallelJobListThreads::RUN_DONE) != 0) {
             for (int i = current; i < numStates - 1; i++) {

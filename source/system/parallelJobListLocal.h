@@ -5,11 +5,11 @@
 // guards, version, threadsRunning); its jobs and counters are written only while it is built,
 // before any worker sees it. A worker's ring is written under ringMutex and
 // read by the worker without it: the entry is stored before ringWrite advances (release) and
-// read after ringWrite is seen (acquire). The handshake flags of zanWorkThread are kept under
-// its mutex; stopping is atomic too, since Run reads it without the mutex. Timing slots are
-// atomic and one cache line per worker, since each worker writes its own.
+// read after ringWrite is seen (acquire). The handshake of zanWorkThread is two counters, the
+// runs asked for and the runs answered, and its stopping flag. Timing slots are atomic and one
+// cache line per worker, since each worker writes its own.
 //
-// Nobody polls. A list's owner sleeps in Wait on the list's finished signal, raised by the
+// Nobody polls. A list's owner sleeps in Wait on the list's finished count, raised by the
 // worker that ends the last segment or leaves the list last while the owner sleeps; a worker
 // that finds its list stalled at a sync point sleeps on its own wake signal, raised when any
 // segment ends, a list enters its ring or it is stopped. Each side announces its sleep in an
@@ -38,7 +38,7 @@ class zanWorkThread {
     bool Start(const char *name);
     // One more Run, after the current one if it is running.
     void SignalWork();
-    // Waits until the worker is idle.
+    // Waits until the worker has run for every SignalWork before (or has stopped).
     void Wait();
     void Stop(bool wait);
     bool IsStarted() const { return started.load(); }
@@ -52,14 +52,17 @@ class zanWorkThread {
   private:
     static int ThreadProc(void *worker);
 
+    // Before the new thread has taken its first look at the requests.
+    static constexpr uint32_t NOT_UP = ~0u;
+
     void *thread = nullptr;
-    void *mutex = nullptr;
-    zanSignal doneSignal; // manual reset: raised while idle
-    zanSignal workSignal; // automatic reset: wakes the worker
-    bool signalsMade = false;
+    // Each SignalWork and Stop asks for one more Run; the worker sleeps on requests while it has
+    // answered them all, and Wait sleeps on answered. Waits on the atomics themselves: a raise
+    // makes a system call only when the other side sleeps, and nobody takes a lock to raise.
+    std::atomic<uint32_t> requests{0};
+    std::atomic<uint32_t> answered{0};
     std::atomic<bool> started{false};
     std::atomic<bool> stopping{false};
-    bool workPending = false; // under mutex
 };
 
 class zanJobThread;
@@ -153,6 +156,7 @@ class zanParallelJobListThreads {
     int RunJobsInternal(threadJobListState_t &state, const zanJobThread *chooser, uint64_t &jobNanoseconds);
     bool CanPass(int index, int signalIndex) const;
     void WakeOwner();
+    void RaiseFinished();
     int FinalCounter() const { return signalCounts[signalCounts.Count() - 1].value.Get(); }
     void PushCounter(int value);
 
@@ -173,7 +177,8 @@ class zanParallelJobListThreads {
     alignas(64) zanJobListStats stats;
     zanJobListStats lastStats;
     enum ownerWait_e : int { OWNER_AWAKE, OWNER_WAITS_FOR_JOBS, OWNER_WAITS_FOR_WORKERS };
-    zanSignal finished; // automatic reset
+    // Counts the raises for an owner asleep in Wait, which sleeps on it.
+    std::atomic<uint32_t> finished{0};
     std::atomic<int> ownerWaits{OWNER_AWAKE};
 };
 
