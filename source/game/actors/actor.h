@@ -13,6 +13,7 @@
 #pragma once
 
 #include "framework/zstring.h"
+#include "game/actors/actorFxProgram.h"
 #include "game/anim/animOwner.h"
 #include "game/base/gameInterface.h"
 #include "game/base/hubProgress.h"
@@ -222,32 +223,8 @@ class zanActor : public zanWorldObject, public actorBody_t, public zanAnimOwner 
     int32_t spawnFlags3 = 0;
     int16_t spawnParams[NUM_SPAWN_PARAMS] = {};
 
-    // The running effect program and what it drives. The renderer draws the model with alpha
-    // fxTrans / 255 and tints it by fxColor / 255 x fxColorStrength / 255; while fxActive it
-    // draws at fxScale instead of vScale. Values stay on the actor after the program ends.
-    int32_t fxState = 0;              // the opcode being run or waited on
-    float fxTimer = 0.0f;             // the wait's countdown or the fade's clock, in frames of 4 tics
-    const float *fxProgram = nullptr; // where repeat goes back to
-    const float *fxPC = nullptr;
-    float fxTrans = 255.0f; // 0 to 255; 255 is opaque
-    float fxTransFrom = 0.0f;
-    float fxTransTo = 0.0f;
-    float fxTransTime = 0.0f;
-    float fxColorStrength = 0.0f; // 0 to 255
-    float fxColorStrengthFrom = 0.0f;
-    float fxColorStrengthTo = 0.0f;
-    float fxColorTime = 0.0f;
-    float fxScaleW = 0.0f; // the fourth value of a scale command, faded with it
-    float fxScaleWFrom = 0.0f;
-    float fxScaleWTo = 0.0f;
-    float fxScaleTime = 0.0f;
-    zanVec3 fxColor; // r, g, b, 0 to 255
-    zanVec3 fxColorFrom;
-    zanVec3 fxColorTo;
-    zanVec3 fxScale;
-    zanVec3 fxScaleFrom;
-    zanVec3 fxScaleTo;
-    bool fxActive = false;
+    // The running effect program and the fades it drives (the renderer draws by them).
+    actorFxProgram_t fx;
 
     zanScriptObject *scriptObject = nullptr; // the bound script class instance; null without one
     float headTrackBlend = 0.0f;             // 0 to 1

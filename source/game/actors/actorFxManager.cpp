@@ -47,15 +47,15 @@ void ApplyFade(zanActor *actor, int state, float f) {
     const float g = 1.0f - f;
     switch (state) {
     case FX_FADE_TRANS:
-        actor->fxTrans = actor->fxTransTo * f + actor->fxTransFrom * g;
+        actor->fx.fxTrans = actor->fx.fxTransTo * f + actor->fx.fxTransFrom * g;
         break;
     case FX_FADE_COLOR:
-        actor->fxColor = actor->fxColorTo * f + actor->fxColorFrom * g;
-        actor->fxColorStrength = actor->fxColorStrengthTo * f + actor->fxColorStrengthFrom * g;
+        actor->fx.fxColor = actor->fx.fxColorTo * f + actor->fx.fxColorFrom * g;
+        actor->fx.fxColorStrength = actor->fx.fxColorStrengthTo * f + actor->fx.fxColorStrengthFrom * g;
         break;
     case FX_FADE_SCALE:
-        actor->fxScale = actor->fxScaleTo * f + actor->fxScaleFrom * g;
-        actor->fxScaleW = actor->fxScaleWTo * f + actor->fxScaleWFrom * g;
+        actor->fx.fxScale = actor->fx.fxScaleTo * f + actor->fx.fxScaleFrom * g;
+        actor->fx.fxScaleW = actor->fx.fxScaleWTo * f + actor->fx.fxScaleWFrom * g;
         break;
     default:
         break;
@@ -65,11 +65,11 @@ void ApplyFade(zanActor *actor, int state, float f) {
 float FadeDuration(const zanActor *actor, int state) {
     switch (state) {
     case FX_FADE_TRANS:
-        return actor->fxTransTime;
+        return actor->fx.fxTransTime;
     case FX_FADE_COLOR:
-        return actor->fxColorTime;
+        return actor->fx.fxColorTime;
     default:
-        return actor->fxScaleTime;
+        return actor->fx.fxScaleTime;
     }
 }
 
@@ -180,39 +180,39 @@ void zanActorFxManagerLocal::RunFxEvent(const zanStr &name, zanActor *actor) {
     if (block == nullptr || block->program.Length() == 0) {
         return;
     }
-    actor->fxState = FX_IDLE;
-    actor->fxProgram = &block->program[0];
-    actor->fxPC = actor->fxProgram;
-    actor->fxScale = actor->vScale;
-    actor->fxActive = true;
+    actor->fx.fxState = FX_IDLE;
+    actor->fx.fxProgram = &block->program[0];
+    actor->fx.fxPC = actor->fx.fxProgram;
+    actor->fx.fxScale = actor->vScale;
+    actor->fx.fxActive = true;
 }
 
 void zanActorFxManagerLocal::UpdateFx(zanActor *actor) {
-    if (actor == nullptr || actor->IsStale() || !actor->fxActive) {
+    if (actor == nullptr || actor->IsStale() || !actor->fx.fxActive) {
         return;
     }
-    switch (actor->fxState) {
+    switch (actor->fx.fxState) {
     case FX_IDLE:
-        if (actor->fxProgram != nullptr) {
+        if (actor->fx.fxProgram != nullptr) {
             Interpret(actor, false);
         }
         break;
     case FX_WAIT:
-        actor->fxTimer -= TIC_STEP;
-        if (actor->fxTimer <= 0.0f) {
+        actor->fx.fxTimer -= TIC_STEP;
+        if (actor->fx.fxTimer <= 0.0f) {
             Interpret(actor, true);
         }
         break;
     case FX_FADE_TRANS:
     case FX_FADE_COLOR:
     case FX_FADE_SCALE: {
-        const float duration = FadeDuration(actor, actor->fxState);
-        actor->fxTimer += TIC_STEP;
-        const bool done = actor->fxTimer >= duration;
+        const float duration = FadeDuration(actor, actor->fx.fxState);
+        actor->fx.fxTimer += TIC_STEP;
+        const bool done = actor->fx.fxTimer >= duration;
         if (done) {
-            actor->fxTimer = duration;
+            actor->fx.fxTimer = duration;
         }
-        ApplyFade(actor, actor->fxState, duration > 0.0f ? actor->fxTimer / duration : 1.0f);
+        ApplyFade(actor, actor->fx.fxState, duration > 0.0f ? actor->fx.fxTimer / duration : 1.0f);
         if (done) {
             Interpret(actor, true);
         }
@@ -225,75 +225,75 @@ void zanActorFxManagerLocal::UpdateFx(zanActor *actor) {
 
 void zanActorFxManagerLocal::Interpret(zanActor *actor, bool timed) {
     for (;;) {
-        const float *pc = actor->fxPC;
+        const float *pc = actor->fx.fxPC;
         const int opcode = static_cast<int>(pc[0]);
-        actor->fxPC = pc + 1;
-        actor->fxState = opcode;
+        actor->fx.fxPC = pc + 1;
+        actor->fx.fxState = opcode;
         float duration = 0.0f;
         switch (opcode) {
         case FX_IDLE:
         case FX_END:
-            actor->fxActive = false;
-            actor->fxProgram = nullptr;
-            actor->fxPC = nullptr;
+            actor->fx.fxActive = false;
+            actor->fx.fxProgram = nullptr;
+            actor->fx.fxPC = nullptr;
             return;
         case FX_WAIT:
-            actor->fxTimer = pc[1];
-            actor->fxPC = pc + 2;
+            actor->fx.fxTimer = pc[1];
+            actor->fx.fxPC = pc + 2;
             return;
         case FX_RANDOM_WAIT:
-            actor->fxState = FX_WAIT;
-            actor->fxTimer = zanRand::Range(pc[1], pc[2]);
-            actor->fxPC = pc + 3;
+            actor->fx.fxState = FX_WAIT;
+            actor->fx.fxTimer = zanRand::Range(pc[1], pc[2]);
+            actor->fx.fxPC = pc + 3;
             return;
         case FX_TRANS:
-            actor->fxTrans = pc[1];
-            actor->fxPC = pc + 2;
+            actor->fx.fxTrans = pc[1];
+            actor->fx.fxPC = pc + 2;
             continue;
         case FX_FADE_TRANS:
-            actor->fxTransFrom = actor->fxTrans;
-            actor->fxTransTo = pc[1];
-            actor->fxTransTime = duration = pc[2];
-            actor->fxPC = pc + 3;
+            actor->fx.fxTransFrom = actor->fx.fxTrans;
+            actor->fx.fxTransTo = pc[1];
+            actor->fx.fxTransTime = duration = pc[2];
+            actor->fx.fxPC = pc + 3;
             break;
         case FX_COLOR:
-            actor->fxColor = zanVec3(pc[1], pc[2], pc[3]);
-            actor->fxColorStrength = pc[4];
-            actor->fxPC = pc + 5;
+            actor->fx.fxColor = zanVec3(pc[1], pc[2], pc[3]);
+            actor->fx.fxColorStrength = pc[4];
+            actor->fx.fxPC = pc + 5;
             continue;
         case FX_FADE_COLOR:
-            actor->fxColorFrom = actor->fxColor;
-            actor->fxColorStrengthFrom = actor->fxColorStrength;
-            actor->fxColorTo = zanVec3(pc[1], pc[2], pc[3]);
-            actor->fxColorStrengthTo = pc[4];
-            actor->fxColorTime = duration = pc[5];
-            actor->fxPC = pc + 6;
+            actor->fx.fxColorFrom = actor->fx.fxColor;
+            actor->fx.fxColorStrengthFrom = actor->fx.fxColorStrength;
+            actor->fx.fxColorTo = zanVec3(pc[1], pc[2], pc[3]);
+            actor->fx.fxColorStrengthTo = pc[4];
+            actor->fx.fxColorTime = duration = pc[5];
+            actor->fx.fxPC = pc + 6;
             break;
         case FX_SCALE:
-            actor->fxScale = actor->vScale * zanVec3(pc[1], pc[2], pc[3]);
-            actor->fxScaleW = pc[4];
-            actor->fxPC = pc + 5;
+            actor->fx.fxScale = actor->vScale * zanVec3(pc[1], pc[2], pc[3]);
+            actor->fx.fxScaleW = pc[4];
+            actor->fx.fxPC = pc + 5;
             continue;
         case FX_FADE_SCALE:
-            actor->fxScaleFrom = actor->fxScale;
-            actor->fxScaleWFrom = actor->fxScaleW;
-            actor->fxScaleTo = actor->vScale * zanVec3(pc[1], pc[2], pc[3]);
-            actor->fxScaleWTo = pc[4];
-            actor->fxScaleTime = duration = pc[5];
-            actor->fxPC = pc + 6;
+            actor->fx.fxScaleFrom = actor->fx.fxScale;
+            actor->fx.fxScaleWFrom = actor->fx.fxScaleW;
+            actor->fx.fxScaleTo = actor->vScale * zanVec3(pc[1], pc[2], pc[3]);
+            actor->fx.fxScaleWTo = pc[4];
+            actor->fx.fxScaleTime = duration = pc[5];
+            actor->fx.fxPC = pc + 6;
             break;
         case FX_PLAY_SOUND:
             // Checked as a float: a huge index would not convert.
             if (pc[1] >= 0.0f && pc[1] < 2147483648.0f) {
                 actor->PlaySoundWithLookupID(static_cast<int>(pc[1]));
             }
-            actor->fxPC = pc + 2;
+            actor->fx.fxPC = pc + 2;
             continue;
         case FX_REPEAT:
-            actor->fxPC = actor->fxProgram;
+            actor->fx.fxPC = actor->fx.fxProgram;
             // A loop of instant commands alone would never leave the tic: it goes round once a tic.
             if (!timed) {
-                actor->fxState = FX_IDLE;
+                actor->fx.fxState = FX_IDLE;
                 return;
             }
             timed = false;
@@ -304,7 +304,7 @@ void zanActorFxManagerLocal::Interpret(zanActor *actor, bool timed) {
         }
         // A fade: it runs over the tics to come, unless it has no length, which has nothing to
         // wait for.
-        actor->fxTimer = 0.0f;
+        actor->fx.fxTimer = 0.0f;
         if (duration > 0.0f) {
             return;
         }

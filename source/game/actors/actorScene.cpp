@@ -64,7 +64,7 @@ class zanSceneActorsLocal : public zanSceneActors {
     void GetPlacement(const zanActor *owner, zanVec3 &origin, zanQuat &rotation, zanVec3 &scale) override {
         origin = owner->vOrigin;
         rotation = owner->qRotation;
-        scale = owner->fxActive ? owner->fxScale : owner->vScale;
+        scale = owner->fx.fxActive ? owner->fx.fxScale : owner->vScale;
         if ((GameFlags() & GF_TINYENEMIES) && (owner->flags & AF_ALLOWTINYENEMYCHEAT)) {
             scale = scale * tinyEnemyScale;
         }
@@ -230,11 +230,11 @@ class zanSceneActorsLocal : public zanSceneActors {
         }
         const zanLinklist<zanGameObject> &trails = actor->attachedTrails;
         out.trails = trails.Next() != &trails ? &trails : nullptr;
-        out.fxColor[0] = actor->fxColor.x;
-        out.fxColor[1] = actor->fxColor.y;
-        out.fxColor[2] = actor->fxColor.z;
-        out.fxColorStrength = actor->fxColorStrength;
-        out.fxTrans = actor->fxTrans;
+        out.fxColor[0] = actor->fx.fxColor.x;
+        out.fxColor[1] = actor->fx.fxColor.y;
+        out.fxColor[2] = actor->fx.fxColor.z;
+        out.fxColorStrength = actor->fx.fxColorStrength;
+        out.fxTrans = actor->fx.fxTrans;
     }
 
     zanQuat GetGroundRotation(const zanActor *actor) override { return actor->GetGroundRotation(); }

@@ -70,7 +70,7 @@ TEST(Actor, IsCreatedByNameWithItsConstructionValues) {
         {"triggerDelay", actor->triggerDelay, 0.0f},
         {"modelVariation", static_cast<float>(actor->modelVariation), 0.0f},
         {"sleepRange", actor->sleepRange, 16777216.0f},
-        {"fxTrans", actor->fxTrans, 255.0f},
+        {"fxTrans", actor->fx.fxTrans, 255.0f},
         {"mass", actor->mass, 10.24f},
         {"radius", actor->radius, 40.96f},
         {"height", actor->height, 76.8f},

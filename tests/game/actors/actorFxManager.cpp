@@ -85,19 +85,19 @@ TEST_F(ActorFxManager, FlashTurnsTheActorRedAtOnceThenFadesToBlackOverEightTicsA
     ASSERT_EQ(&Manager(), zanGame::cActorFxManager) << "the wiring installs the manager";
 
     actor.RunFxEvent("flash");
-    EXPECT_TRUE(actor.fxActive);
+    EXPECT_TRUE(actor.fx.fxActive);
     Tic();
-    EXPECT_EQ(At(zanVec3(255, 0, 0)), At(actor.fxColor));
-    EXPECT_FLOAT_EQ(255.0f, actor.fxColorStrength);
+    EXPECT_EQ(At(zanVec3(255, 0, 0)), At(actor.fx.fxColor));
+    EXPECT_FLOAT_EQ(255.0f, actor.fx.fxColorStrength);
     for (int tic = 1; tic <= 8; tic++) {
         Tic();
         const float f = tic / 8.0f;
-        EXPECT_FLOAT_EQ(255.0f * (1.0f - f), actor.fxColor.x) << "tic " << tic;
-        EXPECT_FLOAT_EQ(255.0f * (1.0f - f), actor.fxColorStrength) << "tic " << tic;
-        EXPECT_EQ(tic == 8 ? false : true, actor.fxActive) << "tic " << tic;
+        EXPECT_FLOAT_EQ(255.0f * (1.0f - f), actor.fx.fxColor.x) << "tic " << tic;
+        EXPECT_FLOAT_EQ(255.0f * (1.0f - f), actor.fx.fxColorStrength) << "tic " << tic;
+        EXPECT_EQ(tic == 8 ? false : true, actor.fx.fxActive) << "tic " << tic;
     }
-    EXPECT_EQ(nullptr, actor.fxProgram);
-    EXPECT_FLOAT_EQ(255.0f, actor.fxTrans) << "translucency was never touched";
+    EXPECT_EQ(nullptr, actor.fx.fxProgram);
+    EXPECT_FLOAT_EQ(255.0f, actor.fx.fxTrans) << "translucency was never touched";
 }
 
 TEST_F(ActorFxManager, TransWaitRepeatAlternatesEveryFourTicsAndNeverEnds) {
@@ -106,25 +106,25 @@ TEST_F(ActorFxManager, TransWaitRepeatAlternatesEveryFourTicsAndNeverEnds) {
     std::string seen;
     for (int tic = 0; tic < 16; tic++) {
         Tic();
-        seen += actor.fxTrans == 128.0f ? 'h' : actor.fxTrans == 255.0f ? 'o' : '?';
+        seen += actor.fx.fxTrans == 128.0f ? 'h' : actor.fx.fxTrans == 255.0f ? 'o' : '?';
     }
     EXPECT_EQ("hhhhoooohhhhoooo", seen);
-    EXPECT_TRUE(actor.fxActive);
+    EXPECT_TRUE(actor.fx.fxActive);
 }
 
 TEST_F(ActorFxManager, ScaleFollowsTheActorsOwnScaleAndTheFadeLeavesItThere) {
     Start();
     actor.vScale = zanVec3(1, 1, 1.5f);
     actor.RunFxEvent("swell");
-    EXPECT_EQ(At(zanVec3(1, 1, 1.5f)), At(actor.fxScale)) << "a start begins from the actor's scale";
+    EXPECT_EQ(At(zanVec3(1, 1, 1.5f)), At(actor.fx.fxScale)) << "a start begins from the actor's scale";
     Tic(5);
-    EXPECT_EQ(At(zanVec3(1.5f, 1.5f, 2.25f)), At(actor.fxScale)) << "half way";
-    EXPECT_FLOAT_EQ(0.5f, actor.fxScaleW);
+    EXPECT_EQ(At(zanVec3(1.5f, 1.5f, 2.25f)), At(actor.fx.fxScale)) << "half way";
+    EXPECT_FLOAT_EQ(0.5f, actor.fx.fxScaleW);
     Tic(4);
-    EXPECT_EQ(At(zanVec3(2, 2, 3)), At(actor.fxScale));
+    EXPECT_EQ(At(zanVec3(2, 2, 3)), At(actor.fx.fxScale));
     Tic(4);
-    EXPECT_EQ(At(zanVec3(1, 1, 1.5f)), At(actor.fxScale)) << "the scale command after the wait";
-    EXPECT_FALSE(actor.fxActive);
+    EXPECT_EQ(At(zanVec3(1, 1, 1.5f)), At(actor.fx.fxScale)) << "the scale command after the wait";
+    EXPECT_FALSE(actor.fx.fxActive);
 }
 
 TEST_F(ActorFxManager, CommandsCompileByTheTableAndIdleEndsLikeTheBrace) {
@@ -145,8 +145,8 @@ stop { $trans(7) $idle $trans(9) }
               Program("every"));
     actor.RunFxEvent("stop");
     Tic();
-    EXPECT_FLOAT_EQ(7.0f, actor.fxTrans);
-    EXPECT_FALSE(actor.fxActive);
+    EXPECT_FLOAT_EQ(7.0f, actor.fx.fxTrans);
+    EXPECT_FALSE(actor.fx.fxActive);
 }
 
 TEST_F(ActorFxManager, TheBlockLoadedLastWinsAndUnknownOrOverlongNamesDoNothing) {
@@ -160,17 +160,17 @@ TEST_F(ActorFxManager, TheBlockLoadedLastWinsAndUnknownOrOverlongNamesDoNothing)
     EXPECT_EQ(zanStr("actorfx/first.zafx"), Manager().Find("twice")->file);
     actor.RunFxEvent("twice");
     Tic();
-    EXPECT_FLOAT_EQ(1.0f, actor.fxTrans);
+    EXPECT_FLOAT_EQ(1.0f, actor.fx.fxTrans);
     EXPECT_NE(nullptr, Manager().Find("later")) << "the path only has to contain .zafx";
     EXPECT_EQ(nullptr, Manager().Find("never"));
     EXPECT_EQ(nullptr, Manager().Find("Twice")) << "names match exactly";
 
     PrintCapture printed;
     actor.RunFxEvent("missing");
-    EXPECT_FALSE(actor.fxActive);
+    EXPECT_FALSE(actor.fx.fxActive);
     EXPECT_EQ("", printed.Text());
     actor.RunFxEvent(std::string(512, 'a').c_str());
-    EXPECT_FALSE(actor.fxActive);
+    EXPECT_FALSE(actor.fx.fxActive);
     EXPECT_NE(std::string::npos,
               printed.Text().find("zanActorFxManager::RunFxEvent: a name of 512 characters is too long"))
         << printed.Text();
@@ -189,19 +189,19 @@ sound { $play_sound(1) $play_sound(2) $play_sound(-1) $play_sound(99999999999) }
     for (const char *name : {"spin", "fadeSpin"}) {
         actor.RunFxEvent(name);
         Tic(3);
-        EXPECT_TRUE(actor.fxActive) << name;
+        EXPECT_TRUE(actor.fx.fxActive) << name;
     }
-    EXPECT_FLOAT_EQ(10.0f, actor.fxTrans);
+    EXPECT_FLOAT_EQ(10.0f, actor.fx.fxTrans);
 
     actor.vScale = zanVec3(1, 1, 1);
     actor.RunFxEvent("instant");
     Tic();
-    EXPECT_FLOAT_EQ(20.0f, actor.fxTrans);
-    EXPECT_EQ(At(zanVec3(1, 2, 3)), At(actor.fxColor));
-    EXPECT_FLOAT_EQ(4.0f, actor.fxColorStrength);
-    EXPECT_EQ(At(zanVec3(2, 2, 2)), At(actor.fxScale));
-    EXPECT_FLOAT_EQ(5.0f, actor.fxScaleW);
-    EXPECT_EQ(FX_WAIT, actor.fxState) << "the commands after them ran in the same tic";
+    EXPECT_FLOAT_EQ(20.0f, actor.fx.fxTrans);
+    EXPECT_EQ(At(zanVec3(1, 2, 3)), At(actor.fx.fxColor));
+    EXPECT_FLOAT_EQ(4.0f, actor.fx.fxColorStrength);
+    EXPECT_EQ(At(zanVec3(2, 2, 2)), At(actor.fx.fxScale));
+    EXPECT_FLOAT_EQ(5.0f, actor.fx.fxScaleW);
+    EXPECT_EQ(FX_WAIT, actor.fx.fxState) << "the commands after them ran in the same tic";
 
     zanArray<zanStr> &lookup = zanGame::cLocal->Defs().soundLookup;
     lookup.Empty();
@@ -217,11 +217,11 @@ sound { $play_sound(1) $play_sound(2) $play_sound(-1) $play_sound(99999999999) }
 TEST_F(ActorFxManager, AStaleActorOrOneWithoutAProgramIsLeftAlone) {
     Start();
     Tic();
-    EXPECT_FLOAT_EQ(255.0f, actor.fxTrans);
+    EXPECT_FLOAT_EQ(255.0f, actor.fx.fxTrans);
     actor.RunFxEvent("pulse");
     actor.bStale = true;
     Tic();
-    EXPECT_FLOAT_EQ(255.0f, actor.fxTrans);
+    EXPECT_FLOAT_EQ(255.0f, actor.fx.fxTrans);
     actor.bStale = false;
 }
 

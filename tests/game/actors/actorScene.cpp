@@ -93,7 +93,7 @@ TEST_F(SceneActors, PlacementScalesByTheEffectAndTheTinyEnemiesCheat) {
     actor.vOrigin = zanVec3(1.0f, 2.0f, 3.0f);
     actor.qRotation = zanQuat(0.5f, 0.0f, 0.0f, 1.0f); // half a radian about z
     actor.vScale = zanVec3(2.0f, 2.0f, 2.0f);
-    actor.fxScale = zanVec3(1.0f, 3.0f, 5.0f);
+    actor.fx.fxScale = zanVec3(1.0f, 3.0f, 5.0f);
     struct Case {
         const char *what;
         int gameFlags;
@@ -115,7 +115,7 @@ TEST_F(SceneActors, PlacementScalesByTheEffectAndTheTinyEnemiesCheat) {
     for (const Case &c : cases) {
         zanGame::cLocal->SetGameFlags(c.gameFlags);
         actor.flags = c.actorFlags;
-        actor.fxActive = c.fxActive;
+        actor.fx.fxActive = c.fxActive;
         zanVec3 origin;
         zanQuat rotation;
         zanVec3 scale;
@@ -326,9 +326,9 @@ TEST_F(SceneActors, TheDrawRecordCopiesTheActor) {
     actor.floorHeight = 25.0f;
     actor.animState->baseOffset = 7.5f;
     actor.modelVariation = 2;
-    actor.fxColor = zanVec3(255.0f, 128.0f, 0.0f);
-    actor.fxColorStrength = 200.0f;
-    actor.fxTrans = 51.0f;
+    actor.fx.fxColor = zanVec3(255.0f, 128.0f, 0.0f);
+    actor.fx.fxColorStrength = 200.0f;
+    actor.fx.fxTrans = 51.0f;
     actor.SetModel("", ""); // a render model without a model: nothing to draw
     trail_t trail;
     trail.link.Add(actor.attachedTrails);

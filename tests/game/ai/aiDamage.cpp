@@ -431,16 +431,16 @@ TEST_F(AIEffects, TheMeltFadesTheCorpseAndTheRegenerationBringsItBack) {
     for (int tic = 0; tic < 60; tic++) {
         manager.UpdateFx(&corpse);
     }
-    EXPECT_LT(corpse.fxTrans, 128.0f);
-    EXPECT_GT(corpse.fxColorStrength, 0.0f);
+    EXPECT_LT(corpse.fx.fxTrans, 128.0f);
+    EXPECT_GT(corpse.fx.fxColorStrength, 0.0f);
     manager.RunFxEvent("Enemy_Regenerate", &corpse);
     manager.UpdateFx(&corpse);
-    EXPECT_LT(corpse.fxTrans, 128.0f);
+    EXPECT_LT(corpse.fx.fxTrans, 128.0f);
     for (int tic = 0; tic < 60; tic++) {
         manager.UpdateFx(&corpse);
     }
-    EXPECT_EQ(255.0f, corpse.fxTrans);
-    EXPECT_EQ(0.0f, corpse.fxColorStrength);
+    EXPECT_EQ(255.0f, corpse.fx.fxTrans);
+    EXPECT_EQ(0.0f, corpse.fx.fxColorStrength);
 }
 
 TEST(AISleep, ASleepingCorpseIsRemovedAndASleepingEnemyCalmsDown) {
