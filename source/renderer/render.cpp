@@ -120,8 +120,9 @@ void ApplyDisplayBrightness() {
     const uint8_t first = uint8_t(std::min(brightness, 1.0f) * 255.0f);
     if (first == 0) {
         // A black quad's blend, d + d x 0, keeps every colour and only zeroes alpha: a clear of
-        // alpha alone writes the same pixels without blending the whole window. The settings
-        // the quad leaves are set as well, since the overlays after it draw with them.
+        // alpha alone writes the same pixels without blending the whole window, and is skipped
+        // where the window's alpha is 0 already. The settings the quad leaves are set as well,
+        // since the overlays after it draw with them.
         state->ClearAlpha(0.0f);
         state->SetScissorRectState(true);
         state->ClearScissorRect();

@@ -40,6 +40,8 @@ class zanRHIState {
     virtual void SwapBuffers() = 0;
     // Clears the whole current target: bits 1 colour, 2 depth, 4 stencil.
     virtual void ClearBuffer(uint8_t bits) = 0;
+    // The same with alpha in place of the clear colour's alpha for this clear alone.
+    virtual void ClearBufferToAlpha(uint8_t bits, float alpha) = 0;
     // Sets the alpha of every pixel of the whole current target and leaves its colour as it
     // is (a clear through a mask that lets alpha alone through). Like ClearBuffer it ignores
     // the write mask; the clear colour and the mask stay as they were set.

@@ -208,6 +208,7 @@ void zanRHIStateGL::DrawGeometry(rGeometryType_t type, rhiVertexLayoutSet_t *set
     SetupDrawState(sets, setCount, nullptr);
     glDrawArrays(TranslatePrimitive(type), static_cast<GLint>(firstVertex),
                  static_cast<GLsizei>(vertexCount));
+    NoteDraw();
     counters.drawCalls++;
 }
 
@@ -224,6 +225,7 @@ void zanRHIStateGL::DrawIndexedGeometry(rGeometryType_t type, rhiVertexLayoutSet
     const uintptr_t offset = static_cast<uintptr_t>(firstIndex) * elementSize;
     glDrawElements(TranslatePrimitive(type), static_cast<GLsizei>(count), indexType,
                    reinterpret_cast<const void *>(offset));
+    NoteDraw();
     counters.drawCalls++;
 }
 
@@ -254,6 +256,7 @@ void zanRHIStateGL::DrawInstancedGeometry(rGeometryType_t type, rhiVertexLayoutS
     const uintptr_t offset = static_cast<uintptr_t>(firstIndex) * elementSize;
     glDrawElementsInstanced(TranslatePrimitive(type), static_cast<GLsizei>(count), indexType,
                             reinterpret_cast<const void *>(offset), static_cast<GLsizei>(instanceCount));
+    NoteDraw();
     counters.drawCalls++;
 }
 
@@ -292,6 +295,7 @@ void zanRHIStateGL::DrawIndexedGeometryImmediate(rGeometryType_t type, const voi
                              indexSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
                              reinterpret_cast<const void *>(firstIndex),
                              static_cast<GLint>(place.vertexOffset / vertexSize));
+    NoteDraw();
     counters.drawCalls++;
     counters.immediateDrawCalls++;
 }

@@ -126,6 +126,13 @@ void zanGLFixedState::Forget() {
     for (bool &on : clipDistanceOn) {
         on = false;
     }
+    UpdateAlphaKeeping();
+}
+
+void zanGLFixedState::UpdateAlphaKeeping() {
+    const bool blendWritesZero =
+        blendOn && blendFormula[2] == RSB_ZERO && (blendFormula[3] == RDB_ZERO || blendFormula[3] == RDB_ONE);
+    keepsAlphaZero = colorMask != 1 || blendWritesZero;
 }
 
 void zanGLFixedState::SetClearColor(float r, float g, float b, float a) {
@@ -138,6 +145,7 @@ void zanGLFixedState::SetClearColor(float r, float g, float b, float a) {
 
 void zanGLFixedState::SetBlend(bool enable) {
     zanRHI::SwitchCapability(blendOn, GL_BLEND, enable, counters);
+    UpdateAlphaKeeping();
 }
 
 void zanGLFixedState::SetDepth(bool enable) {
@@ -165,6 +173,7 @@ void zanGLFixedState::SetBlendFormula(rhiSrcBlend_t colorSource, rhiDstBlend_t c
     blendFormula[1] = colorDestination;
     blendFormula[2] = alphaSource;
     blendFormula[3] = alphaDestination;
+    UpdateAlphaKeeping();
     counters.stateChanges++;
 }
 
@@ -227,6 +236,7 @@ void zanGLFixedState::SetColorMask(int enable) {
     const GLboolean on = enable == 1 ? GL_TRUE : GL_FALSE;
     glColorMask(on, on, on, on);
     colorMask = enable;
+    UpdateAlphaKeeping();
     counters.stateChanges++;
 }
 

@@ -46,8 +46,13 @@ class zanGLFixedState {
     int GetDepthMaskSetting() const { return depthMask; }
     int GetColorMaskSetting() const { return colorMask; }
     const float *GetClearColor() const { return clearColor; }
+    // Whether a draw under these settings leaves a destination alpha of 0 at 0: colour writes
+    // off, or blending with a source alpha factor of zero and a destination factor of zero or one.
+    bool KeepsAlphaZero() const { return keepsAlphaZero; }
 
   private:
+    void UpdateAlphaKeeping();
+
     glFrameCounters_t &counters;
     bool blendOn = false;
     int blendFormula[4] = {0, 0, 0, 0};
@@ -66,6 +71,7 @@ class zanGLFixedState {
     int stencilKey = 0;
     int stencilOps[6] = {0, 0, 0, 0, 0, 0}; // back fail, depth-fail, pass; front fail, depth-fail, pass
     bool clipDistanceOn[MAX_CLIP_PLANES] = {false, false, false, false};
+    bool keepsAlphaZero = false;
 };
 
 namespace zanRHI {

@@ -416,6 +416,7 @@ void zanRHIStateGL::CopyRenderTargets(zanRHIRenderTarget *target, int attachment
         }
         glBlitFramebuffer(srcX0, srcY0, srcX1, srcY1, dstX0, dstY0, dstX1, dstY1,
                           zanRHI::TranslateBufferBits(bits), GL_NEAREST);
+        NoteWindowWritten();
     }
     RestoreFrameBuffer();
     CountStateChange();

@@ -53,6 +53,7 @@ void zanRHIStateGL::Reset() {
     frameBuffers.boundFrameBuffer = 0;
     frameBuffers.drawBuffer = RBM_BACK;
     frameBuffers.readBuffer = RBM_BACK;
+    frameBuffers.windowAlphaZero = false;
     counters.drawCalls = 0;
     counters.immediateDrawCalls = 0;
     vertexInput.Forget();
@@ -141,6 +142,10 @@ void zanRHIStateGL::Flush() {
 // ---------------------------------------------------------------------------------------------
 
 void zanRHIStateGL::ClearBuffer(uint8_t bits) {
+    ClearBufferToAlpha(bits, fixed.GetClearColor()[3]);
+}
+
+void zanRHIStateGL::ClearBufferToAlpha(uint8_t bits, float alpha) {
     // glClear obeys the write masks: a stencil mask of 0 left by one pass, or a depth or
     // colour mask turned off, would keep the next frame's clear from clearing that buffer.
     const int colorMask = fixed.GetColorMaskSetting();
@@ -149,6 +154,9 @@ void zanRHIStateGL::ClearBuffer(uint8_t bits) {
     const bool colorMasked = (bits & 1) && colorMask != 1;
     const bool depthMasked = (bits & 2) && depthMask != 1;
     const bool stencilMasked = (bits & 4) && stencilWriteMask != 0xff;
+    const float *clearColor = fixed.GetClearColor();
+    // Written as "not equal" so that a NaN is sent as it was asked for.
+    const bool otherAlpha = (bits & 1) && clearColor[3] != alpha;
     if (colorMasked) {
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     }
@@ -158,9 +166,15 @@ void zanRHIStateGL::ClearBuffer(uint8_t bits) {
     if (stencilMasked) {
         glStencilMask(0xff);
     }
+    if (otherAlpha) {
+        glClearColor(clearColor[0], clearColor[1], clearColor[2], alpha);
+    }
 
     area.ClearWholeTarget(zanRHI::TranslateBufferBits(bits));
 
+    if (otherAlpha) {
+        glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
+    }
     if (colorMasked) {
         const GLboolean on = colorMask == 1 ? GL_TRUE : GL_FALSE;
         glColorMask(on, on, on, on);
@@ -171,12 +185,22 @@ void zanRHIStateGL::ClearBuffer(uint8_t bits) {
     if (stencilMasked) {
         glStencilMask(static_cast<GLuint>(stencilWriteMask));
     }
+    if ((bits & 1) && frameBuffers.boundFrameBuffer == 0) {
+        frameBuffers.windowAlphaZero = alpha == 0.0f && frameBuffers.drawBuffer == RBM_BACK;
+    }
 }
 
 void zanRHIStateGL::ClearAlpha(float alpha) {
+    const bool window = frameBuffers.boundFrameBuffer == 0;
     // A window granted no alpha bits has nothing the clear could write (reads give alpha 1
     // either way); the full-window pass a software driver makes of a masked clear is saved.
-    if (frameBuffers.boundFrameBuffer == 0 && frameBuffers.windowAlphaBits == 0) {
+    if (window && frameBuffers.windowAlphaBits == 0) {
+        return;
+    }
+    // Nor has a back buffer whose alpha is 0 already, as after a frame cleared to alpha 0 whose
+    // draws all kept it.
+    const bool backBuffer = window && frameBuffers.drawBuffer == RBM_BACK;
+    if (backBuffer && alpha == 0.0f && frameBuffers.windowAlphaZero) {
         return;
     }
     // Only alpha passes the mask, so the clear colour's red, green and blue never reach the
@@ -188,6 +212,9 @@ void zanRHIStateGL::ClearAlpha(float alpha) {
     glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
     const GLboolean on = fixed.GetColorMaskSetting() == 1 ? GL_TRUE : GL_FALSE;
     glColorMask(on, on, on, on);
+    if (window) {
+        frameBuffers.windowAlphaZero = backBuffer && alpha == 0.0f;
+    }
 }
 
 void zanRHIStateGL::ForcePipelineSync() {
@@ -198,6 +225,8 @@ void zanRHIStateGL::ForcePipelineSync() {
 
 void zanRHIStateGL::SwapBuffers() {
     zan::cWindow->SwapBuffers();
+    // The new back buffer's contents are undefined.
+    frameBuffers.windowAlphaZero = false;
     counters = frameCounters_t{0, 0, 0, 0, 0};
 }
 

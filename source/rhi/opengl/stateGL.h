@@ -59,6 +59,9 @@ struct glFrameBufferBinding_t {
     uint32_t boundAttachmentBits = 0;
     // The alpha bits of the window's colour buffer, as GL granted them at Reset.
     int windowAlphaBits = 8;
+    // The window's back buffer is known to hold alpha 0 everywhere: set by a whole-window clear
+    // to alpha 0, kept by draws that keep alpha 0, lost by any other write and by a swap.
+    bool windowAlphaZero = false;
 };
 
 class zanRHIStateGL : public zanRHIState {
@@ -74,6 +77,7 @@ class zanRHIStateGL : public zanRHIState {
     void Reset() override;
     void SwapBuffers() override;
     void ClearBuffer(uint8_t bits) override;
+    void ClearBufferToAlpha(uint8_t bits, float alpha) override;
     void ClearAlpha(float alpha) override;
     void ForcePipelineSync() override;
     void SetClearColor(float r, float g, float b, float a) override { fixed.SetClearColor(r, g, b, a); }
@@ -194,6 +198,15 @@ class zanRHIStateGL : public zanRHIState {
     const frameCounters_t &GetCounters() const { return counters; }
     // For the GL objects whose operations count as state changes.
     void CountStateChange() { counters.stateChanges++; }
+    // Called before every draw: one that may write an alpha other than 0 into the window makes
+    // its alpha unknown. A flag test while it is unknown, which is most of the time.
+    void NoteDraw() {
+        if (frameBuffers.windowAlphaZero && frameBuffers.boundFrameBuffer == 0 && !fixed.KeepsAlphaZero()) {
+            frameBuffers.windowAlphaZero = false;
+        }
+    }
+    // A blit or copy into the window.
+    void NoteWindowWritten() { frameBuffers.windowAlphaZero = false; }
 
     // The parts, for the GL objects and the tests.
     zanGLFixedState &Fixed() { return fixed; }

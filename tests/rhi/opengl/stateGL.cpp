@@ -229,6 +229,88 @@ TEST_F(StateGL, ClearAlphaIsSkippedOnlyForAWindowWithoutAlphaBits) {
     EXPECT_EQ(pixel_t({0, 0, 255, 0}), CenterPixel());
 }
 
+// The back buffer's alpha is known to be 0 after a whole-window clear to alpha 0 and through
+// draws that keep it; the alpha clear is skipped while it is, and runs after anything else.
+
+TEST_F(StateGL, ClearAlphaIsSkippedWhileTheDrawsKeepTheWindowsAlphaAtZero) {
+    struct Case {
+        const char *name;
+        void (*draw)();
+        bool keeps;
+    };
+    static const Case cases[] = {
+        {"the usual blend",
+         [] {
+             State().SetBlend(true);
+             State().SetBlendFormula(RSB_SRC_ALPHA, RDB_ONE_MINUS_SRC_ALPHA, RSB_ZERO, RDB_ZERO);
+             DrawQuad(-1.0f, -1.0f, 0.0f, 0.0f, 0.0f, {255, 0, 0, 255});
+         },
+         true},
+        {"a blend adding the destination's alpha",
+         [] {
+             State().SetBlend(true);
+             State().SetBlendFormula(RSB_ONE, RDB_ONE, RSB_ZERO, RDB_ONE);
+             DrawQuad(-1.0f, -1.0f, 0.0f, 0.0f, 0.0f, {255, 0, 0, 255});
+         },
+         true},
+        {"colour writes off",
+         [] {
+             State().SetColorMask(0);
+             DrawQuad(-1.0f, -1.0f, 0.0f, 0.0f, 0.0f, {255, 0, 0, 255});
+             State().SetColorMask(1);
+         },
+         true},
+        {"an unblended draw",
+         [] {
+             DrawQuad(-1.0f, -1.0f, 0.0f, 0.0f, 0.0f, {255, 0, 0, 255});
+         },
+         false},
+        {"a blend writing the source's alpha",
+         [] {
+             State().SetBlend(true);
+             State().SetBlendFormula(RSB_SRC_ALPHA, RDB_ONE_MINUS_SRC_ALPHA, RSB_ONE, RDB_ZERO);
+             DrawQuad(-1.0f, -1.0f, 0.0f, 0.0f, 0.0f, {255, 0, 0, 255});
+         },
+         false},
+        {"a clear with the clear colour's alpha of 1", [] { State().ClearBuffer(1); }, false},
+        {"an alpha clear to 1", [] { State().ClearAlpha(1.0f); }, false},
+    };
+    UseColorProgram();
+    State().SetClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+    for (const Case &c : cases) {
+        State().SetBlend(false);
+        State().ClearBufferToAlpha(1, 0.0f);
+        ASSERT_TRUE(State().frameBuffers.windowAlphaZero) << c.name;
+        ASSERT_EQ(pixel_t({0, 0, 255, 0}), CenterPixel()) << "the clear colour with alpha 0";
+        c.draw();
+        EXPECT_EQ(c.keeps, State().frameBuffers.windowAlphaZero) << c.name;
+
+        State().ClearAlpha(0.0f);
+        EXPECT_TRUE(State().frameBuffers.windowAlphaZero) << c.name;
+        const pixel_t drawn = ReadPixel(2, 2);
+        EXPECT_EQ(0, drawn.a) << c.name << ": " << drawn;
+        EXPECT_EQ(pixel_t({0, 0, 255, 0}), ReadPixel(windowWidth - 2, windowHeight - 2)) << c.name;
+    }
+    State().SetBlend(false);
+    State().ClearBuffer(1);
+    EXPECT_EQ(BLUE, CenterPixel()) << "the clear colour's alpha as it was set";
+}
+
+TEST_F(StateGL, ASkippedAlphaClearSendsNothingAndASwapForgetsTheAlpha) {
+    UseColorProgram();
+    State().SetClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+    State().ClearBufferToAlpha(1, 0.0f);
+    // Alpha 1 behind the state's back: a clear that were sent would make it 0 again.
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    State().ClearAlpha(0.0f);
+    EXPECT_EQ(BLUE, CenterPixel());
+
+    State().SwapBuffers();
+    EXPECT_FALSE(State().frameBuffers.windowAlphaZero);
+}
+
 TEST_F(StateGL, CullingHidesTheFacesOfTheCulledSide) {
     UseColorProgram();
     struct Case {
