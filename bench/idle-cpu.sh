@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The game's idle cost: runs the game idle at its main menu (1280 x 720 window, default
 # cl_maxfps 60), bench_clear_swap (a bare clear-and-swap loop) and bench_menus --paced (the main
-# menu's strings and boxes drawn straight into the batch, paced to 60 frames a second) one after
-# the other under the same X display, each for SECONDS after a settling time, and prints the
-# cores each used (user plus system time of all its threads, from /proc/<pid>/stat) and the
-# game's ratio to each. Uses a private Xvfb unless ZAN_USE_DISPLAY names one; GL is Mesa's
+# menu's strings and boxes drawn straight into the batch, paced to 60 frames a second), then the
+# game standing at the demo level's player start (-runmap) and bench_scene --paced (the level's
+# surfaces from there drawn by a raw loop with one program, paced the same), one after the other
+# under the same X display, each for SECONDS after a settling time, and prints the cores each
+# used (user plus system time of all its threads, from /proc/<pid>/stat) and the game's ratios. Uses a private Xvfb unless ZAN_USE_DISPLAY names one; GL is Mesa's
 # software renderer with its usual threads.
 #
 #     bash bench/idle-cpu.sh build/bench 20
@@ -48,10 +49,17 @@ measure() {
   awk -v t="$((after - before))" -v hz="$ticks_per_second" -v s="$seconds" 'BEGIN { printf "%.3f", t / hz / s }'
 }
 
-game=$(measure "$build/zan" -nosplash -skipintromovies -window -width 1280 -height 720 -basepath "$base")
-bare=$(measure "$build/bench/bench_clear_swap" $((seconds + settle + 5)))
-(cd "$build" && measure ./bench/bench_menus --paced $((seconds + settle + 5))) >"$base/menu.txt"
+quick_start=(-nosplash -skipintromovies -window -width 1280 -height 720 -basepath "$base")
+# The references run longer than they are measured, so they are still drawing when measured.
+paced=$((seconds + settle + 5))
+game=$(measure "$build/zan" "${quick_start[@]}")
+bare=$(measure "$build/bench/bench_clear_swap" "$paced")
+(cd "$build" && measure ./bench/bench_menus --paced "$paced") >"$base/menu.txt"
 menu=$(cat "$base/menu.txt")
-awk -v g="$game" -v b="$bare" -v m="$menu" -v s="$seconds" 'BEGIN {
+level=$(measure "$build/zan" "${quick_start[@]}" -runmap maps/demo.map)
+(cd "$build" && measure ./bench/bench_scene --paced "$paced") >"$base/scene.txt"
+scene=$(cat "$base/scene.txt")
+awk -v g="$game" -v b="$bare" -v m="$menu" -v l="$level" -v r="$scene" -v s="$seconds" 'BEGIN {
   printf "idle over %d s: game at its main menu %.3f cores; bare clear-and-swap loop %.3f cores (ratio %.2f); the menu drawn plainly at 60 fps %.3f cores (ratio %.2f)\n", s, g, b, (b > 0 ? g / b : 0), m, (m > 0 ? g / m : 0)
+  printf "game at the demo level'"'"'s player start %.3f cores; the level'"'"'s surfaces drawn by a raw loop at 60 fps %.3f cores (ratio %.2f)\n", l, r, (r > 0 ? l / r : 0)
 }'

@@ -28,17 +28,15 @@
 #include "support/allocationCount.h"
 #include "support/benchMain.h"
 #include "support/benchRenderer.h"
+#include "support/pacedFrames.h"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -493,24 +491,11 @@ int PacedMainMenu(double seconds) {
         return 1;
     }
     const plainMainMenu_s menu;
-    using clock = std::chrono::steady_clock;
-    const auto period =
-        std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / 60.0));
-    const auto start = clock::now();
-    const auto end =
-        start + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(seconds));
-    const std::clock_t cpuStart = std::clock();
-    int frames = 0;
-    for (auto deadline = start + period; clock::now() < end; deadline += period, frames++) {
+    zanBench::RunPacedFrames(seconds, [&menu] {
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         menu.Draw();
-        zan::cWindow->SwapBuffers();
-        std::this_thread::sleep_until(deadline);
-    }
-    const double wall = std::chrono::duration<double>(clock::now() - start).count();
-    const double cpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
-    printf("%d frames in %.2f s, %.3f cores\n", frames, wall, cpu / wall);
+    });
     return 0;
 }
 

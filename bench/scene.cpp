@@ -7,7 +7,8 @@
 // inside every figure. Counters: fps and ms per frame, visible cells and meshes. Every
 // benchmark builds its level, its view and its scene renderer afresh, so the figures do not
 // depend on which ran before. Needs an X display (Xvfb with llvmpipe) and the game's package;
-// run from the build folder, with a release build:
+// run from the build folder, with a release build. "--paced SECONDS" draws the demo level's
+// raw loop at 60 frames a second instead, the level's reference in bench/idle-cpu.sh:
 //
 //     DISPLAY=:81 LP_NUM_THREADS=4 ./bench/bench_scene
 #include "core/cvar.h"
@@ -26,14 +27,17 @@
 #include "support/allocationCount.h"
 #include "support/benchRenderer.h"
 #include "support/mallocCount.h"
+#include "support/pacedFrames.h"
 
 #include "support/rawProgram.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -258,6 +262,66 @@ GLuint BuildProgram() {
 // The surfaces one engine frame queued, drawn by hand: one program, a matrix uniform per draw.
 // The buffers are bound through the back end's objects and the fixed-function state set
 // through the render state, so its caches still say what GL has when the next benchmark runs.
+class rawLevelDraw_c {
+  public:
+    // Queues one engine frame of the level and takes its surfaces; answers null, or what failed.
+    const char *Prepare(zanRenderSceneLocal &scene, zanRenderView &view) {
+        scene.DrawView(view);
+        for (int sort = 0; sort < zanSceneSurfaceLists::NUM_SURFACE_LISTS; sort++) {
+            const std::vector<drawSurface_t> &list = scene.Surfaces().List(sort);
+            surfaces.insert(surfaces.end(), list.begin(), list.end());
+        }
+        program = BuildProgram();
+        if (program == 0) {
+            return "the raw-GL program did not link";
+        }
+        zanRHI::ShadersGL().UseProgram(nullptr, program);
+        zanRHI::StateGL().VertexInput().ResetVertexAttributeState();
+        clipLocation = glGetUniformLocation(program, "uClip");
+        glEnableVertexAttribArray(0);
+        glEnableVertexAttribArray(3);
+        zanRHI::cState->SetDepth(true);
+        zanRHI::cState->SetDepthMask(1);
+        zanRHI::cState->SetBlend(false);
+        return nullptr;
+    }
+
+    void Draw(const zanRenderView &view) const {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        for (const drawSurface_t &s : surfaces) {
+            zanMatrix mvp = s.matrix;
+            mvp *= view.clip;
+            glUniformMatrix4fv(clipLocation, 1, GL_FALSE, mvp.ToFloatPtr());
+            static_cast<zanOpenGLBufferBase *>(s.surface->vertexBuffer.Get())->Bind();
+            static_cast<zanOpenGLBufferBase *>(s.surface->indexBuffer.Get())->Bind();
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(modelVertex_t),
+                                  reinterpret_cast<const void *>(0));
+            glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, sizeof(modelVertex_t),
+                                  reinterpret_cast<const void *>(24));
+            glDrawElements(GL_TRIANGLES, s.surface->indexCount, GL_UNSIGNED_INT, nullptr);
+        }
+    }
+
+    size_t DrawCount() const { return surfaces.size(); }
+
+    ~rawLevelDraw_c() {
+        if (program == 0) {
+            return;
+        }
+        // The attribute records were emptied in Prepare and the arrays go off again: the
+        // cache's view.
+        glDisableVertexAttribArray(0);
+        glDisableVertexAttribArray(3);
+        zanRHI::ShadersGL().UseProgram(nullptr, 0);
+        glDeleteProgram(program);
+    }
+
+  private:
+    std::vector<drawSurface_t> surfaces;
+    GLuint program = 0;
+    GLint clipLocation = -1;
+};
+
 void RawFrames(benchmark::State &state, layout_t layout) {
     if (const char *failure = renderer.Start(WIDTH, HEIGHT)) {
         state.SkipWithError(failure);
@@ -269,55 +333,49 @@ void RawFrames(benchmark::State &state, layout_t layout) {
         return;
     }
     levelScope_s scope(level, false);
-    zanRenderSceneLocal &scene = scope.scene;
-    scene.DrawView(level.view);
-    std::vector<drawSurface_t> surfaces;
-    for (int sort = 0; sort < zanSceneSurfaceLists::NUM_SURFACE_LISTS; sort++) {
-        const std::vector<drawSurface_t> &list = scene.Surfaces().List(sort);
-        surfaces.insert(surfaces.end(), list.begin(), list.end());
-    }
-    const GLuint program = BuildProgram();
-    if (program == 0) {
-        state.SkipWithError("the raw-GL program did not link");
+    rawLevelDraw_c raw;
+    if (const char *failure = raw.Prepare(scope.scene, level.view)) {
+        state.SkipWithError(failure);
         return;
     }
-    zanRHI::ShadersGL().UseProgram(nullptr, program);
-    zanRHI::StateGL().VertexInput().ResetVertexAttributeState();
-    const GLint clipLocation = glGetUniformLocation(program, "uClip");
-    glEnableVertexAttribArray(0);
-    glEnableVertexAttribArray(3);
-    zanRHI::cState->SetDepth(true);
-    zanRHI::cState->SetDepthMask(1);
-    zanRHI::cState->SetBlend(false);
     const uint64_t rawBefore = zanBench::MallocCalls();
     for (auto _ : state) {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        for (const drawSurface_t &s : surfaces) {
-            zanMatrix mvp = s.matrix;
-            mvp *= level.view.clip;
-            glUniformMatrix4fv(clipLocation, 1, GL_FALSE, mvp.ToFloatPtr());
-            static_cast<zanOpenGLBufferBase *>(s.surface->vertexBuffer.Get())->Bind();
-            static_cast<zanOpenGLBufferBase *>(s.surface->indexBuffer.Get())->Bind();
-            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(modelVertex_t),
-                                  reinterpret_cast<const void *>(0));
-            glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, sizeof(modelVertex_t),
-                                  reinterpret_cast<const void *>(24));
-            glDrawElements(GL_TRIANGLES, s.surface->indexCount, GL_UNSIGNED_INT, nullptr);
-        }
+        raw.Draw(level.view);
         glFinish();
     }
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["draws"] = static_cast<double>(surfaces.size());
+    state.counters["draws"] = static_cast<double>(raw.DrawCount());
     if (zanBench::MALLOC_COUNTED) {
         state.counters["driver allocations"] = static_cast<double>(zanBench::MallocCalls() - rawBefore) /
                                                static_cast<double>(std::max<int64_t>(state.iterations(), 1));
     }
-    // The attribute records were emptied above and the arrays go off again: the cache's view.
-    glDisableVertexAttribArray(0);
-    glDisableVertexAttribArray(3);
-    zanRHI::ShadersGL().UseProgram(nullptr, 0);
-    glDeleteProgram(program);
+}
+
+// The reference for the game idle in the demo level (bench/idle-cpu.sh): the raw draw of the
+// level's surfaces from its player start at 1280 x 720, paced to 60 frames a second for the
+// given seconds; prints the cores it used.
+int PacedDemoLevel(double seconds) {
+    if (const char *failure = renderer.Start(WIDTH, HEIGHT)) {
+        fprintf(stderr, "bench_scene: %s\n", failure);
+        return 1;
+    }
+    level_s level;
+    if (!DemoLevel(level)) {
+        fprintf(stderr, "bench_scene: the level did not load\n");
+        return 1;
+    }
+    {
+        levelScope_s scope(level, false);
+        rawLevelDraw_c raw;
+        if (const char *failure = raw.Prepare(scope.scene, level.view)) {
+            fprintf(stderr, "bench_scene: %s\n", failure);
+            return 1;
+        }
+        zanBench::RunPacedFrames(seconds, [&raw, &level] { raw.Draw(level.view); });
+    }
+    renderer.Stop();
+    return 0;
 }
 
 void BM_DemoLevelFrame(benchmark::State &state) {
@@ -362,7 +420,13 @@ BENCHMARK(BM_WalledLevelFrame)
 
 } // namespace
 
+// "bench_scene --paced SECONDS" runs the paced reference instead of the benchmarks.
 int main(int argc, char **argv) {
     zanGame::WireRooms();
+    if (argc == 3 && std::string(argv[1]) == "--paced") {
+        zanCore::Wire();
+        zanSystemSDL::InstallServices();
+        return PacedDemoLevel(atof(argv[2]));
+    }
     return zanBench::RunBenchmarks(argc, argv, renderer);
 }
