@@ -1,0 +1,123 @@
+#!/usr/bin/env python3
+"""Fails on a class that has grown into a folder: more than 40 data members and more than 30 methods.
+
+Reads every header under source/ as text: the declarations at the top level of each class or
+struct body are counted, a declaration with a parameter list as a method (constructors and
+operators included) and any other as a data member (static constants included; nested types,
+enums, using and friend declarations are neither). Prints "file: class has M members and N
+methods" for each offender and exits 1.
+
+    python3 scripts/check-classes.py [--root DIR]
+"""
+import argparse
+import os
+import re
+import sys
+
+MAX_MEMBERS = 40
+MAX_METHODS = 30
+
+CLASS = re.compile(r"^\s*(?:template\s*<[^>]*>\s*)?(class|struct)\s+(\w+)\b[^;]*$")
+ACCESS = re.compile(r"^(public|private|protected)\s*:\s*")
+NOT_COUNTED = ("using ", "friend ", "typedef ", "enum ", "enum\n", "static_assert", "ZAN_")
+NESTED_TYPE = re.compile(r"^(class|struct|union)\s+\w+$")
+INITIALISED = re.compile(r"=[^=]*\($")
+
+
+def strip_comments(text):
+    text = re.sub(r"/\*.*?\*/", " ", text, flags=re.S)
+    return re.sub(r"//[^\n]*", "", text)
+
+
+def count_body(body):
+    """Members and methods declared at the top level of one class body (the text inside its braces)."""
+    members = methods = 0
+    depth = 0
+    current = ""
+    in_function = False
+    for ch in body:
+        if ch == "{":
+            if depth == 0 and "(" in current and not INITIALISED.search(current.split("(")[0] + "("):
+                methods += 1
+                in_function = True
+            depth += 1
+        elif ch == "}":
+            depth -= 1
+            if depth == 0 and in_function:
+                current = ""
+                in_function = False
+        elif depth == 0:
+            if ch == ";":
+                declaration = ACCESS.sub("", current.strip()).strip()
+                current = ""
+                if not declaration or declaration.startswith(NOT_COUNTED) or NESTED_TYPE.match(declaration):
+                    continue
+                head = declaration.split("(")[0] + "("
+                if "(" in declaration and not INITIALISED.search(head) and not declaration.startswith("static constexpr"):
+                    methods += 1
+                else:
+                    members += 1
+            else:
+                current += ch
+                if ACCESS.fullmatch(current.strip() + " ") or current.strip() in ("public:", "private:", "protected:"):
+                    current = ""
+    return members, methods
+
+
+def classes_of(text):
+    """(name, members, methods) for each class or struct defined in a header's text."""
+    lines = strip_comments(text).split("\n")
+    found = []
+    i = 0
+    while i < len(lines):
+        m = CLASS.match(lines[i])
+        if not m:
+            i += 1
+            continue
+        rest = "\n".join(lines[i:])
+        open_at = rest.find("{")
+        if open_at < 0 or ";" in rest[:open_at]:
+            i += 1
+            continue
+        depth = 0
+        for end in range(open_at, len(rest)):
+            if rest[end] == "{":
+                depth += 1
+            elif rest[end] == "}":
+                depth -= 1
+                if depth == 0:
+                    break
+        members, methods = count_body(rest[open_at + 1:end])
+        found.append((m.group(2), members, methods))
+        i += rest[:end].count("\n") + 1
+    return found
+
+
+def check(root):
+    failures = []
+    base = os.path.join(root, "source")
+    for folder, _, files in os.walk(base):
+        for name in sorted(files):
+            if not name.endswith(".h"):
+                continue
+            full = os.path.join(folder, name)
+            with open(full, errors="replace") as f:
+                text = f.read()
+            for cls, members, methods in classes_of(text):
+                if members > MAX_MEMBERS and methods > MAX_METHODS:
+                    failures.append("%s: %s has %d members and %d methods" %
+                                    (os.path.relpath(full, root), cls, members, methods))
+    for failure in failures:
+        print("check-classes: " + failure, file=sys.stderr)
+    return 1 if failures else 0
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--root", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+    args = parser.parse_args()
+    sys.exit(check(os.path.abspath(args.root)))
+
+
+if __name__ == "__main__":
+    main()
