@@ -12,6 +12,10 @@
 //   the full and chasing the body.
 // - Tic/200actors: the same with as many enemies as bring the level's actors (the body, its
 //   weapons and the placed actors included) to 200, in rows around the body.
+// - Crowd/buckets/N and Crowd/lists/N: the same for 50, 100, 200 and 300 actors, the collision
+//   model finding the actors near each move through its crowd buckets, and, as the reference,
+//   walking the whole sector and tree lists (both meet the same actors in the same order: the
+//   state hashes of a pair match).
 // "actors" is the number of actors, "effects" the live effects at the end of a run, "chasing" the
 // enemies still agitated with the body as their target; "allocs_per_tic" counts the engine's
 // allocations over the measured tics; "state" is a 24-bit hash of the enemies' final origins,
@@ -28,6 +32,7 @@
 #include "framework/log.h"
 #include "game/ai/ai.h"
 #include "game/base/objectList.h"
+#include "game/collision/cmodel.h"
 #include "game/fx/fx.h"
 #include "game/play/game.h"
 #include "game/play/playLoop.h"
@@ -61,7 +66,8 @@ constexpr int FIRST_ENEMY_TYPE = 110;
 constexpr int NUM_ENEMY_TYPES = 5;
 constexpr int TEN_ENEMIES = 10;
 constexpr int ACTORS = 200;
-constexpr int MAX_ENEMIES = ACTORS;
+constexpr int MAX_CROWD = 300;
+constexpr int MAX_ENEMIES = MAX_CROWD;
 // Long enough for the enemies to close in and for the effects of the start to settle.
 constexpr int WARM_UP = 120;
 constexpr int TICS = 600;
@@ -307,8 +313,10 @@ bool StartLevel(level_t &l, bool keepPlacedActors, int actorsWanted, int enemies
            (actorsWanted == 0 || CountActors() == actorsWanted);
 }
 
-void Run(benchmark::State &state, bool keepPlacedActors, int actorsWanted, int enemiesWanted) {
+void Run(benchmark::State &state, bool keepPlacedActors, int actorsWanted, int enemiesWanted,
+         bool buckets = true) {
     level_t &l = Level();
+    zanGame::cCModel->UseCrowdBuckets(buckets);
     if (!StartLevel(l, keepPlacedActors, actorsWanted, enemiesWanted)) {
         state.SkipWithError("the demo level was not played with the actors asked for");
         return;
@@ -324,6 +332,7 @@ void Run(benchmark::State &state, bool keepPlacedActors, int actorsWanted, int e
         allocations += EngineAllocations() - before;
         benchmark::DoNotOptimize(l.body->vOrigin);
     }
+    zanGame::cCModel->UseCrowdBuckets(true);
     if (game.state != GS_PLAY || zanGamePlayer::Local().Actor() != l.body) {
         state.SkipWithError("the level ended during the run");
         return;
@@ -369,6 +378,24 @@ void BM_Tic200Actors(benchmark::State &state) {
 }
 BENCHMARK(BM_Tic200Actors)
     ->Name("Tic/200actors")
+    ->Iterations(TICS)
+    ->Repetitions(5)
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_TicCrowd(benchmark::State &state) {
+    Run(state, true, static_cast<int>(state.range(0)), 0, state.range(1) != 0);
+}
+
+void CrowdSizes(benchmark::internal::Benchmark *b) {
+    for (int actors : {50, 100, 200, MAX_CROWD}) {
+        b->Args({actors, 1});
+        b->Args({actors, 0});
+    }
+}
+BENCHMARK(BM_TicCrowd)
+    ->Name("Crowd")
+    ->ArgNames({"actors", "buckets"})
+    ->Apply(CrowdSizes)
     ->Iterations(TICS)
     ->Repetitions(5)
     ->Unit(benchmark::kMicrosecond);

@@ -361,6 +361,7 @@ void zanActor::SetSpawnParams(mapActor_t *record) {
     const zanBound box(zanVec3(record->bounds[0], record->bounds[1], record->bounds[2]),
                        zanVec3(record->bounds[3], record->bounds[4], record->bounds[5]));
     bound = box * placed;
+    zanGame::cWorld->actorBuckets.SetReach(*this, bound);
 
     radius = record->radius;
     wallRadius = record->wallRadius;

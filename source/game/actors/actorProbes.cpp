@@ -9,6 +9,7 @@
 #include "game/actors/scriptObject.h"
 #include "game/actors/worldActorsLocal.h"
 #include "game/base/gameDefs.h"
+#include "game/collision/cmodel.h"
 #include "game/collision/probeRestore.h"
 #include "game/fx/fx.h"
 #include "game/world/sdNode.h"
@@ -86,6 +87,10 @@ void CollectActors(zanSDNodeObj<zanWorldObject> *node, const zanBound &box, cons
     }
 }
 
+float Distance2D(const zanVec3 &a, const zanVec3 &b) {
+    return zanMath::Sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y));
+}
+
 zanVec3 FanPoint(const zanVec3 &centre, float angle, float distance) {
     return zanVec3(centre.x + zanMath::Sin(angle) * distance, centre.y + zanMath::Cos(angle) * distance,
                    centre.z);
@@ -130,6 +135,7 @@ bool zanActor::CheckPosition(float angle, float radii) {
 }
 
 bool zanActor::IsObstructed(const zanVec3 &centre, float distance) {
+    const zanCrowdFan fan(*this, Distance2D(vOrigin, centre) + zanMath::Fabs(distance));
     for (int i = 0; i < PROBE_COUNT; i++) {
         if (!TrialMove(FanPoint(centre, static_cast<float>(i) * PROBE_STEP, distance), trial_t::answer)) {
             return true;
@@ -146,6 +152,7 @@ void zanActor::GetCollisionFreePosition(zanVec3 &out, float distance) {
     // Outwards from the actor for a positive distance, inwards to it for a negative one (or 0).
     const float first = distance > 0.0f ? 0.0f : zanMath::Fabs(distance);
     const float step = distance > 0.0f ? RING_STEP : -RING_STEP;
+    const zanCrowdFan fan(*this, zanMath::Fabs(distance) + FREE_SPOT_REACH);
     for (int ring = 0;; ring++) {
         const float r = first + static_cast<float>(ring) * step;
         if (distance > 0.0f ? r > distance : r < 0.0f) {
@@ -172,6 +179,7 @@ float zanActor::GetAvoidanceAngle(const zanVec3 &point, float radii) {
         return yaw;
     }
     const float a = zanMath::ATan2(point.x - vOrigin.x, point.y - vOrigin.y);
+    const zanCrowdFan fan(*this, zanMath::Max(Distance2D(vOrigin, point), zanMath::Fabs(radii * radius)));
     if (TrialMove(point, trial_t::answerAndWallBits)) {
         return a;
     }

@@ -97,6 +97,7 @@ void RefreshBound(zanActor &actor) {
         cache.valid = true;
     }
     actor.bound = cache.result;
+    zanGame::cWorld->actorBuckets.SetReach(actor, actor.bound);
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #pragma once
 
 #include "framework/stack.h"
+#include "game/collision/crowdCandidates.h"
 #include "game/world/sdNode.h"
 #include "game/world/visitStamps.h"
 #include "game/world/world.h"
@@ -90,6 +91,15 @@ class zanCModel {
     // crowd's probes, are asked first: from the start sector, where the whole move asks them
     // from the sector its walk reaches (the same actors, unless the move crosses onto a bridge).
     bool TestMove(zanWorldObject *object, uint32_t clipFlags, bool wallBits = true);
+
+    // Whether moves find the actors near them through the crowd's buckets (the default) or walk
+    // the whole sector and tree lists; both meet the same actors in the same order.
+    void UseCrowdBuckets(bool on) { bCrowdBuckets = on; }
+    // A fan of trial moves (traces) from where the object stands, none reaching farther than
+    // reach: the actors near it are searched once for the whole fan, until ReleaseCrowd. Only
+    // the prober may move meanwhile, as trial moves do (see zanCrowdFan).
+    void HoldCrowd(const zanWorldObject &prober, float reach);
+    void ReleaseCrowd() { crowd.Release(); }
 
     zanVec3 &InterceptVector() { return vIntercept; }
     zanVec3 &ContactNormal() { return vContactNormal; }
@@ -174,6 +184,10 @@ class zanCModel {
     void CollideActors();
     // The objects of a sector or tree node; true when a hit ends the walk.
     bool CollideObjectList(zanLinklist<zanWorldObject> &list);
+    // The same list's actors, from the crowd's candidates when this walk has them.
+    bool CollideListed(zanLinklist<zanWorldObject> &list, const void *owner);
+    // Whether the walk may end early: it has candidates, and none of them is left to meet.
+    bool CrowdMet() const { return bCrowd && crowd.Done(); }
     // Whether the object is an actor this move could meet, judged by its kind and flags alone.
     bool MayMeet(const zanWorldObject *other) const;
     // Whether the actor's box meets the trace's segment, or the move's swept box.
@@ -204,6 +218,10 @@ class zanCModel {
     // The object tree's nodes still to visit; each node is queued at most once per walk.
     zanSDNodeObj<zanWorldObject> *nodeList[zanSDNode<zanWorldObject>::maxNodes] = {};
     zanVisitStamps walkStamps;
+    // The actors near this move's sweep, when the buckets narrow the walk of CollideActors.
+    zanCrowdCandidates crowd;
+    bool bCrowd = false;
+    bool bCrowdBuckets = true;
     bool bMoving = false;
     // Set for the length of a test move's trace; the player's body is left out, because its
     // trace still lets every touchable actor it passes hear OnTouch.
@@ -215,3 +233,15 @@ class zanCModel {
 namespace zanGame {
 extern zanCModel *cCModel;
 }
+
+// The scope of a fan of trial moves: zanCModel::HoldCrowd, and ReleaseCrowd as it ends.
+//
+//     zanCrowdFan fan(*this, distance);
+//     for (...) { TrialMove(...); }
+class zanCrowdFan {
+  public:
+    zanCrowdFan(const zanWorldObject &prober, float reach) { zanGame::cCModel->HoldCrowd(prober, reach); }
+    ~zanCrowdFan() { zanGame::cCModel->ReleaseCrowd(); }
+    zanCrowdFan(const zanCrowdFan &) = delete;
+    zanCrowdFan &operator=(const zanCrowdFan &) = delete;
+};

@@ -173,13 +173,28 @@ void zanCModel::CollideActors() {
     if (Has(CF_NOCLIPACTORS) || m.UnitSq() == 0.0f) {
         return;
     }
-    if (Trace() && !Has(CF_PERPOLYGON)) {
+    // Where an actor's box must reach to be met (ReachesBox): a trace's segment as it stands now
+    // (a climb moves its start, a hit its end), else the sweep. A test move already blocked
+    // reads only the first object of the first list, whatever it is: the whole list keeps that.
+    zanBound reach;
+    if (Trace()) {
+        reach.AddPoint(vStart);
+        reach.AddPoint(vEnd);
+    } else {
+        reach = sweepBound;
+    }
+    const bool sectors = Trace() && !Has(CF_PERPOLYGON);
+    bCrowd = bCrowdBuckets && !Blocked() && crowd.Gather(reach, sectors);
+    if (CrowdMet()) {
+        return;
+    }
+    if (sectors) {
         BeginWalk(object->sector);
         Visit(object->sector);
         for (unsigned i = 0; i < sectorList.Count(); i++) {
             sector_t *s = sectorList[i];
             // In a trace a list ends early only for a test move that is blocked.
-            if (CollideObjectList(s->objects)) {
+            if (CollideListed(s->objects, s) || CrowdMet()) {
                 return;
             }
             for (sector_t *n : s->neighbor) {
@@ -203,7 +218,7 @@ void zanCModel::CollideActors() {
             continue;
         }
         // An answer of false from OnCollide ends only that node's list.
-        if (CollideObjectList(node->items) && Blocked()) {
+        if ((CollideListed(node->items, node) && Blocked()) || CrowdMet()) {
             return;
         }
         if (node->IsLeaf()) {
@@ -262,6 +277,30 @@ bool zanCModel::CollideObjectList(zanLinklist<zanWorldObject> &list) {
             return true;
         }
         l = next;
+    }
+    return false;
+}
+
+void zanCModel::HoldCrowd(const zanWorldObject &prober, float reach) {
+    if (!bCrowdBuckets) {
+        return;
+    }
+    // A trial move's segment, whichever way it goes.
+    const float r = zanMath::Fabs(reach);
+    const zanVec3 &o = prober.vOrigin;
+    crowd.Hold(zanBound(zanVec3(o.x - r, o.y - r, o.z), zanVec3(o.x + r, o.y + r, o.z)), true);
+}
+
+bool zanCModel::CollideListed(zanLinklist<zanWorldObject> &list, const void *owner) {
+    if (!bCrowd) {
+        return CollideObjectList(list);
+    }
+    unsigned cursor = 0;
+    while (zanWorldObject *other = crowd.Next(owner, cursor)) {
+        if ((MayMeet(other) && ReachesBox(other) && CollideWorldObject(other)) || Blocked()) {
+            crowd.Skip(owner);
+            return true;
+        }
     }
     return false;
 }

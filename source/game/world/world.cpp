@@ -146,6 +146,7 @@ zanMatrix staticMesh_t::PlacementTransform(const zanVec3 &origin, const zanVec3 
 zanWorldLocal::~zanWorldLocal() {
     // The process ends with _exit; only a test's own world gets here.
     sectorTree.Free();
+    actorBuckets.Free();
     areaTree.Free();
     delete visibilitySet;
     delete archive;
@@ -606,6 +607,7 @@ void zanWorldLocal::BuildAreaNodes() {
         bound.AddPoint(gridCells[i].bounds.max);
     }
     areaTree.Build(bound, false);
+    actorBuckets.Build(bound);
 }
 
 void zanWorldLocal::BuildSectorNodes() {
@@ -694,6 +696,7 @@ void zanWorldLocal::ReleaseLevel() {
     }
     delete visibilitySet;
     visibilitySet = nullptr;
+    actorBuckets.Free();
     areaTree.Free();
     mapText = "";
     for (int32_t i = 0; i < sectorsBuilt; i++) {

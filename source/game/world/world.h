@@ -22,6 +22,7 @@
 #include "framework/bitMask.h"
 #include "framework/linklist.h"
 #include "framework/zstring.h"
+#include "game/world/actorBuckets.h"
 #include "game/world/sdNode.h"
 #include "math/bounds.h"
 #include "math/matrix.h"
@@ -302,6 +303,8 @@ class zanWorld {
     zanVec2 gridInvSize;
     bool bLoaded = false;
     zanSDNode<zanWorldObject> areaTree;
+    // The actors by where they stand, built and freed with the object tree.
+    zanActorBuckets actorBuckets;
 };
 
 namespace zanGame {

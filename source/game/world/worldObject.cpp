@@ -13,7 +13,11 @@ zanWorldObject::zanWorldObject(kind_t kind_, actorBody_t *body_)
       vPrevOrigin(0.0f, 0.0f, 0.0f), attachedTrails(nullptr), impactType(0) {
 }
 
-zanWorldObject::~zanWorldObject() = default;
+zanWorldObject::~zanWorldObject() {
+    if (crowdLink.buckets != nullptr) {
+        crowdLink.buckets->Unlink(*this);
+    }
+}
 
 void zanWorldObject::RefreshHeights(float x, float y) {
     if (sector != nullptr) {
@@ -51,6 +55,7 @@ void zanWorldObject::OnRemove() {
     }
     UnlinkArea();
     sectorLink.Remove();
+    zanGame::cWorld->actorBuckets.Unlink(*this);
     zanGameObject::OnRemove();
 }
 
@@ -173,7 +178,9 @@ void zanWorldObject::LinkSector() {
     // would take it out of the list.
     if (sector != nullptr && sector->objects.Prev() != &sectorLink) {
         sectorLink.Add(*sector->objects.Prev());
+        crowdLink.sectorOrder = zanGame::cWorld->actorBuckets.NextOrder();
     }
+    zanGame::cWorld->actorBuckets.Link(*this);
 }
 
 void zanWorldObject::UnlinkSector() {
@@ -188,17 +195,19 @@ void zanWorldObject::UnlinkArea() {
 }
 
 void zanWorldObject::LinkArea() {
-    if (bStale) {
-        return;
+    if (!bStale) {
+        UnlinkArea();
+        const zanBound box(vOrigin - zanVec3(radius, radius, radius),
+                           vOrigin + zanVec3(radius, radius, radius));
+        zanSDNodeObj<zanWorldObject> *node = zanGame::cWorld->areaTree.Place(box);
+        if (node != nullptr) {
+            zanLinklist<zanWorldObject> &list = body != nullptr ? node->items : node->others;
+            areaLink.Add(*list.Prev());
+            areaNode = node;
+            crowdLink.areaOrder = zanGame::cWorld->actorBuckets.NextOrder();
+        }
     }
-    UnlinkArea();
-    const zanBound box(vOrigin - zanVec3(radius, radius, radius), vOrigin + zanVec3(radius, radius, radius));
-    zanSDNodeObj<zanWorldObject> *node = zanGame::cWorld->areaTree.Place(box);
-    if (node != nullptr) {
-        zanLinklist<zanWorldObject> &list = body != nullptr ? node->items : node->others;
-        areaLink.Add(*list.Prev());
-        areaNode = node;
-    }
+    zanGame::cWorld->actorBuckets.Link(*this);
 }
 
 bool zanWorldObject::FindSector(const zanVec3 &p) {

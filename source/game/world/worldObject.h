@@ -12,6 +12,7 @@
 #pragma once
 
 #include "game/base/gameObject.h"
+#include "game/world/actorBuckets.h"
 #include "game/world/body.h"
 #include "game/world/world.h"
 #include "math/quat.h"
@@ -117,6 +118,8 @@ class zanWorldObject : public zanGameObject {
     zanLinklist<zanWorldObject> areaLink;
     zanLinklist<zanWorldObject> sectorLink;
     zanSDNodeObj<zanWorldObject> *areaNode;
+    // Its entry in the world's crowd buckets, and when it joined its sector's and node's lists.
+    bucketLink_t crowdLink;
     float radius;
     float height;
     float wallRadius;

@@ -3,6 +3,7 @@
 #include "core/commandLine.h"
 #include "core/cvar.h"
 #include "core/qar/pakFile.h"
+#include "game/collision/probeRestore.h"
 #include "math/zmath.h"
 #include "renderer/model.h"
 
@@ -18,7 +19,10 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -666,6 +670,145 @@ TEST_F(CModelTest, AWideActorBesideTheMoveIsMetThroughItsBox) {
         Move(mover, zanVec3(400, 0, 0), c.flags);
         EXPECT_EQ(c.hit, (zanGame::cCModel->ClipResult() & CR_ACTOR) != 0);
         EXPECT_EQ(c.hit ? &actor : nullptr, mover.firstActor);
+    }
+}
+
+namespace {
+
+// What the crowd's moves heard, in order: every OnCollide and OnTouch with the actor and the
+// fraction of the moment, and every move's answer and end.
+struct crowdLog_t {
+    std::vector<float> entries;
+    std::map<const zanWorldObject *, int> ids; // the crowd's numbers; the body is -1
+    void push_back(float v) { entries.push_back(v); }
+    float Id(const zanWorldObject *o) const {
+        const auto found = ids.find(o);
+        return found != ids.end() ? static_cast<float>(found->second) : -2.0f;
+    }
+};
+
+class crowdActorBase_t : public zanTest::BodyObject {
+  public:
+    bool OnCollide(zanCModel *model) override {
+        log->push_back(1000.0f + static_cast<float>(id));
+        log->push_back(model->Fraction());
+        log->push_back(log->Id(model->ContactActor()));
+        // Now and then an answer of false ends the list the walk was reading.
+        return ++collisions % 5 != 0;
+    }
+    void OnTouch(zanWorldObject *) override { log->push_back(2000.0f + static_cast<float>(id)); }
+    crowdLog_t *log = nullptr;
+    int id = 0;
+    int collisions = 0;
+};
+using crowdActor_t = unlinking_t<crowdActorBase_t>;
+
+class crowdBodyBase_t : public zanTest::PlayerBodyObject {
+  public:
+    bool OnCollide(zanCModel *) override { return true; }
+};
+using crowdBody_t = unlinking_t<crowdBodyBase_t>;
+
+void LogMove(crowdLog_t &log, const zanWorldObject &o, bool answer) {
+    const zanCModel &model = *zanGame::cCModel;
+    log.push_back(answer ? 1.0f : 0.0f);
+    log.push_back(static_cast<float>(model.ClipResult()));
+    log.push_back(o.vOrigin.x);
+    log.push_back(o.vOrigin.y);
+    log.push_back(o.vOrigin.z);
+}
+
+} // namespace
+
+// A crowd pressing through one room: each actor probes a fan ahead (test traces, as the
+// avoidance turns make them) and walks, one long sight trace crosses the room, and the player's
+// body walks through the crowd touching the touchable ones. Through the crowd's buckets and
+// through the whole sector and tree lists, every callback and every result is the same, bit
+// for bit, tic after tic.
+TEST_F(CModelTest, ACrowdMeetsTheSameActorsInTheSameOrderThroughTheBuckets) {
+    constexpr int side = 8;
+    constexpr int tics = 40;
+    const auto run = [this](const char *map, bool buckets) {
+        Load(map);
+        zanGame::cCModel->UseCrowdBuckets(buckets);
+        crowdLog_t log;
+        std::mt19937 random(7);
+        std::uniform_real_distribution<float> turn(-0.6f, 0.6f);
+        std::vector<std::unique_ptr<crowdActor_t>> crowd;
+        const zanBound extent = zanGame::cWorld->areaTree.Bound();
+        const float spacing = (extent.max.x - extent.min.x) / float(side + 4);
+        for (int i = 0; i < side * side; i++) {
+            auto a = std::make_unique<crowdActor_t>();
+            a->log = &log;
+            a->id = i;
+            log.ids[a.get()] = i;
+            // Solid, some touchable, a few corpses; the larger ones go to the wide list.
+            const uint32_t flags = i % 7 == 3 ? AF_CANBETOUCHED : (i % 11 == 5 ? AF_DEAD : AF_SOLID);
+            PlaceActor(*a, flags,
+                       zanVec3(extent.min.x + spacing * float(2 + i % side),
+                               extent.min.y + spacing * float(2 + i / side), 0));
+            const float half = i % 9 == 0 ? 80.0f : 14.0f + float(i % 4) * 4.0f;
+            zanGame::cWorld->actorBuckets.SetReach(
+                *a, zanBound(zanVec3(-half, -half, 0), zanVec3(half, half, 64)));
+            a->bound = zanBound(zanVec3(-half, -half, 0), zanVec3(half, half, 64));
+            a->radius = half * 0.8f;
+            a->yaw = turn(random) * 5.0f;
+            crowd.push_back(std::move(a));
+        }
+        crowdBody_t body;
+        log.ids[&body] = -1;
+        PlaceActor(body, AF_SOLID, zanVec3(extent.min.x + spacing, extent.min.y + spacing, 0));
+        for (int tic = 0; tic < tics; tic++) {
+            for (auto &a : crowd) {
+                {
+                    const zanCrowdFan fan(*a, 48.0f);
+                    for (int k = -2; k <= 2; k++) {
+                        const float yaw = a->yaw + float(k) * 0.4f;
+                        zanProbeRestore restore(*a);
+                        a->vMovement = zanVec3(zanMath::Sin(yaw) * 48.0f, zanMath::Cos(yaw) * 48.0f, 0.0f);
+                        const bool free =
+                            zanGame::cCModel->TestMove(a.get(), TRACE | CF_NOCOLLIDEFUNC, k != 0);
+                        LogMove(log, *a, free);
+                    }
+                }
+                a->yaw += turn(random);
+                a->vMovement = zanVec3(zanMath::Sin(a->yaw) * 6.0f, zanMath::Cos(a->yaw) * 6.0f, 0.0f);
+                LogMove(log, *a, zanGame::cCModel->MoveObject(a.get(), WALK | CF_GREASESLIDEOBJECTS));
+            }
+            {
+                crowdActor_t &from = *crowd[tic % crowd.size()];
+                const crowdActor_t &to = *crowd[(tic * 37 + 11) % crowd.size()];
+                zanProbeRestore restore(from);
+                from.vMovement = to.vOrigin - from.vOrigin;
+                LogMove(log, from, zanGame::cCModel->MoveObject(&from, TRACE));
+            }
+            const float heading = static_cast<float>(tic) * 0.15f;
+            body.vMovement =
+                zanVec3(zanMath::Sin(heading) * 24.0f + 12.0f, zanMath::Cos(heading) * 8.0f + 12.0f, 0);
+            LogMove(log, body, zanGame::cCModel->MoveObject(&body, WALK));
+        }
+        zanGame::cCModel->UseCrowdBuckets(true);
+        crowd.clear();
+        body.UnlinkArea();
+        body.sectorLink.Remove();
+        zanGame::cWorld->UnloadMap();
+        return log.entries;
+    };
+    for (const char *map : {"room.map", "bridge.map"}) {
+        SCOPED_TRACE(map);
+        const std::vector<float> lists = run(map, false);
+        const std::vector<float> buckets = run(map, true);
+        ASSERT_EQ(lists.size(), buckets.size());
+        for (size_t i = 0; i < lists.size(); i++) {
+            // Bit for bit: both are the same floats computed the same way, or a fault.
+            ASSERT_EQ(0, memcmp(&lists[i], &buckets[i], sizeof(float))) << "entry " << i;
+        }
+        // The crowd did meet itself: blocked probes, collisions and touches.
+        int heard = 0;
+        for (float v : lists) {
+            heard += v >= 1000.0f && v < 3000.0f && v == std::floor(v) ? 1 : 0;
+        }
+        EXPECT_GT(heard, 100);
     }
 }
 
