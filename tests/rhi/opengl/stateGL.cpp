@@ -235,63 +235,54 @@ TEST_F(StateGL, ClearAlphaIsSkippedOnlyForAWindowWithoutAlphaBits) {
 TEST_F(StateGL, ClearAlphaIsSkippedWhileTheDrawsKeepTheWindowsAlphaAtZero) {
     struct Case {
         const char *name;
-        void (*draw)();
+        bool blend;
+        rhiSrcBlend_t alphaSource;
+        rhiDstBlend_t alphaDestination;
+        int colorMask;
         bool keeps;
     };
     static const Case cases[] = {
-        {"the usual blend",
-         [] {
-             State().SetBlend(true);
-             State().SetBlendFormula(RSB_SRC_ALPHA, RDB_ONE_MINUS_SRC_ALPHA, RSB_ZERO, RDB_ZERO);
-             DrawQuad(-1.0f, -1.0f, 0.0f, 0.0f, 0.0f, {255, 0, 0, 255});
-         },
-         true},
-        {"a blend adding the destination's alpha",
-         [] {
-             State().SetBlend(true);
-             State().SetBlendFormula(RSB_ONE, RDB_ONE, RSB_ZERO, RDB_ONE);
-             DrawQuad(-1.0f, -1.0f, 0.0f, 0.0f, 0.0f, {255, 0, 0, 255});
-         },
-         true},
-        {"colour writes off",
-         [] {
-             State().SetColorMask(0);
-             DrawQuad(-1.0f, -1.0f, 0.0f, 0.0f, 0.0f, {255, 0, 0, 255});
-             State().SetColorMask(1);
-         },
-         true},
-        {"an unblended draw",
-         [] {
-             DrawQuad(-1.0f, -1.0f, 0.0f, 0.0f, 0.0f, {255, 0, 0, 255});
-         },
-         false},
-        {"a blend writing the source's alpha",
-         [] {
-             State().SetBlend(true);
-             State().SetBlendFormula(RSB_SRC_ALPHA, RDB_ONE_MINUS_SRC_ALPHA, RSB_ONE, RDB_ZERO);
-             DrawQuad(-1.0f, -1.0f, 0.0f, 0.0f, 0.0f, {255, 0, 0, 255});
-         },
-         false},
-        {"a clear with the clear colour's alpha of 1", [] { State().ClearBuffer(1); }, false},
-        {"an alpha clear to 1", [] { State().ClearAlpha(1.0f); }, false},
+        {"the usual blend", true, RSB_ZERO, RDB_ZERO, 1, true},
+        {"a blend adding the destination's alpha", true, RSB_ZERO, RDB_ONE, 1, true},
+        {"colour writes off", false, RSB_ZERO, RDB_ZERO, 0, true},
+        {"an unblended draw", false, RSB_ZERO, RDB_ZERO, 1, false},
+        {"a blend writing the source's alpha", true, RSB_ONE, RDB_ZERO, 1, false},
     };
     UseColorProgram();
     State().SetClearColor(0.0f, 0.0f, 1.0f, 1.0f);
-    for (const Case &c : cases) {
-        State().SetBlend(false);
+    const auto clearToAlphaZero = [this](const char *name) {
         State().ClearBufferToAlpha(1, 0.0f);
-        ASSERT_TRUE(State().frameBuffers.windowAlphaZero) << c.name;
+        ASSERT_TRUE(State().frameBuffers.windowAlphaZero) << name;
         ASSERT_EQ(pixel_t({0, 0, 255, 0}), CenterPixel()) << "the clear colour with alpha 0";
-        c.draw();
-        EXPECT_EQ(c.keeps, State().frameBuffers.windowAlphaZero) << c.name;
-
+    };
+    // After the alpha clear, run or skipped, every pixel's alpha is 0 and the rest is as drawn.
+    const auto expectAlphaCleared = [this](const char *name) {
         State().ClearAlpha(0.0f);
-        EXPECT_TRUE(State().frameBuffers.windowAlphaZero) << c.name;
+        EXPECT_TRUE(State().frameBuffers.windowAlphaZero) << name;
         const pixel_t drawn = ReadPixel(2, 2);
-        EXPECT_EQ(0, drawn.a) << c.name << ": " << drawn;
-        EXPECT_EQ(pixel_t({0, 0, 255, 0}), ReadPixel(windowWidth - 2, windowHeight - 2)) << c.name;
+        EXPECT_EQ(0, drawn.a) << name << ": " << drawn;
+        EXPECT_EQ(pixel_t({0, 0, 255, 0}), ReadPixel(windowWidth - 2, windowHeight - 2)) << name;
+    };
+    for (const Case &c : cases) {
+        clearToAlphaZero(c.name);
+        State().SetBlend(c.blend);
+        State().SetBlendFormula(RSB_SRC_ALPHA, RDB_ONE_MINUS_SRC_ALPHA, c.alphaSource, c.alphaDestination);
+        State().SetColorMask(c.colorMask);
+        DrawQuad(-1.0f, -1.0f, 0.0f, 0.0f, 0.0f, {255, 0, 0, 255});
+        State().SetColorMask(1);
+        State().SetBlend(false);
+        EXPECT_EQ(c.keeps, State().frameBuffers.windowAlphaZero) << c.name;
+        expectAlphaCleared(c.name);
     }
-    State().SetBlend(false);
+    clearToAlphaZero("a clear with the clear colour's alpha of 1");
+    State().ClearBuffer(1);
+    EXPECT_FALSE(State().frameBuffers.windowAlphaZero);
+    expectAlphaCleared("a clear with the clear colour's alpha of 1");
+    State().ClearAlpha(1.0f);
+    EXPECT_FALSE(State().frameBuffers.windowAlphaZero) << "an alpha clear to 1";
+    expectAlphaCleared("an alpha clear to 1");
+
+    State().SetBlendFormula(RSB_SRC_ALPHA, RDB_ONE_MINUS_SRC_ALPHA, RSB_ZERO, RDB_ZERO);
     State().ClearBuffer(1);
     EXPECT_EQ(BLUE, CenterPixel()) << "the clear colour's alpha as it was set";
 }
