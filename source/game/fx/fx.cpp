@@ -405,6 +405,7 @@ void zanFx::Tick() {
     if (bStale) {
         return;
     }
+    // Read once: the steps below all run at the speed the tic started with.
     const float speed = zanGame::GameSpeed();
     startDelay -= 0.25f * speed;
     if (startDelay > 0.0f) {
@@ -412,20 +413,23 @@ void zanFx::Tick() {
     }
     if (tickTime >= 1.0f) {
         tickTime -= 1.0f;
-        Event(InWater() ? &fxInfo->onWaterTick : &fxInfo->onTick, nullptr, true);
+        // Most entries fire nothing each tic: they skip the water test and the event.
+        if (fxInfo->onTick.Fires() || fxInfo->onWaterTick.Fires()) {
+            Event(InWater() ? &fxInfo->onWaterTick : &fxInfo->onTick, nullptr, true);
+        }
     }
     // A step that removed the effect ends its tic: a removed effect neither moves nor expires again.
     if (bStale) {
         return;
     }
-    UpdateAnimation();
+    UpdateAnimation(speed);
     if (bStale) {
         return;
     }
     angle += rotationSpeed * 0.25f * speed;
-    UpdateScaling();
+    UpdateScaling(speed);
     UpdateFade();
-    UpdateMovement();
+    UpdateMovement(speed);
     if (bStale) {
         return;
     }
@@ -434,9 +438,8 @@ void zanFx::Tick() {
     tickTime += speed;
 }
 
-void zanFx::UpdateMovement() {
+void zanFx::UpdateMovement(float speed) {
     const fxinfo_t *info = fxInfo;
-    const float speed = zanGame::GameSpeed();
     vVelocity.z += gravity * speed;
     const int waterLevel = GetWaterLevel();
 
@@ -459,7 +462,7 @@ void zanFx::UpdateMovement() {
             if (vVelocity.z < 0.0f) {
                 vVelocity.z *= 0.905f;
             }
-        } else if (OnGround()) {
+        } else if (friction != 1.0f && OnGround()) {
             vVelocity.x *= friction;
             vVelocity.y *= friction;
         }

@@ -43,7 +43,8 @@ class zanFx : public zanWorldObject {
     void OnOutOfBounds() override;
 
     void InitializeFxData();
-    void UpdateMovement();
+    // The steps of a tic take the game speed it read once.
+    void UpdateMovement(float speed);
     void CheckExpire();
     void ImpactObject(zanWorldObject *hit, const zanVec3 &normal);
     void ImpactWall(const zanVec3 &normal);
@@ -69,8 +70,8 @@ class zanFx : public zanWorldObject {
     bool InWater();
 
     // Appearance, once per running tic (in this order), and the colours at spawn.
-    void UpdateAnimation();
-    void UpdateScaling();
+    void UpdateAnimation(float speed);
+    void UpdateScaling(float speed);
     void UpdateFade();
     void RandomizeColors();
     // The particle renderer's matrix: flat, on the floor, facing the camera or the rotation.
@@ -91,7 +92,12 @@ class zanFx : public zanWorldObject {
     zanArray<fxinfo_t> *fxFile = nullptr; // the entries of its file
     bool bAnimating = false;
     bool bRenew = false;
+    // What every tic reads and writes, together at the record's start.
     float startDelay = 0.0f;
+    float tickTime = 0.0f;
+    float lifeTime = 0.0f;
+    unsigned int frame = 0;
+    int animTicker = 0;
     float scale = 1.0f;
     float scaleDest = 1.0f;
     float angle = 0.0f;
@@ -111,11 +117,7 @@ class zanFx : public zanWorldObject {
     zanMatrix drawMatrix;
     zanPlane cachedPlane;
     zanQuat cachedRotation;
-    float lifeTime = 0.0f;
-    unsigned int frame = 0;
-    int animTicker = 0;
     float viewDistSq = 0.0f;
-    float tickTime = 0.0f;
     int impactCount = 0;
     bool bGreenBlood = false;
 };

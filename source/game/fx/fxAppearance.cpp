@@ -60,16 +60,16 @@ int JitterRange(float range) {
 
 } // namespace
 
-void zanFx::UpdateAnimation() {
+void zanFx::UpdateAnimation(float gameSpeed) {
+    if (!bAnimating || fxInfo->animType == 6) {
+        return;
+    }
     float rate = 15.0f;
     if (fxInfo->animFriction != 0.0f) {
         const float speed = zanMath::Sqrt(vVelocity.UnitSq());
         rate = zanMath::Min(speed / fxInfo->animFriction * 30.0f, 1.0f) * 15.0f;
     }
-    if (!bAnimating || fxInfo->animType == 6) {
-        return;
-    }
-    animTicker -= static_cast<int>(rate * zanGame::GameSpeed());
+    animTicker -= static_cast<int>(rate * gameSpeed);
     if (animTicker > 0 || fxInfo->sprite == nullptr) {
         return;
     }
@@ -117,25 +117,34 @@ void zanFx::UpdateAnimation() {
     animTicker = fxInfo->animSpeed;
 }
 
-void zanFx::UpdateScaling() {
-    const float c = 0.25f * zanGame::GameSpeed();
+void zanFx::UpdateScaling(float speed) {
+    const float c = 0.25f * speed;
     if (fxInfo->bScaleLerp) {
         scale = zanMath::Min(scale + scaleDest * c * 10.24f, 4096.0f);
+    } else if (scaleDest == 1.0f && scale > 0.0f && scale <= 4096.0f) {
+        // Already at its end: the step below would add exactly zero.
     } else {
         scale = scale + (zanMath::Min(scaleDest * scale, 4096.0f) - scale) * c;
     }
 }
 
 void zanFx::UpdateFade() {
-    int alpha = static_cast<int>(color.w * 255.0f);
     // A time of -1 from the file would divide by zero: that fade is left out.
-    if (fxInfo->fadeInTime != -1 && fxInfo->lifeTime - static_cast<int>(lifeTime) < fxInfo->fadeInTime) {
+    const bool fadingIn =
+        fxInfo->fadeInTime != -1 && fxInfo->lifeTime - static_cast<int>(lifeTime) < fxInfo->fadeInTime;
+    const bool fadingOut = fxInfo->fadeOutTime != -1 && static_cast<float>(fxInfo->fadeOutTime) > lifeTime;
+    // Fully shown and neither fading: the round trip through the byte would give the same alpha.
+    if (!fadingIn && !fadingOut && color.w == 1.0f && envColor.w == 1.0f) {
+        return;
+    }
+    int alpha = static_cast<int>(color.w * 255.0f);
+    if (fadingIn) {
         alpha += (255 / (fxInfo->fadeInTime + 1)) >> 1;
         if (alpha > 255) {
             alpha = 255;
         }
     }
-    if (fxInfo->fadeOutTime != -1 && static_cast<float>(fxInfo->fadeOutTime) > lifeTime) {
+    if (fadingOut) {
         alpha = static_cast<int>(lifeTime * 255.0f / static_cast<float>(fxInfo->fadeOutTime + 1));
         if (alpha < 0) {
             alpha = 0;

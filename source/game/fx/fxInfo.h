@@ -38,6 +38,9 @@ struct fxEvent_t {
     zanStr sound;
     zanDict *damageClass = nullptr;
     bool bExplode = false;
+
+    // Whether firing it does anything at all: a child, a sound or damage.
+    bool Fires() const { return fx.Length() != 0 || sound.Length() != 0 || damageClass != nullptr; }
 };
 
 struct fxinfo_t {

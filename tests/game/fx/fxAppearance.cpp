@@ -197,8 +197,8 @@ TEST(FxAppearance, TheJitterDrawsFromTheSystemGeneratorWithinItsRanges) {
 
 // The updates of one running tic, in the tic's order, and the life it loses.
 void RunTic(zanFx &fx) {
-    fx.UpdateAnimation();
-    fx.UpdateScaling();
+    fx.UpdateAnimation(zanGame::GameSpeed());
+    fx.UpdateScaling(zanGame::GameSpeed());
     fx.UpdateFade();
     fx.lifeTime -= 0.25f;
 }
@@ -306,7 +306,7 @@ TEST(FxAppearance, EachAnimationTypeStepsItsWay) {
         size_t drawn = 0;
         int expectedRandom = -1;
         for (int tic = 1; tic <= 10; tic++) {
-            fx.UpdateAnimation();
+            fx.UpdateAnimation(zanGame::GameSpeed());
             int expected = c.frames[tic - 1];
             if (expected == -1) {
                 // A random type draws on the tics it steps.
@@ -342,7 +342,7 @@ TEST(FxAppearance, AFrameLastsAnimSpeedOverFifteenTicsRoundedUp) {
         fx.bAnimating = true;
         fx.animTicker = info.animSpeed;
         for (int tic = 1; tic <= 12; tic++) {
-            fx.UpdateAnimation();
+            fx.UpdateAnimation(zanGame::GameSpeed());
             EXPECT_EQ((tic / c.ticsPerFrame) % 4, static_cast<int>(fx.frame)) << "tic " << tic;
         }
     }
@@ -371,7 +371,7 @@ TEST(FxAppearance, AnimFrictionSlowsTheAnimationWithTheSpeed) {
         fx.animTicker = info.animSpeed;
         int firstStep = 0;
         for (int tic = 1; tic <= 12 && firstStep == 0; tic++) {
-            fx.UpdateAnimation();
+            fx.UpdateAnimation(zanGame::GameSpeed());
             if (fx.frame != 0) {
                 firstStep = tic;
             }
@@ -388,7 +388,7 @@ TEST(FxAppearance, WithoutASpriteNothingAnimates) {
     fx.fxInfo = &info;
     fx.bAnimating = true;
     for (int tic = 0; tic < 4; tic++) {
-        fx.UpdateAnimation();
+        fx.UpdateAnimation(zanGame::GameSpeed());
     }
     EXPECT_EQ(0u, fx.frame);
     EXPECT_FALSE(fx.IsStale());
@@ -419,7 +419,7 @@ TEST(FxAppearance, ScaleGrowsLinearlyWithScaleLerpAndEasesWithout) {
         fx.scale = c.scale;
         fx.scaleDest = c.scaleDest;
         for (float expected : c.after) {
-            fx.UpdateScaling();
+            fx.UpdateScaling(zanGame::GameSpeed());
             EXPECT_NEAR(expected, fx.scale, 1e-3f);
         }
     }
@@ -433,7 +433,7 @@ TEST(FxAppearance, ALerpedScaleOf100ShrinkingBy4ReachesZeroOnTheTenthTic) {
     fx.scale = 100.0f;
     fx.scaleDest = -4.0f;
     for (int tic = 1; tic <= 10; tic++) {
-        fx.UpdateScaling();
+        fx.UpdateScaling(zanGame::GameSpeed());
         EXPECT_EQ(tic == 10, fx.scale <= 0.0f) << "tic " << tic << " scale " << fx.scale;
     }
 }
@@ -603,12 +603,12 @@ TEST_F(FxAppearanceExpiry, AOneShotAnimationExpiresFiringOnExpire) {
     fx.bAnimating = true;
     fx.animTicker = info.animSpeed;
     for (int tic = 1; tic <= 7; tic++) {
-        fx.UpdateAnimation();
+        fx.UpdateAnimation(zanGame::GameSpeed());
         ASSERT_FALSE(fx.IsStale()) << "tic " << tic;
     }
     EXPECT_EQ(3u, fx.frame);
     EXPECT_EQ(0, (*child)[0].liveCount);
-    fx.UpdateAnimation();
+    fx.UpdateAnimation(zanGame::GameSpeed());
     EXPECT_TRUE(fx.IsStale());
     EXPECT_EQ(3u, fx.frame);
     EXPECT_EQ(1, (*child)[0].liveCount) << "the onExpire effect";
