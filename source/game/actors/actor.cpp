@@ -132,7 +132,7 @@ void zanActor::ReleaseReferences() {
 
 void zanActor::SetHeadTrackTarget(zanWorldObject *object) {
     // An actor without head tracking follows nothing and so holds nothing.
-    if (headTrackInfo == nullptr) {
+    if (head.headTrackInfo == nullptr) {
         return;
     }
     SwapReference(headTrackTarget, object);
@@ -239,9 +239,9 @@ void zanActor::PrintInfo(FILE *file) {
     for (int i = 0; i < NUM_SPAWN_PARAMS; i++) {
         fprintf(file, "spawnParams%i = %i\n", i, spawnParams[i]);
     }
-    fprintf(file, "headTrackBlend = %f\n", static_cast<double>(headTrackBlend));
-    fprintf(file, "headTurnAngle = %f\n", static_cast<double>(headTurnAngle));
-    fprintf(file, "headTiltAngle = %f\n", static_cast<double>(headTiltAngle));
+    fprintf(file, "headTrackBlend = %f\n", static_cast<double>(head.headTrackBlend));
+    fprintf(file, "headTurnAngle = %f\n", static_cast<double>(head.headTurnAngle));
+    fprintf(file, "headTiltAngle = %f\n", static_cast<double>(head.headTiltAngle));
     fprintf(file, "headTrackTarget = 0x%p\n", static_cast<void *>(headTrackTarget));
     fprintf(file, "qLerpRotation = %s\n", qLerpRotation.ToString().c_str());
     fprintf(file, "qGroundRotation = %s\n", qGroundRotation.ToString().c_str());
@@ -456,14 +456,14 @@ void zanActor::SetupHeadTrack() {
     // every actor naming it would add a node and read the file anew.
     if (name.Length() > zanHashList<headTrackInfo_s>::MAX_NAME_LENGTH) {
         zan::cLog->Warning("zanActor::SetupHeadTrack: the name %.64s... is too long\n", name.c_str());
-        headTrackInfo = nullptr;
+        head.headTrackInfo = nullptr;
         return;
     }
     if (zanHashList<headTrackInfo_s>::hashKey_t *node = headTrackList.Find(name.c_str())) {
-        headTrackInfo = &node->data;
+        head.headTrackInfo = &node->data;
         return;
     }
-    headTrackInfo = nullptr;
+    head.headTrackInfo = nullptr;
     if (zanGame::cLocal == nullptr) {
         return;
     }
@@ -472,9 +472,9 @@ void zanActor::SetupHeadTrack() {
     if (block == nullptr) {
         return;
     }
-    headTrackInfo = headTrackList.Add(name.c_str(), zan::hb_static);
-    headTrackInfo->name = name;
-    ReadHeadTrack(*headTrackInfo, *block, file);
+    head.headTrackInfo = headTrackList.Add(name.c_str(), zan::hb_static);
+    head.headTrackInfo->name = name;
+    ReadHeadTrack(*head.headTrackInfo, *block, file);
 }
 
 int zanActor::TID() const {

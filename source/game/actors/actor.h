@@ -14,6 +14,7 @@
 
 #include "framework/zstring.h"
 #include "game/actors/actorFxProgram.h"
+#include "game/actors/headTrack.h"
 #include "game/anim/animOwner.h"
 #include "game/base/gameInterface.h"
 #include "game/base/hubProgress.h"
@@ -31,7 +32,6 @@ class zanDict;
 class zanRenderModel;
 class zanScriptObject;
 struct animBlock_s;
-struct headTrackInfo_s;
 
 class zanActor : public zanWorldObject, public actorBody_t, public zanAnimOwner {
     ZAN_DECLARE_CLASS(zanActor);
@@ -108,8 +108,8 @@ class zanActor : public zanWorldObject, public actorBody_t, public zanAnimOwner 
         }
     }
 
-    // The per-tic life (game/actors/actorTick.cpp). DoHeadTrack turns headTurnAngle and
-    // headTiltAngle towards the head-track target, or blends them back without one;
+    // The per-tic life (game/actors/actorTick.cpp). DoHeadTrack turns head.headTurnAngle and
+    // head.headTiltAngle towards the head-track target, or blends them back without one;
     // AlignToFloor eases qLerpRotation towards the floor's rotation and applies it to qRotation.
     void DoHeadTrack();
     void AlignToFloor();
@@ -227,9 +227,7 @@ class zanActor : public zanWorldObject, public actorBody_t, public zanAnimOwner 
     actorFxProgram_t fx;
 
     zanScriptObject *scriptObject = nullptr; // the bound script class instance; null without one
-    float headTrackBlend = 0.0f;             // 0 to 1
-    float headTurnAngle = 0.0f;              // radians
-    float headTiltAngle = 0.0f;
+    actorHeadTrack_t head;                   // the head's turn towards the head-track target
 
   protected:
     // The player's body is of the player's kind.
@@ -244,10 +242,9 @@ class zanActor : public zanWorldObject, public actorBody_t, public zanAnimOwner 
     bool TrialMove(const zanVec3 &point, trial_t kind);
 
   public:
-    headTrackInfo_s *headTrackInfo = nullptr; // shared by every actor of its name; null without one
-    zanQuat qLerpRotation;                    // the floor alignment applied
-    zanQuat qGroundRotation;                  // the floor alignment turned towards
-    bool bTriggering = false;                 // a delayed trigger counts down
+    zanQuat qLerpRotation;    // the floor alignment applied
+    zanQuat qGroundRotation;  // the floor alignment turned towards
+    bool bTriggering = false; // a delayed trigger counts down
 
   private:
     zanWorldObject *activator = nullptr;

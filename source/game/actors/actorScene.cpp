@@ -139,7 +139,7 @@ class zanSceneActorsLocal : public zanSceneActors {
     }
 
     bool GetHeadTrack(const zanActor *owner, sceneHeadTrack_t &out) override {
-        const headTrackInfo_s *info = owner->headTrackInfo;
+        const headTrackInfo_s *info = owner->head.headTrackInfo;
         if (info == nullptr) {
             return false;
         }
@@ -149,9 +149,9 @@ class zanSceneActorsLocal : public zanSceneActors {
         out.nodeFlags = out.numNodeFlags > 0 ? &info->nodeFlags[0] : nullptr;
         out.bigHeadScale = info->bigHeadScale;
         out.bigHeads = (GameFlags() & GF_BIGHEADS) != 0;
-        out.turn = owner->headTurnAngle;
-        out.tilt = owner->headTiltAngle;
-        out.blend = owner->headTrackBlend;
+        out.turn = owner->head.headTurnAngle;
+        out.tilt = owner->head.headTiltAngle;
+        out.blend = owner->head.headTrackBlend;
         return true;
     }
 

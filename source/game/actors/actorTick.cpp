@@ -255,27 +255,27 @@ float zanActor::GetUpHillCosine(const sector_t &sector, const zanVec3 &a, const 
 }
 
 void zanActor::DoHeadTrack() {
-    const headTrackInfo_s *info = headTrackInfo;
+    const headTrackInfo_s *info = head.headTrackInfo;
     if (info == nullptr) {
         return;
     }
     const zanWorldObject *target = HeadTrackTarget();
     const int playing = animState != nullptr ? animState->PlayingID() : -1;
     if (target == nullptr || health <= 0 || HeadStillAnimation(playing)) {
-        headTrackBlend = zanMath::Max(headTrackBlend - 0.13333334f, 0.0f);
-        headTurnAngle = zanMath::Max(headTurnAngle - info->maxTurnSpeed * 0.06666667f, 0.0f);
-        headTiltAngle = zanMath::Max(headTiltAngle - info->minLookSpeed * 0.06666667f, 0.0f);
+        head.headTrackBlend = zanMath::Max(head.headTrackBlend - 0.13333334f, 0.0f);
+        head.headTurnAngle = zanMath::Max(head.headTurnAngle - info->maxTurnSpeed * 0.06666667f, 0.0f);
+        head.headTiltAngle = zanMath::Max(head.headTiltAngle - info->minLookSpeed * 0.06666667f, 0.0f);
         return;
     }
 
-    headTrackBlend = zanMath::IncMax(headTrackBlend, 0.53333336f, 1.0f);
+    head.headTrackBlend = zanMath::IncMax(head.headTrackBlend, 0.53333336f, 1.0f);
 
     const zanAngle yawTo(zanMath::ATan2(target->vOrigin.x - vOrigin.x, target->vOrigin.y - vOrigin.y));
     const float d = yawTo.Diff(yaw);
-    float step = (info->turnOffset - d - headTurnAngle) * 0.5f;
+    float step = (info->turnOffset - d - head.headTurnAngle) * 0.5f;
     zanMath::Clamp(step, -info->maxTurnSpeed, info->maxTurnSpeed);
-    headTurnAngle += step * 0.26666668f;
-    zanMath::Clamp(headTurnAngle, info->turnOffset - info->maxTurn, info->turnOffset + info->maxTurn);
+    head.headTurnAngle += step * 0.26666668f;
+    zanMath::Clamp(head.headTurnAngle, info->turnOffset - info->maxTurn, info->turnOffset + info->maxTurn);
 
     const zanVec3 eye = vOrigin + zanVec3(0.0f, 0.0f, info->eyeHeight);
     zanVec3 aim = target->vOrigin;
@@ -283,10 +283,10 @@ void zanActor::DoHeadTrack() {
         aim.z += 0.75f * target->height;
     }
     const float lookPitch = (aim - eye).ToPitch();
-    step = (-lookPitch - headTiltAngle) * 0.5f;
+    step = (-lookPitch - head.headTiltAngle) * 0.5f;
     zanMath::Clamp(step, -info->minLookSpeed, info->minLookSpeed);
-    headTiltAngle += step * 0.26666668f;
-    zanMath::Clamp(headTiltAngle, -info->minLookDown, info->minLookDown);
+    head.headTiltAngle += step * 0.26666668f;
+    zanMath::Clamp(head.headTiltAngle, -info->minLookDown, info->minLookDown);
 }
 
 void zanActor::AlignToFloor() {

@@ -3,7 +3,7 @@
 // target within these limits; the render model spreads the turn and tilt over the head nodes,
 // minHeadNode to maxHeadNode, by each node's flags.
 //
-//     const headTrackInfo_s *info = actor->headTrackInfo;
+//     const headTrackInfo_s *info = actor->head.headTrackInfo;
 //     if (info != nullptr && node >= info->minHeadNode && node <= info->maxHeadNode) {
 //         const uint32_t f = info->nodeFlags[node - info->minHeadNode];   // HTF_* bits
 //     }
@@ -42,4 +42,13 @@ struct headTrackInfo_s {
     float bigHeadScale = 0.0f;
     zanArray<uint32_t> nodeFlags; // entry n for node minHeadNode + n
     zanStr name;
+};
+
+// One actor's head tracking: the shared parameters and where its head has turned to. The target
+// it follows is the actor's counted reference (HeadTrackTarget).
+struct actorHeadTrack_t {
+    headTrackInfo_s *headTrackInfo = nullptr; // shared by every actor of its name; null without one
+    float headTrackBlend = 0.0f;              // 0 to 1
+    float headTurnAngle = 0.0f;               // radians
+    float headTiltAngle = 0.0f;
 };

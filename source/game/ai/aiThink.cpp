@@ -110,7 +110,7 @@ void zanAIThink::PeekEvents(zanAI &ai) {
 }
 
 void zanAI::Tick() {
-    if (headTrackInfo != nullptr) {
+    if (head.headTrackInfo != nullptr) {
         zanGameObject *current = Target();
         zanActor *actor = TargetActor();
         if (current != nullptr && HeadTrackTarget() == nullptr &&

@@ -89,7 +89,7 @@ TEST(Actor, IsCreatedByNameWithItsConstructionValues) {
     EXPECT_EQ(nullptr, actor->mapActor);
     EXPECT_EQ(nullptr, actor->renderModel);
     EXPECT_EQ(nullptr, actor->scriptObject);
-    EXPECT_EQ(nullptr, actor->headTrackInfo);
+    EXPECT_EQ(nullptr, actor->head.headTrackInfo);
     EXPECT_EQ(nullptr, actor->HeadTrackTarget());
     EXPECT_EQ(nullptr, actor->Activator());
     EXPECT_FALSE(actor->ModelValid());
@@ -109,7 +109,7 @@ TEST(Actor, CountedReferencesFollowTheirSetters) {
         actor->SetHeadTrackTarget(&a);
         EXPECT_EQ(0, a.refCount);
         EXPECT_EQ(nullptr, actor->HeadTrackTarget());
-        actor->headTrackInfo = &head;
+        actor->head.headTrackInfo = &head;
         actor->SetHeadTrackTarget(&a);
         actor->SetActivator(&a);
         EXPECT_EQ(2, a.refCount);

@@ -312,8 +312,8 @@ TEST_F(ActorLevel, TheLoaderSpawnsEveryPlacementWithItsRecordAndModel) {
     // The creature's definition gives its footsteps and its head; the hidden crate's record its
     // trigger animation and target.
     const zanActor *creature = ActorOf(&world.mapActors[1]);
-    EXPECT_NE(nullptr, creature->headTrackInfo);
-    EXPECT_EQ(creature->headTrackInfo, ActorOf(&world.mapActors[5])->headTrackInfo);
+    EXPECT_NE(nullptr, creature->head.headTrackInfo);
+    EXPECT_EQ(creature->head.headTrackInfo, ActorOf(&world.mapActors[5])->head.headTrackInfo);
     EXPECT_EQ("sounds/shaders/steps/paw_stone.zsnd", std::string(creature->footStepSounds[3].c_str()));
     zanActor *hidden = ActorOf(&world.mapActors[3]);
     EXPECT_EQ(1, hidden->SpawnParams(1));

@@ -228,10 +228,10 @@ TEST_F(SceneActors, HeadTrackingComesFromTheSharedParameters) {
     info.bigHeadScale = 1.5f;
     info.nodeFlags.Push(HTF_TURNAXIS_Z);
     info.nodeFlags.Push(HTF_TILTAXIS_X | HTF_REVERSECONCAT);
-    actor.headTrackInfo = &info;
-    actor.headTurnAngle = 0.3f;
-    actor.headTiltAngle = -0.2f;
-    actor.headTrackBlend = 0.75f;
+    actor.head.headTrackInfo = &info;
+    actor.head.headTurnAngle = 0.3f;
+    actor.head.headTiltAngle = -0.2f;
+    actor.head.headTrackBlend = 0.75f;
     for (bool bigHeads : {false, true}) {
         zanGame::cLocal->SetGameFlags(bigHeads ? GF_BIGHEADS : GF_TINYENEMIES);
         ASSERT_TRUE(scene.GetHeadTrack(&actor, head));
@@ -245,7 +245,7 @@ TEST_F(SceneActors, HeadTrackingComesFromTheSharedParameters) {
         EXPECT_FLOAT_EQ(-0.2f, head.tilt);
         EXPECT_FLOAT_EQ(0.75f, head.blend);
     }
-    actor.headTrackInfo = nullptr;
+    actor.head.headTrackInfo = nullptr;
 }
 
 TEST_F(SceneActors, TrailsSpawnWhileTheAnimationRunsAndGoTogether) {

@@ -361,9 +361,9 @@ TEST_F(ActorSpawn, AnInitialModelIsMadeOnlyForActorsTheMapDidNotPlace) {
 TEST_F(ActorSpawn, ActorsNamingOneHeadTrackBlockShareItsRecordReadOnce) {
     zanActor *first = SpawnType(506);
     zanActor *second = SpawnType(507);
-    ASSERT_NE(nullptr, first->headTrackInfo);
-    EXPECT_EQ(first->headTrackInfo, second->headTrackInfo);
-    const headTrackInfo_s &info = *first->headTrackInfo;
+    ASSERT_NE(nullptr, first->head.headTrackInfo);
+    EXPECT_EQ(first->head.headTrackInfo, second->head.headTrackInfo);
+    const headTrackInfo_s &info = *first->head.headTrackInfo;
     EXPECT_EQ("testHead", std::string(info.name.c_str()));
     EXPECT_FLOAT_EQ(51.2f, info.eyeHeight);
     EXPECT_FLOAT_EQ(zanMath::Deg2Rad(90.0f), info.turnOffset);
@@ -382,8 +382,8 @@ TEST_F(ActorSpawn, ActorsNamingOneHeadTrackBlockShareItsRecordReadOnce) {
 
     // The file is not read again for that name: the record outlives the table.
     Defs().defHeadTrackInfo.Clear();
-    EXPECT_EQ(first->headTrackInfo, SpawnType(506)->headTrackInfo);
-    EXPECT_EQ(nullptr, SpawnType(508)->headTrackInfo);
+    EXPECT_EQ(first->head.headTrackInfo, SpawnType(506)->head.headTrackInfo);
+    EXPECT_EQ(nullptr, SpawnType(508)->head.headTrackInfo);
 
     // A name the cache could not keep whole would be read again for every actor: refused.
     zanDict definition;
@@ -392,7 +392,7 @@ TEST_F(ActorSpawn, ActorsNamingOneHeadTrackBlockShareItsRecordReadOnce) {
     actor->definition = &definition;
     PrintCapture printed;
     actor->SetupHeadTrack();
-    EXPECT_EQ(nullptr, actor->headTrackInfo);
+    EXPECT_EQ(nullptr, actor->head.headTrackInfo);
     EXPECT_NE(std::string::npos, printed.Text().find("zanActor::SetupHeadTrack: the name hhhh"))
         << printed.Text();
 }

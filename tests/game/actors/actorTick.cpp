@@ -447,36 +447,36 @@ TEST(ActorTickHead, TheHeadTurnsTowardsItsTargetAndBlendsBack) {
     target.vOrigin = zanVec3(100, 100, 0);
     target.height = 0.0f;
     tickActor_t actor;
-    actor.headTrackInfo = &info;
+    actor.head.headTrackInfo = &info;
     actor.SetHeadTrackTarget(&target);
 
     actor.Tick();
-    EXPECT_FLOAT_EQ(0.53333336f, actor.headTrackBlend);
+    EXPECT_FLOAT_EQ(0.53333336f, actor.head.headTrackBlend);
     // The yaw to the target is pi/4 off the actor's; the step is limited to the turn speed.
-    EXPECT_FLOAT_EQ(-0.2f * 0.26666668f, actor.headTurnAngle);
+    EXPECT_FLOAT_EQ(-0.2f * 0.26666668f, actor.head.headTurnAngle);
     // It looks down by atan(50 / 141.42): half of that, times the rate.
     const float down = std::atan2(50.0f, std::sqrt(2.0f) * 100.0f);
-    EXPECT_NEAR(down * 0.5f * 0.26666668f, actor.headTiltAngle, 1e-3f);
+    EXPECT_NEAR(down * 0.5f * 0.26666668f, actor.head.headTiltAngle, 1e-3f);
     for (int i = 0; i < 200; i++) {
         actor.Tick();
     }
-    EXPECT_FLOAT_EQ(1.0f, actor.headTrackBlend);
-    EXPECT_NEAR(-zanMath::pi / 4.0f, actor.headTurnAngle, 1e-3f);
-    EXPECT_NEAR(down, actor.headTiltAngle, 2e-3f);
+    EXPECT_FLOAT_EQ(1.0f, actor.head.headTrackBlend);
+    EXPECT_NEAR(-zanMath::pi / 4.0f, actor.head.headTurnAngle, 1e-3f);
+    EXPECT_NEAR(down, actor.head.headTiltAngle, 2e-3f);
 
     // Dead: the blend goes, the negative turn snaps to 0, the positive tilt eases off.
     actor.health = 0;
-    const float tilt = actor.headTiltAngle;
+    const float tilt = actor.head.headTiltAngle;
     actor.Tick();
-    EXPECT_FLOAT_EQ(1.0f - 0.13333334f, actor.headTrackBlend);
-    EXPECT_EQ(0.0f, actor.headTurnAngle);
-    EXPECT_FLOAT_EQ(tilt - 0.2f * 0.06666667f, actor.headTiltAngle);
+    EXPECT_FLOAT_EQ(1.0f - 0.13333334f, actor.head.headTrackBlend);
+    EXPECT_EQ(0.0f, actor.head.headTurnAngle);
+    EXPECT_FLOAT_EQ(tilt - 0.2f * 0.06666667f, actor.head.headTiltAngle);
 
     // Without head-track parameters the angles are left alone.
     tickActor_t plain;
-    plain.headTurnAngle = 0.3f;
+    plain.head.headTurnAngle = 0.3f;
     plain.Tick();
-    EXPECT_EQ(0.3f, plain.headTurnAngle);
+    EXPECT_EQ(0.3f, plain.head.headTurnAngle);
     actor.SetHeadTrackTarget(nullptr);
 }
 
