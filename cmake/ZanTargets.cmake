@@ -30,11 +30,9 @@ endif()
 # the full paths that debuggers and sanitizer reports look the sources up by.
 set(ZAN_SOURCE_PATHS "-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=")
 
-# The undefined-behaviour checks leave out the dynamic-type check (vptr): it makes every member
-# access of a class with virtual functions refer to the class's type information, which lives with
-# its virtual table. The game's actor classes are declared in the collision room, which reads their
-# fields, while their virtual functions (and so their tables) belong to the actors room above it;
-# with the check, the lower room would have to link the upper one.
+# The undefined-behaviour checks leave out the dynamic-type check (vptr): the AngelScript library
+# keeps its classes' type information to itself, so the check cannot match the engine's objects
+# against their interfaces (asIScriptEngine and the rest) and reports every call into it.
 if(ZAN_FUZZ)
   # Engine code gets the fuzzer's coverage hooks; only the fuzz programs link its main.
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=vptr -fno-omit-frame-pointer)
