@@ -65,12 +65,12 @@ class Level {
         if (!world.LoadMap(map.name) || world.numMapActors == 0) {
             return;
         }
-        zanGameLocal &game = zanGame::Local();
+        zanHubProgress &progress = zanGame::cLocal->Progress();
         previousPlayer = zanGame::cPlayer;
-        previousPersist = game.progress.currentPersistData;
+        previousPersist = progress.currentPersistData;
         previousHost = zanGame::cCameraHost;
         zanGame::cPlayer = &player;
-        game.progress.currentPersistData = &persist;
+        progress.currentPersistData = &persist;
         zanGame::cCameraHost = &host;
         installed = true;
         const mapActor_t &start = world.mapActors[0];
@@ -79,7 +79,7 @@ class Level {
         host.view.yaw = start.yaw;
         host.view.fov = 90.0f;
         zanGame::cAutomap->Reset();
-        world.ApplyPersistentMasks(game.progress.currentPersistData);
+        world.ApplyPersistentMasks(progress.currentPersistData);
         loaded = player.body.sector != nullptr && persist.mappedSectors.GetMask() != nullptr;
     }
     ~Level() {
@@ -91,7 +91,7 @@ class Level {
         if (installed) {
             zanGame::cCameraHost = previousHost;
             zanGame::cPlayer = previousPlayer;
-            zanGame::Local().progress.currentPersistData = previousPersist;
+            zanGame::cLocal->Progress().currentPersistData = previousPersist;
         }
         zanAutomap &automap = *zanGame::cAutomap;
         automap.bShown = automap.bVisible = false;

@@ -50,8 +50,10 @@ const char *Start() {
         }
         zanGameUI::WireGame();
         zanGameUI::Translation().Init();
-        zanGameLocal &game = zanGame::Local();
-        game.LoadFonts();
+        // A game of the benchmark's own, with its fonts, behind cLocal.
+        static zanGameLocal game;
+        zanGame::cLocal = &game;
+        game.fonts.Load();
         zanHudLocal &hud = zanGameUI::Hud();
         hud.Init();
         hud.Reset();
@@ -112,8 +114,8 @@ void BM_HudPlainDraw(benchmark::State &state) {
         state.SkipWithError(failure);
         return;
     }
-    zanFont *big = zanGame::Local().bigFont;
-    zanFont *small = zanGame::Local().smallFont;
+    zanFont *big = zanGame::cLocal->BigFont();
+    zanFont *small = zanGame::cLocal->SmallFont();
     zanFont *numbers = zanFont::Alloc("vantornumbers");
     const zanColor white(255, 255, 255, 255);
     const zanColor shadow(20, 20, 20, 255);

@@ -67,11 +67,13 @@ const char *Start() {
         }
         zanGameUI::WireGame();
         zanGameUI::Translation().Init();
-        zanGameLocal &game = zanGame::Local();
-        game.LoadFonts();
+        // A game of the benchmark's own, with its fonts, behind cLocal.
+        static zanGameLocal game;
+        zanGame::cLocal = &game;
+        game.fonts.Load();
         game.userReady = true;
         for (const menus_t id : SCREENS) {
-            zanMenu *menu = zanGameLocal::menus[id];
+            zanMenu *menu = zanMenu::screens[id];
             if (menu == nullptr) {
                 return "a menu is not registered";
             }
@@ -96,7 +98,7 @@ void MenuFrame(benchmark::State &state, menus_t id) {
     if (!Started(state, Start())) {
         return;
     }
-    zanMenu *menu = zanGameLocal::menus[id];
+    zanMenu *menu = zanMenu::screens[id];
     menu->Display();
     glFinish();
     const uint64_t before = EngineAllocations();
@@ -125,7 +127,7 @@ struct plainMainMenu_s {
     std::vector<std::string> rows;
     std::string foot[2];
 
-    plainMainMenu_s() : big(zanGame::Local().bigFont), console(zanFont::Alloc("confont")) {
+    plainMainMenu_s() : big(zanGame::cLocal->BigFont()), console(zanFont::Alloc("confont")) {
         for (const char *key : {"$str_096", "$str_097", "$str_089", "$str_098", "$str_099"}) {
             rows.emplace_back(zanGame::cTranslation->TranslateString(key));
         }
@@ -179,7 +181,7 @@ const char *StartListScreens() {
         if (const char *missing = Start()) {
             return missing;
         }
-        zanMenuSaveSlots *load = static_cast<zanMenuSaveSlots *>(zanGameLocal::menus[MENU_LOAD]);
+        zanMenuSaveSlots *load = static_cast<zanMenuSaveSlots *>(zanMenu::screens[MENU_LOAD]);
         zanMenuLevelSelect *levels = zanMenuLevelSelect::gSingleton;
         if (load == nullptr || levels == nullptr) {
             return "a menu is not registered";
@@ -249,8 +251,8 @@ void BM_LoadScreenPlainDraw(benchmark::State &state) {
     if (!Started(state, StartListScreens())) {
         return;
     }
-    zanFont *big = zanGame::Local().bigFont;
-    zanFont *small = zanGame::Local().smallFont;
+    zanFont *big = zanGame::cLocal->BigFont();
+    zanFont *small = zanGame::cLocal->SmallFont();
     const std::string title = zanGame::cTranslation->TranslateString("$str_089");
     const std::string back = zanGame::cTranslation->TranslateString("$str_026");
     for (auto _ : state) {
@@ -279,7 +281,7 @@ void BM_LevelSelectPlainDraw(benchmark::State &state) {
     if (!Started(state, StartListScreens())) {
         return;
     }
-    zanFont *big = zanGame::Local().bigFont;
+    zanFont *big = zanGame::cLocal->BigFont();
     std::vector<std::string> rows;
     for (int i = 0; i < zanMenuLevelSelect::MAPS_PER_PAGE; i++) {
         rows.emplace_back(zanStr::Format("user_level_%02d.map", i));
@@ -377,7 +379,7 @@ plainScreen_s PlainScreen(const frameLayout_s &layout) {
     plain.titles.push_back({Shown(layout.titleText), 160.0f, layout.titleY, 0.5f, true, false});
     plain.itemsWidth = layout.itemsWidth;
     plain.itemsHeight = layout.itemsHeight;
-    const auto &menu = *static_cast<zanMenuBase *>(zanGameLocal::menus[layout.id]);
+    const auto &menu = *static_cast<zanMenuBase *>(zanMenu::screens[layout.id]);
     if (menu.selectedIndex >= 0 && static_cast<unsigned>(menu.selectedIndex) < menu.items.Length()) {
         const zanMenuObject &chosen = *menu.items[static_cast<unsigned>(menu.selectedIndex)];
         for (int cell = 0; cell < 9; cell++) {
@@ -448,8 +450,8 @@ void PlainFrame(benchmark::State &state, menus_t id) {
         layout = candidate.id == id ? &candidate : layout;
     }
     const plainScreen_s plain = PlainScreen(*layout);
-    zanFont *big = zanGame::Local().bigFont;
-    zanFont *small = zanGame::Local().smallFont;
+    zanFont *big = zanGame::cLocal->BigFont();
+    zanFont *small = zanGame::cLocal->SmallFont();
     for (auto _ : state) {
         zanRender::cScreen->SetOrtho(false, 320.0f, 240.0f);
         DrawPlainQuads(plain.frame);

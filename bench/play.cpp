@@ -52,7 +52,7 @@ class SavedGame {
         zan::cvarBasePath.Set(base.c_str());
         zan::cvarDeveloper.Set("1");
         zan::cLog->SetDeveloperMode(false);
-        game.InitSaveFolder();
+        game.requests.InitSaveFolder();
         game.userReady = false;
         for (int h = 0; h < 8; h++) {
             hubInfo_t hub;
@@ -78,11 +78,11 @@ class SavedGame {
         for (int i = 0; i < 60; i++) {
             game.defs.gameVars.SetAdd(zanStr::Format("g_var%02i", i), zanStr::Format("%i", i * 37));
         }
-        game.mapName = game.progress.hubs[2].maps[3];
+        game.states.mapName = game.progress.hubs[2].maps[3];
         game.progress.currentHub = &game.progress.hubs[2];
         game.progress.currentPersistData = &game.progress.hubs[2].persistData[3];
         game.progress.currentMapID = game.progress.hubs[2].mapIDs[3];
-        game.state = GS_PLAY;
+        game.states.state = GS_PLAY;
         player.state.health = 80;
         player.state.lives = 3;
         player.state.currentWeapon = 1;
@@ -90,7 +90,7 @@ class SavedGame {
         zanGame::cPlayloop->Init();
     }
     ~SavedGame() {
-        game.ReleaseSaveBuffer();
+        game.saves.Release();
         std::error_code ignored;
         std::filesystem::remove_all(base, ignored);
     }
@@ -109,7 +109,7 @@ class SavedGame {
 void BM_SaveGame(benchmark::State &state) {
     SavedGame saved;
     for (auto _ : state) {
-        if (!saved.game.SaveGame(3)) {
+        if (!saved.game.requests.SaveGame(3)) {
             state.SkipWithError("the game was not saved");
             break;
         }
@@ -121,19 +121,20 @@ BENCHMARK(BM_SaveGame)->Unit(benchmark::kMillisecond);
 
 void BM_LoadGame(benchmark::State &state) {
     SavedGame saved;
-    if (!saved.game.SaveGame(3)) {
+    if (!saved.game.requests.SaveGame(3)) {
         state.SkipWithError("the game was not saved");
         return;
     }
     // The figure is worth something only if the load restores the progress.
     saved.game.progress.hubs[5].keyBits = 99;
-    if (!saved.game.LoadGame(3) || (saved.game.LoadNewMap(), saved.game.progress.hubs[5].keyBits != 3)) {
+    if (!saved.game.requests.LoadGame(3) ||
+        (saved.game.LoadNewMap(), saved.game.progress.hubs[5].keyBits != 3)) {
         state.SkipWithError("the load did not restore the saved progress");
         return;
     }
     for (auto _ : state) {
-        saved.game.state = GS_PLAY;
-        if (!saved.game.LoadGame(3)) {
+        saved.game.states.state = GS_PLAY;
+        if (!saved.game.requests.LoadGame(3)) {
             state.SkipWithError("the save was refused");
             break;
         }
@@ -164,7 +165,7 @@ void BM_PlayTicDemoMap(benchmark::State &state) {
     zanTest::RecordPlayer player;
     zanTest::ServiceSwap<zanPlayer> playerSwap(zanGame::cPlayer, &player);
     game.userReady = false;
-    game.playLoop = zanGame::cPlayloop;
+    game.states.playLoop = zanGame::cPlayloop;
     hubInfo_t hub;
     hub.maps.Push("maps/demo.map");
     hub.mapIDs.Push(1);
@@ -175,7 +176,7 @@ void BM_PlayTicDemoMap(benchmark::State &state) {
     game.ChangeMap("maps/demo.map");
     game.Tick(); // the map loads
     zanWorld &world = *zanGame::cWorld;
-    if (game.pendingState != GS_PLAY || world.numMapActors == 0) {
+    if (game.states.pendingState != GS_PLAY || world.numMapActors == 0) {
         state.SkipWithError("the demo map did not load");
         return;
     }
@@ -202,7 +203,7 @@ void BM_PlayTicDemoMap(benchmark::State &state) {
     state.counters["objects"] = objects;
     state.counters["ticked"] = game.objects.NumObjects();
     state.counters["sectors"] = world.numSectors;
-    if (game.state != GS_PLAY || game.objects.NumObjects() < objects) {
+    if (game.states.state != GS_PLAY || game.objects.NumObjects() < objects) {
         state.SkipWithError("the level was not being played");
     }
     // The body is not one of the level's objects: it leaves the level's trees first.

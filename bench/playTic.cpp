@@ -89,8 +89,11 @@ struct level_t {
 };
 level_t *level = nullptr;
 
+// The game the benchmark plays, installed behind zanGame::cLocal over the program's wiring.
+zanGameLocal benchGame;
+
 zanGameLocal &Game() {
-    return zanGame::Local();
+    return benchGame;
 }
 
 // FNV-1a over the bytes of plain values, bit for bit: float results count exactly as stored.
@@ -135,7 +138,7 @@ level_t &Level() {
     game.Init();
     game.userReady = false;
     // The intro movie needs the GPU, and a new game starts after it anyway.
-    zanGameLocal::cvarShowMovieIntro.Set("0");
+    zanGamePlay::cvarShowMovieIntro.Set("0");
     game.Start();
     zanWorld &world = *zanGame::cWorld;
     if (!world.LoadMap("maps/arena.map")) {
@@ -164,7 +167,7 @@ void FreeLevel() {
     }
     zanGameLocal &game = Game();
     game.Stop();
-    game.UnloadLevel();
+    zanGamePlay::UnloadLevel(game.objects);
     delete level;
     level = nullptr;
     zanRender::cModels->PurgeUnusedModels();
@@ -264,20 +267,21 @@ bool StartLevel(level_t &l, bool keepPlacedActors, int actorsWanted, int enemies
     // The first run begins a new game from the title screen; the later ones load the level again
     // at the next tic, as the console's map command does (a new game from a level waits for the
     // fade).
-    if (game.state != GS_PLAY) {
-        game.NewGame();
+    if (game.states.state != GS_PLAY) {
+        game.requests.NewGame();
     } else {
-        const zanStr map = game.mapName;
+        const zanStr map = game.states.mapName;
         game.ChangeMap(map.c_str());
     }
     game.Tick(); // the level loads
-    for (int i = 0;
-         i < 20 && (game.pendingState != 0 || game.state != GS_PLAY || zanGame::cPlayloop->ticks < 6); i++) {
+    for (int i = 0; i < 20 && (game.states.pendingState != 0 || game.states.state != GS_PLAY ||
+                               zanGame::cPlayloop->ticks < 6);
+         i++) {
         game.Tick();
     }
     zanPlayerLocal &player = zanGamePlayer::Local();
     l.body = player.Actor();
-    if (game.state != GS_PLAY || l.body == nullptr) {
+    if (game.states.state != GS_PLAY || l.body == nullptr) {
         return false;
     }
     l.body->PlayerFlags() |= PF_GOD;
@@ -333,7 +337,7 @@ void Run(benchmark::State &state, bool keepPlacedActors, int actorsWanted, int e
         benchmark::DoNotOptimize(l.body->vOrigin);
     }
     zanGame::cCModel->UseCrowdBuckets(true);
-    if (game.state != GS_PLAY || zanGamePlayer::Local().Actor() != l.body) {
+    if (game.states.state != GS_PLAY || zanGamePlayer::Local().Actor() != l.body) {
         state.SkipWithError("the level ended during the run");
         return;
     }
@@ -405,6 +409,7 @@ BENCHMARK(BM_TicCrowd)
 // The program's wiring (source/startup.cpp): the game's rooms and front end, then the script host.
 int main(int argc, char **argv) {
     zanGameUI::WireGame();
+    zanGame::cLocal = &benchGame;
     zanGame::cScriptManager = &zanScript::Manager();
     zanScriptObjectLocal::Install();
     const int status = zanBench::RunBenchmarks(argc, argv);

@@ -25,14 +25,14 @@ class zanSaveGameSetup {
         zanGame::cLocal = &game;
         zanGame::cWorld = &maps;
         zan::cvarBasePath.Set(base.c_str());
-        game.InitSaveFolder();
+        game.requests.InitSaveFolder();
         Reset();
     }
 
     // A fresh game at the first map, with nothing gained yet.
     void Reset() {
-        game.ReleaseSaveBuffer();
-        game.loadingSave = false;
+        game.saves.Release();
+        game.saves.loading = false;
         game.progress.hubs.Empty();
         game.defs.gameVars.Empty();
         const char *names[] = {"maps/a.map", "maps/b.map", "maps/c.map"};
@@ -55,12 +55,12 @@ class zanSaveGameSetup {
         for (ammoInfo_t &record : player.records) {
             record.amount = 0;
         }
-        game.mapName = "maps/a.map";
+        game.states.mapName = "maps/a.map";
         game.progress.currentHub = &game.progress.hubs[0];
         game.progress.currentPersistData = &game.progress.hubs[0].persistData[0];
         game.progress.currentMapID = 1;
-        game.state = GS_PLAY;
-        game.pendingState = 0;
+        game.states.state = GS_PLAY;
+        game.states.pendingState = 0;
         game.gameFlags = 0;
         zanGame::cPlayloop->Init();
     }

@@ -38,14 +38,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fwrite(data, 1, size, file);
     fclose(file);
     try {
-        game.CheckSaveGameVersion(1);
+        game.requests.CheckSaveGameVersion(1);
         zanStr title;
         zanStr date;
-        game.GetSaveName(title, date, 1);
-        if (game.LoadGame(1)) {
+        game.requests.GetSaveName(title, date, 1);
+        if (game.requests.LoadGame(1)) {
             game.LoadNewMap();
-            if (game.progress.currentMapID >= 0 && game.SaveGame(2)) {
-                if (game.CheckSaveGameVersion(2) != 1 || !game.LoadGame(2)) {
+            if (game.progress.currentMapID >= 0 && game.requests.SaveGame(2)) {
+                if (game.requests.CheckSaveGameVersion(2) != 1 || !game.requests.LoadGame(2)) {
                     __builtin_trap();
                 }
                 game.LoadNewMap();

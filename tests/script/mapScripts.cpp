@@ -279,11 +279,11 @@ TEST_F(MapScripts, PukeRunsAMapScriptOnlyInPlay) {
          "}");
     zanGameLocal game;
     zanTest::ServiceSwap<zanGameInterface> localSwap{zanGame::cLocal, &game};
-    game.state = GS_IDLE;
+    game.states.state = GS_IDLE;
     zan::cCommands->Execute("puke 3\n");
     zan::cCommands->Execute("puke\n");
     EXPECT_EQ("", printed.Text());
-    game.state = GS_PLAY;
+    game.states.state = GS_PLAY;
     zan::cCommands->Execute("puke 3 4\n");
     EXPECT_EQ("puke <script number>\n", printed.Text());
     printed.Clear();

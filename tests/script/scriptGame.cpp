@@ -47,7 +47,7 @@ class ScriptGame : public ScriptHost {
     void SetUp() override {
         ScriptHost::SetUp();
         game.userReady = false;
-        game.playLoop = zanGame::cPlayloop;
+        game.states.playLoop = zanGame::cPlayloop;
         player.body.sector = &sectors[0];
     }
     // The scripts let go of their handles before the objects go.
@@ -105,7 +105,7 @@ class ScriptGame : public ScriptHost {
         game.ChangeMap("maps/a.map");
         game.Tick();
         game.Tick();
-        ASSERT_EQ(GS_PLAY, game.state);
+        ASSERT_EQ(GS_PLAY, game.states.state);
     }
 
     // The world of the test has two sectors.
@@ -342,12 +342,12 @@ TEST_F(ScriptGame, GameChangeMapWaitsForTheNextTicAndPlayLoopChangeMapForTheFade
     zanPlayLoop &loop = *zanGame::cPlayloop;
 
     EXPECT_TRUE(Run("GameToB"));
-    EXPECT_EQ(GS_CHANGEMAP, game.pendingState);
+    EXPECT_EQ(GS_CHANGEMAP, game.states.pendingState);
     EXPECT_FALSE(camera.ChangingMap());
     game.Tick();
     EXPECT_EQ("maps/b.map", maps.loaded.back());
     game.Tick();
-    ASSERT_EQ(GS_PLAY, game.state);
+    ASSERT_EQ(GS_PLAY, game.states.state);
 
     // A pending change keeps the play loop's request out: no fade, no name.
     EXPECT_TRUE(Run("GameToA"));
@@ -358,14 +358,14 @@ TEST_F(ScriptGame, GameChangeMapWaitsForTheNextTicAndPlayLoopChangeMapForTheFade
     game.Tick();
     EXPECT_EQ("maps/a.map", maps.loaded.back());
     game.Tick();
-    ASSERT_EQ(GS_PLAY, game.state);
+    ASSERT_EQ(GS_PLAY, game.states.state);
 
     EXPECT_TRUE(Run("LoopToB"));
-    EXPECT_EQ(0, game.pendingState);
+    EXPECT_EQ(0, game.states.pendingState);
     EXPECT_TRUE(camera.ChangingMap());
     const size_t loads = maps.loaded.size();
     int tics = 0;
-    while (game.pendingState != GS_CHANGEMAP && tics < 200) {
+    while (game.states.pendingState != GS_CHANGEMAP && tics < 200) {
         game.Tick();
         tics++;
     }
@@ -385,19 +385,19 @@ TEST_F(ScriptGame, AMapNameThatWouldLeaveTheBaseFolderIsRefused) {
     }
     StartCore(core);
     Play();
-    const std::string before = game.mapName.c_str();
+    const std::string before = game.states.mapName.c_str();
     for (size_t i = 0; i < std::size(names); i++) {
         for (const char *service : {"Game", "Loop"}) {
             printed.Clear();
             EXPECT_TRUE(Run(service + std::to_string(i))) << names[i];
-            EXPECT_EQ(0, game.pendingState) << service << " " << names[i];
+            EXPECT_EQ(0, game.states.pendingState) << service << " " << names[i];
             EXPECT_FALSE(zanGame::cCamera->ChangingMap()) << service << " " << names[i];
             EXPECT_NE(std::string::npos, printed.Text().find("is outside the base folder")) << printed.Text();
         }
     }
     game.Tick();
-    EXPECT_EQ(GS_PLAY, game.state);
-    EXPECT_EQ(before, game.mapName.c_str());
+    EXPECT_EQ(GS_PLAY, game.states.state);
+    EXPECT_EQ(before, game.states.mapName.c_str());
 }
 
 // Restart, ShowMainMenu and ChangeMap from a map script: the script runs on, and its level (with
@@ -422,7 +422,7 @@ TEST_F(ScriptGame, AMapScriptThatEndsItsLevelRunsOnUntilItYields) {
     bool newGame = false;
     game.defs.gameVars.GetBool("g_newgame", newGame, false);
     EXPECT_TRUE(newGame) << "the restart began a new game";
-    EXPECT_EQ(GS_CHANGEMAP, game.pendingState);
+    EXPECT_EQ(GS_CHANGEMAP, game.states.pendingState);
     game.Tick();
     EXPECT_EQ(nullptr, Host().LevelModule());
     EXPECT_EQ("maps/b.map", maps.loaded.back());

@@ -16,6 +16,9 @@ class SlowGame : public zanGameInterface {
     float GameSpeed() const override { return speed; }
     void SetGameSpeed(float target, float tics) override { game->SetGameSpeed(target, tics); }
     int State() const override { return game->State(); }
+    int PendingState() const override { return game->PendingState(); }
+    void SetPendingState(int next) override { game->SetPendingState(next); }
+    const zanStr &MapName() const override { return game->MapName(); }
     int GameFlags() const override { return game->GameFlags(); }
     void SetGameFlags(int flags) override { game->SetGameFlags(flags); }
     int GetDifficulty() const override { return game->GetDifficulty(); }

@@ -1,4 +1,5 @@
-// The game's pointer, and the unlocked cheats, kept in cm_password between runs.
+// The game's pointer, the menu screens' table, and the unlocked cheats, kept in cm_password
+// between runs.
 #include "game/base/gameInterface.h"
 
 #include "framework/zstring.h"
@@ -44,6 +45,8 @@ void CheatPasswordChanged(zanCvar &) {
 } // namespace
 
 zanGameInterface *zanGame::cLocal = nullptr;
+
+zanMenu *zanMenu::screens[NUM_MENUS] = {};
 
 unsigned char zanGameInterface::cheatsEnabled[NUM_CHEATS] = {};
 zanCvar zanGameInterface::cvarCheatPassword("cm_password", CVF_STRING | CVF_CONFIG, DefaultCheatKey(),

@@ -50,6 +50,11 @@ enum gameFlags_e : int {
 class zanGameInterface : public zanGameLoop {
   public:
     virtual int State() const = 0;
+    // The state the next tic switches to (GS_IDLE, GS_PLAY or GS_CHANGEMAP), 0 when none is asked.
+    virtual int PendingState() const = 0;
+    virtual void SetPendingState(int next) = 0;
+    // The map of the level played or loading.
+    virtual const zanStr &MapName() const = 0;
     virtual int GameFlags() const = 0;
     virtual void SetGameFlags(int flags) = 0;
     virtual float GameSpeed() const = 0;

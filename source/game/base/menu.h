@@ -1,6 +1,6 @@
 // Menus as the game object drives them: the game keeps a stack of open menus, shows the top one
 // (fed with the tics and the input) and lets the one it left fade out. Each menu screen is one
-// static instance that registers itself in zanGameLocal::menus at the index of its id when it is
+// static instance that registers itself in zanMenu::screens at the index of its id when it is
 // constructed; a slot that no menu has filled is null, and opening it does nothing.
 //
 //     zanGame::cLocal->SetMenu( MENU_PAUSE );
@@ -72,4 +72,7 @@ class zanMenu : public zanObject {
     // The texts of the standard boxes, menus 1 and 2 (translated by the box), and the action of
     // the confirm box's yes; other menus have none.
     virtual void Setup(const zanStr &, const zanStr &, void (*)()) {}
+
+    // The menu screens by id, which the game opens; a test may fill slots with menus of its own.
+    static zanMenu *screens[NUM_MENUS];
 };

@@ -35,7 +35,13 @@
 #include "system/timer.h"
 
 namespace {
-zanGameLocal gameLocal;
+
+// "g_showgameintros" is the configuration's and the gameplay menu's; nothing in the game reads it.
+zanCvar cvarShowGameIntro("g_showgameintros", CVF_BOOL | CVF_CONFIG, "1",
+                          "Play game intro cinematic on startup");
+zanCvar cvarAllowPerPolyParticleCollision(
+    "g_perpolyparticlecollision", CVF_BOOL | CVF_CONFIG, "0",
+    "Allow certain projectile particles to perform per-polygon collision detection");
 
 void MarkCheatsUsed() {
     if (zanSocial::cManager != nullptr && !zanSocial::cManager->CheatsUsed()) {
@@ -43,64 +49,8 @@ void MarkCheatsUsed() {
         zanSocial::cManager->SetCheatsUsed(true);
     }
 }
-} // namespace
 
-zanGameLocal &zanGame::Local() {
-    // The play room's code and tests reach the game installed behind cLocal (a test may put a
-    // game of its own there); until the wiring has run, the program's own.
-    return cLocal != nullptr ? *static_cast<zanGameLocal *>(cLocal) : gameLocal;
-}
-
-zanMenu *zanGameLocal::menus[NUM_MENUS] = {};
-
-zanCvar zanGameLocal::cvarShowMovieIntro("g_showintromovie", CVF_BOOL | CVF_CONFIG, "1",
-                                         "Play intro movies on startup");
-zanCvar zanGameLocal::cvarShowGameIntro("g_showgameintros", CVF_BOOL | CVF_CONFIG, "1",
-                                        "Play game intro cinematic on startup");
-zanCvar zanGameLocal::cvarAllowPerPolyParticleCollision(
-    "g_perpolyparticlecollision", CVF_BOOL | CVF_CONFIG, "0",
-    "Allow certain projectile particles to perform per-polygon collision detection");
-
-zanGameLocal::zanGameLocal()
-    : smallFont(nullptr), bigFont(nullptr), ttfFont(nullptr), gameTics(0), state(GS_START), pendingState(0),
-      currentLoop(&idleLoop), menuActionFlags(0), gameSpeed(1.0f), targetGameSpeed(1.0f), gameSpeedTime(1.0f),
-      saveBuffer(nullptr), saveBufferSize(0), loadingSave(false), gameFlags(0), loopBlocked(false),
-      userReady(true), storageChecked(true), inputHoldTics(0), playLoop(zanGame::cPlayloop),
-      configurationRead(false) {
-}
-
-void zanGameLocal::Init() {
-    // The input actions must exist before the configuration's bind lines run.
-    static const char *const actions[] = {"attack",      "jump",      "forward",   "backward",  "strafeleft",
-                                          "straferight", "+weapnext", "+weapprev", "mapzoomin", "mapzoomout"};
-    for (unsigned i = 0; i < sizeof(actions) / sizeof(actions[0]); i++) {
-        zan::cActions->AddAction(static_cast<uint8_t>(i), actions[i]);
-    }
-    // A temporary left by a write that was cut short is not the configuration.
-    zanDiskFile::RemoveStaleTemporary(zanStr::FormatPath("config.cfg").c_str());
-    // No package is mounted yet: only the loose config.cfg counts.
-    const bool found = zan::cSystem->ReadConfigFile("config.cfg");
-    configurationRead = true;
-    zan::cPakFiles->LoadZipFile("game.qar", true, false);
-    zan::cPakFiles->LoadUserFiles();
-    if (!found) {
-        zan::cSystem->ReadConfigFile("default.cfg");
-    }
-    InitSaveFolder();
-    defs.AddDefaultGameVars();
-    defs.LoadDefinitions();
-    defs.InitFileLookups();
-    if (zanGame::cTranslation != nullptr) {
-        zanGame::cTranslation->Init();
-    }
-    if (zanGame::cTrailManager != nullptr) {
-        zanGame::cTrailManager->Init();
-    }
-    gameSpeed = targetGameSpeed = 1.0f;
-    loopBlocked = false;
-}
-
-void zanGameLocal::DrawLoadingScreen() {
+void DrawLoadingScreen(zanFont *bigFont) {
     if (zanRHI::cState == nullptr || zanRender::cScreen == nullptr) {
         return;
     }
@@ -127,21 +77,82 @@ void zanGameLocal::DrawLoadingScreen() {
     zanRHI::cState->SwapBuffers();
 }
 
-void zanGameLocal::LoadFonts() {
+// The pending state becomes current: the old loop stops, an open menu closes, then the new
+// state's loop starts or the pending map loads.
+void ChangeState(zanGameLocal &game) {
+    zanGamePlay::StopSounds();
+    game.states.Current().Stop();
+    zanGameSceneView::StopLevel();
+    zanMenuStack &openMenus = game.openMenus;
+    if (openMenus.Current() != nullptr) {
+        openMenus.Current()->Reset();
+        game.ClearMenu(false);
+        // Closing the title screen, which opened over a visible cursor, leaves the loop blocked:
+        // the loop of the new state must run all the same (a map from the console or -runmap).
+        if (openMenus.Current() == nullptr) {
+            game.loopBlocked = false;
+        }
+    }
+    zan::cSession->ForceOneTic();
+    if (game.states.Switch()) {
+        game.LoadNewMap();
+    }
+    const zanHubProgress &progress = game.progress;
+    if (progress.currentMapID >= 0 && zanSocial::cAchievements != nullptr) {
+        zanSocial::cAchievements->SetPresence(progress.GetHubTitleFromMapID(progress.currentMapID));
+    }
+}
+
+} // namespace
+
+zanCvar zanGamePlay::cvarShowMovieIntro("g_showintromovie", CVF_BOOL | CVF_CONFIG, "1",
+                                        "Play intro movies on startup");
+void zanGameLocal::Init() {
+    // The input actions must exist before the configuration's bind lines run.
+    static const char *const actions[] = {"attack",      "jump",      "forward",   "backward",  "strafeleft",
+                                          "straferight", "+weapnext", "+weapprev", "mapzoomin", "mapzoomout"};
+    for (unsigned i = 0; i < sizeof(actions) / sizeof(actions[0]); i++) {
+        zan::cActions->AddAction(static_cast<uint8_t>(i), actions[i]);
+    }
+    // A temporary left by a write that was cut short is not the configuration.
+    zanDiskFile::RemoveStaleTemporary(zanStr::FormatPath("config.cfg").c_str());
+    // No package is mounted yet: only the loose config.cfg counts.
+    const bool found = zan::cSystem->ReadConfigFile("config.cfg");
+    configurationRead = true;
+    zan::cPakFiles->LoadZipFile("game.qar", true, false);
+    zan::cPakFiles->LoadUserFiles();
+    if (!found) {
+        zan::cSystem->ReadConfigFile("default.cfg");
+    }
+    requests.InitSaveFolder();
+    defs.AddDefaultGameVars();
+    defs.LoadDefinitions();
+    defs.InitFileLookups();
+    if (zanGame::cTranslation != nullptr) {
+        zanGame::cTranslation->Init();
+    }
+    if (zanGame::cTrailManager != nullptr) {
+        zanGame::cTrailManager->Init();
+    }
+    gameSpeed.Reset();
+    loopBlocked = false;
+}
+
+void zanGameFonts::Load() {
     smallFont = zanFont::Alloc("vantorsmfont");
     bigFont = zanFont::Alloc("vantorfont");
     ttfFont = zanFont::AllocTrueType("fonts/zeroes_three.otf", 32, true, RTF_LINEAR);
 }
 
 void zanGameLocal::Start() {
-    if (zan::cCommandLine->CheckParam("-skipintromovies") <= 0 && cvarShowMovieIntro.GetBool() &&
+    if (zan::cCommandLine->CheckParam("-skipintromovies") <= 0 && zanGamePlay::cvarShowMovieIntro.GetBool() &&
         zan::cMoviePlayer != nullptr) {
         zan::cMoviePlayer->StartVideoStream(zanStr::FormatPath("movies/Duskward.avi").c_str());
     }
     if (zanRHI::cState != nullptr) {
-        LoadFonts();
+        fonts.Load();
     }
-    DrawLoadingScreen();
+    DrawLoadingScreen(fonts.bigFont);
     zan::cPakFiles->LoadToRAM();
     if (zanGame::cScriptManager != nullptr) {
         zanGame::cScriptManager->Init();
@@ -160,12 +171,12 @@ void zanGameLocal::Start() {
     defs.InitWeaponDefs();
     progress.InitMapDefs(defs.defMapInfo);
     defs.InitEnvironmentDefs();
-    for (zanMenu *menu : menus) {
+    for (zanMenu *menu : zanMenu::screens) {
         if (menu != nullptr) {
             menu->Init();
         }
     }
-    playLoop->Init();
+    states.playLoop->Init();
     if (zanGame::cPlayer != nullptr) {
         zanGame::cPlayer->Reset();
     }
@@ -178,18 +189,8 @@ void zanGameLocal::Start() {
     }
 }
 
-void zanGameLocal::StopAllAudioSources() {
-    if (zan::cAudio == nullptr) {
-        return;
-    }
-    // Asked again after every stop: stopping may change the count.
-    for (int index = 0; index < zan::cAudio->NumSources(); index++) {
-        zan::cAudio->Stop(index);
-    }
-}
-
 void zanGameLocal::Stop() {
-    StopSounds();
+    zanGamePlay::StopSounds();
     if (zan::cMusic != nullptr) {
         zan::cMusic->Stop();
     }
@@ -202,7 +203,7 @@ void zanGameLocal::Stop() {
         zanGame::cScriptManager->DestroyLevelScripts();
     }
     zanGame::cCinematics->Reset();
-    for (zanMenu *menu : menus) {
+    for (zanMenu *menu : zanMenu::screens) {
         if (menu != nullptr) {
             menu->Shutdown();
         }
@@ -221,7 +222,7 @@ void zanGameLocal::Stop() {
         zan::cSystem->WriteConfigFile("config.cfg");
     }
     zanGameSceneView::StopLevel();
-    UnloadLevel();
+    zanGamePlay::UnloadLevel(objects);
     // Effects and trails go after the level's objects, which point into their definitions.
     if (zanGame::cFxManager != nullptr) {
         zanGame::cFxManager->Shutdown();
@@ -233,10 +234,10 @@ void zanGameLocal::Stop() {
 }
 
 void zanGameLocal::Draw() {
-    if (pendingState != 0) {
+    if (states.pendingState != 0) {
         return;
     }
-    currentLoop->Draw();
+    states.Current().Draw();
     openMenus.Display();
     if (zanGame::cScriptManager != nullptr) {
         zanGame::cScriptManager->DrawGCStats();
@@ -247,49 +248,19 @@ void zanGameLocal::Draw() {
     if (zanGame::cTrailManager != nullptr) {
         zanGame::cTrailManager->PrintStats();
     }
-    PrintStats();
-}
-
-void zanGameLocal::ChangeState() {
-    StopSounds();
-    currentLoop->Stop();
-    zanGameSceneView::StopLevel();
-    if (openMenus.Current() != nullptr) {
-        openMenus.Current()->Reset();
-        ClearMenu(false);
-        // Closing the title screen, which opened over a visible cursor, leaves the loop blocked:
-        // the loop of the new state must run all the same (a map from the console or -runmap).
-        if (openMenus.Current() == nullptr) {
-            loopBlocked = false;
-        }
-    }
-    zan::cSession->ForceOneTic();
-    if (pendingState == GS_CHANGEMAP) {
-        currentLoop = &idleLoop;
-        pendingState = 0;
-        LoadNewMap();
-    } else {
-        currentLoop = pendingState == GS_PLAY ? playLoop : &idleLoop;
-        state = pendingState;
-        pendingState = 0;
-        zanRand::SetSeed(static_cast<int>(zan::cTimer->GetTicks() / 16u));
-        currentLoop->Start();
-    }
-    if (progress.currentMapID >= 0 && zanSocial::cAchievements != nullptr) {
-        zanSocial::cAchievements->SetPresence(progress.GetHubTitleFromMapID(progress.currentMapID));
-    }
+    zanGamePlay::PrintStats(objects);
 }
 
 void zanGameLocal::Tick() {
-    if (pendingState != 0) {
-        ChangeState();
+    if (states.pendingState != 0) {
+        ChangeState(*this);
         return;
     }
     if (userReady) {
         if (!zanSocial::cManager->CheckUserValid()) {
             userReady = true;
             storageChecked = true;
-            BeginNewGameAtMap("g_restartmap");
+            requests.BeginNewGameAtMap("g_restartmap");
             return;
         }
         if (!storageChecked) {
@@ -302,7 +273,7 @@ void zanGameLocal::Tick() {
         if (zanGame::cCamera->CinematicState() <= 0 && openMenus.Current() == nullptr &&
             zanSocial::cManager->InOverlay()) {
             SetMenu(MENU_PAUSE);
-            StopSounds();
+            zanGamePlay::StopSounds();
             if (zan::cMusic != nullptr) {
                 zan::cMusic->Pause();
             }
@@ -319,65 +290,25 @@ void zanGameLocal::Tick() {
         zanGame::cPlayer->Command().BuildCommands();
     }
     if (!loopBlocked) {
-        currentLoop->Tick();
+        states.Current().Tick();
     }
     if (zanGame::cPlayer != nullptr) {
         zanGame::cPlayer->Command().Reset();
     }
     menuActionFlags = 0;
-    gameSpeed += (targetGameSpeed - gameSpeed) * (1.0f / gameSpeedTime);
-    if (targetGameSpeed >= 1.0f && gameSpeed >= 0.99f) {
-        gameSpeed = 1.0f;
-    }
-    UpdateSounds();
+    gameSpeed.Tick();
+    zanGamePlay::UpdateSounds();
     if (zanGame::cFxManager != nullptr) {
         zanGame::cFxManager->SetPerPolyCollision(cvarAllowPerPolyParticleCollision.GetBool());
     }
     gameTics++;
 }
 
-bool zanGameLocal::MapCanLoad(const char *caller, const char *file) {
-    if (file == nullptr || !zanStr::IsPathInsideBase(file)) {
-        zan::cLog->Warning("%s: %s is outside the base folder; the level goes on\n", caller,
-                           file != nullptr ? file : "(null)");
-        return false;
-    }
-    // A loose file that is a link out of the base folder is never read: the load would fail only
-    // after the level went.
-    zanStr path;
-    if (zanStr::FormatCheckedPath(file, path) && zanDiskFile::IsRegularFile(path.c_str()) &&
-        !zanDiskFile::IsInsideBase(path.c_str())) {
-        zan::cLog->Warning("%s: %s leads outside the base folder; the level goes on\n", caller, file);
-        return false;
-    }
-    return true;
-}
-
 void zanGameLocal::ChangeMap(const char *file) {
-    // Checked here, while the level is still loaded: a change refused only after it went would
-    // leave nothing to play.
-    if (!MapCanLoad("zanGameLocal::ChangeMap", file)) {
-        return;
-    }
-    pendingState = GS_CHANGEMAP;
-    mapName = file;
+    states.RequestMap("zanGameLocal::ChangeMap", file);
 }
 
-void zanGameLocal::ChangeMap(short mapID) {
-    for (unsigned h = 0; h < progress.hubs.Length(); h++) {
-        const hubInfo_t &hub = progress.hubs[h];
-        for (unsigned i = 0; i < hub.mapIDs.Length(); i++) {
-            if (hub.mapIDs[i] == mapID) {
-                if (i < hub.maps.Length()) {
-                    ChangeMap(hub.maps[i].c_str());
-                }
-                return;
-            }
-        }
-    }
-}
-
-void zanGameLocal::UnloadLevel() {
+void zanGamePlay::UnloadLevel(zanGameObjectList &objects) {
     // The boss bar's reference goes back first, so that the list frees its actor too (also when
     // the program stops in the middle of a level).
     if (zanGame::cHud != nullptr) {
@@ -393,8 +324,8 @@ void zanGameLocal::UnloadLevel() {
 
 void zanGameLocal::LoadNewMap() {
     // The kept save restores the masks before the world reads them.
-    if (loadingSave) {
-        LoadPersistentData();
+    if (saves.loading) {
+        requests.LoadPersistentData();
     }
     progress.currentPersistData = nullptr;
     progress.currentHub = nullptr;
@@ -402,7 +333,7 @@ void zanGameLocal::LoadNewMap() {
     for (unsigned h = 0; h < progress.hubs.Length() && progress.currentHub == nullptr; h++) {
         hubInfo_t &hub = progress.hubs[h];
         for (unsigned i = 0; i < hub.maps.Length(); i++) {
-            if (zanStr::CompareCase(hub.maps[i], mapName)) {
+            if (zanStr::CompareCase(hub.maps[i], states.mapName)) {
                 continue;
             }
             // A hub may list more maps than IDs: such a map has no ID.
@@ -418,70 +349,28 @@ void zanGameLocal::LoadNewMap() {
     }
     bool loaded = false;
     // Map names come from the console, -runmap and data: none may reach outside the base folder.
-    if (!zanStr::IsPathInsideBase(mapName.c_str())) {
-        zan::cLog->Warning("zanGameLocal::LoadNewMap: %s is outside the base folder\n", mapName.c_str());
+    if (!zanStr::IsPathInsideBase(states.mapName.c_str())) {
+        zan::cLog->Warning("zanGameLocal::LoadNewMap: %s is outside the base folder\n",
+                           states.mapName.c_str());
     } else {
         // The level still loaded goes first, with the objects linked into it.
-        UnloadLevel();
-        loaded = zanGame::cWorld->LoadMap(mapName.c_str(), progress.currentPersistData);
+        zanGamePlay::UnloadLevel(objects);
+        loaded = zanGame::cWorld->LoadMap(states.mapName.c_str(), progress.currentPersistData);
     }
     if (loaded) {
-        pendingState = GS_PLAY;
-        if (loadingSave) {
+        states.pendingState = GS_PLAY;
+        if (saves.loading) {
             if (zanGame::cPlayer != nullptr) {
                 zanGame::cPlayer->TeleportToCheckpoint();
             }
-            loadingSave = false;
+            saves.loading = false;
         }
     } else {
-        pendingState = GS_IDLE;
+        states.pendingState = GS_IDLE;
         // Progress restored for a map that never came must not reach the next, unrelated load.
-        loadingSave = false;
-        ReleaseSaveBuffer();
+        saves.loading = false;
+        saves.Release();
     }
-}
-
-void zanGameLocal::BeginNewGameAtMap(const zanStr &varName) {
-    ClearMenu(true);
-    progress.ClearPersistentData();
-    defs.gameVars.SetAdd("g_newgame", "1");
-    if (zanGame::cScriptManager != nullptr) {
-        zanGame::cScriptManager->CallCommand("void newgame(void)");
-    }
-    zanStr value;
-    if (!defs.gameVars.GetString(varName, value)) {
-        return;
-    }
-    GoToMap(value);
-}
-
-void zanGameLocal::GoToMap(const zanStr &map) {
-    if (state == GS_PLAY && playLoop == zanGame::cPlayloop && zanGame::cPlayloop != nullptr) {
-        zanGame::cPlayloop->ChangeMap(map);
-        return;
-    }
-    ChangeMap(map.c_str());
-}
-
-void zanGameLocal::RunMap(const zanStr &map) {
-    MarkCheatsUsed();
-    ClearMenu(true);
-    GoToMap(map);
-}
-
-void zanGameLocal::NewGame() {
-    BeginNewGameAtMap("g_startmap");
-}
-
-void zanGameLocal::Training(bool timeTrial) {
-    defs.gameVars.SetAdd("g_timetrial", timeTrial ? "1" : "0");
-    BeginNewGameAtMap("g_trainingmap");
-}
-
-void zanGameLocal::Restart(bool) {
-    userReady = true;
-    storageChecked = true;
-    BeginNewGameAtMap("g_restartmap");
 }
 
 void zanGameLocal::SetMenu(menus_t id) {
@@ -489,11 +378,11 @@ void zanGameLocal::SetMenu(menus_t id) {
         zan::cLog->DPrintf("zanGameLocal::SetMenu: menu %i is not available\n", static_cast<int>(id));
         return;
     }
-    if (menus[id] == nullptr) {
+    if (zanMenu::screens[id] == nullptr) {
         // Every screen is built; only a test's table of its own has empty slots.
         return;
     }
-    if (!openMenus.Show(id, menus[id])) {
+    if (!openMenus.Show(id, zanMenu::screens[id])) {
         return;
     }
     if (openMenus.Depth() == 1) {
@@ -525,7 +414,7 @@ void zanGameLocal::ClearMenu(bool all) {
         }
         return;
     }
-    if (openMenus.Pop(menus)) {
+    if (openMenus.Pop(zanMenu::screens)) {
         return;
     }
     bool cursorShown = false;
@@ -542,7 +431,7 @@ void zanGameLocal::ClearMenu(bool all) {
 }
 
 void zanGameLocal::MessageBox(const zanStr &title, const zanStr &text) {
-    zanMenu *box = menus[MENU_MESSAGEBOX];
+    zanMenu *box = zanMenu::screens[MENU_MESSAGEBOX];
     if (box == nullptr) {
         zan::cLog->DPrintf("zanGameLocal::MessageBox: %s: %s\n", title.c_str(), text.c_str());
         return;
@@ -552,7 +441,7 @@ void zanGameLocal::MessageBox(const zanStr &title, const zanStr &text) {
 }
 
 void zanGameLocal::ConfirmMenu(const zanStr &title, const zanStr &text, void (*onYes)()) {
-    zanMenu *confirm = menus[MENU_CONFIRM];
+    zanMenu *confirm = zanMenu::screens[MENU_CONFIRM];
     if (confirm == nullptr) {
         zan::cLog->DPrintf("zanGameLocal::ConfirmMenu: %s: %s\n", title.c_str(), text.c_str());
         return;
@@ -567,9 +456,64 @@ int zanGameLocal::GetDifficulty() const {
     return difficulty;
 }
 
-void zanGameLocal::SetGameSpeed(float target, float tics) {
-    targetGameSpeed = target < 0.0f ? 0.0f : (target > 1.0f ? 1.0f : target);
-    gameSpeedTime = tics < 1.0f ? 1.0f : tics;
+void zanGameRequestsLocal::BeginNewGameAtMap(const zanStr &varName) {
+    game.ClearMenu(true);
+    game.progress.ClearPersistentData();
+    game.defs.gameVars.SetAdd("g_newgame", "1");
+    if (zanGame::cScriptManager != nullptr) {
+        zanGame::cScriptManager->CallCommand("void newgame(void)");
+    }
+    zanStr value;
+    if (!game.defs.gameVars.GetString(varName, value)) {
+        return;
+    }
+    GoToMap(value);
+}
+
+void zanGameRequestsLocal::GoToMap(const zanStr &map) {
+    const zanGameStates &states = game.states;
+    if (states.state == GS_PLAY && states.playLoop == zanGame::cPlayloop && zanGame::cPlayloop != nullptr) {
+        zanGame::cPlayloop->ChangeMap(map);
+        return;
+    }
+    game.ChangeMap(map.c_str());
+}
+
+void zanGameRequestsLocal::RunMap(const zanStr &map) {
+    MarkCheatsUsed();
+    game.ClearMenu(true);
+    GoToMap(map);
+}
+
+void zanGameRequestsLocal::NewGame() {
+    BeginNewGameAtMap("g_startmap");
+}
+
+void zanGameRequestsLocal::Training(bool timeTrial) {
+    game.defs.gameVars.SetAdd("g_timetrial", timeTrial ? "1" : "0");
+    BeginNewGameAtMap("g_trainingmap");
+}
+
+void zanGameRequestsLocal::Restart(bool) {
+    game.userReady = true;
+    game.storageChecked = true;
+    BeginNewGameAtMap("g_restartmap");
+}
+
+int &zanGameRequestsLocal::MenuActions() {
+    return game.menuActionFlags;
+}
+
+bool zanGameRequestsLocal::UserReady() const {
+    return game.userReady;
+}
+
+bool zanGameRequestsLocal::LoopBlocked() const {
+    return game.loopBlocked;
+}
+
+bool zanGameRequestsLocal::MenuShown() const {
+    return game.openMenus.Current() != nullptr;
 }
 
 bool zanGameLocal::ProcessInput(const inputEvent_t *event) {
@@ -606,5 +550,5 @@ bool zanGameLocal::ProcessInput(const inputEvent_t *event) {
         zan::cActions->ZeroActions();
         return taken;
     }
-    return currentLoop->ProcessInput(event);
+    return states.Current().ProcessInput(event);
 }

@@ -17,12 +17,12 @@
 
 namespace {
 
-zanGameLocal &Game() {
-    return zanGame::Local();
+zanGameInterface &Game() {
+    return *zanGame::cLocal;
 }
 
 bool InPlay() {
-    return Game().state == GS_PLAY;
+    return Game().State() == GS_PLAY;
 }
 
 // In play, with a body.
@@ -69,8 +69,8 @@ void Feedback(const char *text) {
 
 // Flips the game flag and tells its new state.
 bool ToggleFlag(int flag, const char *on, const char *off) {
-    Game().gameFlags ^= flag;
-    const bool set = (Game().gameFlags & flag) != 0;
+    Game().SetGameFlags(Game().GameFlags() ^ flag);
+    const bool set = (Game().GameFlags() & flag) != 0;
     Feedback(set ? on : off);
     return set;
 }
@@ -80,7 +80,7 @@ void FCmd_map() {
         zan::cLog->Printf("map <filename>\n");
         return;
     }
-    Game().RunMap(Argv(1));
+    Game().Requests().RunMap(Argv(1));
 }
 
 // The cheats on the player's body: in play, with a body. The cheat warning comes first, even when
@@ -131,8 +131,8 @@ void FCmd_fly() {
     // again: a "fly" in the same tic starts from what the body does, and lands it.
     if (zanPuppet *body = Puppet()) {
         const bool flying = (body->PlayerFlags() & PF_FLY) != 0;
-        if (flying != ((Game().gameFlags & GF_FLY) != 0)) {
-            Game().gameFlags ^= GF_FLY;
+        if (flying != ((Game().GameFlags() & GF_FLY) != 0)) {
+            Game().SetGameFlags(Game().GameFlags() ^ GF_FLY);
         }
     }
     const bool on = ToggleFlag(GF_FLY, "FLY MODE ON\n", "FLY MODE OFF\n");
@@ -264,7 +264,7 @@ void FCmd_warpcheat() {
     if (!InPlay() || Argc() < 2) {
         return;
     }
-    const zanDict *entry = Game().defs.defMapInfo.GetEntry(zanStr(Argv(1)).Atoi());
+    const zanDict *entry = Game().Defs().defMapInfo.GetEntry(zanStr(Argv(1)).Atoi());
     int mapID = 0;
     int tid = 0;
     if (entry == nullptr || !entry->GetInt("mapid_1", mapID, 0) || !entry->GetInt("warptid", tid, 0)) {
@@ -278,8 +278,8 @@ void FCmd_warpboss() {
     if (!InPlay() || Argc() < 2) {
         return;
     }
-    zanGameLocal &game = Game();
-    const zanDict *entry = game.defs.defBossWarps.GetEntry(zanStr(Argv(1)).Atoi());
+    zanGameInterface &game = Game();
+    const zanDict *entry = game.Defs().defBossWarps.GetEntry(zanStr(Argv(1)).Atoi());
     int hub = 0;
     int map = 0;
     int tid = 0;
@@ -287,10 +287,10 @@ void FCmd_warpboss() {
         !entry->GetInt("warptid", tid, 0)) {
         return;
     }
-    if (hub < 0 || hub >= static_cast<int>(game.progress.hubs.Length())) {
+    if (hub < 0 || hub >= static_cast<int>(game.Progress().hubs.Length())) {
         return;
     }
-    hubInfo_t &info = game.progress.hubs[static_cast<unsigned>(hub)];
+    hubInfo_t &info = game.Progress().hubs[static_cast<unsigned>(hub)];
     if (map < 1 || map > static_cast<int>(info.mapIDs.Length())) {
         return;
     }
@@ -303,35 +303,35 @@ void FCmd_warpboss() {
             }
         }
     }
-    game.defs.gameVars.SetAdd("g_resetboss", "1");
+    game.Defs().gameVars.SetAdd("g_resetboss", "1");
     Cheat();
     zanGame::cPlayloop->StartWarp(BodyObject(), tid, info.mapIDs[index]);
 }
 
 void FCmd_showcredits() {
     zanStr map;
-    if (!Game().defs.gameVars.GetString("g_creditsmap", map)) {
+    if (!Game().Defs().gameVars.GetString("g_creditsmap", map)) {
         return;
     }
-    Game().GoToMap(map);
+    Game().Requests().GoToMap(map);
 }
 
 void FCmd_allkeys() {
     if (!InPlay()) {
         return;
     }
-    zanGameLocal &game = Game();
+    zanGameInterface &game = Game();
     int hubMap = 0;
     int hubTID = 0;
-    game.defs.gameVars.GetInt("g_hubmapid", hubMap, 0);
-    game.defs.gameVars.GetInt("g_hubwarptid", hubTID, 0);
+    game.Defs().gameVars.GetInt("g_hubmapid", hubMap, 0);
+    game.Defs().gameVars.GetInt("g_hubwarptid", hubTID, 0);
     if (hubMap == 0 || hubTID == 0) {
         return;
     }
     Cheat();
-    for (unsigned h = 0; h < game.progress.hubs.Length(); h++) {
-        game.progress.hubs[h].keyBits = 0xFFFF;
-        game.progress.hubs[h].keysLeft = 0;
+    for (unsigned h = 0; h < game.Progress().hubs.Length(); h++) {
+        game.Progress().hubs[h].keyBits = 0xFFFF;
+        game.Progress().hubs[h].keysLeft = 0;
     }
     zanGame::cPlayloop->StartWarp(BodyObject(), hubTID, hubMap);
 }
@@ -341,8 +341,8 @@ void FCmd_mapall() {
         return;
     }
     Cheat();
-    Game().gameFlags ^= GF_MAPALL;
-    zanGame::cAutomap->bMapAll = (Game().gameFlags & GF_MAPALL) != 0;
+    Game().SetGameFlags(Game().GameFlags() ^ GF_MAPALL);
+    zanGame::cAutomap->bMapAll = (Game().GameFlags() & GF_MAPALL) != 0;
 }
 
 void FCmd_automap() {
@@ -362,11 +362,11 @@ void FCmd_pausegame() {
 int SlotArgument(const char *command, const char *text) {
     char *end = nullptr;
     const long slot = strtol(text, &end, 10);
-    if (end != text && *end == '\0' && slot >= 0 && slot < zanGameLocal::NUM_SAVE_SLOTS) {
+    if (end != text && *end == '\0' && slot >= 0 && slot < zanGameRequests::NUM_SAVE_SLOTS) {
         return static_cast<int>(slot);
     }
     zan::cLog->Warning("%s: \"%s\" is not a slot from 0 to %i\n", command, text,
-                       zanGameLocal::NUM_SAVE_SLOTS - 1);
+                       zanGameRequests::NUM_SAVE_SLOTS - 1);
     return -1;
 }
 
@@ -380,7 +380,7 @@ void FCmd_savegame() {
     }
     const int slot = SlotArgument("savegame", Argv(1));
     if (slot >= 0) {
-        Game().SaveGame(slot);
+        Game().Requests().SaveGame(slot);
     }
 }
 
@@ -394,7 +394,7 @@ void FCmd_loadgame() {
     }
     const int slot = SlotArgument("loadgame", Argv(1));
     if (slot >= 0) {
-        Game().LoadGame(slot);
+        Game().Requests().LoadGame(slot);
     }
 }
 
@@ -409,28 +409,28 @@ void FCmd_showmenu() {
 }
 
 void FCmd_menu_up() {
-    Game().menuActionFlags |= MA_UP;
+    Game().Requests().MenuActions() |= MA_UP;
 }
 void FCmd_menu_right() {
-    Game().menuActionFlags |= MA_RIGHT;
+    Game().Requests().MenuActions() |= MA_RIGHT;
 }
 void FCmd_menu_down() {
-    Game().menuActionFlags |= MA_DOWN;
+    Game().Requests().MenuActions() |= MA_DOWN;
 }
 void FCmd_menu_left() {
-    Game().menuActionFlags |= MA_LEFT;
+    Game().Requests().MenuActions() |= MA_LEFT;
 }
 void FCmd_menu_cancel() {
-    Game().menuActionFlags |= MA_CANCEL;
+    Game().Requests().MenuActions() |= MA_CANCEL;
 }
 void FCmd_menu_back() {
-    Game().menuActionFlags |= MA_BACK;
+    Game().Requests().MenuActions() |= MA_BACK;
 }
 void FCmd_menu_activate() {
-    Game().menuActionFlags |= MA_ACTIVATE;
+    Game().Requests().MenuActions() |= MA_ACTIVATE;
 }
 void FCmd_menu_select() {
-    Game().menuActionFlags |= Argc() == 2 && atoi(Argv(1)) == 1 ? MA_SELECTARG1 : MA_SELECT;
+    Game().Requests().MenuActions() |= Argc() == 2 && atoi(Argv(1)) == 1 ? MA_SELECTARG1 : MA_SELECT;
 }
 
 zanCommandItem cmd_map("map", FCmd_map);

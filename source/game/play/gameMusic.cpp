@@ -6,14 +6,15 @@
 namespace {
 
 void AltSoundTrackChanged(zanCvar &) {
-    zanGame::Local().PlayMusic(-2);
+    if (zanGame::cLocal != nullptr) {
+        zanGame::cLocal->PlayMusic(-2);
+    }
 }
 
-} // namespace
+zanCvar cvarAltSoundTrack("g_altsoundtrack", CVF_BOOL | CVF_CONFIG, "0",
+                          "Select the classic or arranged version of the soundtrack", AltSoundTrackChanged);
 
-zanCvar zanGameLocal::cvarAltSoundTrack("g_altsoundtrack", CVF_BOOL | CVF_CONFIG, "0",
-                                        "Select the classic or arranged version of the soundtrack",
-                                        AltSoundTrackChanged);
+} // namespace
 
 void zanGameLocal::PlayMusic(int index) {
     static int prevFileID = index;

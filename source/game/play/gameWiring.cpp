@@ -1,4 +1,6 @@
 // Which object of an upper room fills which registration point of a lower room or layer.
+#include "game/play/gameWiring.h"
+
 #include "game/play/game.h"
 
 #include "game/actors/actorActions.h"
@@ -24,10 +26,12 @@
 #include "game/view/skyScene.h"
 #include "renderer/scene/sceneWorld.h"
 
+namespace {
+zanGameLocal gameLocal;
+} // namespace
+
 void zanGame::WireRooms() {
-    // Cleared first, so that Local() hands out the program's own game rather than a test's.
-    cLocal = nullptr;
-    cLocal = &Local();
+    cLocal = &gameLocal;
     cCameraHost = cPlayloop;
     cPlayView = cPlayloop;
     cCameraOverlay = cAutomap;

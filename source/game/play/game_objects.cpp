@@ -19,11 +19,15 @@
 
 namespace {
 
+// The counts "statsound" and "statobject" switch on.
+bool bShowSoundStats = false;
+bool bShowObjectStats = false;
+
 void FCmd_statsound() {
-    zanGameLocal::bShowSoundStats = !zanGameLocal::bShowSoundStats;
+    bShowSoundStats = !bShowSoundStats;
 }
 void FCmd_statobject() {
-    zanGameLocal::bShowObjectStats = !zanGameLocal::bShowObjectStats;
+    bShowObjectStats = !bShowObjectStats;
 }
 
 void FCmd_freezeobjects() {
@@ -35,8 +39,8 @@ void FCmd_freezeobjects() {
 }
 
 void FCmd_bugitgo() {
-    zanGameLocal *game = &zanGame::Local();
-    if (game->state != GS_PLAY || zanGame::cPlayer == nullptr || zanGame::cPlayer->Body() == nullptr) {
+    if (zanGame::cLocal->State() != GS_PLAY || zanGame::cPlayer == nullptr ||
+        zanGame::cPlayer->Body() == nullptr) {
         return;
     }
     if (zan::cCommands->GetArgc() != 8) {
@@ -61,19 +65,26 @@ zanCommandItem cmd_statobject("statobject", FCmd_statobject);
 zanCommandItem cmd_freezeobjects("freezeobjects", FCmd_freezeobjects);
 zanCommandItem cmd_bugitgo("bugitgo", FCmd_bugitgo);
 
+void StopAllAudioSources() {
+    if (zan::cAudio == nullptr) {
+        return;
+    }
+    // Asked again after every stop: stopping may change the count.
+    for (int index = 0; index < zan::cAudio->NumSources(); index++) {
+        zan::cAudio->Stop(index);
+    }
+}
+
 } // namespace
 
-bool zanGameLocal::bShowSoundStats = false;
-bool zanGameLocal::bShowObjectStats = false;
-
-void zanGameLocal::StopSounds() {
+void zanGamePlay::StopSounds() {
     if (zanGame::cSoundShaders != nullptr) {
         zanGame::cSoundShaders->ClearSounds();
     }
     StopAllAudioSources();
 }
 
-void zanGameLocal::UpdateSounds() {
+void zanGamePlay::UpdateSounds() {
     // The listener hears from the camera while it shows the level, else from the player's body.
     zanVec3 origin;
     float yaw = 0.0f;
@@ -116,7 +127,7 @@ void zanGameLocal::PlaySound(const char *shader) {
     }
 }
 
-void zanGameLocal::PrintStats() {
+void zanGamePlay::PrintStats(const zanGameObjectList &objects) {
     if (bShowSoundStats) {
         int playing = 0;
         if (zan::cAudio != nullptr) {
@@ -139,7 +150,7 @@ void zanGameLocal::PrintStats() {
 }
 
 void zanGameLocal::PrintInfo(FILE *file) {
-    if (state != GS_PLAY) {
+    if (states.state != GS_PLAY) {
         zan::cLog->Warning("zanGameLocal::PrintInfo: No level is loaded!\n");
         return;
     }
@@ -156,7 +167,7 @@ void zanGameLocal::PrintInfo(FILE *file) {
         zanGame::cPlayer->PrintInfo(file);
     }
     fprintf(file, "\n------------Game Info-------------\n");
-    fprintf(file, "Map = %s\n", progress.GetMapNameFromID(progress.currentMapID, mapName).c_str());
+    fprintf(file, "Map = %s\n", progress.GetMapNameFromID(progress.currentMapID, states.mapName).c_str());
     fprintf(file, "Hub = %s\n", progress.GetHubTitleFromMapID(progress.currentMapID).c_str());
     fprintf(file, "Difficulty = %i\n", GetDifficulty());
     fprintf(file, "\n------------Game Variables-------------\n");

@@ -41,13 +41,13 @@ constexpr float WARP_FADE_STEP = 2.0f;
 
 // The level script at the current map's position in its hub's lists.
 const zanStr *LevelScriptPath() {
-    const zanGameLocal &game = zanGame::Local();
-    if (game.progress.currentHub == nullptr) {
+    const zanHubProgress &progress = zanGame::cLocal->Progress();
+    if (progress.currentHub == nullptr) {
         return nullptr;
     }
-    const hubInfo_t &hub = *game.progress.currentHub;
+    const hubInfo_t &hub = *progress.currentHub;
     for (unsigned i = 0; i < hub.mapIDs.Length(); i++) {
-        if (hub.mapIDs[i] == game.progress.currentMapID) {
+        if (hub.mapIDs[i] == progress.currentMapID) {
             return i < hub.scripts.Length() ? &hub.scripts[i] : nullptr;
         }
     }
@@ -64,7 +64,7 @@ unsigned ChangeMapFlags() {
 // The actors' level hooks, on every actor of the level (or only on those whose placement carries
 // its persistent mark). A hook may remove its actor: that only marks it, the walk goes on.
 void ForEachActor(void (zanActor::*hook)(), bool persistentOnly) {
-    zanLinklist<zanGameObject> &list = zanGame::Local().objects.List();
+    zanLinklist<zanGameObject> &list = zanGame::cLocal->Objects().List();
     for (zanLinklist<zanGameObject> *n = list.Next(); n != &list; n = n->Next()) {
         zanGameObject *object = n->Owner();
         if (object == nullptr || !object->InstanceOf(&zanActor::info)) {
@@ -112,7 +112,7 @@ void zanPlayLoop::Init() {
 }
 
 void zanPlayLoop::Start() {
-    zanGameLocal &game = zanGame::Local();
+    zanGameInterface &game = *zanGame::cLocal;
     zanPlayer *player = zanGame::cPlayer;
     ticks = 0;
     tickTime = 0.0f;
@@ -124,11 +124,11 @@ void zanPlayLoop::Start() {
     // Without a player service (a test of the level alone) the level is played without a body.
     if (player != nullptr && player->Body() == nullptr) {
         zan::cLog->Warning("No player starts present\n");
-        game.pendingState = GS_IDLE;
+        game.SetPendingState(GS_IDLE);
         return;
     }
     bool newGame = false;
-    game.defs.gameVars.GetBool("g_newgame", newGame, false);
+    game.Defs().gameVars.GetBool("g_newgame", newGame, false);
     if (newGame) {
         zan::cLog->DPrintf("-----zanPlayLoop::Start: Initializing a new game-----\n");
         if (player != nullptr) {
@@ -170,21 +170,21 @@ void zanPlayLoop::Start() {
     if (bCrossMapWarp) {
         WarpPlayer(player);
     }
-    if (game.openMenus.Current() == nullptr) {
+    if (!game.Requests().MenuShown()) {
         zan::cInput->bWantGrab = true;
         zan::cInput->UpdateGrab();
         zan::cSession->SetCursorShown(false);
     }
     if (newGame) {
-        game.defs.gameVars.SetAdd("g_newgame", "0");
+        game.Defs().gameVars.SetAdd("g_newgame", "0");
     }
-    game.defs.gameVars.SetAdd("g_resetboss", "0");
-    game.defs.gameVars.SetAdd("g_timetrial", "0");
+    game.Defs().gameVars.SetAdd("g_resetboss", "0");
+    game.Defs().gameVars.SetAdd("g_timetrial", "0");
     zan::cSession->ForceOneTic();
 }
 
 void zanPlayLoop::Stop() {
-    zanGameLocal &game = zanGame::Local();
+    zanGameInterface &game = *zanGame::cLocal;
     bGameOver = false;
     if (!bCrossMapWarp && zanRHI::cState != nullptr) {
         zanRHI::cState->SetClearColor(0.0f, 0.0f, 0.0f, 1.0f);
@@ -199,29 +199,29 @@ void zanPlayLoop::Stop() {
     zanGame::cCamera->Reset();
     zanGame::cCinematics->Reset();
     zanGame::cAutomap->Reset();
-    if (zan::cMusic != nullptr && game.pendingState != GS_PLAY && game.pendingState != GS_CHANGEMAP) {
+    if (zan::cMusic != nullptr && game.PendingState() != GS_PLAY && game.PendingState() != GS_CHANGEMAP) {
         zan::cMusic->Stop();
     }
     if (zanGame::cScriptManager != nullptr) {
         zanGame::cScriptManager->DestroyLevelScripts();
     }
-    game.UnloadLevel();
+    zanGamePlay::UnloadLevel(game.Objects());
     zan::cSession->ForceOneTic();
 }
 
 void zanPlayLoop::Tick() {
-    zanGameLocal &game = zanGame::Local();
+    zanGameInterface &game = *zanGame::cLocal;
     if (bGameOver) {
         gameOverTime += 1.0f / 60.0f;
         if (gameOverTime >= GAME_OVER_RESTART) {
-            game.Restart(false);
+            game.Requests().Restart(false);
             bGameOver = false;
             return;
         }
     }
-    if (zanGame::cCamera->CinematicState() <= 0 && (game.menuActionFlags & MA_ACTIVATE) != 0) {
+    if (zanGame::cCamera->CinematicState() <= 0 && (game.Requests().MenuActions() & MA_ACTIVATE) != 0) {
         game.SetMenu(MENU_PAUSE);
-        game.StopSounds();
+        zanGamePlay::StopSounds();
         if (zan::cMusic != nullptr) {
             zan::cMusic->Pause();
         }
@@ -243,7 +243,7 @@ void zanPlayLoop::Tick() {
     } else {
         zanWorldObject *body = zanGame::PlayerBody();
         sector_t *sector = body != nullptr ? body->sector : nullptr;
-        game.objects.UpdateGameObjects();
+        game.Objects().UpdateGameObjects();
         // A noise stays heard for the rest of its four-tic window.
         if ((ticks & 3) == 0) {
             zanAI::ClearEvents();
@@ -274,7 +274,7 @@ void zanPlayLoop::Tick() {
             bPlayWarpSound = false;
         }
     }
-    tickTime += game.gameSpeed;
+    tickTime += game.GameSpeed();
     ticks = static_cast<int32_t>(tickTime);
     if (bPrintStats && zan::cTimer != nullptr) {
         statsStart = static_cast<int64_t>(zan::cTimer->GetPerformanceCounter()) - statsStart;
@@ -376,8 +376,8 @@ void zanPlayLoop::PrintStats() {
 }
 
 bool zanPlayLoop::ProcessInput(const inputEvent_t *event) {
-    zanGameLocal &game = zanGame::Local();
-    if (game.pendingState == GS_CHANGEMAP) {
+    zanGameInterface &game = *zanGame::cLocal;
+    if (game.PendingState() == GS_CHANGEMAP) {
         return false;
     }
     zanCamera &camera = *zanGame::cCamera;
@@ -386,7 +386,7 @@ bool zanPlayLoop::ProcessInput(const inputEvent_t *event) {
     if (bGameOver && gameOverTime >= GAME_OVER_PRESS &&
         (event->type == IE_KEYDOWN || event->type == IE_MOUSEDOWN || event->type == IE_PADDOWN) &&
         (cinematic <= 0 || cinematic == zanCamera::CS_RUNNING)) {
-        game.Restart(false);
+        game.Requests().Restart(false);
         bGameOver = false;
         return true;
     }
@@ -397,9 +397,9 @@ bool zanPlayLoop::ProcessInput(const inputEvent_t *event) {
 }
 
 void zanPlayLoop::ChangeMap(const zanStr &map) {
-    zanGameLocal &game = zanGame::Local();
-    if (game.pendingState == GS_CHANGEMAP ||
-        !zanGameLocal::MapCanLoad("zanPlayLoop::ChangeMap", map.c_str())) {
+    zanGameInterface &game = *zanGame::cLocal;
+    if (game.PendingState() == GS_CHANGEMAP ||
+        !zanGameStates::MapCanLoad("zanPlayLoop::ChangeMap", map.c_str())) {
         return;
     }
     // The camera's fade-out ends in the game's change to nextMap. A change already fading keeps
@@ -411,20 +411,20 @@ void zanPlayLoop::ChangeMap(const zanStr &map) {
 }
 
 void zanPlayLoop::HandlePlayerDeath(bool takeLife) {
-    zanGameLocal &game = zanGame::Local();
+    zanGameInterface &game = *zanGame::cLocal;
     zanPlayer *player = zanGame::cPlayer;
     if (bRebornPending || player == nullptr) {
         return;
     }
-    if (takeLife && (game.gameFlags & GF_INFINITELIVES) == 0 && !player->TakeLife()) {
+    if (takeLife && (game.GameFlags() & GF_INFINITELIVES) == 0 && !player->TakeLife()) {
         GameOver();
         return;
     }
     const int checkpoint = player->CheckpointMap();
-    const short map = checkpoint >= 0 ? static_cast<short>(checkpoint) : game.progress.currentMapID;
+    const short map = checkpoint >= 0 ? static_cast<short>(checkpoint) : game.Progress().currentMapID;
     bRebornPending = true;
-    const zanStr name = game.progress.GetMapNameFromID(map, game.mapName);
-    if (game.pendingState != GS_CHANGEMAP) {
+    const zanStr name = game.Progress().GetMapNameFromID(map, game.MapName());
+    if (game.PendingState() != GS_CHANGEMAP) {
         zanGame::cCamera->StartCinematic(ChangeMapFlags());
         nextMap = name;
     }
@@ -490,7 +490,7 @@ void zanPlayLoop::ClearPendingStates() {
 }
 
 void zanPlayLoop::WarpPlayer(zanPlayer *player) {
-    zanGameLocal &game = zanGame::Local();
+    zanGameInterface &game = *zanGame::cLocal;
     if (player == nullptr || player->BodySectorIndex() < 0) {
         return;
     }
@@ -499,11 +499,11 @@ void zanPlayLoop::WarpPlayer(zanPlayer *player) {
     const bool arrived = bCrossMapWarp;
     bool placed = false;
     if (bFreeWarp) {
-        if (warpMapID == game.progress.currentMapID) {
+        if (warpMapID == game.Progress().currentMapID) {
             player->TeleportBody(warpOrigin, warpYaw, warpSector);
             placed = true;
         }
-    } else if (warpMapID == game.progress.currentMapID) {
+    } else if (warpMapID == game.Progress().currentMapID) {
         if (const zanActor *point = zanGame::cWorld->GetActorByTID(warpTID, WARP_POINT_TYPE)) {
             player->TeleportBody(point->vOrigin, point->yaw, zanGame::cWorld->SectorIndex(point->sector));
             placed = true;
@@ -514,7 +514,7 @@ void zanPlayLoop::WarpPlayer(zanPlayer *player) {
             zan::cLog->Warning(
                 "zanPlayLoop::WarpPlayer: warp target %i not found on map %i; the player stays at the "
                 "map start\n",
-                warpTID, static_cast<int>(game.progress.currentMapID));
+                warpTID, static_cast<int>(game.Progress().currentMapID));
         }
         bPlayWarpSound = placed;
         bFreeWarp = false;
@@ -523,9 +523,12 @@ void zanPlayLoop::WarpPlayer(zanPlayer *player) {
         warpMapID = -1;
         return;
     }
-    const int pending = game.pendingState;
-    game.ChangeMap(static_cast<short>(warpMapID));
-    if (game.pendingState != GS_CHANGEMAP || pending == GS_CHANGEMAP) {
+    const int pending = game.PendingState();
+    const zanStr target = game.Progress().GetMapNameFromID(static_cast<short>(warpMapID), zanStr());
+    if (target.Length() > 0) {
+        game.ChangeMap(target.c_str());
+    }
+    if (game.PendingState() != GS_CHANGEMAP || pending == GS_CHANGEMAP) {
         // No hub lists the target map: nothing will complete the warp.
         zan::cLog->Warning("zanPlayLoop::WarpPlayer: no map has ID %i; warp cancelled\n", warpMapID);
         bFreeWarp = false;
@@ -558,7 +561,7 @@ void zanPlayLoop::Print(int index, int tics) {
 }
 
 void zanPlayLoop::CheckKeys() {
-    const hubInfo_t *hub = zanGame::Local().progress.currentHub;
+    const hubInfo_t *hub = zanGame::cLocal->Progress().currentHub;
     if (hub == nullptr || hub->keys <= 0) {
         return;
     }

@@ -63,7 +63,7 @@ zanStr SlotName(int slot) {
 }
 
 bool SlotInRange(int slot) {
-    return static_cast<unsigned>(slot) < static_cast<unsigned>(zanGameLocal::NUM_SAVE_SLOTS);
+    return static_cast<unsigned>(slot) < static_cast<unsigned>(zanGameRequests::NUM_SAVE_SLOTS);
 }
 
 // The whole slot file, or null (nothing there, or empty).
@@ -266,22 +266,20 @@ void RestoreMask(zanBitMask &mask, zanArchiveDataSet &set) {
 
 } // namespace
 
-void zanGameLocal::InitSaveFolder() {
+void zanGameRequestsLocal::InitSaveFolder() {
     const zanStr path = zanStr::FormatPath("saves");
-    saveBuffer = nullptr;
-    saveBufferSize = 0;
-    loadingSave = false;
+    game.saves = zanSaveBuffer();
     if (!zanDirectory::CheckExists(path.c_str()) && zanDirectory::MakeDirectory(path) != 0) {
         zan::cLog->Warning("Couldn't create %s. No save games will be stored.\n", path.c_str());
         return;
     }
     // A temporary left by a save that was cut short is no save; nothing else would remove it.
-    for (int slot = 0; slot < NUM_SAVE_SLOTS; slot++) {
+    for (int slot = 0; slot < zanGameRequests::NUM_SAVE_SLOTS; slot++) {
         zanDiskFile::RemoveStaleTemporary(zanStr::FormatPath(SlotName(slot).c_str()).c_str());
     }
 }
 
-int zanGameLocal::SaveSlotExists(int slot) const {
+int zanGameRequestsLocal::SaveSlotExists(int slot) const {
     if (!SlotInRange(slot)) {
         return -1;
     }
@@ -298,7 +296,7 @@ int zanGameLocal::SaveSlotExists(int slot) const {
     return 0;
 }
 
-bool zanGameLocal::GetSaveName(zanStr &title, zanStr &date, int slot) {
+bool zanGameRequestsLocal::GetSaveName(zanStr &title, zanStr &date, int slot) {
     if (!SlotInRange(slot)) {
         return false;
     }
@@ -316,7 +314,7 @@ bool zanGameLocal::GetSaveName(zanStr &title, zanStr &date, int slot) {
         if (VersionOf(save, version) != -2 && ReadText(save, SB_DATE, text) &&
             ReadValue(save, SB_MAPID, mapID)) {
             date = text;
-            title = progress.GetHubTitleFromMapID(static_cast<short>(mapID));
+            title = game.progress.GetHubTitleFromMapID(static_cast<short>(mapID));
             named = true;
         }
     }
@@ -324,13 +322,13 @@ bool zanGameLocal::GetSaveName(zanStr &title, zanStr &date, int slot) {
     return named;
 }
 
-bool zanGameLocal::SaveGame(int slot) {
+bool zanGameRequestsLocal::SaveGame(int slot) {
     if (!SlotInRange(slot)) {
         return false;
     }
     // Outside every hub there is no map ID to come back to: the load would restore the progress
     // into whatever map runs then.
-    if (progress.currentMapID < 0 || progress.currentPersistData == nullptr) {
+    if (game.progress.currentMapID < 0 || game.progress.currentPersistData == nullptr) {
         zan::cLog->Warning(
             "zanGameLocal::SaveGame: this map belongs to no hub; the game cannot be saved here\n");
         return false;
@@ -349,13 +347,13 @@ bool zanGameLocal::SaveGame(int slot) {
         date.AddChunk(reinterpret_cast<const unsigned char *>(now.text.c_str()), now.text.Length() + 1);
         save <<= date;
     }
-    AddValue(save, progress.currentMapID, 2);
-    AddValue(save, gameTics, 4);
+    AddValue(save, game.progress.currentMapID, 2);
+    AddValue(save, game.gameTics, 4);
     AddValue(save, zanGame::cPlayloop != nullptr ? zanGame::cPlayloop->ticks : 0, 4);
     {
         zanArchive vars;
         vars.Init();
-        vars <<= defs.gameVars;
+        vars <<= game.defs.gameVars;
         AddImage(save, vars);
     }
     playerSaveState_t state;
@@ -394,7 +392,7 @@ bool zanGameLocal::SaveGame(int slot) {
         save <<= ammo;
     }
     {
-        const int count = static_cast<int>(progress.hubs.Length());
+        const int count = static_cast<int>(game.progress.hubs.Length());
         zanArchiveDataSet keyBits(4, count);
         zanArchiveDataSet keysLeft(4, count);
         if (count == 0) {
@@ -406,7 +404,7 @@ bool zanGameLocal::SaveGame(int slot) {
         zanArchive masks;
         masks.Init();
         for (int h = 0; h < count; h++) {
-            const hubInfo_t &hub = progress.hubs[static_cast<unsigned>(h)];
+            const hubInfo_t &hub = game.progress.hubs[static_cast<unsigned>(h)];
             PutLE(keyBits.GetChunk(nullptr) + 4 * h, static_cast<uint32_t>(hub.keyBits), 4);
             PutLE(keysLeft.GetChunk(nullptr) + 4 * h, static_cast<uint32_t>(hub.keysLeft), 4);
             zanArchiveDataSet mapValues(4, static_cast<int>(hub.mapValues.Length()));
@@ -441,13 +439,13 @@ bool zanGameLocal::SaveGame(int slot) {
     if (save.GetBlockCount() != SAVE_BLOCKS || !save.WriteToFile(name, true)) {
         zan::cLog->Warning("zanGameLocal::SaveGame: Unable to save game to %s; the previous file is kept\n",
                            name.c_str());
-        MessageBox("Save Game", "Unable to save game");
+        game.MessageBox("Save Game", "Unable to save game");
         return false;
     }
     return true;
 }
 
-int zanGameLocal::CheckSaveGameVersion(int slot) {
+int zanGameRequestsLocal::CheckSaveGameVersion(int slot) {
     if (!SlotInRange(slot)) {
         return -1;
     }
@@ -598,7 +596,7 @@ static bool ReadSave(zanGameLocal &game, unsigned char *data, size_t size, bool 
     return true;
 }
 
-bool zanGameLocal::LoadGame(int slot) {
+bool zanGameRequestsLocal::LoadGame(int slot) {
     if (!SlotInRange(slot)) {
         return false;
     }
@@ -610,11 +608,11 @@ bool zanGameLocal::LoadGame(int slot) {
         return false;
     }
     int32_t mapID = -1;
-    bool accepted = ReadSave(*this, data, size, false);
+    bool accepted = ReadSave(game, data, size, false);
     if (accepted) {
         zanArchive save(data, size);
         ReadValue(save, SB_MAPID, mapID);
-        if (!MapIDListed(progress.hubs, mapID)) {
+        if (!MapIDListed(game.progress.hubs, mapID)) {
             zan::cLog->Warning("zanGameLocal::LoadGame: %s names map %i, which no hub lists; not loaded\n",
                                name.c_str(), mapID);
             zanFree(data);
@@ -627,43 +625,41 @@ bool zanGameLocal::LoadGame(int slot) {
         zanFree(data);
         return false;
     }
-    const zanStr map = progress.GetMapNameFromID(static_cast<short>(mapID), mapName);
-    if (!MapCanLoad("zanGameLocal::LoadGame", map.c_str())) {
+    const zanStr map = game.progress.GetMapNameFromID(static_cast<short>(mapID), game.states.mapName);
+    if (!zanGameStates::MapCanLoad("zanGameLocal::LoadGame", map.c_str())) {
         zanFree(data);
         return false;
     }
     // A second load during the fade replaces the first one's file.
-    ReleaseSaveBuffer();
+    game.saves.Release();
     // A death or a warp under way would overwrite the restored player at the next start.
     if (zanGame::cPlayloop != nullptr) {
         zanGame::cPlayloop->ClearPendingStates();
     }
-    saveBuffer = data;
-    saveBufferSize = size;
-    loadingSave = true;
-    gameFlags = 0;
+    game.saves.Keep(data, size);
+    game.gameFlags = 0;
     // From the title screen as from a level: nothing runs there that would fade out first.
     GoToMap(map);
     return true;
 }
 
-void zanGameLocal::ReleaseSaveBuffer() {
-    if (saveBuffer != nullptr) {
-        zanFree(saveBuffer);
+void zanSaveBuffer::Release() {
+    if (data != nullptr) {
+        zanFree(data);
     }
-    saveBuffer = nullptr;
-    saveBufferSize = 0;
+    data = nullptr;
+    size = 0;
 }
 
-void zanGameLocal::LoadPersistentData() {
-    if (saveBuffer == nullptr) {
+void zanGameRequestsLocal::LoadPersistentData() {
+    zanSaveBuffer &saves = game.saves;
+    if (saves.data == nullptr) {
         return;
     }
-    progress.ClearPersistentData();
+    game.progress.ClearPersistentData();
     // Checked when it was kept; checked again, since the tables may have changed since.
-    if (!ReadSave(*this, saveBuffer, saveBufferSize, false) ||
-        !ReadSave(*this, saveBuffer, saveBufferSize, true)) {
+    if (!ReadSave(game, saves.data, saves.size, false) || !ReadSave(game, saves.data, saves.size, true)) {
         zan::cLog->Warning("zanGameLocal::LoadPersistentData: the kept save game is damaged; not restored\n");
     }
-    ReleaseSaveBuffer();
+    saves.Release();
 }

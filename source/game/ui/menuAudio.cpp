@@ -1,7 +1,8 @@
 // The audio screen (menu 8): sound and music volume, the soundtrack and the reverb. Paused music
 // plays while the screen is open, so that the music volume can be heard while it is set.
 #include "audio/music.h"
-#include "game/play/game.h"
+#include "game/base/gameInterface.h"
+#include "game/base/gameRequests.h"
 #include "game/ui/menuBase.h"
 #include "game/ui/menuObject.h"
 #include "game/ui/menuSettings.h"

@@ -4,9 +4,9 @@
 #include "core/input.h"
 #include "core/session.h"
 #include "framework/log.h"
+#include "game/base/gameInterface.h"
 #include "game/base/gameRequests.h"
 #include "game/base/translation.h"
-#include "game/play/game.h"
 #include "game/ui/menuLocal.h"
 #include "game/ui/menuObject.h"
 #include "math/color.h"
@@ -121,7 +121,7 @@ zanMenuBase::zanMenuBase() = default;
 zanMenuBase::zanMenuBase(int id) {
     // The static instances are built before main; nothing can report a bad id yet.
     if (id >= 0 && id < NUM_MENUS) {
-        zanGameLocal::menus[id] = this;
+        zanMenu::screens[id] = this;
     }
 }
 

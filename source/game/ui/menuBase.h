@@ -28,7 +28,7 @@ class zanMenuBase : public zanMenu {
   public:
     // An instance outside the table (the runtime-class factory, tests).
     zanMenuBase();
-    // The screen's static instance: stored in zanGameLocal::menus at id.
+    // The screen's static instance: stored in zanMenu::screens at id.
     explicit zanMenuBase(int id);
     ~zanMenuBase() override;
     zanMenuBase(const zanMenuBase &) = delete;

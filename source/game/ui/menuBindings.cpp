@@ -3,8 +3,9 @@
 
 #include "core/input.h"
 #include "core/inputAction.h"
+#include "game/base/gameInterface.h"
+#include "game/base/gameRequests.h"
 #include "game/base/translation.h"
-#include "game/play/game.h"
 #include "game/ui/menuLocal.h"
 #include "game/ui/menuObject.h"
 #include "game/ui/menuSettings.h"

@@ -1,7 +1,8 @@
 // The two standard boxes every screen may open through the game object: the yes/no question
 // (menu 1) and the message with its one button (menu 2).
 #include "core/session.h"
-#include "game/play/game.h"
+#include "game/base/gameInterface.h"
+#include "game/base/gameRequests.h"
 #include "game/ui/menuBase.h"
 #include "game/ui/menuLocal.h"
 #include "game/ui/menuObject.h"

@@ -1,7 +1,8 @@
 // The graphics screen (menu 13) and its saturation (menu 14) and brightness (menu 28) screens:
 // views over the renderer's settings, which take effect through their variables.
+#include "game/base/gameInterface.h"
+#include "game/base/gameRequests.h"
 #include "game/base/translation.h"
-#include "game/play/game.h"
 #include "game/ui/menuBase.h"
 #include "game/ui/menuLocal.h"
 #include "game/ui/menuObject.h"

@@ -1,5 +1,6 @@
 // The HUD screen (menu 26): the crosshair, the HUD itself and its opacity.
-#include "game/play/game.h"
+#include "game/base/gameInterface.h"
+#include "game/base/gameRequests.h"
 #include "game/ui/menuBase.h"
 #include "game/ui/menuObject.h"
 #include "game/ui/menuSettings.h"

@@ -1,5 +1,6 @@
 // The head-bobbing screen (menu 25): the four ways the view moves with the player.
-#include "game/play/game.h"
+#include "game/base/gameInterface.h"
+#include "game/base/gameRequests.h"
 #include "game/ui/menuBase.h"
 #include "game/ui/menuObject.h"
 #include "game/ui/menuSettings.h"

@@ -1,5 +1,6 @@
 // The input hub (menu 10): the ways to the key bindings and to the mouse and gamepad screens.
-#include "game/play/game.h"
+#include "game/base/gameInterface.h"
+#include "game/base/gameRequests.h"
 #include "game/ui/menuBase.h"
 #include "game/ui/menuObject.h"
 #include "game/ui/menuSettings.h"

@@ -1,6 +1,7 @@
 // The gamepad screen (menu 12): look and move sensitivity, the stick's dead zone and inverted
 // look.
-#include "game/play/game.h"
+#include "game/base/gameInterface.h"
+#include "game/base/gameRequests.h"
 #include "game/ui/menuBase.h"
 #include "game/ui/menuObject.h"
 #include "game/ui/menuSettings.h"

@@ -1,6 +1,7 @@
 // The language screen (menu 23): one choice of the five languages. The texts change with the
 // next one drawn, this screen's own included.
-#include "game/play/game.h"
+#include "game/base/gameInterface.h"
+#include "game/base/gameRequests.h"
 #include "game/ui/menuBase.h"
 #include "game/ui/menuObject.h"
 #include "game/ui/menuSettings.h"

@@ -4,7 +4,8 @@
 
 #include "core/defManager.h"
 #include "framework/log.h"
-#include "game/play/game.h"
+#include "game/base/gameInterface.h"
+#include "game/base/gameRequests.h"
 #include "game/ui/menuLocal.h"
 #include "game/ui/menuObject.h"
 #include "renderer/renderScreen.h"

@@ -1,5 +1,6 @@
 // The mouse screen (menu 11): look sensitivity on both axes, inverted look and smoothing.
-#include "game/play/game.h"
+#include "game/base/gameInterface.h"
+#include "game/base/gameRequests.h"
 #include "game/ui/menuBase.h"
 #include "game/ui/menuObject.h"
 #include "game/ui/menuSettings.h"

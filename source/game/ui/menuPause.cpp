@@ -1,6 +1,7 @@
 // The pause menu (menu 3), which Escape opens in a level: resume, load, options, the level's
 // keys, restart and quit, under the title picture.
-#include "game/play/game.h"
+#include "game/base/gameInterface.h"
+#include "game/base/gameRequests.h"
 #include "game/ui/menuMain.h"
 #include "game/ui/menuObject.h"
 #include "renderer/renderScreen.h"

@@ -10,7 +10,8 @@
 #pragma once
 
 #include "framework/zstring.h"
-#include "game/play/game.h"
+#include "game/base/gameInterface.h"
+#include "game/base/gameRequests.h"
 #include "game/ui/menuBase.h"
 
 #include <cstdint>
@@ -20,7 +21,7 @@ class zanMenuSaveSlots : public zanMenuBase {
     ZAN_DECLARE_CLASS(zanMenuSaveSlots);
 
   public:
-    static constexpr int NUM_SLOTS = zanGameLocal::NUM_SAVE_SLOTS;
+    static constexpr int NUM_SLOTS = zanGameRequests::NUM_SAVE_SLOTS;
 
     // The colours of one screen's title and body boxes and of its title's box.
     struct look_t {

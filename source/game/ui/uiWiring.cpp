@@ -2,7 +2,7 @@
 
 #include "game/base/hud.h"
 #include "game/base/translation.h"
-#include "game/play/game.h"
+#include "game/play/gameWiring.h"
 #include "game/ui/hudLocal.h"
 #include "game/ui/translationLocal.h"
 

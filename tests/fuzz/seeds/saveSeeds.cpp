@@ -16,9 +16,9 @@ int main(int argc, char **argv) {
         return 2;
     }
     zanSaveGameSetup setup(argv[1]);
-    const bool fresh = setup.game.SaveGame(0);
+    const bool fresh = setup.game.requests.SaveGame(0);
     setup.Progress();
-    const bool progress = setup.game.SaveGame(1);
+    const bool progress = setup.game.requests.SaveGame(1);
     if (!fresh || !progress) {
         fprintf(stderr, "%s: the game wrote no save into %s/saves\n", argv[0], argv[1]);
         return 1;

@@ -51,12 +51,12 @@ class Game : public ::testing::Test {
         game.userReady = false;
         world = zanGame::cWorld;
         zanGame::cWorld = &maps;
-        game.playLoop = &play;
+        game.states.playLoop = &play;
     }
     void TearDown() override {
         zan::cMusic = music;
         zanGame::cWorld = world;
-        for (zanMenu *&menu : zanGameLocal::menus) {
+        for (zanMenu *&menu : zanMenu::screens) {
             menu = nullptr;
         }
         zan::cInput->bWantGrab = false;
@@ -76,13 +76,13 @@ TEST_F(Game, AMapChangeLoadsInTheNextTicAndStartsTheLoopInTheOneAfter) {
     EXPECT_TRUE(maps.loaded.empty());
     game.Tick();
     EXPECT_EQ(std::vector<std::string>{"maps/demo.map"}, maps.loaded);
-    EXPECT_EQ(GS_START, game.state); // unchanged during the loading tic
-    EXPECT_EQ(GS_PLAY, game.pendingState);
+    EXPECT_EQ(GS_START, game.states.state); // unchanged during the loading tic
+    EXPECT_EQ(GS_PLAY, game.states.pendingState);
     EXPECT_EQ(0, game.gameTics);
     EXPECT_EQ(0, play.starts);
     game.Tick();
-    EXPECT_EQ(GS_PLAY, game.state);
-    EXPECT_EQ(&play, game.currentLoop);
+    EXPECT_EQ(GS_PLAY, game.states.state);
+    EXPECT_EQ(&play, game.states.currentLoop);
     EXPECT_EQ(1, play.starts);
     game.Tick();
     EXPECT_EQ(1, play.ticks);
@@ -94,8 +94,8 @@ TEST_F(Game, AMapChangeLoadsInTheNextTicAndStartsTheLoopInTheOneAfter) {
     game.Tick();
     game.Tick();
     EXPECT_EQ(1, play.stops);
-    EXPECT_EQ(GS_IDLE, game.state);
-    EXPECT_EQ(&game.idleLoop, game.currentLoop);
+    EXPECT_EQ(GS_IDLE, game.states.state);
+    EXPECT_EQ(&game.states.idleLoop, game.states.currentLoop);
 
     // A name that leaves the base folder, or a loose link that leads out of it, is refused when
     // it is asked for: the level loaded goes on and the world is never handed it.
@@ -103,7 +103,7 @@ TEST_F(Game, AMapChangeLoadsInTheNextTicAndStartsTheLoopInTheOneAfter) {
     game.ChangeMap("maps/demo.map");
     game.Tick();
     game.Tick();
-    ASSERT_EQ(GS_PLAY, game.state);
+    ASSERT_EQ(GS_PLAY, game.states.state);
     const std::string base = zanStr::FormatPath("").c_str();
     const std::string link = base + "/zan_outside_link.map";
     std::remove(link.c_str());
@@ -112,9 +112,9 @@ TEST_F(Game, AMapChangeLoadsInTheNextTicAndStartsTheLoopInTheOneAfter) {
         PrintCapture printed;
         game.ChangeMap(refused);
         game.Tick();
-        EXPECT_EQ(0, game.pendingState) << refused;
-        EXPECT_EQ(GS_PLAY, game.state) << refused;
-        EXPECT_EQ(std::string("maps/demo.map"), game.mapName.c_str()) << refused;
+        EXPECT_EQ(0, game.states.pendingState) << refused;
+        EXPECT_EQ(GS_PLAY, game.states.state) << refused;
+        EXPECT_EQ(std::string("maps/demo.map"), game.states.mapName.c_str()) << refused;
         EXPECT_NE(std::string::npos, printed.Text().find("the level goes on")) << printed.Text();
     }
     std::remove(link.c_str());
@@ -126,7 +126,7 @@ TEST_F(Game, AMapChangeLoadsInTheNextTicAndStartsTheLoopInTheOneAfter) {
 // before the camera has the screen, does not.
 TEST_F(Game, AMenuBlocksTheLoopUnlessTheCameraShowsTheLevel) {
     RecordingMenu main;
-    zanGameLocal::menus[MENU_MAIN] = &main;
+    zanMenu::screens[MENU_MAIN] = &main;
     zanCamera &camera = *zanGame::cCamera;
     struct Case {
         unsigned flags;
@@ -146,8 +146,8 @@ TEST_F(Game, AMenuBlocksTheLoopUnlessTheCameraShowsTheLevel) {
 TEST_F(Game, TheMenuStackKeepsTheCursorStateOfItsFirstMenu) {
     RecordingMenu main;
     RecordingMenu options;
-    zanGameLocal::menus[MENU_MAIN] = &main;
-    zanGameLocal::menus[MENU_OPTIONS] = &options;
+    zanMenu::screens[MENU_MAIN] = &main;
+    zanMenu::screens[MENU_OPTIONS] = &options;
 
     // Nothing open: closing does nothing.
     game.ClearMenu(false);
@@ -188,8 +188,8 @@ TEST_F(Game, TheMenuStackKeepsTheCursorStateOfItsFirstMenu) {
     EXPECT_TRUE(game.loopBlocked);
 
     // A blocked loop is not ticked.
-    game.playLoop = &play;
-    game.currentLoop = &play;
+    game.states.playLoop = &play;
+    game.states.currentLoop = &play;
     game.Tick();
     EXPECT_EQ(0, play.ticks);
 }
@@ -213,29 +213,29 @@ TEST_F(Game, GameSpeedEasesTowardsItsTarget) {
     for (const speedCase_t &c : cases) {
         zanGameLocal local;
         local.userReady = false;
-        local.gameSpeed = c.from;
+        local.gameSpeed.speed = c.from;
         local.SetGameSpeed(c.target, c.tics);
         for (int i = 0; i < c.ticks; i++) {
             local.Tick();
         }
-        EXPECT_LE(c.low, local.gameSpeed) << c.target << " " << c.ticks;
-        EXPECT_GE(c.high, local.gameSpeed) << c.target << " " << c.ticks;
+        EXPECT_LE(c.low, local.gameSpeed.Speed()) << c.target << " " << c.ticks;
+        EXPECT_GE(c.high, local.gameSpeed.Speed()) << c.target << " " << c.ticks;
     }
 }
 
 TEST_F(Game, ANewGameQueuesTheMapOfItsVariable) {
     game.defs.AddDefaultGameVars();
     game.defs.gameVars.SetAdd("g_startmap", "maps/room.map");
-    game.NewGame();
-    EXPECT_EQ(GS_CHANGEMAP, game.pendingState);
-    EXPECT_STREQ("maps/room.map", game.mapName.c_str());
+    game.requests.NewGame();
+    EXPECT_EQ(GS_CHANGEMAP, game.states.pendingState);
+    EXPECT_STREQ("maps/room.map", game.states.mapName.c_str());
     zanStr value;
     game.defs.gameVars.GetString("g_newgame", value);
     EXPECT_STREQ("1", value.c_str());
 
     zanGameLocal other;
-    other.BeginNewGameAtMap("g_nosuchvariable");
-    EXPECT_EQ(0, other.pendingState);
+    other.requests.BeginNewGameAtMap("g_nosuchvariable");
+    EXPECT_EQ(0, other.states.pendingState);
     EXPECT_EQ(1, other.GetDifficulty());
 }
 

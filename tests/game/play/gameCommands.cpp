@@ -41,7 +41,7 @@ struct playerWithBody_s {
 class Commands : public ::testing::Test {
   protected:
     void SetUp() override {
-        game.state = GS_PLAY;
+        game.states.state = GS_PLAY;
         game.userReady = false;
         zanSocial::cManager->SetCheatsUsed(false);
         zanGame::cPlayloop->Init();
@@ -87,7 +87,7 @@ TEST_F(Commands, AWrongArgumentCountPrintsTheUsageAndDoesNothing) {
         zan::cCommands->Execute(c.command);
         EXPECT_EQ(1u, Count(printed, c.usage));
         EXPECT_EQ(0u, Count(printed, CHEAT_WARNING));
-        EXPECT_EQ(0, game.pendingState);
+        EXPECT_EQ(0, game.states.pendingState);
         EXPECT_EQ(nullptr, game.openMenus.Current());
     }
     EXPECT_FALSE(zanSocial::cManager->CheatsUsed());
@@ -115,7 +115,7 @@ TEST_F(Commands, TheFirstCheatWarnsOnceAndTheExemptCommandsNever) {
 }
 
 TEST_F(Commands, FlagTogglesWorkOutOfPlayAndBodyCommandsDoNot) {
-    game.state = GS_IDLE;
+    game.states.state = GS_IDLE;
     struct Case {
         const char *command;
         int flag;
@@ -135,7 +135,7 @@ TEST_F(Commands, FlagTogglesWorkOutOfPlayAndBodyCommandsDoNot) {
     zan::cCommands->Execute("giveweapons");
     EXPECT_EQ(0, game.gameFlags);
     EXPECT_TRUE(player.given.empty());
-    game.state = GS_PLAY;
+    game.states.state = GS_PLAY;
     zan::cCommands->Execute("giveweapons");
     EXPECT_EQ((std::vector<int>{100, 1100, 2100}), player.given);
 }
@@ -220,8 +220,8 @@ TEST_F(Commands, ARefusedOrEmptySlotIsSaid) {
         PrintCapture printed;
         zan::cCommands->Execute(c.command);
         EXPECT_EQ(1u, Count(printed, c.said)) << printed.Text();
-        EXPECT_EQ(0, game.pendingState);
-        EXPECT_FALSE(game.loadingSave);
+        EXPECT_EQ(0, game.states.pendingState);
+        EXPECT_FALSE(game.saves.loading);
     }
 }
 
@@ -263,7 +263,7 @@ TEST_F(Commands, AutomapCommandsReachTheAutomap) {
     camera.Reset();
     zan::cCommands->Execute("automap");
     EXPECT_TRUE(automap.bShown);
-    game.state = GS_IDLE;
+    game.states.state = GS_IDLE;
     zan::cCommands->Execute("automap");
     EXPECT_TRUE(automap.bShown);
     automap.bShown = false;

@@ -26,15 +26,15 @@ TEST_F(GameDefs, HubsAndMapIDQueries) {
                                 "third 3 { title \"Third\" map_1 \"maps/b.map\" mapid_1 10 }\n");
     Mount(zip);
     zanGameLocal game;
-    game.defs.defMapInfo.LoadFile("defs/mapInfo.txt");
-    game.progress.InitMapDefs(game.defs.defMapInfo);
+    game.Defs().defMapInfo.LoadFile("defs/mapInfo.txt");
+    game.progress.InitMapDefs(game.Defs().defMapInfo);
     ASSERT_EQ(4u, game.progress.hubs.Length());
     EXPECT_EQ(0u, game.progress.hubs[1].maps.Length());
     EXPECT_EQ(5u, game.progress.hubs[2].persistData.Length());
     EXPECT_EQ(5u, game.progress.hubs[2].mapValues.Length());
     EXPECT_EQ(3, game.progress.hubs[0].keysLeft);
 
-    game.mapName = "current.map";
+    game.states.mapName = "current.map";
     struct idCase_t {
         short id;
         const char *map;
@@ -47,7 +47,7 @@ TEST_F(GameDefs, HubsAndMapIDQueries) {
         {-1, "current.map", "First"},
     };
     for (const idCase_t &c : cases) {
-        EXPECT_STREQ(c.map, game.progress.GetMapNameFromID(c.id, game.mapName).c_str()) << c.id;
+        EXPECT_STREQ(c.map, game.progress.GetMapNameFromID(c.id, game.states.mapName).c_str()) << c.id;
         EXPECT_STREQ(c.title, game.progress.GetHubTitleFromMapID(c.id).c_str()) << c.id;
     }
     int keys = 0, left = 0, bits = 0;
@@ -56,12 +56,12 @@ TEST_F(GameDefs, HubsAndMapIDQueries) {
     EXPECT_FALSE(game.progress.GetHubKeyInfo(4, keys, left, bits));
 
     // The fifth map of hub 2 has no ID, and loading it reads no ID past the list.
-    game.mapName = "m5";
+    game.states.mapName = "m5";
     game.LoadNewMap();
     EXPECT_EQ(-1, game.progress.currentMapID);
     EXPECT_EQ(&game.progress.hubs[2], game.progress.currentHub);
     EXPECT_EQ(&game.progress.hubs[2].persistData[4], game.progress.currentPersistData);
-    game.mapName = "maps/a.map";
+    game.states.mapName = "maps/a.map";
     game.LoadNewMap();
     EXPECT_EQ(10, game.progress.currentMapID);
     zanHubProgress::cvarMaxDrawDistance.Set("1");
@@ -70,7 +70,7 @@ TEST_F(GameDefs, HubsAndMapIDQueries) {
     zanHubProgress::cvarMaxDrawDistance.Set("0");
     EXPECT_EQ(0.0f, game.progress.GetMaxZDrawDistance());
     // No world: the load fails and the game goes back to the idle loop.
-    EXPECT_EQ(GS_IDLE, game.pendingState);
+    EXPECT_EQ(GS_IDLE, game.states.pendingState);
 }
 
 TEST_F(GameDefs, HubTablesFromUnusualFiles) {
@@ -90,8 +90,8 @@ TEST_F(GameDefs, HubTablesFromUnusualFiles) {
         Mount(zip);
         PrintCapture printed;
         zanGameLocal game;
-        game.defs.defMapInfo.LoadFile("defs/mapInfo.txt");
-        game.progress.InitMapDefs(game.defs.defMapInfo);
+        game.Defs().defMapInfo.LoadFile("defs/mapInfo.txt");
+        game.progress.InitMapDefs(game.Defs().defMapInfo);
         EXPECT_EQ(c.hubs, game.progress.hubs.Length()) << c.text;
         zan::cPakFiles->Shutdown();
     }
@@ -111,23 +111,23 @@ TEST_F(GameDefs, FileLookupsAndEnvironments) {
     Mount(zip);
     PrintCapture printed;
     zanGameLocal game;
-    game.defs.InitFileLookups();
-    ASSERT_EQ(6u, game.defs.soundLookup.Length());
-    EXPECT_STREQ("s1b", game.defs.soundLookup[1].c_str());
-    EXPECT_STREQ("", game.defs.soundLookup[3].c_str());
-    EXPECT_STREQ("s5", game.defs.soundLookup[5].c_str());
-    ASSERT_EQ(3u, game.defs.musicLookup.Length());
-    EXPECT_STREQ("still music", game.defs.musicLookup[0].c_str());
-    EXPECT_EQ(1u, game.defs.fxLookup.Length());
+    game.Defs().InitFileLookups();
+    ASSERT_EQ(6u, game.Defs().soundLookup.Length());
+    EXPECT_STREQ("s1b", game.Defs().soundLookup[1].c_str());
+    EXPECT_STREQ("", game.Defs().soundLookup[3].c_str());
+    EXPECT_STREQ("s5", game.Defs().soundLookup[5].c_str());
+    ASSERT_EQ(3u, game.Defs().musicLookup.Length());
+    EXPECT_STREQ("still music", game.Defs().musicLookup[0].c_str());
+    EXPECT_EQ(1u, game.Defs().fxLookup.Length());
     EXPECT_NE(std::string::npos, printed.Text().find("lookup number 999999 is outside"));
 
-    game.defs.defEnvironmentInfo.LoadFile("defs/environmentInfo.txt");
-    game.defs.InitEnvironmentDefs();
-    ASSERT_EQ(2u, game.defs.environments.Length()); // the gap at 2 ends the table
-    EXPECT_EQ(20, game.defs.environments[0].randomFactor);
-    EXPECT_EQ(-1, game.defs.environments[0].reverbType);
-    EXPECT_EQ(2u, game.defs.environments[0].sounds.Length());
-    EXPECT_EQ(3, game.defs.environments[1].reverbType);
+    game.Defs().defEnvironmentInfo.LoadFile("defs/environmentInfo.txt");
+    game.Defs().InitEnvironmentDefs();
+    ASSERT_EQ(2u, game.Defs().environments.Length()); // the gap at 2 ends the table
+    EXPECT_EQ(20, game.Defs().environments[0].randomFactor);
+    EXPECT_EQ(-1, game.Defs().environments[0].reverbType);
+    EXPECT_EQ(2u, game.Defs().environments[0].sounds.Length());
+    EXPECT_EQ(3, game.Defs().environments[1].reverbType);
 }
 
 TEST_F(GameDefs, CheatsRoundTripThroughThePassword) {
@@ -164,10 +164,10 @@ TEST_F(GameDefs, ListCommandsPrintTheirRowsAndCounts) {
     zanTest::zipWriter zip;
     zip.Add("defs/ammoInfo.txt", "shells { max 50 }\nbullets { max 200 }\n");
     Mount(zip);
-    zanGameLocal &game = zanGame::Local();
-    game.defs.defAmmoInfo.LoadFile("defs/ammoInfo.txt");
-    game.defs.gameVars.Empty();
-    game.defs.AddDefaultGameVars();
+    zanGameInterface &game = *zanGame::cLocal;
+    game.Defs().defAmmoInfo.LoadFile("defs/ammoInfo.txt");
+    game.Defs().gameVars.Empty();
+    game.Defs().AddDefaultGameVars();
     {
         PrintCapture printed;
         zan::cCommands->Execute("listammodefs");
@@ -187,16 +187,16 @@ TEST_F(GameDefs, ListCommandsPrintTheirRowsAndCounts) {
         }
         EXPECT_EQ(10u, zanTest::Lines(text).size() - 2);
     }
-    game.defs.defAmmoInfo.Clear();
-    game.defs.gameVars.Empty();
+    game.Defs().defAmmoInfo.Clear();
+    game.Defs().gameVars.Empty();
 }
 
 // The tables the demo package ships, as the list commands print them.
 TEST_F(GameDefs, TheDemoTablesListTheirWeaponsAndActors) {
     zan::cPakFiles->LoadZipFile(ZAN_BUILD_DIR "/game.qar", false, false);
-    zanGameLocal &game = zanGame::Local();
-    game.defs.defWeaponInfo.LoadFile("defs/weaponInfo.txt");
-    game.defs.defActors.LoadFilesInDirectory("defs/actors/", nullptr);
+    zanGameInterface &game = *zanGame::cLocal;
+    game.Defs().defWeaponInfo.LoadFile("defs/weaponInfo.txt");
+    game.Defs().defActors.LoadFilesInDirectory("defs/actors/", nullptr);
     {
         PrintCapture printed;
         zan::cCommands->Execute("listweapondefs");
@@ -220,8 +220,8 @@ TEST_F(GameDefs, TheDemoTablesListTheirWeaponsAndActors) {
         }
         EXPECT_NE(std::string::npos, text.find("\n\n26 defined actor types\n")) << text;
     }
-    game.defs.defWeaponInfo.Clear();
-    game.defs.defActors.Clear();
+    game.Defs().defWeaponInfo.Clear();
+    game.Defs().defActors.Clear();
 }
 
 } // namespace

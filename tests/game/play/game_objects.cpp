@@ -33,7 +33,7 @@ std::vector<zanGameObject *> ListOrder() {
 }
 
 TEST(ObjectList, AStaleObjectStaysWhileReferencedAndGoesOnTheUpdateAfterItsRelease) {
-    zanGameLocal &game = zanGame::Local();
+    zanGameInterface &game = *zanGame::cLocal;
     deleted.clear();
     zanTestTicker *a = new zanTestTicker;
     zanTestTicker *b = new zanTestTicker;
@@ -48,14 +48,14 @@ TEST(ObjectList, AStaleObjectStaysWhileReferencedAndGoesOnTheUpdateAfterItsRelea
     b->AddRef();
     b->Remove();
     c->Remove();
-    game.objects.UpdateGameObjects();
-    EXPECT_EQ(3, game.objects.NumObjects());
+    game.Objects().UpdateGameObjects();
+    EXPECT_EQ(3, game.Objects().NumObjects());
     EXPECT_EQ(std::vector<int>{cID}, deleted); // the walk went on past the removed c
     EXPECT_EQ((std::vector<zanGameObject *>{b, a}), ListOrder());
-    game.objects.UpdateGameObjects();
+    game.Objects().UpdateGameObjects();
     EXPECT_EQ(2, b->ticks);
     b->RemoveRef();
-    game.objects.UpdateGameObjects();
+    game.Objects().UpdateGameObjects();
     EXPECT_EQ((std::vector<int>{cID, bID}), deleted);
     EXPECT_EQ(std::vector<zanGameObject *>{a}, ListOrder());
 
@@ -65,7 +65,7 @@ TEST(ObjectList, AStaleObjectStaysWhileReferencedAndGoesOnTheUpdateAfterItsRelea
     held.Spawn();
     held.AddRef();
     a->SetTarget(&held);
-    game.objects.RemoveAllGameObjects();
+    game.Objects().RemoveAllGameObjects();
     EXPECT_TRUE(ListOrder().empty());
     EXPECT_EQ(3u, deleted.size());
     EXPECT_EQ(1, held.refCount);
@@ -73,18 +73,18 @@ TEST(ObjectList, AStaleObjectStaysWhileReferencedAndGoesOnTheUpdateAfterItsRelea
 }
 
 TEST(ObjectList, FreezeTicksNothingButThePlayersBody) {
-    zanGameLocal &game = zanGame::Local();
+    zanGameInterface &game = *zanGame::cLocal;
     zanTestTicker *a = new zanTestTicker;
     a->Spawn();
     PrintCapture printed;
     zan::cCommands->Execute("freezeobjects");
-    game.objects.UpdateGameObjects();
+    game.Objects().UpdateGameObjects();
     EXPECT_EQ(0, a->ticks);
-    EXPECT_EQ(0, game.objects.NumObjects());
+    EXPECT_EQ(0, game.Objects().NumObjects());
     zan::cCommands->Execute("freezeobjects");
-    game.objects.UpdateGameObjects();
+    game.Objects().UpdateGameObjects();
     EXPECT_EQ(1, a->ticks);
-    game.objects.RemoveAllGameObjects();
+    game.Objects().RemoveAllGameObjects();
 }
 
 TEST(ObjectList, WithoutAPlayerTheStateDumpWarnsOutsideALevel) {

@@ -92,7 +92,7 @@ TEST_F(Listener, OpenALHearsFromTheBodyWithItsRightHandSide) {
         SCOPED_TRACE(c.yaw);
         player.body.vOrigin = zanVec3(100.0f, -50.0f, 25.0f);
         player.body.yaw = c.yaw;
-        game.UpdateSounds();
+        zanGamePlay::UpdateSounds();
         zan::cAudio->Update();
 
         ALfloat position[3] = {};
@@ -119,7 +119,7 @@ TEST_F(Listener, OpenALHearsFromTheCameraWhileItShowsTheLevel) {
     ASSERT_TRUE(camera.ViewingFromCamera());
     camera.origin = zanVec3(-300.0f, 40.0f, 8.0f);
     camera.yaw = 3.14159265f / 2;
-    game.UpdateSounds();
+    zanGamePlay::UpdateSounds();
     zan::cAudio->Update();
     ALfloat position[3] = {};
     alGetListenerfv(AL_POSITION, position);
@@ -134,7 +134,7 @@ TEST_F(Listener, OpenALHearsFromTheCameraWhileItShowsTheLevel) {
 
     // Back with the player, the body is heard from again.
     camera.Reset();
-    game.UpdateSounds();
+    zanGamePlay::UpdateSounds();
     zan::cAudio->Update();
     alGetListenerfv(AL_POSITION, position);
     EXPECT_FLOAT_EQ(100.0f, position[0]);

@@ -31,7 +31,7 @@ class PlayLoop : public ::testing::Test {
   protected:
     void SetUp() override {
         game.userReady = false;
-        game.playLoop = &loop;
+        game.states.playLoop = &loop;
         hubInfo_t hub;
         hub.maps.Push("maps/a.map");
         hub.mapIDs.Push(1);
@@ -101,7 +101,7 @@ TEST_F(PlayLoop, TheLevelScriptLoadsRunsAndEndsWithTheLevel) {
     game.ChangeMap("maps/b.map");
     RunTic();
     RunTic();
-    ASSERT_EQ(GS_PLAY, game.state);
+    ASSERT_EQ(GS_PLAY, game.states.state);
     const std::vector<std::string> started = {"destroy", "load scripts/b.txt", "queue 0 no actor after 0"};
     EXPECT_EQ(started, scripts.calls);
     // The first five play tics are frozen; the sixth advances the scripts.
@@ -120,8 +120,8 @@ TEST_F(PlayLoop, TheLevelScriptLoadsRunsAndEndsWithTheLevel) {
 }
 
 TEST_F(PlayLoop, ALevelIsPlayedOnceItsMapHasLoaded) {
-    EXPECT_EQ(GS_PLAY, game.state);
-    EXPECT_EQ(&loop, game.currentLoop);
+    EXPECT_EQ(GS_PLAY, game.states.state);
+    EXPECT_EQ(&loop, game.states.currentLoop);
     EXPECT_EQ(1, player.readies);
     for (int i = 0; i < 5; i++) {
         RunTic();
@@ -143,8 +143,8 @@ TEST_F(PlayLoop, ALevelWithoutAPlayerStartReturnsToTheIdleLoop) {
     RunTic();
     EXPECT_NE(std::string::npos, printed.Text().find("No player starts present\n"));
     RunTic();
-    EXPECT_EQ(GS_IDLE, game.state);
-    EXPECT_EQ(&game.idleLoop, game.currentLoop);
+    EXPECT_EQ(GS_IDLE, game.states.state);
+    EXPECT_EQ(&game.states.idleLoop, game.states.currentLoop);
 }
 
 // Until a player exists, a level is played without one: its tics run and its camera fades in.
@@ -156,8 +156,8 @@ TEST_F(PlayLoop, WithoutAPlayerTheLevelIsStillPlayed) {
         RunTic();
     }
     EXPECT_EQ(std::string::npos, printed.Text().find("No player starts present"));
-    EXPECT_EQ(GS_PLAY, game.state);
-    EXPECT_EQ(&loop, game.currentLoop);
+    EXPECT_EQ(GS_PLAY, game.states.state);
+    EXPECT_EQ(&loop, game.states.currentLoop);
     EXPECT_GT(loop.ticks, 30);
     // The fade-in took its 24 tics after the 5 frozen ones and is over.
     EXPECT_EQ(zanCamera::CS_IDLE, camera.CinematicState());
@@ -218,12 +218,12 @@ TEST_F(PlayLoop, ADeathWithALifeLeftFadesToTheCheckpointMapAndRebornsThePlayer) 
     EXPECT_EQ(1, player.state.lives);
     // The map changes once the fade has reached black: 5 frozen tics, then 24 of fade.
     int tics = 0;
-    while (game.pendingState != GS_CHANGEMAP && tics < 100) {
+    while (game.states.pendingState != GS_CHANGEMAP && tics < 100) {
         RunTic();
         tics++;
     }
     EXPECT_NEAR(5 + 24, tics, 1);
-    EXPECT_STREQ("maps/b.map", game.mapName.c_str());
+    EXPECT_STREQ("maps/b.map", game.states.mapName.c_str());
     RunTic();
     RunTic();
     EXPECT_EQ(1, player.newLives);
@@ -238,7 +238,7 @@ TEST_F(PlayLoop, MapRequestsDuringTheFadeKeepItAndTheNewestNameWins) {
     loop.ChangeMap("maps/b.map");
     const char *newest = "maps/b.map";
     int tics = 0;
-    while (game.pendingState != GS_CHANGEMAP && tics < 100) {
+    while (game.states.pendingState != GS_CHANGEMAP && tics < 100) {
         // A player typing "map" again and again while the screen fades.
         if (tics % 3 == 0) {
             newest = tics % 2 == 0 ? "maps/a.map" : "maps/b.map";
@@ -248,7 +248,7 @@ TEST_F(PlayLoop, MapRequestsDuringTheFadeKeepItAndTheNewestNameWins) {
         tics++;
     }
     EXPECT_NEAR(5 + 24, tics, 1) << "the first request's fade ends in the change";
-    EXPECT_STREQ(newest, game.mapName.c_str());
+    EXPECT_STREQ(newest, game.states.mapName.c_str());
 }
 
 TEST_F(PlayLoop, WarpsCrossMapsOnceAndAMissingTargetNeverLoops) {
@@ -271,7 +271,7 @@ TEST_F(PlayLoop, WarpsCrossMapsOnceAndAMissingTargetNeverLoops) {
         }
         EXPECT_FLOAT_EQ(60.0f, loop.warpFade);
         EXPECT_TRUE(loop.bCrossMapWarp);
-        EXPECT_EQ(GS_CHANGEMAP, game.pendingState);
+        EXPECT_EQ(GS_CHANGEMAP, game.states.pendingState);
         // The map loads and starts: the warp completes there and does not cross again.
         PrintCapture printed;
         for (int i = 0; i < 4; i++) {
@@ -280,7 +280,7 @@ TEST_F(PlayLoop, WarpsCrossMapsOnceAndAMissingTargetNeverLoops) {
         EXPECT_EQ(std::vector<std::string>{c.loaded}, maps.loaded);
         EXPECT_FALSE(loop.bCrossMapWarp);
         EXPECT_EQ(-1, loop.warpTID);
-        EXPECT_EQ(GS_PLAY, game.state);
+        EXPECT_EQ(GS_PLAY, game.states.state);
         EXPECT_NE(std::string::npos, printed.Text().find("not found"));
     }
 }
@@ -355,7 +355,7 @@ TEST_F(PlayLoop, AWarpToAMapNoHubListsIsCancelled) {
     }
     EXPECT_FALSE(loop.bCrossMapWarp);
     EXPECT_EQ(-1, loop.warpTID);
-    EXPECT_EQ(0, game.pendingState);
+    EXPECT_EQ(0, game.states.pendingState);
 }
 
 // The enemies' noises stay on their stack for the rest of a four-tic window: the loop empties it

@@ -34,7 +34,7 @@ class SaveGames : public ::testing::Test {
         zan::cvarBasePath.Set(folder.Path().c_str());
         zanSocial::cManager->SetCheatsUsed(false);
         game.userReady = false;
-        game.InitSaveFolder();
+        game.requests.InitSaveFolder();
         // Two hubs: maps 1 and 2, then map 7.
         const char *names[] = {"maps/a.map", "maps/b.map", "maps/c.map"};
         const short ids[] = {1, 2, 7};
@@ -51,15 +51,15 @@ class SaveGames : public ::testing::Test {
             }
             game.progress.hubs.Push(hub);
         }
-        game.mapName = "maps/a.map";
+        game.states.mapName = "maps/a.map";
         game.progress.currentHub = &game.progress.hubs[0];
         game.progress.currentPersistData = &game.progress.hubs[0].persistData[0];
         game.progress.currentMapID = 1;
-        game.state = GS_PLAY;
+        game.states.state = GS_PLAY;
         zanGame::cPlayloop->Init();
     }
     void TearDown() override {
-        game.ReleaseSaveBuffer();
+        game.saves.Release();
         zanSocial::cManager->SetCheatsUsed(false);
     }
 
@@ -107,7 +107,7 @@ class SaveGames : public ::testing::Test {
 
 TEST_F(SaveGames, ASlotHoldsTwentyThreeBlocksOfTheCurrentVersion) {
     SetProgress(0);
-    ASSERT_TRUE(game.SaveGame(3));
+    ASSERT_TRUE(game.requests.SaveGame(3));
     std::vector<unsigned char> bytes = SlotBytes(3);
     zanArchive save(bytes.data(), bytes.size());
     ASSERT_TRUE(save.IsValid());
@@ -129,12 +129,12 @@ TEST_F(SaveGames, ASlotHoldsTwentyThreeBlocksOfTheCurrentVersion) {
         zanArchive perHub(chunk, static_cast<size_t>(size));
         EXPECT_EQ(2, perHub.GetBlockCount()) << block;
     }
-    EXPECT_EQ(1, game.CheckSaveGameVersion(3));
-    EXPECT_EQ(1, game.SaveSlotExists(3));
-    EXPECT_EQ(0, game.SaveSlotExists(4));
+    EXPECT_EQ(1, game.requests.CheckSaveGameVersion(3));
+    EXPECT_EQ(1, game.requests.SaveSlotExists(3));
+    EXPECT_EQ(0, game.requests.SaveSlotExists(4));
     zanStr title;
     zanStr date;
-    ASSERT_TRUE(game.GetSaveName(title, date, 3));
+    ASSERT_TRUE(game.requests.GetSaveName(title, date, 3));
     EXPECT_STREQ("First", title.c_str());
     EXPECT_NE(nullptr, strchr(date.c_str(), '\n'));
 }
@@ -142,29 +142,29 @@ TEST_F(SaveGames, ASlotHoldsTwentyThreeBlocksOfTheCurrentVersion) {
 TEST_F(SaveGames, SlotsOutsideZeroToFifteenAreRefusedEverywhere) {
     for (int slot : {16, -1, 1000}) {
         SCOPED_TRACE(slot);
-        EXPECT_FALSE(game.SaveGame(slot));
-        EXPECT_EQ(-1, game.SaveSlotExists(slot));
-        EXPECT_EQ(-1, game.CheckSaveGameVersion(slot));
-        EXPECT_FALSE(game.LoadGame(slot));
+        EXPECT_FALSE(game.requests.SaveGame(slot));
+        EXPECT_EQ(-1, game.requests.SaveSlotExists(slot));
+        EXPECT_EQ(-1, game.requests.CheckSaveGameVersion(slot));
+        EXPECT_FALSE(game.requests.LoadGame(slot));
     }
     EXPECT_TRUE(std::filesystem::is_empty(folder / "saves"));
     // An empty slot file reads as nothing.
     WriteSlot(5, {});
-    EXPECT_EQ(-1, game.CheckSaveGameVersion(5));
-    EXPECT_EQ(-1, game.CheckSaveGameVersion(6));
+    EXPECT_EQ(-1, game.requests.CheckSaveGameVersion(5));
+    EXPECT_EQ(-1, game.requests.CheckSaveGameVersion(6));
 }
 
 TEST_F(SaveGames, AGameOutsideEveryHubIsNotSaved) {
     game.progress.currentMapID = -1;
     game.progress.currentPersistData = nullptr;
     PrintCapture printed;
-    EXPECT_FALSE(game.SaveGame(0));
-    EXPECT_EQ(0, game.SaveSlotExists(0));
+    EXPECT_FALSE(game.requests.SaveGame(0));
+    EXPECT_EQ(0, game.requests.SaveSlotExists(0));
     EXPECT_NE(std::string::npos, printed.Text().find("cannot be saved"));
 }
 
 TEST_F(SaveGames, TheVersionAnswerTellsCurrentOlderAndUnreadableApart) {
-    ASSERT_TRUE(game.SaveGame(0));
+    ASSERT_TRUE(game.requests.SaveGame(0));
     const std::vector<unsigned char> good = SlotBytes(0);
     zanArchive source(const_cast<unsigned char *>(good.data()), good.size());
     const int headerAt = source.GetOffset(0, nullptr);
@@ -179,7 +179,7 @@ TEST_F(SaveGames, TheVersionAnswerTellsCurrentOlderAndUnreadableApart) {
         memcpy(bytes.data() + headerAt + 8, &c.version, 4);
         memcpy(bytes.data() + headerAt + 12, &c.revision, 4);
         WriteSlot(1, bytes);
-        EXPECT_EQ(c.expected, game.CheckSaveGameVersion(1)) << c.version << "." << c.revision;
+        EXPECT_EQ(c.expected, game.requests.CheckSaveGameVersion(1)) << c.version << "." << c.revision;
     }
     for (int blocks : {22, 24}) {
         zanArchive copy;
@@ -192,8 +192,8 @@ TEST_F(SaveGames, TheVersionAnswerTellsCurrentOlderAndUnreadableApart) {
         int size = 0;
         copy.ToRawData(&image, &size);
         WriteSlot(2, std::vector<unsigned char>(image, image + size));
-        EXPECT_EQ(-2, game.CheckSaveGameVersion(2)) << blocks;
-        EXPECT_FALSE(game.LoadGame(2)) << blocks;
+        EXPECT_EQ(-2, game.requests.CheckSaveGameVersion(2)) << blocks;
+        EXPECT_FALSE(game.requests.LoadGame(2)) << blocks;
     }
 }
 
@@ -201,7 +201,7 @@ TEST_F(SaveGames, LoadingRestoresTheSavedProgressWhenTheMapLoads) {
     SetProgress(0);
     zanSocial::cManager->SetCheatsUsed(true);
     player.records[0].amount = 40000; // beyond 16 bits: clamped, not wrapped
-    ASSERT_TRUE(game.SaveGame(7));
+    ASSERT_TRUE(game.requests.SaveGame(7));
     SetProgress(1);
     game.defs.gameVars.SetAdd("g_later", "1");
     zanSocial::cManager->SetCheatsUsed(false);
@@ -211,26 +211,26 @@ TEST_F(SaveGames, LoadingRestoresTheSavedProgressWhenTheMapLoads) {
     zanGame::cPlayloop->warpTID = 12;
 
     PrintCapture printed;
-    ASSERT_TRUE(game.LoadGame(7));
+    ASSERT_TRUE(game.requests.LoadGame(7));
     EXPECT_EQ(0, game.gameFlags);
     EXPECT_FALSE(zanGame::cPlayloop->bRebornPending);
     EXPECT_FALSE(zanGame::cPlayloop->bCrossMapWarp);
     EXPECT_EQ(-1, zanGame::cPlayloop->warpTID);
     // The saved map comes after the camera's fade to black.
-    EXPECT_EQ(0, game.pendingState);
-    for (int tic = 0; tic < 30 && game.pendingState != GS_CHANGEMAP; tic++) {
+    EXPECT_EQ(0, game.states.pendingState);
+    for (int tic = 0; tic < 30 && game.states.pendingState != GS_CHANGEMAP; tic++) {
         zanGame::cCamera->Tick();
     }
     zanGame::cCamera->Reset();
-    EXPECT_EQ(GS_CHANGEMAP, game.pendingState);
-    EXPECT_STREQ("maps/a.map", game.mapName.c_str());
+    EXPECT_EQ(GS_CHANGEMAP, game.states.pendingState);
+    EXPECT_STREQ("maps/a.map", game.states.mapName.c_str());
     // Nothing is restored before the saved map loads.
     EXPECT_EQ(6, game.progress.hubs[0].keyBits);
 
     game.LoadNewMap();
     EXPECT_EQ(std::vector<std::string>{"maps/a.map"}, maps.loaded);
-    EXPECT_EQ(nullptr, game.saveBuffer);
-    EXPECT_FALSE(game.loadingSave);
+    EXPECT_EQ(nullptr, game.saves.data);
+    EXPECT_FALSE(game.saves.loading);
     EXPECT_EQ(1, player.checkpointTeleports);
     zanStr value;
     EXPECT_TRUE(game.defs.gameVars.GetString("g_seed", value));
@@ -263,13 +263,13 @@ TEST_F(SaveGames, MasksTakeTheSavedBytesOnlyAsFarAsTheyReach) {
     data.actors.Allocate(16);
     data.actors.Set(100);
     data.actors.Set(3);
-    ASSERT_TRUE(game.SaveGame(0));
+    ASSERT_TRUE(game.requests.SaveGame(0));
     // A never allocated mask gets the saved size; an allocated smaller one keeps its own.
     data.actors = zanBitMask();
     game.progress.hubs[1].persistData[0].mappedSectors.Allocate(8);
     data.mappedSectors.Allocate(8);
     data.mappedSectors.Set(5);
-    ASSERT_TRUE(game.LoadGame(0));
+    ASSERT_TRUE(game.requests.LoadGame(0));
     game.LoadNewMap();
     EXPECT_EQ(16u, data.actors.GetSize());
     EXPECT_TRUE(data.actors.Test(100));
@@ -281,26 +281,26 @@ TEST_F(SaveGames, MasksTakeTheSavedBytesOnlyAsFarAsTheyReach) {
 
 TEST_F(SaveGames, AFailedWriteKeepsTheOldSlotAndSaysSo) {
     SetProgress(0);
-    ASSERT_TRUE(game.SaveGame(4));
+    ASSERT_TRUE(game.requests.SaveGame(4));
     const std::vector<unsigned char> before = SlotBytes(4);
     // The temporary cannot be created where a folder has its name.
     std::filesystem::create_directories(SlotPath(4) + ".tmp");
     SetProgress(1);
     PrintCapture printed;
-    EXPECT_FALSE(game.SaveGame(4));
+    EXPECT_FALSE(game.requests.SaveGame(4));
     EXPECT_EQ(before, SlotBytes(4));
     EXPECT_NE(std::string::npos, printed.Text().find("Unable to save game"));
 }
 
 TEST_F(SaveGames, AStartRemovesTheTemporariesThatKilledSavesLeft) {
     SetProgress(0);
-    ASSERT_TRUE(game.SaveGame(3));
+    ASSERT_TRUE(game.requests.SaveGame(3));
     const std::vector<unsigned char> saved = SlotBytes(3);
     for (int slot : {0, 3, 15}) {
         folder.Write(SlotPath(slot).substr(folder.Path().size() + 1) + ".tmp", "half a sa");
     }
     folder.Write("saves/notes.tmp", "the player's own");
-    game.InitSaveFolder();
+    game.requests.InitSaveFolder();
     for (int slot : {0, 3, 15}) {
         EXPECT_FALSE(std::filesystem::exists(SlotPath(slot) + ".tmp")) << slot;
     }
@@ -310,21 +310,21 @@ TEST_F(SaveGames, AStartRemovesTheTemporariesThatKilledSavesLeft) {
 
 TEST_F(SaveGames, ASaveOfAMissingMapIsRefused) {
     game.progress.currentMapID = 99;
-    ASSERT_TRUE(game.SaveGame(9));
-    game.pendingState = 0;
-    EXPECT_FALSE(game.LoadGame(9));
-    EXPECT_EQ(0, game.pendingState);
-    EXPECT_FALSE(game.loadingSave);
-    EXPECT_EQ(nullptr, game.saveBuffer);
+    ASSERT_TRUE(game.requests.SaveGame(9));
+    game.states.pendingState = 0;
+    EXPECT_FALSE(game.requests.LoadGame(9));
+    EXPECT_EQ(0, game.states.pendingState);
+    EXPECT_FALSE(game.saves.loading);
+    EXPECT_EQ(nullptr, game.saves.data);
 }
 
 TEST_F(SaveGames, ASelectedWeaponOutsideTheTableStillLoadsAndReachesThePlayer) {
     for (int weapon : {3, 99, -1}) {
         SCOPED_TRACE(weapon);
         player.state.currentWeapon = weapon;
-        ASSERT_TRUE(game.SaveGame(9));
+        ASSERT_TRUE(game.requests.SaveGame(9));
         player.state.currentWeapon = 0;
-        ASSERT_TRUE(game.LoadGame(9));
+        ASSERT_TRUE(game.requests.LoadGame(9));
         game.LoadNewMap();
         // The player keeps it to a weapon it owns.
         EXPECT_EQ(weapon, player.state.currentWeapon);
@@ -333,7 +333,7 @@ TEST_F(SaveGames, ASelectedWeaponOutsideTheTableStillLoadsAndReachesThePlayer) {
 
 TEST_F(SaveGames, ThePlayersRecordsAreReadByTheirWidthAndSigned) {
     SetProgress(0);
-    ASSERT_TRUE(game.SaveGame(0));
+    ASSERT_TRUE(game.requests.SaveGame(0));
     const std::vector<unsigned char> good = SlotBytes(0);
     struct Case {
         int block;
@@ -365,7 +365,7 @@ TEST_F(SaveGames, ThePlayersRecordsAreReadByTheirWidthAndSigned) {
     int size = 0;
     copy.ToRawData(&image, &size);
     WriteSlot(4, std::vector<unsigned char>(image, image + size));
-    ASSERT_TRUE(game.LoadGame(4));
+    ASSERT_TRUE(game.requests.LoadGame(4));
     game.LoadNewMap();
     EXPECT_EQ(-1, player.state.health);
     EXPECT_EQ(127, player.state.extraHealth);
@@ -380,12 +380,12 @@ TEST_F(SaveGames, ThePlayersRecordsAreReadByTheirWidthAndSigned) {
 }
 
 TEST_F(SaveGames, AMapThatFailsToLoadLeavesNoRestoredSaveBehind) {
-    ASSERT_TRUE(game.SaveGame(0));
-    ASSERT_TRUE(game.LoadGame(0));
+    ASSERT_TRUE(game.requests.SaveGame(0));
+    ASSERT_TRUE(game.requests.LoadGame(0));
     maps.succeed = false;
     game.LoadNewMap();
-    EXPECT_FALSE(game.loadingSave);
-    EXPECT_EQ(nullptr, game.saveBuffer);
+    EXPECT_FALSE(game.saves.loading);
+    EXPECT_EQ(nullptr, game.saves.data);
     maps.succeed = true;
     game.ChangeMap("maps/b.map");
     game.LoadNewMap();
@@ -399,19 +399,19 @@ TEST_F(SaveGames, LoadingFromTheTitleScreenAsksForTheSavedMapAtOnce) {
     game.progress.currentHub = &game.progress.hubs[1];
     game.progress.currentPersistData = &game.progress.hubs[1].persistData[0];
     game.progress.currentMapID = 7;
-    ASSERT_TRUE(game.SaveGame(0));
+    ASSERT_TRUE(game.requests.SaveGame(0));
     SetProgress(9);
     for (const int idle : {GS_START, GS_IDLE}) {
-        game.state = idle;
-        game.pendingState = 0;
-        game.mapName = "";
-        ASSERT_TRUE(game.LoadGame(0)) << idle;
-        EXPECT_EQ(GS_CHANGEMAP, game.pendingState) << idle;
-        EXPECT_EQ("maps/c.map", std::string(game.mapName.c_str())) << idle;
+        game.states.state = idle;
+        game.states.pendingState = 0;
+        game.states.mapName = "";
+        ASSERT_TRUE(game.requests.LoadGame(0)) << idle;
+        EXPECT_EQ(GS_CHANGEMAP, game.states.pendingState) << idle;
+        EXPECT_EQ("maps/c.map", std::string(game.states.mapName.c_str())) << idle;
         EXPECT_FALSE(zanGame::cCamera->ChangingMap()) << "no fade is started that nothing would finish";
     }
     game.LoadNewMap();
-    EXPECT_EQ(GS_PLAY, game.pendingState);
+    EXPECT_EQ(GS_PLAY, game.states.pendingState);
     EXPECT_EQ(96, player.state.health);
     EXPECT_EQ(14, player.records[0].amount);
     EXPECT_EQ(1, player.checkpointTeleports);
@@ -422,7 +422,7 @@ TEST_F(SaveGames, LoadingFromTheTitleScreenAsksForTheSavedMapAtOnce) {
 // by every reader under the sanitizers, none may crash, and a refused file changes nothing.
 TEST_F(SaveGames, DamagedSavesAreRefusedWithoutAnyReadPastTheirBlocks) {
     SetProgress(0);
-    ASSERT_TRUE(game.SaveGame(0));
+    ASSERT_TRUE(game.requests.SaveGame(0));
     const std::vector<unsigned char> good = SlotBytes(0);
     std::vector<std::vector<unsigned char>> damaged;
     for (size_t size = 1; size < good.size(); size++) {
@@ -451,18 +451,18 @@ TEST_F(SaveGames, DamagedSavesAreRefusedWithoutAnyReadPastTheirBlocks) {
     size_t refused = 0;
     for (const std::vector<unsigned char> &bytes : damaged) {
         WriteSlot(1, bytes);
-        game.CheckSaveGameVersion(1);
+        game.requests.CheckSaveGameVersion(1);
         zanStr title;
         zanStr date;
-        game.GetSaveName(title, date, 1);
-        game.pendingState = 0;
-        if (game.LoadGame(1)) {
+        game.requests.GetSaveName(title, date, 1);
+        game.states.pendingState = 0;
+        if (game.requests.LoadGame(1)) {
             game.LoadNewMap();
         } else {
             refused++;
-            EXPECT_EQ(0, game.pendingState);
+            EXPECT_EQ(0, game.states.pendingState);
         }
-        EXPECT_EQ(nullptr, game.saveBuffer);
+        EXPECT_EQ(nullptr, game.saves.data);
     }
     // Every truncation at least is refused.
     EXPECT_GE(refused, good.size() - 1);

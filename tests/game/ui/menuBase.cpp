@@ -297,7 +297,7 @@ TEST_F(Navigation, EveryScreenRegistersAtItsIdAndTheBoxesAreThere) {
     EXPECT_TRUE(savedMenus[MENU_MESSAGEBOX]->InstanceOf(&zanMenuMessageBox::info));
     // Instances made outside the screens' own stay out of the table.
     zanMenuConfirm another;
-    EXPECT_NE(&another, zanGameLocal::menus[MENU_CONFIRM]);
+    EXPECT_NE(&another, zanMenu::screens[MENU_CONFIRM]);
 }
 
 } // namespace

@@ -16,8 +16,8 @@ class Boxes : public zanMenuTest {
         zanMenuTest::SetUp();
         yesCalls = 0;
         // Boxes of the test's own in the table, so each test starts from Init.
-        zanGameLocal::menus[MENU_CONFIRM] = &confirm;
-        zanGameLocal::menus[MENU_MESSAGEBOX] = &message;
+        zanMenu::screens[MENU_CONFIRM] = &confirm;
+        zanMenu::screens[MENU_MESSAGEBOX] = &message;
         confirm.Init();
         message.Init();
         zanGame::cTranslation = &translation;

@@ -24,7 +24,7 @@ class Cheats : public zanSettingsTest {
   protected:
     void SetUp() override {
         zanSettingsTest::SetUp();
-        zanGameLocal::menus[MENU_MESSAGEBOX] = &messageBox;
+        zanMenu::screens[MENU_MESSAGEBOX] = &messageBox;
         messageBox.Init();
         static const struct {
             int code;

@@ -180,8 +180,8 @@ TEST_F(MenuDraw, ASelectWithTheCursorShownSetsTheSlideBarWhereThePointerIs) {
 }
 
 TEST_F(MenuDraw, LabelsOfOtherLanguagesShrinkToThreeQuarters) {
-    game.bigFont = zanFont::Alloc("vantorfont");
-    ASSERT_TRUE(game.bigFont->IsLoaded());
+    game.fonts.bigFont = zanFont::Alloc("vantorfont");
+    ASSERT_TRUE(game.fonts.bigFont->IsLoaded());
     zanMenuTestTranslation translation;
     zanGame::cTranslation = &translation;
     const zanStr language = zanTranslation::cvarLanguage.GetValue();
@@ -194,22 +194,22 @@ TEST_F(MenuDraw, LabelsOfOtherLanguagesShrinkToThreeQuarters) {
     button->DrawLabel();
     const float english = button->textWidth;
     EXPECT_GT(english, 0.0f);
-    EXPECT_FLOAT_EQ(game.bigFont->StringWidth("Options", 0.5f, 0), english);
+    EXPECT_FLOAT_EQ(game.fonts.bigFont->StringWidth("Options", 0.5f, 0), english);
     zanTranslation::cvarLanguage.Set(LANGUAGE_GERMAN);
     button->DrawLabel();
     EXPECT_FLOAT_EQ(english * 0.75f, button->textWidth);
     // Keys are measured as the text they stand for.
     button->label = "$options";
     button->DrawLabel();
-    EXPECT_FLOAT_EQ(game.bigFont->StringWidth("<options>", 0.5f * 0.75f, 0), button->textWidth);
+    EXPECT_FLOAT_EQ(game.fonts.bigFont->StringWidth("<options>", 0.5f * 0.75f, 0), button->textWidth);
     zanTranslation::cvarLanguage.Set(language.c_str());
 }
 
 // The rows read their texts through the tables each time they are drawn: a switch of g_language
 // changes the pixels of the labels at once, and switching back gives the English ones again.
 TEST_F(MenuDraw, SwitchingTheLanguageRedrawsTheLabelsInIt) {
-    game.bigFont = zanFont::Alloc("vantorfont");
-    ASSERT_TRUE(game.bigFont->IsLoaded());
+    game.fonts.bigFont = zanFont::Alloc("vantorfont");
+    ASSERT_TRUE(game.fonts.bigFont->IsLoaded());
     zanTranslationLocal &texts = zanGameUI::Translation();
     texts.Init();
     zanGame::cTranslation = &texts;

@@ -53,7 +53,7 @@ class zanMenuTest : public ::testing::Test {
         zanGame::cLocal = &game;
         game.userReady = false;
         for (int i = 0; i < NUM_MENUS; i++) {
-            savedMenus[i] = zanGameLocal::menus[i];
+            savedMenus[i] = zanMenu::screens[i];
         }
         zanMenuBase::m_bUsingMouseCursor = false;
         zanMenuBase::m_lastMouseX = zan::cInput->mouseX;
@@ -64,7 +64,7 @@ class zanMenuTest : public ::testing::Test {
         zanGame::cLocal = previousGame;
         zanGame::cTranslation = nullptr;
         for (int i = 0; i < NUM_MENUS; i++) {
-            zanGameLocal::menus[i] = savedMenus[i];
+            zanMenu::screens[i] = savedMenus[i];
         }
         zan::cInput->bWantGrab = false;
         zan::cSession->SetCursorShown(false);
@@ -74,7 +74,7 @@ class zanMenuTest : public ::testing::Test {
     int &Bits() { return game.menuActionFlags; }
     // Opens the menu at a slot of the table and fades it in.
     void Open(zanMenuBase &menu, menus_t id = MENU_MAIN) {
-        zanGameLocal::menus[id] = &menu;
+        zanMenu::screens[id] = &menu;
         game.SetMenu(id);
         FadeIn(menu);
     }

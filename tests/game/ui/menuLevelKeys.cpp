@@ -41,8 +41,8 @@ class LevelKeys : public zanMenuTest {
         game.progress.InitMapDefs(game.defs.defMapInfo);
         pause.Init();
         levelKeys.Init();
-        zanGameLocal::menus[MENU_PAUSE] = &pause;
-        zanGameLocal::menus[MENU_LEVELKEYS] = &levelKeys;
+        zanMenu::screens[MENU_PAUSE] = &pause;
+        zanMenu::screens[MENU_LEVELKEYS] = &levelKeys;
     }
     std::vector<shown_t> Shown() const {
         std::vector<shown_t> shown;

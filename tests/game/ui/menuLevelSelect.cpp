@@ -129,7 +129,7 @@ TEST_F(LevelSelect, TwentyMapsOrNoneMakeAtMostOnePage) {
     Choose(zanMenuLevelSelect::ROW_NEXT);
     EXPECT_EQ(1, menu.page);
     Choose(0);
-    EXPECT_EQ(0, game.pendingState);
+    EXPECT_EQ(0, game.states.pendingState);
 }
 
 // A row starts its map by the whole listed name, blanks and all, as the "map" command does
@@ -159,8 +159,8 @@ TEST_F(LevelSelect, ARowStartsItsMapByTheFullNameAndUnsafeNamesAreNotListed) {
 
     Choose(0);
     EXPECT_EQ(nullptr, game.openMenus.Current());
-    EXPECT_EQ(GS_CHANGEMAP, game.pendingState);
-    EXPECT_EQ("maps/with blank.map", std::string(game.mapName.c_str()));
+    EXPECT_EQ(GS_CHANGEMAP, game.states.pendingState);
+    EXPECT_EQ("maps/with blank.map", std::string(game.states.mapName.c_str()));
     EXPECT_TRUE(zanSocial::cManager->CheatsUsed());
 }
 
@@ -169,7 +169,7 @@ TEST_F(LevelSelect, ThePageDecidesWhichMapARowStartsAndTheSingletonCountsTheMaps
     Show();
     Choose(zanMenuLevelSelect::ROW_NEXT);
     Choose(4);
-    EXPECT_EQ("maps/mod_24.map", std::string(game.mapName.c_str()));
+    EXPECT_EQ("maps/mod_24.map", std::string(game.states.mapName.c_str()));
     zanMenuLevelSelect *const previous = zanMenuLevelSelect::gSingleton;
     zanMenuLevelSelect::gSingleton = &menu;
     EXPECT_EQ(25, zanMenuLevelSelect::GetNumModLevels());

@@ -42,13 +42,13 @@ class RootMenus : public zanMenuTest {
         game.defs.gameVars.SetAdd("g_startmap", "maps/start.map");
         game.defs.gameVars.SetAdd("g_trainingmap", "maps/training.map");
         game.defs.gameVars.SetAdd("g_restartmap", "maps/restart.map");
-        zanGameLocal::menus[MENU_MAIN] = &mainMenu;
-        zanGameLocal::menus[MENU_TRAINING] = &training;
-        zanGameLocal::menus[MENU_PAUSE] = &pause;
-        zanGameLocal::menus[MENU_CONFIRM] = &confirm;
-        zanGameLocal::menus[MENU_LOAD] = &load;
-        zanGameLocal::menus[MENU_OPTIONS] = &options;
-        zanGameLocal::menus[MENU_LEVELKEYS] = &levelKeys;
+        zanMenu::screens[MENU_MAIN] = &mainMenu;
+        zanMenu::screens[MENU_TRAINING] = &training;
+        zanMenu::screens[MENU_PAUSE] = &pause;
+        zanMenu::screens[MENU_CONFIRM] = &confirm;
+        zanMenu::screens[MENU_LOAD] = &load;
+        zanMenu::screens[MENU_OPTIONS] = &options;
+        zanMenu::screens[MENU_LEVELKEYS] = &levelKeys;
         // The menu lines of default.cfg.
         static const struct {
             int code;
@@ -130,8 +130,8 @@ TEST_F(RootMenus, ReturnOnTheFirstRowStartsANewGameWhenTheMenuWasShownBeforeItsI
 
     Choose(0);
     EXPECT_EQ(nullptr, Current());
-    EXPECT_EQ(GS_CHANGEMAP, game.pendingState);
-    EXPECT_STREQ("maps/start.map", game.mapName.c_str());
+    EXPECT_EQ(GS_CHANGEMAP, game.states.pendingState);
+    EXPECT_STREQ("maps/start.map", game.states.mapName.c_str());
     EXPECT_EQ("1", GameVar("g_newgame"));
 }
 
@@ -148,7 +148,7 @@ TEST_F(RootMenus, ReturnAfterThePointerMovedActsOnTheSelectedRow) {
     Press(KEY_ENTER);
     EXPECT_FALSE(zanMenuBase::m_bUsingMouseCursor);
     EXPECT_EQ(nullptr, Current());
-    EXPECT_EQ(GS_CHANGEMAP, game.pendingState);
+    EXPECT_EQ(GS_CHANGEMAP, game.states.pendingState);
     zan::cInput->mouseX = zan::cInput->mouseY = 0;
 }
 
@@ -182,7 +182,7 @@ TEST_F(RootMenus, EachMainMenuRowOpensItsScreen) {
             EXPECT_EQ(&mainMenu, Current());
         }
     }
-    EXPECT_EQ(0, game.pendingState);
+    EXPECT_EQ(0, game.states.pendingState);
 }
 
 TEST_F(RootMenus, BackAndActivateNeverCloseTheMainMenuButCloseTheTrainingMenu) {
@@ -218,8 +218,8 @@ TEST_F(RootMenus, TrainingRowsStartATrainingRunATimeTrialOrGoBack) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.row);
         game.ClearMenu(true);
-        game.pendingState = 0;
-        game.mapName = "";
+        game.states.pendingState = 0;
+        game.states.mapName = "";
         game.defs.gameVars.SetAdd("g_timetrial", "none");
         training.rememberedIndex = -1;
         training.Reset();
@@ -228,11 +228,11 @@ TEST_F(RootMenus, TrainingRowsStartATrainingRunATimeTrialOrGoBack) {
         Choose(c.row);
         if (c.timeTrial[0] == '\0') {
             EXPECT_EQ(&mainMenu, Current());
-            EXPECT_EQ(0, game.pendingState);
+            EXPECT_EQ(0, game.states.pendingState);
             continue;
         }
         EXPECT_EQ(nullptr, Current());
-        EXPECT_STREQ("maps/training.map", game.mapName.c_str());
+        EXPECT_STREQ("maps/training.map", game.states.mapName.c_str());
         EXPECT_EQ(c.timeTrial, GameVar("g_timetrial"));
     }
 }
@@ -262,7 +262,7 @@ TEST_F(RootMenus, PauseRowsResumeOpenTheirScreensAndAskBeforeRestartOrQuit) {
             EXPECT_STREQ(c.title, confirm.title.c_str());
         }
     }
-    EXPECT_EQ(0, game.pendingState);
+    EXPECT_EQ(0, game.states.pendingState);
 
     // Yes on the restart question starts again at the restart map with every menu closed.
     game.ClearMenu(true);
@@ -275,8 +275,8 @@ TEST_F(RootMenus, PauseRowsResumeOpenTheirScreensAndAskBeforeRestartOrQuit) {
     Press(KEY_UPARROW);
     Press(KEY_ENTER);
     EXPECT_EQ(nullptr, Current());
-    EXPECT_EQ(GS_CHANGEMAP, game.pendingState);
-    EXPECT_STREQ("maps/restart.map", game.mapName.c_str());
+    EXPECT_EQ(GS_CHANGEMAP, game.states.pendingState);
+    EXPECT_STREQ("maps/restart.map", game.states.mapName.c_str());
 }
 
 TEST_F(RootMenus, LoadIsDisabledWhileTheStoreHasNoValidUser) {

@@ -29,7 +29,7 @@ class SaveLoadMenus : public zanMenuTest {
         zanMenuTest::SetUp();
         zan::cvarBasePath.Set(folder.Path().c_str());
         zanGame::cTranslation = &translation;
-        game.InitSaveFolder();
+        game.requests.InitSaveFolder();
         hubInfo_t hub;
         hub.title = "Quarry";
         for (const short id : {1, 2}) {
@@ -39,20 +39,20 @@ class SaveLoadMenus : public zanMenuTest {
             hub.mapValues.Push(0);
         }
         game.progress.hubs.Push(hub);
-        game.mapName = "maps/a.map";
+        game.states.mapName = "maps/a.map";
         game.progress.currentHub = &game.progress.hubs[0];
         game.progress.currentPersistData = &game.progress.hubs[0].persistData[0];
         game.progress.currentMapID = 1;
-        game.state = GS_PLAY;
+        game.states.state = GS_PLAY;
         zanGame::cPlayloop->Init();
         for (zanMenuBase *menu : {static_cast<zanMenuBase *>(&save), static_cast<zanMenuBase *>(&load),
                                   static_cast<zanMenuBase *>(&confirm), static_cast<zanMenuBase *>(&box)}) {
             menu->Init();
         }
-        zanGameLocal::menus[MENU_SAVE] = &save;
-        zanGameLocal::menus[MENU_LOAD] = &load;
-        zanGameLocal::menus[MENU_CONFIRM] = &confirm;
-        zanGameLocal::menus[MENU_MESSAGEBOX] = &box;
+        zanMenu::screens[MENU_SAVE] = &save;
+        zanMenu::screens[MENU_LOAD] = &load;
+        zanMenu::screens[MENU_CONFIRM] = &confirm;
+        zanMenu::screens[MENU_MESSAGEBOX] = &box;
         zanMenuSave::m_saveSlotToOverwrite = -1;
         zanMenuLoad::m_saveSlotToLoad = -1;
     }
@@ -61,7 +61,7 @@ class SaveLoadMenus : public zanMenuTest {
                                   static_cast<zanMenuBase *>(&confirm), static_cast<zanMenuBase *>(&box)}) {
             menu->Shutdown();
         }
-        game.ReleaseSaveBuffer();
+        game.saves.Release();
         zanMenuTest::TearDown();
     }
 
@@ -115,14 +115,14 @@ TEST_F(SaveLoadMenus, AnEmptySlotIsWrittenAtOnceAndItsRowShowsTheHubAndTheDate) 
     EXPECT_EQ("Quarry", Label(save, 0));
     zanStr title;
     zanStr date;
-    ASSERT_TRUE(game.GetSaveName(title, date, 0));
+    ASSERT_TRUE(game.requests.GetSaveName(title, date, 0));
     EXPECT_GT(date.Length(), 0);
     EXPECT_EQ(std::string(date.c_str()), save.dates[0].c_str());
     EXPECT_EQ("$str_083", Label(save, 1));
 }
 
 TEST_F(SaveLoadMenus, AUsedSlotAsksFirstNoKeepsTheFileAndYesRewritesIt) {
-    ASSERT_TRUE(game.SaveGame(0));
+    ASSERT_TRUE(game.requests.SaveGame(0));
     const std::string before = SlotBytes(0);
     player.state.health = 42;
     Open(save, MENU_SAVE);
@@ -137,15 +137,15 @@ TEST_F(SaveLoadMenus, AUsedSlotAsksFirstNoKeepsTheFileAndYesRewritesIt) {
     Answer(true);
     EXPECT_EQ(&save, Current()) << "back to the list";
     EXPECT_NE(before, SlotBytes(0));
-    game.state = GS_IDLE;
-    ASSERT_TRUE(game.LoadGame(0));
+    game.states.state = GS_IDLE;
+    ASSERT_TRUE(game.requests.LoadGame(0));
     game.LoadNewMap();
     EXPECT_EQ(42, player.state.health) << "the rewritten file holds the new state";
 }
 
 // A write that fails says so over the list; the question is not left standing on it.
 TEST_F(SaveLoadMenus, AnOverwriteThatCannotBeWrittenShowsItsMessageOverTheList) {
-    ASSERT_TRUE(game.SaveGame(0));
+    ASSERT_TRUE(game.requests.SaveGame(0));
     Open(save, MENU_SAVE);
     Choose(0);
     ASSERT_EQ(&confirm, Current());
@@ -158,7 +158,7 @@ TEST_F(SaveLoadMenus, AnOverwriteThatCannotBeWrittenShowsItsMessageOverTheList) 
 }
 
 TEST_F(SaveLoadMenus, TheLoadScreenAnswersEachKindOfSlot) {
-    ASSERT_TRUE(game.SaveGame(0));
+    ASSERT_TRUE(game.requests.SaveGame(0));
     const std::string current = SlotBytes(0);
     // The same save with versions 1 and 3: the header block's first record, after its record
     // size and count.
@@ -200,7 +200,7 @@ TEST_F(SaveLoadMenus, TheLoadScreenAnswersEachKindOfSlot) {
         }
     }
     EXPECT_EQ(current, SlotBytes(0)) << "nothing is written by the load screen";
-    EXPECT_EQ(0, game.pendingState);
+    EXPECT_EQ(0, game.states.pendingState);
     EXPECT_FALSE(zanGame::cCamera->ChangingMap());
 }
 
@@ -226,12 +226,12 @@ TEST_F(SaveLoadMenus, ASavesFolderThatCannotBeReadGetsItsMessage) {
 // loop's fade, from the title screen at once. A file spoilt after the question leaves the player
 // in the menus with the message.
 TEST_F(SaveLoadMenus, ConfirmingALoadClosesEveryMenuOrSaysWhyNot) {
-    ASSERT_TRUE(game.SaveGame(0));
+    ASSERT_TRUE(game.requests.SaveGame(0));
     for (const int state : {GS_PLAY, GS_IDLE}) {
-        game.state = state;
-        game.pendingState = 0;
+        game.states.state = state;
+        game.states.pendingState = 0;
         zanGame::cCamera->Reset();
-        zanGameLocal::menus[MENU_MAIN] = &save;
+        zanMenu::screens[MENU_MAIN] = &save;
         game.SetMenu(MENU_MAIN);
         game.SetMenu(MENU_LOAD);
         Choose(0);
@@ -240,12 +240,12 @@ TEST_F(SaveLoadMenus, ConfirmingALoadClosesEveryMenuOrSaysWhyNot) {
         if (state == GS_PLAY) {
             EXPECT_TRUE(zanGame::cCamera->ChangingMap());
         } else {
-            EXPECT_EQ(GS_CHANGEMAP, game.pendingState);
+            EXPECT_EQ(GS_CHANGEMAP, game.states.pendingState);
         }
-        game.ReleaseSaveBuffer();
-        game.loadingSave = false;
+        game.saves.Release();
+        game.saves.loading = false;
     }
-    game.pendingState = 0;
+    game.states.pendingState = 0;
     Open(load, MENU_LOAD);
     Choose(0);
     ASSERT_EQ(&confirm, Current());
@@ -253,7 +253,7 @@ TEST_F(SaveLoadMenus, ConfirmingALoadClosesEveryMenuOrSaysWhyNot) {
     Answer(true);
     EXPECT_EQ(&box, Current());
     EXPECT_EQ("<str_091>", std::string(box.title.c_str()));
-    EXPECT_EQ(0, game.pendingState);
+    EXPECT_EQ(0, game.states.pendingState);
     game.ClearMenu(false);
     EXPECT_EQ(&load, Current()) << "the question is gone, the list stays";
 }
@@ -261,7 +261,7 @@ TEST_F(SaveLoadMenus, ConfirmingALoadClosesEveryMenuOrSaysWhyNot) {
 TEST_F(SaveLoadMenus, BackClosesTheScreen) {
     for (zanMenuSaveSlots *menu :
          {static_cast<zanMenuSaveSlots *>(&save), static_cast<zanMenuSaveSlots *>(&load)}) {
-        zanGameLocal::menus[MENU_PAUSE] = &box;
+        zanMenu::screens[MENU_PAUSE] = &box;
         game.SetMenu(MENU_PAUSE);
         game.SetMenu(menu == &save ? MENU_SAVE : MENU_LOAD);
         Choose(BACK_ROW);

@@ -80,8 +80,8 @@ TEST_F(Camera, FadeFlagsSkipTheFadeOut) {
 }
 
 TEST_F(Camera, AChangeMapFadeAsksForTheStoredMapWhenItReachesBlack) {
-    zanGameLocal &game = zanGame::Local();
-    const int pending = game.pendingState;
+    zanGameInterface &game = *zanGame::cLocal;
+    const int pending = game.PendingState();
     camera.StartCinematic(LOCKED);
     TicsInState();
     TicsInState();
@@ -92,19 +92,19 @@ TEST_F(Camera, AChangeMapFadeAsksForTheStoredMapWhenItReachesBlack) {
     for (int tic = 0; tic < 23; tic++) {
         camera.Tick();
     }
-    EXPECT_EQ(pending, game.pendingState);
+    EXPECT_EQ(pending, game.PendingState());
     camera.Tick();
-    EXPECT_EQ(GS_CHANGEMAP, game.pendingState);
-    EXPECT_STREQ("maps/next.map", game.mapName.c_str());
-    game.pendingState = pending;
+    EXPECT_EQ(GS_CHANGEMAP, game.PendingState());
+    EXPECT_STREQ("maps/next.map", game.MapName().c_str());
+    game.SetPendingState(pending);
 
     // From idle it fades out for 24 tics and asks on reaching black.
     camera.Reset();
     camera.StartCinematic(CMF_CHANGE_MAP_AFTER_FADE);
     EXPECT_EQ(1, camera.CinematicState());
     EXPECT_EQ(24, TicsInState());
-    EXPECT_EQ(GS_CHANGEMAP, game.pendingState);
-    game.pendingState = pending;
+    EXPECT_EQ(GS_CHANGEMAP, game.PendingState());
+    game.SetPendingState(pending);
 }
 
 TEST_F(Camera, ZoomVectorStepsAQuarterOfSpeedAndNeverOvershoots) {

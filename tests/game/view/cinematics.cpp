@@ -36,18 +36,18 @@ class Cinematics : public zanCameraTest {
   protected:
     void SetUp() override {
         zanCameraTest::SetUp();
-        previousState = zanGame::Local().state;
-        zanGame::Local().state = GS_PLAY;
+        game.states.state = GS_PLAY;
         player.body.vOrigin = zanVec3(64, 30, 0);
         player.body.sector = &level[0];
     }
     void TearDown() override {
-        zanGame::Local().state = previousState;
         player.body.sector = nullptr;
         zanCameraTest::TearDown();
     }
     zanLevelStrip level{4};
-    int previousState = 0;
+    // The game the commands and the keys find behind cLocal, playing a level.
+    zanGameLocal game;
+    zanTest::ServiceSwap<zanGameInterface> gameSwap{zanGame::cLocal, &game};
 };
 
 // The command asks for a level being played: there a wrong argument gets the usage, with or
@@ -71,7 +71,7 @@ TEST_F(Cinematics, TheCommandNeedsALevelAndAModeBelowSix) {
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.command) + (c.state == GS_PLAY ? " in play" : " idle") +
                      (c.body ? " with a body" : " without a body"));
-        zanGame::Local().state = c.state;
+        game.states.state = c.state;
         player.hasBody = c.body;
         PrintCapture printed;
         zan::cCommands->Execute(c.command);
@@ -81,7 +81,7 @@ TEST_F(Cinematics, TheCommandNeedsALevelAndAModeBelowSix) {
         EXPECT_EQ(0, camera.CinematicState());
         EXPECT_FALSE(player.locked);
     }
-    zanGame::Local().state = GS_PLAY;
+    game.states.state = GS_PLAY;
     player.hasBody = true;
     PrintCapture printed;
     zan::cCommands->Execute("testcinematic 3");
@@ -149,7 +149,7 @@ TEST_F(Cinematics, AKeyNamesItsHubAndItsExitWarpBecomesTheCheckpoint) {
     zanTest::ServiceSwap<zanPlayerHost> hostSwap(zanGame::cPlayerHost, &playerHost);
     zanTest::BracketTranslation translation;
     zanTest::ServiceSwap<zanTranslation> translationSwap(zanGame::cTranslation, &translation);
-    short &mapID = zanGame::Local().Progress().currentMapID;
+    short &mapID = zanGame::cLocal->Progress().currentMapID;
     const short previousMap = mapID;
     mapID = 5;
     for (const char *fromMap : {"5", "6"}) {

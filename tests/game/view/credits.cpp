@@ -62,12 +62,12 @@ TEST_F(Credits, FinishingADifficultyUnlocksItsCheatsWhenTheRollStarts) {
         {2, {1, 2, 3}},
         {3, {0, 1, 2, 3, 4, 8, 10, 23}},
     };
-    zanGameLocal &game = zanGame::Local();
+    zanGameInterface &game = *zanGame::cLocal;
     const std::string password = zanGameLocal::cvarCheatPassword.GetValue();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.difficulty);
         memset(zanGameLocal::cheatsEnabled, 0, sizeof(zanGameLocal::cheatsEnabled));
-        game.defs.gameVars.SetAdd("g_difficulty", std::to_string(c.difficulty).c_str());
+        game.Defs().gameVars.SetAdd("g_difficulty", std::to_string(c.difficulty).c_str());
         camera.Reset();
         camera.StartCinematic(CMF_SHOW_CREDITS | CMF_LOCK_PLAYER);
         for (int i = 0; i < zanGameLocal::NUM_CHEATS; i++) {
