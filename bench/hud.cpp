@@ -58,7 +58,7 @@ const char *Start() {
         hud.Init();
         hud.Reset();
         hud.SetPlayer(&zanGamePlayer::Local());
-        zanPlayLoop::cvarCrosshair.Set(1);
+        zanHudLocal::cvarCrosshair.Set(1);
         boss = std::make_unique<zanActor>();
         boss->health = 100;
         hud.TagActorForBossBar(boss.get());

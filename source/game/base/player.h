@@ -15,6 +15,7 @@
 #include <cstdio>
 
 class zanGameObject;
+class zanPuppet;
 class zanVec3;
 struct ammoInfo_t;
 struct inputEvent_t;
@@ -48,9 +49,32 @@ class zanPlayerCmd {
     int mouseY = 0;
 };
 
+// What the HUD shows of the player: its body, its counters and its weapons.
+class zanPlayerStatus {
+  public:
+    virtual ~zanPlayerStatus() = default;
+    // The body of the level that runs; null outside a level.
+    virtual zanPuppet *Actor() const = 0;
+    virtual bool Locked() const = 0;
+    virtual int16_t ArmorPoints() const = 0;
+    virtual int32_t Coins() const = 0;
+    virtual int32_t Lives() const = 0;
+    virtual int CurrentWeapon() const = 0;
+    // The weapon a switch is under way to, -1 for none.
+    virtual int PendingWeapon() const = 0;
+    // The ammunition the current weapon shows (its alternate while that holds some); null without
+    // a weapon.
+    virtual const ammoInfo_t *ShownAmmo() const = 0;
+    virtual int NumWeaponSlots() const = 0;
+    virtual bool HasWeapon(int index) const = 0;
+};
+
 class zanPlayer {
   public:
     virtual ~zanPlayer() = default;
+
+    // What the HUD shows; null for a player that has nothing to show (a test's record).
+    virtual zanPlayerStatus *Status() { return nullptr; }
 
     virtual zanPlayerCmd &Command() = 0;
     // The player's body, null when the level has no player start.

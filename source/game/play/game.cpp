@@ -34,6 +34,10 @@
 #include "system/system.h"
 #include "system/timer.h"
 
+// In the order config.cfg has always listed them.
+zanCvar zanGamePlay::cvarShowMovieIntro("g_showintromovie", CVF_BOOL | CVF_CONFIG, "1",
+                                        "Play intro movies on startup");
+
 namespace {
 
 // "g_showgameintros" is the configuration's and the gameplay menu's; nothing in the game reads it.
@@ -105,8 +109,6 @@ void ChangeState(zanGameLocal &game) {
 
 } // namespace
 
-zanCvar zanGamePlay::cvarShowMovieIntro("g_showintromovie", CVF_BOOL | CVF_CONFIG, "1",
-                                        "Play intro movies on startup");
 void zanGameLocal::Init() {
     // The input actions must exist before the configuration's bind lines run.
     static const char *const actions[] = {"attack",      "jump",      "forward",   "backward",  "strafeleft",

@@ -88,7 +88,6 @@ void FCmd_statplayloop() {
 }
 zanCommandItem cmd_statplayloop("statplayloop", FCmd_statplayloop);
 } // namespace
-zanCvar zanPlayLoop::cvarCrosshair("g_showcrosshair", CVF_BOOL | CVF_CONFIG, "0", "Displays crosshair");
 zanCvar zanPlayLoop::cvarDrawHud("g_drawhud", CVF_BOOL | CVF_CONFIG, "1", "Displays game hud");
 
 void zanPlayLoop::Init() {

@@ -88,7 +88,6 @@ class zanPlayLoop : public zanGameLoop, public zanCameraHost, public zanPlayView
     float levelZFar = 0.0f;
 
     static bool bPrintStats;
-    static zanCvar cvarCrosshair;
     static zanCvar cvarDrawHud;
 
     // Seconds after game over until the game restarts by itself, and until a press restarts it.

@@ -75,7 +75,7 @@ class zanPlayerCmdLocal : public zanPlayerCmd {
     static zanCvar cvarJoyStickThreshold;
 };
 
-class zanPlayerLocal : public zanPlayer {
+class zanPlayerLocal : public zanPlayer, public zanPlayerStatus {
   public:
     zanPlayerLocal();
 
@@ -96,7 +96,7 @@ class zanPlayerLocal : public zanPlayer {
     void GetSaveState(playerSaveState_t &state) override;
     void RestoreFromSaveFile(const playerSaveState_t &state) override;
     int NumWeapons() override { return NumWeaponSlots(); }
-    int NumWeaponSlots() const { return static_cast<int>(weaponOwned.Length()); }
+    int NumWeaponSlots() const override { return static_cast<int>(weaponOwned.Length()); }
     bool OwnsWeapon(int weapon) override;
     void SetWeaponOwned(int weapon, bool owned) override;
     ammoInfo_t *Ammo(int weapon, bool alt) override;
@@ -115,8 +115,13 @@ class zanPlayerLocal : public zanPlayer {
     void CancelSpiritualTime(float gameSpeed) override;
     void RaiseWeapon() override;
 
-    // The body of the level that runs; null outside a level.
-    zanPuppet *Actor() const { return actor; }
+    zanPlayerStatus *Status() override { return this; }
+    zanPuppet *Actor() const override { return actor; }
+    int16_t ArmorPoints() const override { return armor; }
+    int32_t Coins() const override { return coins; }
+    int32_t Lives() const override { return lives; }
+    int PendingWeapon() const override { return pendingWeapon; }
+    const ammoInfo_t *ShownAmmo() const override;
     bool Locked() const override { return bLocked; }
     bool BodyUnderwater() const override;
 
@@ -126,7 +131,7 @@ class zanPlayerLocal : public zanPlayer {
     void CyclePrevWeapon(bool checkAmmo);
     void SwitchToWaterWeapon();
     void SwitchToLandWeapon();
-    bool HasWeapon(int index) const;
+    bool HasWeapon(int index) const override;
     bool HasAmmo(int index) const;
     bool HasAltAmmo() const;
     bool HasAltAmmo(int index) const;
@@ -137,7 +142,7 @@ class zanPlayerLocal : public zanPlayer {
     bool GiveArmor(int amount);
     bool GiveLifeForce(int count);
     uint16_t Buttons() const { return cmd.buttons; }
-    int CurrentWeapon() const { return currentWeapon; }
+    int CurrentWeapon() const override { return currentWeapon; }
     int16_t &Armor() { return armor; }
     void Lock() { bLocked = true; }
     void Unlock() { bLocked = false; }

@@ -86,6 +86,11 @@ zanPlayerWeapon *zanPlayerLocal::Weapon(int index) const {
     return weapons[index];
 }
 
+const ammoInfo_t *zanPlayerLocal::ShownAmmo() const {
+    const zanPlayerWeapon *weapon = Weapon(currentWeapon);
+    return weapon != nullptr ? weapon->GetAmmo() : nullptr;
+}
+
 void zanPlayerLocal::Tick() {
     if (actor == nullptr) {
         return;

@@ -7,9 +7,7 @@
 #include "game/base/gameInterface.h"
 #include "game/base/gameRequests.h"
 #include "game/base/hubProgress.h"
-#include "game/play/playLoop.h"
-#include "game/player/pWeapon.h"
-#include "game/player/playerLocal.h"
+#include "game/base/player.h"
 #include "game/player/puppet.h"
 #include "game/ui/menuLocal.h"
 #include "game/view/camera.h"
@@ -49,6 +47,7 @@ zanTexture *LoadPicture(const char *file, rhiTexFilterMode_t filter = RTF_LINEAR
 
 zanCvar zanHudLocal::cvarHudOpacity("hud_opacity", CVF_INT | CVF_CONFIG, "255", 0.0f, 255.0f,
                                     "Controls HUD translucency");
+zanCvar zanHudLocal::cvarCrosshair("g_showcrosshair", CVF_BOOL | CVF_CONFIG, "0", "Displays crosshair");
 zanCvar zanHudLocal::cvarBestTrainingTime("hud_besttrainingtime", CVF_INT | CVF_CONFIG, "359940", 0.0f,
                                           359940.0f, "Best time in training level");
 
@@ -113,7 +112,7 @@ void zanHudLocal::Reset() {
 }
 
 void zanHudLocal::SetPlayer(zanPlayer *newPlayer) {
-    player = dynamic_cast<zanPlayerLocal *>(newPlayer);
+    player = newPlayer != nullptr ? newPlayer->Status() : nullptr;
 }
 
 void zanHudLocal::GameOver() {
@@ -299,7 +298,7 @@ void zanHudLocal::Update() {
     zanHudTimer::cCurrentTime.Update();
     zanHudTimer::cBestTime.Update();
     // The wheel stays in view while a choice is pending.
-    if (player != nullptr && player->pendingWeapon >= 0) {
+    if (player != nullptr && player->PendingWeapon() >= 0) {
         slides[HUD_SLIDE_WEAPONWHEEL].Invoke();
     }
     if (bGameOver) {
@@ -423,9 +422,9 @@ void zanHudLocal::DrawFlash() {
 void zanHudLocal::DrawHealth() {
     DrawPic(plaque.Get(), 80.0f, 410.0f, 86.0f, 40.0f, opacity);
     int shown = 0;
-    if (player != nullptr && player->armor > 0) {
+    if (player != nullptr && player->ArmorPoints() > 0) {
         DrawPic(armour.Get(), 32.0f, 410.75f, 48.0f, 42.0f, opacity);
-        shown = std::max(1, (player->armor + 2) / 3);
+        shown = std::max(1, (player->ArmorPoints() + 2) / 3);
     } else {
         DrawPic(health.Get(), 38.0f, 410.0f, 42.0f, 44.0f, opacity);
         zanPuppet *body = player != nullptr ? player->Actor() : nullptr;
@@ -435,8 +434,7 @@ void zanHudLocal::DrawHealth() {
 }
 
 void zanHudLocal::DrawAmmo() {
-    zanPlayerWeapon *weapon = player != nullptr ? player->Weapon(player->currentWeapon) : nullptr;
-    const ammoInfo_t *record = weapon != nullptr ? weapon->GetAmmo() : nullptr;
+    const ammoInfo_t *record = player != nullptr ? player->ShownAmmo() : nullptr;
     if (record == nullptr) {
         return;
     }
@@ -456,7 +454,7 @@ void zanHudLocal::DrawLifeForce() {
         return;
     }
     DrawPic(lifeForce.Get(), slide.x, slide.y, 48.0f, 46.0f, opacity);
-    DrawNumber(player->coins, slide.x - (player->coins < 10 ? 16.0f : 32.0f), 48.0f);
+    DrawNumber(player->Coins(), slide.x - (player->Coins() < 10 ? 16.0f : 32.0f), 48.0f);
 }
 
 void zanHudLocal::DrawLives() {
@@ -465,7 +463,7 @@ void zanHudLocal::DrawLives() {
         return;
     }
     zanRender::cScreen->DrawTexture(livesIcon.Get(), slide.x, slide.y, 255, 255, 255, opacity, 0.0f, 0.0f);
-    DrawNumber(player->lives, slide.x + 64.0f, slide.y + 64.0f);
+    DrawNumber(player->Lives(), slide.x + 64.0f, slide.y + 64.0f);
 }
 
 void zanHudLocal::DrawBossBar() {
@@ -502,14 +500,14 @@ void zanHudLocal::DrawAirBar() {
 }
 
 void zanHudLocal::FillWheel() {
-    const int selected = player->pendingWeapon >= 0 ? player->pendingWeapon : player->currentWeapon;
+    const int selected = player->PendingWeapon() >= 0 ? player->PendingWeapon() : player->CurrentWeapon();
     const int weapons = std::min(player->NumWeaponSlots(), static_cast<int>(wheel.slotTable.Length()));
     for (int i = 0; i < weapons; i++) {
         wheel.slotTable[i] = -1;
     }
     int owned = 0;
     for (int w = 0; w < weapons; w++) {
-        if (!player->OwnsWeapon(w)) {
+        if (!player->HasWeapon(w)) {
             continue;
         }
         if (w == selected) {
@@ -532,7 +530,7 @@ void zanHudLocal::DrawWeaponSelect() {
 }
 
 void zanHudLocal::DrawCrosshair() {
-    if (!zanPlayLoop::cvarCrosshair.GetBool() || !crosshair || zan::cWindow == nullptr) {
+    if (!cvarCrosshair.GetBool() || !crosshair || zan::cWindow == nullptr) {
         return;
     }
     const float w = static_cast<float>(crosshair->GetImageWidth());

@@ -5,7 +5,7 @@
 #include "game/base/gameInterface.h"
 #include "game/base/gameRequests.h"
 #include "game/base/hubProgress.h"
-#include "game/play/playLoop.h"
+#include "game/base/playView.h"
 #include "game/ui/hudLocal.h"
 #include "game/ui/menuLocal.h"
 #include "renderer/font.h"
@@ -244,7 +244,7 @@ void zanHudTimer::Draw() {
     uint32_t top = 0xffffffff;
     uint32_t digits = tinted ? color : 0xffffffff;
     // A new record blinks red for one tic in eight.
-    if (newRecord && (zanGame::cPlayloop->ticks & 7) == 0) {
+    if (newRecord && (zanGame::cPlayView->GameTicks() & 7) == 0) {
         top = 0xff8e8eff;
         digits = 0xff0000db;
     }

@@ -15,7 +15,7 @@
 
 class zanActor;
 class zanFont;
-class zanPlayerLocal;
+class zanPlayerStatus;
 class zanTexture;
 struct ammoInfo_t;
 
@@ -67,6 +67,7 @@ class zanHudLocal : public zanHud {
     zanActor *BossActor() const { return bossActor; }
 
     static zanCvar cvarHudOpacity;
+    static zanCvar cvarCrosshair;
     static zanCvar cvarBestTrainingTime;
 
   private:
@@ -103,7 +104,7 @@ class zanHudLocal : public zanHud {
     const ammoInfo_t *iconRecord = nullptr;
     zanRefCountPtr<zanTexture> ammoIcon;
 
-    zanPlayerLocal *player = nullptr;
+    zanPlayerStatus *player = nullptr;
     uint8_t opacity = 255;
     int flashes[NUM_HUD_FLASHES] = {};
     float gameOverTime = 0.0f;
