@@ -456,7 +456,8 @@ void zanFx::UpdateMovement(float speed) {
     const bool collides = info->onCollideFloor != 0 || info->onCollideWall != 0 || info->onCollideActor != 0;
     if (sector != nullptr && collides) {
         wasAntiGravity = sector->area != nullptr && (sector->area->flags & AAF_ANTIGRAVITY);
-        if (InWater()) {
+        // InWater() before the move, from the level already read: nothing has moved it since.
+        if (sector->area != nullptr && !wasAntiGravity && waterLevel == WLT_UNDER) {
             vVelocity.x *= waterFriction;
             vVelocity.y *= waterFriction;
             if (vVelocity.z < 0.0f) {
