@@ -79,7 +79,8 @@ void zanPuppet::Spawn() {
     zanActor::Spawn();
     // Only the game's own player record carries the fields the body reads and writes; another
     // player service (a test's) leaves the body unowned.
-    zanPlayerLocal *player = dynamic_cast<zanPlayerLocal *>(zanGame::cPlayer);
+    zanPlayerLocal &own = zanGamePlayer::Local();
+    zanPlayerLocal *player = zanGame::cPlayer == &own ? &own : nullptr;
     owner = player;
     if (player != nullptr) {
         player->actor = this;
