@@ -178,10 +178,11 @@ void RunCase(const case_s &c, bool loose) {
         }
         // Long enough for a script started on the tic after the text to be running.
         std::this_thread::sleep_for(std::chrono::milliseconds(SETTLE_MS));
-        // The shutdown starts within a second of the signal; the sanitizers' exit checks may take
-        // longer on a loaded machine.
+        // The shutdown starts at the next tic after the signal, within a second on a quiet
+        // machine; a game held by a script would never start it. The sanitized build on a loaded
+        // machine may take a few seconds, and its exit checks longer.
         game.Signal(SIGTERM);
-        EXPECT_TRUE(game.WaitForOutput("Shutting down job manager system", 1.0)) << what;
+        EXPECT_TRUE(game.WaitForOutput("Shutting down job manager system", 5.0)) << what;
         EXPECT_EQ(0, game.Wait(10.0)) << what << "\n" << game.Stderr();
     }
     const std::string output = game.Stdout() + game.Stderr();

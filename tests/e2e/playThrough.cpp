@@ -139,22 +139,29 @@ TEST(PlayThrough, TheGameOverPictureSaysSo) {
     }
     ASSERT_TRUE(player.Key("F12"));
     ASSERT_TRUE(player.WaitForLine("Saved Screenshot " + (base / "shot000.png"))) << game.Stdout();
-    ASSERT_TRUE(player.Key("F8"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    ASSERT_TRUE(player.Key("F12"));
-    ASSERT_TRUE(player.WaitForLine("Saved Screenshot " + (base / "shot001.png"))) << game.Stdout();
-    game.Signal(SIGTERM);
-    EXPECT_EQ(0, game.Wait()) << game.Stderr();
-
     const picture_s alive = ReadPNG(base / "shot000.png");
-    const picture_s over = ReadPNG(base / "shot001.png");
     ASSERT_EQ("", alive.error);
-    ASSERT_EQ("", over.error);
     // The plate spans 256 x 64 of the 320 x 240 screen around its middle.
     const int x0 = 640 - 512;
     const int y0 = 360 - 96;
     EXPECT_EQ(0, Count(alive, x0, y0, x0 + 1024, y0 + 192, GameOverInk));
-    EXPECT_GT(Count(over, x0, y0, x0 + 1024, y0 + 192, GameOverInk), 8000);
+    ASSERT_TRUE(player.Key("F8"));
+    // The plate is up within a second and a half of play; a loaded machine plays those tics
+    // later, so pictures are taken until it shows or ten of them have not shown it.
+    int ink = 0;
+    for (int shot = 1; shot <= 10 && ink <= 8000; shot++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        char name[16];
+        snprintf(name, sizeof(name), "shot%03d.png", shot);
+        ASSERT_TRUE(player.Key("F12"));
+        ASSERT_TRUE(player.WaitForLine("Saved Screenshot " + (base / name))) << game.Stdout();
+        const picture_s over = ReadPNG(base / name);
+        ASSERT_EQ("", over.error);
+        ink = Count(over, x0, y0, x0 + 1024, y0 + 192, GameOverInk);
+    }
+    game.Signal(SIGTERM);
+    EXPECT_EQ(0, game.Wait()) << game.Stderr();
+    EXPECT_GT(ink, 8000);
 }
 
 // Left standing at the start for two minutes of play (7,200 tics), the body is neither found nor
