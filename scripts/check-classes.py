@@ -29,6 +29,11 @@ def strip_comments(text):
     return re.sub(r"//[^\n]*", "", text)
 
 
+def has_parameter_list(declaration):
+    """Whether the declaration's first parenthesis opens a parameter list, not an initialiser."""
+    return "(" in declaration and not INITIALISED.search(declaration.split("(")[0] + "(")
+
+
 def count_body(body):
     """Members and methods declared at the top level of one class body (the text inside its braces)."""
     members = methods = 0
@@ -37,7 +42,7 @@ def count_body(body):
     in_function = False
     for ch in body:
         if ch == "{":
-            if depth == 0 and "(" in current and not INITIALISED.search(current.split("(")[0] + "("):
+            if depth == 0 and has_parameter_list(current):
                 methods += 1
                 in_function = True
             depth += 1
@@ -52,14 +57,13 @@ def count_body(body):
                 current = ""
                 if not declaration or declaration.startswith(NOT_COUNTED) or NESTED_TYPE.match(declaration):
                     continue
-                head = declaration.split("(")[0] + "("
-                if "(" in declaration and not INITIALISED.search(head) and not declaration.startswith("static constexpr"):
+                if has_parameter_list(declaration) and not declaration.startswith("static constexpr"):
                     methods += 1
                 else:
                     members += 1
             else:
                 current += ch
-                if ACCESS.fullmatch(current.strip() + " ") or current.strip() in ("public:", "private:", "protected:"):
+                if current.strip() in ("public:", "private:", "protected:"):
                     current = ""
     return members, methods
 
