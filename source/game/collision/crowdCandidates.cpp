@@ -12,8 +12,7 @@ constexpr float searchSlack = 0.01f;
 
 const void *zanCrowdCandidates::ListOf(const zanWorldObject &object) const {
     if (bySector) {
-        // An object can keep its sector after leaving the sector's list.
-        return object.sectorLink.Next() != &object.sectorLink ? object.sector : nullptr;
+        return object.ListedSector();
     }
     return object.areaNode;
 }

@@ -123,8 +123,7 @@ void zanActorBuckets::Link(zanWorldObject &object) {
     e.x = object.vOrigin.x;
     e.y = object.vOrigin.y;
     e.reach = place.reach;
-    // An object can keep its sector after leaving the sector's list.
-    e.sector = object.sectorLink.Next() != &object.sectorLink ? object.sector : nullptr;
+    e.sector = object.ListedSector();
     e.node = object.areaNode;
     e.sectorOrder = place.sectorOrder;
     e.areaOrder = place.areaOrder;

@@ -45,6 +45,9 @@ class zanWorldObject : public zanGameObject {
     const actorBody_t *Body() const { return body; }
     actorBody_t *Body() { return body; }
     bool IsActor() const { return body != nullptr; }
+    // The sector whose list holds the object, or null: an object can keep its sector after
+    // leaving the sector's list.
+    const sector_t *ListedSector() const { return sectorLink.Next() != &sectorLink ? sector : nullptr; }
 
     // Objects farther than this from the world's origin are put back on that sphere.
     static constexpr float maxDistance = 20480.0f;
