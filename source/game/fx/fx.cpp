@@ -145,6 +145,11 @@ void CountBulletImpact(zanFx &fx) {
     }
 }
 
+// Submerged at a water level already read: under water, outside an antigravity area.
+bool Submerged(const sector_t &sector, int waterLevel) {
+    return sector.area != nullptr && !(sector.area->flags & AAF_ANTIGRAVITY) && waterLevel == WLT_UNDER;
+}
+
 } // namespace
 
 zanFx *zanGameFx::Glare() {
@@ -191,10 +196,10 @@ void zanFx::SetParent(zanFx *fx) {
 }
 
 bool zanFx::InWater() {
-    if (sector == nullptr || sector->area == nullptr || (sector->area->flags & AAF_ANTIGRAVITY)) {
+    if (sector == nullptr || sector->area == nullptr) {
         return false;
     }
-    return GetWaterLevel() == WLT_UNDER;
+    return Submerged(*sector, GetWaterLevel());
 }
 
 void zanFx::Remove() {
@@ -457,7 +462,7 @@ void zanFx::UpdateMovement(float speed) {
     if (sector != nullptr && collides) {
         wasAntiGravity = sector->area != nullptr && (sector->area->flags & AAF_ANTIGRAVITY);
         // InWater() before the move, from the level already read: nothing has moved it since.
-        if (sector->area != nullptr && !wasAntiGravity && waterLevel == WLT_UNDER) {
+        if (Submerged(*sector, waterLevel)) {
             vVelocity.x *= waterFriction;
             vVelocity.y *= waterFriction;
             if (vVelocity.z < 0.0f) {
