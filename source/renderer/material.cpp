@@ -594,7 +594,7 @@ void zanMaterialManager::ReadIndex(const zanStr &file, materialFileIndex_t &inde
         }
         materialFileIndex_t::block_t block;
         lexer->GetTokenStart(block.line, block.column);
-        block.offset = lexer->GetTokenStartPosition();
+        const size_t start = lexer->GetTokenStartPosition();
         if (!lexer->Find()) {
             break;
         }
@@ -619,7 +619,6 @@ void zanMaterialManager::ReadIndex(const zanStr &file, materialFileIndex_t &inde
         // The first block of a name is the one a request finds.
         auto [entry, added] = index.blocks.try_emplace(name);
         if (added) {
-            const size_t start = block.offset;
             block.offset = index.text.size();
             block.length = end - start;
             index.text.append(reinterpret_cast<const char *>(lexer->GetText()) + start, block.length);
