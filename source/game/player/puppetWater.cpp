@@ -364,23 +364,23 @@ void zanPuppetMove::FlyMove(zanPuppet &body, zanPlayerCmdLocal *cmd) {
     const bool rightHeld = Held(cmd, BC_STRAFERIGHT);
     const bool leftHeld = Held(cmd, BC_STRAFELEFT);
     if (!forwardHeld && !backwardHeld) {
-        movement.moveSpeed[1] += (0.0f - movement.moveSpeed[1]) * FLY_DECAY;
+        zanPuppetMove::Deaccelerate(movement, 1, FLY_DECAY);
     }
     if (!rightHeld && !leftHeld) {
-        movement.moveSpeed[0] += (0.0f - movement.moveSpeed[0]) * FLY_DECAY;
+        zanPuppetMove::Deaccelerate(movement, 0, FLY_DECAY);
     }
     const float speed = body.friction * FLY_SPEED;
     if (forwardHeld) {
-        movement.moveSpeed[1] += (speed - movement.moveSpeed[1]) * FLY_RATE;
+        zanPuppetMove::Accelerate(movement, 1, speed, FLY_RATE);
     }
     if (backwardHeld) {
-        movement.moveSpeed[1] += (-speed - movement.moveSpeed[1]) * FLY_RATE;
+        zanPuppetMove::Accelerate(movement, 1, -speed, FLY_RATE);
     }
     if (rightHeld) {
-        movement.moveSpeed[0] += (speed - movement.moveSpeed[0]) * FLY_RATE;
+        zanPuppetMove::Accelerate(movement, 0, speed, FLY_RATE);
     }
     if (leftHeld) {
-        movement.moveSpeed[0] += (-speed - movement.moveSpeed[0]) * FLY_RATE;
+        zanPuppetMove::Accelerate(movement, 0, -speed, FLY_RATE);
     }
 
     body.vMovement = body.vVelocity + right * movement.moveSpeed[0] + forward * movement.moveSpeed[1];
