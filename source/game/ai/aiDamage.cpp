@@ -23,6 +23,8 @@ constexpr int AI_ANIM_BLAST = 60;
 // A landing animation is its knockback animation's ID plus this.
 constexpr int KNOCKBACK_LANDING = 95;
 constexpr float MELT_POINT = 2.5f;
+// The regeneration timers run at half the game's pace.
+constexpr float HALF_TIC_SECONDS = zanGame::TIC_SECONDS * 0.5f;
 constexpr int KILL_AMOUNT = 99999;
 // What an enemy takes of a hit: less on the hard difficulties (never nothing), more on the easy one.
 constexpr double HARD_DAMAGE_TAKEN = 0.7;
@@ -228,7 +230,8 @@ void zanAIDamage::UpdateDeadThreshold(zanAI &ai) {
     if (ai.regen.regenerate > 0) {
         // The test looks a tic ahead while the timer steps half a tic: the melt starts on the two
         // tics that cross the point.
-        if (ai.regen.deadThreshold > MELT_POINT && ai.regen.deadThreshold - 1.0f / 60.0f <= MELT_POINT) {
+        if (ai.regen.deadThreshold > MELT_POINT &&
+            ai.regen.deadThreshold - zanGame::TIC_SECONDS <= MELT_POINT) {
             ai.RunFxEvent("Enemy_Melt");
         }
         if (ai.regen.deadThreshold <= MELT_POINT) {
@@ -237,7 +240,7 @@ void zanAIDamage::UpdateDeadThreshold(zanAI &ai) {
             ai.SpawnFx(dissolve, zanVec3(0.0f, 0.0f, 0.0f));
         }
     }
-    ai.regen.deadThreshold -= 1.0f / 120.0f;
+    ai.regen.deadThreshold -= HALF_TIC_SECONDS;
     if (ai.regen.deadThreshold < 0.0f) {
         ai.regen.deadThreshold = 0.0f;
     }
@@ -288,7 +291,7 @@ bool zanAIDamage::UpdateRegeneration(zanAI &ai) {
     }
     if (ai.aiFlags & AIF_REGENDELAY) {
         if (ai.regen.regenDelayTime > 0.0f) {
-            ai.regen.regenDelayTime -= 1.0f / 60.0f;
+            ai.regen.regenDelayTime -= zanGame::TIC_SECONDS;
             if (ai.regen.regenDelayTime < 0.0f) {
                 ai.regen.regenDelayTime = 0.0f;
             }
@@ -310,7 +313,7 @@ bool zanAIDamage::UpdateRegeneration(zanAI &ai) {
         ai.RunFxEvent("Enemy_Regenerate");
     }
     if (ai.regen.regenerateTime > 0.0f) {
-        ai.regen.regenerateTime -= 1.0f / 120.0f;
+        ai.regen.regenerateTime -= HALF_TIC_SECONDS;
         if (ai.regen.regenerateTime < 0.0f) {
             ai.regen.regenerateTime = 0.0f;
         }

@@ -7,6 +7,7 @@
 #include "framework/log.h"
 #include "game/ai/aiAnims.h"
 #include "game/anim/animState.h"
+#include "game/base/gameInterface.h"
 #include "game/collision/cmodel.h"
 #include "game/world/playerBody.h"
 #include "game/world/spawnFlags.h"
@@ -186,7 +187,7 @@ void zanAIWater::TeleportChase(zanAI &ai) {
     ai.flags &= ~AF_SOLID;
     ai.animState->Set(AI_ANIM_TELEPORT_MOVE, ai.animSpeed * ai.pace.animScalar, ANF_ROOTMOTION);
     zanAITurn::TurnFixedAngles(ai, dir, 6.0f);
-    ai.teleport.teleportTime -= 1.0f / 60.0f;
+    ai.teleport.teleportTime -= zanGame::TIC_SECONDS;
     if (ai.teleport.teleportTime < 0.0f || distanceSq <= ai.combat.meleeRange) {
         ai.aiFlags &= ~(AIF_TELEPORTAWAY | AIF_TELEPORTMOVESLOW);
         ai.aiFlags |= AIF_TELEPORTIN;

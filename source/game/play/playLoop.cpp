@@ -211,7 +211,7 @@ void zanPlayLoop::Stop() {
 void zanPlayLoop::Tick() {
     zanGameInterface &game = *zanGame::cLocal;
     if (bGameOver) {
-        gameOverTime += 1.0f / 60.0f;
+        gameOverTime += zanGame::TIC_SECONDS;
         if (gameOverTime >= GAME_OVER_RESTART) {
             game.Requests().Restart(false);
             bGameOver = false;

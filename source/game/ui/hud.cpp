@@ -302,7 +302,7 @@ void zanHudLocal::Update() {
         slides[HUD_SLIDE_WEAPONWHEEL].Invoke();
     }
     if (bGameOver) {
-        gameOverTime += 1.0f / 60.0f;
+        gameOverTime += zanGame::TIC_SECONDS;
     }
     wheel.Update();
     for (zanHudSlideCoords &slide : slides) {
