@@ -3,7 +3,10 @@
 // buffers with one program and no state changes (the engine's cost over the draw calls
 // themselves); then the same on generated levels of ten, a hundred and a thousand times the
 // demo's cells, open and with a wall across the view that hides most of them (where the queries
-// must pay for themselves). Each iteration ends with glFinish, so llvmpipe's rasterising is
+// must pay for themselves). The demo level has a second reference, the one the engine's own
+// cost is judged against: one engine frame recorded at its GL calls (support/glRecord.h) and
+// replayed raw, the same programs, uniforms, textures, state changes and draws on the same
+// buffers with none of the engine's code. Each iteration ends with glFinish, so llvmpipe's rasterising is
 // inside every figure. Counters: fps and ms per frame, visible cells and meshes. Every
 // benchmark builds its level, its view and its scene renderer afresh, so the figures do not
 // depend on which ran before. Needs an X display (Xvfb with llvmpipe) and the game's package;
@@ -26,6 +29,7 @@
 #include "rhi/rhiQuery.h"
 #include "support/allocationCount.h"
 #include "support/benchRenderer.h"
+#include "support/glRecord.h"
 #include "support/mallocCount.h"
 #include "support/pacedFrames.h"
 
@@ -36,6 +40,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -352,6 +357,46 @@ void RawFrames(benchmark::State &state, layout_t layout) {
     }
 }
 
+// The demo level's frame as the engine's GL calls: recorded once in a steady frame without
+// queries (their answers would be read back), then replayed as they were each iteration.
+void ReplayFrames(benchmark::State &state) {
+    if (const char *failure = renderer.Start(WIDTH, HEIGHT)) {
+        state.SkipWithError(failure);
+        return;
+    }
+    level_s level;
+    if (!DemoLevel(level)) {
+        state.SkipWithError("the level did not load");
+        return;
+    }
+    levelScope_s scope(level, false);
+    for (int warm = 0; warm < 5; warm++) {
+        scope.scene.DrawView(level.view);
+    }
+    glFinish();
+    zanBench::glRecorded.clear();
+    zanBench::glRecording = true;
+    scope.scene.DrawView(level.view);
+    zanBench::glRecording = false;
+    glFinish();
+    const uint64_t before = zanBench::MallocCalls();
+    for (auto _ : state) {
+        for (const std::function<void()> &call : zanBench::glRecorded) {
+            call();
+        }
+        glFinish();
+    }
+    const uint64_t allocations = zanBench::MallocCalls() - before;
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["calls"] = static_cast<double>(zanBench::glRecorded.size());
+    if (zanBench::MALLOC_COUNTED) {
+        state.counters["driver allocations"] =
+            static_cast<double>(allocations) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    }
+    zanBench::glRecorded.clear();
+}
+
 // The reference for the game idle in the demo level (bench/idle-cpu.sh): the raw draw of the
 // level's surfaces from its player start at 1280 x 720, paced to 60 frames a second for the
 // given seconds; prints the cores it used.
@@ -391,6 +436,10 @@ void BM_DemoLevelRawGL(benchmark::State &state) {
     RawFrames(state, LAYOUT_DEMO);
 }
 BENCHMARK(BM_DemoLevelRawGL)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_DemoLevelReplayGL(benchmark::State &state) {
+    ReplayFrames(state);
+}
+BENCHMARK(BM_DemoLevelReplayGL)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_GeneratedLevelFrame(benchmark::State &state) {
     Frames(state, LAYOUT_OPEN);
 }

@@ -33,6 +33,27 @@ zanOpenGLBufferBase::zanOpenGLBufferBase(zanRHIStateGL &state, uint32_t bufferTa
     }
 }
 
+zanOpenGLBufferBase::zanOpenGLBufferBase(zanRHIStateGL &state, uint32_t bufferTarget, uint32_t bytes,
+                                         persistent_t)
+    : zanRHIBuffer(state.BufferList(bufferTarget)), m_owner(state), m_size(bytes), m_elementSize(1),
+      m_usageType(RBOU_DYNAMIC), m_target(bufferTarget) {
+    m_glUsage = GL_DYNAMIC_DRAW;
+    glGenBuffers(1, &m_name);
+    Bind();
+    const GLbitfield flags = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
+    glBufferStorage(m_target, m_size, nullptr, flags);
+    if (glGetError() != GL_NO_ERROR) {
+        Delete();
+        return;
+    }
+    m_persistent = static_cast<uint8_t *>(glMapBufferRange(m_target, 0, m_size, flags));
+    if (m_persistent == nullptr) {
+        Delete();
+        return;
+    }
+    UnBind();
+}
+
 zanOpenGLBufferBase::~zanOpenGLBufferBase() {
     Delete();
 }
@@ -54,13 +75,14 @@ void zanOpenGLBufferBase::Delete() {
     m_owner.VertexInput().BufferDeleted(m_name);
     glDeleteBuffers(1, &m_name);
     m_name = 0;
-    // Deleting a mapped buffer unmaps it.
+    // Deleting a mapped buffer unmaps it, a persistent mapping too.
     m_mapped = false;
+    m_persistent = nullptr;
 }
 
 void *zanOpenGLBufferBase::Map(rBufferAccessType_t access, bool orphan) {
     zanAssert(this->m_usageType != RBOU_STATIC);
-    if (access > RBA_READ_WRITE || access < RBA_READ_ONLY || m_name == 0) {
+    if (access > RBA_READ_WRITE || access < RBA_READ_ONLY || m_name == 0 || m_persistent != nullptr) {
         return nullptr;
     }
     Bind();
@@ -74,7 +96,8 @@ void *zanOpenGLBufferBase::Map(rBufferAccessType_t access, bool orphan) {
 
 void *zanOpenGLBufferBase::MapRangeUnsynchronized(uint32_t offset, uint32_t length, bool orphan) {
     zanAssert(this->m_usageType != RBOU_STATIC);
-    if (m_name == 0 || length == 0 || offset > m_size || length > m_size - offset) {
+    if (m_name == 0 || m_persistent != nullptr || length == 0 || offset > m_size ||
+        length > m_size - offset) {
         return nullptr;
     }
     Bind();

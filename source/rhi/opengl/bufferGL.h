@@ -29,6 +29,11 @@ class zanOpenGLBufferBase : public zanRHIBuffer {
     // Links into the state's list of the target's kind; size = count x elementSize.
     zanOpenGLBufferBase(zanRHIStateGL &state, uint32_t target, uint32_t count, uint32_t elementSize,
                         rBufferUsage_t usage, const void *data);
+    // Immutable storage of bytes, mapped once for writing for the buffer's whole life
+    // (persistent and coherent: what is written reaches later draws without a flush); only
+    // where the context has GL_ARB_buffer_storage. Name 0 and no mapping when either fails.
+    struct persistent_t {};
+    zanOpenGLBufferBase(zanRHIStateGL &state, uint32_t target, uint32_t bytes, persistent_t);
     ~zanOpenGLBufferBase() override;
 
     void Bind() override;
@@ -41,6 +46,8 @@ class zanOpenGLBufferBase : public zanRHIBuffer {
     // not lie inside the buffer or it has no storage. Ended by UnMap.
     void *MapRangeUnsynchronized(uint32_t offset, uint32_t length, bool orphan);
     bool IsMapped() const override { return m_mapped; }
+    // The persistent mapping's first byte; null for any other buffer.
+    uint8_t *GetPersistentMapping() const { return m_persistent; }
 
     uint32_t GetName() const { return m_name; }
     uint32_t GetSize() const { return m_size; }
@@ -61,6 +68,7 @@ class zanOpenGLBufferBase : public zanRHIBuffer {
     uint32_t m_target = 0;
     bool m_mapped = false;
     uint32_t m_glUsage = 0;
+    uint8_t *m_persistent = nullptr;
 };
 
 template <uint32_t TARGET> class zanOpenGLBuffer : public zanOpenGLBufferBase {

@@ -193,6 +193,7 @@ void zanRHIContextGL::Init() {
                        HasExtension(extensions, "GL_ARB_occlusion_query2");
     timerQueries =
         HasExtension(extensions, "GL_ARB_timer_query") || HasExtension(extensions, "GL_EXT_timer_query");
+    bufferStorage = HasExtension(extensions, "GL_ARB_buffer_storage");
     nvidiaMemoryInfo = HasExtension(extensions, "GL_NVX_gpu_memory_info");
     atiMemoryInfo = HasExtension(extensions, "GL_ATI_meminfo");
 

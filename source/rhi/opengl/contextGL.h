@@ -40,6 +40,8 @@ class zanRHIContextGL : public zanRHIContext {
 
     // The GL timer queries read this; it has no place in the abstract interface.
     bool HasTimerQueries() const { return timerQueries; }
+    // GL_ARB_buffer_storage: the immediate draws' stream may be a persistently mapped ring.
+    bool HasBufferStorage() const { return bufferStorage; }
 
     const zanStr &GetRenderer() const { return renderer; }
     const zanStr &GetVersion() const { return version; }
@@ -80,6 +82,7 @@ class zanRHIContextGL : public zanRHIContext {
     bool anisotropicTextures = false;
     bool uniformBuffers = false;
     bool timerQueries = false;
+    bool bufferStorage = false;
     bool nvidiaMemoryInfo = false;
     bool atiMemoryInfo = false;
 };

@@ -3,6 +3,7 @@
 #include "core/cvar.h"
 #include "framework/zstring.h"
 #include "rhi/opengl/bufferGL.h"
+#include "rhi/opengl/contextGL.h"
 #include "rhi/rhi.h"
 #include "system/window.h"
 
@@ -57,6 +58,7 @@ void zanRHIStateGL::Reset() {
     counters.drawCalls = 0;
     counters.immediateDrawCalls = 0;
     vertexInput.Forget();
+    immediateStream.AllowRing(zanRHI::cCtx == &zanRHI::ContextGL() && zanRHI::ContextGL().HasBufferStorage());
     area.SetTargetSize(zan::cWindow->GetVideoWidth(), zan::cWindow->GetVideoHeight());
     frameBuffers.boundAttachmentBits = 0;
 

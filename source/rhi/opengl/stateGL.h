@@ -214,6 +214,7 @@ class zanRHIStateGL : public zanRHIState {
     zanGLTextureUnits &TextureUnits() { return units; }
     zanGLVertexInput &VertexInput() { return vertexInput; }
     const zanGLImmediateStream &GetImmediateStream() const { return immediateStream; }
+    zanGLImmediateStream &ImmediateStream() { return immediateStream; }
 
     glResourceLists_t resources;
     glFrameBufferBinding_t frameBuffers;

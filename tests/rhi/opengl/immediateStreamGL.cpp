@@ -1,19 +1,71 @@
-// The stream of the render state's immediate draws, on a real context (Xvfb, Mesa's llvmpipe):
-// one stream for every batch, replaced only for a larger one, and every draw's own data across
-// wraps.
+// The stream of the render state's immediate draws, on a real context (Xvfb, Mesa's llvmpipe),
+// in both of its ways: the persistently mapped ring (llvmpipe has GL_ARB_buffer_storage) and the
+// stream mapped once a draw that a driver without it gets. One stream for every batch, replaced
+// only for a larger one; every draw's own data across wraps; the ring's fences; a failed map;
+// which draws join into one and which must not.
 #include "rhi/opengl/immediateStreamGL.h"
 
 #include "rhi/opengl/bufferFixture.h"
+#include "rhi/opengl/contextGL.h"
 
+#include <functional>
 #include <vector>
 
 namespace {
 
-class ImmediateStreamGL : public zanBufferGLTest {};
+// The stream in the way a test asks for: a ring, or mapped once a draw.
+class ImmediateStreamGLTest : public zanBufferGLTest {
+  protected:
+    void UseWay(bool useRing) {
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        if (useRing && !zanRHI::ContextGL().HasBufferStorage()) {
+            GTEST_SKIP() << "the context has no GL_ARB_buffer_storage";
+        }
+        ring = useRing;
+        Stream().AllowRing(useRing);
+    }
+    static zanGLImmediateStream &Stream() { return State().ImmediateStream(); }
+    uint32_t StreamBytes() const {
+        return ring ? zanGLImmediateStream::RING_BYTES : zanGLImmediateStream::IMMEDIATE_STREAM_BYTES;
+    }
+    bool ring = false;
+};
+
+// The parameter: whether the stream may be a ring.
+class ImmediateStreamGL : public ImmediateStreamGLTest, public ::testing::WithParamInterface<bool> {
+  protected:
+    void SetUp() override {
+        ImmediateStreamGLTest::SetUp();
+        UseWay(GetParam());
+    }
+};
+
+class ImmediateRingGL : public ImmediateStreamGLTest {
+  protected:
+    void SetUp() override {
+        ImmediateStreamGLTest::SetUp();
+        UseWay(true);
+    }
+};
+
+class ImmediateMappedGL : public ImmediateStreamGLTest {
+  protected:
+    void SetUp() override {
+        ImmediateStreamGLTest::SetUp();
+        UseWay(false);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, ImmediateStreamGL, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "Ring" : "Mapped");
+                         });
 
 } // namespace
 
-TEST_F(ImmediateStreamGL, ImmediateDrawsShareOneStreamThatIsReplacedOnlyForABatchLargerThanItself) {
+TEST_P(ImmediateStreamGL, ImmediateDrawsShareOneStreamThatIsReplacedOnlyForABatchLargerThanItself) {
     // Each draw's vertices and then its indices, each block at a whole number of its elements.
     const auto after = [](size_t vertices, size_t indices, size_t indexSize) {
         return vertices * sizeof(vertex_t) + indices * indexSize;
@@ -26,8 +78,10 @@ TEST_F(ImmediateStreamGL, ImmediateDrawsShareOneStreamThatIsReplacedOnlyForABatc
     };
     DrawQuad(-1, -1, 1, 1, 0.0f, GREEN);
     EXPECT_EQ(GREEN, CenterPixel());
+    EXPECT_EQ(GetParam(), Stream().IsRing());
     const zanRefResource *first = liveVertexBuffer();
-    EXPECT_EQ(after(4, 6, 2), State().GetImmediateStream().GetOffset());
+    EXPECT_EQ(StreamBytes(), GL(Stream().GetBuffer())->GetSize());
+    EXPECT_EQ(after(4, 6, 2), Stream().GetOffset());
 
     // Eight vertices go on after the four and their indices in the same stream.
     std::vector<vertex_t> eight(8);
@@ -40,10 +94,10 @@ TEST_F(ImmediateStreamGL, ImmediateDrawsShareOneStreamThatIsReplacedOnlyForABatc
     EXPECT_EQ(BLUE, ReadPixel(windowWidth - 3, 2));
     EXPECT_EQ(first, liveVertexBuffer());
     // The first quad's 12 index bytes end at 108, the next vertex boundary is 120.
-    EXPECT_EQ(120 + after(8, 12, 2), State().GetImmediateStream().GetOffset());
+    EXPECT_EQ(120 + after(8, 12, 2), Stream().GetOffset());
 
     // A batch larger than the whole stream: a stream of its size takes the old one's place.
-    const uint32_t bigCount = zanGLImmediateStream::IMMEDIATE_STREAM_BYTES / sizeof(vertex_t) + 4;
+    const uint32_t bigCount = StreamBytes() / sizeof(vertex_t) + 4;
     std::vector<vertex_t> big(bigCount);
     QuadVertices(&big[bigCount - 4], -1, -1, 1, 1, 0.0f, GREEN);
     const uint32_t last[6] = {bigCount - 4, bigCount - 3, bigCount - 2,
@@ -53,33 +107,34 @@ TEST_F(ImmediateStreamGL, ImmediateDrawsShareOneStreamThatIsReplacedOnlyForABatc
     EXPECT_EQ(GREEN, CenterPixel());
     const zanRefResource *grown = liveVertexBuffer();
     EXPECT_NE(first, grown);
-    EXPECT_EQ(after(bigCount, 6, 4), GL(State().GetImmediateStream().GetBuffer())->GetSize());
+    EXPECT_EQ(after(bigCount, 6, 4), GL(Stream().GetBuffer())->GetSize());
+    EXPECT_EQ(GetParam(), Stream().IsRing());
 
-    // Four again: the grown stream is kept, and wraps to its start on fresh storage.
+    // Four again: the grown stream is kept, and wraps to its start.
     DrawQuad(-1, -1, 1, 1, 0.0f, BLUE);
     EXPECT_EQ(grown, liveVertexBuffer());
     EXPECT_EQ(BLUE, ReadPixel(2, 2));
     EXPECT_EQ(BLUE, ReadPixel(windowWidth - 3, 2));
-    EXPECT_EQ(after(4, 6, 2), State().GetImmediateStream().GetOffset());
+    EXPECT_EQ(after(4, 6, 2), Stream().GetOffset());
     EXPECT_EQ(4, State().GetCounters().immediateDrawCalls);
     EXPECT_EQ(4, State().GetCounters().drawCalls);
     EXPECT_EQ(0, zanRefResource::CountList(State().resources.indexBufferList))
         << "the indices share the stream";
 }
 
-TEST_F(ImmediateStreamGL, ManyImmediateDrawsInOneFrameKeepTheirOwnDataAcrossWrapsOfTheStreams) {
+TEST_P(ImmediateStreamGL, ManyImmediateDrawsInOneFrameKeepTheirOwnDataAcrossWrapsOfTheStream) {
     UseColorProgram();
     State().SetClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     State().ClearBuffer(1);
     // One draw per pixel, each of its own colour. Each batch carries unused vertices and
-    // degenerate triangles, so that both streams wrap several times within the frame, and the
+    // degenerate triangles, so that the stream wraps several times within the frame, and the
     // index size alternates, so that batches start at offsets that need rounding up.
     constexpr int padVertices = 60;
     constexpr int padIndices = 63;
     const int pixels = windowWidth * windowHeight;
     const uint32_t vertexBytes = static_cast<uint32_t>(pixels) * (4 + padVertices) * sizeof(vertex_t);
     const uint32_t indexBytes = static_cast<uint32_t>(pixels) * (6 + padIndices) * 3;
-    ASSERT_GT(vertexBytes + indexBytes, 3 * zanGLImmediateStream::IMMEDIATE_STREAM_BYTES);
+    ASSERT_GT(vertexBytes + indexBytes, 3 * StreamBytes());
     const auto colourOf = [](int i) {
         return pixel_t{static_cast<uint8_t>(i & 255), static_cast<uint8_t>((i >> 8) * 16 + 5), 77, 255};
     };
@@ -108,10 +163,17 @@ TEST_F(ImmediateStreamGL, ManyImmediateDrawsInOneFrameKeepTheirOwnDataAcrossWrap
             stream = State().resources.vertexBufferList.Next()->Owner();
         }
     }
+    // The index size alternates, so no two of these draws join.
+    zanRHI::SubmitImmediateDraws();
     EXPECT_EQ(pixels, State().GetCounters().immediateDrawCalls);
     EXPECT_EQ(pixels, State().GetCounters().drawCalls);
     EXPECT_EQ(1, zanRefResource::CountList(State().resources.vertexBufferList));
     EXPECT_EQ(stream, State().resources.vertexBufferList.Next()->Owner()) << "wrapping keeps the stream";
+    if (GetParam()) {
+        // Every lap after the first came back to regions the last one fenced.
+        EXPECT_GE(Stream().GetFenceWaits(), 2 * zanGLImmediateStream::RING_REGIONS);
+        EXPECT_LE(Stream().GetFenceCount(), zanGLImmediateStream::RING_REGIONS);
+    }
 
     std::vector<pixel_t> frame(static_cast<size_t>(pixels));
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -125,4 +187,175 @@ TEST_F(ImmediateStreamGL, ManyImmediateDrawsInOneFrameKeepTheirOwnDataAcrossWrap
         }
     }
     EXPECT_EQ(0, wrong);
+}
+
+TEST_F(ImmediateRingGL, TheRingFencesARegionWhenTheWritesLeaveItAndWaitsForItBeforeWritingThereAgain) {
+    UseColorProgram();
+    const uint32_t regionBytes = zanGLImmediateStream::RING_BYTES / zanGLImmediateStream::RING_REGIONS;
+    // Batches of about a quarter of a region.
+    const uint32_t count = regionBytes / 4 / sizeof(vertex_t);
+    std::vector<vertex_t> vertices(count);
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    const pixel_t colours[2] = {RED, GREEN};
+    const auto draw = [&](int n) {
+        QuadVertices(vertices.data(), -1, -1, 1, 1, 0.0f, colours[n % 2]);
+        State().DrawIndexedGeometryImmediate(RGT_TRIANGLES, vertices.data(), indices, count, 6, VERTEX_LAYOUT,
+                                             3, sizeof(vertex_t), 2);
+        return colours[n % 2];
+    };
+    int n = 0;
+    while (Stream().GetOffset() < regionBytes) {
+        draw(n++);
+    }
+    EXPECT_EQ(0, Stream().GetFenceCount()) << "region 0 not yet left";
+    // The first write after the writes passed a region's end fences the region behind its draws.
+    while (Stream().GetOffset() < 2 * regionBytes + regionBytes / 2) {
+        draw(n++);
+    }
+    EXPECT_EQ(2, Stream().GetFenceCount()) << "regions 0 and 1, each as the writes left it";
+    EXPECT_EQ(0, Stream().GetFenceWaits());
+    // Round the ring: the first write back in region 0 waits for its fence.
+    while (Stream().GetFenceWaits() == 0) {
+        ASSERT_LT(n, 100) << "the ring never came back to a fenced region";
+        draw(n++);
+    }
+    EXPECT_LT(Stream().GetOffset(), regionBytes) << "the wait was for region 0";
+    EXPECT_GE(Stream().GetFenceCount(), 1) << "the regions left later keep theirs";
+    EXPECT_LT(Stream().GetFenceCount(), zanGLImmediateStream::RING_REGIONS);
+    const pixel_t drawn = draw(n++);
+    EXPECT_EQ(drawn, CenterPixel());
+    // The ring goes with its fences, and comes back on the next draw.
+    State().ReleaseGPUObjects();
+    EXPECT_EQ(0, Stream().GetFenceCount());
+    const pixel_t again = draw(n++);
+    EXPECT_EQ(again, CenterPixel());
+    EXPECT_TRUE(Stream().IsRing());
+}
+
+TEST_F(ImmediateMappedGL, ADrawWhoseMapFailsIsDroppedAndTheNextOneDraws) {
+    UseColorProgram();
+    State().SetClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    DrawQuad(-1, -1, 1, 1, 0.0f, GREEN);
+    State().ClearBuffer(1);
+    // Mapped behind the stream's back: GL refuses a second map of a mapped buffer.
+    zanOpenGLBufferBase *buffer = GL(Stream().GetBuffer());
+    buffer->Bind();
+    ASSERT_NE(nullptr, glMapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY));
+    DrawQuad(-1, -1, 1, 1, 0.0f, RED);
+    zanRHI::SubmitImmediateDraws();
+    EXPECT_EQ(static_cast<GLenum>(GL_INVALID_OPERATION), glGetError());
+    EXPECT_EQ(1, State().GetCounters().drawCalls) << "the refused draw is not sent";
+    buffer->Bind();
+    glUnmapBuffer(GL_ARRAY_BUFFER);
+    EXPECT_EQ(BLACK, CenterPixel());
+    DrawQuad(-1, -1, 1, 1, 0.0f, BLUE);
+    EXPECT_EQ(BLUE, CenterPixel());
+    EXPECT_EQ(2, State().GetCounters().drawCalls);
+}
+
+// Two quads asked for one after the other, the left one red and the right one blue, with
+// something done between them or not: how many GL draws they became, and that both drew.
+TEST_P(ImmediateStreamGL, ImmediateDrawsThatChangeNothingBetweenThemAreJoinedIntoOneDraw) {
+    UseColorProgram();
+    zanRefCountPtr<zanRHITexture> first(
+        State().Allocate2DTexture(nullptr, RTC_CLAMP_TO_EDGE, RTF_NEAREST, RPF_RGBA8, 0, 4, 4, 1, 1));
+    zanRefCountPtr<zanRHITexture> second(
+        State().Allocate2DTexture(nullptr, RTC_CLAMP_TO_EDGE, RTF_NEAREST, RPF_RGBA8, 0, 4, 4, 1, 1));
+    static const rhiVertexLayoutInfo_t NO_COLOUR[2] = {VERTEX_LAYOUT[0], VERTEX_LAYOUT[1]};
+    static const uint16_t QUAD[6] = {0, 1, 2, 0, 2, 3};
+    static const uint16_t EDGES[8] = {0, 1, 1, 2, 2, 3, 3, 0};
+    struct joinCase_t {
+        const char *what;
+        std::function<void()> between;
+        // How the right quad is asked for: 0 as the left one, 1 as lines, 2 without its colour.
+        int shape;
+        int draws;
+    };
+    const joinCase_t cases[] = {
+        {"nothing", [] {}, 0, 1},
+        {"setters of what is in effect", [] { State().SetBlend(false); State().SetDepth(false); State().BindTexture(nullptr); }, 0, 1},
+        {"the same texture bound again", [&] { State().BindTexture(first.Get()); }, 0, 1},
+        {"a state change", [] { State().SetDepthFunc(RCF_GEQUAL); }, 0, 2},
+        {"a different texture", [&] { State().BindTexture(second.Get()); }, 0, 2},
+        {"a scissor rectangle", [&] { State().SetScissorRect(0, 0, windowWidth, windowHeight); }, 0, 2},
+        {"a different primitive", [] {}, 1, 2},
+        {"a different vertex layout", [] {}, 2, 2},
+    };
+    for (const joinCase_t &c : cases) {
+        State().SetDepthFunc(RCF_LEQUAL);
+        State().BindTexture(first.Get());
+        State().SetClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        State().ClearBuffer(1);
+        const int drawsBefore = State().GetCounters().drawCalls;
+        DrawQuad(-1, -1, 0, 1, 0.0f, RED);
+        c.between();
+        vertex_t right[4];
+        QuadVertices(right, 0, -1, 1, 1, 0.0f, BLUE);
+        if (c.shape == 1) {
+            State().DrawIndexedGeometryImmediate(RGT_LINES, right, EDGES, 4, 8, VERTEX_LAYOUT, 3, sizeof(vertex_t),
+                                                 2);
+        } else {
+            State().DrawIndexedGeometryImmediate(RGT_TRIANGLES, right, QUAD, 4, 6, c.shape == 2 ? NO_COLOUR : VERTEX_LAYOUT,
+                                                 c.shape == 2 ? 2 : 3, sizeof(vertex_t), 2);
+        }
+        EXPECT_EQ(RED, ReadPixel(2, windowHeight / 2)) << c.what;
+        if (c.shape == 0) {
+            EXPECT_EQ(BLUE, ReadPixel(windowWidth - 3, windowHeight / 2)) << c.what;
+        }
+        EXPECT_EQ(c.draws, State().GetCounters().drawCalls - drawsBefore) << c.what;
+        State().SetScissorRect(0, 0, windowWidth, windowHeight);
+        State().ClearScissorRect();
+    }
+}
+
+TEST_P(ImmediateStreamGL, AJoinedRunBlendsItsTrianglesInTheOrderTheyWereAskedFor) {
+    UseColorProgram();
+    State().SetBlend(true);
+    State().SetBlendFormula(RSB_SRC_ALPHA, RDB_ONE_MINUS_SRC_ALPHA, RSB_ZERO, RDB_ZERO);
+    const pixel_t colours[3] = {{255, 0, 0, 128}, {0, 255, 0, 96}, {0, 0, 255, 160}};
+    // The same three overlapping, half-transparent quads joined into one draw, then each sent
+    // on its own: the window must not tell the two apart.
+    pixel_t seen[2] = {};
+    for (int separate = 0; separate < 2; separate++) {
+        State().SetClearColor(0.25f, 0.25f, 0.25f, 1.0f);
+        State().ClearBuffer(1);
+        const int drawsBefore = State().GetCounters().drawCalls;
+        for (const pixel_t &colour : colours) {
+            DrawQuad(-1, -1, 1, 1, 0.0f, colour);
+            if (separate == 1) {
+                zanRHI::SubmitImmediateDraws();
+            }
+        }
+        seen[separate] = CenterPixel();
+        EXPECT_EQ(separate == 1 ? 3 : 1, State().GetCounters().drawCalls - drawsBefore);
+    }
+    EXPECT_EQ(seen[1], seen[0]);
+    // Red, then green, then blue over grey; the blend formula writes alpha 0.
+    EXPECT_TRUE(seen[0].Near(pixel_t{37, 43, 167, 0}, 3)) << seen[0];
+}
+
+TEST_P(ImmediateStreamGL, ARunStopsJoiningBeforeItHoldsMoreThanItsBytes) {
+    UseColorProgram();
+    State().SetClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    State().ClearBuffer(1);
+    // Quads with unused vertices, each two fifths of what a run may hold: the first two join,
+    // the third starts a run of its own.
+    const uint32_t most = ring ? zanGLImmediateStream::MAX_HELD_RING_BYTES : zanGLImmediateStream::MAX_HELD_MAPPED_BYTES;
+    const uint32_t count = most * 2 / 5 / sizeof(vertex_t);
+    std::vector<vertex_t> vertices(count, vertex_t{{2.0f, 2.0f, 0.0f}, {0, 0}, {0, 0, 0, 255}});
+    const uint16_t last[6] = {static_cast<uint16_t>(count - 4), static_cast<uint16_t>(count - 3),
+                              static_cast<uint16_t>(count - 2), static_cast<uint16_t>(count - 4),
+                              static_cast<uint16_t>(count - 2), static_cast<uint16_t>(count - 1)};
+    const pixel_t colours[3] = {RED, GREEN, BLUE};
+    const int drawsBefore = State().GetCounters().drawCalls;
+    for (int i = 0; i < 3; i++) {
+        const float x0 = -1.0f + static_cast<float>(i) * 2.0f / 3.0f;
+        QuadVertices(&vertices[count - 4], x0, -1, x0 + 2.0f / 3.0f, 1, 0.0f, colours[i]);
+        State().DrawIndexedGeometryImmediate(RGT_TRIANGLES, vertices.data(), last, count, 6, VERTEX_LAYOUT, 3,
+                                             sizeof(vertex_t), 2);
+    }
+    EXPECT_EQ(RED, ReadPixel(2, windowHeight / 2));
+    EXPECT_EQ(GREEN, ReadPixel(windowWidth / 2, windowHeight / 2));
+    EXPECT_EQ(BLUE, ReadPixel(windowWidth - 3, windowHeight / 2));
+    EXPECT_EQ(2, State().GetCounters().drawCalls - drawsBefore);
 }
