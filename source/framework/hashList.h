@@ -27,16 +27,18 @@ template <class T> class zanHashList {
 
     class hashKey_t : public zanHeapObject {
       public:
-        hashKey_t() : data(), hash(0), name{}, index(-1), next(nullptr) {}
+        hashKey_t() : next(nullptr), hash(0), index(-1), name{}, data() {}
         hashKey_t(const hashKey_t &) = delete;
         hashKey_t &operator=(const hashKey_t &) = delete;
         virtual ~hashKey_t() = default;
 
-        T data;
-        uint32_t hash; // zanStr::Hash of the name, compared before the name
-        char name[MAX_NAME_LENGTH + 1];
-        int32_t index; // -1 for a record stored by name
+        // What a walk down a bucket reads comes first, so that passing a node touches one
+        // cache line of it: the link, the hash, the index and the name's first bytes.
         hashKey_t *next;
+        uint32_t hash; // zanStr::Hash of the name, compared before the name
+        int32_t index; // -1 for a record stored by name
+        char name[MAX_NAME_LENGTH + 1];
+        T data;
     };
 
     constexpr zanHashList() : buckets{} {}

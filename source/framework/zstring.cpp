@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kGrowStep = 32;
+constexpr int kGrowStep = zanStr::growStep;
 constexpr int kFormatBufferSize = 1024;
 
 int RoundUpToStep(int size) {
@@ -24,6 +24,15 @@ int RoundUpToStep(int size) {
 // Growth rule for text that must hold n characters: the smallest multiple of 32 above n.
 int SizeForLength(int n) {
     return (n & ~(kGrowStep - 1)) + kGrowStep;
+}
+
+// The allocation for a buffer that must reach size bytes from an allocation of capacity bytes:
+// twice as large, so appends copy each byte a bounded number of times, but no more than the
+// longest string needs.
+int CapacityFor(int size, int capacity) {
+    constexpr int kLargest = (zanStr::maxLength + 1 + kGrowStep - 1) & ~(kGrowStep - 1);
+    const int doubled = capacity < kLargest / 2 ? capacity * 2 : kLargest;
+    return size > doubled ? size : doubled;
 }
 
 // The engine's fatal error: it does not return.
@@ -93,7 +102,7 @@ bool IsSeparator(char c) {
 
 } // namespace
 
-zanStr::zanStr() : m_pBuffer(nullptr), m_length(0), m_bufferSize(0) {
+zanStr::zanStr() : m_pBuffer(nullptr), m_length(0), m_bufferSize(0), m_capacity(0) {
     Init();
 }
 
@@ -125,10 +134,12 @@ zanStr::zanStr(const zanStr &other, size_t pos, size_t count) : zanStr() {
 }
 
 zanStr::zanStr(zanStr &&other) noexcept
-    : m_pBuffer(other.m_pBuffer), m_length(other.m_length), m_bufferSize(other.m_bufferSize) {
+    : m_pBuffer(other.m_pBuffer), m_length(other.m_length), m_bufferSize(other.m_bufferSize),
+      m_capacity(other.m_capacity) {
     other.m_pBuffer = nullptr;
     other.m_length = 0;
     other.m_bufferSize = 0;
+    other.m_capacity = 0;
 }
 
 zanStr::~zanStr() {
@@ -157,9 +168,11 @@ zanStr &zanStr::operator=(zanStr &&other) noexcept {
     m_pBuffer = other.m_pBuffer;
     m_length = other.m_length;
     m_bufferSize = other.m_bufferSize;
+    m_capacity = other.m_capacity;
     other.m_pBuffer = nullptr;
     other.m_length = 0;
     other.m_bufferSize = 0;
+    other.m_capacity = 0;
     return *this;
 }
 
@@ -186,6 +199,7 @@ void zanStr::Init() {
     m_pBuffer = new char[kGrowStep]();
     m_length = 0;
     m_bufferSize = kGrowStep;
+    m_capacity = kGrowStep;
 }
 
 void zanStr::CopyNew(const char *text, int count) {
@@ -196,7 +210,7 @@ void zanStr::CopyNew(const char *text, int count) {
     CheckLength(count);
     if (count >= m_bufferSize) {
         // The source cannot lie in the old buffer: it would then hold fewer characters.
-        Reallocate(SizeForLength(count), false);
+        Grow(SizeForLength(count), false);
     }
     memmove(m_pBuffer, text, static_cast<size_t>(count));
     m_pBuffer[count] = 0;
@@ -216,12 +230,38 @@ void zanStr::Reallocate(int newSize, bool keep) {
     delete[] m_pBuffer;
     m_pBuffer = buffer;
     m_bufferSize = newSize;
+    m_capacity = newSize;
+}
+
+void zanStr::Grow(int newSize, bool keep) {
+    CheckLength(static_cast<int64_t>(newSize) - 1);
+    if (newSize > m_capacity) {
+        // Text is kept only when asked: a copy that replaces it does not need the old bytes.
+        const int capacity = keep ? CapacityFor(newSize, m_capacity) : newSize;
+        char *buffer = new char[capacity];
+        const int kept = keep && m_pBuffer != nullptr ? m_length : 0;
+        if (kept > 0) {
+            memcpy(buffer, m_pBuffer, static_cast<size_t>(kept));
+        }
+        memset(buffer + kept, 0, static_cast<size_t>(capacity - kept));
+        delete[] m_pBuffer;
+        m_pBuffer = buffer;
+        m_capacity = capacity;
+        m_length = kept;
+    } else {
+        // The allocation past the old buffer is zero already; what a caller may have left past
+        // the text inside the old buffer is cleared, as a new buffer would have it.
+        const int from = keep ? m_length : 0;
+        memset(m_pBuffer + from, 0, static_cast<size_t>(m_bufferSize - from));
+        m_length = from;
+    }
+    m_bufferSize = newSize;
 }
 
 void zanStr::CheckSize(int size, bool keep) {
     if (size > 0 && size > m_bufferSize) {
         CheckLength(static_cast<int64_t>(size) - 1);
-        Reallocate(RoundUpToStep(size), keep);
+        Grow(RoundUpToStep(size), keep);
     }
 }
 
@@ -239,7 +279,7 @@ void zanStr::Clear() {
     m_length = 0;
 }
 
-void zanStr::AppendBytes(const char *text, int count) {
+void zanStr::AppendGrowing(const char *text, int count) {
     if (text == nullptr || count <= 0) {
         return;
     }
@@ -247,58 +287,34 @@ void zanStr::AppendBytes(const char *text, int count) {
         TooLong(static_cast<int64_t>(m_length) + count);
     }
     const int newLength = m_length + count;
-    if (newLength >= m_bufferSize) {
+    const int newSize = newLength >= m_bufferSize ? SizeForLength(newLength) : m_bufferSize;
+    if (newSize > m_capacity) {
         // The text may lie in the buffer being replaced (s += s): it is copied from the old
         // buffer before that is freed.
-        const int newSize = SizeForLength(newLength);
-        char *buffer = new char[newSize]();
+        const int capacity = CapacityFor(newSize, m_capacity);
+        char *buffer = new char[capacity];
         if (m_pBuffer != nullptr) {
             memcpy(buffer, m_pBuffer, static_cast<size_t>(m_length));
         }
         memcpy(buffer + m_length, text, static_cast<size_t>(count));
+        memset(buffer + newLength, 0, static_cast<size_t>(capacity - newLength));
         delete[] m_pBuffer;
         m_pBuffer = buffer;
         m_bufferSize = newSize;
+        m_capacity = capacity;
     } else {
+        // Growing inside the allocation: the bytes past the old buffer are zero already, and
+        // the new text covers everything from the old length to the old buffer's end.
+        m_bufferSize = newSize;
         memmove(m_pBuffer + m_length, text, static_cast<size_t>(count));
     }
     m_length = newLength;
     m_pBuffer[m_length] = 0;
 }
 
-void zanStr::Concat(const char *text) {
-    AppendBytes(text, TextLength(text));
-}
-
-void zanStr::Concat(const char *text, int count) {
-    AppendBytes(text, count);
-}
-
-void zanStr::Concat(char c) {
-    CheckSize(m_length + 2, true);
-    m_pBuffer[m_length] = c;
-    m_length++;
-    m_pBuffer[m_length] = 0;
-}
-
-zanStr &zanStr::operator+=(char c) {
-    Concat(c);
-    return *this;
-}
-
-zanStr &zanStr::operator+=(const zanStr &other) {
-    Concat(other.c_str());
-    return *this;
-}
-
-zanStr &zanStr::operator+=(const char *text) {
-    Concat(text);
-    return *this;
-}
-
-zanStr &zanStr::operator+=(bool value) {
-    Concat(value ? "true" : "false");
-    return *this;
+int zanStr::RefuseLength(size_t length) {
+    TooLong(static_cast<int64_t>(length));
+    return 0;
 }
 
 zanStr zanStr::operator+(const zanStr &other) const {

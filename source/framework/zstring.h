@@ -2,7 +2,9 @@
 // and messages are zanStr values or plain zero-terminated strings handed to its static
 // functions. A zanStr owns a buffer from the general allocator (never a heap zone, so strings
 // exist before the heap and outlive zone purges) that grows in 32-byte steps and never shrinks;
-// it counts bytes, not characters.
+// it counts bytes, not characters. Under the buffer lies an allocation that appends grow by
+// doubling, so text built piece by piece is copied a bounded number of times however long it
+// gets; the buffer size the string reports follows the 32-byte steps.
 //
 //     zanStr path = zanStr::FormatPath("config.cfg");     // "<zf_basepath>/config.cfg"
 //     zanStr name(path);
@@ -25,6 +27,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 template <class T> class zanArray;
 class zanDict;
@@ -32,6 +35,8 @@ class zanDict;
 class zanStr {
   public:
     static constexpr size_t npos = static_cast<size_t>(-1);
+    // The buffer's sizes are whole multiples of this many bytes.
+    static constexpr int growStep = 32;
     // The longest text a string holds: a longer one is refused before it grows (the engine's
     // fatal error), so lengths never overflow their int. Scripts meet the same bound as an
     // exception of their own (CanAppend).
@@ -75,13 +80,42 @@ class zanStr {
     int BufferSize() const { return m_bufferSize; }
     bool IsEmpty() const { return m_length == 0; }
 
-    void Concat(const char *text);
-    void Concat(const char *text, int count);
-    void Concat(char c);
-    zanStr &operator+=(char c);
-    zanStr &operator+=(const zanStr &other); // up to other's first zero byte
-    zanStr &operator+=(const char *text);
-    zanStr &operator+=(bool value);
+    // The appends are inline: a piece that fits the buffer is copied in place, and the length
+    // of a literal is known where it is appended.
+    void Concat(const char *text) {
+        if (text != nullptr) {
+            AppendBytes(text, CheckedLength(strlen(text)));
+        }
+    }
+    void Concat(const char *text, int count) { AppendBytes(text, count); }
+    void Concat(char c) {
+        char *const buffer = m_pBuffer;
+        const int length = m_length;
+        const int size = m_bufferSize;
+        if (length + 1 < m_capacity) {
+            buffer[length] = c;
+            buffer[length + 1] = 0;
+            Lengthen(length + 1, size);
+        } else {
+            AppendGrowing(&c, 1);
+        }
+    }
+    zanStr &operator+=(char c) {
+        Concat(c);
+        return *this;
+    }
+    zanStr &operator+=(const zanStr &other) { // up to other's first zero byte
+        Concat(other.c_str());
+        return *this;
+    }
+    zanStr &operator+=(const char *text) {
+        Concat(text);
+        return *this;
+    }
+    zanStr &operator+=(bool value) {
+        Concat(value ? "true" : "false");
+        return *this;
+    }
 
     zanStr operator+(const zanStr &other) const;
     zanStr operator+(const char *text) const;
@@ -194,12 +228,46 @@ class zanStr {
     void Split(zanArray<zanStr> &out, char delimiter) const;
 
   private:
-    void AppendBytes(const char *text, int count);
+    // The members are read before the text is written: a character store may alias them, and
+    // reading them after it would wait for the store each time.
+    void AppendBytes(const char *text, int count) {
+        char *const buffer = m_pBuffer;
+        const int length = m_length;
+        const int size = m_bufferSize;
+        if (text != nullptr && count > 0 && count < m_capacity - length) {
+            // memmove: the piece may come from this string's own text.
+            memmove(buffer + length, text, static_cast<size_t>(count));
+            buffer[length + count] = 0;
+            Lengthen(length + count, size);
+        } else {
+            AppendGrowing(text, count);
+        }
+    }
+    // The new length inside the allocation, and the buffer's next step when the text has
+    // reached its end: the bytes it takes in were zero or are covered by the text just added.
+    void Lengthen(int length, int size) {
+        m_length = length;
+        if (length >= size) {
+            m_bufferSize = (length & ~(growStep - 1)) + growStep;
+        }
+    }
+    // The append that does not fit the allocation (or has nothing to add).
+    void AppendGrowing(const char *text, int count);
+    // A C string's length, refused (the engine's fatal error) past maxLength.
+    static int CheckedLength(size_t length) {
+        return length <= static_cast<size_t>(maxLength) ? static_cast<int>(length) : RefuseLength(length);
+    }
+    static int RefuseLength(size_t length);
     void Reallocate(int newSize, bool keep);
+    // Makes the buffer newSize bytes (at least its size now), in the allocation when it fits.
+    void Grow(int newSize, bool keep);
 
     char *m_pBuffer;
     int m_length;
     int m_bufferSize;
+    // Bytes allocated: at least the buffer size, and zero from the buffer's end on, so the
+    // buffer can grow into them as if they were a new zero-filled buffer.
+    int m_capacity;
 };
 
 // Text decoded into 32-bit code points, terminated by a 0 code point.

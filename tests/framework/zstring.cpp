@@ -85,6 +85,50 @@ TEST(String, BufferGrowsInStepsOf32AboveTheLength) {
     EXPECT_STREQ("", cut.c_str());
 }
 
+// Appends grow the allocation underneath by doubling, so the buffer later grows inside it: the
+// reported size must still follow the 32-byte steps, and bytes a caller left past the text
+// inside the buffer must be gone after growth, as if the buffer were new.
+TEST(String, GrowthInsideTheAllocationKeepsTheStepsAndAZeroTail) {
+    zanStr built;
+    std::string expected;
+    for (int i = 0; i < 300; i++) {
+        const char *piece = (i % 3 == 0) ? "x" : "piece/";
+        built += piece;
+        expected += piece;
+        ASSERT_EQ(static_cast<int>(expected.size()), built.Length());
+        ASSERT_EQ((built.Length() / 32 + 1) * 32, built.BufferSize()) << i;
+        ASSERT_TRUE(TailIsZero(built)) << i;
+    }
+    EXPECT_STREQ(expected.c_str(), built.c_str());
+
+    // Each case grows a string of "abc" whose buffer holds a stray byte past the text; the
+    // allocation is larger than the buffer, so the growth happens inside it.
+    struct Case {
+        const char *what;
+        void (*grow)(zanStr &);
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"CheckSize keeping", [](zanStr &s) { s.CheckSize(129, true); }, "abc"},
+        {"CheckSize emptying", [](zanStr &s) { s.CheckSize(129, false); }, ""},
+        {"an append", [](zanStr &s) { s += std::string(130, 'z').c_str(); }, "abc" + std::string(130, 'z')},
+        {"a character", [](zanStr &s) { s += std::string(124, 'z').c_str(), s += 'd'; },
+         "abc" + std::string(124, 'z') + "d"},
+        {"an assignment", [](zanStr &s) { s = std::string(140, 'q').c_str(); }, std::string(140, 'q')},
+    };
+    for (const Case &c : cases) {
+        zanStr s(std::string(70, 'a').c_str()); // a 96-byte buffer
+        s += std::string(40, 'b').c_str();      // 128 bytes, in an allocation of 192
+        s.Truncate(3);
+        s[0] = 'a', s[1] = 'b', s[2] = 'c';
+        s[60] = 'X'; // left inside the buffer, past the text
+        c.grow(s);
+        EXPECT_EQ(c.expected, s.c_str()) << c.what;
+        EXPECT_EQ(160, s.BufferSize()) << c.what; // every case needs 129 to 160 bytes
+        EXPECT_TRUE(TailIsZero(s)) << c.what;
+    }
+}
+
 // Appending or inserting part of a string into itself must read the text before its buffer
 // is replaced; the sanitizer reports any read of the freed buffer.
 TEST(String, AppendingFromItsOwnBufferSurvivesGrowth) {
