@@ -601,8 +601,13 @@ void zanMaterialManager::ReadIndex(const zanStr &file, materialFileIndex_t &inde
         const std::string name = lexer->GetToken();
         // To the brace that closes the block, or to the end of the text when none does; a
         // block that does not open with a brace keeps only its first token, on which Parse stops.
+        // The body is skipped without tokens where that reads the same; else each token is read,
+        // so that a bad one is still fatal here, in a block no request may name.
         int depth = 0;
-        while (lexer->Find()) {
+        if (lexer->Find() && lexer->GetTokenType() == zanLexer::TK_LBRACE) {
+            depth = lexer->SkipToClosingBrace() ? 0 : 1;
+        }
+        while (depth > 0 && lexer->Find()) {
             if (lexer->GetTokenType() == zanLexer::TK_LBRACE) {
                 depth++;
             } else if (lexer->GetTokenType() == zanLexer::TK_RBRACE) {
@@ -629,7 +634,7 @@ void zanMaterialManager::ReadIndex(const zanStr &file, materialFileIndex_t &inde
 }
 
 const materialFileIndex_t &zanMaterialManager::IndexOf(const zanStr &file) {
-    auto found = batchFiles.find(file.c_str());
+    auto found = batchFiles.find(std::string_view(file.c_str(), static_cast<size_t>(file.Length())));
     if (found != batchFiles.end()) {
         return *found->second;
     }
@@ -668,7 +673,7 @@ bool zanMaterialManager::LoadMaterial(zanRefCountPtr<zanMaterial> &out, const za
     BeginBatch();
     const materialFileIndex_t &index = IndexOf(file);
     const bool fileFound = index.found;
-    const auto entry = index.blocks.find(block);
+    const auto entry = index.blocks.find(std::string_view(block));
     if (!fileFound || entry == index.blocks.end()) {
         EndBatch();
         return FallBack(out, path,

@@ -42,6 +42,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 class zanLexer;
@@ -225,6 +226,12 @@ class zanMaterial : public zanResource, public zanRefCountObject {
     static int materialGenID;
 };
 
+// Names hashed as text, so that a lookup by a name inside a longer string copies nothing.
+struct materialNameHash_t {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+
 // One material file as a batch holds it: each block's preprocessed text, cut from the file
 // unchanged and kept one after another in text, with the line and column it starts at in the
 // file (so that errors still point into it), by block name.
@@ -237,7 +244,7 @@ struct materialFileIndex_t {
     };
     bool found = false;
     std::string text;
-    std::unordered_map<std::string, block_t> blocks;
+    std::unordered_map<std::string, block_t, materialNameHash_t, std::equal_to<>> blocks;
 };
 
 class zanMaterialManager {
@@ -291,7 +298,8 @@ class zanMaterialManager {
     zanTextureSetDefs *textureSets = nullptr;
     zanResource::bucket_t buckets[BUCKET_COUNT];
     int batchDepth = 0;
-    std::unordered_map<std::string, std::unique_ptr<materialFileIndex_t>> batchFiles;
+    std::unordered_map<std::string, std::unique_ptr<materialFileIndex_t>, materialNameHash_t, std::equal_to<>>
+        batchFiles;
 };
 
 namespace zanRender {

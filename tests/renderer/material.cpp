@@ -81,7 +81,15 @@ class Materials : public zan2DTest {
              {"materials/broken.zmat", "material open {\n    blend\n"},
              {"materials/stray.zmat", "material first {\n}\nmaterial stray {\n    blend\n    42\n}\n"},
              {"materials/included.zmat",
-              "#include \"stray.zmat\"\n#define BLENDING blend\nmaterial after { BLENDING  7 }\n"}});
+              "#include \"stray.zmat\"\n#define BLENDING blend\nmaterial after { BLENDING  7 }\n"},
+             // Braces in strings and comments before a bad block.
+             {"materials/hidden.zmat", "material first {\n    // }\n    param \"}\" 1 \"{\" /* {\n */\n}\n"
+                                       "material later {\n    blend\n      8\n}\n"},
+             // A bad token in a block the request does not name.
+             {"materials/symbol.zmat", "material good {\n    blend\n}\nmaterial bad {\n    blend &\n}\n"},
+             {"materials/long.zmat",
+              "material good { }\nmaterial bad {\n  blend " + std::string(600, 'w') + "\n}\n"},
+             {"materials/unclosed.zmat", "material good { }\nmaterial open {\n    blend\n    { \n"}});
         sessionSwap.emplace(zan::cSession, &clock);
     }
     void TearDown() override {
@@ -406,30 +414,40 @@ TEST_F(Materials, AMissingProgramDrawsWithTheDefaultOne) {
 }
 
 TEST_F(Materials, SyntaxErrorsAreFatalWithFileAndLine) {
-    EXPECT_EXIT(
-        {
-            zanRefCountPtr<zanMaterial> material;
-            zanRender::cMaterials->LoadMaterial(material, "materials/broken/open");
-        },
-        testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR),
-        Literal("materials/broken.zmat : zanMaterial::Parse - Unknown token"));
-    EXPECT_EXIT(
-        {
-            zanRefCountPtr<zanMaterial> material;
-            zanRender::cMaterials->LoadMaterial(material, "materials/stray/stray");
-        },
-        testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR),
-        Literal("materials/stray.zmat : zanMaterial::Parse - Unknown token: 42") + ".*" +
-            Literal("(line = 5, pos = 7)"));
-    // A block after an included file and a macro is placed in the text the preprocessor made.
-    EXPECT_EXIT(
-        {
-            zanRefCountPtr<zanMaterial> material;
-            zanRender::cMaterials->LoadMaterial(material, "materials/included/after");
-        },
-        testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR),
-        Literal("materials/included.zmat : zanMaterial::Parse - Unknown token: 7") + ".*" +
-            Literal("(line = 8, pos = 27)"));
+    struct syntaxCase_t {
+        const char *path;
+        std::string message;
+    };
+    const syntaxCase_t cases[] = {
+        // A block the file ends in.
+        {"materials/broken/open", Literal("materials/broken.zmat : zanMaterial::Parse - Unknown token")},
+        {"materials/unclosed/open",
+         Literal("materials/unclosed.zmat : zanMaterial::Parse - Unknown token: {") + ".*" +
+             Literal("(line = 4, pos = 6)")},
+        {"materials/stray/stray", Literal("materials/stray.zmat : zanMaterial::Parse - Unknown token: 42") +
+                                      ".*" + Literal("(line = 5, pos = 7)")},
+        // A block after an included file and a macro is placed in the text the preprocessor made.
+        {"materials/included/after",
+         Literal("materials/included.zmat : zanMaterial::Parse - Unknown token: 7") + ".*" +
+             Literal("(line = 8, pos = 27)")},
+        // The line is the preprocessed text's, which the comments' line feeds have left.
+        {"materials/hidden/later", Literal("materials/hidden.zmat : zanMaterial::Parse - Unknown token: 8") +
+                                       ".*" + Literal("(line = 6, pos = 8)")},
+        // The whole file is read for its index, so a bad token in any block is fatal.
+        {"materials/symbol/good",
+         Literal("materials/symbol.zmat : Unknown symbol: &") + ".*" + Literal("(line = 5, pos = 12)")},
+        {"materials/long/good",
+         Literal("materials/long.zmat : token is too long") + ".*" + Literal("(line = 3, pos = 521)")},
+    };
+    for (const syntaxCase_t &c : cases) {
+        EXPECT_EXIT(
+            {
+                zanRefCountPtr<zanMaterial> material;
+                zanRender::cMaterials->LoadMaterial(material, c.path);
+            },
+            testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR), c.message)
+            << c.path;
+    }
 }
 
 // The package file system of the test, counting the reads of each file.

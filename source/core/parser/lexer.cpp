@@ -164,6 +164,144 @@ bool zanLexer::Find() {
     }
 }
 
+bool zanLexer::SkipToClosingBrace() {
+    if (flags != 0) {
+        return false;
+    }
+    // Every case Find reads differently from the plain text (an error, a define, the end) gives
+    // up rather than copy Find's handling: the caller's Find loop then meets it itself.
+    uint64_t at = position;
+    int lines = 0;
+    uint64_t lineStart = 0; // where the last line feed left the column at 1, when lines > 0
+    int depth = 1;
+    char word[TOKEN_SIZE];
+    while (at < size) {
+        const unsigned char c = buffer[at++];
+        if (c == '\n') {
+            lines++;
+            lineStart = at;
+            continue;
+        }
+        if (c == '/' && at < size && (buffer[at] == '*' || buffer[at] == '/')) {
+            if (buffer[at++] == '/') {
+                while (at < size && buffer[at] != '\n' && buffer[at] != 0) {
+                    at++;
+                }
+                if (at >= size || buffer[at] == 0) {
+                    return false;
+                }
+                continue;
+            }
+            for (;;) {
+                if (at >= size || buffer[at] == 0) {
+                    return false;
+                }
+                const unsigned char inside = buffer[at++];
+                if (inside == '\n') {
+                    lines++;
+                    lineStart = at;
+                } else if (inside == '*' && at < size && buffer[at] == '/') {
+                    at++;
+                    break;
+                }
+            }
+            continue;
+        }
+        switch (charClass[c]) {
+        case CC_NUMBER:
+        case CC_LETTER: {
+            // A number takes numbers and high bytes, a name letters too; the same rules as
+            // ReadNumber and ReadIdentifier with no flags.
+            const uint64_t start = at - 1;
+            const bool identifier = charClass[c] == CC_LETTER;
+            while (at < size) {
+                const unsigned char next = buffer[at];
+                const uint8_t cls = charClass[next];
+                if (next < 0x80 && cls != CC_NUMBER && (!identifier || cls != CC_LETTER)) {
+                    break;
+                }
+                at++;
+            }
+            const uint64_t length = at - start;
+            if (length >= static_cast<uint64_t>(MAX_TOKEN_LENGTH)) {
+                return false;
+            }
+            if (identifier) {
+                memcpy(word, buffer + start, length);
+                word[length] = 0;
+                const zanHashList<defineItem_t>::hashKey_t *node = defines.Find(word);
+                if (node != nullptr &&
+                    (node->data.valueType == TK_LBRACE || node->data.valueType == TK_RBRACE)) {
+                    return false;
+                }
+            }
+            break;
+        }
+        case CC_STRING: {
+            const uint64_t start = at;
+            while (at < size && buffer[at] != '"' && buffer[at] != 0) {
+                if (buffer[at] == '\n') {
+                    lines++;
+                    lineStart = at + 1;
+                }
+                at++;
+            }
+            if (at >= size || buffer[at] == 0 || at - start >= static_cast<uint64_t>(MAX_TOKEN_LENGTH)) {
+                return false;
+            }
+            at++;
+            break;
+        }
+        case CC_SYMBOL:
+            switch (c) {
+            case '{':
+                depth++;
+                break;
+            case '}':
+                if (--depth == 0) {
+                    const uint64_t brace = at - 1;
+                    // Columns count bytes from the line's start, as TakeByte and NewLine do.
+                    const auto columnOf = [&](uint64_t byte) {
+                        return lines > 0 ? static_cast<int>(byte - lineStart) + 1
+                                         : column + static_cast<int>(byte - position);
+                    };
+                    tokenStart = {brace, line + lines, columnOf(brace)};
+                    column = columnOf(at);
+                    line += lines;
+                    position = at;
+                    SetToken("}", TK_RBRACE);
+                    return true;
+                }
+                break;
+            case '#':
+            case '$':
+            case '\'':
+            case '(':
+            case ')':
+            case ',':
+            case '/':
+            case ':':
+            case ';':
+            case '=':
+            case '[':
+            case ']':
+            case '<':
+            case '>':
+                break;
+            default:
+                return false; // "Unknown symbol"
+            }
+            break;
+        default:
+            if (c == 0) {
+                return false;
+            }
+            break;
+        }
+    }
+    return false;
+}
+
 bool zanLexer::FindNextValidToken() {
     for (;;) {
         if (!Find()) {

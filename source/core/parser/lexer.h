@@ -154,6 +154,13 @@ class zanLexer {
     bool Find();
     // True while there is text left and the position is not on a 0 byte; else type TK_EOF.
     bool CheckState();
+    // Just after a '{': past the '}' that closes it, as a loop of Find counting braces would go,
+    // without making the tokens between. True when that loop would meet no error, no define
+    // that reads as a brace and no end of the text: then the position, line and column are
+    // where that loop leaves them and the token is the '}'. False, with nothing changed, in any
+    // other case and whenever a flag is set, so that such a loop reads the same text and
+    // reports what it meets.
+    bool SkipToClosingBrace();
     // Find, repeated past TK_WHITESPACE tokens when LF_BLANKS is set.
     bool FindNextValidToken();
     // Goes back to exactly where the current token started (position, line and column), so the

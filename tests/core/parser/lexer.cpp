@@ -807,6 +807,119 @@ TEST_F(LexerDefines, RedefinitionKeepsTheFirstValue) {
     zan::cLog->SetPrintTarget(nullptr);
 }
 
+// Skipping a brace's body leaves the lexer where a loop of Find counting braces does, or
+// gives up with nothing changed wherever that loop would meet an error, a define that reads as
+// a brace or the end of the text.
+TEST_F(LexerDefines, SkippingABraceBodyEndsWhereTheTokensDo) {
+    const auto addDefine = [](const char *name, const char *value, int type) {
+        defineItem_t *define = zanLexer::defines.Add(name, zan::hb_static);
+        strcpy(define->value, value);
+        define->valueType = type;
+        define->fileName = "defs.txt";
+    };
+    addDefine("SKIP_NUMBER", "5", zl::TK_NUMBER);
+    addDefine("SKIP_OPEN", "{", zl::TK_LBRACE);
+    addDefine("SKIP_CLOSE", "}", zl::TK_RBRACE);
+    const std::string longest(zl::MAX_TOKEN_LENGTH - 1, 'w');
+
+    struct skipCase_t {
+        std::string text; // the lexer's first token is the '{'
+        bool skipped;
+        unsigned int flags = 0;
+    };
+    const skipCase_t cases[] = {
+        {"{ a b } after", true},
+        {"{}", true},
+        {"{ x { y { z } } w }\nnext", true},
+        {"{ shader \"progs/world\"\n  sampler \"d\" 0 \"_white\" { filter linear }\n}", true},
+        {"{ \"}\" \"{{\" }", true},
+        {"{ \"two\nlines }\" }", true},
+        {"{ // } hidden\n } x", true},
+        {"{ /* } \n { */ } x", true},
+        {"{ /*/ } */ }", true},
+        {"{ a/**/b/ c }", true},
+        {"{ -1.5e3 .5- a-b.c 1a }", true},
+        {"{ ( ) , ; = [ ] < <= > >= # $ ' : / }", true},
+        {"{\r\n\ta\x7F"
+         "b \xC3\xA9t\xC3\xA9 }",
+         true},
+        {"{ SKIP_NUMBER SKIP_NUMBERS }", true},
+        {"{ " + longest + " \"" + longest + "\" }", true},
+        {"{ a & }", false},
+        {"{ a ! }", false},
+        {"{ a b", false},
+        {"{ { }", false},
+        {"{ \"open }", false},
+        {"{ /* } ", false},
+        {"{ // }", false},
+        {std::string("{ a \0 }", 7), false},
+        {std::string("{ \"a\0\" }", 8), false},
+        {"{ " + longest + "w }", false},
+        {"{ \"" + longest + "w\" }", false},
+        {"{ SKIP_OPEN } } }", false},
+        {"{ SKIP_CLOSE more }", false},
+        {"{ a }", false, zl::LF_NEWLINES},
+        {"{ a }", false, zl::LF_SYMBOLS},
+    };
+    for (const skipCase_t &c : cases) {
+        const std::string shown = c.text.substr(0, 24);
+        std::unique_ptr<zanLexer> skipping = MakeLexer(c.text, c.flags);
+        std::unique_ptr<zanLexer> reading = MakeLexer(c.text, c.flags);
+        ASSERT_TRUE(skipping->Find()) << shown;
+        ASSERT_TRUE(reading->Find()) << shown;
+        ASSERT_EQ(zl::TK_LBRACE, skipping->GetTokenType()) << shown;
+        // Placed as a block cut from a larger text is, so the first line's columns are offsets.
+        skipping->PlaceAt(4, 9);
+        reading->PlaceAt(4, 9);
+        int line = 0;
+        int column = 0;
+        size_t position = 0;
+        skipping->GetState(line, column, position);
+        const bool skipped = skipping->SkipToClosingBrace();
+        EXPECT_EQ(c.skipped, skipped) << shown;
+        if (!skipped) {
+            int afterLine = 0;
+            int afterColumn = 0;
+            size_t afterPosition = 0;
+            skipping->GetState(afterLine, afterColumn, afterPosition);
+            EXPECT_EQ(line, afterLine) << shown;
+            EXPECT_EQ(column, afterColumn) << shown;
+            EXPECT_EQ(position, afterPosition) << shown;
+            EXPECT_EQ(zl::TK_LBRACE, skipping->GetTokenType()) << shown;
+            continue;
+        }
+        int depth = 1;
+        while (depth > 0 && reading->Find()) {
+            depth += reading->GetTokenType() == zl::TK_LBRACE ? 1 : 0;
+            depth -= reading->GetTokenType() == zl::TK_RBRACE ? 1 : 0;
+        }
+        ASSERT_EQ(0, depth) << shown;
+        int readLine = 0;
+        int readColumn = 0;
+        size_t readPosition = 0;
+        reading->GetState(readLine, readColumn, readPosition);
+        skipping->GetState(line, column, position);
+        EXPECT_EQ(readLine, line) << shown;
+        EXPECT_EQ(readColumn, column) << shown;
+        EXPECT_EQ(readPosition, position) << shown;
+        EXPECT_EQ(reading->GetTokenStartPosition(), skipping->GetTokenStartPosition()) << shown;
+        reading->GetTokenStart(readLine, readColumn);
+        skipping->GetTokenStart(line, column);
+        EXPECT_EQ(readLine, line) << shown;
+        EXPECT_EQ(readColumn, column) << shown;
+        EXPECT_EQ(zl::TK_RBRACE, skipping->GetTokenType()) << shown;
+        EXPECT_STREQ("}", skipping->GetToken()) << shown;
+        // Both read on alike.
+        while (reading->Find()) {
+            ASSERT_TRUE(skipping->Find()) << shown;
+            EXPECT_STREQ(reading->GetToken(), skipping->GetToken()) << shown;
+            EXPECT_EQ(reading->GetLine(), skipping->GetLine()) << shown;
+            EXPECT_EQ(reading->GetColumn(), skipping->GetColumn()) << shown;
+        }
+        EXPECT_FALSE(skipping->Find()) << shown;
+    }
+}
+
 TEST_F(LexerDeathTest, DefineLinesNeedAName) {
     EXPECT_EXIT(MakeLexer("12 value")->ParseAndAddDefineMacro(),
                 ::testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR), FatalMessage("Invalid token: 12", 1, 3));
