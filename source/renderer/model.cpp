@@ -149,16 +149,16 @@ class modelReader_t {
     }
     // A 0-terminated name; false when the file ends before the 0.
     bool ReadName(zanStr &name) {
-        std::string text;
-        while (Has(1)) {
-            const char c = static_cast<char>(file.Read8());
-            if (c == 0) {
-                name = text.c_str();
-                return true;
-            }
-            text += c;
+        const auto *text = file.ReadInPlace(0);
+        const size_t left = static_cast<size_t>(Left());
+        const void *end = text != nullptr ? memchr(text, 0, left) : nullptr;
+        if (end == nullptr) {
+            return false;
         }
-        return false;
+        const size_t length = static_cast<size_t>(static_cast<const unsigned char *>(end) - text);
+        name = reinterpret_cast<const char *>(text);
+        file.ReadInPlace(length + 1);
+        return true;
     }
 
   private:

@@ -66,27 +66,44 @@ TEST(ModelFile, EveryMalformedFileIsRefusedWhole) {
         const char *what;
         size_t offset;
         uint32_t value;
+        const char *reason;
     };
     const Patch patches[] = {
-        {"no nodes", 28, 0},
-        {"a negative node count", 28, 0xFFFFFFFFu},
-        {"a huge node count", 28, 0x7FFFFFFFu},
-        {"a huge child count", 32, 0x40000000u},
-        {"a negative variation count", 36, 0x80000000u},
-        {"a huge mesh object count", 40, 0x7FFFFFFFu},
-        {"a huge surface count", 44, 0x10000000u},
-        {"a negative triangle count", 69, 0xFFFFFFF0u},
-        {"a triangle count past the file", 69, 0x7FFFFFFFu},
-        {"a vertex count past the file", 145, 25},
-        {"a huge vertex count", 145, 0x7FFFFFFFu},
-        {"fewer vertices than the indices name", 145, 23},
+        {"no nodes", 28, 0, "no nodes"},
+        {"a negative node count", 28, 0xFFFFFFFFu, "no nodes"},
+        {"a huge node count", 28, 0x7FFFFFFFu, "more nodes than the file holds"},
+        {"a huge child count", 32, 0x40000000u, "a node's counts run past the end of the file"},
+        {"a negative variation count", 36, 0x80000000u, "a node's counts run past the end of the file"},
+        {"a huge mesh object count", 40, 0x7FFFFFFFu, "a node's counts run past the end of the file"},
+        {"a huge surface count", 44, 0x10000000u, "more surfaces than the file holds"},
+        {"a negative triangle count", 69, 0xFFFFFFF0u, "more triangles than the file holds"},
+        {"a triangle count past the file", 69, 0x7FFFFFFFu, "more triangles than the file holds"},
+        {"a vertex count past the file", 145, 25, "more vertices than the file holds"},
+        {"a huge vertex count", 145, 0x7FFFFFFFu, "more vertices than the file holds"},
+        {"fewer vertices than the indices name", 145, 23, "a triangle index names no vertex"},
     };
     for (const Patch &patch : patches) {
         std::string bad = good;
         Put32(bad, patch.offset, patch.value);
         zanStr reason;
         EXPECT_FALSE(Parses(bad, &reason)) << patch.what;
-        EXPECT_GT(reason.Length(), 0) << patch.what;
+        EXPECT_STREQ(patch.reason, reason.c_str()) << patch.what;
+    }
+    // Cut short: the header, the surface's name before its 0, its indices, its vertices.
+    struct Cut {
+        size_t length;
+        const char *reason;
+    };
+    const Cut cuts[] = {
+        {31, "shorter than its header"},
+        {60, "a surface runs past the end of the file"},
+        {80, "more triangles than the file holds"},
+        {good.size() - 1, "more vertices than the file holds"},
+    };
+    for (const Cut &cut : cuts) {
+        zanStr reason;
+        EXPECT_FALSE(Parses(good.substr(0, cut.length), &reason)) << cut.length;
+        EXPECT_STREQ(cut.reason, reason.c_str()) << cut.length;
     }
     // Cut inside a later node or mesh object: the stream's zeros past the end are no counts.
     genModel_t twoNodes = Nodes({{1}, {}});
