@@ -103,7 +103,10 @@ bool zanCModel::CallCollide() {
 void zanCModel::BeginWalk(sector_t *start) {
     sectorList.Reset();
     sectorList.Set(start);
-    walkStamps.BeginPass(zanGame::cWorld->numSectors);
+    const zanWorld &world = *zanGame::cWorld;
+    walkSectors = world.sectors;
+    walkSectorsEnd = world.sectors != nullptr ? world.sectors + world.numSectors : nullptr;
+    walkStamps.BeginPass(world.numSectors);
 }
 
 bool zanCModel::MoveObject(zanWorldObject *obj, uint32_t flags) {

@@ -145,11 +145,16 @@ class zanCModel {
 
     // The sector walks: sectorList starts with the start sector, and no sector is visited yet.
     void BeginWalk(sector_t *start);
-    bool Visited(const sector_t *sector) const {
-        return walkStamps.Visited(zanGame::cWorld->SectorIndex(sector));
-    }
+    bool Visited(const sector_t *sector) const { return walkStamps.Visited(WalkIndex(sector)); }
     // Whether the sector is new to this walk, marking it.
-    bool Visit(const sector_t *sector) { return walkStamps.Visit(zanGame::cWorld->SectorIndex(sector)); }
+    bool Visit(const sector_t *sector) { return walkStamps.Visit(WalkIndex(sector)); }
+    // The sector's place in the world's array (zanWorld::SectorIndex) from the array as the walk
+    // began: a walk asks it of every sector it meets, several times over.
+    int WalkIndex(const sector_t *sector) const {
+        return sector != nullptr && sector >= walkSectors && sector < walkSectorsEnd
+                   ? int(sector - walkSectors)
+                   : -1;
+    }
     // Whether two boxes overlap seen from above. Inline: every node and sector of a walk asks it.
     static bool OverlapXY(const zanBound &a, const zanBound &b) {
         return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y;
@@ -218,6 +223,9 @@ class zanCModel {
     // The object tree's nodes still to visit; each node is queued at most once per walk.
     zanSDNodeObj<zanWorldObject> *nodeList[zanSDNode<zanWorldObject>::maxNodes] = {};
     zanVisitStamps walkStamps;
+    // The world's sector array as the walk began, for WalkIndex.
+    const sector_t *walkSectors = nullptr;
+    const sector_t *walkSectorsEnd = nullptr;
     // The actors near this move's sweep, when the buckets narrow the walk of CollideActors.
     zanCrowdCandidates crowd;
     bool bCrowd = false;
