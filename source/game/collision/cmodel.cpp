@@ -11,6 +11,10 @@ namespace {
 zanCModel cmLocal;
 
 constexpr float stepEpsilon = 1.024f;
+// The cylinders' touch (as TraceCylinder widens them).
+constexpr float touchEpsilon = 1.024f;
+// Far more than the rounding of the wall-radius tests, at any coordinates a level holds.
+constexpr float wallRoundingMargin = 1.0f;
 constexpr uint32_t SF_WATER = AAF_WATER;
 constexpr uint32_t SF_BLOCK = AAF_BLOCK;
 constexpr uint32_t SF_CLIFF = AAF_CLIFF;
@@ -647,6 +651,12 @@ void zanCModel::CollideWallRadius() {
         }
     }
 
+    // An edge with a from sector is no wall where the crossing from it is allowed. Nothing the
+    // crossing reads has changed since the walk, and it changes nothing, so it waits for the
+    // edges near enough to stop or turn the movement: most edges of a walk lie far from it.
+    const auto passable = [this](const wallEdge_t &w) {
+        return w.from != nullptr && CrossSectorEdge(w.from, w.edgeIndex) != nullptr;
+    };
     for (unsigned i = 0; i < edgeList.Count(); i++) {
         const wallEdge_t &w = edgeList[i];
         const zanLine &e = *w.edge;
@@ -654,8 +664,14 @@ void zanCModel::CollideWallRadius() {
         if (vMovement.Dot(normal) >= 0.0f) {
             continue;
         }
-        // Nothing the crossing reads has changed since the walk.
-        if (w.from != nullptr && CrossSectorEdge(w.from, w.edgeIndex) != nullptr) {
+        // The inner line is met only by a movement that ends within the radius of the edge's
+        // line or past it, and a post only by one that passes within the radius and the touch
+        // of it; the margin covers the rounding of those tests.
+        if (EdgeDistance(e, vEnd) > wallRadius + wallRoundingMargin && !PostInReach(e.a) &&
+            !PostInReach(e.b)) {
+            continue;
+        }
+        if (passable(w)) {
             continue;
         }
         const float lengthSq = e.dir.x * e.dir.x + e.dir.y * e.dir.y;
@@ -686,6 +702,19 @@ void zanCModel::CollideWallRadius() {
             clipResult |= CR_WALL | CR_WALLRADIUS;
         }
     }
+}
+
+bool zanCModel::PostInReach(const zanVec2 &post) const {
+    // The cylinder's test (IntersectSphereFraction) meets a post within its radius and the touch
+    // of the movement's line, ahead of the start and before the end, where the end is judged
+    // along the whole movement: a steep one reaches past its end seen from above by at most its
+    // rise. The approximate square roots of the test err by a fraction of a percent.
+    const zanVec3 m = vEnd - vStart;
+    const float rise = zanMath::Fabs(m.z);
+    const float margin = touchEpsilon + wallRoundingMargin + rise +
+                         0.01f * (zanMath::Fabs(m.x) + zanMath::Fabs(m.y) + rise + wallRadius);
+    return post.x >= wallBound.min.x - margin && post.x <= wallBound.max.x + margin &&
+           post.y >= wallBound.min.y - margin && post.y <= wallBound.max.y + margin;
 }
 
 bool zanCModel::CheckPosition(zanWorldObject *obj) {

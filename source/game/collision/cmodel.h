@@ -175,6 +175,8 @@ class zanCModel {
     bool MoveAcrossSlope(sector_t *sector);
     bool TrackGroundSector(sector_t *sector);
     void CollideWallRadius();
+    // Whether the wall radius's cylinder round an edge's end post could be touched by this move.
+    bool PostInReach(const zanVec2 &post) const;
     bool CheckPosition(zanWorldObject *obj);
     bool ClipFloorHeight(zanWorldObject *obj);
     void StepDownOnSlope(zanWorldObject *obj, bool wasOnGround, bool wasCliff);

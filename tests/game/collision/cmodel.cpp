@@ -234,6 +234,37 @@ TEST_F(CModelTest, TheWallRadiusStopsNothingOnOpenFloor) {
     }
 }
 
+// The wall radius meets a post (the end of a wall edge) wherever the movement passes within its
+// reach. A steep movement is judged along its whole length, so one that rises far while it
+// barely approaches a post, seen from above, still meets it; one that rises away does not.
+TEST_F(CModelTest, TheWallRadiusMeetsAWallsPostWithinItsReach) {
+    Load("lcorner.map"); // the missing square's corner, a post of two walls, stands at (256, 256)
+    struct postCase_t {
+        const char *name;
+        zanVec3 start;
+        zanVec3 movement;
+        bool met;
+    };
+    const postCase_t cases[] = {
+        {"passing the post within the radius", {150, 240, 10}, {200, 0, 0}, true},
+        {"passing it beyond the radius", {150, 230, 10}, {200, 0, 0}, false},
+        {"stopping short of it", {150, 240, 10}, {60, 0, 0}, false},
+        {"rising steeply a little way towards it", {150, 240, 10}, {10, 0, 300}, true},
+        {"rising as steeply away from it", {150, 240, 10}, {0, -10, 300}, false},
+    };
+    const uint32_t WALLS = CR_WALL | CR_WALLRADIUS;
+    for (const postCase_t &c : cases) {
+        SCOPED_TRACE(c.name);
+        mover_t o;
+        Place(o, c.start, 1.0f, 1.0f);
+        o.vOrigin.z = c.start.z;
+        o.wallRadius = 20.0f;
+        Move(o, c.movement, TRACE | CF_USEWALLRADIUS);
+        EXPECT_EQ(c.met ? WALLS : 0u, zanGame::cCModel->ClipResult() & WALLS);
+        EXPECT_EQ(c.met, zanGame::cCModel->Fraction() < 1.0f);
+    }
+}
+
 TEST_F(CModelTest, ZeroMovementOnlyClampsAndChecksThePosition) {
     Load("room.map");
     mover_t o;
