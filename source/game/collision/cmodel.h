@@ -193,6 +193,9 @@ class zanCModel {
     bool CollideObjectList(zanLinklist<zanWorldObject> &list);
     // The same list's actors, from the crowd's candidates when this walk has them.
     bool CollideListed(zanLinklist<zanWorldObject> &list, const void *owner);
+    // Whether nothing but the model runs during this move: no OnCollide, and no OnTouch (only
+    // the player's body touches).
+    bool Quiet() const;
     // Whether the walk may end early: it has candidates, and none of them is left to meet.
     bool CrowdMet() const { return bCrowd && crowd.Done(); }
     // Whether the object is an actor this move could meet, judged by its kind and flags alone.

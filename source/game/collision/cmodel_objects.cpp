@@ -185,6 +185,9 @@ void zanCModel::CollideActors() {
     }
     const bool sectors = Trace() && !Has(CF_PERPOLYGON);
     bCrowd = bCrowdBuckets && !Blocked() && crowd.Gather(reach, sectors);
+    if (bCrowd && Quiet()) {
+        crowd.Pass([this](const zanWorldObject &other) { return !MayMeet(&other) || !ReachesBox(&other); });
+    }
     if (CrowdMet()) {
         return;
     }
@@ -234,6 +237,11 @@ void zanCModel::CollideActors() {
             nodeList[count++] = node->below;
         }
     }
+}
+
+bool zanCModel::Quiet() const {
+    return Has(CF_NOCOLLIDEFUNC) &&
+           !(object->Kind() == zanWorldObject::kind_t::player && object->TouchesActors());
 }
 
 // A walk meets many objects and keeps few (the effects in a sector's list, and actors neither

@@ -46,6 +46,17 @@ class zanCrowdCandidates {
     zanWorldObject *Next(const void *list, unsigned &cursor);
     // Every candidate left in the list counted as met (the walk stopped reading it).
     void Skip(const void *list);
+    // Every candidate the test says the walk could never meet counted as met. Only for a walk
+    // during which nothing runs but the collision model: no callback can change anybody's flags
+    // or place meanwhile, so the walk would pass them by when it met them.
+    template <typename Never> void Pass(const Never &never) {
+        for (unsigned i = 0; i < count; i++) {
+            if (!found[i].met && never(*found[i].object)) {
+                found[i].met = true;
+                left--;
+            }
+        }
+    }
     // Whether every candidate was met or skipped: the rest of the walk would meet nobody.
     bool Done() const { return left == 0; }
 
