@@ -163,8 +163,6 @@ TEST_P(ImmediateStreamGL, ManyImmediateDrawsInOneFrameKeepTheirOwnDataAcrossWrap
             stream = State().resources.vertexBufferList.Next()->Owner();
         }
     }
-    // The index size alternates, so no two of these draws join.
-    zanRHI::SubmitImmediateDraws();
     EXPECT_EQ(pixels, State().GetCounters().immediateDrawCalls);
     EXPECT_EQ(pixels, State().GetCounters().drawCalls);
     EXPECT_EQ(1, zanRefResource::CountList(State().resources.vertexBufferList));
@@ -242,7 +240,6 @@ TEST_F(ImmediateMappedGL, ADrawWhoseMapFailsIsDroppedAndTheNextOneDraws) {
     buffer->Bind();
     ASSERT_NE(nullptr, glMapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY));
     DrawQuad(-1, -1, 1, 1, 0.0f, RED);
-    zanRHI::SubmitImmediateDraws();
     EXPECT_EQ(static_cast<GLenum>(GL_INVALID_OPERATION), glGetError());
     EXPECT_EQ(1, State().GetCounters().drawCalls) << "the refused draw is not sent";
     buffer->Bind();
@@ -251,111 +248,4 @@ TEST_F(ImmediateMappedGL, ADrawWhoseMapFailsIsDroppedAndTheNextOneDraws) {
     DrawQuad(-1, -1, 1, 1, 0.0f, BLUE);
     EXPECT_EQ(BLUE, CenterPixel());
     EXPECT_EQ(2, State().GetCounters().drawCalls);
-}
-
-// Two quads asked for one after the other, the left one red and the right one blue, with
-// something done between them or not: how many GL draws they became, and that both drew.
-TEST_P(ImmediateStreamGL, ImmediateDrawsThatChangeNothingBetweenThemAreJoinedIntoOneDraw) {
-    UseColorProgram();
-    zanRefCountPtr<zanRHITexture> first(
-        State().Allocate2DTexture(nullptr, RTC_CLAMP_TO_EDGE, RTF_NEAREST, RPF_RGBA8, 0, 4, 4, 1, 1));
-    zanRefCountPtr<zanRHITexture> second(
-        State().Allocate2DTexture(nullptr, RTC_CLAMP_TO_EDGE, RTF_NEAREST, RPF_RGBA8, 0, 4, 4, 1, 1));
-    static const rhiVertexLayoutInfo_t NO_COLOUR[2] = {VERTEX_LAYOUT[0], VERTEX_LAYOUT[1]};
-    static const uint16_t QUAD[6] = {0, 1, 2, 0, 2, 3};
-    static const uint16_t EDGES[8] = {0, 1, 1, 2, 2, 3, 3, 0};
-    struct joinCase_t {
-        const char *what;
-        std::function<void()> between;
-        // How the right quad is asked for: 0 as the left one, 1 as lines, 2 without its colour.
-        int shape;
-        int draws;
-    };
-    const joinCase_t cases[] = {
-        {"nothing", [] {}, 0, 1},
-        {"setters of what is in effect", [] { State().SetBlend(false); State().SetDepth(false); State().BindTexture(nullptr); }, 0, 1},
-        {"the same texture bound again", [&] { State().BindTexture(first.Get()); }, 0, 1},
-        {"a state change", [] { State().SetDepthFunc(RCF_GEQUAL); }, 0, 2},
-        {"a different texture", [&] { State().BindTexture(second.Get()); }, 0, 2},
-        {"a scissor rectangle", [&] { State().SetScissorRect(0, 0, windowWidth, windowHeight); }, 0, 2},
-        {"a different primitive", [] {}, 1, 2},
-        {"a different vertex layout", [] {}, 2, 2},
-    };
-    for (const joinCase_t &c : cases) {
-        State().SetDepthFunc(RCF_LEQUAL);
-        State().BindTexture(first.Get());
-        State().SetClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        State().ClearBuffer(1);
-        const int drawsBefore = State().GetCounters().drawCalls;
-        DrawQuad(-1, -1, 0, 1, 0.0f, RED);
-        c.between();
-        vertex_t right[4];
-        QuadVertices(right, 0, -1, 1, 1, 0.0f, BLUE);
-        if (c.shape == 1) {
-            State().DrawIndexedGeometryImmediate(RGT_LINES, right, EDGES, 4, 8, VERTEX_LAYOUT, 3, sizeof(vertex_t),
-                                                 2);
-        } else {
-            State().DrawIndexedGeometryImmediate(RGT_TRIANGLES, right, QUAD, 4, 6, c.shape == 2 ? NO_COLOUR : VERTEX_LAYOUT,
-                                                 c.shape == 2 ? 2 : 3, sizeof(vertex_t), 2);
-        }
-        EXPECT_EQ(RED, ReadPixel(2, windowHeight / 2)) << c.what;
-        if (c.shape == 0) {
-            EXPECT_EQ(BLUE, ReadPixel(windowWidth - 3, windowHeight / 2)) << c.what;
-        }
-        EXPECT_EQ(c.draws, State().GetCounters().drawCalls - drawsBefore) << c.what;
-        State().SetScissorRect(0, 0, windowWidth, windowHeight);
-        State().ClearScissorRect();
-    }
-}
-
-TEST_P(ImmediateStreamGL, AJoinedRunBlendsItsTrianglesInTheOrderTheyWereAskedFor) {
-    UseColorProgram();
-    State().SetBlend(true);
-    State().SetBlendFormula(RSB_SRC_ALPHA, RDB_ONE_MINUS_SRC_ALPHA, RSB_ZERO, RDB_ZERO);
-    const pixel_t colours[3] = {{255, 0, 0, 128}, {0, 255, 0, 96}, {0, 0, 255, 160}};
-    // The same three overlapping, half-transparent quads joined into one draw, then each sent
-    // on its own: the window must not tell the two apart.
-    pixel_t seen[2] = {};
-    for (int separate = 0; separate < 2; separate++) {
-        State().SetClearColor(0.25f, 0.25f, 0.25f, 1.0f);
-        State().ClearBuffer(1);
-        const int drawsBefore = State().GetCounters().drawCalls;
-        for (const pixel_t &colour : colours) {
-            DrawQuad(-1, -1, 1, 1, 0.0f, colour);
-            if (separate == 1) {
-                zanRHI::SubmitImmediateDraws();
-            }
-        }
-        seen[separate] = CenterPixel();
-        EXPECT_EQ(separate == 1 ? 3 : 1, State().GetCounters().drawCalls - drawsBefore);
-    }
-    EXPECT_EQ(seen[1], seen[0]);
-    // Red, then green, then blue over grey; the blend formula writes alpha 0.
-    EXPECT_TRUE(seen[0].Near(pixel_t{37, 43, 167, 0}, 3)) << seen[0];
-}
-
-TEST_P(ImmediateStreamGL, ARunStopsJoiningBeforeItHoldsMoreThanItsBytes) {
-    UseColorProgram();
-    State().SetClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    State().ClearBuffer(1);
-    // Quads with unused vertices, each two fifths of what a run may hold: the first two join,
-    // the third starts a run of its own.
-    const uint32_t most = ring ? zanGLImmediateStream::MAX_HELD_RING_BYTES : zanGLImmediateStream::MAX_HELD_MAPPED_BYTES;
-    const uint32_t count = most * 2 / 5 / sizeof(vertex_t);
-    std::vector<vertex_t> vertices(count, vertex_t{{2.0f, 2.0f, 0.0f}, {0, 0}, {0, 0, 0, 255}});
-    const uint16_t last[6] = {static_cast<uint16_t>(count - 4), static_cast<uint16_t>(count - 3),
-                              static_cast<uint16_t>(count - 2), static_cast<uint16_t>(count - 4),
-                              static_cast<uint16_t>(count - 2), static_cast<uint16_t>(count - 1)};
-    const pixel_t colours[3] = {RED, GREEN, BLUE};
-    const int drawsBefore = State().GetCounters().drawCalls;
-    for (int i = 0; i < 3; i++) {
-        const float x0 = -1.0f + static_cast<float>(i) * 2.0f / 3.0f;
-        QuadVertices(&vertices[count - 4], x0, -1, x0 + 2.0f / 3.0f, 1, 0.0f, colours[i]);
-        State().DrawIndexedGeometryImmediate(RGT_TRIANGLES, vertices.data(), last, count, 6, VERTEX_LAYOUT, 3,
-                                             sizeof(vertex_t), 2);
-    }
-    EXPECT_EQ(RED, ReadPixel(2, windowHeight / 2));
-    EXPECT_EQ(GREEN, ReadPixel(windowWidth / 2, windowHeight / 2));
-    EXPECT_EQ(BLUE, ReadPixel(windowWidth - 3, windowHeight / 2));
-    EXPECT_EQ(2, State().GetCounters().drawCalls - drawsBefore);
 }
