@@ -146,11 +146,12 @@ TEST(PlayThrough, TheGameOverPictureSaysSo) {
     const int y0 = 360 - 96;
     EXPECT_EQ(0, Count(alive, x0, y0, x0 + 1024, y0 + 192, GameOverInk));
     ASSERT_TRUE(player.Key("F8"));
-    // The plate is up within a second and a half of play; a loaded machine plays those tics
-    // later, so pictures are taken until it shows or ten of them have not shown it.
+    // The plate is up from about a second of play until the new game three seconds later. A
+    // loaded machine answers each picture late, by more than a second at times, so pictures
+    // are taken one after the other until one shows the plate or forty have not.
     int ink = 0;
-    for (int shot = 1; shot <= 10 && ink <= 8000; shot++) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    for (int shot = 1; shot <= 40 && ink <= 8000; shot++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
         char name[16];
         snprintf(name, sizeof(name), "shot%03d.png", shot);
         ASSERT_TRUE(player.Key("F12"));
@@ -280,18 +281,26 @@ TEST(PlayThrough, TheTrainingRoomDrawsItsWallsAndFloor) {
     ConsolePlayer player(game, display);
     ASSERT_TRUE(
         player.Xdotool("search --sync --name 'Vantor EX' windowfocus --sync mousemove --window %1 1270 710"));
-    // Past the level's fade-in.
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    ASSERT_TRUE(player.Key("F12"));
-    ASSERT_TRUE(player.WaitForLine("Saved Screenshot " + (base / "shot000.png"))) << game.Stdout();
+    // The far wall across the middle of the view, the floor across its lower part. The room
+    // has no script to say when its fade-in is over, and a loaded machine plays it late, so
+    // pictures are taken until one shows both or twenty have not.
+    int bricks = 0;
+    int flags = 0;
+    for (int shot = 0; shot < 20 && (bricks <= 40000 || flags <= 100000); shot++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(shot == 0 ? 2000 : 500));
+        char name[16];
+        snprintf(name, sizeof(name), "shot%03d.png", shot);
+        ASSERT_TRUE(player.Key("F12"));
+        ASSERT_TRUE(player.WaitForLine("Saved Screenshot " + (base / name))) << game.Stdout();
+        const picture_s picture = ReadPNG(base / name);
+        ASSERT_EQ("", picture.error);
+        bricks = Count(picture, 400, 220, 880, 360, Brick);
+        flags = Count(picture, 0, 500, 1280, 720, Flag);
+    }
     game.Signal(SIGTERM);
     EXPECT_EQ(0, game.Wait()) << game.Stderr();
-
-    const picture_s shot = ReadPNG(base / "shot000.png");
-    ASSERT_EQ("", shot.error);
-    // The far wall across the middle of the view, the floor across its lower part.
-    EXPECT_GT(Count(shot, 400, 220, 880, 360, Brick), 40000);
-    EXPECT_GT(Count(shot, 0, 500, 1280, 720, Flag), 100000);
+    EXPECT_GT(bricks, 40000);
+    EXPECT_GT(flags, 100000);
 }
 
 // On the way to the enemy's corner (hall sector 119, the event area that wakes it) the camera
@@ -301,10 +310,14 @@ TEST(PlayThrough, TheEnemysCloseUpShowsNoWeaponAndNoHud) {
     zanPrivateDisplay display("1920x1080x24");
     ASSERT_TRUE(display.Started()) << display.Error();
     zanGameBase base;
-    const std::unique_ptr<zanGameProcess> running = StartDemoLevel(
-        display, base, "bind F12 screenshot\nbind F3 \"bugitgo 1472 448 0 119 1.5708 0 0; screenshot\"\n");
+    const std::unique_ptr<zanGameProcess> running =
+        StartDemoLevel(display, base, "bind F12 screenshot\nbind F3 \"bugitgo 1472 448 0 119 1.5708 0 0\"\n");
     zanGameProcess &game = *running;
     ConsolePlayer player(game, display);
+    // The body's own view is taken at the start: taken with the move, a loaded machine could
+    // play the tic that wakes the camera before it draws the picture.
+    ASSERT_TRUE(player.Key("F12"));
+    ASSERT_TRUE(player.WaitForLine("Saved Screenshot " + (base / "shot000.png"))) << game.Stdout();
     ASSERT_TRUE(player.Key("F3"));
     ASSERT_TRUE(player.WaitForLine("demo: event area 21 ran map script 8", 1, 20.0)) << game.Stdout();
     // Past the camera's fade into its view.
@@ -372,12 +385,14 @@ TEST(PlayThrough, AShotFlashesAtTheMuzzleAndAnEmptyPistolGivesWayToTheKnife) {
     ConsolePlayer player(game, display);
     ASSERT_TRUE(player.Key("F3"));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    // Pictures while the button is held, until one shows the flash.
+    // Pictures while the button is held, until one shows the flash whole (a loaded machine may
+    // catch it fading in several pictures running).
+    constexpr int FLASH_PIXELS = 300;
     int shots = 0;
     const auto flashes = [&](int pictures) {
         int most = 0;
         EXPECT_TRUE(player.Xdotool("mousedown 1"));
-        for (int i = 0; i < pictures; i++) {
+        for (int i = 0; i < pictures && most <= FLASH_PIXELS; i++) {
             const std::string name =
                 "shot" + std::string(shots < 10 ? "00" : "0") + std::to_string(shots) + ".png";
             EXPECT_TRUE(player.Key("F5"));
@@ -390,7 +405,7 @@ TEST(PlayThrough, AShotFlashesAtTheMuzzleAndAnEmptyPistolGivesWayToTheKnife) {
         EXPECT_TRUE(player.Xdotool("mouseup 1"));
         return most;
     };
-    EXPECT_GT(flashes(8), 300);
+    EXPECT_GT(flashes(20), FLASH_PIXELS);
     ASSERT_TRUE(player.WaitForLine("DemoWeapon: OnBeginFire", 1, 20.0)) << game.Stdout();
     // The last shot's kick over, the rounds are spent.
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
