@@ -233,20 +233,26 @@ void zanStr::Reallocate(int newSize, bool keep) {
     m_capacity = newSize;
 }
 
+void zanStr::MoveToAllocation(int capacity, int kept, const char *text, int count) {
+    char *buffer = new char[capacity];
+    if (kept > 0) {
+        memcpy(buffer, m_pBuffer, static_cast<size_t>(kept));
+    }
+    if (count > 0) {
+        memcpy(buffer + kept, text, static_cast<size_t>(count));
+    }
+    memset(buffer + kept + count, 0, static_cast<size_t>(capacity - kept - count));
+    delete[] m_pBuffer;
+    m_pBuffer = buffer;
+    m_capacity = capacity;
+}
+
 void zanStr::Grow(int newSize, bool keep) {
     CheckLength(static_cast<int64_t>(newSize) - 1);
     if (newSize > m_capacity) {
         // Text is kept only when asked: a copy that replaces it does not need the old bytes.
-        const int capacity = keep ? CapacityFor(newSize, m_capacity) : newSize;
-        char *buffer = new char[capacity];
         const int kept = keep && m_pBuffer != nullptr ? m_length : 0;
-        if (kept > 0) {
-            memcpy(buffer, m_pBuffer, static_cast<size_t>(kept));
-        }
-        memset(buffer + kept, 0, static_cast<size_t>(capacity - kept));
-        delete[] m_pBuffer;
-        m_pBuffer = buffer;
-        m_capacity = capacity;
+        MoveToAllocation(keep ? CapacityFor(newSize, m_capacity) : newSize, kept, nullptr, 0);
         m_length = kept;
     } else {
         // The allocation past the old buffer is zero already; what a caller may have left past
@@ -291,17 +297,8 @@ void zanStr::AppendGrowing(const char *text, int count) {
     if (newSize > m_capacity) {
         // The text may lie in the buffer being replaced (s += s): it is copied from the old
         // buffer before that is freed.
-        const int capacity = CapacityFor(newSize, m_capacity);
-        char *buffer = new char[capacity];
-        if (m_pBuffer != nullptr) {
-            memcpy(buffer, m_pBuffer, static_cast<size_t>(m_length));
-        }
-        memcpy(buffer + m_length, text, static_cast<size_t>(count));
-        memset(buffer + newLength, 0, static_cast<size_t>(capacity - newLength));
-        delete[] m_pBuffer;
-        m_pBuffer = buffer;
+        MoveToAllocation(CapacityFor(newSize, m_capacity), m_pBuffer != nullptr ? m_length : 0, text, count);
         m_bufferSize = newSize;
-        m_capacity = capacity;
     } else {
         // Growing inside the allocation: the bytes past the old buffer are zero already, and
         // the new text covers everything from the old length to the old buffer's end.

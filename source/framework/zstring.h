@@ -261,6 +261,9 @@ class zanStr {
     void Reallocate(int newSize, bool keep);
     // Makes the buffer newSize bytes (at least its size now), in the allocation when it fits.
     void Grow(int newSize, bool keep);
+    // A new allocation of capacity bytes holding the first kept bytes of the buffer, then count
+    // bytes of text (which may lie in the old buffer: it is freed after the copy), zero after.
+    void MoveToAllocation(int capacity, int kept, const char *text, int count);
 
     char *m_pBuffer;
     int m_length;
