@@ -146,23 +146,26 @@ TEST(PlayThrough, TheGameOverPictureSaysSo) {
     const int y0 = 360 - 96;
     EXPECT_EQ(0, Count(alive, x0, y0, x0 + 1024, y0 + 192, GameOverInk));
     ASSERT_TRUE(player.Key("F8"));
-    // The plate is up from about a second of play until the new game three seconds later. A
-    // loaded machine answers each picture late, by more than a second at times, so pictures
-    // are taken one after the other until one shows the plate or forty have not.
+    // Any key pressed once the plate has been up a second starts the new game, so its pictures
+    // are bug reports asked for through the console, which takes those keys itself (a report's
+    // picture holds the game alone). The plate is up from about a second of play until the new
+    // game three seconds later; a loaded machine plays those tics late, so reports are asked
+    // for until one shows the plate or twenty have not.
     int ink = 0;
-    for (int shot = 1; shot <= 40 && ink <= 8000; shot++) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        char name[16];
-        snprintf(name, sizeof(name), "shot%03d.png", shot);
-        ASSERT_TRUE(player.Key("F12"));
-        ASSERT_TRUE(player.WaitForLine("Saved Screenshot " + (base / name))) << game.Stdout();
-        const picture_s over = ReadPNG(base / name);
+    for (int report = 1; report <= 20 && ink <= 8000; report++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const std::string title = "over" + std::to_string(report);
+        ASSERT_TRUE(player.Key("grave"));
+        ASSERT_TRUE(player.Type("bugit " + title));
+        ASSERT_TRUE(player.Key("Return grave"));
+        ASSERT_TRUE(player.WaitForLine("Wrote " + (base / (title + ".txt")))) << game.Stdout();
+        const picture_s over = ReadPNG(base / (title + ".png"));
         ASSERT_EQ("", over.error);
         ink = Count(over, x0, y0, x0 + 1024, y0 + 192, GameOverInk);
     }
     game.Signal(SIGTERM);
     EXPECT_EQ(0, game.Wait()) << game.Stderr();
-    EXPECT_GT(ink, 8000);
+    EXPECT_GT(ink, 8000) << game.Stdout();
 }
 
 // Left standing at the start for two minutes of play (7,200 tics), the body is neither found nor
