@@ -197,6 +197,11 @@ job_t *zanParallelJobListThreads::AddJob(jobRun_t function, void *data) {
     return job;
 }
 
+void zanParallelJobListThreads::AddMarker(int *marker) {
+    markers.Set(static_cast<int>(jobs.Count()));
+    AddJob(Nop, marker);
+}
+
 void zanParallelJobListThreads::PushCounter(int value) {
     signalCounts.Get()->value.Set(value);
 }
@@ -209,13 +214,13 @@ void zanParallelJobListThreads::InsertSyncPoint(jobSyncType_t syncType) {
         }
         PushCounter(count - lastSignalJob);
         lastSignalJob = count;
-        AddJob(Nop, &JOB_SIGNAL);
+        AddMarker(&JOB_SIGNAL);
         signalPending = true;
     } else if (syncType == SYNC_SYNCHRONIZE) {
         if (!signalPending) {
             return;
         }
-        AddJob(Nop, &JOB_SYNCHRONIZE);
+        AddMarker(&JOB_SYNCHRONIZE);
         signalPending = false;
         numSyncs++;
     }
@@ -235,7 +240,7 @@ void zanParallelJobListThreads::Submit(zanParallelJobListThreads *waitForList, i
     doneGuardIndex = (doneGuardIndex + 1) & 3;
     doneGuards[doneGuardIndex].Set(1);
     PushCounter(static_cast<int>(jobs.Count()) - lastSignalJob);
-    AddJob(Nop, &JOB_LIST_DONE);
+    AddMarker(&JOB_LIST_DONE);
     SubmitJobList(this, parallelism);
 }
 
@@ -271,6 +276,7 @@ void zanParallelJobListThreads::Wait() {
     ownerWaits = OWNER_AWAKE;
     jobs.Reset();
     signalCounts.Reset();
+    markers.Reset();
     numSyncs = 0;
     lastSignalJob = 0;
     signalPending = false;
@@ -350,19 +356,26 @@ int zanParallelJobListThreads::RunJobsInternal(threadJobListState_t &state, cons
 
     const int numJobs = static_cast<int>(jobs.Count());
     const int lastCounter = static_cast<int>(signalCounts.Count()) - 1;
+    const int numMarkers = static_cast<int>(markers.Count());
     int result = RUN_OK;
     do {
-        // Claim the next job in one compare-exchange. What decides a claim (the markers, and
+        // Claim the next jobs in one compare-exchange. What decides a claim (the markers, and
         // segment counters that only ever fall) cannot change back once read, so a claim that
         // succeeds stands, and one that would pass an unfinished segment is never made.
         int claim = claimedJobs.Get();
+        int claimEnd = claim + 1;
+        bool atMarker = false;
         for (;;) {
-            // Catch up with the jobs other workers have claimed.
-            for (; state.nextJobIndex < claim && state.nextJobIndex < numJobs; state.nextJobIndex++) {
-                if (!CanPass(state.nextJobIndex, state.signalIndex)) {
+            // Catch up with the jobs other workers have claimed: of those only the markers count.
+            for (; state.nextMarker < numMarkers; state.nextMarker++) {
+                const int index = markers[static_cast<unsigned>(state.nextMarker)];
+                if (index >= claim) {
+                    break;
+                }
+                if (!CanPass(index, state.signalIndex)) {
                     return result | RUN_STALLED;
                 }
-                if (jobs[static_cast<unsigned>(state.nextJobIndex)].data == &JOB_SIGNAL) {
+                if (jobs[static_cast<unsigned>(index)].data == &JOB_SIGNAL) {
                     state.signalIndex++;
                 }
             }
@@ -371,27 +384,52 @@ int zanParallelJobListThreads::RunJobsInternal(threadJobListState_t &state, cons
             if (claim >= numJobs || (claim == numJobs - 1 && FinalCounter() > 0)) {
                 return result | RUN_DONE;
             }
-            if (!CanPass(claim, state.signalIndex)) {
+            // The end marker is the last job, so a marker always follows the claim.
+            const int marker = markers[static_cast<unsigned>(state.nextMarker)];
+            atMarker = marker == claim;
+            if (atMarker && !CanPass(claim, state.signalIndex)) {
                 return result | RUN_STALLED;
             }
-            if (claimedJobs.CompareExchange(claim, claim + 1)) {
+            // Every claim writes the line that all the workers share, and for small jobs those
+            // writes, not the jobs, took most of a list's time: a worker takes a few jobs at once
+            // while no marker comes between them. A marker is always claimed alone, so a batch
+            // lies inside one segment.
+            claimEnd = atMarker ? claim + 1 : (marker < claim + MAX_BATCH ? marker : claim + MAX_BATCH);
+            if (claimedJobs.CompareExchange(claim, claimEnd)) {
                 break;
             }
         }
-        const void *marker = jobs[static_cast<unsigned>(claim)].data;
-        if (marker == &JOB_SIGNAL) {
-            state.signalIndex++;
+        if (atMarker) {
+            if (jobs[static_cast<unsigned>(claim)].data == &JOB_SIGNAL) {
+                state.signalIndex++;
+            }
+            state.nextMarker++;
         }
-        state.lastJobIndex = claim;
-        state.nextJobIndex = claim + 1;
 
-        job_t &job = jobs[static_cast<unsigned>(claim)];
-        const uint64_t jobStart = NowNanoseconds();
-        job.function(job.data);
-        job.executed = 1;
-        jobNanoseconds += NowNanoseconds() - jobStart;
+        // The batch runs back to back and is timed as a whole. One job at a time leaves between
+        // two of its jobs for another list as it would between two claims: it hands the rest
+        // back while nobody has claimed past them (then nobody has seen them either, and they
+        // hold no marker), and otherwise runs them first.
+        int next = claim;
+        bool mayHandBack = chooser != nullptr;
+        const uint64_t batchStart = NowNanoseconds();
+        while (next < claimEnd) {
+            job_t &job = jobs[static_cast<unsigned>(next)];
+            job.function(job.data);
+            job.executed = 1;
+            next++;
+            if (mayHandBack && next < claimEnd && chooser->MustChooseAnotherList()) {
+                int expected = claimEnd;
+                if (claimedJobs.CompareExchange(expected, next)) {
+                    break;
+                }
+                mayHandBack = false;
+            }
+        }
+        jobNanoseconds += NowNanoseconds() - batchStart;
+        state.lastJobIndex = next - 1;
 
-        if (signalCounts[static_cast<unsigned>(state.signalIndex)].value.Decrement() == 0) {
+        if (signalCounts[static_cast<unsigned>(state.signalIndex)].value.Subtract(next - claim) == 0) {
             const bool last = state.signalIndex == lastCounter;
             if (last) {
                 stats.endTime = Now();

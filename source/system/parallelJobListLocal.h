@@ -72,7 +72,7 @@ struct threadJobListState_t {
     zanParallelJobListThreads *jobList;
     int version;
     int signalIndex;
-    int nextJobIndex;
+    int nextMarker; // the first of the list's markers the worker has not gone past
     int lastJobIndex;
 };
 
@@ -137,6 +137,9 @@ class zanParallelJobListThreads {
     // are read for every job.
     alignas(64) zanAtomic threadsRunning;
 
+    // The most jobs a worker claims at once (jobs with no marker between them).
+    static constexpr int MAX_BATCH = 4;
+
     static void Nop(void *data);
     static int JOB_SIGNAL;
     static int JOB_SYNCHRONIZE;
@@ -155,6 +158,8 @@ class zanParallelJobListThreads {
     // Adds the time spent inside the jobs to jobNanoseconds.
     int RunJobsInternal(threadJobListState_t &state, const zanJobThread *chooser, uint64_t &jobNanoseconds);
     bool CanPass(int index, int signalIndex) const;
+    // Adds a signal, synchronize or end marker and notes where it is.
+    void AddMarker(int *marker);
     void WakeOwner();
     void RaiseFinished();
     int FinalCounter() const { return signalCounts[signalCounts.Count() - 1].value.Get(); }
@@ -173,6 +178,10 @@ class zanParallelJobListThreads {
     zanAtomic version;
     zanStack<job_t> jobs{128};
     zanStack<counter_s> signalCounts{128};
+    // Where the markers stand among the jobs, in order. The workers go past the jobs others
+    // claimed by this list alone: the jobs' own lines are the ones the workers write as they
+    // mark them executed.
+    zanStack<int> markers{16};
     alignas(64) zanAtomic claimedJobs;
     alignas(64) zanJobListStats stats;
     zanJobListStats lastStats;
@@ -200,7 +209,9 @@ class zanJobThread : public zanWorkThread {
     // Between two jobs of a list run one job at a time: the worker goes back to choose when it
     // holds another list, one waits in its ring or it is stopped. Otherwise the choice would
     // fall on the same list again, so it stays in it rather than leave and enter per job.
-    bool MustChoose() const { return heldLists > 1 || HasListWaiting() || IsStopping(); }
+    bool MustChoose() const { return MustChooseAnotherList() || IsStopping(); }
+    // The same but for the stop, inside a batch of claimed jobs.
+    bool MustChooseAnotherList() const { return heldLists > 1 || HasListWaiting(); }
 
   protected:
     int Run() override;

@@ -101,6 +101,7 @@ class zanAtomic {
     // Both return the new value.
     int Increment() { return counter.fetch_add(1) + 1; }
     int Decrement() { return counter.fetch_sub(1) - 1; }
+    int Subtract(int amount) { return counter.fetch_sub(amount) - amount; }
     // Stores desired when the value is expected and answers true; otherwise answers false with
     // expected set to the value found.
     bool CompareExchange(int &expected, int desired) {

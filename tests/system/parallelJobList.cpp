@@ -473,6 +473,35 @@ TEST_F(JobSystem, TryWaitAnswersFalseWhileJobsRun) {
     EXPECT_GE(list->GetStartTimeMicroSec(), list->GetSubmitTimeMicroSec());
 }
 
+void SleepJob(void *) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+// Jobs run in batches, timed as a whole: the units' job time still holds all of each job's time,
+// and only what lies outside the jobs counts as wasted.
+TEST_F(JobSystem, TheUnitTimesHoldTheJobsTimeAndLeaveTheRestAsWasted) {
+    Start(4);
+    zanParallelJobList *list = zan::cJobManager->AllocateJobList(0, JOBLIST_PRIORITY_MEDIUM, 12, 0);
+    for (int run = 0; run < 2; run++) {
+        for (int i = 0; i < 12; i++) {
+            list->AddJob(SleepJob, nullptr);
+        }
+        list->Submit(nullptr, -1);
+        list->Wait();
+        uint64_t units = 0;
+        for (int unit = 0; unit < zanParallelJobList::MAX_STAT_THREADS; unit++) {
+            units += list->GetUnitProcessingTimeMicroSec(unit);
+        }
+        EXPECT_EQ(units, list->GetTotalProcessingTimeMicroSec()) << "run " << run;
+        EXPECT_GE(list->GetTotalProcessingTimeMicroSec(), 12u * 2000u) << "run " << run;
+        // Wasted time is the run step's less the jobs': a job's time counted outside its run
+        // step would wrap it round to a huge figure.
+        EXPECT_LT(list->GetTotalWastedTimeMicroSec(), list->GetTotalProcessingTimeMicroSec())
+            << "run " << run;
+        EXPECT_EQ(12u, list->GetNumExecutedJobs());
+    }
+}
+
 struct ordered_s {
     std::atomic<int> *sequence = nullptr;
     int position = -1;
