@@ -1,5 +1,7 @@
-// The effect object: its start from an entry, its tic, its movement through the collision model,
-// its answers to contacts and its events (child effects, sounds, explosions, range damage).
+// The effect object: its start from an entry, its tic (with the steps of its appearance: the
+// sprite frame, the scale and the alpha, kept beside the tic so that their quick answers are
+// inlined into it), its movement through the collision model, its answers to contacts and its
+// events (child effects, sounds, explosions, range damage).
 #include "game/fx/fx.h"
 
 #include "framework/dict.h"
@@ -15,6 +17,8 @@
 #include "renderer/sprite.h"
 
 #include <cstdint>
+#include <new>
+#include <type_traits>
 
 namespace {
 
@@ -80,9 +84,14 @@ struct fxContact_t {
 // first surface answered); any beyond the list's room are dropped.
 struct fxContacts_t {
     static constexpr int MAX_CONTACTS = 4;
-    fxContact_t list[MAX_CONTACTS];
+    // Unmade until a contact is made in place: every move has a list, and few report anything.
+    fxContacts_t() {}
+    union {
+        fxContact_t list[MAX_CONTACTS];
+    };
     int count = 0;
 };
+static_assert(std::is_trivially_destructible_v<fxContact_t>);
 fxContacts_t *activeContacts = nullptr;
 
 // The objects a range damage reaches, held while the damage is dealt: a death may remove them or
@@ -148,6 +157,22 @@ void CountBulletImpact(zanFx &fx) {
 // Submerged at a water level already read: under water, outside an antigravity area.
 bool Submerged(const sector_t &sector, int waterLevel) {
     return sector.area != nullptr && !(sector.area->flags & AAF_ANTIGRAVITY) && waterLevel == WLT_UNDER;
+}
+
+// The next step of a ping-pong sheet, which the frame does not advance.
+unsigned int PingPongFrame(unsigned int frame, int count) {
+    const int span = 2 * count - 2;
+    return frame % static_cast<unsigned int>(span > 1 ? span : 1);
+}
+
+// Whether the alpha steps this tic, and which fades run. A time of -1 from the file would divide
+// by zero: that fade is left out. Fully shown and neither fading, the round trip through the byte
+// would give the same alphas. Apart from UpdateFade so that the tic inlines it.
+bool AlphaSteps(const zanFx &fx, bool &fadingIn, bool &fadingOut) {
+    const fxinfo_t &info = *fx.fxInfo;
+    fadingIn = info.fadeInTime != -1 && info.lifeTime - static_cast<int>(fx.lifeTime) < info.fadeInTime;
+    fadingOut = info.fadeOutTime != -1 && static_cast<float>(info.fadeOutTime) > fx.lifeTime;
+    return fadingIn || fadingOut || !(fx.color.w == 1.0f && fx.envColor.w == 1.0f);
 }
 
 } // namespace
@@ -427,13 +452,20 @@ void zanFx::Tick() {
     if (bStale) {
         return;
     }
-    UpdateAnimation(speed);
-    if (bStale) {
-        return;
+    // Most effects show one sprite frame: the call is made only for a sheet that plays.
+    if (bAnimating) {
+        UpdateAnimation(speed);
+        if (bStale) {
+            return;
+        }
     }
     angle += rotationSpeed * 0.25f * speed;
     UpdateScaling(speed);
-    UpdateFade();
+    bool fadingIn = false;
+    bool fadingOut = false;
+    if (AlphaSteps(*this, fadingIn, fadingOut)) {
+        StepAlpha(fadingIn, fadingOut);
+    }
     UpdateMovement(speed);
     if (bStale) {
         return;
@@ -441,6 +473,100 @@ void zanFx::Tick() {
     lifeTime -= 0.25f * speed;
     CheckExpire();
     tickTime += speed;
+}
+
+void zanFx::UpdateAnimation(float gameSpeed) {
+    if (!bAnimating || fxInfo->animType == 6) {
+        return;
+    }
+    float rate = 15.0f;
+    if (fxInfo->animFriction != 0.0f) {
+        const float speed = zanMath::Sqrt(vVelocity.UnitSq());
+        rate = zanMath::Min(speed / fxInfo->animFriction * 30.0f, 1.0f) * 15.0f;
+    }
+    animTicker -= static_cast<int>(rate * gameSpeed);
+    if (animTicker > 0 || fxInfo->sprite == nullptr) {
+        return;
+    }
+
+    const int count = static_cast<int>(fxInfo->sprite->sprites.Length());
+    if (static_cast<int>(frame) + 1 == count) {
+        switch (fxInfo->animType) {
+        case 1:
+            bAnimating = false;
+            return;
+        case 2:
+            frame = 0;
+            break;
+        case 3:
+            frame = PingPongFrame(frame, count);
+            break;
+        case 4:
+            frame = static_cast<unsigned int>(zanRand::Max(count));
+            break;
+        case 5:
+            frame = static_cast<unsigned int>(zanRand::Max(count));
+            bAnimating = false;
+            return;
+        default:
+            // A renewed one-shot plays again; the ticker stays run out, so the next tic steps.
+            if (bRenew) {
+                frame = 0;
+                bRenew = false;
+                return;
+            }
+            fxEvent_t *ev = InWater() ? &fxInfo->onWaterExpire : &fxInfo->onExpire;
+            ExplosionEvent(ev);
+            Event(ev, nullptr, true);
+            Remove();
+            return;
+        }
+    } else if (fxInfo->animType == 3) {
+        frame = PingPongFrame(frame, count);
+    } else if (fxInfo->animType == 4) {
+        frame = static_cast<unsigned int>(zanRand::Max(count));
+    } else {
+        frame++;
+    }
+    // Reset, not increased: an overshoot is not carried into the next frame.
+    animTicker = fxInfo->animSpeed;
+}
+
+void zanFx::UpdateScaling(float speed) {
+    const float c = 0.25f * speed;
+    if (fxInfo->bScaleLerp) {
+        scale = zanMath::Min(scale + scaleDest * c * 10.24f, 4096.0f);
+    } else if (scaleDest == 1.0f && scale > 0.0f && scale <= 4096.0f) {
+        // Already at its end: the step below would add exactly zero.
+    } else {
+        scale = scale + (zanMath::Min(scaleDest * scale, 4096.0f) - scale) * c;
+    }
+}
+
+void zanFx::UpdateFade() {
+    bool fadingIn = false;
+    bool fadingOut = false;
+    if (AlphaSteps(*this, fadingIn, fadingOut)) {
+        StepAlpha(fadingIn, fadingOut);
+    }
+}
+
+void zanFx::StepAlpha(bool fadingIn, bool fadingOut) {
+    int alpha = static_cast<int>(color.w * 255.0f);
+    if (fadingIn) {
+        alpha += (255 / (fxInfo->fadeInTime + 1)) >> 1;
+        if (alpha > 255) {
+            alpha = 255;
+        }
+    }
+    if (fadingOut) {
+        alpha = static_cast<int>(lifeTime * 255.0f / static_cast<float>(fxInfo->fadeOutTime + 1));
+        if (alpha < 0) {
+            alpha = 0;
+        }
+    }
+    color.w = static_cast<float>(alpha) / 255.0f;
+    envColor.w = color.w;
 }
 
 void zanFx::UpdateMovement(float speed) {
@@ -539,17 +665,18 @@ bool zanFx::OnCollide(zanCModel *model) {
         }
     }
     if (activeContacts != nullptr && activeContacts->count < fxContacts_t::MAX_CONTACTS) {
-        fxContact_t &c = activeContacts->list[activeContacts->count++];
-        c.clipResult = result;
-        c.hit = (result & hitObject) ? model->contactObject : nullptr;
-        if (c.hit != nullptr) {
-            c.hit->AddRef();
+        zanWorldObject *hit = (result & hitObject) ? model->contactObject : nullptr;
+        if (hit != nullptr) {
+            hit->AddRef();
         }
-        c.normal = model->ContactNormal();
-        c.at = model->InterceptVector();
-        c.sector = at;
-        c.floorNormal = at != nullptr ? at->floorPlane.Normal() : zanVec3();
-        c.ceilingNormal = at != nullptr ? at->ceilingPlane.Normal() : zanVec3();
+        new (&activeContacts->list[activeContacts->count++])
+            fxContact_t{result,
+                        hit,
+                        model->ContactNormal(),
+                        at != nullptr ? at->floorPlane.Normal() : zanVec3(),
+                        at != nullptr ? at->ceilingPlane.Normal() : zanVec3(),
+                        model->InterceptVector(),
+                        at};
     }
     return false;
 }
@@ -739,6 +866,10 @@ void zanFx::CheckExpire() {
     if (scale > 0.0f && lifeTime >= 0.0f) {
         return;
     }
+    Expire();
+}
+
+void zanFx::Expire() {
     if (bRenew && owner != nullptr && !owner->IsStale()) {
         bRenew = false;
         lifeTime = static_cast<float>(fxInfo->lifeTime);

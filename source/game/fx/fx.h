@@ -41,6 +41,8 @@ class zanFx : public zanWorldObject {
     void OnDeactivate(zanWorldObject *other) override;
     bool OnCollide(zanCModel *model) override;
     void OnOutOfBounds() override;
+    // The world object's own answer, final so that the tic's calls (every move asks) are inline.
+    int GetWaterLevel() final { return PlainWaterLevel(); }
 
     void InitializeFxData();
     // The steps of a tic take the game speed it read once.
@@ -84,31 +86,39 @@ class zanFx : public zanWorldObject {
     static void SetBrightness(zanVec3 &out, int brightness, const zanVec3 &in);
 
   private:
-    zanWorldObject *owner = nullptr; // counted
+    // The slow halves of UpdateFade and CheckExpire, apart so that their quick tests inline into
+    // the tic: the alpha's step, and the end of a life (renewed, or its expiry events and removal).
+    void StepAlpha(bool fadingIn, bool fadingOut);
+    void Expire();
 
   public:
-    zanLinklist<zanFx> fxLink;
-    fxinfo_t *fxInfo = nullptr;           // its entry; the entry's live count changes with it
-    zanArray<fxinfo_t> *fxFile = nullptr; // the entries of its file
-    bool bAnimating = false;
-    bool bRenew = false;
-    // What every tic reads and writes, together at the record's start.
+    // What every tic reads and writes, packed at the record's start, right after the world
+    // object's fields: an effect is a plain mover plus these, and a tic that spreads them over
+    // the record touches a cache line or two more of every effect (with records only 16-byte
+    // aligned, no line can be given to them). Of the colours the tic reads the alphas alone.
+    zanVec4 color;
+    zanVec4 envColor;
+    fxinfo_t *fxInfo = nullptr; // its entry; the entry's live count changes with it
     float startDelay = 0.0f;
     float tickTime = 0.0f;
     float lifeTime = 0.0f;
-    unsigned int frame = 0;
-    int animTicker = 0;
     float scale = 1.0f;
     float scaleDest = 1.0f;
     float angle = 0.0f;
     float rotationSpeed = 0.0f;
+    bool bAnimating = false;
+    bool bRenew = false;
+    // Read by the tic only while it animates or moves as a bullet.
+    int animTicker = 0;
+    unsigned int frame = 0;
     float forwardSpeed = 0.0f;
     float initialSpeedSq = 0.0f;
-    zanVec4 color;
-    zanVec4 envColor;
+    zanLinklist<zanFx> fxLink;
+    zanArray<fxinfo_t> *fxFile = nullptr; // the entries of its file
 
   private:
-    zanFx *parent = nullptr; // counted
+    zanWorldObject *owner = nullptr; // counted
+    zanFx *parent = nullptr;         // counted
 
   public:
     zanVec3 vOffset;

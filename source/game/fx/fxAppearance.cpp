@@ -1,5 +1,6 @@
-// The effect's appearance: the sprite frame, the scale, the alpha, the colours picked at spawn
-// and the matrices the particle renderer and the trails place the effect by.
+// The effect's appearance: the colours picked at spawn and the matrices the particle renderer and
+// the trails place the effect by (the sprite frame, the scale and the alpha step with the tic,
+// in fx.cpp).
 #include "game/base/gameInterface.h"
 #include "game/base/playView.h"
 #include "game/fx/fx.h"
@@ -29,12 +30,6 @@ const zanMatrix &IdentityMatrix() {
     return identity;
 }
 
-// The next step of a ping-pong sheet, which the frame does not advance.
-unsigned int PingPongFrame(unsigned int frame, int count) {
-    const int span = 2 * count - 2;
-    return frame % static_cast<unsigned int>(span > 1 ? span : 1);
-}
-
 // A colour or jitter range far outside any the file should give is held to a bound at which the
 // conversion is defined and the hue mix below cannot overflow.
 int Channel(float value) {
@@ -59,100 +54,6 @@ int JitterRange(float range) {
 }
 
 } // namespace
-
-void zanFx::UpdateAnimation(float gameSpeed) {
-    if (!bAnimating || fxInfo->animType == 6) {
-        return;
-    }
-    float rate = 15.0f;
-    if (fxInfo->animFriction != 0.0f) {
-        const float speed = zanMath::Sqrt(vVelocity.UnitSq());
-        rate = zanMath::Min(speed / fxInfo->animFriction * 30.0f, 1.0f) * 15.0f;
-    }
-    animTicker -= static_cast<int>(rate * gameSpeed);
-    if (animTicker > 0 || fxInfo->sprite == nullptr) {
-        return;
-    }
-
-    const int count = static_cast<int>(fxInfo->sprite->sprites.Length());
-    if (static_cast<int>(frame) + 1 == count) {
-        switch (fxInfo->animType) {
-        case 1:
-            bAnimating = false;
-            return;
-        case 2:
-            frame = 0;
-            break;
-        case 3:
-            frame = PingPongFrame(frame, count);
-            break;
-        case 4:
-            frame = static_cast<unsigned int>(zanRand::Max(count));
-            break;
-        case 5:
-            frame = static_cast<unsigned int>(zanRand::Max(count));
-            bAnimating = false;
-            return;
-        default:
-            // A renewed one-shot plays again; the ticker stays run out, so the next tic steps.
-            if (bRenew) {
-                frame = 0;
-                bRenew = false;
-                return;
-            }
-            fxEvent_t *ev = InWater() ? &fxInfo->onWaterExpire : &fxInfo->onExpire;
-            ExplosionEvent(ev);
-            Event(ev, nullptr, true);
-            Remove();
-            return;
-        }
-    } else if (fxInfo->animType == 3) {
-        frame = PingPongFrame(frame, count);
-    } else if (fxInfo->animType == 4) {
-        frame = static_cast<unsigned int>(zanRand::Max(count));
-    } else {
-        frame++;
-    }
-    // Reset, not increased: an overshoot is not carried into the next frame.
-    animTicker = fxInfo->animSpeed;
-}
-
-void zanFx::UpdateScaling(float speed) {
-    const float c = 0.25f * speed;
-    if (fxInfo->bScaleLerp) {
-        scale = zanMath::Min(scale + scaleDest * c * 10.24f, 4096.0f);
-    } else if (scaleDest == 1.0f && scale > 0.0f && scale <= 4096.0f) {
-        // Already at its end: the step below would add exactly zero.
-    } else {
-        scale = scale + (zanMath::Min(scaleDest * scale, 4096.0f) - scale) * c;
-    }
-}
-
-void zanFx::UpdateFade() {
-    // A time of -1 from the file would divide by zero: that fade is left out.
-    const bool fadingIn =
-        fxInfo->fadeInTime != -1 && fxInfo->lifeTime - static_cast<int>(lifeTime) < fxInfo->fadeInTime;
-    const bool fadingOut = fxInfo->fadeOutTime != -1 && static_cast<float>(fxInfo->fadeOutTime) > lifeTime;
-    // Fully shown and neither fading: the round trip through the byte would give the same alpha.
-    if (!fadingIn && !fadingOut && color.w == 1.0f && envColor.w == 1.0f) {
-        return;
-    }
-    int alpha = static_cast<int>(color.w * 255.0f);
-    if (fadingIn) {
-        alpha += (255 / (fxInfo->fadeInTime + 1)) >> 1;
-        if (alpha > 255) {
-            alpha = 255;
-        }
-    }
-    if (fadingOut) {
-        alpha = static_cast<int>(lifeTime * 255.0f / static_cast<float>(fxInfo->fadeOutTime + 1));
-        if (alpha < 0) {
-            alpha = 0;
-        }
-    }
-    color.w = static_cast<float>(alpha) / 255.0f;
-    envColor.w = color.w;
-}
 
 void zanFx::RandomizeColors() {
     const int hueRange = JitterRange(fxInfo->hueRandom);

@@ -35,13 +35,6 @@ void zanWorldObject::Spawn() {
     LinkArea();
 }
 
-void zanWorldObject::Tick() {
-    if (vOrigin.UnitSq() > maxDistance * maxDistance) {
-        vOrigin.Clamp(maxDistance);
-        OnOutOfBounds();
-    }
-}
-
 void zanWorldObject::Remove() {
     zanGameObject::Remove();
 }
@@ -79,14 +72,7 @@ void zanWorldObject::OnOutOfBounds() {
 }
 
 int zanWorldObject::GetWaterLevel() {
-    if (sector == nullptr || !(sector->area->flags & AAF_WATER)) {
-        return WLT_INVALID;
-    }
-    const float w = sector->area->waterHeight;
-    if (vOrigin.z + height < w) {
-        return WLT_UNDER;
-    }
-    return vOrigin.z < w ? WLT_BETWEEN : WLT_OVER;
+    return PlainWaterLevel();
 }
 
 bool zanWorldObject::InWater() {

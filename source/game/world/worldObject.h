@@ -52,7 +52,13 @@ class zanWorldObject : public zanGameObject {
     // Objects farther than this from the world's origin are put back on that sphere.
     static constexpr float maxDistance = 20480.0f;
 
-    void Tick() override;
+    // Inline: every effect's tic calls it first.
+    void Tick() override {
+        if (vOrigin.UnitSq() > maxDistance * maxDistance) {
+            vOrigin.Clamp(maxDistance);
+            OnOutOfBounds();
+        }
+    }
     void OnRemove() override;
     void Remove() override;
     void Spawn() override;
@@ -65,6 +71,9 @@ class zanWorldObject : public zanGameObject {
     virtual bool OnCollide(zanCModel *model);
     virtual void OnOutOfBounds();
     virtual int GetWaterLevel();
+    // The world object's own answer, which GetWaterLevel gives unless a class overrides it:
+    // inline, for the movers that ask it every move and know they do not override it.
+    int PlainWaterLevel() const;
     // What a move reads of the mover beyond its fields, once per move or touch: the bottom of
     // its collision extent above the origin (an actor's animation supplies it), whether it
     // touches the touchable actors it meets (a living player's body), and the one object it
@@ -149,3 +158,14 @@ class zanWorldObject : public zanGameObject {
   private:
     void RefreshHeights(float x, float y);
 };
+
+inline int zanWorldObject::PlainWaterLevel() const {
+    if (sector == nullptr || !(sector->area->flags & AAF_WATER)) {
+        return WLT_INVALID;
+    }
+    const float w = sector->area->waterHeight;
+    if (vOrigin.z + height < w) {
+        return WLT_UNDER;
+    }
+    return vOrigin.z < w ? WLT_BETWEEN : WLT_OVER;
+}
