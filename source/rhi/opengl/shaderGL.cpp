@@ -85,9 +85,7 @@ bool zanRHIShaderGL::Bind() {
             clipPlaneParked[i] = true;
         }
     }
-    for (int slot = 0; slot < NUM_ATTRIBUTES; slot++) {
-        state.VertexInput().EnableVertexAttribute(static_cast<rVertexAttributes_t>(slot), false);
-    }
+    state.VertexInput().ReleaseVertexAttributes();
     if (wasCurrent) {
         manager.RecordCurrentObject(this);
     }

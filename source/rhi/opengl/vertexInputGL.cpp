@@ -10,6 +10,9 @@ void zanGLVertexInput::Forget() {
     for (bool &on : attributeEnabled) {
         on = false;
     }
+    for (bool &released : attributeReleased) {
+        released = false;
+    }
     for (vertexAttribute_t &attribute : attributes) {
         attribute = vertexAttribute_t{};
     }
@@ -59,17 +62,27 @@ void zanGLVertexInput::DisableAttributeSlot(int slot) {
     }
     attributes[slot] = vertexAttribute_t{};
     attributeEnabled[slot] = false;
+    attributeReleased[slot] = false;
 }
 
 void zanGLVertexInput::EnableVertexAttribute(rVertexAttributes_t slot, bool on) {
-    if (slot < 0 || slot >= MAX_VERTEX_ATTRIBUTES || attributeEnabled[slot] == on) {
+    if (slot < 0 || slot >= MAX_VERTEX_ATTRIBUTES) {
         return;
     }
     if (on) {
-        glEnableVertexAttribArray(static_cast<GLuint>(slot));
-        attributeEnabled[slot] = true;
-    } else {
+        if (!attributeEnabled[slot]) {
+            glEnableVertexAttribArray(static_cast<GLuint>(slot));
+            attributeEnabled[slot] = true;
+        }
+        attributeReleased[slot] = false;
+    } else if (attributeEnabled[slot]) {
         DisableAttributeSlot(slot);
+    }
+}
+
+void zanGLVertexInput::ReleaseVertexAttributes() {
+    for (int slot = 0; slot < MAX_VERTEX_ATTRIBUTES; slot++) {
+        attributeReleased[slot] = attributeEnabled[slot];
     }
 }
 
@@ -141,10 +154,7 @@ void zanGLVertexInput::BindStreams(rhiVertexLayoutSet_t *sets, uint32_t setCount
             }
             const int slot = static_cast<int>(entry.attribute);
             used[slot] = true;
-            if (!attributeEnabled[slot]) {
-                glEnableVertexAttribArray(static_cast<GLuint>(slot));
-                attributeEnabled[slot] = true;
-            }
+            EnableVertexAttribute(static_cast<rVertexAttributes_t>(slot), true);
             EnableVertexElement(static_cast<rVertexAttributes_t>(slot),
                                 static_cast<rhiVertexElementType_t>(entry.elementType), entry.offset,
                                 vertices->GetElementSize(), nullptr, vertices->GetName(), entry.divisor);

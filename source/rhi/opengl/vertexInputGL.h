@@ -2,6 +2,12 @@
 // was last specified as, and the names bound to the vertex and index targets. A draw's set-up
 // sends only what differs from the last draw's. The buffers tell it when they bind, unbind or
 // delete: GL reuses freed names, and a stale name would skip a bind that is needed.
+//
+// Binding a program switches every array off, but only in the cache at first: the arrays stay
+// on in GL, released, until the next draw's set-up switches off those it does not use. Every
+// draw goes through that set-up, so each one still sees exactly its own arrays on, while a
+// program bound for each surface no longer switches the same arrays off and on again and
+// re-specifies their pointers around every draw.
 #pragma once
 
 #include "rhi/opengl/frameCountersGL.h"
@@ -32,7 +38,11 @@ class zanGLVertexInput {
     void ForgetBoundBuffers();
 
     void EnableVertexAttribute(rVertexAttributes_t slot, bool on);
+    // Every array off in GL at once (before a caller outside the draw set-up draws by hand).
     void ResetVertexAttributeState();
+    // Every array off as far as the next draw is concerned; GL's are switched off by that draw's
+    // set-up where it does not use them.
+    void ReleaseVertexAttributes();
     void EnableVertexElement(rVertexAttributes_t slot, rhiVertexElementType_t elementType, uint64_t offset,
                              uint32_t stride, const void *pointerBase, uint32_t bufferName, uint32_t divisor);
     // The attribute arrays of the sets on, every other one off, and the index source bound (its GL
@@ -49,14 +59,20 @@ class zanGLVertexInput {
     uint32_t GetBoundVertexBuffer() const { return boundVertexBuffer; }
     uint32_t GetBoundIndexBuffer() const { return boundIndexBuffer; }
     const vertexAttribute_t &GetVertexAttribute(int slot) const { return attributes[slot]; }
-    bool IsVertexAttributeEnabled(int slot) const { return attributeEnabled[slot]; }
+    // Whether the slot is on for the draws: a released array that GL still has on is not.
+    bool IsVertexAttributeEnabled(int slot) const {
+        return attributeEnabled[slot] && !attributeReleased[slot];
+    }
 
   private:
     // Switches a slot's array off and forgets what it was specified as.
     void DisableAttributeSlot(int slot);
 
     glFrameCounters_t &counters;
+    // On in GL.
     bool attributeEnabled[MAX_VERTEX_ATTRIBUTES] = {};
+    // On in GL but switched off since by a program bind; its record still says what GL has.
+    bool attributeReleased[MAX_VERTEX_ATTRIBUTES] = {};
     vertexAttribute_t attributes[MAX_VERTEX_ATTRIBUTES] = {};
     uint32_t boundVertexBuffer = 0;
     uint32_t boundIndexBuffer = 0;

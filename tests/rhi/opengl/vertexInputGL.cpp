@@ -1,6 +1,7 @@
 // The vertex input of the render state's draws, on a real context (Xvfb, Mesa's llvmpipe): slots
-// switched on and off, repeated draws specified once, several streams, and the cached bindings
-// kept honest across creation, mapping and deletion of buffers.
+// switched on and off, released by a program bind and settled by the next draw, repeated draws
+// specified once, several streams, and the cached bindings kept honest across creation, mapping
+// and deletion of buffers.
 #include "rhi/opengl/vertexInputGL.h"
 
 #include "rhi/opengl/bufferFixture.h"
@@ -32,6 +33,57 @@ TEST_F(VertexInputGL, SlotsTheNextDrawDoesNotUseAreSwitchedOff) {
     State().VertexInput().ResetVertexAttributeState();
     for (int slot = 0; slot < 4; slot++) {
         EXPECT_FALSE(State().VertexInput().IsVertexAttributeEnabled(slot)) << slot;
+        EXPECT_EQ(GL_FALSE, AttributeInteger(static_cast<GLuint>(slot), GL_VERTEX_ATTRIB_ARRAY_ENABLED))
+            << slot;
+    }
+}
+
+TEST_F(VertexInputGL, ReleasedArraysStayOnInGLOnlyUntilADrawThatDoesNotUseThem) {
+    UseColorProgram();
+    zanRefCountPtr<zanRHIBuffer> green = QuadBuffer(-1, -1, 1, 1, GREEN);
+    zanRefCountPtr<zanRHIBuffer> red = QuadBuffer(-1, -1, 1, 1, RED);
+    zanRefCountPtr<zanRHIBuffer> indices = QuadIndices();
+    const rhiVertexLayoutInfo_t fourSlots[4] = {
+        VERTEX_LAYOUT[0], VERTEX_LAYOUT[1], VERTEX_LAYOUT[2], {RVA_ATTRIB0 + 3, RVET_FLOAT2, 12, 2}};
+    State().DrawIndexedGeometry(RGT_TRIANGLES, green.Get(), indices.Get(), fourSlots, 4, 0, 0);
+
+    // What a program bind does: off for the draws, still on in GL.
+    State().VertexInput().ReleaseVertexAttributes();
+    for (int slot = 0; slot < 4; slot++) {
+        EXPECT_FALSE(State().VertexInput().IsVertexAttributeEnabled(slot)) << slot;
+        EXPECT_EQ(GL_TRUE, AttributeInteger(static_cast<GLuint>(slot), GL_VERTEX_ATTRIB_ARRAY_ENABLED))
+            << slot;
+    }
+
+    // Each following draw sees exactly its own arrays on, from its own buffer.
+    struct Case {
+        const char *what;
+        zanRHIBuffer *vertices;
+        pixel_t colour;
+    };
+    const Case cases[] = {{"a draw without the fourth slot", green.Get(), GREEN},
+                          {"another buffer", red.Get(), RED},
+                          {"the same buffer again", red.Get(), RED}};
+    for (const Case &c : cases) {
+        State().ClearBuffer(1);
+        DrawQuadBuffer(c.vertices, indices.Get());
+        EXPECT_EQ(c.colour, CenterPixel()) << c.what;
+        for (int slot = 0; slot < 3; slot++) {
+            EXPECT_TRUE(State().VertexInput().IsVertexAttributeEnabled(slot)) << c.what << slot;
+            EXPECT_EQ(GL_TRUE, AttributeInteger(static_cast<GLuint>(slot), GL_VERTEX_ATTRIB_ARRAY_ENABLED))
+                << c.what << slot;
+            EXPECT_EQ(static_cast<GLint>(GL(c.vertices)->GetName()),
+                      AttributeInteger(static_cast<GLuint>(slot), GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING))
+                << c.what << slot;
+        }
+        EXPECT_EQ(GL_FALSE, AttributeInteger(3, GL_VERTEX_ATTRIB_ARRAY_ENABLED)) << c.what;
+        EXPECT_EQ(0, AttributeInteger(3, GL_VERTEX_ATTRIB_ARRAY_DIVISOR)) << c.what;
+        State().VertexInput().ReleaseVertexAttributes();
+    }
+
+    // A reset does not wait for a draw: whoever draws by hand next finds every array off.
+    State().VertexInput().ResetVertexAttributeState();
+    for (int slot = 0; slot < 3; slot++) {
         EXPECT_EQ(GL_FALSE, AttributeInteger(static_cast<GLuint>(slot), GL_VERTEX_ATTRIB_ARRAY_ENABLED))
             << slot;
     }
