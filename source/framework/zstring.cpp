@@ -721,6 +721,23 @@ uint32_t zanStr::Hash(const char *text) {
     return hash;
 }
 
+uint32_t zanStr::Hash(const char *text, size_t length) {
+    constexpr uint32_t P1 = 65599u;
+    constexpr uint32_t P2 = P1 * P1;
+    constexpr uint32_t P3 = P2 * P1;
+    constexpr uint32_t P4 = P3 * P1;
+    uint32_t hash = 0;
+    size_t i = 0;
+    for (; i + 4 <= length; i += 4) {
+        hash = hash * P4 + HashByte(text[i]) * P3 + HashByte(text[i + 1]) * P2 + HashByte(text[i + 2]) * P1 +
+               HashByte(text[i + 3]);
+    }
+    for (; i < length; i++) {
+        hash = hash * P1 + HashByte(text[i]);
+    }
+    return hash;
+}
+
 uint32_t zanStr::Hash() const {
     return Hash(c_str());
 }

@@ -189,6 +189,8 @@ class zanStr {
     // exactly these values. HashNoCase hashes the runtime's tolower of each unsigned byte.
     uint32_t Hash() const;
     static uint32_t Hash(const char *text);
+    // The hash of the length bytes at text (which hold no 0), as Hash of them as a string.
+    static uint32_t Hash(const char *text, size_t length);
     uint32_t HashNoCase() const;
     static uint32_t HashNoCase(const char *text);
 

@@ -522,9 +522,16 @@ const zanDict *zanMaterialManager::GetTextureSet(const char *textureName) const 
 }
 
 zanMaterial *zanMaterialManager::FindMaterial(const char *name) {
-    zanResource::bucket_t &bucket = BucketOf(name);
+    return FindInBucket(BucketOf(name), name, strlen(name));
+}
+
+zanMaterial *zanMaterialManager::FindInBucket(zanResource::bucket_t &bucket, const char *name,
+                                              size_t length) {
+    // The names of one folder share their start, so the lengths are compared first.
     for (zanResource::bucket_t *node = bucket.Next(); node != &bucket; node = node->Next()) {
-        if (strcmp(node->Owner()->GetName().c_str(), name) == 0) {
+        const zanStr &candidate = node->Owner()->GetName();
+        if (static_cast<size_t>(candidate.Length()) == length &&
+            memcmp(candidate.c_str(), name, length) == 0) {
             return static_cast<zanMaterial *>(node->Owner());
         }
     }
@@ -578,12 +585,17 @@ void zanMaterialManager::EndBatch() {
     }
 }
 
+void materialFileIndex_t::freeText_t::operator()(unsigned char *text) const {
+    zanFree(text);
+}
+
 void zanMaterialManager::ReadIndex(const zanStr &file, materialFileIndex_t &index) {
     zanLexer *lexer = zan::cParser->Open(file.c_str(), nullptr);
     if (lexer == nullptr) {
         return;
     }
     index.found = true;
+    zanLexer *const fileLexer = lexer;
     // The same walk as a single request's (the engine's own directives included), but every
     // block is kept, each from its "material" to its closing brace. A block is cut from the text
     // of the lexer it starts in: the walk below never leaves that lexer, and its defines are in
@@ -621,15 +633,22 @@ void zanMaterialManager::ReadIndex(const zanStr &file, materialFileIndex_t &inde
         int column = 0;
         size_t end = 0;
         lexer->GetState(line, column, end);
-        // The first block of a name is the one a request finds.
+        // The first block of a name is the one a request finds. The file's own blocks stay where
+        // they are in its text, which the index keeps; an included file's text goes when it ends.
         auto [entry, added] = index.blocks.try_emplace(name);
         if (added) {
-            block.offset = index.text.size();
             block.length = end - start;
-            index.text.append(reinterpret_cast<const char *>(lexer->GetText()) + start, block.length);
+            block.offset = start;
+            if (lexer != fileLexer) {
+                block.included = true;
+                block.offset = index.includedText.size();
+                index.includedText.append(reinterpret_cast<const char *>(lexer->GetText()) + start,
+                                          block.length);
+            }
             entry->second = block;
         }
     }
+    index.text.reset(fileLexer->TakeText());
     zan::cParser->Close();
 }
 
@@ -649,7 +668,8 @@ bool zanMaterialManager::LoadMaterial(zanRefCountPtr<zanMaterial> &out, const za
     if (path.Length() < 2) {
         return FallBack(out, path, "no material path");
     }
-    if (zanMaterial *cached = FindMaterial(path.c_str())) {
+    zanResource::bucket_t &bucket = BucketOf(path.c_str());
+    if (zanMaterial *cached = FindInBucket(bucket, path.c_str(), strlen(path.c_str()))) {
         out = cached;
         return true;
     }
@@ -680,23 +700,19 @@ bool zanMaterialManager::LoadMaterial(zanRefCountPtr<zanMaterial> &out, const za
                         fileFound ? zanStr::Format("%s has no block %s", file.c_str(), block)
                                   : "no such material file");
     }
-    // The block's own lexer, its text placed at the line and column it has in the file.
+    // The block is read where the index holds it, placed at the line and column it has in the
+    // file; the batch keeps the index until the block is parsed.
     const materialFileIndex_t::block_t &text = entry->second;
-    const size_t size = text.length;
-    auto *copy = static_cast<unsigned char *>(zanMalloc(size + 1, zan::hb_static));
-    memcpy(copy, index.text.data() + text.offset, size);
-    copy[size] = 0;
-    const int line = text.line;
-    const int column = text.column;
-    EndBatch();
-    zanLexer *lexer = zan::cParser->OpenBuffer(file.c_str(), copy, size);
+    zanLexer *lexer = zan::cParser->OpenText(file.c_str(), index.TextOf(text), text.length);
     if (lexer == nullptr) {
+        EndBatch();
         return FallBack(out, path, "the material file's name is too long");
     }
-    lexer->PlaceAt(line, column);
-    zanRefCountPtr<zanMaterial> material = new zanMaterial(BucketOf(path.c_str()), path.c_str());
+    lexer->PlaceAt(text.line, text.column);
+    zanRefCountPtr<zanMaterial> material = new zanMaterial(bucket, path.c_str());
     ParseBlock(material.Get(), lexer, block);
     zan::cParser->Close();
+    EndBatch();
     material->GenerateHash();
     out = material.Get();
     return true;

@@ -232,19 +232,29 @@ struct materialNameHash_t {
     size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
 };
 
-// One material file as a batch holds it: each block's preprocessed text, cut from the file
-// unchanged and kept one after another in text, with the line and column it starts at in the
-// file (so that errors still point into it), by block name.
+// One material file as a batch holds it: its preprocessed text, and by block name where each
+// block lies in it, with the line and column the block starts at (so that errors still point
+// into the file). A block of a file the material file includes is copied into includedText.
 struct materialFileIndex_t {
     struct block_t {
         size_t offset = 0;
         size_t length = 0;
         int line = 1;
         int column = 1;
+        bool included = false;
+    };
+    struct freeText_t {
+        void operator()(unsigned char *text) const;
     };
     bool found = false;
-    std::string text;
+    std::unique_ptr<unsigned char, freeText_t> text;
+    std::string includedText;
     std::unordered_map<std::string, block_t, materialNameHash_t, std::equal_to<>> blocks;
+
+    const unsigned char *TextOf(const block_t &block) const {
+        return (block.included ? reinterpret_cast<const unsigned char *>(includedText.data()) : text.get()) +
+               block.offset;
+    }
 };
 
 class zanMaterialManager {
@@ -282,6 +292,8 @@ class zanMaterialManager {
 
   private:
     zanResource::bucket_t &BucketOf(const char *name) { return buckets[zanResource::BucketOf(name)]; }
+    // The material of the name (length bytes) in its bucket; null when there is none.
+    static zanMaterial *FindInBucket(zanResource::bucket_t &bucket, const char *name, size_t length);
     // "_default", after a warning naming the path and why.
     bool FallBack(zanRefCountPtr<zanMaterial> &out, const zanStr &path, const char *reason);
     // Scans the lexer for "material <block>" and parses it; false when no such block came.

@@ -253,6 +253,7 @@ TEST(String, HashReadsBytesAsSignedChars) {
     for (const Case &c : cases) {
         EXPECT_EQ(c.hash, zanStr::Hash(c.text)) << c.text;
         EXPECT_EQ(c.hash, zanStr(c.text).Hash()) << c.text;
+        EXPECT_EQ(c.hash, zanStr::Hash(c.text, strlen(c.text))) << c.text;
     }
     EXPECT_NE(0xE9u, zanStr::Hash("\xE9"));
     EXPECT_EQ(0u, zanStr::Hash(nullptr));
@@ -269,6 +270,8 @@ TEST(String, HashReadsBytesAsSignedChars) {
         }
         const std::string stored = text + std::string("\0xyz", 4);
         EXPECT_EQ(expected, zanStr::Hash(stored.c_str())) << length;
+        // A piece of a longer text by its length, the bytes after it left unread.
+        EXPECT_EQ(expected, zanStr::Hash((text + "tail").c_str(), length)) << length;
     }
 
     // The case-free hash reads unsigned bytes through tolower.

@@ -11,14 +11,33 @@
 
 constinit zanHashList<defineItem_t> zanLexer::defines;
 
+// Only the texts' first bytes are set: a token is always read up to its 0, and the two buffers
+// are a kilobyte that every opened text would otherwise clear.
+zanLexer::zanLexer(const char *fileName, const unsigned char *text, size_t textSize, borrowText_t)
+    : buffer(text), ownsText(false), line(1), column(1), position(0), size(text != nullptr ? textSize : 0),
+      tokenType(TK_SYMBOL), tokenLength(0), flags(0), name(fileName), defining(false),
+      chainId(0), tokenStart{0, 1, 1} {
+    token[0] = 0;
+    stringToken[0] = 0;
+}
+
 zanLexer::zanLexer(const char *fileName, unsigned char *text, size_t textSize)
-    : token{}, stringToken{}, buffer(text), line(1), column(1), position(0),
-      size(text != nullptr ? textSize : 0), tokenType(TK_SYMBOL), tokenLength(0), flags(0), name(fileName),
-      defining(false), chainId(0), tokenStart{0, 1, 1} {
+    : zanLexer(fileName, text, textSize, borrowText_t{}) {
+    ownsText = true;
 }
 
 zanLexer::~zanLexer() {
-    zanFree(buffer);
+    if (ownsText) {
+        zanFree(const_cast<unsigned char *>(buffer));
+    }
+}
+
+unsigned char *zanLexer::TakeText() {
+    if (!ownsText) {
+        return nullptr;
+    }
+    ownsText = false;
+    return const_cast<unsigned char *>(buffer);
 }
 
 void zanLexer::Error(const char *format, ...) {
@@ -70,8 +89,10 @@ bool zanLexer::Matches(const char *text) const {
 }
 
 void zanLexer::SetToken(const char *text, int type) {
-    zanStr::Strncpy(token, text, TOKEN_SIZE);
-    tokenLength = static_cast<unsigned int>(strlen(token));
+    const size_t length = strnlen(text, static_cast<size_t>(MAX_TOKEN_LENGTH));
+    memmove(token, text, length);
+    token[length] = 0;
+    tokenLength = static_cast<unsigned int>(length);
     tokenType = type;
 }
 
@@ -226,8 +247,13 @@ bool zanLexer::SkipToClosingBrace() {
             if (length >= static_cast<uint64_t>(MAX_TOKEN_LENGTH)) {
                 return false;
             }
-            if (identifier) {
-                memcpy(word, buffer + start, length);
+            // Most names have no define, and most of the table's buckets are empty: the name is
+            // copied out and looked up only when its bucket holds something.
+            const auto *text = reinterpret_cast<const char *>(buffer + start);
+            if (identifier &&
+                defines.Bucket(static_cast<int>(zanStr::Hash(text, length) &
+                                                zanHashList<defineItem_t>::BUCKET_MASK)) != nullptr) {
+                memcpy(word, text, length);
                 word[length] = 0;
                 const zanHashList<defineItem_t>::hashKey_t *node = defines.Find(word);
                 if (node != nullptr &&

@@ -145,6 +145,9 @@ class zanLexer {
     // freed with the lexer. name is the file name shown in errors; the caller's string must
     // outlive the lexer.
     zanLexer(const char *name, unsigned char *text, size_t size);
+    // A lexer over size bytes of text the caller keeps, unchanged, until the lexer is destroyed.
+    struct borrowText_t {};
+    zanLexer(const char *name, const unsigned char *text, size_t size, borrowText_t);
     ~zanLexer();
     zanLexer(const zanLexer &) = delete;
     zanLexer &operator=(const zanLexer &) = delete;
@@ -186,6 +189,9 @@ class zanLexer {
     size_t GetTokenStartPosition() const { return static_cast<size_t>(tokenStart.position); }
     // The whole text; GetState's and GetTokenStartPosition's positions index it.
     const unsigned char *GetText() const { return buffer; }
+    // The text the lexer owns, handed to the caller (a block of the engine heap, which the caller
+    // frees); the lexer still reads it until it is destroyed. Null when the lexer owns none.
+    unsigned char *TakeText();
     // For a buffer cut from a larger text: its first byte stands at line and column of that text,
     // so that errors and positions read as the whole text's.
     void PlaceAt(int atLine, int atColumn);
@@ -298,7 +304,8 @@ class zanLexer {
 
     char token[TOKEN_SIZE];
     char stringToken[TOKEN_SIZE];
-    unsigned char *buffer;
+    const unsigned char *buffer;
+    bool ownsText;
     int line;
     int column;
     uint64_t position;

@@ -161,11 +161,14 @@ void zanParser::CheckRoomForLexer() {
 
 int zanParser::PushLexer(const char *name, unsigned char *buffer, size_t size) {
     CheckRoomForLexer();
-    zanLexer *lexer = new zanLexer(name, buffer, size);
+    Push(new zanLexer(name, buffer, size));
+    return numLexers;
+}
+
+void zanParser::Push(zanLexer *lexer) {
     lexer->chainId = numLexers;
     lexers[numLexers++] = lexer;
     current = lexer;
-    return numLexers;
 }
 
 void zanParser::PopLexer() {
@@ -182,7 +185,11 @@ void zanParser::PushFileName(const char *name) {
     if (!zanCheck(numFileNames < MAX_LEXERS)) {
         return;
     }
-    zanStr::Strncpy(fileNames[numFileNames], name != nullptr ? name : "", MAX_FILE_NAME);
+    // Only up to its 0: the slot is read as a string, and a whole slot is half a kilobyte.
+    const char *text = name != nullptr ? name : "";
+    const size_t length = strnlen(text, static_cast<size_t>(MAX_FILE_NAME - 1));
+    memcpy(fileNames[numFileNames], text, length);
+    fileNames[numFileNames][length] = 0;
     numFileNames++;
 }
 
@@ -191,7 +198,7 @@ void zanParser::PopFileName() {
         return;
     }
     numFileNames--;
-    memset(fileNames[numFileNames], 0, sizeof(fileNames[numFileNames]));
+    fileNames[numFileNames][0] = 0;
 }
 
 bool zanParser::HasFile(const char *name) const {
@@ -308,6 +315,16 @@ zanLexer *zanParser::OpenBuffer(const char *name, unsigned char *data, size_t si
         return nullptr;
     }
     return PushNamedLexer(name, data, size);
+}
+
+zanLexer *zanParser::OpenText(const char *name, const unsigned char *text, size_t size) {
+    if (!AcceptFileName(name, "OpenText")) {
+        return nullptr;
+    }
+    CheckRoomForLexer();
+    PushFileName(name);
+    Push(new zanLexer(fileNames[numFileNames - 1], text, size, zanLexer::borrowText_t{}));
+    return current;
 }
 
 void zanParser::Close() {

@@ -53,6 +53,8 @@ class zanParser {
     // size bytes at data, unchanged. data must be a block of the engine heap: the parser owns it
     // from here and frees it with the lexer (or at once when the name is refused).
     zanLexer *OpenBuffer(const char *name, unsigned char *data, size_t size);
+    // size bytes at text, read in place: the caller keeps them, unchanged, until Close.
+    zanLexer *OpenText(const char *name, const unsigned char *text, size_t size);
     // Pops the current lexer (freeing its text) and its file name.
     void Close();
 
@@ -83,6 +85,8 @@ class zanParser {
   private:
     // Pushes the name and a lexer over the buffer, the lexer named by the stack's copy.
     zanLexer *PushNamedLexer(const char *name, unsigned char *buffer, size_t size);
+    // The lexer made, on top of the stack.
+    void Push(zanLexer *lexer);
     // Fatal when no further lexer fits.
     void CheckRoomForLexer();
     // False (with a warning naming the caller) when the name cannot be kept on the name stack.
