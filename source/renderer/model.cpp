@@ -250,6 +250,7 @@ bool zanVantorModel::ParseFile(const uint8_t *data, size_t size, zanStr &reason)
                 Clear();
                 return Fail(reason, zanStr::Format("more than %i surfaces", MAX_SURFACES));
             }
+            surfaces.Reallocate(static_cast<unsigned>(surfaceCount));
             for (int32_t s = 0; s < surfaceCount; s++) {
                 surfaces.Push(meshSurface_t());
                 meshSurface_t &surface = surfaces.Last();
