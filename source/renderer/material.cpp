@@ -597,20 +597,21 @@ void zanMaterialManager::ReadIndex(const zanStr &file, materialFileIndex_t &inde
     index.found = true;
     zanLexer *const fileLexer = lexer;
     // The same walk as a single request's (the engine's own directives included), but every
-    // block is kept, each from its "material" to its closing brace. A block is cut from the text
-    // of the lexer it starts in: the walk below never leaves that lexer, and its defines are in
-    // the table by the time the block is parsed, so the parse reads the tokens the walk read.
+    // block is kept, each from just after its name to its closing brace: what a request's Parse
+    // reads once the walk has found the name. A block is cut from the text of the lexer it starts
+    // in: the walk below never leaves that lexer, and its defines are in the table by the time the
+    // block is parsed, so the parse reads the tokens the walk read.
     while (zan::cParser->Process(&lexer) && lexer->Find()) {
         if (lexer->GetTokenType() != zanLexer::TK_IDENTIFIER || !lexer->Matches("material")) {
             continue;
         }
-        materialFileIndex_t::block_t block;
-        lexer->GetTokenStart(block.line, block.column);
-        const size_t start = lexer->GetTokenStartPosition();
         if (!lexer->Find()) {
             break;
         }
         const std::string name = lexer->GetToken();
+        materialFileIndex_t::block_t block;
+        size_t start = 0;
+        lexer->GetState(block.line, block.column, start);
         // To the brace that closes the block, or to the end of the text when none does; a
         // block that does not open with a brace keeps only its first token, on which Parse stops.
         // The body is skipped without tokens where that reads the same; else each token is read,
@@ -710,7 +711,7 @@ bool zanMaterialManager::LoadMaterial(zanRefCountPtr<zanMaterial> &out, const za
     }
     lexer->PlaceAt(text.line, text.column);
     zanRefCountPtr<zanMaterial> material = new zanMaterial(bucket, path.c_str());
-    ParseBlock(material.Get(), lexer, block);
+    material->Parse(lexer);
     zan::cParser->Close();
     EndBatch();
     material->GenerateHash();

@@ -233,8 +233,9 @@ struct materialNameHash_t {
 };
 
 // One material file as a batch holds it: its preprocessed text, and by block name where each
-// block lies in it, with the line and column the block starts at (so that errors still point
-// into the file). A block of a file the material file includes is copied into includedText.
+// block's body lies in it (from just after the name), with the line and column the body starts
+// at, so that errors still point into the file. A block of a file the material file includes is
+// copied into includedText.
 struct materialFileIndex_t {
     struct block_t {
         size_t offset = 0;

@@ -185,119 +185,55 @@ bool zanLexer::Find() {
     }
 }
 
-bool zanLexer::SkipToClosingBrace() {
-    if (flags != 0) {
-        return false;
-    }
-    // Every case Find reads differently from the plain text (an error, a define, the end) gives
-    // up rather than copy Find's handling: the caller's Find loop then meets it itself.
-    uint64_t at = position;
-    int lines = 0;
-    uint64_t lineStart = 0; // where the last line feed left the column at 1, when lines > 0
-    int depth = 1;
-    char word[TOKEN_SIZE];
-    while (at < size) {
-        const unsigned char c = buffer[at++];
-        if (c == '\n') {
-            lines++;
-            lineStart = at;
-            continue;
-        }
-        if (c == '/' && at < size && (buffer[at] == '*' || buffer[at] == '/')) {
-            if (buffer[at++] == '/') {
-                while (at < size && buffer[at] != '\n' && buffer[at] != 0) {
-                    at++;
-                }
-                if (at >= size || buffer[at] == 0) {
-                    return false;
-                }
-                continue;
-            }
-            for (;;) {
-                if (at >= size || buffer[at] == 0) {
-                    return false;
-                }
-                const unsigned char inside = buffer[at++];
-                if (inside == '\n') {
-                    lines++;
-                    lineStart = at;
-                } else if (inside == '*' && at < size && buffer[at] == '/') {
-                    at++;
-                    break;
-                }
-            }
-            continue;
-        }
-        switch (charClass[c]) {
-        case CC_NUMBER:
-        case CC_LETTER: {
-            // A number takes numbers and high bytes, a name letters too; the same rules as
-            // ReadNumber and ReadIdentifier with no flags.
-            const uint64_t start = at - 1;
-            const bool identifier = charClass[c] == CC_LETTER;
-            while (at < size) {
-                const unsigned char next = buffer[at];
-                const uint8_t cls = charClass[next];
-                if (next < 0x80 && cls != CC_NUMBER && (!identifier || cls != CC_LETTER)) {
-                    break;
-                }
-                at++;
-            }
-            const uint64_t length = at - start;
-            if (length >= static_cast<uint64_t>(MAX_TOKEN_LENGTH)) {
-                return false;
-            }
-            // Most names have no define, and most of the table's buckets are empty: the name is
-            // copied out and looked up only when its bucket holds something.
-            const auto *text = reinterpret_cast<const char *>(buffer + start);
-            if (identifier &&
-                defines.Bucket(static_cast<int>(zanStr::Hash(text, length) &
-                                                zanHashList<defineItem_t>::BUCKET_MASK)) != nullptr) {
-                memcpy(word, text, length);
-                word[length] = 0;
-                const zanHashList<defineItem_t>::hashKey_t *node = defines.Find(word);
-                if (node != nullptr &&
-                    (node->data.valueType == TK_LBRACE || node->data.valueType == TK_RBRACE)) {
-                    return false;
-                }
-            }
-            break;
-        }
-        case CC_STRING: {
-            const uint64_t start = at;
-            while (at < size && buffer[at] != '"' && buffer[at] != 0) {
-                if (buffer[at] == '\n') {
-                    lines++;
-                    lineStart = at + 1;
-                }
-                at++;
-            }
-            if (at >= size || buffer[at] == 0 || at - start >= static_cast<uint64_t>(MAX_TOKEN_LENGTH)) {
-                return false;
-            }
-            at++;
-            break;
-        }
-        case CC_SYMBOL:
+namespace {
+
+// What a byte does where the brace skip may meet a token, one table read a byte: the cases Find
+// reads differently from the plain text (an error, the end) give up, the rest are counted.
+enum skipAction_e : uint8_t {
+    SKIP_PLAIN,  // blanks, controls, high bytes and the symbols Find reads alone
+    SKIP_LINE,   // a line feed
+    SKIP_SLASH,  // a comment, or a '/' symbol
+    SKIP_NUMBER, // a number, to its last digit
+    SKIP_NAME,   // a name, which a define may turn into a brace
+    SKIP_STRING,
+    SKIP_OPEN,
+    SKIP_CLOSE,
+    SKIP_GIVE_UP, // a 0 byte or a symbol Find refuses
+};
+// Bit 0: the byte continues a number; bit 1: it continues a name (as ReadNumber and
+// ReadIdentifier read them with no flags).
+constexpr uint8_t CONTINUES_NUMBER = 1;
+constexpr uint8_t CONTINUES_NAME = 2;
+
+struct skipTables_t {
+    uint8_t action[256];
+    uint8_t continues[256];
+};
+
+constexpr skipTables_t skipTables = [] {
+    skipTables_t tables{};
+    for (int c = 0; c < 256; c++) {
+        const uint8_t cls = zanLexer::charClass[c];
+        uint8_t action = SKIP_PLAIN;
+        if (c == 0) {
+            action = SKIP_GIVE_UP;
+        } else if (c == '\n') {
+            action = SKIP_LINE;
+        } else if (c == '/') {
+            action = SKIP_SLASH;
+        } else if (cls == zanLexer::CC_NUMBER) {
+            action = SKIP_NUMBER;
+        } else if (cls == zanLexer::CC_LETTER) {
+            action = SKIP_NAME;
+        } else if (cls == zanLexer::CC_STRING) {
+            action = SKIP_STRING;
+        } else if (cls == zanLexer::CC_SYMBOL) {
             switch (c) {
             case '{':
-                depth++;
+                action = SKIP_OPEN;
                 break;
             case '}':
-                if (--depth == 0) {
-                    const uint64_t brace = at - 1;
-                    // Columns count bytes from the line's start, as TakeByte and NewLine do.
-                    const auto columnOf = [&](uint64_t byte) {
-                        return lines > 0 ? static_cast<int>(byte - lineStart) + 1
-                                         : column + static_cast<int>(byte - position);
-                    };
-                    tokenStart = {brace, line + lines, columnOf(brace)};
-                    column = columnOf(at);
-                    line += lines;
-                    position = at;
-                    SetToken("}", TK_RBRACE);
-                    return true;
-                }
+                action = SKIP_CLOSE;
                 break;
             case '#':
             case '$':
@@ -305,7 +241,6 @@ bool zanLexer::SkipToClosingBrace() {
             case '(':
             case ')':
             case ',':
-            case '/':
             case ':':
             case ';':
             case '=':
@@ -315,14 +250,133 @@ bool zanLexer::SkipToClosingBrace() {
             case '>':
                 break;
             default:
-                return false; // "Unknown symbol"
+                action = SKIP_GIVE_UP; // "Unknown symbol"
+                break;
+            }
+        }
+        tables.action[c] = action;
+        const bool high = c >= 0x80;
+        tables.continues[c] = static_cast<uint8_t>(
+            (high || cls == zanLexer::CC_NUMBER ? CONTINUES_NUMBER : 0) |
+            (high || cls == zanLexer::CC_NUMBER || cls == zanLexer::CC_LETTER ? CONTINUES_NAME : 0));
+    }
+    return tables;
+}();
+
+} // namespace
+
+bool zanLexer::SkipToClosingBrace() {
+    if (flags != 0) {
+        return false;
+    }
+    // Every case Find reads differently from the plain text (an error, a define, the end) gives
+    // up rather than copy Find's handling: the caller's Find loop then meets it itself.
+    const unsigned char *const text = buffer;
+    const uint64_t end = size;
+    uint64_t at = position;
+    int lines = 0;
+    uint64_t lineStart = 0; // where the last line feed left the column at 1, when lines > 0
+    int depth = 1;
+    char word[TOKEN_SIZE];
+    while (at < end) {
+        const unsigned char c = text[at++];
+        switch (skipTables.action[c]) {
+        case SKIP_PLAIN:
+            break;
+        case SKIP_LINE:
+            lines++;
+            lineStart = at;
+            break;
+        case SKIP_SLASH:
+            if (at >= end || (text[at] != '*' && text[at] != '/')) {
+                break; // the symbol '/'
+            }
+            if (text[at++] == '/') {
+                while (at < end && text[at] != '\n' && text[at] != 0) {
+                    at++;
+                }
+                if (at >= end || text[at] == 0) {
+                    return false;
+                }
+                break;
+            }
+            for (;;) {
+                if (at >= end || text[at] == 0) {
+                    return false;
+                }
+                const unsigned char inside = text[at++];
+                if (inside == '\n') {
+                    lines++;
+                    lineStart = at;
+                } else if (inside == '*' && at < end && text[at] == '/') {
+                    at++;
+                    break;
+                }
+            }
+            break;
+        case SKIP_NUMBER:
+        case SKIP_NAME: {
+            const uint64_t start = at - 1;
+            const bool name = skipTables.action[c] == SKIP_NAME;
+            const uint8_t continues = name ? CONTINUES_NAME : CONTINUES_NUMBER;
+            while (at < end && (skipTables.continues[text[at]] & continues) != 0) {
+                at++;
+            }
+            const uint64_t length = at - start;
+            if (length >= static_cast<uint64_t>(MAX_TOKEN_LENGTH)) {
+                return false;
+            }
+            // Most names have no define, and most of the table's buckets are empty: the name is
+            // copied out and looked up only when its bucket holds something.
+            const auto *piece = reinterpret_cast<const char *>(text + start);
+            if (name && defines.Bucket(static_cast<int>(zanStr::Hash(piece, length) &
+                                                        zanHashList<defineItem_t>::BUCKET_MASK)) != nullptr) {
+                memcpy(word, piece, length);
+                word[length] = 0;
+                const zanHashList<defineItem_t>::hashKey_t *node = defines.Find(word);
+                if (node != nullptr &&
+                    (node->data.valueType == TK_LBRACE || node->data.valueType == TK_RBRACE)) {
+                    return false;
+                }
+            }
+            break;
+        }
+        case SKIP_STRING: {
+            const uint64_t start = at;
+            while (at < end && text[at] != '"' && text[at] != 0) {
+                if (text[at] == '\n') {
+                    lines++;
+                    lineStart = at + 1;
+                }
+                at++;
+            }
+            if (at >= end || text[at] == 0 || at - start >= static_cast<uint64_t>(MAX_TOKEN_LENGTH)) {
+                return false;
+            }
+            at++;
+            break;
+        }
+        case SKIP_OPEN:
+            depth++;
+            break;
+        case SKIP_CLOSE:
+            if (--depth == 0) {
+                const uint64_t brace = at - 1;
+                // Columns count bytes from the line's start, as TakeByte and NewLine do.
+                const auto columnOf = [&](uint64_t byte) {
+                    return lines > 0 ? static_cast<int>(byte - lineStart) + 1
+                                     : column + static_cast<int>(byte - position);
+                };
+                tokenStart = {brace, line + lines, columnOf(brace)};
+                column = columnOf(at);
+                line += lines;
+                position = at;
+                SetToken("}", TK_RBRACE);
+                return true;
             }
             break;
         default:
-            if (c == 0) {
-                return false;
-            }
-            break;
+            return false;
         }
     }
     return false;
