@@ -508,6 +508,28 @@ TEST_F(LexerDefines, UnFindReturnsToWhereTheTokenStarted) {
     EXPECT_EQ(4u, position);
 }
 
+// A taken text outlives its lexer, which reads it on until it goes: a free by both, or by
+// neither, shows under the address sanitizer. A lexer over a text it does not own has none to
+// give.
+TEST(Lexer, ATakenTextIsTheCallersToFree) {
+    std::unique_ptr<zanLexer> lexer = MakeLexer("first second");
+    ASSERT_TRUE(lexer->Find());
+    unsigned char *text = lexer->TakeText();
+    ASSERT_EQ(lexer->GetText(), text);
+    EXPECT_EQ(nullptr, lexer->TakeText());
+    ASSERT_TRUE(lexer->Find());
+    EXPECT_STREQ("second", lexer->GetToken());
+    lexer.reset();
+    EXPECT_EQ(0, memcmp(text, "first second", 12));
+    zanFree(text);
+
+    const unsigned char kept[] = "kept";
+    zanLexer borrowing("kept.txt", kept, 4, zanLexer::borrowText_t{});
+    EXPECT_EQ(nullptr, borrowing.TakeText());
+    ASSERT_TRUE(borrowing.Find());
+    EXPECT_STREQ("kept", borrowing.GetToken());
+}
+
 TEST(Lexer, RawBytesAndLines) {
     std::unique_ptr<zanLexer> lexer = MakeLexer("ab\x7F\ncd\nlast");
     EXPECT_EQ('a', lexer->GetChar());

@@ -291,6 +291,23 @@ TEST_F(ParserTest, EachCallersChainEndsAtItsOwnFile) {
     EXPECT_EQ(Words({"o2"}), ReadAll(outer));
 }
 
+// A text read in place is the caller's: the lexer reads exactly its bytes (the rest of the
+// string is never reached) and Close leaves it as it was, where a free would fail under the
+// address sanitizer. The name is the stack's copy, as for the other opens.
+TEST_F(ParserTest, TextReadInPlaceStaysTheCallers) {
+    const std::string text = "material a { blend } material b { }";
+    std::string name = "materials/inPlace.zmat";
+    const auto *bytes = reinterpret_cast<const unsigned char *>(text.data());
+    zanLexer *lexer = zan::cParser->OpenText(name.c_str(), bytes, strlen("material a { blend }"));
+    ASSERT_NE(nullptr, lexer);
+    name[0] = 'X';
+    EXPECT_STREQ("materials/inPlace.zmat", lexer->GetName());
+    EXPECT_EQ(Words({"material", "a", "{", "blend", "}"}), ReadAll(lexer));
+    zan::cParser->Close();
+    EXPECT_EQ(0, zan::cParser->GetNumLexers());
+    EXPECT_EQ("material a { blend } material b { }", text);
+}
+
 TEST_F(ParserTest, OtherDirectivesAreTheCallersTokens) {
     const unsigned int shaderFlags = zanLexer::LF_SYMBOLS | zanLexer::LF_BLANKS | zanLexer::LF_NEWLINES;
     zanLexer *lexer = OpenText("shader", "#version 330\n  # extension x\n", shaderFlags);
@@ -334,10 +351,13 @@ TEST_F(ParserTest, FileNamesTooLongForTheNameStackAreRefused) {
     EXPECT_EQ(nullptr, zan::cParser->Open(tooLong.c_str(), nullptr));
     EXPECT_EQ(nullptr, zan::cParser->OpenNoPreprocessor(tooLong.c_str()));
     EXPECT_EQ(nullptr, zan::cParser->OpenBuffer(tooLong.c_str(), HeapText("x"), 1));
+    EXPECT_EQ(nullptr,
+              zan::cParser->OpenText(tooLong.c_str(), reinterpret_cast<const unsigned char *>("x"), 1));
     const std::string shown = std::string(64, 'n') + "...\n";
     EXPECT_EQ("zanParser::Open: a file name of 512 characters is too long: " + shown +
                   "zanParser::OpenNoPreprocessor: a file name of 512 characters is too long: " + shown +
-                  "zanParser::OpenBuffer: a file name of 512 characters is too long: " + shown,
+                  "zanParser::OpenBuffer: a file name of 512 characters is too long: " + shown +
+                  "zanParser::OpenText: a file name of 512 characters is too long: " + shown,
               printed.Text());
     EXPECT_EQ(0, zan::cParser->GetNumLexers());
 }
