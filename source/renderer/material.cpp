@@ -689,7 +689,9 @@ bool zanMaterialManager::LoadMaterial(zanRefCountPtr<zanMaterial> &out, const za
     }
     // The block's name ends the path, so it is read in place.
     const char *block = path.c_str() + slash + 1;
-    const zanStr file = path.Mid(0, static_cast<size_t>(slash)) + ".zmat";
+    zanStr file;
+    file.CopyNew(path.c_str(), slash);
+    file.Concat(".zmat", 5);
     // A request outside a batch is a batch of its own.
     BeginBatch();
     const materialFileIndex_t &index = IndexOf(file);
