@@ -596,6 +596,7 @@ void zanMaterialManager::ReadIndex(const zanStr &file, materialFileIndex_t &inde
     }
     index.found = true;
     zanLexer *const fileLexer = lexer;
+    const int depth = zan::cParser->GetNumLexers();
     // The same walk as a single request's (the engine's own directives included), but every
     // block is kept, each from just after its name to its closing brace: what a request's Parse
     // reads once the walk has found the name. A block is cut from the text of the lexer it starts
@@ -650,7 +651,11 @@ void zanMaterialManager::ReadIndex(const zanStr &file, materialFileIndex_t &inde
         }
     }
     index.text.reset(fileLexer->TakeText());
-    zan::cParser->Close();
+    // The walk may stop inside a file the text includes: every lexer it opened goes, the file's
+    // own too, which no longer owns the text the index keeps.
+    while (zan::cParser->GetNumLexers() >= depth) {
+        zan::cParser->Close();
+    }
 }
 
 const materialFileIndex_t &zanMaterialManager::IndexOf(const zanStr &file) {

@@ -1,6 +1,7 @@
 #include "renderer/material.h"
 
 #include "../../content/generators/modelFile.h"
+#include "core/parser/parser.h"
 #include "core/qar/pakFile.h"
 #include "core/session.h"
 #include "renderer/model.h"
@@ -334,6 +335,20 @@ TEST_F(Materials, BadPathsGiveTheDefaultMaterialWithAWarning) {
     }
     // The missing block left nothing behind in the cache.
     EXPECT_EQ(nullptr, zanRender::cMaterials->FindMaterial("materials/test/nosuchblock"));
+}
+
+// A file whose text, once preprocessed, includes one that ends on a block with no name: the index
+// stops there and closes every text it opened, its file's own too.
+TEST_F(Materials, AnIndexEndingInAnIncludedFileLeavesNoTextOpen) {
+    MountSources({{"materials/macro.zmat", "#define INCLUDE_TAIL #include \"materials/tail.txt\"\n"
+                                           "material first { blend }\nINCLUDE_TAIL\n"},
+                  {"materials/tail.txt", "material\n"}},
+                 "macro.qar");
+    PrintCapture printed;
+    EXPECT_EQ(zanRender::cMaterials->GetDefaultMaterial(), Load("materials/macro/second", false).Get());
+    EXPECT_EQ(0, zan::cParser->GetNumLexers());
+    EXPECT_NE(0u, Load("materials/macro/first")->GetRenderState() & zanMaterial::RS_BLEND);
+    EXPECT_EQ(0, zan::cParser->GetNumLexers());
 }
 
 TEST_F(Materials, TheBuiltInMaterials) {
