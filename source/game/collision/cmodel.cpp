@@ -366,7 +366,7 @@ sector_t *zanCModel::CrossSectorEdge(sector_t *s, int edge) {
     sector_t *n = s->neighbor[edge];
     bool searched = false;
     if (n == nullptr) {
-        if (!((Flags(s) & SF_BRIDGE) && Has(CF_USEBRIDGES))) {
+        if (Walled(s, edge)) {
             return nullptr;
         }
         const zanVec3 p = edgePoint();
@@ -479,6 +479,10 @@ sector_t *zanCModel::CrossSectorEdge(sector_t *s, int edge) {
         return n;
     }
     return AllFloorsBelow(n, vStart.z + stepEpsilon) ? n : nullptr;
+}
+
+bool zanCModel::Walled(const sector_t *s, int edge) const {
+    return s->neighbor[edge] == nullptr && !((Flags(s) & SF_BRIDGE) && Has(CF_USEBRIDGES));
 }
 
 sector_t *zanCModel::PlainNeighbour(sector_t *s, int edge) {
@@ -634,10 +638,15 @@ void zanCModel::CollideWallRadius() {
                 edgeList.Set({&s->edge[k], s, k});
                 continue;
             }
+            if (Walled(s, k)) {
+                edgeList.Set({&s->edge[k], nullptr, 0});
+                continue;
+            }
+            // A plain neighbour that the crossing gives is known new to the walk and in the box.
             sector_t *n = CrossSectorEdge(s, k);
             if (n != nullptr) {
-                if (Visited(n) || ((Flags(s) & SF_BRIDGE) && !ListsNeighbour(n, s)) ||
-                    !OverlapXY(n->bounds, wallBound)) {
+                if (n != plain && (Visited(n) || ((Flags(s) & SF_BRIDGE) && !ListsNeighbour(n, s)) ||
+                                   !OverlapXY(n->bounds, wallBound))) {
                     continue;
                 }
                 if (!IsCliff(n) || ownCliff || Has(CF_WALKWALLS) || n->floorPlane.Distance(vStart) < 0.0f ||

@@ -168,6 +168,9 @@ class zanCModel {
     // The neighbour across the edge when neither side has bridges: CrossSectorEdge then gives
     // it or null, nothing else. Null otherwise.
     static sector_t *PlainNeighbour(sector_t *sector, int edge);
+    // Whether the edge has no neighbour and no bridge past it to look for: CrossSectorEdge then
+    // gives null at once.
+    bool Walled(const sector_t *sector, int edge) const;
     sector_t *GetLinkedBridge(sector_t *sector, const zanVec3 &p) const;
     bool CollideFloor(sector_t *sector);
     bool CollideCeiling(sector_t *sector);
