@@ -358,7 +358,39 @@ bool zanCModel::CollideEdges(sector_t *s) {
     return true;
 }
 
-sector_t *zanCModel::CrossSectorEdge(sector_t *s, int edge) {
+inline bool zanCModel::RefusedByFlags(const sector_t *s, const sector_t *n) const {
+    const uint32_t areaFlags = n->area->flags;
+    if (Has(CF_COLLIDETRIGGERS) && (areaFlags & AAF_EVENT)) {
+        return true;
+    }
+    if ((areaFlags & AAF_RESTRICTED) && !Has(CF_ALLOWRESTRICTEDAREAS)) {
+        return true;
+    }
+    if ((Flags(n) & SF_BLOCK) && !Has(CF_IGNOREBLOCKERS)) {
+        return true;
+    }
+    const bool fromWater = (Flags(s) & SF_WATER) != 0;
+    const bool intoWater = (Flags(n) & SF_WATER) != 0;
+    if (fromWater && !intoWater && Has(CF_NOEXITWATER)) {
+        return true;
+    }
+    if (!fromWater && intoWater && Has(CF_NOENTERWATER) && !(areaFlags & AAF_SHALLOWWATER)) {
+        return true;
+    }
+    return (Flags(n) & SF_CRAWL) && !Has(CF_ALLOWCRAWL);
+}
+
+inline sector_t *zanCModel::CrossSectorEdge(sector_t *s, int edge) {
+    // Into a plain neighbour of level ground, under no ceiling lower than the one left, the
+    // flags alone decide (as CrossSectorEdgeInFull would): the walks ask of most edges they pass.
+    sector_t *n = PlainNeighbour(s, edge);
+    if (n != nullptr && !IsCliff(n) && !((Flags(n) & SF_CEILING) && !(Flags(s) & SF_CEILING))) {
+        return RefusedByFlags(s, n) || Has(CF_NOEXITWALLS) ? nullptr : n;
+    }
+    return CrossSectorEdgeInFull(s, edge);
+}
+
+sector_t *zanCModel::CrossSectorEdgeInFull(sector_t *s, int edge) {
     // Where the move meets the edge. The wall-radius walk asks of every edge it passes, and most
     // crossings need no point, so it is worked out only where a test reads it.
     const auto edgePoint = [this] { return vStart + (vEnd - vStart) * edgeFraction; };
@@ -401,17 +433,9 @@ sector_t *zanCModel::CrossSectorEdge(sector_t *s, int edge) {
         }
     }
 
-    const uint32_t areaFlags = n->area->flags;
-    if (Has(CF_COLLIDETRIGGERS) && (areaFlags & AAF_EVENT)) {
+    if (RefusedByFlags(s, n)) {
         return nullptr;
     }
-    if ((areaFlags & AAF_RESTRICTED) && !Has(CF_ALLOWRESTRICTEDAREAS)) {
-        return nullptr;
-    }
-    if ((Flags(n) & SF_BLOCK) && !Has(CF_IGNOREBLOCKERS)) {
-        return nullptr;
-    }
-
     if ((Flags(n) & SF_CEILING) && !(Flags(s) & SF_CEILING)) {
         const zanVec3 p = edgePoint();
         const float c = n->CeilingHeightAt(p.x, p.y);
@@ -424,17 +448,6 @@ sector_t *zanCModel::CrossSectorEdge(sector_t *s, int edge) {
         }
     }
 
-    const bool fromWater = (Flags(s) & SF_WATER) != 0;
-    const bool intoWater = (Flags(n) & SF_WATER) != 0;
-    if (fromWater && !intoWater && Has(CF_NOEXITWATER)) {
-        return nullptr;
-    }
-    if (!fromWater && intoWater && Has(CF_NOENTERWATER) && !(areaFlags & AAF_SHALLOWWATER)) {
-        return nullptr;
-    }
-    if ((Flags(n) & SF_CRAWL) && !Has(CF_ALLOWCRAWL)) {
-        return nullptr;
-    }
     const bool nextCliff = IsCliff(n);
     if (Has(CF_NOEXITWALLS)) {
         return nextCliff ? n : nullptr;

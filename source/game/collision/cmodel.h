@@ -164,7 +164,15 @@ class zanCModel {
     void ClipMovement(int numNormals, const zanVec3 *normals);
     void MoveAcrossSectors(sector_t *start);
     bool CollideEdges(sector_t *sector);
+    // The sector the move may enter across the edge, or null where the edge stops it. Inline:
+    // the plain neighbours the flags alone decide are most of what the walks ask.
     sector_t *CrossSectorEdge(sector_t *sector, int edge);
+    // The same for any edge: bridges, searches past the edge, ceilings and cliffs, which read
+    // where the move meets the edge.
+    sector_t *CrossSectorEdgeInFull(sector_t *sector, int edge);
+    // Whether the flags of the two sectors and of the neighbour's area refuse the crossing
+    // from sector into next, whatever the move's points.
+    bool RefusedByFlags(const sector_t *sector, const sector_t *next) const;
     // The neighbour across the edge when neither side has bridges: CrossSectorEdge then gives
     // it or null, nothing else. Null otherwise.
     static sector_t *PlainNeighbour(sector_t *sector, int edge);
