@@ -109,7 +109,7 @@ void zanCModel::BeginWalk(sector_t *start) {
     sectorList.Set(start);
     const zanWorld &world = *zanGame::cWorld;
     walkSectors = world.sectors;
-    walkSectorsEnd = world.sectors != nullptr ? world.sectors + world.numSectors : nullptr;
+    walkBytes = world.sectors != nullptr ? uintptr_t(world.numSectors) * sizeof(sector_t) : 0;
     walkStamps.BeginPass(world.numSectors);
 }
 
@@ -634,8 +634,8 @@ void zanCModel::CollideWallRadius() {
                          zanVec3(wallRadius, wallRadius, wallRadius)) +
                 vStart;
     wallBound *= vMovement;
+    FindPostReach();
 
-    edgeList.Reset();
     BeginWalk(object->sector);
     Visit(object->sector);
     const bool ownCliff = IsCliff(object->sector);
@@ -648,11 +648,11 @@ void zanCModel::CollideWallRadius() {
             // edges the movement heads into.
             sector_t *plain = PlainNeighbour(s, k);
             if (plain != nullptr && (Visited(plain) || !OverlapXY(plain->bounds, wallBound))) {
-                edgeList.Set({&s->edge[k], s, k});
+                MeetWallRadiusEdge(s->edge[k], s, k);
                 continue;
             }
             if (Walled(s, k)) {
-                edgeList.Set({&s->edge[k], nullptr, 0});
+                MeetWallRadiusEdge(s->edge[k], nullptr, 0);
                 continue;
             }
             // A plain neighbour that the crossing gives is known new to the walk and in the box.
@@ -669,64 +669,66 @@ void zanCModel::CollideWallRadius() {
                     continue;
                 }
             }
-            edgeList.Set({&s->edge[k], nullptr, 0});
-        }
-    }
-
-    // An edge with a from sector is no wall where the crossing from it is allowed. Nothing the
-    // crossing reads has changed since the walk, and it changes nothing, so it waits for the
-    // edges near enough to stop or turn the movement: most edges of a walk lie far from it.
-    const auto passable = [this](const wallEdge_t &w) {
-        return w.from != nullptr && CrossSectorEdge(w.from, w.edgeIndex) != nullptr;
-    };
-    for (unsigned i = 0; i < edgeList.Count(); i++) {
-        const wallEdge_t &w = edgeList[i];
-        const zanLine &e = *w.edge;
-        const zanVec3 normal(e.unitNormal.x, e.unitNormal.y, 0.0f);
-        if (vMovement.Dot(normal) >= 0.0f) {
-            continue;
-        }
-        // The inner line is met only by a movement that ends within the radius of the edge's
-        // line or past it, and a post only by one that passes within the radius and the touch
-        // of it; the margin covers the rounding of those tests.
-        if (EdgeDistance(e, vEnd) > wallRadius + wallRoundingMargin && !PostInReach(e.a) &&
-            !PostInReach(e.b)) {
-            continue;
-        }
-        if (passable(w)) {
-            continue;
-        }
-        const float lengthSq = e.dir.x * e.dir.x + e.dir.y * e.dir.y;
-        if (!(lengthSq > 0.0f)) {
-            continue;
-        }
-        const float t = ((vStart.x - e.a.x) * e.dir.x + (vStart.y - e.a.y) * e.dir.y) / lengthSq;
-        if (t < 0.0f || t > 1.0f) {
-            if (EdgeDistance(e, vStart) < 0.0f) {
-                continue;
-            }
-            for (const zanVec2 &post : {e.a, e.b}) {
-                const zanVec3 p(post.x, post.y, 0.0f);
-                if (TraceCylinder(p, wallRadius, false, 0.0f, 0.0f)) {
-                    clipResult |= CR_WALL | CR_WALLRADIUS;
-                    ProjectTangentFromObject(p);
-                }
-            }
-            continue;
-        }
-        const zanPlane inner(normal, zanVec3(e.a.x, e.a.y, 0.0f) + normal * wallRadius);
-        float f = 1.0f;
-        if (inner.Intersect(vStart, vEnd, f, 0.0f, true) && f >= 0.0f) {
-            fraction = f;
-            contactEdge = &e;
-            vIntercept = vStart + (vEnd - vStart) * f;
-            vContactNormal = normal;
-            clipResult |= CR_WALL | CR_WALLRADIUS;
+            MeetWallRadiusEdge(s->edge[k], nullptr, 0);
         }
     }
 }
 
-bool zanCModel::PostInReach(const zanVec2 &post) const {
+// Each edge is met as the walk lists it. What the meeting changes (the fraction, the contact and
+// the movement a post turns) the walk never reads, and what the walk reads (the move's start and
+// end, the crossings) the meeting never changes, so the edges meet in the walk's order as they
+// would after it.
+inline void zanCModel::MeetWallRadiusEdge(const zanLine &e, sector_t *from, int edgeIndex) {
+    const zanVec3 normal(e.unitNormal.x, e.unitNormal.y, 0.0f);
+    if (vMovement.Dot(normal) >= 0.0f) {
+        return;
+    }
+    // The inner line is met only by a movement that ends within the radius of the edge's line or
+    // past it, and a post only by one that passes within the radius and the touch of it; the
+    // margin covers the rounding of those tests.
+    if (EdgeDistance(e, vEnd) > wallRadius + wallRoundingMargin && !PostInReach(e.a) && !PostInReach(e.b)) {
+        return;
+    }
+    TouchWallRadiusEdge(e, from, edgeIndex);
+}
+
+void zanCModel::TouchWallRadiusEdge(const zanLine &e, sector_t *from, int edgeIndex) {
+    const zanVec3 normal(e.unitNormal.x, e.unitNormal.y, 0.0f);
+    // An edge with a from sector is no wall where the crossing from it is allowed. It changes
+    // nothing, so it waits for the edges near enough to stop or turn the movement.
+    if (from != nullptr && CrossSectorEdge(from, edgeIndex) != nullptr) {
+        return;
+    }
+    const float lengthSq = e.dir.x * e.dir.x + e.dir.y * e.dir.y;
+    if (!(lengthSq > 0.0f)) {
+        return;
+    }
+    const float t = ((vStart.x - e.a.x) * e.dir.x + (vStart.y - e.a.y) * e.dir.y) / lengthSq;
+    if (t < 0.0f || t > 1.0f) {
+        if (EdgeDistance(e, vStart) < 0.0f) {
+            return;
+        }
+        for (const zanVec2 &post : {e.a, e.b}) {
+            const zanVec3 p(post.x, post.y, 0.0f);
+            if (TraceCylinder(p, wallRadius, false, 0.0f, 0.0f)) {
+                clipResult |= CR_WALL | CR_WALLRADIUS;
+                ProjectTangentFromObject(p);
+            }
+        }
+        return;
+    }
+    const zanPlane inner(normal, zanVec3(e.a.x, e.a.y, 0.0f) + normal * wallRadius);
+    float f = 1.0f;
+    if (inner.Intersect(vStart, vEnd, f, 0.0f, true) && f >= 0.0f) {
+        fraction = f;
+        contactEdge = &e;
+        vIntercept = vStart + (vEnd - vStart) * f;
+        vContactNormal = normal;
+        clipResult |= CR_WALL | CR_WALLRADIUS;
+    }
+}
+
+void zanCModel::FindPostReach() {
     // The cylinder's test (IntersectSphereFraction) meets a post within its radius and the touch
     // of the movement's line, ahead of the start and before the end, where the end is judged
     // along the whole movement: a steep one reaches past its end seen from above by at most its
@@ -735,8 +737,10 @@ bool zanCModel::PostInReach(const zanVec2 &post) const {
     const float rise = zanMath::Fabs(m.z);
     const float margin = touchEpsilon + wallRoundingMargin + rise +
                          0.01f * (zanMath::Fabs(m.x) + zanMath::Fabs(m.y) + rise + wallRadius);
-    return post.x >= wallBound.min.x - margin && post.x <= wallBound.max.x + margin &&
-           post.y >= wallBound.min.y - margin && post.y <= wallBound.max.y + margin;
+    postReach.min.x = wallBound.min.x - margin;
+    postReach.min.y = wallBound.min.y - margin;
+    postReach.max.x = wallBound.max.x + margin;
+    postReach.max.y = wallBound.max.y + margin;
 }
 
 bool zanCModel::CheckPosition(zanWorldObject *obj) {

@@ -150,10 +150,10 @@ class zanCModel {
     bool Visit(const sector_t *sector) { return walkStamps.Visit(WalkIndex(sector)); }
     // The sector's place in the world's array (zanWorld::SectorIndex) from the array as the walk
     // began: a walk asks it of every sector it meets, several times over.
+    // One unsigned test of the byte offset covers null and both ends of the array.
     int WalkIndex(const sector_t *sector) const {
-        return sector != nullptr && sector >= walkSectors && sector < walkSectorsEnd
-                   ? int(sector - walkSectors)
-                   : -1;
+        const uintptr_t offset = uintptr_t(sector) - uintptr_t(walkSectors);
+        return offset < walkBytes ? int(offset / sizeof(sector_t)) : -1;
     }
     // Whether two boxes overlap seen from above. Inline: every node and sector of a walk asks it.
     static bool OverlapXY(const zanBound &a, const zanBound &b) {
@@ -186,8 +186,18 @@ class zanCModel {
     bool MoveAcrossSlope(sector_t *sector);
     bool TrackGroundSector(sector_t *sector);
     void CollideWallRadius();
-    // Whether the wall radius's cylinder round an edge's end post could be touched by this move.
-    bool PostInReach(const zanVec2 &post) const;
+    // One edge of the wall-radius walk. An edge with a from sector is a wall only where the
+    // crossing from it, across edgeIndex, is refused.
+    void MeetWallRadiusEdge(const zanLine &edge, sector_t *from, int edgeIndex);
+    // One edge of the wall-radius walk near enough to stop or turn the movement.
+    void TouchWallRadiusEdge(const zanLine &edge, sector_t *from, int edgeIndex);
+    // Where the posts at the edges' ends lie that the wall radius's cylinder round them could be
+    // touched by this move (postReach, seen from above), once for the walk.
+    void FindPostReach();
+    bool PostInReach(const zanVec2 &post) const {
+        return post.x >= postReach.min.x && post.x <= postReach.max.x && post.y >= postReach.min.y &&
+               post.y <= postReach.max.y;
+    }
     bool CheckPosition(zanWorldObject *obj);
     bool ClipFloorHeight(zanWorldObject *obj);
     void StepDownOnSlope(zanWorldObject *obj, bool wasOnGround, bool wasCliff);
@@ -225,23 +235,17 @@ class zanCModel {
         float fraction;
     };
 
-    // The wall-radius test's edges. An edge with a from sector is a wall only where the crossing
-    // from it is refused, which is asked once the movement is known to head into the edge.
-    struct wallEdge_t {
-        const zanLine *edge;
-        sector_t *from;
-        int edgeIndex;
-    };
-    zanStack<wallEdge_t> edgeList{128};
     zanStack<polyMeshSort_t> meshList{128};
     // Actors touched in this move: each hears OnTouch once per move, whatever the passes.
     zanStack<zanWorldObject *> touched{128};
     // The object tree's nodes still to visit; each node is queued at most once per walk.
     zanSDNodeObj<zanWorldObject> *nodeList[zanSDNode<zanWorldObject>::maxNodes] = {};
     zanVisitStamps walkStamps;
+    // The wall-radius walk's reach of the posts (FindPostReach).
+    zanBound postReach;
     // The world's sector array as the walk began, for WalkIndex.
     const sector_t *walkSectors = nullptr;
-    const sector_t *walkSectorsEnd = nullptr;
+    uintptr_t walkBytes = 0;
     // The actors near this move's sweep, when the buckets narrow the walk of CollideActors.
     zanCrowdCandidates crowd;
     bool bCrowd = false;
