@@ -60,19 +60,3 @@ zanQuat zanPlane::ToQuat() const {
     q.w = std::cos(halfTheta);
     return q.NormalizeExact();
 }
-
-bool zanPlane::Intersect(const zanVec3 &start, const zanVec3 &end, float &fraction, float offset,
-                         bool wholly) const {
-    fraction = 1.0f;
-    const float d0 = Dot(start) - (d + offset);
-    const float d1 = Dot(end) - (d + offset);
-    if (wholly && d0 <= 0.0f && d1 <= 0.0f) {
-        fraction = 0.0f;
-        return true;
-    }
-    if (d1 > 0.0f || d0 < 0.0f || d0 <= d1) {
-        return false;
-    }
-    fraction = d0 / (d0 - d1);
-    return fraction >= 0.0f && fraction <= 1.0f;
-}

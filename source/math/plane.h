@@ -57,9 +57,23 @@ class zanPlane {
     zanQuat ToQuat() const;
     // Whether the segment runs from the front of (or on) the plane moved by offset along its normal
     // to behind it; fraction is where it crosses. With wholly, a segment entirely behind counts
-    // as crossing at 0. fraction is 1 whenever there is no crossing.
+    // as crossing at 0. fraction is 1 whenever there is no crossing. Inline: the collision
+    // model's walks ask it of every edge they cross.
     bool Intersect(const zanVec3 &start, const zanVec3 &end, float &fraction, float offset,
-                   bool wholly) const;
+                   bool wholly) const {
+        fraction = 1.0f;
+        const float d0 = Dot(start) - (d + offset);
+        const float d1 = Dot(end) - (d + offset);
+        if (wholly && d0 <= 0.0f && d1 <= 0.0f) {
+            fraction = 0.0f;
+            return true;
+        }
+        if (d1 > 0.0f || d0 < 0.0f || d0 <= d1) {
+            return false;
+        }
+        fraction = d0 / (d0 - d1);
+        return fraction >= 0.0f && fraction <= 1.0f;
+    }
 };
 
 static_assert(sizeof(zanPlane) == 4 * sizeof(float));
