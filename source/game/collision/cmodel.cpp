@@ -689,16 +689,16 @@ inline void zanCModel::MeetWallRadiusEdge(const zanLine &e, sector_t *from, int 
     if (EdgeDistance(e, vEnd) > wallRadius + wallRoundingMargin && !PostInReach(e.a) && !PostInReach(e.b)) {
         return;
     }
-    TouchWallRadiusEdge(e, from, edgeIndex);
-}
-
-void zanCModel::TouchWallRadiusEdge(const zanLine &e, sector_t *from, int edgeIndex) {
-    const zanVec3 normal(e.unitNormal.x, e.unitNormal.y, 0.0f);
     // An edge with a from sector is no wall where the crossing from it is allowed. It changes
     // nothing, so it waits for the edges near enough to stop or turn the movement.
     if (from != nullptr && CrossSectorEdge(from, edgeIndex) != nullptr) {
         return;
     }
+    TouchWallRadiusEdge(e);
+}
+
+void zanCModel::TouchWallRadiusEdge(const zanLine &e) {
+    const zanVec3 normal(e.unitNormal.x, e.unitNormal.y, 0.0f);
     const float lengthSq = e.dir.x * e.dir.x + e.dir.y * e.dir.y;
     if (!(lengthSq > 0.0f)) {
         return;

@@ -189,8 +189,8 @@ class zanCModel {
     // One edge of the wall-radius walk. An edge with a from sector is a wall only where the
     // crossing from it, across edgeIndex, is refused.
     void MeetWallRadiusEdge(const zanLine &edge, sector_t *from, int edgeIndex);
-    // One edge of the wall-radius walk near enough to stop or turn the movement.
-    void TouchWallRadiusEdge(const zanLine &edge, sector_t *from, int edgeIndex);
+    // One wall of the wall-radius walk near enough to stop or turn the movement.
+    void TouchWallRadiusEdge(const zanLine &edge);
     // Where the posts at the edges' ends lie that the wall radius's cylinder round them could be
     // touched by this move (postReach, seen from above), once for the walk.
     void FindPostReach();
