@@ -357,6 +357,9 @@ TEST_F(CModelRows, AreaGatesAndWaterFollowTheirFlags) {
         {"too tall for the ceiling", at(10), east, WALK, 0, CR_WALL, 0, 0.5f, 100.0f},
         {"blocking square", at(14), east, WALK, 0, CR_WALL, 0, 0.5f},
         {"blocking square ignored", at(14), east, WALK | CF_IGNOREBLOCKERS, 8, 0, CR_WALL, 1.0f},
+        // A wall walker leaves its walls for no level ground, water or not.
+        {"no level ground for a wall walker", at(0), east, WALK | CF_NOEXITWALLS, 0, CR_WALL, 0, 0.5f},
+        {"no shallow water for a wall walker", at(2), east, WALK | CF_NOEXITWALLS, 0, CR_WALL, 0, 0.5f},
     });
 }
 
