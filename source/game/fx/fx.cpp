@@ -159,6 +159,39 @@ bool Submerged(const sector_t &sector, int waterLevel) {
     return sector.area != nullptr && !(sector.area->flags & AAF_ANTIGRAVITY) && waterLevel == WLT_UNDER;
 }
 
+// What an entry asks of every tic of its effects.
+uint8_t TicSteps(const fxinfo_t &info) {
+    uint8_t steps = 0;
+    if (info.onTick.Fires() || info.onWaterTick.Fires()) {
+        steps |= zanFx::TIC_EVENTS;
+    }
+    if (info.onCollideFloor != 0 || info.onCollideWall != 0 || info.onCollideActor != 0) {
+        steps |= zanFx::TIC_COLLIDES;
+    }
+    if (info.bBullet) {
+        steps |= zanFx::TIC_BULLET;
+    }
+    if (info.bAttachSource) {
+        steps |= zanFx::TIC_ATTACHED;
+    }
+    if (info.bPerPolyCollision) {
+        steps |= zanFx::TIC_PERPOLY;
+    }
+    return steps;
+}
+
+// The clip flags an entry gives every move of its effects.
+uint32_t EntryClipFlags(const fxinfo_t &info) {
+    uint32_t flags = info.bBullet || info.onCollideActor != 0 ? clipHitAll : clipHitWorld;
+    if (info.onCollideWall == 0) {
+        flags &= ~CF_CLIPEDGES;
+    }
+    if (info.onCollideFloor == 0) {
+        flags &= ~CF_COLLIDEFLOORS;
+    }
+    return flags;
+}
+
 // The next step of a ping-pong sheet, which the frame does not advance.
 unsigned int PingPongFrame(unsigned int frame, int count) {
     const int span = 2 * count - 2;
@@ -408,6 +441,8 @@ void zanFx::InitializeFxData() {
     waterFriction = 1.0f - info->waterFriction;
     bounceDamp = info->mass;
     initialSpeedSq = vVelocity.UnitSq();
+    ticSteps = TicSteps(*info);
+    clipFlags = EntryClipFlags(*info);
 
     const zanStr *trails[] = {&info->trailDefinition_1, &info->trailDefinition_2, &info->trailDefinition_3,
                               &info->trailDefinition_4};
@@ -424,6 +459,37 @@ void zanFx::InitializeFxData() {
     }
     if (info->bFlash) {
         SetGlare(this);
+    }
+}
+
+// UpdateMovement's steps, inline in the tic.
+inline void zanFx::Move(float speed) {
+    const uint8_t steps = ticSteps;
+    vVelocity.z += gravity * speed;
+    const int waterLevel = GetWaterLevel();
+
+    if ((steps & TIC_BULLET) && 0.65f * initialSpeedSq > vVelocity.UnitSq()) {
+        Remove();
+        SetParent(nullptr);
+        return;
+    }
+    if (airFriction != 0.0f) {
+        vVelocity += zanVec3(0.0f, -airFriction, 0.0f) * qRotation;
+    }
+
+    if (sector != nullptr && (steps & TIC_COLLIDES)) {
+        if (!MoveThroughModel(speed, waterLevel)) {
+            return;
+        }
+    } else {
+        vOrigin += vVelocity;
+        // The free path keeps the sector: without water there before the move, none after.
+        if (waterLevel != WLT_INVALID && CrossesWaterSurface(waterLevel, false)) {
+            CrossWaterSurface();
+        }
+    }
+    if ((steps & TIC_ATTACHED) && owner != nullptr) {
+        vOrigin = owner->vOrigin + fxInfo->offset;
     }
 }
 
@@ -444,13 +510,14 @@ void zanFx::Tick() {
     if (tickTime >= 1.0f) {
         tickTime -= 1.0f;
         // Most entries fire nothing each tic: they skip the water test and the event.
-        if (fxInfo->onTick.Fires() || fxInfo->onWaterTick.Fires()) {
+        if (ticSteps & TIC_EVENTS) {
             Event(InWater() ? &fxInfo->onWaterTick : &fxInfo->onTick, nullptr, true);
+            // A step that removed the effect ends its tic: a removed effect neither moves nor
+            // expires again.
+            if (bStale) {
+                return;
+            }
         }
-    }
-    // A step that removed the effect ends its tic: a removed effect neither moves nor expires again.
-    if (bStale) {
-        return;
     }
     // Most effects show one sprite frame: the call is made only for a sheet that plays.
     if (bAnimating) {
@@ -466,7 +533,7 @@ void zanFx::Tick() {
     if (AlphaSteps(*this, fadingIn, fadingOut)) {
         StepAlpha(fadingIn, fadingOut);
     }
-    UpdateMovement(speed);
+    Move(speed);
     if (bStale) {
         return;
     }
@@ -570,80 +637,58 @@ void zanFx::StepAlpha(bool fadingIn, bool fadingOut) {
 }
 
 void zanFx::UpdateMovement(float speed) {
-    const fxinfo_t *info = fxInfo;
-    vVelocity.z += gravity * speed;
-    const int waterLevel = GetWaterLevel();
+    Move(speed);
+}
 
-    if (info->bBullet && 0.65f * initialSpeedSq > vVelocity.UnitSq()) {
-        Remove();
-        SetParent(nullptr);
-        return;
-    }
-    if (airFriction != 0.0f) {
-        vVelocity += zanVec3(0.0f, -airFriction, 0.0f) * qRotation;
-    }
-
-    bool wasAntiGravity = false;
-    const bool collides = info->onCollideFloor != 0 || info->onCollideWall != 0 || info->onCollideActor != 0;
-    if (sector != nullptr && collides) {
-        wasAntiGravity = sector->area != nullptr && (sector->area->flags & AAF_ANTIGRAVITY);
-        // InWater() before the move, from the level already read: nothing has moved it since.
-        if (Submerged(*sector, waterLevel)) {
-            vVelocity.x *= waterFriction;
-            vVelocity.y *= waterFriction;
-            if (vVelocity.z < 0.0f) {
-                vVelocity.z *= 0.905f;
-            }
-        } else if (friction != 1.0f && OnGround()) {
-            vVelocity.x *= friction;
-            vVelocity.y *= friction;
+bool zanFx::MoveThroughModel(float speed, int waterLevel) {
+    const bool wasAntiGravity = sector->area != nullptr && (sector->area->flags & AAF_ANTIGRAVITY);
+    // InWater() before the move, from the level already read: nothing has moved it since.
+    if (Submerged(*sector, waterLevel)) {
+        vVelocity.x *= waterFriction;
+        vVelocity.y *= waterFriction;
+        if (vVelocity.z < 0.0f) {
+            vVelocity.z *= 0.905f;
         }
-        if (vVelocity.UnitSq() > 0.1f && zanGame::cCModel != nullptr) {
-            uint32_t flags = info->bBullet || info->onCollideActor != 0 ? clipHitAll : clipHitWorld;
-            if (info->onCollideWall == 0) {
-                flags &= ~CF_CLIPEDGES;
-            }
-            if (info->onCollideFloor == 0) {
-                flags &= ~CF_COLLIDEFLOORS;
-            }
-            if (info->bPerPolyCollision && zanGameFx::Manager().AllowPerPolyCollision()) {
-                flags |= CF_PERPOLYGON;
-            }
-            if (vVelocity.x * vVelocity.x + vVelocity.y * vVelocity.y <= 0.1f) {
-                flags &= ~(CF_CLIPEDGES | CF_DROPOFF);
-            }
-            vMovement = vVelocity * speed;
-
-            fxContacts_t contacts;
-            fxContacts_t *outer = activeContacts;
-            activeContacts = &contacts;
-            zanGame::cCModel->MoveObject(this, flags);
-            activeContacts = outer;
-            if (!(flags & CF_NOCLIPACTORS)) {
-                LinkArea();
-            }
-            ApplyContacts(*this, contacts);
-            if (bStale) {
-                return;
-            }
-        }
-    } else {
-        vOrigin += vVelocity;
+    } else if (friction != 1.0f && OnGround()) {
+        vVelocity.x *= friction;
+        vVelocity.y *= friction;
     }
+    if (vVelocity.UnitSq() > 0.1f && zanGame::cCModel != nullptr) {
+        uint32_t flags = clipFlags;
+        if ((ticSteps & TIC_PERPOLY) && zanGameFx::Manager().AllowPerPolyCollision()) {
+            flags |= CF_PERPOLYGON;
+        }
+        if (vVelocity.x * vVelocity.x + vVelocity.y * vVelocity.y <= 0.1f) {
+            flags &= ~(CF_CLIPEDGES | CF_DROPOFF);
+        }
+        vMovement = vVelocity * speed;
 
-    if (sector != nullptr && sector->area != nullptr && !wasAntiGravity &&
-        !(sector->area->flags & AAF_ANTIGRAVITY) &&
-        ((waterLevel == WLT_UNDER) != (GetWaterLevel() == WLT_UNDER))) {
-        // A bullet rising out of the water makes no splash.
-        if (!(info->bBullet && vVelocity.z >= 0.0f)) {
-            Event(&fxInfo->onWaterImpact, nullptr, true);
-            if (info->bDestroyOnWaterSurface) {
-                Remove();
-            }
+        fxContacts_t contacts;
+        fxContacts_t *outer = activeContacts;
+        activeContacts = &contacts;
+        zanGame::cCModel->MoveObject(this, flags);
+        activeContacts = outer;
+        if (!(flags & CF_NOCLIPACTORS)) {
+            LinkArea();
+        }
+        ApplyContacts(*this, contacts);
+        if (bStale) {
+            return false;
         }
     }
-    if (info->bAttachSource && owner != nullptr) {
-        vOrigin = owner->vOrigin + info->offset;
+    if (CrossesWaterSurface(waterLevel, wasAntiGravity)) {
+        CrossWaterSurface();
+    }
+    return true;
+}
+
+void zanFx::CrossWaterSurface() {
+    // A bullet rising out of the water makes no splash.
+    if (!((ticSteps & TIC_BULLET) && vVelocity.z >= 0.0f)) {
+        Event(&fxInfo->onWaterImpact, nullptr, true);
+        if (fxInfo->bDestroyOnWaterSurface) {
+            Remove();
+        }
     }
 }
 

@@ -85,7 +85,27 @@ class zanFx : public zanWorldObject {
     static void SetSaturation(zanVec3 &out, int saturation, const zanVec3 &in);
     static void SetBrightness(zanVec3 &out, int brightness, const zanVec3 &in);
 
+    enum ticStep_e : uint8_t {
+        TIC_EVENTS = 0x1,   // onTick or onWaterTick fires something
+        TIC_COLLIDES = 0x2, // a collision response: the effect moves through the collision model
+        TIC_BULLET = 0x4,
+        TIC_ATTACHED = 0x8, // bAttachSource
+        TIC_PERPOLY = 0x10, // bPerPolyCollision
+    };
+
   private:
+    // The collision path of a move, apart so that the free path inlines into the tic; false
+    // when a contact removed the effect.
+    bool MoveThroughModel(float speed, int waterLevel);
+    void Move(float speed);
+    // Whether a move from that water level crossed the surface, outside antigravity before and
+    // after; then the splash event and the removal it may ask for.
+    bool CrossesWaterSurface(int waterLevel, bool wasAntiGravity) const {
+        return sector != nullptr && sector->area != nullptr && !wasAntiGravity &&
+               !(sector->area->flags & AAF_ANTIGRAVITY) &&
+               ((waterLevel == WLT_UNDER) != (PlainWaterLevel() == WLT_UNDER));
+    }
+    void CrossWaterSurface();
     // The slow halves of UpdateFade and CheckExpire, apart so that their quick tests inline into
     // the tic: the alpha's step, and the end of a life (renewed, or its expiry events and removal).
     void StepAlpha(bool fadingIn, bool fadingOut);
@@ -108,11 +128,18 @@ class zanFx : public zanWorldObject {
     float rotationSpeed = 0.0f;
     bool bAnimating = false;
     bool bRenew = false;
+    // What the entry asks of every tic (TIC_ bits), read from it once at the start: an entry is
+    // filled once when its file loads, and the manager drops its files only after removing every
+    // effect, so the answers hold for the effect's whole life.
+    uint8_t ticSteps = 0;
     // Read by the tic only while it animates or moves as a bullet.
     int animTicker = 0;
     unsigned int frame = 0;
     float forwardSpeed = 0.0f;
     float initialSpeedSq = 0.0f;
+    // The move's clip flags from the entry, before the rules of each move (the per-polygon
+    // setting, a slow horizontal speed).
+    uint32_t clipFlags = 0;
     zanLinklist<zanFx> fxLink;
     zanArray<fxinfo_t> *fxFile = nullptr; // the entries of its file
 
