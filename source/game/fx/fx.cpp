@@ -462,8 +462,52 @@ void zanFx::InitializeFxData() {
     }
 }
 
-// UpdateMovement's steps, inline in the tic.
-inline void zanFx::Move(float speed) {
+[[gnu::always_inline]] inline bool zanFx::MoveThroughModel(float speed, int waterLevel) {
+    const bool wasAntiGravity = sector->area != nullptr && (sector->area->flags & AAF_ANTIGRAVITY);
+    // InWater() before the move, from the level already read: nothing has moved it since.
+    if (Submerged(*sector, waterLevel)) {
+        vVelocity.x *= waterFriction;
+        vVelocity.y *= waterFriction;
+        if (vVelocity.z < 0.0f) {
+            vVelocity.z *= 0.905f;
+        }
+    } else if (friction != 1.0f && OnGround()) {
+        vVelocity.x *= friction;
+        vVelocity.y *= friction;
+    }
+    if (vVelocity.UnitSq() > 0.1f && zanGame::cCModel != nullptr) {
+        uint32_t flags = clipFlags;
+        if ((ticSteps & TIC_PERPOLY) && zanGameFx::Manager().AllowPerPolyCollision()) {
+            flags |= CF_PERPOLYGON;
+        }
+        if (vVelocity.x * vVelocity.x + vVelocity.y * vVelocity.y <= 0.1f) {
+            flags &= ~(CF_CLIPEDGES | CF_DROPOFF);
+        }
+        vMovement = vVelocity * speed;
+
+        fxContacts_t contacts;
+        fxContacts_t *outer = activeContacts;
+        activeContacts = &contacts;
+        zanGame::cCModel->MoveObject(this, flags);
+        activeContacts = outer;
+        if (!(flags & CF_NOCLIPACTORS)) {
+            LinkArea();
+        }
+        // Most moves report nothing.
+        if (contacts.count != 0) {
+            ApplyContacts(*this, contacts);
+        }
+        if (bStale) {
+            return false;
+        }
+    }
+    if (CrossesWaterSurface(waterLevel, wasAntiGravity)) {
+        CrossWaterSurface();
+    }
+    return true;
+}
+
+[[gnu::always_inline]] inline void zanFx::Move(float speed) {
     const uint8_t steps = ticSteps;
     vVelocity.z += gravity * speed;
     const int waterLevel = GetWaterLevel();
@@ -638,48 +682,6 @@ void zanFx::StepAlpha(bool fadingIn, bool fadingOut) {
 
 void zanFx::UpdateMovement(float speed) {
     Move(speed);
-}
-
-bool zanFx::MoveThroughModel(float speed, int waterLevel) {
-    const bool wasAntiGravity = sector->area != nullptr && (sector->area->flags & AAF_ANTIGRAVITY);
-    // InWater() before the move, from the level already read: nothing has moved it since.
-    if (Submerged(*sector, waterLevel)) {
-        vVelocity.x *= waterFriction;
-        vVelocity.y *= waterFriction;
-        if (vVelocity.z < 0.0f) {
-            vVelocity.z *= 0.905f;
-        }
-    } else if (friction != 1.0f && OnGround()) {
-        vVelocity.x *= friction;
-        vVelocity.y *= friction;
-    }
-    if (vVelocity.UnitSq() > 0.1f && zanGame::cCModel != nullptr) {
-        uint32_t flags = clipFlags;
-        if ((ticSteps & TIC_PERPOLY) && zanGameFx::Manager().AllowPerPolyCollision()) {
-            flags |= CF_PERPOLYGON;
-        }
-        if (vVelocity.x * vVelocity.x + vVelocity.y * vVelocity.y <= 0.1f) {
-            flags &= ~(CF_CLIPEDGES | CF_DROPOFF);
-        }
-        vMovement = vVelocity * speed;
-
-        fxContacts_t contacts;
-        fxContacts_t *outer = activeContacts;
-        activeContacts = &contacts;
-        zanGame::cCModel->MoveObject(this, flags);
-        activeContacts = outer;
-        if (!(flags & CF_NOCLIPACTORS)) {
-            LinkArea();
-        }
-        ApplyContacts(*this, contacts);
-        if (bStale) {
-            return false;
-        }
-    }
-    if (CrossesWaterSurface(waterLevel, wasAntiGravity)) {
-        CrossWaterSurface();
-    }
-    return true;
 }
 
 void zanFx::CrossWaterSurface() {

@@ -94,10 +94,10 @@ class zanFx : public zanWorldObject {
     };
 
   private:
-    // The collision path of a move, apart so that the free path inlines into the tic; false
-    // when a contact removed the effect.
-    bool MoveThroughModel(float speed, int waterLevel);
+    // UpdateMovement's steps, made inline in the tic, and their collision path, which returns
+    // false when a contact removed the effect.
     void Move(float speed);
+    bool MoveThroughModel(float speed, int waterLevel);
     // Whether a move from that water level crossed the surface, outside antigravity before and
     // after; then the splash event and the removal it may ask for.
     bool CrossesWaterSurface(int waterLevel, bool wasAntiGravity) const {
