@@ -501,6 +501,39 @@ TEST_F(FxObject, AnAttachedEffectFollowsItsOwner) {
     EXPECT_GT(fx.vVelocity.x, 4.9f) << "the velocity stays as it was";
 }
 
+// A pooled effect starts again from another entry: its tics follow the new entry alone.
+TEST_F(FxObject, AnEffectStartedAgainFromAnotherEntryTicksAsThatEntryAsks) {
+    fxinfo_t attached = Flying(5.0f);
+    attached.bAttachSource = true;
+    attached.offset = zanVec3(0, 0, 32);
+    fxinfo_t ticking = Flying(5.0f);
+    ticking.onTick.sound = "tick";
+    target_t owner;
+    owner.vOrigin = zanVec3(100, 100, 0);
+    zanFx fx;
+    fx.SetOwner(&owner);
+    Start(fx, attached, zanVec3(0, 0, 0), false);
+    fx.Tick();
+    EXPECT_EQ(32.0f, fx.vOrigin.z) << "at its owner";
+    EXPECT_TRUE(sounds.plays.empty());
+
+    fx.fxInfo = &ticking;
+    fx.vOrigin = zanVec3(0, 0, 0);
+    fx.InitializeFxData();
+    const float step = fx.vVelocity.x;
+    fx.Tick();
+    EXPECT_EQ(0.0f, fx.vOrigin.z) << "no longer attached";
+    EXPECT_EQ(step, fx.vOrigin.x) << "on the free path";
+    ASSERT_EQ(1u, sounds.plays.size());
+    EXPECT_EQ("tick", sounds.plays[0].name);
+
+    fx.fxInfo = &attached;
+    fx.InitializeFxData();
+    fx.Tick();
+    EXPECT_EQ(100.0f, fx.vOrigin.x) << "attached again";
+    EXPECT_EQ(1u, sounds.plays.size()) << "the attached entry fires nothing";
+}
+
 TEST_F(FxObject, TheGlareHoldsTheLastFlash) {
     fxinfo_t flash = Flying(0.0f);
     flash.bFlash = true;
