@@ -700,25 +700,7 @@ constexpr uint32_t HashByte(char c) {
 } // namespace
 
 uint32_t zanStr::Hash(const char *text) {
-    uint32_t hash = 0;
-    if (text == nullptr) {
-        return hash;
-    }
-    constexpr uint32_t P1 = 65599u;
-    constexpr uint32_t P2 = P1 * P1;
-    constexpr uint32_t P3 = P2 * P1;
-    constexpr uint32_t P4 = P3 * P1;
-    // hash * P + byte four times over is hash * P^4 + a * P^3 + b * P^2 + c * P + d: the same
-    // value, with the four products side by side instead of one long chain of multiplications.
-    const char *p = text;
-    while (p[0] != 0 && p[1] != 0 && p[2] != 0 && p[3] != 0) {
-        hash = hash * P4 + HashByte(p[0]) * P3 + HashByte(p[1]) * P2 + HashByte(p[2]) * P1 + HashByte(p[3]);
-        p += 4;
-    }
-    for (; *p != 0; p++) {
-        hash = hash * P1 + HashByte(*p);
-    }
-    return hash;
+    return text != nullptr ? Hash(text, strlen(text)) : 0;
 }
 
 uint32_t zanStr::Hash(const char *text, size_t length) {
@@ -726,6 +708,8 @@ uint32_t zanStr::Hash(const char *text, size_t length) {
     constexpr uint32_t P2 = P1 * P1;
     constexpr uint32_t P3 = P2 * P1;
     constexpr uint32_t P4 = P3 * P1;
+    // hash * P + byte four times over is hash * P^4 + a * P^3 + b * P^2 + c * P + d: the same
+    // value, with the four products side by side instead of one long chain of multiplications.
     uint32_t hash = 0;
     size_t i = 0;
     for (; i + 4 <= length; i += 4) {

@@ -88,18 +88,7 @@ class zanStr {
         }
     }
     void Concat(const char *text, int count) { AppendBytes(text, count); }
-    void Concat(char c) {
-        char *const buffer = m_pBuffer;
-        const int length = m_length;
-        const int size = m_bufferSize;
-        if (length + 1 < m_capacity) {
-            buffer[length] = c;
-            buffer[length + 1] = 0;
-            Lengthen(length + 1, size);
-        } else {
-            AppendGrowing(&c, 1);
-        }
-    }
+    void Concat(char c) { AppendBytes(&c, 1); }
     zanStr &operator+=(char c) {
         Concat(c);
         return *this;
