@@ -200,7 +200,8 @@ unsigned int PingPongFrame(unsigned int frame, int count) {
 
 // Whether the alpha steps this tic, and which fades run. A time of -1 from the file would divide
 // by zero: that fade is left out. Fully shown and neither fading, the round trip through the byte
-// would give the same alphas. Apart from UpdateFade so that the tic inlines it.
+// would give the same alphas. The quick half of UpdateFade, apart from StepAlpha so that the
+// tic inlines it.
 bool AlphaSteps(const zanFx &fx, bool &fadingIn, bool &fadingOut) {
     const fxinfo_t &info = *fx.fxInfo;
     fadingIn = info.fadeInTime != -1 && info.lifeTime - static_cast<int>(fx.lifeTime) < info.fadeInTime;
@@ -507,7 +508,7 @@ void zanFx::InitializeFxData() {
     return true;
 }
 
-[[gnu::always_inline]] inline void zanFx::Move(float speed) {
+void zanFx::UpdateMovement(float speed) {
     const uint8_t steps = ticSteps;
     vVelocity.z += gravity * speed;
     const int waterLevel = GetWaterLevel();
@@ -572,12 +573,8 @@ void zanFx::Tick() {
     }
     angle += rotationSpeed * 0.25f * speed;
     UpdateScaling(speed);
-    bool fadingIn = false;
-    bool fadingOut = false;
-    if (AlphaSteps(*this, fadingIn, fadingOut)) {
-        StepAlpha(fadingIn, fadingOut);
-    }
-    Move(speed);
+    UpdateFade();
+    UpdateMovement(speed);
     if (bStale) {
         return;
     }
@@ -678,10 +675,6 @@ void zanFx::StepAlpha(bool fadingIn, bool fadingOut) {
     }
     color.w = static_cast<float>(alpha) / 255.0f;
     envColor.w = color.w;
-}
-
-void zanFx::UpdateMovement(float speed) {
-    Move(speed);
 }
 
 void zanFx::CrossWaterSurface() {

@@ -94,9 +94,7 @@ class zanFx : public zanWorldObject {
     };
 
   private:
-    // UpdateMovement's steps, made inline in the tic, and their collision path, which returns
-    // false when a contact removed the effect.
-    void Move(float speed);
+    // UpdateMovement's collision path, which returns false when a contact removed the effect.
     bool MoveThroughModel(float speed, int waterLevel);
     // Whether a move from that water level crossed the surface, outside antigravity before and
     // after; then the splash event and the removal it may ask for.
