@@ -675,7 +675,7 @@ bool zanMaterialManager::LoadMaterial(zanRefCountPtr<zanMaterial> &out, const za
         return FallBack(out, path, "no material path");
     }
     zanResource::bucket_t &bucket = BucketOf(path.c_str());
-    if (zanMaterial *cached = FindInBucket(bucket, path.c_str(), strlen(path.c_str()))) {
+    if (zanMaterial *cached = FindInBucket(bucket, path.c_str(), static_cast<size_t>(path.Length()))) {
         out = cached;
         return true;
     }

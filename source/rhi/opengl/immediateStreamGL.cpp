@@ -65,16 +65,19 @@ void zanGLImmediateStream::DeleteFences() {
         if (fences[r] == nullptr) {
             continue;
         }
-        void *fence = fences[r];
-        // One fence may stand for several regions left together.
-        for (void *&held : fences) {
-            if (held == fence) {
-                held = nullptr;
-            }
-        }
-        glDeleteSync(static_cast<GLsync>(fence));
+        DropFence(fences[r]);
     }
     openRegion = -1;
+}
+
+void zanGLImmediateStream::DropFence(void *fence) {
+    // One fence may stand for several regions left together.
+    for (void *&held : fences) {
+        if (held == fence) {
+            held = nullptr;
+        }
+    }
+    glDeleteSync(static_cast<GLsync>(fence));
 }
 
 void zanGLImmediateStream::MakeStorage(zanRHIStateGL &state, uint64_t bytes) {
@@ -95,9 +98,12 @@ void zanGLImmediateStream::MakeStorage(zanRHIStateGL &state, uint64_t bytes) {
     buffer = static_cast<zanOpenGLBufferBase *>(state.AllocateVertexBuffer(nullptr, size, 1, RBOU_DYNAMIC));
 }
 
+uint32_t zanGLImmediateStream::RegionBytes() const {
+    return (buffer->GetSize() + RING_REGIONS - 1) / RING_REGIONS;
+}
+
 uint32_t zanGLImmediateStream::RegionOf(uint32_t byte) const {
-    const uint32_t regionBytes = (buffer->GetSize() + RING_REGIONS - 1) / RING_REGIONS;
-    const uint32_t region = byte / regionBytes;
+    const uint32_t region = byte / RegionBytes();
     return region < RING_REGIONS ? region : RING_REGIONS - 1;
 }
 
@@ -109,8 +115,7 @@ void zanGLImmediateStream::ClaimRegions(uint32_t from, uint32_t end, bool wrappe
     // with for this lap, and one fence now stands behind all of their draws; on a wrap, every
     // region written since the last fence is.
     if (openRegion >= 0 && offset > 0) {
-        const uint32_t regionBytes = (buffer->GetSize() + RING_REGIONS - 1) / RING_REGIONS;
-        uint32_t closedEnd = wrapped ? RegionOf(offset - 1) + 1 : offset / regionBytes;
+        uint32_t closedEnd = wrapped ? RegionOf(offset - 1) + 1 : offset / RegionBytes();
         closedEnd = closedEnd < RING_REGIONS ? closedEnd : RING_REGIONS;
         if (closedEnd > static_cast<uint32_t>(openRegion)) {
             GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
@@ -133,20 +138,11 @@ void zanGLImmediateStream::ClaimRegions(uint32_t from, uint32_t end, bool wrappe
                 break;
             }
         }
-        for (void *&held : fences) {
-            if (held == fence) {
-                held = nullptr;
-            }
-        }
-        glDeleteSync(static_cast<GLsync>(fence));
+        DropFence(fence);
     }
     if (openRegion < 0) {
         openRegion = static_cast<int>(first);
     }
-}
-
-uint8_t *zanGLImmediateStream::MapMapped(uint32_t from, uint32_t length, bool orphan) {
-    return static_cast<uint8_t *>(buffer->MapRangeUnsynchronized(from, length, orphan));
 }
 
 bool zanGLImmediateStream::Write(zanRHIStateGL &state, const void *vertices, uint64_t vertexBytes,
@@ -183,7 +179,7 @@ bool zanGLImmediateStream::Write(zanRHIStateGL &state, const void *vertices, uin
         ClaimRegions(from, from + length, wrapped);
         write = ring + from;
     } else {
-        write = MapMapped(from, length, wrapped);
+        write = static_cast<uint8_t *>(buffer->MapRangeUnsynchronized(from, length, wrapped));
         if (write == nullptr) {
             return false;
         }

@@ -62,12 +62,14 @@ class zanGLImmediateStream {
 
   private:
     void MakeStorage(zanRHIStateGL &state, uint64_t bytes);
-    uint8_t *MapMapped(uint32_t from, uint32_t length, bool orphan);
     // Fences the regions the writes have left, then waits for the fences of the regions from
     // from to end.
     void ClaimRegions(uint32_t from, uint32_t end, bool wrapped);
+    uint32_t RegionBytes() const;
     uint32_t RegionOf(uint32_t byte) const;
     void DeleteFences();
+    // Deletes the fence and forgets it in every region it stands for.
+    void DropFence(void *fence);
 
     zanRefCountPtr<zanOpenGLBufferBase> buffer;
     uint32_t offset = 0;
