@@ -1,6 +1,7 @@
 // Material loading: 4,000 materials of one file, as a model whose surfaces name 4,000 blocks
 // loads them; a level load of 50 models whose surfaces name 500 distinct materials of five
-// files; and, for both, lexing and parsing the same text once. Needs an X display (Xvfb with
+// files; and, for both, lexing and parsing the same text once into materials kept until the
+// texts are done, as the models keep theirs. Needs an X display (Xvfb with
 // llvmpipe will do) and the game's package. Run from the build folder:
 //
 //     ./bench/bench_materials
@@ -110,9 +111,12 @@ void LoadModels(benchmark::State &state, const std::vector<std::string> &paths) 
     zanRender::cModels->PurgeUnusedModels();
 }
 
-// The texts preprocessed, lexed and every block parsed into a material, each text once.
+// The texts preprocessed, lexed and every block parsed into a material, each text once. The
+// materials live on until the end, as a model's do: freeing each at once would reuse one warm
+// allocation where the load must hold them all.
 void ParseOnce(const std::vector<std::string> &files) {
     zanResource::bucket_t scratch;
+    std::vector<zanRefCountPtr<zanMaterial>> held;
     for (const std::string &file : files) {
         zanLexer *lexer = zan::cParser->Open(file.c_str(), nullptr);
         while (zan::cParser->Process(&lexer) && lexer->Find()) {
@@ -122,6 +126,7 @@ void ParseOnce(const std::vector<std::string> &files) {
             zanRefCountPtr<zanMaterial> material = new zanMaterial(scratch, lexer->GetToken());
             material->Parse(lexer);
             material->GenerateHash();
+            held.push_back(std::move(material));
         }
         zan::cParser->Close();
     }

@@ -609,7 +609,7 @@ void zanMaterialManager::ReadIndex(const zanStr &file, materialFileIndex_t &inde
         if (!lexer->Find()) {
             break;
         }
-        const std::string name = lexer->GetToken();
+        std::string name = lexer->GetToken();
         materialFileIndex_t::block_t block;
         size_t start = 0;
         lexer->GetState(block.line, block.column, start);
@@ -637,7 +637,7 @@ void zanMaterialManager::ReadIndex(const zanStr &file, materialFileIndex_t &inde
         lexer->GetState(line, column, end);
         // The first block of a name is the one a request finds. The file's own blocks stay where
         // they are in its text, which the index keeps; an included file's text goes when it ends.
-        auto [entry, added] = index.blocks.try_emplace(name);
+        auto [entry, added] = index.blocks.try_emplace(std::move(name));
         if (added) {
             block.length = end - start;
             block.offset = start;
