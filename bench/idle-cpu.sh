@@ -2,8 +2,10 @@
 # The game's idle cost: runs the game idle at its main menu (1280 x 720 window, default
 # cl_maxfps 60), bench_clear_swap (a bare clear-and-swap loop) and bench_menus --paced (the main
 # menu's strings and boxes drawn straight into the batch, paced to 60 frames a second), then the
-# game standing at the demo level's player start (-runmap) and bench_scene --paced (the level's
-# surfaces from there drawn by a raw loop with one program, paced the same), one after the other
+# game standing at the demo level's player start (-runmap), bench_scene --paced (the level's
+# surfaces from there drawn by a raw loop with one program, paced the same) and bench_gameFrame
+# (the game's own frame there, recorded at its GL calls and replayed raw, paced the same), one
+# after the other
 # under the same X display, each for SECONDS after a settling time, and prints the cores each
 # used (user plus system time of all its threads, from /proc/<pid>/stat) and the game's ratios. Uses a private Xvfb unless ZAN_USE_DISPLAY names one; GL is Mesa's
 # software renderer with its usual threads.
@@ -34,7 +36,7 @@ cpu_ticks() {
 measure() {
   "$@" >"$base/out.txt" 2>&1 &
   local pid=$!
-  sleep "$settle"
+  sleep "${MEASURE_SETTLE:-$settle}"
   if ! kill -0 "$pid" 2>/dev/null; then
     echo "idle-cpu: $1 ended early:" >&2
     cat "$base/out.txt" >&2
@@ -59,7 +61,9 @@ menu=$(cat "$base/menu.txt")
 level=$(measure "$build/zan" "${quick_start[@]}" -runmap maps/demo.map)
 (cd "$build" && measure ./bench/bench_scene --paced "$paced") >"$base/scene.txt"
 scene=$(cat "$base/scene.txt")
-awk -v g="$game" -v b="$bare" -v m="$menu" -v l="$level" -v r="$scene" -v s="$seconds" 'BEGIN {
+# The replay starts once the game has loaded the level and drawn 240 frames.
+replay=$(MEASURE_SETTLE=$((settle + 8)) measure "$build/bench/bench_gameFrame" "$paced" "${quick_start[@]}" -runmap maps/demo.map)
+awk -v g="$game" -v b="$bare" -v m="$menu" -v l="$level" -v r="$scene" -v p="$replay" -v s="$seconds" 'BEGIN {
   printf "idle over %d s: game at its main menu %.3f cores; bare clear-and-swap loop %.3f cores (ratio %.2f); the menu drawn plainly at 60 fps %.3f cores (ratio %.2f)\n", s, g, b, (b > 0 ? g / b : 0), m, (m > 0 ? g / m : 0)
-  printf "game at the demo level'"'"'s player start %.3f cores; the level'"'"'s surfaces drawn by a raw loop at 60 fps %.3f cores (ratio %.2f)\n", l, r, (r > 0 ? l / r : 0)
+  printf "game at the demo level'"'"'s player start %.3f cores; the level'"'"'s surfaces drawn by a raw loop at 60 fps %.3f cores (ratio %.2f); the game'"'"'s own frame replayed raw at 60 fps %.3f cores (ratio %.2f)\n", l, r, (r > 0 ? l / r : 0), p, (p > 0 ? l / p : 0)
 }'
