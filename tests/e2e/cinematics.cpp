@@ -34,9 +34,14 @@ bool BodyYellow(const uint8_t *p) {
     return p[0] > 60 && p[1] > 0.7 * p[0] && p[1] <= p[0] + 10 && p[2] < 0.35 * p[1];
 }
 
+// A fade takes 24 tics; the margin covers the tics between the camera view's start and the
+// report that saw it.
+constexpr int FADE_IN_TICS = 36;
+
 struct body_t {
     int flags = 0;
     int animation = 0;
+    int ticks = 0; // the body's own tics so far: game time, however slowly the machine runs them
     bool Shown() const { return (flags & AF_NODRAW) == 0; }
 };
 
@@ -59,6 +64,7 @@ class Sequences {
         const std::string report = base.Read("body.txt");
         body.flags = ReportValue(report, BODY, "flags");
         body.animation = ReportValue(report, BODY, "animID");
+        body.ticks = ReportValue(report, BODY, "gameTicks");
         return body;
     }
 
@@ -99,9 +105,10 @@ class Sequences {
     }
 
     // Escape cuts a sequence short once the camera's fade-in is over (before, it would reach the
-    // pause menu).
-    bool Interrupt() {
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    // pause menu): it is pressed once the body has run the given tics since the report given, in
+    // game time, which a loaded machine runs slower than the clock.
+    bool Interrupt(const body_t &since, int tics = FADE_IN_TICS) {
+        WaitForBody([&since, tics](const body_t &b) { return b.ticks >= since.ticks + tics; });
         return player.Key("Escape");
     }
 
@@ -166,7 +173,7 @@ TEST(Cinematics, EachSequenceShowsTheBodyPlayingItsAnimationThenHidesIt) {
             EXPECT_GT(sequences.YellowNow(), BODY_IN_VIEW) << "the body in the death sequence's frame";
         }
         if (c.interruptible) {
-            ASSERT_TRUE(sequences.Interrupt());
+            ASSERT_TRUE(sequences.Interrupt(during));
         }
         if (c.mode <= 2) {
             ASSERT_TRUE(sequences.WaitForReload()) << game.Stdout();
@@ -196,24 +203,29 @@ TEST(Cinematics, ThePitAndTheDeepEndShowTheBodysDeath) {
     ASSERT_TRUE(sequences.Key("F9"));
 
     ASSERT_TRUE(sequences.Key("F2"));
-    EXPECT_EQ(36, sequences.WaitUntilShownPlaying(36).animation) << "the fall death's";
+    const body_t falling = sequences.WaitUntilShownPlaying(36);
+    EXPECT_EQ(36, falling.animation) << "the fall death's";
 
-    ASSERT_TRUE(sequences.Interrupt());
-    EXPECT_EQ(2550, sequences.WaitUntilShownPlaying(2550).animation) << "the rebirth's";
-    ASSERT_TRUE(sequences.Interrupt());
+    ASSERT_TRUE(sequences.Interrupt(falling));
+    const body_t reborn = sequences.WaitUntilShownPlaying(2550);
+    EXPECT_EQ(2550, reborn.animation) << "the rebirth's";
+    ASSERT_TRUE(sequences.Interrupt(reborn));
     EXPECT_FALSE(sequences.WaitUntilHidden().Shown());
 
     // The deep end's event shows the pool from its own camera first; cut short, it leaves the body
     // diving, and the body dies under water.
     ASSERT_TRUE(sequences.Key("F3"));
     ASSERT_TRUE(sequences.WaitForLine("demo: the deep end")) << game.Stdout();
-    ASSERT_TRUE(sequences.Interrupt());
+    // The pool's camera fades out of the player's view before it fades in.
+    ASSERT_TRUE(sequences.Interrupt(sequences.Body(), 2 * FADE_IN_TICS));
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     ASSERT_TRUE(sequences.Key("F4"));
-    EXPECT_EQ(2507, sequences.WaitUntilShownPlaying(2507).animation) << "the drowning's";
-    ASSERT_TRUE(sequences.Interrupt());
-    EXPECT_EQ(2550, sequences.WaitUntilShownPlaying(2550).animation) << "the rebirth's";
-    ASSERT_TRUE(sequences.Interrupt());
+    const body_t drowning = sequences.WaitUntilShownPlaying(2507);
+    EXPECT_EQ(2507, drowning.animation) << "the drowning's";
+    ASSERT_TRUE(sequences.Interrupt(drowning));
+    const body_t rebornAgain = sequences.WaitUntilShownPlaying(2550);
+    EXPECT_EQ(2550, rebornAgain.animation) << "the rebirth's";
+    ASSERT_TRUE(sequences.Interrupt(rebornAgain));
     EXPECT_FALSE(sequences.WaitUntilHidden().Shown());
     game.Signal(SIGTERM);
     EXPECT_EQ(0, game.Wait()) << game.Stderr();

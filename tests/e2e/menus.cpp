@@ -57,6 +57,9 @@ int PlateLetterPixels(const picture_s &shot) {
     return count;
 }
 
+// More lettering than a stray mixed pixel or two: the plate is up.
+constexpr int PLATE_SHOWN = 200;
+
 class MenuPlayer {
   public:
     MenuPlayer(zanGameProcess &program, const zanPrivateDisplay &screen, const zanGameBase &folder)
@@ -70,6 +73,36 @@ class MenuPlayer {
     picture_s Shot() {
         const bool pressed = Key("F12");
         return zanE2E::SavedShot(game, base, zanE2E::ShotName(shots++), pressed);
+    }
+
+    // The pause plate's letters once Escape has opened it. A level opens the menu only once it
+    // has faded in, and a loaded machine runs the fade's tics slower than the clock: Escape is
+    // pressed again only when a few pictures in a row show no plate.
+    int OpenPause() {
+        int pixels = 0;
+        for (int press = 0; press < 4 && pixels <= PLATE_SHOWN; press++) {
+            if (!Key("Escape")) {
+                return 0;
+            }
+            for (int shot = 0; shot < 4 && pixels <= PLATE_SHOWN; shot++) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(700));
+                pixels = PlateLetterPixels(Shot());
+            }
+        }
+        return pixels;
+    }
+    // The plate's letters in the pictures after Escape closed it, until they are gone (or the
+    // last of a few pictures still shows them).
+    int ClosePause() {
+        if (!Key("Escape")) {
+            return -1;
+        }
+        int pixels = 0;
+        for (int shot = 0; shot < 8 && (shot == 0 || pixels != 0); shot++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(700));
+            pixels = PlateLetterPixels(Shot());
+        }
+        return pixels;
     }
 
   private:
@@ -115,12 +148,8 @@ TEST(Menus, APlayerStartsANewGamePausesResumesAndQuits) {
     ASSERT_TRUE(game.WaitForOutput("demo: map script 0")) << game.Stdout();
     MenuPlayer::Settle();
     EXPECT_EQ(0, PlateLetterPixels(player.Shot()));
-    ASSERT_TRUE(player.Key("Escape"));
-    MenuPlayer::Settle();
-    EXPECT_GT(PlateLetterPixels(player.Shot()), 200);
-    ASSERT_TRUE(player.Key("Escape"));
-    MenuPlayer::Settle();
-    EXPECT_EQ(0, PlateLetterPixels(player.Shot()));
+    EXPECT_GT(player.OpenPause(), PLATE_SHOWN);
+    EXPECT_EQ(0, player.ClosePause());
 
     // Pause, down to Quit: the question opens on "no", so Up comes before Return.
     ASSERT_TRUE(player.Key("Escape"));
