@@ -5,7 +5,7 @@
 // same buffers, the immediate draws' data where the frame left it, without the engine's code.
 // It prints the cores the replay used, and the process ends there, without the game's shutdown.
 //
-//     DISPLAY=:81 ./bench/bench_gameFrame 20 -nosplash -skipintromovies -window -runmap maps/demo.map
+//     DISPLAY=:81 ./bench/bench_gameFrame 20 -window -basepath "$PWD" -runmap maps/demo.map
 #include "core/session.h"
 #include "social/socialManager.h"
 #include "startup.h"
