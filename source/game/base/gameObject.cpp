@@ -12,8 +12,8 @@ ZAN_DEFINE_ABSTRACT_CLASS(zanGameObject, zanObject);
 int32_t zanGameObject::id = 0;
 
 zanGameObject::zanGameObject()
-    : objectLink(this), vOrigin(0.0f, 0.0f, 0.0f), vScale(1.0f, 1.0f, 1.0f), yaw(0.0f), pitch(0.0f),
-      roll(0.0f), target(nullptr), timeStamp(0), refCount(0), objID(0), bStale(false) {
+    : objectLink(this), vOrigin(0.0f, 0.0f, 0.0f), bStale(false), vScale(1.0f, 1.0f, 1.0f), yaw(0.0f),
+      pitch(0.0f), roll(0.0f), target(nullptr), timeStamp(0), refCount(0), objID(0) {
 }
 
 zanGameObject::~zanGameObject() {

@@ -69,6 +69,8 @@ class zanGameObject : public zanObject {
 
     zanLinklist<zanGameObject> objectLink;
     zanVec3 vOrigin;
+    // Beside the origin: a tic reads both first, and the record keeps its size.
+    bool bStale;
     zanVec3 vScale;
     float yaw;
     float pitch;
@@ -77,7 +79,6 @@ class zanGameObject : public zanObject {
     int32_t timeStamp;
     int32_t refCount;
     int32_t objID;
-    bool bStale;
 
     // The identifier the last Spawn gave; the first object spawned gets 1.
     static int32_t id;

@@ -111,9 +111,10 @@ class zanFx : public zanWorldObject {
 
   public:
     // What every tic reads and writes, packed at the record's start, right after the world
-    // object's fields: an effect is a plain mover plus these, and a tic that spreads them over
-    // the record touches a cache line or two more of every effect (with records only 16-byte
-    // aligned, no line can be given to them). Of the colours the tic reads the alphas alone.
+    // object's fields, whose last ones are the free mover's: an effect is a plain mover plus
+    // these, and a tic that spreads them over the record touches a cache line or two more of
+    // every effect (with records only 16-byte aligned, no line can be given to them). Of the
+    // colours the tic reads the alphas alone.
     zanVec4 color;
     zanVec4 envColor;
     fxinfo_t *fxInfo = nullptr; // its entry; the entry's live count changes with it

@@ -7,10 +7,10 @@ zanWorldObject::zanWorldObject() : zanWorldObject(kind_t::plain, nullptr) {
 
 zanWorldObject::zanWorldObject(kind_t kind_, actorBody_t *body_)
     : body(body_), kind(kind_), areaLink(this), sectorLink(this), areaNode(nullptr), radius(10.24f),
-      height(10.24f), wallRadius(30.72f), friction(0.5f), airFriction(1.0f), waterFriction(0.5f),
-      gravity(0.75f), mass(10.24f), bounceDamp(0.0f), vVelocity(0.0f, 0.0f, 0.0f),
-      vMovement(0.0f, 0.0f, 0.0f), sector(nullptr), floorHeight(0.0f), ceilingHeight(0.0f),
-      vPrevOrigin(0.0f, 0.0f, 0.0f), attachedTrails(nullptr), impactType(0) {
+      height(10.24f), wallRadius(30.72f), friction(0.5f), waterFriction(0.5f), mass(10.24f), bounceDamp(0.0f),
+      vMovement(0.0f, 0.0f, 0.0f), floorHeight(0.0f), ceilingHeight(0.0f), vPrevOrigin(0.0f, 0.0f, 0.0f),
+      attachedTrails(nullptr), impactType(0), airFriction(1.0f), gravity(0.75f), vVelocity(0.0f, 0.0f, 0.0f),
+      sector(nullptr) {
 }
 
 zanWorldObject::~zanWorldObject() {

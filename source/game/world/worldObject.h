@@ -136,20 +136,23 @@ class zanWorldObject : public zanGameObject {
     float height;
     float wallRadius;
     float friction;
-    float airFriction;
     float waterFriction;
-    float gravity;
     float mass;
     float bounceDamp;
-    zanVec3 vVelocity;
     zanVec3 vMovement;
     zanQuat qRotation;
-    sector_t *sector;
     float floorHeight;
     float ceilingHeight;
     zanVec3 vPrevOrigin;
     zanLinklist<zanGameObject> attachedTrails;
     int32_t impactType;
+    // What a free mover's tic reads, side by side and last, so that a subclass's own per-tic
+    // fields can follow in the same cache lines: the push and the fall, the velocity and the
+    // sector that holds its water.
+    float airFriction;
+    float gravity;
+    zanVec3 vVelocity;
+    sector_t *sector;
 
   protected:
     // An actor passes its body record; a player's body and an effect their kind.
