@@ -463,7 +463,9 @@ void zanFx::InitializeFxData() {
     }
 }
 
-[[gnu::always_inline]] inline bool zanFx::MoveThroughModel(float speed, int waterLevel) {
+// Out of the tic's line: the free path, which is most of the tics, then keeps the few registers it
+// needs rather than saving all of those the collision model's call takes.
+[[gnu::noinline]] bool zanFx::MoveThroughModel(float speed, int waterLevel) {
     const bool wasAntiGravity = sector->area != nullptr && (sector->area->flags & AAF_ANTIGRAVITY);
     // InWater() before the move, from the level already read: nothing has moved it since.
     if (Submerged(*sector, waterLevel)) {
@@ -508,12 +510,9 @@ void zanFx::InitializeFxData() {
     return true;
 }
 
-void zanFx::UpdateMovement(float speed) {
-    const uint8_t steps = ticSteps;
+[[gnu::always_inline]] inline void zanFx::StepMovement(float speed) {
     vVelocity.z += gravity * speed;
-    const int waterLevel = GetWaterLevel();
-
-    if ((steps & TIC_BULLET) && 0.65f * initialSpeedSq > vVelocity.UnitSq()) {
+    if ((ticSteps & TIC_BULLET) && 0.65f * initialSpeedSq > vVelocity.UnitSq()) {
         Remove();
         SetParent(nullptr);
         return;
@@ -521,8 +520,11 @@ void zanFx::UpdateMovement(float speed) {
     if (airFriction != 0.0f) {
         vVelocity += zanVec3(0.0f, -airFriction, 0.0f) * qRotation;
     }
+    // The level before the move, read only now: it follows the origin and the sector, which
+    // neither the cut-off nor the push changes, and so is held across no call.
+    const int waterLevel = GetWaterLevel();
 
-    if (sector != nullptr && (steps & TIC_COLLIDES)) {
+    if (sector != nullptr && (ticSteps & TIC_COLLIDES)) {
         if (!MoveThroughModel(speed, waterLevel)) {
             return;
         }
@@ -533,9 +535,25 @@ void zanFx::UpdateMovement(float speed) {
             CrossWaterSurface();
         }
     }
-    if ((steps & TIC_ATTACHED) && owner != nullptr) {
+    if ((ticSteps & TIC_ATTACHED) && owner != nullptr) {
         vOrigin = owner->vOrigin + fxInfo->offset;
     }
+}
+
+void zanFx::UpdateMovement(float speed) {
+    StepMovement(speed);
+}
+
+[[gnu::always_inline]] inline void zanFx::StepFade() {
+    bool fadingIn = false;
+    bool fadingOut = false;
+    if (AlphaSteps(*this, fadingIn, fadingOut)) {
+        StepAlpha(fadingIn, fadingOut);
+    }
+}
+
+void zanFx::UpdateFade() {
+    StepFade();
 }
 
 void zanFx::Tick() {
@@ -552,16 +570,15 @@ void zanFx::Tick() {
     if (startDelay > 0.0f) {
         return;
     }
-    if (tickTime >= 1.0f) {
+    // Most entries fire nothing each tic: their effects keep no clock for it, which nothing else
+    // reads, and skip the water test and the event.
+    if ((ticSteps & TIC_EVENTS) && tickTime >= 1.0f) {
         tickTime -= 1.0f;
-        // Most entries fire nothing each tic: they skip the water test and the event.
-        if (ticSteps & TIC_EVENTS) {
-            Event(InWater() ? &fxInfo->onWaterTick : &fxInfo->onTick, nullptr, true);
-            // A step that removed the effect ends its tic: a removed effect neither moves nor
-            // expires again.
-            if (bStale) {
-                return;
-            }
+        Event(InWater() ? &fxInfo->onWaterTick : &fxInfo->onTick, nullptr, true);
+        // A step that removed the effect ends its tic: a removed effect neither moves nor
+        // expires again.
+        if (bStale) {
+            return;
         }
     }
     // Most effects show one sprite frame: the call is made only for a sheet that plays.
@@ -573,14 +590,16 @@ void zanFx::Tick() {
     }
     angle += rotationSpeed * 0.25f * speed;
     UpdateScaling(speed);
-    UpdateFade();
-    UpdateMovement(speed);
+    StepFade();
+    StepMovement(speed);
     if (bStale) {
         return;
     }
     lifeTime -= 0.25f * speed;
     CheckExpire();
-    tickTime += speed;
+    if (ticSteps & TIC_EVENTS) {
+        tickTime += speed;
+    }
 }
 
 void zanFx::UpdateAnimation(float gameSpeed) {
@@ -648,14 +667,6 @@ void zanFx::UpdateScaling(float speed) {
         // Already at its end: the step below would add exactly zero.
     } else {
         scale = scale + (zanMath::Min(scaleDest * scale, 4096.0f) - scale) * c;
-    }
-}
-
-void zanFx::UpdateFade() {
-    bool fadingIn = false;
-    bool fadingOut = false;
-    if (AlphaSteps(*this, fadingIn, fadingOut)) {
-        StepAlpha(fadingIn, fadingOut);
     }
 }
 

@@ -94,6 +94,9 @@ class zanFx : public zanWorldObject {
     };
 
   private:
+    // The bodies of UpdateMovement and UpdateFade, which the tic makes inline.
+    void StepMovement(float speed);
+    void StepFade();
     // UpdateMovement's collision path, which returns false when a contact removed the effect.
     bool MoveThroughModel(float speed, int waterLevel);
     // Whether a move from that water level crossed the surface, outside antigravity before and
