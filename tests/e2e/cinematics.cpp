@@ -37,6 +37,8 @@ bool BodyYellow(const uint8_t *p) {
 // A fade takes 24 tics; the margin covers the tics between the camera view's start and the
 // report that saw it.
 constexpr int FADE_IN_TICS = 36;
+// The rebirth's sequence, which follows every life lost.
+constexpr int REBIRTH_ANIMATION = 2550;
 
 struct body_t {
     int flags = 0;
@@ -112,6 +114,18 @@ class Sequences {
         return player.Key("Escape");
     }
 
+    // A life lost to the death whose animation is given: the body shown playing it, then, that
+    // sequence cut short, the rebirth's, and that cut short too, the body hidden in first person.
+    void DiesAndIsReborn(int deathAnimation, const std::string &death) {
+        const body_t dying = WaitUntilShownPlaying(deathAnimation);
+        EXPECT_EQ(deathAnimation, dying.animation) << death;
+        ASSERT_TRUE(Interrupt(dying));
+        const body_t reborn = WaitUntilShownPlaying(REBIRTH_ANIMATION);
+        EXPECT_EQ(REBIRTH_ANIMATION, reborn.animation) << "the rebirth's after " << death;
+        ASSERT_TRUE(Interrupt(reborn));
+        EXPECT_FALSE(WaitUntilHidden().Shown());
+    }
+
     // Waits until the level has loaded again after a life was lost: its script speaks once more.
     bool WaitForReload() { return player.WaitForLine("demo: one second in", ++loads); }
 
@@ -160,8 +174,12 @@ TEST(Cinematics, EachSequenceShowsTheBodyPlayingItsAnimationThenHidesIt) {
         bool interruptible;
     };
     const Case cases[] = {
-        {"F6", 3, 2550, true}, {"F7", 4, 2810, true}, {"F8", 5, 0, false},
-        {"F2", 0, 34, true},   {"F3", 1, 2507, true}, {"F4", 2, 36, true},
+        {"F6", 3, REBIRTH_ANIMATION, true},
+        {"F7", 4, 2810, true},
+        {"F8", 5, 0, false},
+        {"F2", 0, 34, true},
+        {"F3", 1, 2507, true},
+        {"F4", 2, 36, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE("testcinematic " + std::to_string(c.mode));
@@ -203,14 +221,7 @@ TEST(Cinematics, ThePitAndTheDeepEndShowTheBodysDeath) {
     ASSERT_TRUE(sequences.Key("F9"));
 
     ASSERT_TRUE(sequences.Key("F2"));
-    const body_t falling = sequences.WaitUntilShownPlaying(36);
-    EXPECT_EQ(36, falling.animation) << "the fall death's";
-
-    ASSERT_TRUE(sequences.Interrupt(falling));
-    const body_t reborn = sequences.WaitUntilShownPlaying(2550);
-    EXPECT_EQ(2550, reborn.animation) << "the rebirth's";
-    ASSERT_TRUE(sequences.Interrupt(reborn));
-    EXPECT_FALSE(sequences.WaitUntilHidden().Shown());
+    ASSERT_NO_FATAL_FAILURE(sequences.DiesAndIsReborn(36, "the fall death's"));
 
     // The deep end's event shows the pool from its own camera first; cut short, it leaves the body
     // diving, and the body dies under water.
@@ -220,13 +231,7 @@ TEST(Cinematics, ThePitAndTheDeepEndShowTheBodysDeath) {
     ASSERT_TRUE(sequences.Interrupt(sequences.Body(), 2 * FADE_IN_TICS));
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     ASSERT_TRUE(sequences.Key("F4"));
-    const body_t drowning = sequences.WaitUntilShownPlaying(2507);
-    EXPECT_EQ(2507, drowning.animation) << "the drowning's";
-    ASSERT_TRUE(sequences.Interrupt(drowning));
-    const body_t rebornAgain = sequences.WaitUntilShownPlaying(2550);
-    EXPECT_EQ(2550, rebornAgain.animation) << "the rebirth's";
-    ASSERT_TRUE(sequences.Interrupt(rebornAgain));
-    EXPECT_FALSE(sequences.WaitUntilHidden().Shown());
+    ASSERT_NO_FATAL_FAILURE(sequences.DiesAndIsReborn(2507, "the drowning's"));
     game.Signal(SIGTERM);
     EXPECT_EQ(0, game.Wait()) << game.Stderr();
 }
