@@ -5,10 +5,10 @@
 # game standing at the demo level's player start (-runmap), bench_scene --paced (the level's
 # surfaces from there drawn by a raw loop with one program, paced the same) and bench_gameFrame
 # (the game's own frame there, recorded at its GL calls and replayed raw, paced the same), one
-# after the other
-# under the same X display, each for SECONDS after a settling time, and prints the cores each
-# used (user plus system time of all its threads, from /proc/<pid>/stat) and the game's ratios. Uses a private Xvfb unless ZAN_USE_DISPLAY names one; GL is Mesa's
-# software renderer with its usual threads.
+# after the other under the same X display, each for SECONDS after a settling time, and prints
+# the cores each used (user plus system time of all its threads, from /proc/<pid>/stat) and the
+# game's ratios. Uses a private Xvfb unless ZAN_USE_DISPLAY names one; GL is Mesa's software
+# renderer with its usual threads.
 #
 #     bash bench/idle-cpu.sh build/bench 20
 set -euo pipefail
