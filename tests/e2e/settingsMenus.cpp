@@ -60,6 +60,41 @@ class MenuDriver {
             Settle();
         }
     }
+    // A setting's value as the console reads it back: "r_fov" for "r_fov: 90.0 (74.0) - ...".
+    std::string Setting(const std::string &name) {
+        const std::string prefix = name + ": ";
+        const auto readings = [&] {
+            std::vector<std::string> found;
+            for (const std::string &line : zanE2E::StampedTexts(game.Stdout())) {
+                if (line.rfind(prefix, 0) == 0) {
+                    found.push_back(
+                        line.substr(prefix.size(), line.find(' ', prefix.size()) - prefix.size()));
+                }
+            }
+            return found;
+        };
+        const size_t before = readings().size();
+        EXPECT_TRUE(player.Key("grave"));
+        EXPECT_TRUE(player.Type(name));
+        EXPECT_TRUE(player.Key("Return grave"));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (readings().size() <= before && std::chrono::steady_clock::now() < deadline && game.Running()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        const std::vector<std::string> now = readings();
+        return now.size() > before ? now.back() : std::string();
+    }
+    // The key pressed, and the screen let settle, until the setting reads the value (at most
+    // presses times): a screen a loaded machine is still fading in takes no key.
+    bool PressUntil(const std::string &key, const std::string &name, const std::string &value, int presses) {
+        for (int press = 0; press < presses; press++) {
+            Keys({key});
+            if (Setting(name) == value) {
+                return true;
+            }
+        }
+        return false;
+    }
     // Escape in the level, and the pointer on the pause menu's Options row: the game puts the
     // pointer in the window's middle while it plays, where the menu that opens takes the row
     // under it for the selected one.
@@ -228,7 +263,7 @@ TEST(SettingsMenus, TheGraphicsRowsChangeTheLevelsPicture) {
     // The paused scene stands still but for the sky's drift.
     const int drift = SidesChanged(plain, still);
     EXPECT_LT(drift, 1000);
-    menus.Keys({"Return"});
+    EXPECT_TRUE(menus.PressUntil("Return", "r_fxaa", "1", 3));
     const picture_s smoothed = shots.Shot();
     ASSERT_TRUE(smoothed.error.empty()) << smoothed.error;
     EXPECT_GT(SidesChanged(plain, smoothed), 3 * drift + 500) << "FXAA";
@@ -240,7 +275,7 @@ TEST(SettingsMenus, TheGraphicsRowsChangeTheLevelsPicture) {
     EXPECT_TRUE(menus.player.Key("Return grave"));
     EXPECT_TRUE(menus.player.WaitForLine("r_fov: 74.0 (74.0) - Field of view")) << game.Stdout();
     Settle();
-    menus.Keys({"Right"});
+    EXPECT_TRUE(menus.PressUntil("Right", "r_fov", "90.0", 3));
     const picture_s wider = shots.Shot();
     ASSERT_TRUE(wider.error.empty()) << wider.error;
     EXPECT_GT(SidesChanged(smoothed, wider), 20000) << "the field of view";
@@ -248,20 +283,23 @@ TEST(SettingsMenus, TheGraphicsRowsChangeTheLevelsPicture) {
     // The brightness screen (row 9): its bar is the first row.
     menus.Keys({"Down Return"});
     const picture_s dark = shots.Shot();
-    menus.Keys({"Right Right Right"});
+    // Three steps of 0.1 up from 0.
+    EXPECT_TRUE(menus.PressUntil("Right", "r_brightness", "0.300000", 6));
     const picture_s bright = shots.Shot();
     ASSERT_TRUE(dark.error.empty() && bright.error.empty()) << dark.error << bright.error;
     EXPECT_GT(SidesBrightness(bright), SidesBrightness(dark) + 30.0);
 
-    // Every row's setting, read back through the console.
+    // Every row's setting, read back through the console; the brightness's line, last, once more
+    // than its own readings above printed it.
+    const std::string brightnessLine = "r_brightness: 0.300000 (0.0) - Applies overall display brightness";
+    const int brightnessLines = zanE2E::Occurrences(game.Stdout(), brightnessLine);
     EXPECT_TRUE(menus.player.Key("grave"));
     EXPECT_TRUE(menus.player.Type("r_fxaa;r_bloom;r_lightscatter;r_useocclusionquery;r_water_refraction;"
                                   "r_water_reflection;r_simpleactorshadows;r_rhimaxanisotropic;r_fov;"
                                   "r_saturation;r_saturationpower;r_saturation_r;r_saturation_g;"
                                   "r_saturation_b;r_brightness"));
     EXPECT_TRUE(menus.player.Key("Return grave"));
-    EXPECT_TRUE(menus.player.WaitForLine("r_brightness: 0.300000 (0.0) - Applies overall display brightness"))
-        << game.Stdout();
+    EXPECT_TRUE(menus.player.WaitForLine(brightnessLine, brightnessLines + 1)) << game.Stdout();
     const std::vector<std::string> lines = zanE2E::StampedTexts(game.Stdout());
     for (const char *line :
          {"r_fxaa: 1 (0)", "r_bloom: 0 (0)", "r_lightscatter: 0 (0)", "r_useocclusionquery: 1 (1)",
