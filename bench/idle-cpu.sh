@@ -63,6 +63,12 @@ level=$(measure "$build/zan" "${quick_start[@]}" -runmap maps/demo.map)
 scene=$(cat "$base/scene.txt")
 # The replay starts once the game has loaded the level and drawn 240 frames.
 replay=$(MEASURE_SETTLE=$((settle + 8)) measure "$build/bench/bench_gameFrame" "$paced" "${quick_start[@]}" -runmap maps/demo.map)
+# Without its replay the figure would be the game's own.
+if ! grep -q "^replaying the game's frame" "$base/out.txt"; then
+  echo "idle-cpu: bench_gameFrame never began its replay:" >&2
+  cat "$base/out.txt" >&2
+  exit 1
+fi
 awk -v g="$game" -v b="$bare" -v m="$menu" -v l="$level" -v r="$scene" -v p="$replay" -v s="$seconds" 'BEGIN {
   printf "idle over %d s: game at its main menu %.3f cores; bare clear-and-swap loop %.3f cores (ratio %.2f); the menu drawn plainly at 60 fps %.3f cores (ratio %.2f)\n", s, g, b, (b > 0 ? g / b : 0), m, (m > 0 ? g / m : 0)
   printf "game at the demo level'"'"'s player start %.3f cores; the level'"'"'s surfaces drawn by a raw loop at 60 fps %.3f cores (ratio %.2f); the game'"'"'s own frame replayed raw at 60 fps %.3f cores (ratio %.2f)\n", l, r, (r > 0 ? l / r : 0), p, (p > 0 ? l / p : 0)
