@@ -30,19 +30,14 @@ class recordFrameHook_c : public zanSessionHook {
     void OnFrameEnd() override {
         frames++;
         if (frames == FRAMES_BEFORE_RECORD) {
-            zanBench::glRecorded.clear();
-            zanBench::glRecording = true;
+            zanBench::StartRecording();
             return;
         }
         if (frames == FRAMES_BEFORE_RECORD + 1) {
-            zanBench::glRecording = false;
+            zanBench::StopRecording();
             printf("replaying the game's frame %d: %zu GL calls\n", frames, zanBench::glRecorded.size());
             fflush(stdout);
-            zanBench::RunPacedFrames(seconds, [] {
-                for (const auto &call : zanBench::glRecorded) {
-                    call();
-                }
-            });
+            zanBench::RunPacedFrames(seconds, zanBench::Replay);
             fflush(stdout);
             // The game's own shutdown would follow frames the replay left in an unknown state.
             _exit(0);

@@ -374,16 +374,13 @@ void ReplayFrames(benchmark::State &state) {
         scope.scene.DrawView(level.view);
     }
     glFinish();
-    zanBench::glRecorded.clear();
-    zanBench::glRecording = true;
+    zanBench::StartRecording();
     scope.scene.DrawView(level.view);
-    zanBench::glRecording = false;
+    zanBench::StopRecording();
     glFinish();
     const uint64_t before = zanBench::MallocCalls();
     for (auto _ : state) {
-        for (const std::function<void()> &call : zanBench::glRecorded) {
-            call();
-        }
+        zanBench::Replay();
         glFinish();
     }
     const uint64_t allocations = zanBench::MallocCalls() - before;

@@ -2,17 +2,17 @@
 // programs, the same uniform values, texture binds, state changes and draws, on the same
 // buffers, without the engine's code around them. Include it in exactly one source file of a
 // benchmark program: it defines the GL entry points below, which the engine's calls reach, and
-// hands each call to the driver's own (found once through dlsym). While glRecording is set each
-// call is also kept, with a copy of the values it points to, as a closure in glRecorded.
+// hands each call to the driver's own (found once through dlsym). Between StartRecording and
+// StopRecording each call is also kept, with a copy of the values it points to, as a closure in
+// glRecorded.
 // Queries of GL's state, object creation and buffer maps are not recorded: a replayed frame
 // makes no objects, and the immediate draws' data stays where the recorded frame wrote it, in
 // the ring, as long as nothing draws through the engine between the record and the replay.
 //
-//     zanBench::glRecorded.clear();
-//     zanBench::glRecording = true;
+//     zanBench::StartRecording();
 //     scene.DrawView(view);
-//     zanBench::glRecording = false;
-//     for (const auto &call : zanBench::glRecorded) { call(); }
+//     zanBench::StopRecording();
+//     zanBench::Replay();
 #pragma once
 
 #define GL_GLEXT_PROTOTYPES 1
@@ -30,6 +30,23 @@ namespace zanBench {
 
 inline bool glRecording = false;
 inline std::vector<std::function<void()>> glRecorded;
+
+// A new record: the calls from here on are kept (the earlier ones are dropped).
+inline void StartRecording() {
+    glRecorded.clear();
+    glRecording = true;
+}
+
+inline void StopRecording() {
+    glRecording = false;
+}
+
+// The recorded calls once over, as they were made.
+inline void Replay() {
+    for (const std::function<void()> &call : glRecorded) {
+        call();
+    }
+}
 
 inline void *RealGL(const char *name) {
     void *entry = dlsym(RTLD_NEXT, name);
