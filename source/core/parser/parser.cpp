@@ -16,6 +16,8 @@ extern "C" {
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <utility>
 
 namespace {
 
@@ -125,6 +127,22 @@ zanParser::zanParser() {
 
 zanParser::~zanParser() {
     mcpp_use_mem_buffers(0);
+    ::operator delete(spareLexer);
+}
+
+template <class... Args> zanLexer *zanParser::NewLexer(Args &&...args) {
+    void *memory =
+        spareLexer != nullptr ? std::exchange(spareLexer, nullptr) : ::operator new(sizeof(zanLexer));
+    return new (memory) zanLexer(std::forward<Args>(args)...);
+}
+
+void zanParser::DeleteLexer(zanLexer *lexer) {
+    lexer->~zanLexer();
+    if (spareLexer == nullptr) {
+        spareLexer = lexer;
+    } else {
+        ::operator delete(lexer);
+    }
 }
 
 void zanParser::Error(const char *format, ...) {
@@ -161,7 +179,7 @@ void zanParser::CheckRoomForLexer() {
 
 int zanParser::PushLexer(const char *name, unsigned char *buffer, size_t size) {
     CheckRoomForLexer();
-    Push(new zanLexer(name, buffer, size));
+    Push(NewLexer(name, buffer, size));
     return numLexers;
 }
 
@@ -176,7 +194,7 @@ void zanParser::PopLexer() {
         return;
     }
     numLexers--;
-    delete lexers[numLexers];
+    DeleteLexer(lexers[numLexers]);
     lexers[numLexers] = nullptr;
     current = numLexers > 0 ? lexers[numLexers - 1] : nullptr;
 }
@@ -323,7 +341,7 @@ zanLexer *zanParser::OpenText(const char *name, const unsigned char *text, size_
     }
     CheckRoomForLexer();
     PushFileName(name);
-    Push(new zanLexer(fileNames[numFileNames - 1], text, size, zanLexer::borrowText_t{}));
+    Push(NewLexer(fileNames[numFileNames - 1], text, size, zanLexer::borrowText_t{}));
     return current;
 }
 

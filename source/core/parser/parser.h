@@ -93,12 +93,18 @@ class zanParser {
     static bool AcceptFileName(const char *name, const char *caller);
     // After "#include": reads the name and opens it on top of the includer.
     void IncludeFile();
+    // A lexer made in the memory the last closed one left, when there is one: reading one small
+    // text after another (a material request each) then allocates nothing for its lexer.
+    template <class... Args> zanLexer *NewLexer(Args &&...args);
+    void DeleteLexer(zanLexer *lexer);
 
     zanLexer *current = nullptr;
     zanLexer *lexers[MAX_LEXERS] = {};
     int numLexers = 0;
     char fileNames[MAX_LEXERS][MAX_FILE_NAME] = {};
     int numFileNames = 0;
+    // The memory of the last lexer closed, kept for the next one; null when none is kept.
+    void *spareLexer = nullptr;
 };
 
 namespace zan {
