@@ -635,6 +635,9 @@ void zanCModel::CollideWallRadius() {
                 vStart;
     wallBound *= vMovement;
     FindPostReach();
+    if (!WallRadiusWalkMayTouch()) {
+        return;
+    }
 
     BeginWalk(object->sector);
     Visit(object->sector);
@@ -674,19 +677,56 @@ void zanCModel::CollideWallRadius() {
     }
 }
 
+bool zanCModel::EdgeMayStopWalk(const sector_t *s, int edge) {
+    // The walk crosses an edge without trying it where CrossSectorEdge's inline rule gives the
+    // neighbour; that rule's refusals (RefusedByFlags) are taken here as if every clip flag asked
+    // for them, and a sector that may be a cliff by its slope as a cliff, so that neither the
+    // move nor a change of floor height can make an edge left out here stop a walk.
+    const sector_t *n = PlainNeighbour(const_cast<sector_t *>(s), edge);
+    if (n == nullptr) {
+        return true;
+    }
+    const uint32_t from = Flags(s);
+    const uint32_t to = Flags(n);
+    return (to & (SF_CLIFF | SF_SLOPETEST | SF_BLOCK | SF_CRAWL)) ||
+           ((to & SF_CEILING) && !(from & SF_CEILING)) || ((to ^ from) & SF_WATER) ||
+           (n->area->flags & (AAF_EVENT | AAF_RESTRICTED));
+}
+
+bool zanCModel::WallRadiusWalkMayTouch() {
+    // With CF_NOEXITWALLS every edge stops the walk, and records put in place by hand have no
+    // revision to keep the grid current by.
+    const zanWorld &world = *zanGame::cWorld;
+    if (!bWallCandidates || world.flagsRevision == 0 || Has(CF_NOEXITWALLS)) {
+        return true;
+    }
+    if (!wallCandidates.Matches(world)) {
+        wallCandidates.Build(world, EdgeMayStopWalk);
+    }
+    // The walk visits only sectors whose boxes meet wallBound, besides its start, and meets only
+    // the edges that may stop it in a way that can change the move; before its first touch the
+    // move is as it is now, so an edge that would not touch it now touches it in no order.
+    return wallCandidates.Any(wallBound, object->sector,
+                              [this](const zanLine &e) { return MayTouchWallRadiusEdge(e); });
+}
+
+inline bool zanCModel::WallRadiusEdgeInReach(const zanLine &e) const {
+    const zanVec3 normal(e.unitNormal.x, e.unitNormal.y, 0.0f);
+    if (vMovement.Dot(normal) >= 0.0f) {
+        return false;
+    }
+    // The inner line is met only by a movement that ends within the radius of the edge's line or
+    // past it, and a post only by one that passes within the radius and the touch of it; the
+    // margin covers the rounding of those tests.
+    return !(EdgeDistance(e, vEnd) > wallRadius + wallRoundingMargin) || PostInReach(e.a) || PostInReach(e.b);
+}
+
 // Each edge is met as the walk lists it. What the meeting changes (the fraction, the contact and
 // the movement a post turns) the walk never reads, and what the walk reads (the move's start and
 // end, the crossings) the meeting never changes, so the edges meet in the walk's order as they
 // would after it.
 inline void zanCModel::MeetWallRadiusEdge(const zanLine &e, sector_t *from, int edgeIndex) {
-    const zanVec3 normal(e.unitNormal.x, e.unitNormal.y, 0.0f);
-    if (vMovement.Dot(normal) >= 0.0f) {
-        return;
-    }
-    // The inner line is met only by a movement that ends within the radius of the edge's line or
-    // past it, and a post only by one that passes within the radius and the touch of it; the
-    // margin covers the rounding of those tests.
-    if (EdgeDistance(e, vEnd) > wallRadius + wallRoundingMargin && !PostInReach(e.a) && !PostInReach(e.b)) {
+    if (!WallRadiusEdgeInReach(e)) {
         return;
     }
     // An edge with a from sector is no wall where the crossing from it is allowed. It changes
@@ -697,17 +737,28 @@ inline void zanCModel::MeetWallRadiusEdge(const zanLine &e, sector_t *from, int 
     TouchWallRadiusEdge(e);
 }
 
-void zanCModel::TouchWallRadiusEdge(const zanLine &e) {
-    const zanVec3 normal(e.unitNormal.x, e.unitNormal.y, 0.0f);
+zanCModel::wallContact_t zanCModel::WallRadiusContact(const zanLine &e, float &f) const {
     const float lengthSq = e.dir.x * e.dir.x + e.dir.y * e.dir.y;
     if (!(lengthSq > 0.0f)) {
-        return;
+        return wallContact_t::none;
     }
     const float t = ((vStart.x - e.a.x) * e.dir.x + (vStart.y - e.a.y) * e.dir.y) / lengthSq;
     if (t < 0.0f || t > 1.0f) {
-        if (EdgeDistance(e, vStart) < 0.0f) {
-            return;
-        }
+        return EdgeDistance(e, vStart) < 0.0f ? wallContact_t::none : wallContact_t::posts;
+    }
+    const zanVec3 normal(e.unitNormal.x, e.unitNormal.y, 0.0f);
+    const zanPlane inner(normal, zanVec3(e.a.x, e.a.y, 0.0f) + normal * wallRadius);
+    f = 1.0f;
+    return inner.Intersect(vStart, vEnd, f, 0.0f, true) && f >= 0.0f ? wallContact_t::line
+                                                                     : wallContact_t::none;
+}
+
+void zanCModel::TouchWallRadiusEdge(const zanLine &e) {
+    float f = 1.0f;
+    switch (WallRadiusContact(e, f)) {
+    case wallContact_t::none:
+        return;
+    case wallContact_t::posts:
         for (const zanVec2 &post : {e.a, e.b}) {
             const zanVec3 p(post.x, post.y, 0.0f);
             if (TraceCylinder(p, wallRadius, false, 0.0f, 0.0f)) {
@@ -716,16 +767,33 @@ void zanCModel::TouchWallRadiusEdge(const zanLine &e) {
             }
         }
         return;
-    }
-    const zanPlane inner(normal, zanVec3(e.a.x, e.a.y, 0.0f) + normal * wallRadius);
-    float f = 1.0f;
-    if (inner.Intersect(vStart, vEnd, f, 0.0f, true) && f >= 0.0f) {
+    case wallContact_t::line:
         fraction = f;
         contactEdge = &e;
         vIntercept = vStart + (vEnd - vStart) * f;
-        vContactNormal = normal;
+        vContactNormal = zanVec3(e.unitNormal.x, e.unitNormal.y, 0.0f);
         clipResult |= CR_WALL | CR_WALLRADIUS;
+        return;
     }
+}
+
+bool zanCModel::MayTouchWallRadiusEdge(const zanLine &e) const {
+    if (!WallRadiusEdgeInReach(e)) {
+        return false;
+    }
+    float f = 1.0f;
+    float hit = 1.0f;
+    zanVec3 normal;
+    switch (WallRadiusContact(e, f)) {
+    case wallContact_t::line:
+        return true;
+    case wallContact_t::posts:
+        return TraceCylinderHit(zanVec3(e.a.x, e.a.y, 0.0f), wallRadius, false, 0.0f, 0.0f, hit, normal) ||
+               TraceCylinderHit(zanVec3(e.b.x, e.b.y, 0.0f), wallRadius, false, 0.0f, 0.0f, hit, normal);
+    case wallContact_t::none:
+        break;
+    }
+    return false;
 }
 
 void zanCModel::FindPostReach() {

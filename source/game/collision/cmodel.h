@@ -19,6 +19,7 @@
 
 #include "framework/stack.h"
 #include "game/collision/crowdCandidates.h"
+#include "game/collision/wallCandidates.h"
 #include "game/world/sdNode.h"
 #include "game/world/visitStamps.h"
 #include "game/world/world.h"
@@ -95,6 +96,9 @@ class zanCModel {
     // Whether moves find the actors near them through the crowd's buckets (the default) or walk
     // the whole sector and tree lists; both meet the same actors in the same order.
     void UseCrowdBuckets(bool on) { bCrowdBuckets = on; }
+    // Whether a wall-radius walk is left out where no edge in its box could stop the move (the
+    // default) or always walked; both give the same moves.
+    void UseWallCandidates(bool on) { bWallCandidates = on; }
     // A fan of trial moves (traces) from where the object stands, none reaching farther than
     // reach: the actors near it are searched once for the whole fan, until ReleaseCrowd. Only
     // the prober may move meanwhile, as trial moves do (see zanCrowdFan).
@@ -186,11 +190,26 @@ class zanCModel {
     bool MoveAcrossSlope(sector_t *sector);
     bool TrackGroundSector(sector_t *sector);
     void CollideWallRadius();
+    // Whether the wall-radius walk could change the move: false when no edge in its box that may
+    // stop it (wallCandidates) would touch the move, so that the walk would only visit sectors.
+    bool WallRadiusWalkMayTouch();
+    // Whether the edge may stop a wall-radius walk: false only where the crossing is allowed to
+    // every move, whatever its points and clip flags (CF_NOEXITWALLS aside).
+    static bool EdgeMayStopWalk(const sector_t *sector, int edge);
     // One edge of the wall-radius walk. An edge with a from sector is a wall only where the
     // crossing from it, across edgeIndex, is refused.
     void MeetWallRadiusEdge(const zanLine &edge, sector_t *from, int edgeIndex);
+    // Whether the movement heads into the edge and comes near enough to its line or its posts
+    // for the walk to try it.
+    bool WallRadiusEdgeInReach(const zanLine &edge) const;
     // One wall of the wall-radius walk near enough to stop or turn the movement.
     void TouchWallRadiusEdge(const zanLine &edge);
+    // What the edge meets of the move: nothing, its inner line at f, or (where the start lies
+    // beside the edge's length) its end posts, each traced as a cylinder.
+    enum class wallContact_t { none, line, posts };
+    wallContact_t WallRadiusContact(const zanLine &edge, float &f) const;
+    // Whether meeting the edge now, as the walk would, would change the move.
+    bool MayTouchWallRadiusEdge(const zanLine &edge) const;
     // Where the posts at the edges' ends lie that the wall radius's cylinder round them could be
     // touched by this move (postReach, seen from above), once for the walk.
     void FindPostReach();
@@ -205,6 +224,9 @@ class zanCModel {
     // Actors and static meshes.
     bool IntersectSphereFraction(const zanVec3 &p, float r, float &f) const;
     bool TraceCylinder(const zanVec3 &p, float r, bool checkHeight, float top, float bottom);
+    // Where TraceCylinder would stop the move (hit) and the normal it would give, without moving it.
+    bool TraceCylinderHit(const zanVec3 &p, float r, bool checkHeight, float top, float bottom, float &hit,
+                          zanVec3 &normal) const;
     void PushFromRadialBounds(const zanVec3 &centre, float r);
     void ProjectTangentFromObject(const zanVec3 &centre);
     bool CellInReach(int column, int row, mapGridBound_t *&cell) const;
@@ -243,6 +265,9 @@ class zanCModel {
     zanVisitStamps walkStamps;
     // The wall-radius walk's reach of the posts (FindPostReach).
     zanBound postReach;
+    // The edges that may stop a wall-radius walk, for the level and flags of the last walk.
+    zanWallCandidates wallCandidates;
+    bool bWallCandidates = true;
     // The world's sector array as the walk began, for WalkIndex.
     const sector_t *walkSectors = nullptr;
     uintptr_t walkBytes = 0;

@@ -73,7 +73,8 @@ bool zanCModel::IntersectSphereFraction(const zanVec3 &p, float r, float &f) con
     return true;
 }
 
-bool zanCModel::TraceCylinder(const zanVec3 &p, float r, bool checkHeight, float top, float bottom) {
+bool zanCModel::TraceCylinderHit(const zanVec3 &p, float r, bool checkHeight, float top, float bottom,
+                                 float &hit, zanVec3 &n) const {
     float f = 1.0f;
     if (!IntersectSphereFraction(p, r, f) || f > 1.0f || !(f < fraction)) {
         return false;
@@ -82,10 +83,16 @@ bool zanCModel::TraceCylinder(const zanVec3 &p, float r, bool checkHeight, float
     if (checkHeight && !(touch.z <= top && touch.z + height >= bottom - 5.12f)) {
         return false;
     }
-    const zanVec3 n = Unit2D(touch.x - p.x, touch.y - p.y);
+    n = Unit2D(touch.x - p.x, touch.y - p.y);
     const zanPlane plane(n, touch);
+    hit = 1.0f;
+    return plane.Intersect(vStart, vEnd, hit, 0.0f, true) && hit < fraction;
+}
+
+bool zanCModel::TraceCylinder(const zanVec3 &p, float r, bool checkHeight, float top, float bottom) {
     float hit = 1.0f;
-    if (!plane.Intersect(vStart, vEnd, hit, 0.0f, true) || !(hit < fraction)) {
+    zanVec3 n;
+    if (!TraceCylinderHit(p, r, checkHeight, top, bottom, hit, n)) {
         return false;
     }
     fraction = hit;

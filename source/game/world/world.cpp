@@ -243,8 +243,15 @@ bool zanWorldLocal::LoadFileBuffer(const char *path, size_t size, mapPersistData
     zanFree(fileBuffer);
     fileBuffer = nullptr;
     ApplyPersistentMasks(persist);
+    flagsRevision = NewFlagsRevision();
     bLoaded = true;
     return true;
+}
+
+uint32_t zanWorld::NewFlagsRevision() {
+    static uint32_t last = 0;
+    last = last == UINT32_MAX ? 1 : last + 1;
+    return last;
 }
 
 void zanWorld::ApplyPersistentMasks(mapPersistData_t *persist) {
@@ -705,6 +712,7 @@ void zanWorldLocal::ReleaseLevel() {
     sectorsBuilt = 0;
     sectorTree.Free();
     bLoaded = false;
+    flagsRevision = 0;
     sectorPVS = zanBitMask();
     floodStamps.Free();
     delete archive;

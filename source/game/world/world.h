@@ -281,6 +281,14 @@ class zanWorld {
     // bytes yet, and shows the sectors seen before as mapped. The map load calls it.
     void ApplyPersistentMasks(mapPersistData_t *persist);
 
+    // Moves to a value it never had before with each map load and each change of a sector's or
+    // an area's flags through the calls above (the automap's mark of a sector seen excepted), and
+    // is 0 while no map is loaded. A cache of what the flags decide is current while this stays;
+    // records put in place by hand keep 0, and such a cache is then not used.
+    uint32_t flagsRevision = 0;
+    // The next value for flagsRevision.
+    static uint32_t NewFlagsRevision();
+
     uint32_t numVertices = 0;
     uint32_t numAreas = 0;
     uint32_t numSectors = 0;

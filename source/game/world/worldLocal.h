@@ -81,6 +81,8 @@ class zanWorldLocal : public zanWorld {
 
     // Starts a flood's work list with the start sector visited; false for a sector outside the map.
     bool BeginFlood(sector_t *start);
+    // A new flagsRevision for a change of flags, while a map is loaded.
+    void NoteFlagsChange();
 
     // The floods' and moving floors' visited set and work list.
     zanVisitStamps floodStamps;

@@ -369,6 +369,7 @@ void zanWorldLocal::FloodMatchingAreaFlags(sector_t *start, unsigned bits, bool 
     if (!BeginFlood(start)) {
         return;
     }
+    NoteFlagsChange();
     for (unsigned i = 0; i < floodStack.Count(); i++) {
         sector_t *s = floodStack[i];
         ChangeSectorFlags(s, bits, set);
@@ -390,6 +391,7 @@ void zanWorldLocal::FloodFillAreaFlags(sector_t *start, unsigned bits, bool set)
     if (SectorIndex(start) < 0 || !HasFlags(start, bits) || !BeginFlood(start)) {
         return;
     }
+    NoteFlagsChange();
     for (unsigned i = 0; i < floodStack.Count(); i++) {
         sector_t *s = floodStack[i];
         for (sector_t *n : s->neighbor) {
@@ -417,6 +419,13 @@ void zanWorldLocal::ChangeAreaFlag(int area, unsigned bits, bool set) {
         return;
     }
     areas[area].flags = set ? (areas[area].flags | bits) : (areas[area].flags & ~bits);
+    NoteFlagsChange();
+}
+
+void zanWorldLocal::NoteFlagsChange() {
+    if (flagsRevision != 0) {
+        flagsRevision = NewFlagsRevision();
+    }
 }
 
 unsigned zanWorldLocal::GetAreaFlags(int area) const {

@@ -265,6 +265,97 @@ TEST_F(CModelTest, TheWallRadiusMeetsAWallsPostWithinItsReach) {
     }
 }
 
+// A wall-radius walk whose box holds no edge that could touch the move is left out; every move
+// must come out the same, bit for bit, as when each walk is walked: over maps of walls, posts,
+// water, gated areas, cliffs and bridges, for walks, traces and test moves of many clip flags.
+TEST_F(CModelTest, LeavingOutAWallRadiusWalkThatTouchesNothingChangesNoMove) {
+    const uint32_t flagSets[] = {
+        WALK | CF_USEWALLRADIUS,
+        WALK | CF_USEWALLRADIUS | CF_NOENTERWATER | CF_COLLIDETRIGGERS,
+        WALK | CF_USEWALLRADIUS | CF_ALLOWRESTRICTEDAREAS | CF_ALLOWCRAWL | CF_IGNOREBLOCKERS | CF_USEBRIDGES,
+        WALK | CF_USEWALLRADIUS | CF_DROPOFF | CF_NOEXITWATER,
+        TRACE | CF_USEWALLRADIUS | CF_NOCOLLIDEFUNC,
+        WALK | CF_USEWALLRADIUS | CF_NOEXITWALLS | CF_WALKWALLS,
+    };
+    const auto run = [&](const char *map, bool leaveOut) {
+        Load(map);
+        zanGame::cCModel->UseWallCandidates(leaveOut);
+        std::vector<float> log;
+        std::mt19937 random(11);
+        const zanBound extent = zanGame::cWorld->areaTree.Bound();
+        std::uniform_real_distribution<float> x(extent.min.x - 16.0f, extent.max.x + 16.0f);
+        std::uniform_real_distribution<float> y(extent.min.y - 16.0f, extent.max.y + 16.0f);
+        std::uniform_real_distribution<float> step(-160.0f, 160.0f);
+        for (int i = 0; i < 600; i++) {
+            mover_t o;
+            Place(o, zanVec3(x(random), y(random), 0.0f));
+            if (o.sector == nullptr) {
+                continue;
+            }
+            o.wallRadius = i % 3 == 0 ? 30.72f : 12.0f;
+            const uint32_t flags = flagSets[static_cast<size_t>(i) % std::size(flagSets)];
+            o.vMovement = zanVec3(step(random), step(random), i % 5 == 0 ? step(random) * 0.25f : 0.0f);
+            const bool answer = i % 4 == 1 ? zanGame::cCModel->TestMove(&o, flags | CF_HITSCAN, i % 8 != 1)
+                                           : zanGame::cCModel->MoveObject(&o, flags);
+            for (const float v : {answer ? 1.0f : 0.0f, static_cast<float>(zanGame::cCModel->ClipResult()),
+                                  zanGame::cCModel->Fraction(), o.vOrigin.x, o.vOrigin.y, o.vOrigin.z,
+                                  o.vMovement.x, o.vMovement.y, o.vMovement.z}) {
+                log.push_back(v);
+            }
+        }
+        zanGame::cCModel->UseWallCandidates(true);
+        zanGame::cWorld->UnloadMap();
+        return log;
+    };
+    for (const char *map :
+         {"room.map", "lcorner.map", "collisionareas.map", "cliffs.map", "bridge.map", "watermoves.map"}) {
+        SCOPED_TRACE(map);
+        const std::vector<float> walked = run(map, false);
+        const std::vector<float> leftOut = run(map, true);
+        ASSERT_EQ(walked.size(), leftOut.size());
+        ASSERT_GT(walked.size(), 0u);
+        for (size_t i = 0; i < walked.size(); i++) {
+            ASSERT_EQ(0, memcmp(&walked[i], &leftOut[i], sizeof(float))) << "entry " << i;
+        }
+    }
+}
+
+// The edges left out are those the flags let every move across, so a change of flags through
+// the world reaches the next walk: once an area is made restricted, the moves across its floor
+// meet the edges between its sectors as walls, as the walks that are walked meet them.
+TEST_F(CModelTest, AWallRadiusWalkSeesTheFlagsTheWorldChanged) {
+    Load("room.map");
+    const auto moves = [&](bool leaveOut) {
+        zanGame::cCModel->UseWallCandidates(leaveOut);
+        std::vector<uint32_t> results;
+        for (int i = 0; i < 40; i++) {
+            mover_t o;
+            Place(o, zanVec3(300.0f + 9.0f * float(i), 250.0f + 7.0f * float(i % 9), 0));
+            o.wallRadius = 30.72f;
+            Move(o, zanVec3(60.0f - 3.0f * float(i), 25.0f + float(i % 5) * 10.0f, 0),
+                 WALK | CF_USEWALLRADIUS);
+            results.push_back(zanGame::cCModel->ClipResult());
+        }
+        zanGame::cCModel->UseWallCandidates(true);
+        return results;
+    };
+    const auto walled = [](const std::vector<uint32_t> &results) {
+        return std::count_if(results.begin(), results.end(),
+                             [](uint32_t r) { return (r & CR_WALLRADIUS) != 0; });
+    };
+    EXPECT_EQ(0, walled(moves(true)));
+    mover_t probe;
+    Place(probe, zanVec3(400, 300, 0));
+    const int area = Area(probe);
+    ASSERT_GE(area, 0);
+    zanGame::cWorld->ChangeAreaFlag(area, AAF_RESTRICTED, true);
+    const std::vector<uint32_t> leftOut = moves(true);
+    EXPECT_EQ(moves(false), leftOut);
+    EXPECT_GT(walled(leftOut), 0);
+    zanGame::cWorld->ChangeAreaFlag(area, AAF_RESTRICTED, false);
+    EXPECT_EQ(0, walled(moves(true)));
+}
+
 TEST_F(CModelTest, ZeroMovementOnlyClampsAndChecksThePosition) {
     Load("room.map");
     mover_t o;
