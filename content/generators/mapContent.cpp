@@ -536,6 +536,7 @@ constexpr const char *TRIM_MATERIAL = "materials/level/trim";
 constexpr const char *WATER_MATERIAL = "materials/level/water";
 constexpr float WALL_TOP = 320.0f;      // the outer walls' height; the hall above is open sky
 constexpr float WALL_TRIM = 16.0f;      // the band of trim along the walls' top
+constexpr float WALL_SETBACK = 8.0f;    // the outer walls stand this far beyond the floor's edge
 constexpr float SLAB = 32.0f;           // the low room's ceiling slab
 constexpr float BRIDGE_DEPTH = 16.0f;   // the bridge's deck
 constexpr float POOL_BAND = 16.0f;      // the kerb of trim inside the pool's rim
@@ -589,9 +590,10 @@ class architecture_c {
                 Edge(sector, k, a, b);
                 const int n = sector.n[k];
                 if (n < 0) {
-                    // The outline: a wall facing in, trimmed along its top.
-                    Upright(s, WALL_MATERIAL, a, b, a.z, WALL_TOP - WALL_TRIM, true);
-                    Upright(s, TRIM_MATERIAL, a, b, WALL_TOP - WALL_TRIM, WALL_TOP, true);
+                    // The outline: a wall facing in, trimmed along its top, a little outside the
+                    // floor's edge. A body walks up to the edge itself, and an eye there must
+                    // still have the wall in front of it, not in its own plane.
+                    OutlineWall(s, a, b);
                     continue;
                 }
                 const uint32_t other = map.areas[size_t(map.sectors[size_t(n)].area)].flags;
@@ -738,6 +740,23 @@ class architecture_c {
                               {second.x, second.y, top},
                               {first.x, first.y, top}};
         Polygon(Surface(s, material), p, 4, normal, along);
+    }
+
+    // The wall over an edge of the outline, set back by WALL_SETBACK beyond it and reaching as far
+    // past its ends, so that the walls of a corner meet, with the floor carried out to its foot.
+    void OutlineWall(size_t s, const point_t &a, const point_t &b) {
+        const float dx = b.x - a.x;
+        const float dy = b.y - a.y;
+        const float length = std::sqrt(dx * dx + dy * dy);
+        const float along[2] = {dx / length * WALL_SETBACK, dy / length * WALL_SETBACK};
+        const float out[2] = {dy / length * WALL_SETBACK, -dx / length * WALL_SETBACK};
+        const point_t farA = {a.x + out[0] - along[0], a.y + out[1] - along[1], a.z};
+        const point_t farB = {b.x + out[0] + along[0], b.y + out[1] + along[1], b.z};
+        Upright(s, WALL_MATERIAL, farA, farB, a.z, WALL_TOP - WALL_TRIM, true);
+        Upright(s, TRIM_MATERIAL, farA, farB, WALL_TOP - WALL_TRIM, WALL_TOP, true);
+        const point_t strip[4] = {a, farA, farB, b};
+        const float up[3] = {0.0f, 0.0f, 1.0f};
+        Polygon(Surface(s, FLOOR_MATERIAL), strip, 4, up, nullptr);
     }
 
     // A band of trim along the pool's rim on its side of the edge, just above its floor.

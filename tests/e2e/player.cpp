@@ -107,6 +107,42 @@ TEST(Player, TakesTheAmmunitionPickupAndFiresTheWeapon) {
     EXPECT_EQ(0, Count(shot, 300, 500, 420, 640, WeaponBlue));
 }
 
+// The hall's bricks, against the grey the window is cleared to.
+bool WallRed(const uint8_t *p) {
+    return p[0] > p[1] + 20 && p[0] > p[2] + 20;
+}
+
+// A body walks up to the very edge of the floor (walking keeps no wall radius), and its eye with
+// it: the wall there must still fill the view, not the grey outside the level. The body is put
+// in the low room's far corner square (sector 485), facing the level's far wall (+y), and walks
+// into it.
+TEST(Player, AWallWalkedIntoFillsTheView) {
+    zanPrivateDisplay display("1920x1080x24");
+    ASSERT_TRUE(display.Started()) << display.Error();
+    zanGameBase base;
+    const std::unique_ptr<zanGameProcess> running =
+        StartDemoLevel(display, base,
+                       "bind F12 screenshot\nbind F4 \"bugitgo 300 1980 0 485 0 0 0\"\nbind w \"forward\"\n"
+                       "seta g_drawhud \"0\"\nseta g_drawweapon \"0\"\n");
+    zanGameProcess &game = *running;
+    ConsolePlayer player(game, display);
+    ASSERT_TRUE(player.Key("F4"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(player.Xdotool("keydown w"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(player.Xdotool("keyup w"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(player.Key("F12"));
+    ASSERT_TRUE(player.WaitForLine("Saved Screenshot " + (base / "shot000.png"))) << game.Stdout();
+    game.Signal(SIGTERM);
+    EXPECT_EQ(0, game.Wait()) << game.Stderr();
+
+    const picture_s shot = ReadPNG(base / "shot000.png");
+    ASSERT_EQ("", shot.error);
+    // The middle of the view, 400 x 300 pixels: the wall, close up.
+    EXPECT_GT(Count(shot, 440, 210, 840, 510, WallRed), 400 * 300 * 9 / 10);
+}
+
 // The demo level played further: the checkpoint behind the start says so (string 109 of the
 // English table, "Checkpoint reached"), a save game keeps the body's place through a walk and a
 // load, the body in the pool's deep end is under its surface (height 48), and "quit" ends the

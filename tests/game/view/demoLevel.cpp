@@ -18,6 +18,8 @@
 namespace {
 
 constexpr float EPSILON = 0.01f;
+// The outer walls stand this far beyond the floor's edge, and reach as far past its ends.
+constexpr float WALL_SETBACK = 8.0f;
 
 struct triangle_t {
     zanVec3 p[3];
@@ -92,6 +94,18 @@ class DemoLevel : public zan2DTest {
         }
         return false;
     }
+    // On the floor, or within the outer walls' setback of it (their feet and corners).
+    static bool ByTheFloor(float x, float y) {
+        const float r = WALL_SETBACK + EPSILON;
+        for (const float dx : {0.0f, -r, r}) {
+            for (const float dy : {0.0f, -r, r}) {
+                if (OnFloor(x + dx, y + dy)) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
     // The height of the triangle's plane over (x, y); the floor's walls and slopes are not level.
     static float HeightAt(const triangle_t &t, float x, float y) {
         return t.p[0].z - (t.normal.x * (x - t.p[0].x) + t.normal.y * (y - t.p[0].y)) / t.normal.z;
@@ -112,14 +126,14 @@ class DemoLevel : public zan2DTest {
     std::vector<triangle_t> triangles;
 };
 
-TEST_F(DemoLevel, EveryCellPlacesItsArchitectureInsideTheFloorsOutline) {
+TEST_F(DemoLevel, EveryCellPlacesItsArchitectureOnTheFloorOrAtItsWalls) {
     ASSERT_EQ(zanGame::cWorld->numGridCells, architecture.size());
     ASSERT_GT(triangles.size(), size_t(zanGame::cWorld->numSectors));
     for (const triangle_t &t : triangles) {
         const zanVec3 middle = (t.p[0] + t.p[1] + t.p[2]) * (1.0f / 3.0f);
-        EXPECT_TRUE(OnFloor(middle.x, middle.y)) << t.material << " at " << middle.x << ", " << middle.y;
+        EXPECT_TRUE(ByTheFloor(middle.x, middle.y)) << t.material << " at " << middle.x << ", " << middle.y;
         for (const zanVec3 &p : t.p) {
-            EXPECT_TRUE(OnFloor(p.x, p.y)) << t.material << " corner " << p.x << ", " << p.y;
+            EXPECT_TRUE(ByTheFloor(p.x, p.y)) << t.material << " corner " << p.x << ", " << p.y;
         }
     }
     // The boxes the meshes are culled by hold their models.
@@ -153,7 +167,8 @@ TEST_F(DemoLevel, EverySectorIsDrawnAtTheHeightItIsWalkedOn) {
 }
 
 // Each edge of the outline without a neighbour carries an upright face turned into its sector,
-// rising from the floor; the bridge's edges face out, below its deck.
+// rising from the floor, set back a little beyond the edge so that an eye standing on the edge
+// still sees it; the bridge's edges face out, below its deck, on the edge itself.
 TEST_F(DemoLevel, TheWallsCloseTheOutlineFacingIn) {
     const zanWorld &world = *zanGame::cWorld;
     int walls = 0;
@@ -170,18 +185,28 @@ TEST_F(DemoLevel, TheWallsCloseTheOutlineFacingIn) {
             const zanVec3 b(s.EdgeTo(k)->x, s.EdgeTo(k)->y, 0.0f);
             const zanVec3 middle = (a + b) * 0.5f;
             const zanVec3 inward = centre - middle;
+            // The line the face stands on, across the edge away from its sector, and how far past
+            // the edge's ends the face may reach.
+            const float length = std::sqrt((b - a).UnitSq());
+            zanVec3 out = zanVec3(b.y - a.y, a.x - b.x, 0.0f) * (1.0f / length);
+            if (out.Dot(inward) > 0.0f) {
+                out = out * -1.0f;
+            }
+            const float setback = bridge ? 0.0f : WALL_SETBACK;
+            const zanVec3 from = a + out * setback;
+            const float past = setback / length + EPSILON;
             int found = 0;
             for (const triangle_t &t : triangles) {
                 if (std::fabs(t.normal.z) > EPSILON) {
                     continue;
                 }
-                // Upright over this edge: both of its ends on the edge's line and between them.
+                // Upright over this edge: its corners on that line, along the edge's length.
                 bool over = true;
                 for (const zanVec3 &p : t.p) {
                     const zanVec3 flat(p.x, p.y, 0.0f);
-                    const float along = (flat - a).Dot(b - a) / (b - a).Dot(b - a);
-                    const zanVec3 onLine = a + (b - a) * along;
-                    over = over && flat.Distance(onLine) < EPSILON && along > -EPSILON && along < 1 + EPSILON;
+                    const float along = (flat - from).Dot(b - a) / (b - a).Dot(b - a);
+                    const zanVec3 onLine = from + (b - a) * along;
+                    over = over && flat.Distance(onLine) < EPSILON && along > -past && along < 1 + past;
                 }
                 if (!over) {
                     continue;
