@@ -723,14 +723,20 @@ class architecture_c {
         Polygon(Surface(s, material), p, 3, normal, nullptr);
     }
 
+    // The way from a to b seen from above, of length 1.
+    static point_t Along(const point_t &a, const point_t &b) {
+        const float dx = b.x - a.x;
+        const float dy = b.y - a.y;
+        const float length = std::sqrt(dx * dx + dy * dy);
+        return {dx / length, dy / length, 0.0f};
+    }
+
     // The upright quad over the edge from a to b between the heights, facing its left (into the
     // sector) or its right.
     void Upright(size_t s, const char *material, const point_t &a, const point_t &b, float bottom, float top,
                  bool left) {
-        const float dx = b.x - a.x;
-        const float dy = b.y - a.y;
-        const float length = std::sqrt(dx * dx + dy * dy);
-        const float along[2] = {dx / length, dy / length};
+        const point_t unit = Along(a, b);
+        const float along[2] = {unit.x, unit.y};
         const float side = left ? 1.0f : -1.0f;
         const float normal[3] = {-along[1] * side, along[0] * side, 0.0f};
         const point_t &first = left ? b : a;
@@ -745,11 +751,9 @@ class architecture_c {
     // The wall over an edge of the outline, set back by WALL_SETBACK beyond it and reaching as far
     // past its ends, so that the walls of a corner meet, with the floor carried out to its foot.
     void OutlineWall(size_t s, const point_t &a, const point_t &b) {
-        const float dx = b.x - a.x;
-        const float dy = b.y - a.y;
-        const float length = std::sqrt(dx * dx + dy * dy);
-        const float along[2] = {dx / length * WALL_SETBACK, dy / length * WALL_SETBACK};
-        const float out[2] = {dy / length * WALL_SETBACK, -dx / length * WALL_SETBACK};
+        const point_t unit = Along(a, b);
+        const float along[2] = {unit.x * WALL_SETBACK, unit.y * WALL_SETBACK};
+        const float out[2] = {unit.y * WALL_SETBACK, -unit.x * WALL_SETBACK};
         const point_t farA = {a.x + out[0] - along[0], a.y + out[1] - along[1], a.z};
         const point_t farB = {b.x + out[0] + along[0], b.y + out[1] + along[1], b.z};
         Upright(s, WALL_MATERIAL, farA, farB, a.z, WALL_TOP - WALL_TRIM, true);
@@ -761,10 +765,8 @@ class architecture_c {
 
     // A band of trim along the pool's rim on its side of the edge, just above its floor.
     void Kerb(size_t s, const point_t &a, const point_t &b) {
-        const float dx = b.x - a.x;
-        const float dy = b.y - a.y;
-        const float length = std::sqrt(dx * dx + dy * dy);
-        const float in[2] = {-dy / length * POOL_BAND, dx / length * POOL_BAND};
+        const point_t unit = Along(a, b);
+        const float in[2] = {-unit.y * POOL_BAND, unit.x * POOL_BAND};
         const float lift = 0.5f;
         const point_t p[4] = {{a.x, a.y, a.z + lift},
                               {b.x, b.y, b.z + lift},

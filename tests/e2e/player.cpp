@@ -51,6 +51,11 @@ bool WeaponBlue(const uint8_t *p) {
     return p[2] > p[1] + 10 && p[2] > p[0] + 10;
 }
 
+// The hall's bricks, against the grey the window is cleared to.
+bool WallRed(const uint8_t *p) {
+    return p[0] > p[1] + 20 && p[0] > p[2] + 20;
+}
+
 } // namespace
 
 // The bullet box stands behind the start at (576, 176). The body is put beside it facing away
@@ -107,11 +112,6 @@ TEST(Player, TakesTheAmmunitionPickupAndFiresTheWeapon) {
     EXPECT_EQ(0, Count(shot, 300, 500, 420, 640, WeaponBlue));
 }
 
-// The hall's bricks, against the grey the window is cleared to.
-bool WallRed(const uint8_t *p) {
-    return p[0] > p[1] + 20 && p[0] > p[2] + 20;
-}
-
 // A body walks up to the very edge of the floor (walking keeps no wall radius), and its eye with
 // it: the wall there must still fill the view, not the grey outside the level. The body is put
 // in the low room's far corner square (sector 485), facing the level's far wall (+y), and walks
@@ -132,12 +132,10 @@ TEST(Player, AWallWalkedIntoFillsTheView) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     ASSERT_TRUE(player.Xdotool("keyup w"));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_TRUE(player.Key("F12"));
-    ASSERT_TRUE(player.WaitForLine("Saved Screenshot " + (base / "shot000.png"))) << game.Stdout();
+    const picture_s shot = zanE2E::SavedShot(game, base, zanE2E::ShotName(0), player.Key("F12"));
     game.Signal(SIGTERM);
     EXPECT_EQ(0, game.Wait()) << game.Stderr();
 
-    const picture_s shot = ReadPNG(base / "shot000.png");
     ASSERT_EQ("", shot.error);
     // The middle of the view, 400 x 300 pixels: the wall, close up.
     EXPECT_GT(Count(shot, 440, 210, 840, 510, WallRed), 400 * 300 * 9 / 10);

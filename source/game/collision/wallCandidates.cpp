@@ -14,12 +14,12 @@ constexpr int maxCellsPerSide = 1024;
 int zanWallCandidates::Column(float x) const {
     const float at = (x - minX) / cell;
     // A NaN or a coordinate far outside the level lands on the border cell.
-    return at > 0.0f ? std::min(int(std::min(at, float(columns - 1))), columns - 1) : 0;
+    return at > 0.0f ? int(std::min(at, float(columns - 1))) : 0;
 }
 
 int zanWallCandidates::Row(float y) const {
     const float at = (y - minY) / cell;
-    return at > 0.0f ? std::min(int(std::min(at, float(rows - 1))), rows - 1) : 0;
+    return at > 0.0f ? int(std::min(at, float(rows - 1))) : 0;
 }
 
 void zanWallCandidates::Free() {

@@ -4,7 +4,9 @@
 // collision model need not walk it.
 //
 //     if (!candidates.Matches(world)) { candidates.Build(world, EdgeMayStop); }
-//     if (!candidates.Any(box, [&](const zanLine &edge) { return MayTouch(edge); })) { ...no walk... }
+//     if (!candidates.Any(box, startSector, [&](const zanLine &edge) { return MayTouch(edge); })) {
+//         ...no walk...
+//     }
 //
 // The edges are the world's own; the grid holds only where they are. Built for one level and
 // one revision of its flags (zanWorld::flagsRevision): a change of flags makes it stale.

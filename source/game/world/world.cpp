@@ -248,7 +248,7 @@ bool zanWorldLocal::LoadFileBuffer(const char *path, size_t size, mapPersistData
     return true;
 }
 
-uint32_t zanWorld::NewFlagsRevision() {
+uint32_t zanWorldLocal::NewFlagsRevision() {
     static uint32_t last = 0;
     last = last == UINT32_MAX ? 1 : last + 1;
     return last;

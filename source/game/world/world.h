@@ -286,8 +286,6 @@ class zanWorld {
     // is 0 while no map is loaded. A cache of what the flags decide is current while this stays;
     // records put in place by hand keep 0, and such a cache is then not used.
     uint32_t flagsRevision = 0;
-    // The next value for flagsRevision.
-    static uint32_t NewFlagsRevision();
 
     uint32_t numVertices = 0;
     uint32_t numAreas = 0;

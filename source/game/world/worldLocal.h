@@ -83,6 +83,8 @@ class zanWorldLocal : public zanWorld {
     bool BeginFlood(sector_t *start);
     // A new flagsRevision for a change of flags, while a map is loaded.
     void NoteFlagsChange();
+    // The next value for flagsRevision, one no world had before.
+    static uint32_t NewFlagsRevision();
 
     // The floods' and moving floors' visited set and work list.
     zanVisitStamps floodStamps;
