@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -113,32 +115,58 @@ TEST(Player, TakesTheAmmunitionPickupAndFiresTheWeapon) {
 }
 
 // A body walks up to the very edge of the floor (walking keeps no wall radius), and its eye with
-// it: the wall there must still fill the view, not the grey outside the level. The body is put
-// in the low room's far corner square (sector 485), facing the level's far wall (+y), and walks
-// into it.
+// it: the wall there, standing a little beyond the floor, must still fill the view, not the grey
+// outside the level. The body is put in the low room's far corner square (sector 485), facing
+// the level's far wall (+y), and walks into it.
 TEST(Player, AWallWalkedIntoFillsTheView) {
     zanPrivateDisplay display("1920x1080x24");
     ASSERT_TRUE(display.Started()) << display.Error();
     zanGameBase base;
     const std::unique_ptr<zanGameProcess> running =
         StartDemoLevel(display, base,
-                       "bind F12 screenshot\nbind F4 \"bugitgo 300 1980 0 485 0 0 0\"\nbind w \"forward\"\n"
-                       "seta g_drawhud \"0\"\nseta g_drawweapon \"0\"\n");
+                       "bind F12 screenshot\nbind F4 \"bugitgo 300 1980 0 485 0 0 0\"\nbind F5 \"bugit at\"\n"
+                       "bind w \"forward\"\nseta g_drawhud \"0\"\nseta g_drawweapon \"0\"\n");
     zanGameProcess &game = *running;
     ConsolePlayer player(game, display);
+    int reports = 0;
+    const auto where = [&]() {
+        EXPECT_TRUE(player.Key("F5"));
+        EXPECT_TRUE(player.WaitForLine("Wrote " + (base / "at.txt"), ++reports)) << game.Stdout();
+        return zanE2E::BugitGo(base.Read("at.txt"));
+    };
     ASSERT_TRUE(player.Key("F4"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // A busy machine runs the tics late and in bursts: the body is walked until it stands still
+    // against the wall, however long that takes, rather than for a fixed time.
+    std::vector<double> at;
+    for (int i = 0; i < 20 && !(at.size() == 7 && std::abs(at[1] - 1980.0) < 1.0); i++) {
+        at = where();
+    }
+    ASSERT_EQ(7u, at.size());
+    ASSERT_NEAR(1980.0, at[1], 1.0) << "the body was not put in the low room";
     ASSERT_TRUE(player.Xdotool("keydown w"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    double last = at[1];
+    for (int still = 0, i = 0; still < 2 && i < 40; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        at = where();
+        ASSERT_EQ(7u, at.size());
+        still = at[1] > last + 0.01 ? 0 : still + 1;
+        last = at[1];
+    }
     ASSERT_TRUE(player.Xdotool("keyup w"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Let go, the body comes to rest with its centre on the floor's edge itself (y 2048), where
+    // the floor's grid cell lies wholly behind the eye and only the wall beyond it is in view.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    at = where();
+    ASSERT_EQ(7u, at.size());
+    last = at[1];
+    EXPECT_GT(last, 2040.0) << "the body did not walk up to the wall";
     const picture_s shot = zanE2E::SavedShot(game, base, zanE2E::ShotName(0), player.Key("F12"));
     game.Signal(SIGTERM);
     EXPECT_EQ(0, game.Wait()) << game.Stderr();
 
     ASSERT_EQ("", shot.error);
     // The middle of the view, 400 x 300 pixels: the wall, close up.
-    EXPECT_GT(Count(shot, 440, 210, 840, 510, WallRed), 400 * 300 * 9 / 10);
+    EXPECT_GT(Count(shot, 440, 210, 840, 510, WallRed), 400 * 300 * 9 / 10) << "the body stood at y " << last;
 }
 
 // The demo level played further: the checkpoint behind the start says so (string 109 of the

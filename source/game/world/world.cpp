@@ -587,6 +587,26 @@ bool zanWorldLocal::LoadStaticMeshes() {
     gridSize = zanVec2(gridMax.x - gridMin.x, gridMax.y - gridMin.y);
     gridInvSize =
         zanVec2(gridSize.x > 0.0f ? 1.0f / gridSize.x : 0.0f, gridSize.y > 0.0f ? 1.0f / gridSize.y : 0.0f);
+    // A cell's box also holds its meshes across, as it does in height: the scene culls a cell by
+    // its box before it looks at the meshes, and collision finds meshes by it, so a mesh that
+    // reaches past its cell's plan (a wall standing beyond the floor under it) would vanish from
+    // a view, or from a move, that meets only the part outside. Done after the grid's box, so
+    // that positions fall into the same cells as the file's boxes give.
+    for (uint32_t ci = 0; ci < numGridCells; ci++) {
+        mapGridBound_t &c = gridCells[ci];
+        for (uint32_t j = 0; j < c.numMeshes; j++) {
+            // Written as comparisons so that a corrupt mesh's NaN leaves the file's box alone.
+            const zanBound &b = c.meshes[j].bounds;
+            for (int k = 0; k < 2; k++) {
+                if (b.min[k] < c.bounds.min[k]) {
+                    c.bounds.min[k] = b.min[k];
+                }
+                if (b.max[k] > c.bounds.max[k]) {
+                    c.bounds.max[k] = b.max[k];
+                }
+            }
+        }
+    }
     return true;
 }
 

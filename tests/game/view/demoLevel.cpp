@@ -145,6 +145,19 @@ TEST_F(DemoLevel, EveryCellPlacesItsArchitectureOnTheFloorOrAtItsWalls) {
                 << mesh->modelName << " axis " << k;
         }
     }
+    // And the cells' boxes, which the scene culls before it looks at a cell's meshes, hold those
+    // boxes across, the walls beyond the floor's edge included.
+    const zanWorld &world = *zanGame::cWorld;
+    for (uint32_t c = 0; c < world.numGridCells; c++) {
+        const mapGridBound_t &cell = world.gridCells[c];
+        for (uint32_t m = 0; m < cell.numMeshes; m++) {
+            const zanBound &box = cell.meshes[m].bounds;
+            for (int k = 0; k < 2; k++) {
+                EXPECT_TRUE(cell.bounds.min[k] <= box.min[k] && box.max[k] <= cell.bounds.max[k])
+                    << "cell " << c << " mesh " << m << " axis " << k;
+            }
+        }
+    }
 }
 
 // What a player sees is what he walks on: above the middle of every sector lies a triangle
