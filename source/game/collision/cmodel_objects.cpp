@@ -131,7 +131,7 @@ bool zanCModel::CellInReach(int column, int row, mapGridBound_t *&cell) const {
     if (column < 0 || row < 0 || column >= world->gridColumns || row >= world->gridRows) {
         return false;
     }
-    cell = world->GetGridCellFromCoordinates(column, row);
+    cell = world->GridCellInside(column, row);
     return cell != nullptr && cell->numMeshes > 0 && OverlapXY(cell->bounds, sweepBound) &&
            cell->bounds.min.z <= sweepBound.max.z && sweepBound.min.z <= cell->bounds.max.z;
 }

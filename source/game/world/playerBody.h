@@ -7,10 +7,11 @@
 #include "game/world/worldObject.h"
 
 namespace zanGame {
+// Every actor asks for the body each tic: the class records answer in a few loads where the
+// language's cast searches the whole hierarchy of the body's class.
 inline zanWorldObject *PlayerBody() {
-    if (cPlayer == nullptr) {
-        return nullptr;
-    }
-    return dynamic_cast<zanWorldObject *>(cPlayer->Body());
+    zanGameObject *body = cPlayer != nullptr ? cPlayer->Body() : nullptr;
+    return body != nullptr && body->InstanceOf(&zanWorldObject::info) ? static_cast<zanWorldObject *>(body)
+                                                                      : nullptr;
 }
 } // namespace zanGame

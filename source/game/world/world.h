@@ -235,6 +235,16 @@ class zanWorld {
     virtual void GetCellPosFromOrigin(const zanVec3 &p, int &column, int &row) = 0;
     virtual mapGridBound_t *GetGridCellFromOrigin(const zanVec3 &p) = 0;
     virtual mapGridBound_t *GetGridCellFromCoordinates(int column, int row) = 0;
+    // The cell at a position inside the grid (0 <= column < gridColumns, 0 <= row < gridRows),
+    // without the clamping of GetGridCellFromCoordinates: null without cells, and the last cell
+    // for a position past a grid that has fewer cells than its sides make.
+    mapGridBound_t *GridCellInside(int column, int row) const {
+        if (gridCells == nullptr || numGridCells == 0) {
+            return nullptr;
+        }
+        const int64_t index = int64_t(row) * gridColumns + column;
+        return &gridCells[index >= int64_t(numGridCells) ? numGridCells - 1 : uint32_t(index)];
+    }
     virtual zanActor *GetActorByTID(int tid, int type) const = 0;
     virtual void TriggerRemoteEvent(zanActor *actor) = 0;
     virtual bool TriggerActorsByTID(zanWorldObject *activator, int tid) = 0;

@@ -506,6 +506,14 @@ TEST_F(WorldTest, GridCellsClampAtAndBeyondTheEdges) {
         EXPECT_EQ(c.column, column) << c.x;
         EXPECT_EQ(c.row, row) << c.y;
     }
+    // A grid box changed after those calls divides by the new box: cells of 924 units from x 64.
+    world.gridSize.x *= 2.0f;
+    for (const originCase_t &c : {originCase_t{522, 60, 0, 0}, originCase_t{990, 60, 1, 0}}) {
+        int column = -1;
+        int row = -1;
+        world.GetCellPosFromOrigin(zanVec3(c.x, c.y, 0), column, row);
+        EXPECT_EQ(c.column, column) << c.x;
+    }
 }
 
 TEST_F(WorldTest, AMapWithoutMeshesTakesItsGridBoxFromTheCells) {
