@@ -1,7 +1,8 @@
 // Material loading: 4,000 materials of one file, as a model whose surfaces name 4,000 blocks
 // loads them; a level load of 50 models whose surfaces name 500 distinct materials of five
 // files; and, for both, lexing and parsing the same text once into materials kept until the
-// texts are done, as the models keep theirs. Needs an X display (Xvfb with
+// texts are done, as the models keep theirs; for the level, also that once-parse beside the 50
+// models read and parsed without their materials. Needs an X display (Xvfb with
 // llvmpipe will do) and the game's package. Run from the build folder:
 //
 //     ./bench/bench_materials
@@ -195,6 +196,45 @@ void BM_ParseLevelFilesOnce(benchmark::State &state) {
     state.counters["materials"] = LEVEL_MATERIALS;
 }
 BENCHMARK(BM_ParseLevelFilesOnce)->Unit(benchmark::kMillisecond);
+
+// The reference above, plus the 50 models read from the package, parsed and let go without
+// their materials: the part of the level's load that is not the materials' own, so that the two
+// differ by the materials alone.
+void BM_ParseLevelFilesOnceAndModels(benchmark::State &state) {
+    if (const char *failure = Start()) {
+        state.SkipWithError(failure);
+        return;
+    }
+    std::vector<std::string> files;
+    for (int f = 0; f < LEVEL_FILES; f++) {
+        files.push_back("materials/bench/level" + std::to_string(f) + ".zmat");
+    }
+    std::vector<std::string> models;
+    for (int m = 0; m < LEVEL_MODELS; m++) {
+        models.push_back("models/bench/level" + std::to_string(m) + ".bin");
+    }
+    for (auto _ : state) {
+        std::vector<zanRefCountPtr<zanVantorModel>> held;
+        for (const std::string &path : models) {
+            unsigned char *data = nullptr;
+            const uint64_t size =
+                zan::cPakFiles->OpenFile(path.c_str(), &data, zan::hb_static, zanVantorModel::MAX_FILE_SIZE);
+            zanStr reason;
+            held.emplace_back(new zanVantorModel());
+            if (size == zanPakFile::nosize || size == 0 ||
+                !held.back()->ParseFile(data, static_cast<size_t>(size), reason)) {
+                state.SkipWithError("a model did not parse");
+            }
+            if (data != nullptr) {
+                zanFree(data);
+            }
+        }
+        ParseOnce(files);
+        held.clear();
+    }
+    state.counters["materials"] = LEVEL_MATERIALS;
+}
+BENCHMARK(BM_ParseLevelFilesOnceAndModels)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
