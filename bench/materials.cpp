@@ -99,6 +99,23 @@ const char *Start() {
     return failure;
 }
 
+// The level's material files and its models, by path.
+std::vector<std::string> LevelFiles() {
+    std::vector<std::string> files;
+    for (int f = 0; f < LEVEL_FILES; f++) {
+        files.push_back("materials/bench/level" + std::to_string(f) + ".zmat");
+    }
+    return files;
+}
+
+std::vector<std::string> LevelModels() {
+    std::vector<std::string> models;
+    for (int m = 0; m < LEVEL_MODELS; m++) {
+        models.push_back("models/bench/level" + std::to_string(m) + ".bin");
+    }
+    return models;
+}
+
 // Loads the models and lets them go again, so every iteration loads every material afresh.
 void LoadModels(benchmark::State &state, const std::vector<std::string> &paths) {
     std::vector<zanRefCountPtr<zanVantorModel>> held;
@@ -162,10 +179,7 @@ void BM_LevelLoadMaterials(benchmark::State &state) {
         state.SkipWithError(failure);
         return;
     }
-    std::vector<std::string> models;
-    for (int m = 0; m < LEVEL_MODELS; m++) {
-        models.push_back("models/bench/level" + std::to_string(m) + ".bin");
-    }
+    const std::vector<std::string> models = LevelModels();
     const bool batched = state.range(0) != 0;
     for (auto _ : state) {
         // Batched: the whole level one batch, as a level load can open one around its models.
@@ -186,10 +200,7 @@ void BM_ParseLevelFilesOnce(benchmark::State &state) {
         state.SkipWithError(failure);
         return;
     }
-    std::vector<std::string> files;
-    for (int f = 0; f < LEVEL_FILES; f++) {
-        files.push_back("materials/bench/level" + std::to_string(f) + ".zmat");
-    }
+    const std::vector<std::string> files = LevelFiles();
     for (auto _ : state) {
         ParseOnce(files);
     }
@@ -205,14 +216,8 @@ void BM_ParseLevelFilesOnceAndModels(benchmark::State &state) {
         state.SkipWithError(failure);
         return;
     }
-    std::vector<std::string> files;
-    for (int f = 0; f < LEVEL_FILES; f++) {
-        files.push_back("materials/bench/level" + std::to_string(f) + ".zmat");
-    }
-    std::vector<std::string> models;
-    for (int m = 0; m < LEVEL_MODELS; m++) {
-        models.push_back("models/bench/level" + std::to_string(m) + ".bin");
-    }
+    const std::vector<std::string> files = LevelFiles();
+    const std::vector<std::string> models = LevelModels();
     for (auto _ : state) {
         std::vector<zanRefCountPtr<zanVantorModel>> held;
         for (const std::string &path : models) {
