@@ -314,9 +314,7 @@ TEST(Console, RunMapWalksJumpsAndTurnsTheBody) {
     zanGameProcess &game = *running;
     ConsolePlayer player(game, display);
     const auto report = [&](const char *key, const std::string &name) {
-        EXPECT_TRUE(player.Key(key));
-        EXPECT_TRUE(player.WaitForLine("Wrote " + (base / (name + ".txt")))) << game.Stdout();
-        return BugitGo(base.Read(name + ".txt"));
+        return zanE2E::BodyReport(player, game, base, key, name);
     };
     const std::vector<double> start = report("F5", "start");
     ASSERT_TRUE(player.Xdotool("keydown w"));

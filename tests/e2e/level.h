@@ -164,6 +164,15 @@ inline std::vector<double> BugitGo(const std::string &report) {
     return {};
 }
 
+// Where a key bound to "bugit <name>" finds the body: the report's "bugitgo" line, read once the
+// game has written <name>.txt for the count-th time (a name reported again overwrites its file).
+inline std::vector<double> BodyReport(ConsolePlayer &player, zanGameProcess &game, const zanGameBase &base,
+                                      const std::string &key, const std::string &name, int count = 1) {
+    EXPECT_TRUE(player.Key(key));
+    EXPECT_TRUE(player.WaitForLine("Wrote " + (base / (name + ".txt")), count)) << game.Stdout();
+    return BugitGo(base.Read(name + ".txt"));
+}
+
 // The first "key = value" number after the first line of a "bugit" report that starts with
 // marker (the report's "Player Info" block, or an object's "classname = ..." line); INT_MIN when
 // either is missing.

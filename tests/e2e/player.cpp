@@ -129,11 +129,7 @@ TEST(Player, AWallWalkedIntoFillsTheView) {
     zanGameProcess &game = *running;
     ConsolePlayer player(game, display);
     int reports = 0;
-    const auto where = [&]() {
-        EXPECT_TRUE(player.Key("F5"));
-        EXPECT_TRUE(player.WaitForLine("Wrote " + (base / "at.txt"), ++reports)) << game.Stdout();
-        return zanE2E::BugitGo(base.Read("at.txt"));
-    };
+    const auto where = [&]() { return zanE2E::BodyReport(player, game, base, "F5", "at", ++reports); };
     ASSERT_TRUE(player.Key("F4"));
     // A busy machine runs the tics late and in bursts: the body is walked until it stands still
     // against the wall, however long that takes, rather than for a fixed time.

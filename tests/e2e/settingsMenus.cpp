@@ -22,7 +22,6 @@
 
 namespace {
 
-using zanE2E::BugitGo;
 using zanE2E::ConsolePlayer;
 using zanE2E::zanGameBase;
 using zanE2E::zanGameProcess;
@@ -121,10 +120,7 @@ class MenuDriver {
         return start.size() == 7 ? highest - start[2] : -1e9;
     }
     std::vector<double> Report(const std::string &key, const std::string &name) {
-        EXPECT_TRUE(player.Key(key));
-        EXPECT_TRUE(player.WaitForLine("Wrote " + (base / (name + ".txt")), ++reports[name]))
-            << game.Stdout();
-        return BugitGo(base.Read(name + ".txt"));
+        return zanE2E::BodyReport(player, game, base, key, name, ++reports[name]);
     }
 
     zanGameProcess &game;
