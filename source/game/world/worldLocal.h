@@ -86,19 +86,6 @@ class zanWorldLocal : public zanWorld {
     // The next value for flagsRevision, one no world had before.
     static uint32_t NewFlagsRevision();
 
-    // How a coordinate becomes a column or a row of the grid, worked out from the grid's box
-    // and size when they change rather than on every call: collision asks for every move.
-    struct cellAxis_t {
-        float origin = 0.0f;
-        float extent = 0.0f;
-        int count = 0;
-        int64_t base = 0; // added to the coordinate before the division
-        int divisor = 0;  // 0 or less: every coordinate is in cell 0
-    };
-    static int CellOnAxis(cellAxis_t &axis, float position, float origin, float extent, int count);
-    cellAxis_t cellColumns;
-    cellAxis_t cellRows;
-
     // The floods' and moving floors' visited set and work list.
     zanVisitStamps floodStamps;
     zanStack<sector_t *> floodStack{128};

@@ -43,15 +43,6 @@ bool HasFlags(const sector_t *s, unsigned bits) {
     return (unsigned(uint16_t(s->flags)) & bits) != 0;
 }
 
-// Every float-to-int conversion is range-checked: a point far outside the level (or a degenerate
-// box) must not turn into an undefined conversion.
-int RangedInt(float f) {
-    if (!(f > -1e9f && f < 1e9f)) {
-        return f > 0.0f ? 1000000000 : -1000000000;
-    }
-    return int(f);
-}
-
 } // namespace
 
 float sector_t::FloorHeightAt(float x, float y) const {
@@ -114,32 +105,33 @@ sector_t *zanWorldLocal::FindNextClosestSector(sector_t *excluded, const zanVec3
     return best;
 }
 
-int zanWorldLocal::CellOnAxis(cellAxis_t &axis, float position, float origin, float extent, int count) {
-    // A NaN never compares equal, so such a box is worked out again each time, as it was.
-    if (!(axis.origin == origin && axis.extent == extent && axis.count == count)) {
-        const float cells = float(count);
-        const float s = zanMath::Max(zanMath::Floor(2.0f * cells / extent), 1.0f);
-        axis.origin = origin;
-        axis.extent = extent;
-        axis.count = count;
-        axis.base = int64_t(RangedInt(cells / s)) - RangedInt(origin);
-        axis.divisor = extent > 0.0f ? RangedInt(extent / cells) : 0;
-    }
-    if (axis.divisor <= 0) {
-        return 0;
-    }
-    const int64_t index = (int64_t(RangedInt(position)) + axis.base) / axis.divisor;
-    return int(index < 0 ? 0 : (index > count - 1 ? count - 1 : index));
-}
-
 void zanWorldLocal::GetCellPosFromOrigin(const zanVec3 &p, int &column, int &row) {
     column = 0;
     row = 0;
     if (gridColumns < 1 || gridRows < 1) {
         return;
     }
-    column = CellOnAxis(cellColumns, p.x, gridMin.x, gridSize.x, gridColumns);
-    row = CellOnAxis(cellRows, p.y, gridMin.y, gridSize.y, gridRows);
+    // Every float-to-int conversion is range-checked: a point far outside the level (or a
+    // degenerate box) must not turn into an undefined conversion.
+    auto toInt = [](float f) -> int {
+        if (!(f > -1e9f && f < 1e9f)) {
+            return f > 0.0f ? 1000000000 : -1000000000;
+        }
+        return int(f);
+    };
+    auto cell = [&](float position, float origin, float extent, int count) {
+        const float cols = float(count);
+        const float s = zanMath::Max(zanMath::Floor(2.0f * cols / extent), 1.0f);
+        const int divisor = extent > 0.0f ? toInt(extent / cols) : 0;
+        if (divisor <= 0) {
+            return 0;
+        }
+        const int64_t offset = int64_t(toInt(position)) - toInt(origin) + toInt(cols / s);
+        const int64_t index = offset / divisor;
+        return int(index < 0 ? 0 : (index > count - 1 ? count - 1 : index));
+    };
+    column = cell(p.x, gridMin.x, gridSize.x, gridColumns);
+    row = cell(p.y, gridMin.y, gridSize.y, gridRows);
 }
 
 mapGridBound_t *zanWorldLocal::GetGridCellFromOrigin(const zanVec3 &p) {
