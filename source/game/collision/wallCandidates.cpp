@@ -89,7 +89,7 @@ void zanWallCandidates::Build(const zanWorld &world, bool (*mayStop)(const secto
     }
     edges.Reallocate(cellStart[cells]);
     for (unsigned i = 0; i < cellStart[cells]; i++) {
-        edges.Push(edge_t{nullptr, 0});
+        edges.Push(edge_t{nullptr, 0, 0, 0});
     }
     zanArray<unsigned> next;
     next.Reallocate(cells);
@@ -101,10 +101,12 @@ void zanWallCandidates::Build(const zanWorld &world, bool (*mayStop)(const secto
         if (stops == 0) {
             continue;
         }
+        const auto column = int16_t(Column(sectors[i].bounds.min.x));
+        const auto row = int16_t(Row(sectors[i].bounds.min.y));
         eachCell(sectors[i], [&](unsigned c) {
             for (int k = 0; k < 3; k++) {
                 if (stops & (1 << k)) {
-                    edges[next[c]++] = edge_t{&sectors[i], k};
+                    edges[next[c]++] = edge_t{&sectors[i], k, column, row};
                 }
             }
         });

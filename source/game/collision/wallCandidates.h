@@ -16,6 +16,7 @@
 #include "game/world/world.h"
 #include "math/bounds.h"
 
+#include <algorithm>
 #include <cstdint>
 
 class zanWallCandidates {
@@ -49,6 +50,11 @@ class zanWallCandidates {
                 const unsigned cell = unsigned(y * columns + x);
                 for (unsigned i = cellStart[cell]; i < cellStart[cell + 1]; i++) {
                     const edge_t &e = edges[i];
+                    // A sector's edge stands in every cell its box covers: it is tried in the
+                    // first of those the box covers too, once.
+                    if (x != std::max(x0, int(e.column)) || y != std::max(y0, int(e.row))) {
+                        continue;
+                    }
                     const zanBound &b = e.sector->bounds;
                     if (b.min.x <= box.max.x && box.min.x <= b.max.x && b.min.y <= box.max.y &&
                         box.min.y <= b.max.y && test(e.sector->edge[e.edge])) {
@@ -64,6 +70,9 @@ class zanWallCandidates {
     struct edge_t {
         const sector_t *sector;
         int edge;
+        // The first cell the sector's box covers (a grid has at most 1024 a side).
+        int16_t column;
+        int16_t row;
     };
 
     template <class Test> bool StartMayStop(const sector_t *start, const Test &test) const {
