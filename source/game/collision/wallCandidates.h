@@ -50,8 +50,8 @@ class zanWallCandidates {
                 const unsigned cell = unsigned(y * columns + x);
                 for (unsigned i = cellStart[cell]; i < cellStart[cell + 1]; i++) {
                     const edge_t &e = edges[i];
-                    // A sector's edge stands in every cell its box covers: it is tried in the
-                    // first of those the box covers too, once.
+                    // A sector's edges stand in every cell its box covers; each is tried once,
+                    // in the first of those cells that the searched box covers too.
                     if (x != std::max(x0, int(e.column)) || y != std::max(y0, int(e.row))) {
                         continue;
                     }
