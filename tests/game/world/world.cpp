@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 
 namespace {
@@ -530,6 +531,40 @@ TEST_F(WorldTest, AMapWithoutMeshesTakesItsGridBoxFromTheCells) {
         EXPECT_EQ(0, row) << x;
         EXPECT_EQ(&world.gridCells[0], world.GetGridCellFromOrigin(zanVec3(x, x, 0)));
     }
+}
+
+// A cell's box holds its meshes across as well as in height, so that a mesh reaching past the
+// cell's plan is not culled with it; a corrupt mesh's NaN leaves the box as the file gives it.
+TEST_F(WorldTest, ACellsBoxGrowsToItsMeshesButNotToANaN) {
+    Install("novis.map");
+    ASSERT_TRUE(Load("novis.map"));
+    uint32_t ci = 0;
+    while (ci < world.numGridCells && world.gridCells[ci].numMeshes == 0) {
+        ci++;
+    }
+    ASSERT_LT(ci, world.numGridCells);
+    const staticMesh_t &mesh = world.gridCells[ci].meshes[0];
+    const zanVec3 origin = mesh.origin;
+    const float maxX = mesh.bounds.max.x - origin.x;
+    const zanBound grown = world.gridCells[ci].bounds;
+    world.UnloadMap();
+
+    // The mesh's record starts with its origin; its box (relative to it) follows at 40.
+    std::string bytes = ReadFile(fixtures + "novis.map");
+    const size_t at = bytes.find(std::string(reinterpret_cast<const char *>(&origin.x), 12));
+    ASSERT_NE(std::string::npos, at);
+    float stored = 0.0f;
+    memcpy(&stored, &bytes[at + 52], 4);
+    ASSERT_FLOAT_EQ(maxX, stored) << "the mesh's record was not found";
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float farX = grown.max.x - origin.x + 5000.0f;
+    memcpy(&bytes[at + 40], &nan, 4);  // min x
+    memcpy(&bytes[at + 52], &farX, 4); // max x
+    base.Write("maps/case.map", bytes);
+    ASSERT_TRUE(Load("case.map"));
+    const zanBound &box = world.gridCells[ci].bounds;
+    EXPECT_FLOAT_EQ(grown.max.x + 5000.0f, box.max.x);
+    EXPECT_TRUE(std::isfinite(box.min.x)) << box.min.x;
 }
 
 TEST_F(WorldTest, NumberedAreasAndAutomapGroups) {
