@@ -62,6 +62,23 @@ std::string ModelOf(const std::vector<std::string> &materials) {
     return std::string(bytes.begin(), bytes.end());
 }
 
+// The level's material files and its models, by path.
+std::string LevelFile(int f) {
+    return "materials/bench/level" + std::to_string(f) + ".zmat";
+}
+
+std::string LevelModel(int m) {
+    return "models/bench/level" + std::to_string(m) + ".bin";
+}
+
+std::vector<std::string> LevelPaths(int count, std::string (*path)(int)) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < count; i++) {
+        paths.push_back(path(i));
+    }
+    return paths;
+}
+
 const char *Start() {
     static const char *failure = []() -> const char * {
         if (const char *missing = renderer.Start(256, 256)) {
@@ -76,7 +93,7 @@ const char *Start() {
         zip.Add("models/bench/one.bin", ModelOf(names));
         constexpr int perFile = LEVEL_MATERIALS / LEVEL_FILES;
         for (int f = 0; f < LEVEL_FILES; f++) {
-            zip.Add("materials/bench/level" + std::to_string(f) + ".zmat", FileText(f * perFile, perFile));
+            zip.Add(LevelFile(f), FileText(f * perFile, perFile));
         }
         // Each model names ten materials spread over the files.
         constexpr int perModel = LEVEL_MATERIALS / LEVEL_MODELS;
@@ -87,7 +104,7 @@ const char *Start() {
                 level.push_back("materials/bench/level" + std::to_string(i / perFile) + "/block" +
                                 std::to_string(i));
             }
-            zip.Add("models/bench/level" + std::to_string(m) + ".bin", ModelOf(level));
+            zip.Add(LevelModel(m), ModelOf(level));
         }
         packagePath = std::string(P_tmpdir) + "/zan_bench_materials_" + std::to_string(getpid()) + ".qar";
         if (!zip.WriteTo(packagePath)) {
@@ -97,23 +114,6 @@ const char *Start() {
         return nullptr;
     }();
     return failure;
-}
-
-// The level's material files and its models, by path.
-std::vector<std::string> LevelFiles() {
-    std::vector<std::string> files;
-    for (int f = 0; f < LEVEL_FILES; f++) {
-        files.push_back("materials/bench/level" + std::to_string(f) + ".zmat");
-    }
-    return files;
-}
-
-std::vector<std::string> LevelModels() {
-    std::vector<std::string> models;
-    for (int m = 0; m < LEVEL_MODELS; m++) {
-        models.push_back("models/bench/level" + std::to_string(m) + ".bin");
-    }
-    return models;
 }
 
 // Loads the models and lets them go again, so every iteration loads every material afresh.
@@ -179,7 +179,7 @@ void BM_LevelLoadMaterials(benchmark::State &state) {
         state.SkipWithError(failure);
         return;
     }
-    const std::vector<std::string> models = LevelModels();
+    const std::vector<std::string> models = LevelPaths(LEVEL_MODELS, LevelModel);
     const bool batched = state.range(0) != 0;
     for (auto _ : state) {
         // Batched: the whole level one batch, as a level load can open one around its models.
@@ -200,7 +200,7 @@ void BM_ParseLevelFilesOnce(benchmark::State &state) {
         state.SkipWithError(failure);
         return;
     }
-    const std::vector<std::string> files = LevelFiles();
+    const std::vector<std::string> files = LevelPaths(LEVEL_FILES, LevelFile);
     for (auto _ : state) {
         ParseOnce(files);
     }
@@ -216,8 +216,8 @@ void BM_ParseLevelFilesOnceAndModels(benchmark::State &state) {
         state.SkipWithError(failure);
         return;
     }
-    const std::vector<std::string> files = LevelFiles();
-    const std::vector<std::string> models = LevelModels();
+    const std::vector<std::string> files = LevelPaths(LEVEL_FILES, LevelFile);
+    const std::vector<std::string> models = LevelPaths(LEVEL_MODELS, LevelModel);
     for (auto _ : state) {
         std::vector<zanRefCountPtr<zanVantorModel>> held;
         for (const std::string &path : models) {
