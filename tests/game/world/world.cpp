@@ -514,6 +514,7 @@ TEST_F(WorldTest, GridCellsClampAtAndBeyondTheEdges) {
         int row = -1;
         world.GetCellPosFromOrigin(zanVec3(c.x, c.y, 0), column, row);
         EXPECT_EQ(c.column, column) << c.x;
+        EXPECT_EQ(c.row, row) << c.x;
     }
 }
 
