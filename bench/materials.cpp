@@ -62,9 +62,25 @@ std::string ModelOf(const std::vector<std::string> &materials) {
     return std::string(bytes.begin(), bytes.end());
 }
 
+// A material is named by its file's path without the ending, then its block: the engine finds
+// the file from the name.
+const std::string oneFile = "materials/bench/one";
+
+std::string LevelStem(int f) {
+    return "materials/bench/level" + std::to_string(f);
+}
+
+std::string FileOf(const std::string &stem) {
+    return stem + ".zmat";
+}
+
+std::string MaterialOf(const std::string &stem, int block) {
+    return stem + "/block" + std::to_string(block);
+}
+
 // The level's material files and its models, by path.
 std::string LevelFile(int f) {
-    return "materials/bench/level" + std::to_string(f) + ".zmat";
+    return FileOf(LevelStem(f));
 }
 
 std::string LevelModel(int m) {
@@ -85,10 +101,10 @@ const char *Start() {
             return missing;
         }
         zanTest::zipWriter zip;
-        zip.Add("materials/bench/one.zmat", FileText(0, ONE_FILE_BLOCKS));
+        zip.Add(FileOf(oneFile), FileText(0, ONE_FILE_BLOCKS));
         std::vector<std::string> names;
         for (int i = ONE_FILE_BLOCKS - 1; i >= 0; i--) {
-            names.push_back("materials/bench/one/block" + std::to_string(i));
+            names.push_back(MaterialOf(oneFile, i));
         }
         zip.Add("models/bench/one.bin", ModelOf(names));
         constexpr int perFile = LEVEL_MATERIALS / LEVEL_FILES;
@@ -101,8 +117,7 @@ const char *Start() {
             std::vector<std::string> level;
             for (int s = 0; s < perModel; s++) {
                 const int i = s * LEVEL_MODELS + m;
-                level.push_back("materials/bench/level" + std::to_string(i / perFile) + "/block" +
-                                std::to_string(i));
+                level.push_back(MaterialOf(LevelStem(i / perFile), i));
             }
             zip.Add(LevelModel(m), ModelOf(level));
         }
@@ -168,7 +183,7 @@ void BM_ParseOneFileOnce(benchmark::State &state) {
         return;
     }
     for (auto _ : state) {
-        ParseOnce({"materials/bench/one.zmat"});
+        ParseOnce({FileOf(oneFile)});
     }
     state.counters["materials"] = ONE_FILE_BLOCKS;
 }
