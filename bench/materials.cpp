@@ -65,6 +65,8 @@ std::string ModelOf(const std::vector<std::string> &materials) {
 // A material is named by its file's path without the ending, then its block: the engine finds
 // the file from the name.
 const std::string oneFile = "materials/bench/one";
+// The model that names every material of the one file.
+const std::string oneModel = "models/bench/one.bin";
 
 std::string LevelStem(int f) {
     return "materials/bench/level" + std::to_string(f);
@@ -106,7 +108,7 @@ const char *Start() {
         for (int i = ONE_FILE_BLOCKS - 1; i >= 0; i--) {
             names.push_back(MaterialOf(oneFile, i));
         }
-        zip.Add("models/bench/one.bin", ModelOf(names));
+        zip.Add(oneModel, ModelOf(names));
         constexpr int perFile = LEVEL_MATERIALS / LEVEL_FILES;
         for (int f = 0; f < LEVEL_FILES; f++) {
             zip.Add(LevelFile(f), FileText(f * perFile, perFile));
@@ -171,7 +173,7 @@ void BM_MaterialsOfOneFile(benchmark::State &state) {
         return;
     }
     for (auto _ : state) {
-        LoadModels(state, {"models/bench/one.bin"});
+        LoadModels(state, {oneModel});
     }
     state.counters["materials"] = ONE_FILE_BLOCKS;
 }
