@@ -8,6 +8,8 @@ packages=(
   build-essential g++ cmake ninja-build pkg-config git
   # tests and benchmarks; clang builds the fuzz targets, clang-format checks the layout
   libgtest-dev libgmock-dev libbenchmark-dev clang clang-format
+  # valgrind sees the unset reads the sanitizers cannot (the preprocessor's memcheck test)
+  valgrind
   # engine libraries
   libsdl2-dev libopenal-dev libpng-dev libfreetype-dev zlib1g-dev
   angelscript-dev libangelscript-addon2.35.1 libmcpp-dev

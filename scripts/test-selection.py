@@ -44,6 +44,17 @@ def programs(build):
     return found
 
 
+# The link step of any program of the tree, GoogleTest or not.
+LINK = re.compile(r"^build (\S+): CXX_EXECUTABLE_LINKER__(\w+?)_(?:Debug|Release|RelWithDebInfo|MinSizeRel)\b", re.M)
+
+
+def executables(build):
+    """absolute path -> target of every program the tree links."""
+    with open(os.path.join(build, "build.ninja")) as f:
+        ninja = f.read()
+    return {os.path.join(build, path): target for path, target in LINK.findall(ninja)}
+
+
 def listed(program):
     """Whether ctest's list of the program's tests is there and as new as its test file."""
     listing, source = program["listing"], program["source"]
@@ -100,6 +111,7 @@ def main():
     build, arguments = os.path.abspath(sys.argv[1]), sys.argv[2:]
     known = programs(build)
     by_executable = {p["executable"]: t for t, p in known.items()}
+    linked = executables(build)
     unlisted = {t: p for t, p in known.items() if not listed(p)}
 
     chosen = []
@@ -108,7 +120,10 @@ def main():
         if name.endswith(NOT_BUILT) and name[: -len(NOT_BUILT)] in known:
             chosen.append((name, name[: -len(NOT_BUILT)]))
             continue
+        # A test that runs a program of the tree under another command (valgrind) needs it too.
         target = next((by_executable[word] for word in test.get("command", []) if word in by_executable), "-")
+        if target == "-":
+            target = next((linked[word] for word in test.get("command", []) if word in linked), "-")
         chosen.append((name, target))
     chosen += stand_in_selection(build, unlisted, arguments)
     for name, target in chosen:

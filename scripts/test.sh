@@ -99,6 +99,13 @@ fi
 source "$root/scripts/xvfb.sh"
 zan_start_xvfb
 
+# Every test program runs in a temporary folder of its own (scripts/test-program.sh); they all lie
+# in one folder of this run, removed at its end with whatever a program killed at its time limit
+# could not remove itself.
+run_tmp=$(mktemp -d "${TMPDIR:-/tmp}/zan-tests.XXXXXX")
+trap 'kill "${ZAN_XVFB_PID:-}" 2>/dev/null || true; rm -rf "$run_tmp"' EXIT
+export TMPDIR="$run_tmp"
+
 export ZAN_HEADLESS=1
 export LIBGL_ALWAYS_SOFTWARE=1
 # llvmpipe without its worker threads: the leak checker stops every thread of a program at exit,

@@ -1,17 +1,21 @@
 // libFuzzer entry for the command tokenizer and exec: the input is a config.cfg in a scratch
-// base folder, executed as start-up executes it. Then the round trip: what the settings and
+// base folder, executed as start-up executes it, with the game's rooms wired as they are when the
+// game object reads its configuration, so that every command a line can reach finds the
+// services it finds in the game. Then the round trip: what the settings and
 // bindings write as config.cfg must read back to the same file, so a second write equals the
 // first. A quit or a fatal error refuses the input; a difference, a read outside a buffer, a
 // leak or a hang (configuration files that exec each other) is a finding.
 #include "core/cvar.h"
 #include "core/inputAction.h"
 #include "fuzz/fuzzSystem.h"
+#include "game/ui/uiWiring.h"
 
 #include "support/text.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -19,12 +23,24 @@
 
 namespace {
 
+std::string baseFolder;
+
+void RemoveBaseFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(baseFolder, ignored);
+}
+
+// Under the temporary folder the test command gives, and gone when the run ends.
 std::string MakeBaseFolder() {
-    char pattern[] = "/tmp/zan_config_fuzz_XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
+    const char *folder = getenv("TMPDIR");
+    std::string pattern =
+        std::string(folder != nullptr && folder[0] != 0 ? folder : "/tmp") + "/zan_config_fuzz_XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
         abort();
     }
-    return pattern;
+    baseFolder = pattern;
+    atexit(RemoveBaseFolder);
+    return baseFolder;
 }
 
 using zanTest::ReadFile;
@@ -39,9 +55,9 @@ void Write(const std::string &base) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    static const bool installed = (zanFuzzSystem::Install(), true);
+    static const bool installed = (zanFuzzSystem::Install(), zanGameUI::WireGame(), MakeBaseFolder(), true);
     (void)installed;
-    static const std::string base = MakeBaseFolder();
+    const std::string &base = baseFolder;
     const std::string path = base + "/config.cfg";
     FILE *file = fopen(path.c_str(), "wb");
     if (file == nullptr) {

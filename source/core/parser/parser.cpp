@@ -1,6 +1,7 @@
 #include "core/parser/parser.h"
 
 #include "core/parser/mcppFiles.h"
+#include "core/parser/mcppOptions.h"
 #include "core/parser/mcppStream.h"
 #include "core/qar/pakFile.h"
 #include "framework/array.h"
@@ -82,22 +83,20 @@ struct zanMCPPOutput {
     const char *diagnostics = nullptr;
     const char *debug = nullptr;
 
-    // "mcpp.exe", "-P", the file, "-e", "utf8", then "-D <name>" for each name. Debian's
-    // libmcpp has no "-Y"; given it, every run would fail with no output. "-e utf8" keeps the
-    // locale's encoding out of the diagnostics, which are fatal.
+    // The fixed head of mcppOptions.h, then "-D <name>" for each name. Debian's libmcpp has no
+    // "-Y"; given it, every run would fail with no output. The encoding keeps the locale's out
+    // of the diagnostics, which are fatal.
     zanMCPPOutput(const char *inputArgument, const zanArray<zanStr> &names) {
-        static const char *const fixed[] = {"mcpp.exe", "-P", nullptr, "-e", "utf8"};
-        constexpr int numFixed = static_cast<int>(sizeof(fixed) / sizeof(fixed[0]));
-        argc = numFixed + static_cast<int>(names.Length());
+        argc = MCPP_NUM_FIXED_ARGUMENTS + static_cast<int>(names.Length());
         argv =
             static_cast<char **>(zanMalloc(static_cast<size_t>(argc + 1) * sizeof(char *), zan::hb_static));
-        for (int i = 0; i < numFixed; i++) {
-            argv[i] = CopyToStatic(fixed[i] != nullptr ? fixed[i] : inputArgument);
+        for (int i = 0; i < MCPP_NUM_FIXED_ARGUMENTS; i++) {
+            argv[i] = CopyToStatic(i == MCPP_INPUT_ARGUMENT ? inputArgument : MCPP_FIXED_ARGUMENTS[i]);
         }
         for (unsigned i = 0; i < names.Length(); i++) {
             zanStr option("-D ");
             option += names[i];
-            argv[numFixed + static_cast<int>(i)] = CopyToStatic(option.c_str());
+            argv[MCPP_NUM_FIXED_ARGUMENTS + static_cast<int>(i)] = CopyToStatic(option.c_str());
         }
         argv[argc] = nullptr;
     }
@@ -112,7 +111,7 @@ struct zanMCPPOutput {
     zanMCPPOutput(const zanMCPPOutput &) = delete;
     zanMCPPOutput &operator=(const zanMCPPOutput &) = delete;
 
-    const char *InputArgument() const { return argv[2]; }
+    const char *InputArgument() const { return argv[MCPP_INPUT_ARGUMENT]; }
 };
 
 } // namespace

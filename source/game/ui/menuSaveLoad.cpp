@@ -8,9 +8,8 @@
 #include "game/ui/menuObject.h"
 #include "renderer/renderScreen.h"
 
-ZAN_DEFINE_CLASS(zanMenuSaveSlots, zanMenuBase);
-ZAN_DEFINE_CLASS(zanMenuSave, zanMenuSaveSlots);
-ZAN_DEFINE_CLASS(zanMenuLoad, zanMenuSaveSlots);
+ZAN_DEFINE_CLASS(zanMenuSave, zanMenuBase);
+ZAN_DEFINE_CLASS(zanMenuLoad, zanMenuBase);
 zanMenuSave local_zanMenuSave(MENU_SAVE);
 zanMenuLoad local_zanMenuLoad(MENU_LOAD);
 

@@ -16,10 +16,9 @@
 
 #include <cstdint>
 
-// What the two screens share: the slot rows, their texts and their drawing.
+// What the two screens share: the slot rows, their texts and their drawing. Code only, with no
+// class record of its own: each screen is recorded under the menu base.
 class zanMenuSaveSlots : public zanMenuBase {
-    ZAN_DECLARE_CLASS(zanMenuSaveSlots);
-
   public:
     static constexpr int NUM_SLOTS = zanGameRequests::NUM_SAVE_SLOTS;
 

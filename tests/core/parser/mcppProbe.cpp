@@ -6,8 +6,10 @@
 // - "-Y" is not an option of this build: the run fails with no output and the usage text.
 // - "-D" takes its macro glued ("-DNAME=1"), as the next argument ("-D", "NAME=1") or as one
 //   argument with a blank ("-D NAME=1"); options may follow the input file name.
-// - Without "-e utf8" the locale's encoding name can give a warning, which the parser would
-//   treat as fatal; with it the diagnostics stay empty.
+// - Without "-e utf-8" the locale's encoding name can give a warning, which the parser would
+//   treat as fatal; with it the diagnostics stay empty. (A name of fewer than five letters,
+//   such as "utf8", makes the library read a byte of its own copy that it never wrote: see
+//   core/parser/mcppOptions.h and the memcheck run of memcheck/mcppMemcheck.cpp.)
 // - Output is buffer OUT, diagnostics buffer ERR; nothing reaches stdout or stderr. The
 //   buffers keep growing over runs until mcpp_use_mem_buffers(1) empties them.
 // - A file that is missing or fails to preprocess still returns in the buffers, sometimes with
@@ -116,7 +118,7 @@ class McppProbe : public ::testing::Test {
 TEST_F(McppProbe, OutputAndDiagnosticsComeBackInMemoryOnly) {
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
-    const mcppRun_t run = RunMcpp({"mcpp.exe", "-P", input, "-e", "utf8"});
+    const mcppRun_t run = RunMcpp({"mcpp.exe", "-P", input, "-e", "utf-8"});
     const std::string toStdout = ::testing::internal::GetCapturedStdout();
     const std::string toStderr = ::testing::internal::GetCapturedStderr();
 
@@ -129,7 +131,7 @@ TEST_F(McppProbe, OutputAndDiagnosticsComeBackInMemoryOnly) {
     // Diagnostics go to their own buffer, not to stderr.
     const std::string failing = Write("error.txt", "#error stop here\n");
     ::testing::internal::CaptureStderr();
-    const mcppRun_t failed = RunMcpp({"mcpp.exe", "-P", failing, "-e", "utf8"});
+    const mcppRun_t failed = RunMcpp({"mcpp.exe", "-P", failing, "-e", "utf-8"});
     EXPECT_EQ("", ::testing::internal::GetCapturedStderr());
     EXPECT_NE(0, failed.status);
     EXPECT_FALSE(failed.hasOutput) << failed.output;
@@ -148,7 +150,7 @@ TEST_F(McppProbe, EveryFormOfDefineIsAccepted) {
         {{"-D FOO", "-D ZAN_MACOSX"}, "value = 1 1\n"},
     };
     for (const defineCase_t &c : cases) {
-        std::vector<std::string> arguments = {"mcpp.exe", "-P", input, "-e", "utf8"};
+        std::vector<std::string> arguments = {"mcpp.exe", "-P", input, "-e", "utf-8"};
         arguments.insert(arguments.end(), c.defineArguments.begin(), c.defineArguments.end());
         const mcppRun_t run = RunMcpp(arguments);
         EXPECT_EQ(0, run.status) << c.defineArguments[0];
@@ -160,7 +162,7 @@ TEST_F(McppProbe, EveryFormOfDefineIsAccepted) {
 // The parser's list in its own order, without "-Y": options after the file name, each define
 // as "-D %s".
 TEST_F(McppProbe, TheParsersArgumentListWithoutY) {
-    const mcppRun_t run = RunMcpp({"mcpp.exe", "-P", input, "-e", "utf8", "-D FOO=BAR", "-D ZAN_MACOSX"});
+    const mcppRun_t run = RunMcpp({"mcpp.exe", "-P", input, "-e", "utf-8", "-D FOO=BAR", "-D ZAN_MACOSX"});
     EXPECT_EQ(0, run.status);
     EXPECT_EQ("value = BAR 1\n", CollapseBlanks(run.output));
     EXPECT_FALSE(run.hasDiagnostics) << run.diagnostics;
@@ -170,7 +172,7 @@ TEST_F(McppProbe, TheParsersArgumentListWithoutY) {
 TEST_F(McppProbe, YIsNotAnOptionOfThisBuild) {
     EXPECT_EXIT(
         {
-            const mcppRun_t run = RunMcpp({"mcpp.exe", "-P", input, "-Y", "-e", "utf8"});
+            const mcppRun_t run = RunMcpp({"mcpp.exe", "-P", input, "-Y", "-e", "utf-8"});
             std::fputs(run.diagnostics.c_str(), stderr);
             std::_Exit(run.status != 0 && !run.hasOutput ? 0 : 3);
         },
@@ -183,7 +185,7 @@ TEST_F(McppProbe, EncodingOptionKeepsTheLocaleOutOfTheDiagnostics) {
     setenv("LC_ALL", "fr_FR", 1);
 
     const mcppRun_t withoutEncoding = RunMcpp({"mcpp.exe", "-P", input});
-    const mcppRun_t withEncoding = RunMcpp({"mcpp.exe", "-P", input, "-e", "utf8"});
+    const mcppRun_t withEncoding = RunMcpp({"mcpp.exe", "-P", input, "-e", "utf-8"});
 
     if (saved != nullptr) {
         setenv("LC_ALL", savedValue.c_str(), 1);
@@ -199,8 +201,8 @@ TEST_F(McppProbe, EncodingOptionKeepsTheLocaleOutOfTheDiagnostics) {
 }
 
 TEST_F(McppProbe, BuffersGrowUntilTheyAreReset) {
-    RunMcpp({"mcpp.exe", "-P", input, "-e", "utf8"});
-    const mcppRun_t second = RunMcpp({"mcpp.exe", "-P", input, "-e", "utf8"}, false);
+    RunMcpp({"mcpp.exe", "-P", input, "-e", "utf-8"});
+    const mcppRun_t second = RunMcpp({"mcpp.exe", "-P", input, "-e", "utf-8"}, false);
     EXPECT_EQ("value = FOO ZAN_MACOSX\nvalue = FOO ZAN_MACOSX\n", second.output);
 
     mcpp_use_mem_buffers(1);
@@ -211,7 +213,7 @@ TEST_F(McppProbe, BuffersGrowUntilTheyAreReset) {
 // A missing include still gives output, so "output present" alone does not mean success.
 TEST_F(McppProbe, MissingIncludeGivesOutputAndDiagnostics) {
     const std::string includer = Write("includer.txt", "#include \"nothere.h\"\nafter\n");
-    const mcppRun_t run = RunMcpp({"mcpp.exe", "-P", includer, "-e", "utf8"});
+    const mcppRun_t run = RunMcpp({"mcpp.exe", "-P", includer, "-e", "utf-8"});
     EXPECT_NE(0, run.status);
     EXPECT_EQ("after\n", run.output.substr(run.output.find_first_not_of('\n')));
     EXPECT_NE(std::string::npos, run.diagnostics.find("Can't open include file \"nothere.h\""))
@@ -224,7 +226,7 @@ TEST_F(McppProbe, DiagnosticsNameTheInputByItsAbsolutePath) {
     char previous[4096];
     ASSERT_NE(nullptr, getcwd(previous, sizeof(previous)));
     ASSERT_EQ(0, chdir(folder.c_str()));
-    const mcppRun_t run = RunMcpp({"mcpp.exe", "-P", "error.txt", "-e", "utf8"});
+    const mcppRun_t run = RunMcpp({"mcpp.exe", "-P", "error.txt", "-e", "utf-8"});
     ASSERT_EQ(0, chdir(previous));
 
     char real[4096];
@@ -237,7 +239,7 @@ TEST_F(McppProbe, MissingInputInAFreshProcessIsReported) {
     const std::string missing = folder + "/missing.txt";
     EXPECT_EXIT(
         {
-            const mcppRun_t run = RunMcpp({"mcpp.exe", "-P", missing, "-e", "utf8"});
+            const mcppRun_t run = RunMcpp({"mcpp.exe", "-P", missing, "-e", "utf-8"});
             std::fputs(run.diagnostics.c_str(), stderr);
             std::_Exit(run.status != 0 && !run.hasOutput ? 0 : 3);
         },
@@ -247,13 +249,13 @@ TEST_F(McppProbe, MissingInputInAFreshProcessIsReported) {
 TEST_F(McppProbe, EarlyFailureAfterACompletedRunCrashes) {
     const std::string missing = folder + "/missing.txt";
     const std::vector<std::string> earlyFailures[] = {
-        {"mcpp.exe", "-P", missing, "-e", "utf8"},
-        {"mcpp.exe", "-P", input, "-Y", "-e", "utf8"},
+        {"mcpp.exe", "-P", missing, "-e", "utf-8"},
+        {"mcpp.exe", "-P", input, "-Y", "-e", "utf-8"},
     };
     for (const std::vector<std::string> &failure : earlyFailures) {
         EXPECT_DEATH(
             {
-                RunMcpp({"mcpp.exe", "-P", input, "-e", "utf8"});
+                RunMcpp({"mcpp.exe", "-P", input, "-e", "utf-8"});
                 RunMcpp(failure);
                 std::_Exit(0);
             },

@@ -7,6 +7,8 @@
 #include "support/testFolder.h"
 #include "support/waveRecording.h"
 
+#include <AL/alc.h>
+#include <AL/alext.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -120,23 +122,38 @@ TEST_F(SoundShaderManager, TestSoundShaderPlaysAtGain127ClampedToOneOnTheNextTic
 }
 
 // Through the wave-file device: a played tone is heard from the start, a delayed one only after
-// its 500 ms. Times are positions in the recording. openal-soft reads its configuration once a
-// process, so each recording is a test of its own.
+// its 500 ms. Times are positions in the recording, and so is the game's clock here: it follows
+// the device's own clock, the time the device has mixed into the file, which on a loaded machine
+// runs behind the wall clock. openal-soft reads its configuration once a process, so each
+// recording is a test of its own.
 class SoundShaderRecording : public SoundShaderManager {
   protected:
+    // Milliseconds the device has mixed since it opened.
+    static int64_t DeviceMilliseconds(ALCdevice *device, LPALCGETINTEGER64VSOFT getInteger64) {
+        ALCint64SOFT nanoseconds = 0;
+        getInteger64(device, ALC_DEVICE_CLOCK_SOFT, 1, &nanoseconds);
+        return static_cast<int64_t>(nanoseconds / 1000000);
+    }
+
     void Record(const char *shader, double quietUntil) {
         zanTestFolder folder;
         {
             zanTest::WaveDevice device(folder, 22050);
             Start();
-            const auto begin = std::chrono::steady_clock::now();
+            ALCdevice *mixer = alcGetContextsDevice(alcGetCurrentContext());
+            ASSERT_NE(nullptr, mixer);
+            ASSERT_TRUE(alcIsExtensionPresent(mixer, "ALC_SOFT_device_clock"));
+            const auto getInteger64 =
+                reinterpret_cast<LPALCGETINTEGER64VSOFT>(alcGetProcAddress(mixer, "alcGetInteger64vSOFT"));
+            ASSERT_NE(nullptr, getInteger64);
             const int64_t base = clock.now;
+            const int64_t opened = DeviceMilliseconds(mixer, getInteger64);
+            clock.now = base + opened;
             Play(shader);
-            for (int64_t ms = 0; ms <= 1800;) {
+            playedAt = static_cast<double>(opened) / 1000.0;
+            for (int64_t ms = opened; ms <= opened + 1800;) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(16));
-                ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                           begin)
-                         .count();
+                ms = DeviceMilliseconds(mixer, getInteger64);
                 clock.now = base + ms;
                 Manager().Update();
                 zan::cAudio->Update();
@@ -145,13 +162,17 @@ class SoundShaderRecording : public SoundShaderManager {
             zan::cAudio->Shutdown();
         }
         const zanTest::recording_s mix = zanTest::ReadRecording(folder / "mix.wav");
-        ASSERT_GT(mix.Seconds(), 1.5);
+        const double heard = playedAt + quietUntil;
+        ASSERT_GT(mix.Seconds(), playedAt + 1.5);
         if (quietUntil > 0.0) {
-            EXPECT_LT(mix.Level(0.0, quietUntil - 0.1), 50.0);
+            EXPECT_LT(mix.Level(0.0, heard - 0.1), 50.0);
         }
-        EXPECT_GT(mix.Level(quietUntil + 0.2, quietUntil + 0.8), 1000.0);
-        EXPECT_LT(mix.Level(quietUntil + 1.2, mix.Seconds()), 50.0) << "the tone lasts a second";
+        EXPECT_GT(mix.Level(heard + 0.2, heard + 0.8), 1000.0);
+        EXPECT_LT(mix.Level(heard + 1.2, mix.Seconds()), 50.0) << "the tone lasts a second";
     }
+
+    // Where in the recording the shader was played.
+    double playedAt = 0.0;
 };
 
 TEST_F(SoundShaderRecording, APlayedShaderIsHeardAtOnce) {

@@ -270,4 +270,17 @@ TEST_F(SaveLoadMenus, BackClosesTheScreen) {
     }
 }
 
+// The screens are created by name under the menu base, as every menu is; the code they share
+// has no record of its own.
+TEST(SaveLoadMenuRecords, BothScreensAreRecordedUnderTheMenuBase) {
+    for (const zanRTTI *record : {&zanMenuSave::info, &zanMenuLoad::info}) {
+        EXPECT_EQ(&zanMenuBase::info, record->parent) << record->name;
+    }
+    EXPECT_STREQ("zanMenuSave", zanMenuSave::info.name);
+    EXPECT_STREQ("zanMenuLoad", zanMenuLoad::info.name);
+    for (const zanRTTI *record = zanObject::root; record != nullptr; record = record->next) {
+        EXPECT_STRNE("zanMenuSaveSlots", record->name);
+    }
+}
+
 } // namespace

@@ -1,0 +1,66 @@
+// The preprocessor run with exactly the arguments the parser gives it, under valgrind's memcheck
+// (tests/CMakeLists.txt): a read of memory nobody wrote, anywhere in libmcpp's handling of those
+// options or in its state from one run to the next, fails the test every time, whatever the
+// stack happens to hold. The sanitized programs cannot show it: AddressSanitizer does not see
+// unset reads, and valgrind cannot run a sanitized program. So this program is built without
+// the sanitizers and links the library alone.
+extern "C" {
+#include <mcpp_lib.h>
+}
+
+#include "core/parser/mcppOptions.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// One run with the parser's fixed head and one define, as zanParser::Open makes it.
+bool RunOnce(const char *input) {
+    std::vector<std::string> arguments;
+    for (int i = 0; i < MCPP_NUM_FIXED_ARGUMENTS; i++) {
+        arguments.emplace_back(i == MCPP_INPUT_ARGUMENT ? input : MCPP_FIXED_ARGUMENTS[i]);
+    }
+    arguments.emplace_back("-D ZAN_MACOSX");
+    std::vector<char *> argv;
+    for (std::string &argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    mcpp_use_mem_buffers(1);
+    const int status = mcpp_lib_main(static_cast<int>(arguments.size()), argv.data());
+    const char *output = mcpp_get_mem_buffer(OUT);
+    const char *diagnostics = mcpp_get_mem_buffer(ERR);
+    if (status != 0 || diagnostics != nullptr || output == nullptr ||
+        strstr(output, "ZAN_MACOSX") != nullptr || strstr(output, "value = 1") == nullptr) {
+        fprintf(stderr, "mcppMemcheck: status %d, output [%s], diagnostics [%s]\n", status,
+                output != nullptr ? output : "", diagnostics != nullptr ? diagnostics : "");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main() {
+    const char *folder = getenv("TMPDIR");
+    std::string path =
+        std::string(folder != nullptr && folder[0] != 0 ? folder : "/tmp") + "/mcppMemcheck.XXXXXX";
+    const int descriptor = mkstemp(path.data());
+    if (descriptor < 0) {
+        perror("mcppMemcheck: mkstemp");
+        return 2;
+    }
+    const char text[] = "#ifdef ZAN_MACOSX\nvalue = 1\n#endif\n";
+    const bool written = write(descriptor, text, sizeof(text) - 1) == static_cast<ssize_t>(sizeof(text) - 1);
+    close(descriptor);
+    // Two runs: the second starts from whatever the first left in the library's globals.
+    const bool ran = written && RunOnce(path.c_str()) && RunOnce(path.c_str());
+    unlink(path.c_str());
+    return ran ? 0 : 1;
+}
