@@ -137,7 +137,10 @@ TEST(String, AppendingFromItsOwnBufferSurvivesGrowth) {
     EXPECT_STREQ(std::string(40, 'a').c_str(), doubled.c_str());
 
     zanStr tail("0123456789012345678901234567");
-    tail.Concat(tail.c_str() + 4);
+    // Found rather than written as a constant offset, which g++ -O2 takes for one past the end of
+    // the empty string's literal on a path that never runs.
+    const int fromFour = tail.Find("4");
+    tail.Concat(tail.c_str() + fromFour);
     EXPECT_STREQ("0123456789012345678901234567456789012345678901234567", tail.c_str());
 
     zanStr counted("abcdefghijklmnopqrstuvwxyz01234");

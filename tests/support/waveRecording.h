@@ -13,13 +13,18 @@
 
 #include "support/testFolder.h"
 
+#include <AL/alc.h>
+#include <AL/alext.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zanTest {
@@ -61,6 +66,39 @@ struct recording_s {
         }
         return static_cast<double>(sounding) * window;
     }
+};
+
+// The time the current OpenAL context's device has mixed since it opened: for the wave-file
+// device, the position its recording has reached. A test that times its steps by it (and sets
+// the game's clock from it) stays in step with the file when a loaded machine makes the mixer
+// fall behind the wall clock. Valid() is false without a context or the device-clock extension.
+class DeviceClock {
+  public:
+    DeviceClock() {
+        ALCcontext *context = alcGetCurrentContext();
+        device = context != nullptr ? alcGetContextsDevice(context) : nullptr;
+        if (device != nullptr && alcIsExtensionPresent(device, "ALC_SOFT_device_clock")) {
+            getInteger64 =
+                reinterpret_cast<LPALCGETINTEGER64VSOFT>(alcGetProcAddress(device, "alcGetInteger64vSOFT"));
+        }
+    }
+    bool Valid() const { return getInteger64 != nullptr; }
+    double Seconds() const {
+        ALCint64SOFT nanoseconds = 0;
+        getInteger64(device, ALC_DEVICE_CLOCK_SOFT, 1, &nanoseconds);
+        return static_cast<double>(nanoseconds) / 1e9;
+    }
+    // Until the device has mixed the seconds more.
+    void Wait(double seconds) const {
+        const double until = Seconds() + seconds;
+        while (Seconds() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+  private:
+    ALCdevice *device = nullptr;
+    LPALCGETINTEGER64VSOFT getInteger64 = nullptr;
 };
 
 inline recording_s ReadRecording(const std::string &path) {

@@ -313,11 +313,11 @@ TEST(AudioDeviceOAL, TheWaveFileDeviceRecordsASoundAndTheMusicWhileTheyPlayAndSi
     zanTest::StartAudio();
     ASSERT_TRUE(zan::cAudio->IsInitialized());
     zan::cMusic->Init();
-    const auto start = std::chrono::steady_clock::now();
-    auto now = [&start] {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
-    auto wait = [](double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); };
+    // Times are the device's: positions in the recording.
+    const zanTest::DeviceClock clock;
+    ASSERT_TRUE(clock.Valid());
+    auto now = [&clock] { return clock.Seconds(); };
+    auto wait = [&clock](double seconds) { clock.Wait(seconds); };
 
     wait(0.5);
     const double soundOn = now();
@@ -355,6 +355,10 @@ TEST(AudioDeviceOAL, TheWaveFileDeviceRecordsASoundAndTheMusicWhileTheyPlayAndSi
 
 } // namespace
 
+// The replacements hand out malloc blocks and take them back with free, which g++ -O2 reads as
+// a new released by free once it sees both.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void *operator new(size_t size) {
     newCalls++;
     void *block = malloc(size > 0 ? size : 1);
@@ -391,3 +395,4 @@ void operator delete(void *block, const std::nothrow_t &) noexcept {
 void operator delete[](void *block, const std::nothrow_t &) noexcept {
     free(block);
 }
+#pragma GCC diagnostic pop

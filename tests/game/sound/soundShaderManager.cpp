@@ -7,8 +7,6 @@
 #include "support/testFolder.h"
 #include "support/waveRecording.h"
 
-#include <AL/alc.h>
-#include <AL/alext.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -128,32 +126,22 @@ TEST_F(SoundShaderManager, TestSoundShaderPlaysAtGain127ClampedToOneOnTheNextTic
 // recording is a test of its own.
 class SoundShaderRecording : public SoundShaderManager {
   protected:
-    // Milliseconds the device has mixed since it opened.
-    static int64_t DeviceMilliseconds(ALCdevice *device, LPALCGETINTEGER64VSOFT getInteger64) {
-        ALCint64SOFT nanoseconds = 0;
-        getInteger64(device, ALC_DEVICE_CLOCK_SOFT, 1, &nanoseconds);
-        return static_cast<int64_t>(nanoseconds / 1000000);
-    }
-
     void Record(const char *shader, double quietUntil) {
         zanTestFolder folder;
         {
             zanTest::WaveDevice device(folder, 22050);
             Start();
-            ALCdevice *mixer = alcGetContextsDevice(alcGetCurrentContext());
-            ASSERT_NE(nullptr, mixer);
-            ASSERT_TRUE(alcIsExtensionPresent(mixer, "ALC_SOFT_device_clock"));
-            const auto getInteger64 =
-                reinterpret_cast<LPALCGETINTEGER64VSOFT>(alcGetProcAddress(mixer, "alcGetInteger64vSOFT"));
-            ASSERT_NE(nullptr, getInteger64);
+            const zanTest::DeviceClock mixed;
+            ASSERT_TRUE(mixed.Valid());
+            auto milliseconds = [&mixed] { return static_cast<int64_t>(mixed.Seconds() * 1000.0); };
             const int64_t base = clock.now;
-            const int64_t opened = DeviceMilliseconds(mixer, getInteger64);
+            const int64_t opened = milliseconds();
             clock.now = base + opened;
             Play(shader);
             playedAt = static_cast<double>(opened) / 1000.0;
             for (int64_t ms = opened; ms <= opened + 1800;) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(16));
-                ms = DeviceMilliseconds(mixer, getInteger64);
+                ms = milliseconds();
                 clock.now = base + ms;
                 Manager().Update();
                 zan::cAudio->Update();
