@@ -81,9 +81,9 @@ TEST_F(MenuDraw, TheSelectionBarLiesBehindTheSelectedRowOpaqueInTheMiddleAndFadi
     Clear(Black);
     menu.Display();
     // Row 0: the bar spans 60 to 260 across and 122 to 146 down. Its middle is opaque with red
-    // 128 - 64 p at a pulse just past 0, green and blue below it.
+    // 255 - 64 p at a pulse just past 0, green and blue below it.
     const rgb_t middle = At(160.0f, 134.0f);
-    EXPECT_NEAR(127, middle.r, 2) << middle;
+    EXPECT_NEAR(253, middle.r, 2) << middle;
     EXPECT_GT(middle.g, 30);
     EXPECT_LT(middle.g, middle.r);
     EXPECT_GT(middle.b, 20);
@@ -108,7 +108,7 @@ TEST_F(MenuDraw, TheSelectionBarLiesBehindTheSelectedRowOpaqueInTheMiddleAndFadi
     Clear(Black);
     menu.Display();
     EXPECT_EQ(Black, At(160.0f, 134.0f));
-    EXPECT_NEAR(127, At(160.0f, 154.0f).r, 2);
+    EXPECT_NEAR(253, At(160.0f, 154.0f).r, 2);
 }
 
 TEST_F(MenuDraw, ThePointerChoosesTheLastItemUnderIt) {
