@@ -112,7 +112,8 @@ TEST(Player, TakesTheAmmunitionPickupAndFiresTheWeapon) {
     EXPECT_TRUE(zanE2E::InOrder(lines, {"DemoWeapon: fires from 36", "DemoWeapon: fires from 35"}));
     // One line a shot: the weapon's other callbacks say nothing.
     for (const std::string &line : lines) {
-        EXPECT_TRUE(line.rfind("DemoWeapon: ", 0) != 0 || line.rfind("DemoWeapon: fires from ", 0) == 0) << line;
+        EXPECT_TRUE(line.rfind("DemoWeapon: ", 0) != 0 || line.rfind("DemoWeapon: fires from ", 0) == 0)
+            << line;
     }
 
     const picture_s shot = ReadPNG(base / "shot000.png");

@@ -445,7 +445,8 @@ TEST_F(ShippedTables, HoldOnlyCharactersTheFontsHave) {
 // and the HUD texts its scripts print, each a key of the tables, found in every language.
 TEST_F(ShippedTables, EveryTextTheDemoShowsIsInEveryLanguage) {
     const std::filesystem::path content = ZAN_SOURCE_DIR "/content";
-    const std::regex shown(R"re((?:pickupMessage\s+|GetLocalizedText\(|Game\.Print(?:Line|Help)?\()"([^"]*)")re");
+    const std::regex shown(
+        R"re((?:pickupMessage\s+|GetLocalizedText\(|Game\.Print(?:Line|Help)?\()"([^"]*)")re");
     std::vector<std::string> keys;
     for (const char *folder : {"defs/actors", "scripts"}) {
         for (const auto &entry : std::filesystem::recursive_directory_iterator(content / folder)) {
