@@ -33,9 +33,10 @@ void FCmd_bugit() {
 zanCommandItem cmd_screenshot("screenshot", FCmd_screenshot);
 zanCommandItem cmd_bugit("bugit", FCmd_bugit);
 
+// A title is a file name in the base folder: a quoted title of several words keeps its blanks.
 bool IsTitleCharacter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == '.' || c == '-';
+           c == '.' || c == '-' || c == ' ';
 }
 
 } // namespace

@@ -205,6 +205,9 @@ TEST(Console, BugitWritesTheReportAndItsPicture) {
     ASSERT_TRUE(player.Type("bugit level1_stuck"));
     ASSERT_TRUE(player.Key("Return"));
     ASSERT_TRUE(player.WaitForLine("Wrote " + (base / "level1_stuck.txt"))) << game.Stdout();
+    ASSERT_TRUE(player.Type("bugit \"stuck on the stairs\""));
+    ASSERT_TRUE(player.Key("Return"));
+    ASSERT_TRUE(player.WaitForLine("Wrote " + (base / "stuck on the stairs.txt"))) << game.Stdout();
 
     game.Signal(SIGTERM);
     EXPECT_EQ(0, game.Wait()) << game.Stderr();

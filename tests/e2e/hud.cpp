@@ -2,9 +2,9 @@
 // 640 x 480 layout stretched over the window, at 1280 x 720 and at 1024 x 768; "hud_opacity 0"
 // leaves the level's pixels under it untouched; "g_showcrosshair 1" draws the crosshair at its own
 // pixel size in the window's middle; a blow to the body flashes the view red and lowers the number
-// on the plaque. The actors, the effects and the weapon in the view are not drawn, so two pictures
-// of the still level differ only where the HUD draws. The program runs on an X server of the
-// test's own.
+// on the plaque; a French game's pickup message is in French. The actors, the effects and the
+// weapon in the view are not drawn, so two pictures of the still level differ only where the HUD
+// draws. The program runs on an X server of the test's own.
 #include "e2e/level.h"
 
 #include <gtest/gtest.h>
@@ -233,4 +233,35 @@ TEST(Hud, ABlowFlashesTheViewAndLowersTheHealthNumber) {
               ChangedIn(before, after,
                         InWindow(before, HEALTH_ICON[0], HEALTH_ICON[1], HEALTH_ICON[2], HEALTH_ICON[3], 2)))
         << "the health picture";
+}
+
+// A French game: a pickup put on the body's place and taken with a step forward says what it
+// gave in French. A HUD message with developer 1 is logged as "<text> (<tics> tics)".
+TEST(Hud, AFrenchGamesPickupMessageIsInFrench) {
+    zanPrivateDisplay display("1920x1080x24");
+    ASSERT_TRUE(display.Started()) << display.Error();
+    zanGameBase base;
+    base.Write("give.txt", "void Give(void) {\n"
+                           "    zPuppet @body = Player.Actor();\n"
+                           "    zVec3 at = body.Origin();\n"
+                           "    ActorFactory.Spawn(\"bulletBox\", at.x, at.y, at.z, 0.0f,\n"
+                           "                       body.GetSectorIndexAtLocation(at));\n"
+                           "    Sys.Print(\"give: placed\");\n"
+                           "}\n");
+    const std::unique_ptr<zanGameProcess> running =
+        StartDemoLevel(display, base,
+                       "seta developer \"1\"\nseta g_language \"1\"\nbind w \"forward\"\n"
+                       "bind F8 \"callfile give.txt Give\"\n");
+    zanGameProcess &game = *running;
+    ConsolePlayer player(game, display);
+    ASSERT_TRUE(player.Key("F8"));
+    ASSERT_TRUE(player.WaitForLine("give: placed")) << game.Stdout();
+    ASSERT_TRUE(player.Xdotool("keydown w"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(player.Xdotool("keyup w"));
+    EXPECT_TRUE(player.WaitForLine("Balles (120 tics)", 1, 30.0)) << game.Stdout();
+    game.Signal(SIGTERM);
+    EXPECT_EQ(0, game.Wait()) << game.Stderr();
+    EXPECT_EQ(std::string::npos, game.Stdout().find("Bullets")) << game.Stdout();
+    EXPECT_EQ(std::string::npos, game.Stdout().find("$pickup_")) << game.Stdout();
 }

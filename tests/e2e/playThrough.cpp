@@ -410,7 +410,7 @@ TEST(PlayThrough, AShotFlashesAtTheMuzzleAndAnEmptyPistolGivesWayToTheKnife) {
     };
     // Caught whole, or at least well under way: with no shot not one pixel shows (below).
     EXPECT_GT(flashes(20), FLASH_PIXELS / 3);
-    ASSERT_TRUE(player.WaitForLine("DemoWeapon: OnBeginFire", 1, 20.0)) << game.Stdout();
+    ASSERT_TRUE(player.WaitForLine("DemoWeapon: fires from 24", 1, 20.0)) << game.Stdout();
     // The last shot's kick over, the rounds are spent.
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     ASSERT_TRUE(player.Key("F8"));

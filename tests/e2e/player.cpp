@@ -91,11 +91,17 @@ TEST(Player, TakesTheAmmunitionPickupAndFiresTheWeapon) {
     ASSERT_TRUE(player.Xdotool("mouseup 1"));
     ASSERT_TRUE(player.Key("F6"));
     ASSERT_TRUE(player.WaitForLine("Wrote " + (base / "after.txt"))) << game.Stdout();
-    // Released, the weapon fires no more (OnEndFire comes only when the release falls within a
-    // kick, which a test's timing cannot choose).
-    const int shots = zanE2E::Occurrences(game.Stdout(), "DemoWeapon: OnBeginFire");
+    // Released, the weapon fires no more.
+    const auto fired = [&game] {
+        int count = 0;
+        for (const std::string &line : StampedTexts(game.Stdout())) {
+            count += line.rfind("DemoWeapon: fires from ", 0) == 0 ? 1 : 0;
+        }
+        return count;
+    };
+    const int shots = fired();
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    EXPECT_EQ(shots, zanE2E::Occurrences(game.Stdout(), "DemoWeapon: OnBeginFire")) << game.Stdout();
+    EXPECT_EQ(shots, fired()) << game.Stdout();
     game.Signal(SIGTERM);
     EXPECT_EQ(0, game.Wait()) << game.Stderr();
 
@@ -103,8 +109,12 @@ TEST(Player, TakesTheAmmunitionPickupAndFiresTheWeapon) {
     EXPECT_FALSE(HasObjectAt(base.Read("after.txt"), "zanAmmoPickup", 576.0, 176.0)) << "taken";
     EXPECT_TRUE(HasObjectAt(base.Read("after.txt"), "zanAmmoPickup", 672.0, 176.0)) << "the shells stay";
     const std::vector<std::string> lines = StampedTexts(game.Stdout());
-    EXPECT_TRUE(zanE2E::InOrder(lines, {"DemoWeapon: OnBeginFire", "DemoWeapon: fires from 36",
-                                        "DemoWeapon: OnBeginFire", "DemoWeapon: fires from 35"}));
+    EXPECT_TRUE(zanE2E::InOrder(lines, {"DemoWeapon: fires from 36", "DemoWeapon: fires from 35"}));
+    // One line a shot: the weapon's other callbacks say nothing.
+    for (const std::string &line : lines) {
+        EXPECT_TRUE(line.rfind("DemoWeapon: ", 0) != 0 || line.rfind("DemoWeapon: fires from ", 0) == 0)
+            << line;
+    }
 
     const picture_s shot = ReadPNG(base / "shot000.png");
     ASSERT_EQ("", shot.error);

@@ -66,7 +66,7 @@ TEST_F(ScreenCaptureTest, TitlesArePlainFileNames) {
     const Case cases[] = {
         {"crash", true},   {"Level-2_boss.v1", true}, {".hidden", true},      {"", false},
         {"..", false},     {"../x", false},           {"x..y", true},         {"sub/x", false},
-        {"sub\\x", false}, {"/tmp/x", false},         {"c:x", false},         {"two words", false},
+        {"sub\\x", false}, {"/tmp/x", false},         {"c:x", false},         {"two words", true},
         {"%s%n", false},   {"tab\there", false},      {"caf\xc3\xa9", false},
     };
     for (const Case &c : cases) {
@@ -75,7 +75,7 @@ TEST_F(ScreenCaptureTest, TitlesArePlainFileNames) {
     EXPECT_FALSE(zanScreenCaptureLocal::IsValidTitle(nullptr));
 }
 
-TEST_F(ScreenCaptureTest, BugitTakesExactlyOnePlainTitle) {
+TEST_F(ScreenCaptureTest, BugitTakesOneTitleQuotedWhenItHasSeveralWords) {
     struct Case {
         const char *command;
         bool queued;
@@ -84,7 +84,6 @@ TEST_F(ScreenCaptureTest, BugitTakesExactlyOnePlainTitle) {
     const Case cases[] = {
         {"bugit", false},
         {"bugit two words", false},
-        {"bugit \"two words\"", false},
         {"bugit ../../escape", false},
         {"bugit /tmp/escape", false},
         {tooLong.c_str(), false},
@@ -99,6 +98,15 @@ TEST_F(ScreenCaptureTest, BugitTakesExactlyOnePlainTitle) {
     zanRender::ScreenCapture().WritePendingBugReport(nullptr);
     EXPECT_FALSE(zanRender::ScreenCapture().IsBugReportPending());
     EXPECT_TRUE(Exists("crash.txt"));
+    // A title of several words goes in quotes and names the files with its blanks.
+    {
+        PrintCapture printed;
+        zan::cCommands->Execute("bugit \"stuck in the wall\"");
+        EXPECT_TRUE(zanRender::ScreenCapture().IsBugReportPending());
+        EXPECT_EQ("", printed.Text());
+    }
+    zanRender::ScreenCapture().WritePendingBugReport(nullptr);
+    EXPECT_TRUE(Exists("stuck in the wall.txt"));
     EXPECT_FALSE(std::filesystem::exists(base.Path() + "/../escape.txt"));
 }
 

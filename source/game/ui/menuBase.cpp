@@ -373,9 +373,11 @@ void zanMenuBase::DrawSelectionBar(float x, float y, float w, float h, unsigned 
         barTimer -= 2.0f;
     }
     const float p = barTimer > 1.0f ? 2.0f - barTimer : barTimer;
-    const float R = 128.0f - 64.0f * p;
-    const float G = 80.0f - 40.0f * p;
-    const float B = 60.0f - 30.0f * p;
+    // A bright orange that pulses by a quarter: over a dark frame, or the view behind the pause
+    // menu's frame, a darker bar, or one pulsing down to half, could hardly be told from it.
+    const float R = 255.0f - 64.0f * p;
+    const float G = 160.0f - 40.0f * p;
+    const float B = 120.0f - 30.0f * p;
     auto lerp = [](float u, float v, float f) { return u + (v - u) * f; };
     const float third = 1.0f / 3.0f;
     const float twoThirds = 2.0f / 3.0f;

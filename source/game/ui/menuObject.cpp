@@ -220,8 +220,32 @@ void zanMenuObjectSlidebar::Draw() {
     batch->AddTriangle(n + 1, n + 2, n + 3);
     batch->DrawElements(true);
     // The value stays readable while the menu fades.
-    zanMenuLocal::DrawSmallString(cvar->GetValue(), x1 + 1.0f + (x2 - 2.0f) / 2.0f, yb - 2.0f + y2 / 2.0f,
-                                  0.5f, true, topColor, bottomColor);
+    char value[32];
+    ValueText(value, sizeof(value));
+    zanMenuLocal::DrawSmallString(value, x1 + 1.0f + (x2 - 2.0f) / 2.0f, yb - 2.0f + y2 / 2.0f, 0.5f, true,
+                                  topColor, bottomColor);
+}
+
+void zanMenuObjectSlidebar::ValueText(char *text, size_t size) const {
+    if (cvar == nullptr) {
+        if (size > 0) {
+            text[0] = '\0';
+        }
+        return;
+    }
+    // A whole-number setting shows the number its readers take.
+    if ((cvar->GetFlags() & CVF_INT) != 0) {
+        zanStr::SNPrintf(text, size, "%i", cvar->GetInt());
+        return;
+    }
+    constexpr int MOST_DECIMALS = 6;
+    int decimals = 0;
+    float scaled = fabsf(step);
+    while (decimals < MOST_DECIMALS && fabsf(scaled - roundf(scaled)) > 0.001f) {
+        scaled *= 10.0f;
+        decimals++;
+    }
+    zanStr::SNPrintf(text, size, "%.*f", decimals, static_cast<double>(cvar->GetFloat()));
 }
 
 bool zanMenuObjectSlidebar::CheckMouseSelect(float x, float y) {

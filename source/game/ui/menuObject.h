@@ -95,6 +95,11 @@ class zanMenuObjectSlidebar : public zanMenuObject {
     void Tick() override;
     bool CheckMouseSelect(float x, float y) override;
 
+    // The value shown on the bar, as the row steps it: a whole-number setting as its readers take
+    // it, others with the decimals of the step (one for tenths), so that a value the pointer set
+    // reads as the arrows' values and the default do.
+    void ValueText(char *text, size_t size) const;
+
     zanCvar *cvar = nullptr;
     float step = 0.1f;
 

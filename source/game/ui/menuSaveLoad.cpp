@@ -184,7 +184,9 @@ void zanMenuLoad::OnLoad(zanMenuObject *item) {
     }
     m_saveSlotToLoad = slot;
     if (version == 1) {
-        game.ConfirmMenu("$str_089", "$str_090", MenuConfirm_LoadSaveFile);
+        // Only a game in play has progress that loading would lose; from the title it just asks.
+        game.ConfirmMenu("$str_089", game.State() == GS_PLAY ? "$str_090" : "$menu_load_confirm",
+                         MenuConfirm_LoadSaveFile);
     } else if (version == -2) {
         game.MessageBox("$str_091", "$str_092");
     } else {

@@ -19,6 +19,7 @@ enum standInCase_t : int {
     CASE_AUTH_LOST,
     CASE_AUTH_ERROR,
     CASE_RETRIEVE_ERROR,
+    CASE_RETRIEVE_FAILURE,
     CASE_STORE_FAILURE,
     CASE_STATS_ERROR,
     CASE_SHUTDOWN_ERROR,
@@ -41,6 +42,7 @@ constexpr caseName_s caseNames[] = {
     {"auth-lost", CASE_AUTH_LOST},
     {"auth-error", CASE_AUTH_ERROR},
     {"retrieve-error", CASE_RETRIEVE_ERROR},
+    {"retrieve-failure", CASE_RETRIEVE_FAILURE},
     {"store-failure", CASE_STORE_FAILURE},
     {"stats-error", CASE_STATS_ERROR},
     {"shutdown-error", CASE_SHUTDOWN_ERROR},
@@ -63,7 +65,7 @@ bool CaseFromName(const char *name, standInCase_t &out) {
 
 bool IsOnlineCase(standInCase_t c) {
     return c == CASE_ONLINE || c == CASE_AUTH_LOST || c == CASE_AUTH_ERROR || c == CASE_RETRIEVE_ERROR ||
-           c == CASE_STORE_FAILURE || c == CASE_STATS_ERROR;
+           c == CASE_RETRIEVE_FAILURE || c == CASE_STORE_FAILURE || c == CASE_STATS_ERROR;
 }
 
 enum callbackKind_t : int {
@@ -266,10 +268,12 @@ class statsLocal_c final : public stats_i {
             Refuse("RequestRefused", "statistics cannot be requested", ERROR_RUNTIME);
         }
         state.counts.statsRequests++;
-        if (IsOnlineCase(state.activeCase)) {
-            Raise(CALLBACK_RETRIEVE_SUCCESS);
-        } else {
+        // Without a signed-in user no answer comes, as from a client that is not running: the
+        // requests wait, and a game in play hears of no error.
+        if (state.activeCase == CASE_RETRIEVE_FAILURE) {
             Raise(CALLBACK_RETRIEVE_FAILURE, RETRIEVE_FAILURE_REASON);
+        } else if (IsOnlineCase(state.activeCase)) {
+            Raise(CALLBACK_RETRIEVE_SUCCESS);
         }
     }
 

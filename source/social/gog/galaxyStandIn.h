@@ -1,8 +1,8 @@
 // The store client's library as the store integration calls it. The real library is closed and
 // is not part of this build; this stand-in offers the same few operations, so the integration
 // runs unchanged on any machine. By default it behaves as a machine on which the store client
-// is not running: start-up and sign-in work, sign-in reports offline mode, and the player's
-// statistics cannot be retrieved. The environment variable ZAN_STORE_STANDIN selects another
+// is not running: start-up and sign-in work, sign-in reports offline mode, and a request for the
+// player's statistics is never answered. The environment variable ZAN_STORE_STANDIN selects another
 // case when the library starts:
 //
 //     offline          (unset or empty) the default above
@@ -16,6 +16,7 @@
 //     auth-lost        signed in, then the authorisation is lost
 //     auth-error       the question whether the user is logged on refuses
 //     retrieve-error   online, but the statistics request refuses
+//     retrieve-failure online, but retrieving the statistics fails (its failure callback)
 //     store-failure    online, but storing statistics fails (its failure callback)
 //     stats-error      online, but every read or write of an achievement or stat refuses
 //     shutdown-error   as offline, and shutting the library down refuses

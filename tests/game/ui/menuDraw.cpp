@@ -14,6 +14,8 @@
 namespace {
 
 zanCvar cvarDrawSlide("menudraw_slide", CVF_FLOAT, "0.5", 0.0f, 1.0f, "menu test");
+zanCvar cvarDrawBrightness("menudraw_brightness", CVF_FLOAT, "0.0", 0.0f, 2.0f, "menu test");
+zanCvar cvarDrawOpacity("menudraw_opacity", CVF_INT, "255", 0.0f, 255.0f, "menu test");
 
 // Two rows of buttons in the confirm box's places, with the bar behind the selected one.
 class TinyMenu : public zanMenuBase {
@@ -79,9 +81,9 @@ TEST_F(MenuDraw, TheSelectionBarLiesBehindTheSelectedRowOpaqueInTheMiddleAndFadi
     Clear(Black);
     menu.Display();
     // Row 0: the bar spans 60 to 260 across and 122 to 146 down. Its middle is opaque with red
-    // 128 - 64 p at a pulse just past 0, green and blue below it.
+    // 255 - 64 p at a pulse just past 0, green and blue below it.
     const rgb_t middle = At(160.0f, 134.0f);
-    EXPECT_NEAR(127, middle.r, 2) << middle;
+    EXPECT_NEAR(253, middle.r, 2) << middle;
     EXPECT_GT(middle.g, 30);
     EXPECT_LT(middle.g, middle.r);
     EXPECT_GT(middle.b, 20);
@@ -106,7 +108,7 @@ TEST_F(MenuDraw, TheSelectionBarLiesBehindTheSelectedRowOpaqueInTheMiddleAndFadi
     Clear(Black);
     menu.Display();
     EXPECT_EQ(Black, At(160.0f, 134.0f));
-    EXPECT_NEAR(127, At(160.0f, 154.0f).r, 2);
+    EXPECT_NEAR(253, At(160.0f, 154.0f).r, 2);
 }
 
 TEST_F(MenuDraw, ThePointerChoosesTheLastItemUnderIt) {
@@ -177,6 +179,56 @@ TEST_F(MenuDraw, ASelectWithTheCursorShownSetsTheSlideBarWhereThePointerIs) {
         game.menuActionFlags = 0;
         EXPECT_STREQ(c.value, cvarDrawSlide.GetValue()) << c.mouseX;
     }
+}
+
+// A bar shows its value as its row steps it, whether the value is the default text, one the
+// pointer set or one the arrows stepped to: tenths for a step of 0.1, whole numbers for a
+// whole-number setting.
+TEST_F(MenuDraw, ASlideBarShowsItsValueAsItsRowStepsIt) {
+    zanMenuWithItems menu;
+    auto *bar = static_cast<zanMenuObjectSlidebar *>(menu.AllocateMenuObject("zanMenuObjectSlidebar"));
+    bar->x1 = 100.0f;
+    bar->y1 = 100.0f;
+    bar->x2 = 102.0f; // 100 units of travel
+    bar->y2 = 10.0f;
+    bar->selected = true;
+    char shown[32] = "?";
+    bar->ValueText(shown, sizeof(shown));
+    EXPECT_STREQ("", shown) << "no cvar, no value";
+    const auto tick = [&](int bits, int mouseX) {
+        zan::cSession->SetCursorShown(true);
+        zan::cInput->mouseX = mouseX;
+        game.menuActionFlags = bits;
+        bar->Tick();
+        game.menuActionFlags = 0;
+        bar->ValueText(shown, sizeof(shown));
+        return std::string(shown);
+    };
+    struct Case {
+        zanCvar *cvar;
+        float step;
+        int bits;
+        int mouseX; // window pixels: virtual x 2 each
+        const char *stored;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {&cvarDrawBrightness, 0.1f, 0, 0, "0.0", "0.0"},
+        {&cvarDrawBrightness, 0.1f, MA_SELECT, 256, "0.560000", "0.6"},
+        {&cvarDrawBrightness, 0.1f, MA_RIGHT, 0, "0.660000", "0.7"},
+        {&cvarDrawBrightness, 0.25f, 0, 0, "0.660000", "0.66"},
+        {&cvarDrawOpacity, 16.0f, 0, 0, "255", "255"},
+        {&cvarDrawOpacity, 16.0f, MA_LEFT, 0, "239.000000", "239"},
+        {&cvarDrawOpacity, 16.0f, MA_SELECT, 300, "127.500000", "127"},
+    };
+    for (const Case &c : cases) {
+        bar->cvar = c.cvar;
+        bar->step = c.step;
+        EXPECT_EQ(c.shown, tick(c.bits, c.mouseX)) << c.stored;
+        EXPECT_STREQ(c.stored, c.cvar->GetValue());
+    }
+    cvarDrawBrightness.Set("0.0");
+    cvarDrawOpacity.Set("255");
 }
 
 TEST_F(MenuDraw, LabelsOfOtherLanguagesShrinkToThreeQuarters) {

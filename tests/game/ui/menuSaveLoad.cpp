@@ -204,6 +204,31 @@ TEST_F(SaveLoadMenus, TheLoadScreenAnswersEachKindOfSlot) {
     EXPECT_FALSE(zanGame::cCamera->ChangingMap());
 }
 
+// The question of a current save speaks of progress lost only while a game is in play; from the
+// title, with nothing to lose, it only asks whether to load.
+TEST_F(SaveLoadMenus, TheLoadQuestionWarnsOfLostProgressOnlyWhileAGameRuns) {
+    ASSERT_TRUE(game.requests.SaveGame(0));
+    struct case_t {
+        int state;
+        const char *text;
+    };
+    const case_t cases[] = {
+        {GS_PLAY, "<str_090>"},
+        {GS_IDLE, "<menu_load_confirm>"},
+        {GS_START, "<menu_load_confirm>"},
+    };
+    for (const case_t &c : cases) {
+        game.ClearMenu(true);
+        game.states.state = c.state;
+        Open(load, MENU_LOAD);
+        Choose(0);
+        ASSERT_EQ(&confirm, Current()) << c.state;
+        EXPECT_EQ("<str_089>", std::string(confirm.title.c_str())) << c.state;
+        EXPECT_EQ(c.text, std::string(confirm.text.c_str())) << c.state;
+        EXPECT_EQ(MenuConfirm_LoadSaveFile, zanMenuConfirm::confirmFunc) << c.state;
+    }
+}
+
 TEST_F(SaveLoadMenus, ASavesFolderThatCannotBeReadGetsItsMessage) {
     std::filesystem::remove_all(folder / "saves");
     folder.Write("saves", "a file where the folder should be");

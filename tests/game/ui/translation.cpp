@@ -1,6 +1,6 @@
 // Localized texts: how keys resolve, which language g_language picks, what a table file's UTF-8
 // becomes, what a missing or broken file gives, what "dumplocalizedtext" prints, and the five
-// tables the demo package ships.
+// tables the demo package ships, which hold every text the demo's definitions and scripts show.
 #include "core/cmd.h"
 #include "core/parser/parserFixture.h"
 #include "framework/dict.h"
@@ -8,9 +8,12 @@
 #include "game/ui/translationLocal.h"
 #include "math/color.h"
 #include "support/printCapture.h"
+#include "support/text.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -435,6 +438,37 @@ TEST_F(ShippedTables, HoldOnlyCharactersTheFontsHave) {
             EXPECT_LE(text[i], 0xFFu) << path << " character " << i;
         }
         zanFree(data);
+    }
+}
+
+// The texts the demo's content shows the player: the pickups' messages in the actor definitions
+// and the HUD texts its scripts print, each a key of the tables, found in every language.
+TEST_F(ShippedTables, EveryTextTheDemoShowsIsInEveryLanguage) {
+    const std::filesystem::path content = ZAN_SOURCE_DIR "/content";
+    const std::regex shown(
+        R"re((?:pickupMessage\s+|GetLocalizedText\(|Game\.Print(?:Line|Help)?\()"([^"]*)")re");
+    std::vector<std::string> keys;
+    for (const char *folder : {"defs/actors", "scripts"}) {
+        for (const auto &entry : std::filesystem::recursive_directory_iterator(content / folder)) {
+            if (!entry.is_regular_file() || entry.path().extension() != ".txt") {
+                continue;
+            }
+            const std::string text = zanTest::ReadFile(entry.path().string());
+            for (std::sregex_iterator match(text.begin(), text.end(), shown), end; match != end; ++match) {
+                const std::string key = (*match)[1];
+                EXPECT_EQ('$', key.empty() ? ' ' : key[0]) << entry.path() << ": \"" << key << "\" is no key";
+                keys.push_back(key);
+            }
+        }
+    }
+    EXPECT_GE(keys.size(), 11u) << "the eight pickups' messages and the three of the demo level";
+    for (int language = 0; language < NUM_LANGUAGES; language++) {
+        SetLanguage(std::to_string(language).c_str());
+        for (const std::string &key : keys) {
+            const std::string text = Translate(key.c_str());
+            EXPECT_FALSE(text.empty() || text[0] == '$')
+                << zanTranslationLocal::g_pLocalizationFiles[language] << " " << key;
+        }
     }
 }
 

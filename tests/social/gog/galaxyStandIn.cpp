@@ -101,16 +101,29 @@ TEST_F(GalaxyStandIn, DefaultIsAMachineWithoutTheStoreClient) {
     StoringRetrieve retrieve;
     EXPECT_FALSE(zanGalaxy::User()->IsLoggedOn());
     EXPECT_FALSE(zanGalaxy::RelaunchRequired());
+    // The request is taken and never answered, as a client that is not running answers nothing.
     zanGalaxy::Stats()->RequestUserStatsAndAchievements(0);
     zanGalaxy::ProcessData();
-    EXPECT_EQ(
-        (std::vector<std::string>{"retrieve failure " + std::to_string(zanGalaxy::RETRIEVE_FAILURE_REASON)}),
-        Heard());
+    EXPECT_EQ(std::vector<std::string>{}, Heard());
+    EXPECT_EQ(1, zanGalaxy::standIn::Counts().statsRequests);
+    EXPECT_EQ(0, zanGalaxy::standIn::Counts().pendingCallbacks);
     EXPECT_EQ(zanGalaxy::ERROR_INVALID_STATE, ErrorType([] {
                   bool unlocked = false;
                   uint32_t when = 0;
                   zanGalaxy::Stats()->GetAchievement("ACH_X", unlocked, when, 0);
               }));
+}
+
+TEST_F(GalaxyStandIn, ARetrievalCanFailThroughItsCallback) {
+    setenv("ZAN_STORE_STANDIN", "retrieve-failure", 1);
+    zanGalaxy::Init(credentials);
+    StoringRetrieve retrieve;
+    EXPECT_TRUE(zanGalaxy::User()->IsLoggedOn());
+    zanGalaxy::Stats()->RequestUserStatsAndAchievements(0);
+    zanGalaxy::ProcessData();
+    EXPECT_EQ(
+        (std::vector<std::string>{"retrieve failure " + std::to_string(zanGalaxy::RETRIEVE_FAILURE_REASON)}),
+        Heard());
 }
 
 TEST_F(GalaxyStandIn, RefusesWhatItCannotDo) {

@@ -104,8 +104,25 @@ TEST_F(SocialAchievementGOG, ARefusedRequestStaysQueuedForTheNextRetrieval) {
     EXPECT_EQ(2, Counts().stores);
 }
 
-TEST_F(SocialAchievementGOG, AFailedRetrievalKeepsTheQueue) {
+// Without the store client the requests wait unanswered, and nothing is said while the game plays.
+TEST_F(SocialAchievementGOG, OfflineRequestsWaitSilentlyForTheStore) {
     zanGalaxy::standIn::SelectCase("offline");
+    EXPECT_TRUE(zanSocial::cAchievements->Unlock(ACH_TREASURE_HUNTER));
+    EXPECT_TRUE(zanSocial::cAchievements->SetProgress(ACH_KNIFE_ENEMIES, 3, 10));
+    zanSocial::cManager->Update();
+    zanSocial::cManager->Update();
+    EXPECT_EQ("", printed.Text());
+
+    zanGalaxy::standIn::SelectCase("online");
+    EXPECT_TRUE(zanSocial::cAchievements->Unlock(ACH_LEGENDARY_WEAPON));
+    zanSocial::cManager->Update();
+    EXPECT_TRUE(zanGalaxy::standIn::AchievementUnlocked("ACH_TREASURE_HUNTER"));
+    EXPECT_EQ(3, zanGalaxy::standIn::StatValue("ACH_KNIFE_ENEMIES"));
+    EXPECT_TRUE(zanGalaxy::standIn::AchievementUnlocked("ACH_LEGENDARY_WEAPON"));
+}
+
+TEST_F(SocialAchievementGOG, AFailedRetrievalKeepsTheQueue) {
+    zanGalaxy::standIn::SelectCase("retrieve-failure");
     EXPECT_TRUE(zanSocial::cAchievements->Unlock(ACH_KNIFE_ENEMIES));
     zanSocial::cManager->Update();
     EXPECT_TRUE(printed.Has(zanColor::yellow, "UserStatsAndAchievementsRetrieve error; reason = 1\n"))
