@@ -188,7 +188,7 @@ const reverbEffectInfo_t *zanPuppetEvents::ChooseReverb(zanPuppet &body) {
 void zanPuppet::Tick() {
     zanActor::Tick();
 
-    if (zanAudio::cvarHardwareReverb.GetFloat() > 0.0f && sector != nullptr) {
+    if (zanAudio::cvarHardwareReverb.GetBool() && sector != nullptr) {
         const reverbEffectInfo_t *effect = zanPuppetEvents::ChooseReverb(*this);
         // The back end uploads every set it is given: an unchanged one is not given again.
         if (!bReverbHanded || effect != handedReverb) {
@@ -211,7 +211,7 @@ void zanPuppet::Tick() {
         health = 1;
     }
 
-    if (zanPlayerSettings::cvarHeadBob.GetFloat() <= 0.0f) {
+    if (!zanPlayerSettings::HeadBobOn()) {
         viewOffsets.groundTilt = zanQuat::identity;
         viewOffsets.reflectTilt = zanQuat::identity;
     }
@@ -410,7 +410,7 @@ void zanPuppet::OnDeath(zanWorldObject *killer, zanDict *damage) {
     if (water) {
         movement.sinkSpeed = DEATH_SINK_SPEED;
     }
-    if (zanPlayerSettings::cvarShowDeathCinematics.GetFloat() > 0.0f) {
+    if (zanPlayerSettings::ShowDeathCinematics()) {
         if (zanGame::cPlayerHost != nullptr) {
             zanGame::cPlayerHost->RunCinematic(water ? PCS_DROWN : PCS_DEATH,
                                                PCS_LOCK_PLAYER | PCS_UNLOCK_ON_FINISH);

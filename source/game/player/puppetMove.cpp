@@ -21,10 +21,12 @@ using zanPuppetLocal::ModelHeadNode;
 using zanPuppetLocal::Movement;
 using zanPuppetLocal::ViewOffsets;
 
+using zanPlayerSettings::GroundTrackOn;
+using zanPlayerSettings::HeadBobOn;
+using zanPlayerSettings::TurnBobOn;
 using zanPuppetInput::Centred;
 using zanPuppetInput::DEAD_BAND;
 using zanPuppetInput::Held;
-using zanPuppetInput::TurnBobOn;
 using zanPuppetInput::Wrapped;
 
 constexpr float STRAFE_ROLL = 0.0835f;
@@ -121,14 +123,6 @@ bool IsClimbable(const sector_t *s) {
 
 bool InLadderArea(const sector_t *s) {
     return s != nullptr && (s->area->flags & AAF_LADDER);
-}
-
-bool HeadBobOn() {
-    return zanPlayerSettings::cvarHeadBob.GetBool();
-}
-
-bool GroundTrackOn() {
-    return zanPlayerSettings::cvarViewGroundTrack.GetBool();
 }
 
 // Whether a body turned to yaw faces against the floor plane's normal (every yaw faces a level

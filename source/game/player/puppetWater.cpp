@@ -7,6 +7,7 @@
 
 #include "game/base/gameInterface.h"
 #include "game/player/playerLocal.h"
+#include "game/player/playerSettings.h"
 #include "game/player/puppetInput.h"
 #include "game/player/puppetLocal.h"
 #include "math/angle.h"
@@ -18,9 +19,9 @@ namespace {
 using zanPuppetLocal::Movement;
 using zanPuppetLocal::ViewOffsets;
 
+using zanPlayerSettings::TurnBobOn;
 using zanPuppetInput::Centred;
 using zanPuppetInput::Held;
-using zanPuppetInput::TurnBobOn;
 using zanPuppetInput::Wrapped;
 
 constexpr float SWIM_ROLL = 0.125f;
