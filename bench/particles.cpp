@@ -86,7 +86,7 @@ class burst_c : public zanSceneFx {
             fx.environmentColor[3] = 1.0f;
             fx.frame = static_cast<unsigned>(i % 4);
             fx.drawMatrix = view.pitchYawRotation;
-            fx.visibilityType = 4;
+            fx.visibilityType = static_cast<fxVisibilityType_e>(4); // no fade
         }
     }
     zanFx *NextFx(zanFx *previous) override {

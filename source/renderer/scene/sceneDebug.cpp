@@ -100,7 +100,7 @@ void AddSectorTriangles(const sceneSector_t &s, const zanColor &color) {
         batch->AddVertex(s.corners[i], 0.0f, 0.0f, color);
     }
     batch->AddTriangle(n, n + 1, n + 2);
-    if ((s.flags & 0x40) != 0) {
+    if ((s.flags & sceneArea_t::AREA_CEILING) != 0) {
         for (int i = 2; i >= 0; i--) {
             batch->AddVertex(zanVec3(s.corners[i].x, s.corners[i].y, s.ceilingZ[i]), 0.0f, 0.0f, color);
         }
@@ -243,7 +243,7 @@ void zanSceneDebugPass::DrawCollision(const zanRenderView &view) {
     state->SetCull(true);
     state->SetLineWidth(1.0f);
     for (const collisionSector_t &v : visible) {
-        if ((v.areaFlags & 0x1) == 0) {
+        if ((v.areaFlags & sceneArea_t::AREA_WATER) == 0) {
             continue;
         }
         const unsigned n = static_cast<unsigned>(batch->VertexCounter());
@@ -265,7 +265,7 @@ void zanSceneDebugPass::DrawCollision(const zanRenderView &view) {
                 zanRenderUtils::DrawBoundingBox(other.bounds, zanColor(255, 128, 32, 255));
             }
         }
-        if ((player.flags & 0x20) != 0) {
+        if ((player.flags & sceneArea_t::AREA_ONESIDED) != 0) {
             for (int neighbor : player.neighbors) {
                 sceneSector_t other;
                 if (neighbor >= 0 && world->GetSector(neighbor, other)) {
@@ -342,7 +342,7 @@ void zanSceneDebugPass::DrawObjectRadius(const zanRenderView &view) const {
     }
     BeginLineOverlay(view);
     VisitVisibleMeshes(grid.CellQueries(), [&](int, int, const sceneMesh_t &mesh) {
-        if ((mesh.flags & 0x1) != 0 && Near(view, mesh.origin)) {
+        if ((mesh.flags & sceneMesh_t::MESH_CYLINDER) != 0 && Near(view, mesh.origin)) {
             zanRenderUtils::DrawRadius(mesh.origin.x, mesh.origin.y, mesh.origin.z, mesh.radius, mesh.height,
                                        zanColor(255, 128, 128, 255));
         }

@@ -50,15 +50,15 @@ uint8_t UnitToByte(float value) {
 }
 
 // The particle's alpha faded by its distance d within the draw range, by its visibility type.
-float FadeWithDistance(float alpha, int visibilityType, float range, float d) {
+float FadeWithDistance(float alpha, fxVisibilityType_e visibilityType, float range, float d) {
     switch (visibilityType) {
-    case 0:
+    case FXVIS_FADE_FAR:
         return alpha * std::min(1.0f, (range - d) * 5.0f / range);
-    case 1: {
+    case FXVIS_FADE_BOTH: {
         const float half = range * 0.5f;
         return alpha * (half - std::fabs(half - d)) / half;
     }
-    case 2:
+    case FXVIS_FADE_EDGE:
         return alpha * std::min(1.0f, (range - d) * 10.0f / range);
     default:
         return alpha;
@@ -169,9 +169,9 @@ zanMatrix zanSceneParticlePass::GetParticleMatrix(const sceneFx_t &fx, const zan
     }
     float z = position.z;
     if (fx.onCollideWall != 0) {
-        if (fx.drawType == 2) {
+        if (fx.drawType == FXDRAW_FLOOR) {
             z = std::max(z, fx.floorHeight + (fx.decalOffset ? DECAL_LIFT : FLOOR_LIFT));
-        } else if (fx.drawType == 1) {
+        } else if (fx.drawType == FXDRAW_FLAT) {
             z = std::max(z, fx.floorHeight + FLOOR_LIFT);
         }
     }
@@ -192,7 +192,7 @@ zanMatrix zanSceneParticlePass::GetParticleMatrix(const sceneFx_t &fx, const zan
         t.y += position.y;
         t.z += z;
     }
-    if (fx.drawType == 4 && fx.onCollideWall != 0) {
+    if (fx.drawType == FXDRAW_ROTATION && fx.onCollideWall != 0) {
         const zanVec3 out = zanVec3(0.0f, 1.0f, 0.0f) * fx.rotation;
         t.x -= out.x * WALL_OFFSET;
         t.y -= out.y * WALL_OFFSET;
@@ -296,7 +296,8 @@ void zanSceneParticlePass::DrawFxParticles(const zanRenderView &view) {
             continue;
         }
         trails.QueueTrails(fx.trails);
-        if (fx.stale || !fx.hasDefinition || fx.visibilityType == 3 || fx.drawType == 6) {
+        if (fx.stale || !fx.hasDefinition || fx.visibilityType == FXVIS_HIDDEN ||
+            fx.drawType == FXDRAW_HIDDEN) {
             continue;
         }
         if (frame.renderPass == sceneFrame_t::PASS_REFLECTION) {
@@ -341,7 +342,8 @@ void zanSceneParticlePass::DrawFxParticles(const zanRenderView &view) {
         if (frame.renderPass == sceneFrame_t::PASS_REFLECTION) {
             frame.SendClipPlane(first.shader);
         }
-        state->SetCull(first.drawType != 1 && first.drawType != 2 && first.drawType != 4);
+        state->SetCull(first.drawType != FXDRAW_FLAT && first.drawType != FXDRAW_FLOOR &&
+                       first.drawType != FXDRAW_ROTATION);
         // The first joins unconditionally: an environment colour that is not a number equals no
         // colour, its own included, and a run that waited for it would never start.
         AddParticleQuad(first.matrix, first);

@@ -7,6 +7,7 @@
 
 #include "math/matrix.h"
 #include "math/vector.h"
+#include "renderer/sceneFx.h"
 
 #include <cstdint>
 #include <vector>
@@ -18,7 +19,6 @@ class zanSceneGridPass;
 class zanSceneTrailPass;
 class zanTexture;
 struct sceneFrame_t;
-struct sceneFx_t;
 
 // One queued particle: its texture and the state it is drawn with, its colour and sprite frame,
 // and the transform of the quad's unit corners (x and z at +-1, y 0) into the world.
@@ -26,7 +26,7 @@ struct particleInstance_t {
     zanTexture *texture = nullptr;
     bool depthTest = false;
     zanRHIShader *shader = nullptr; // null: the default programs
-    int drawType = 0;
+    fxDrawType_e drawType = FXDRAW_CAMERA;
     bool mirrorWidth = false;
     int32_t greenBlood = 0;
     uint8_t color[4] = {};

@@ -22,11 +22,15 @@ class zanVantorModel;
 
 // One placed static mesh.
 struct sceneMesh_t {
+    // The world's mesh flags the scene reads.
+    static constexpr uint32_t MESH_CYLINDER = 0x1;          // collides as a cylinder
+    static constexpr uint32_t MESH_HIDDENINCINEMATIC = 0x4; // hidden in camera sequences
+
     zanVec3 origin;
     const zanBound *bounds = nullptr; // world space
     const zanMatrix *transform = nullptr;
     zanVantorModel *model = nullptr; // null when it did not load
-    uint32_t flags = 0;              // 0x1 collision cylinder, 0x4 hidden in camera sequences
+    uint32_t flags = 0;              // MESH_ bits
     int32_t textureNumber = 0;       // 1-based, 0 the material's own texture
     uint32_t drawMask = 0;
     float radius = 0.0f;
@@ -35,9 +39,10 @@ struct sceneMesh_t {
 
 // The values of an area the scene reads.
 struct sceneArea_t {
-    // The flags the sky, the sun and the water read; CEILING is also a sector's own flag for a
-    // sector with a ceiling.
+    // The flags the sky, the sun, the water and the debug views read; the low ones are also a
+    // sector's own (CEILING for a sector with a ceiling, ONESIDED for a one-sided one).
     static constexpr uint32_t AREA_WATER = 0x1;
+    static constexpr uint32_t AREA_ONESIDED = 0x20;
     static constexpr uint32_t AREA_CEILING = 0x40;
     static constexpr uint32_t AREA_DRAWSKY = 0x100000;
     static constexpr uint32_t AREA_ANTIGRAVITY = 0x1000000;
