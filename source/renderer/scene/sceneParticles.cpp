@@ -89,23 +89,30 @@ constexpr quadCorner_t MIRRORED_QUAD[16] = {
     {-1.0f, 1.0f, false, true},
 };
 
+// The uniforms an effect's own program is given, in this order.
+enum particleUniform_e { PU_FOG_COLOR, PU_FOG_NEAR, PU_FOG_FAR, PU_ENVIRONMENT_COLOR, PU_GREEN_BLOOD };
+const char *const PARTICLE_UNIFORM_NAMES[] = {"uFogColor", "uFogNear", "uFogFar", "uEnvironmentColor",
+                                              "uGreenBlood"};
+
 // The effect's own program with its fog, environment colour and blood colour, or, for an effect
 // without one, the default programs: never whatever the pass before left bound.
-void BindParticleProgram(const particleInstance_t &particle) {
+void BindParticleProgram(const particleInstance_t &particle, zanUniformLocations &uniforms) {
     zanRHIShader *shader = particle.shader;
     if (shader == nullptr) {
         zanRHI::cShaders->SetDefaultShaders();
         return;
     }
-    if (!shader->Bind()) {
-        shader->SetUniform("uFogColor", zanVec3(zanMaterial::fogColor[0], zanMaterial::fogColor[1],
-                                                zanMaterial::fogColor[2]));
-        shader->SetUniform("uFogNear", zanMaterial::fogNear);
-        shader->SetUniform("uFogFar", zanMaterial::fogFar);
+    const bool wasCurrent = shader->Bind();
+    const int *at = uniforms.In(shader);
+    if (!wasCurrent) {
+        shader->SetUniformAt(at[PU_FOG_COLOR], zanVec3(zanMaterial::fogColor[0], zanMaterial::fogColor[1],
+                                                       zanMaterial::fogColor[2]));
+        shader->SetUniformAt(at[PU_FOG_NEAR], zanMaterial::fogNear);
+        shader->SetUniformAt(at[PU_FOG_FAR], zanMaterial::fogFar);
     }
     const float *e = particle.environmentColor;
-    shader->SetUniform("uEnvironmentColor", zanVec4(e[0], e[1], e[2], e[3]));
-    shader->SetUniform("uGreenBlood", particle.greenBlood);
+    shader->SetUniformAt(at[PU_ENVIRONMENT_COLOR], zanVec4(e[0], e[1], e[2], e[3]));
+    shader->SetUniformAt(at[PU_GREEN_BLOOD], particle.greenBlood);
 }
 
 void BindParticleTexture(const particleInstance_t &particle) {
@@ -125,6 +132,11 @@ zanMatrix FrameScale(float width, float height) {
 }
 
 } // namespace
+
+zanSceneParticlePass::zanSceneParticlePass(sceneFrame_t &sceneFrame, const zanSceneGridPass &gridPass,
+                                           zanSceneTrailPass &trailPass)
+    : frame(sceneFrame), grid(gridPass), trails(trailPass), uniforms(PARTICLE_UNIFORM_NAMES) {
+}
 
 void zanSceneParticlePass::AddParticleQuad(const zanMatrix &corners, const particleInstance_t &particle) {
     zanBatchedVertices *batch = zanRender::cVertexBatch;
@@ -240,7 +252,7 @@ bool zanSceneParticlePass::DrawFxParticle(const zanRenderView &view, const scene
     particle.vMax = spriteFrame.vMax;
     const zanMatrix placement = GetParticleMatrix(fx, position, height, view);
     if (fx.weaponView) {
-        BindParticleProgram(particle);
+        BindParticleProgram(particle, uniforms);
         if (frame.renderPass == sceneFrame_t::PASS_REFLECTION) {
             frame.SendClipPlane(particle.shader);
         }
@@ -337,7 +349,7 @@ void zanSceneParticlePass::DrawFxParticles(const zanRenderView &view) {
         const particleInstance_t &first = particleInstances[i];
         BindParticleTexture(first);
         state->SetDepth(first.depthTest);
-        BindParticleProgram(first);
+        BindParticleProgram(first, uniforms);
         // Outside the water reflection every program already holds a plane that clips nothing.
         if (frame.renderPass == sceneFrame_t::PASS_REFLECTION) {
             frame.SendClipPlane(first.shader);
@@ -367,6 +379,7 @@ void zanSceneParticlePass::DrawFxParticles(const zanRenderView &view) {
 void zanSceneParticlePass::Release() {
     std::vector<particleInstance_t>().swap(particleInstances);
     std::vector<lensFlareFx_t>().swap(lensFlareFx);
+    uniforms.Forget();
 }
 
 void zanSceneParticlePass::DrawLensFlares(const zanRenderView &view) {

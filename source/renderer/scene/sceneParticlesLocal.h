@@ -8,6 +8,7 @@
 #include "math/matrix.h"
 #include "math/vector.h"
 #include "renderer/sceneFx.h"
+#include "rhi/rhiShader.h"
 
 #include <cstdint>
 #include <vector>
@@ -45,8 +46,7 @@ struct lensFlareFx_t {
 class zanSceneParticlePass {
   public:
     zanSceneParticlePass(sceneFrame_t &sceneFrame, const zanSceneGridPass &gridPass,
-                         zanSceneTrailPass &trailPass)
-        : frame(sceneFrame), grid(gridPass), trails(trailPass) {}
+                         zanSceneTrailPass &trailPass);
 
     void DrawFxParticles(const zanRenderView &view);
     void DrawLensFlares(const zanRenderView &view);
@@ -68,6 +68,8 @@ class zanSceneParticlePass {
     sceneFrame_t &frame;
     const zanSceneGridPass &grid;
     zanSceneTrailPass &trails;
+    // The fog, environment colour and blood colour in each effect program the pass has met.
+    zanUniformLocations uniforms;
     // The effects' queued particles and lens flares of this frame.
     std::vector<particleInstance_t> particleInstances;
     std::vector<lensFlareFx_t> lensFlareFx;

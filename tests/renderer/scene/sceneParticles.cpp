@@ -14,6 +14,7 @@
 #include "renderer/sprite.h"
 #include "renderer/texture.h"
 #include "renderer/vertexBatch.h"
+#include "rhi/opengl/shaderGL.h"
 #include "rhi/rhi.h"
 #include "rhi/rhiContext.h"
 #include "rhi/rhiShader.h"
@@ -526,6 +527,34 @@ TEST_F(SceneParticles, TheEffectsProgramTintsByTheEnvironmentColourAndTurnsBlood
         Frame();
         EXPECT_EQ(c.expected, Centre()) << c.name;
     }
+}
+
+// Three particles of three colours are three runs, each binding the program and setting its
+// uniforms: by locations the pass found once, and found again after the program is relinked.
+TEST_F(SceneParticles, TheEffectsProgramsUniformsAreLookedUpOnceNotPerParticleOrFrame) {
+    auto *program = static_cast<zanRHIShaderGL *>(zanRHI::cShaders->LoadShaderProgram("progs/fx"));
+    ASSERT_FALSE(program->LinkFailed());
+    const float blues[3] = {0.0f, 0.5f, 1.0f};
+    for (int i = 0; i < 3; i++) {
+        sceneFx_t &f = fx->Add(&white, Ahead(100.0f + 10.0f * static_cast<float>(i)));
+        f.color[1] = f.color[2] = 0.0f;
+        f.shader = program;
+        f.environmentColor[2] = blues[i];
+    }
+    Frame();
+    const int lookups = program->GetLocationLookupCount();
+    EXPECT_EQ(3, FrameDraws());
+    Frame();
+    EXPECT_EQ(lookups, program->GetLocationLookupCount()) << "no lookup by name in a later frame";
+    EXPECT_EQ(Red, Centre()) << "the nearest, with no blue added, blends last";
+
+    zanRHI::cShaders->ReloadShaders();
+    Frame();
+    EXPECT_GT(program->GetLocationLookupCount(), lookups) << "the relinked program's locations";
+    EXPECT_EQ(Red, Centre()) << "relinked";
+    const int relinked = program->GetLocationLookupCount();
+    Frame();
+    EXPECT_EQ(relinked, program->GetLocationLookupCount());
 }
 
 // A wall in the middle cell hides the far one from the view's cell. A particle counts as hidden
