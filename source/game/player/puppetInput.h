@@ -12,8 +12,8 @@ namespace zanPuppetInput {
 // A stick closer to its middle than this counts as centred.
 constexpr float DEAD_BAND = 0.00001f;
 
-inline bool Held(const zanPlayerCmdLocal *cmd, uint16_t button) {
-    return (cmd->buttons & button) != 0;
+inline bool Held(const zanPlayerCmdLocal &cmd, uint16_t button) {
+    return (cmd.buttons & button) != 0;
 }
 
 inline bool Centred(float stick) {
