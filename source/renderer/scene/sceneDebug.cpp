@@ -153,14 +153,22 @@ zanColor SceneCollisionColor(int index, const sceneSector_t &s, uint32_t areaFla
         uint32_t bit;
         zanColor color;
     };
+    using area = sceneArea_t;
     static const rule_t rules[] = {
-        {false, 0x800, zanColor(0, 128, 255, 255)},   {false, 0x1000, zanColor(0, 0, 0, 255)},
-        {true, 0x2000, zanColor(128, 128, 128, 255)}, {false, 0x10, zanColor(255, 0, 255, 255)},
-        {false, 0x100, zanColor(255, 128, 0, 255)},   {false, 0x80, zanColor(208, 176, 128, 255)},
-        {true, 0x8, zanColor(255, 192, 128, 255)},    {true, 0x2, zanColor(64, 255, 192, 255)},
-        {false, 0x10000, zanColor(0, 255, 0, 255)},   {false, 0x20000000, zanColor(192, 192, 255, 255)},
-        {false, 0x1, zanColor(64, 64, 255, 255)},     {false, 0x20, zanColor(0, 255, 255, 255)},
-        {false, 0x4000, zanColor(128, 128, 0, 255)},  {false, 0x80000, zanColor(255, 0, 0, 255)},
+        {false, area::AREA_NUMBERED, zanColor(0, 128, 255, 255)},
+        {false, area::AREA_RESTRICTED, zanColor(0, 0, 0, 255)},
+        {true, area::AREA_SLOPETEST, zanColor(128, 128, 128, 255)},
+        {false, area::AREA_CLIMB, zanColor(255, 0, 255, 255)},
+        {false, area::AREA_ENTERCRAWL, zanColor(255, 128, 0, 255)},
+        {false, area::AREA_CRAWL, zanColor(208, 176, 128, 255)},
+        {true, area::AREA_CLIFF, zanColor(255, 192, 128, 255)},
+        {true, area::AREA_BLOCK, zanColor(64, 255, 192, 255)},
+        {false, area::AREA_EVENT, zanColor(0, 255, 0, 255)},
+        {false, area::AREA_SHALLOWWATER, zanColor(192, 192, 255, 255)},
+        {false, area::AREA_WATER, zanColor(64, 64, 255, 255)},
+        {false, area::AREA_ONESIDED, zanColor(0, 255, 255, 255)},
+        {false, area::AREA_DEATHPIT, zanColor(128, 128, 0, 255)},
+        {false, area::AREA_DAMAGE, zanColor(255, 0, 0, 255)},
     };
     for (const rule_t &rule : rules) {
         const uint32_t flags = rule.sectorFlag ? s.flags : areaFlags;
