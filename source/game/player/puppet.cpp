@@ -228,44 +228,44 @@ void zanPuppet::Tick() {
     qRotation = qRotation * (tilt * viewOffsets.groundTilt);
 }
 
-bool puppetBodyProbes_t::OnGround() const {
+bool zanPuppetBodyProbes::OnGround() const {
     return body.OnGround();
 }
 
-float puppetBodyProbes_t::FloorHeight() const {
+float zanPuppetBodyProbes::FloorHeight() const {
     return body.GetFloorHeight();
 }
 
-float puppetBodyProbes_t::WaterHeight() const {
+float zanPuppetBodyProbes::WaterHeight() const {
     return body.GetWaterHeight();
 }
 
-int32_t puppetBodyProbes_t::WaterLevel() const {
+int32_t zanPuppetBodyProbes::WaterLevel() const {
     return body.GetWaterLevel();
 }
 
-bool puppetBodyProbes_t::MoveObject(uint32_t clipFlags) {
+bool zanPuppetBodyProbes::MoveObject(uint32_t clipFlags) {
     return zanGame::cCModel->MoveObject(&body, clipFlags);
 }
 
-uint32_t puppetBodyProbes_t::ClipResult() const {
+uint32_t zanPuppetBodyProbes::ClipResult() const {
     return zanGame::cCModel->ClipResult();
 }
 
-void puppetBodyProbes_t::SetSector(sector_t *sector) {
+void zanPuppetBodyProbes::SetSector(sector_t *sector) {
     body.SetSector(sector);
 }
 
-void puppetBodyProbes_t::PassThrough() {
+void zanPuppetBodyProbes::PassThrough() {
     body.FindSector(body.vOrigin);
     body.LinkArea();
 }
 
-void puppetBodyProbes_t::PlaySound(const zanStr &shader) {
+void zanPuppetBodyProbes::PlaySound(const zanStr &shader) {
     body.PlaySound(shader);
 }
 
-void puppetBodyProbes_t::NoiseAlert(bool loud) {
+void zanPuppetBodyProbes::NoiseAlert(bool loud) {
     if (loud) {
         body.LoudNoiseAlert();
     } else {
@@ -273,23 +273,23 @@ void puppetBodyProbes_t::NoiseAlert(bool loud) {
     }
 }
 
-void puppetBodyProbes_t::HolsterWeapon() {
+void zanPuppetBodyProbes::HolsterWeapon() {
     if (zanPlayerWeapon *weapon = zanPlayerWeapon::CurrentOf(body.Player())) {
         weapon->Holdster();
     }
 }
 
-void puppetBodyProbes_t::RaiseWeapon() {
+void zanPuppetBodyProbes::RaiseWeapon() {
     if (zanPlayerWeapon *weapon = zanPlayerWeapon::CurrentOf(body.Player())) {
         weapon->Raise();
     }
 }
 
-int32_t puppetBodyProbes_t::Health() const {
+int32_t zanPuppetBodyProbes::Health() const {
     return body.health;
 }
 
-void puppetBodyProbes_t::Drown(int damage) {
+void zanPuppetBodyProbes::Drown(int damage) {
     // Armour keeps no air in: the blow reaches health whatever is worn.
     zanPlayerLocal *player = body.Player();
     const int16_t armor = player != nullptr ? player->armor : 0;
@@ -302,7 +302,7 @@ void puppetBodyProbes_t::Drown(int damage) {
     }
 }
 
-int32_t puppetBodyProbes_t::GameTicks() const {
+int32_t zanPuppetBodyProbes::GameTicks() const {
     return zanGame::cPlayView != nullptr ? zanGame::cPlayView->GameTicks() : -1;
 }
 

@@ -39,7 +39,7 @@ struct puppetMotion_t {
 // What a move asks of the world around the body: whether it stands on the ground, the floor and
 // the water under it, the collision model's move of it, its sounds and the noise the enemies
 // hear, the weapon it puts away to climb, its drowning and the play loop's tic count. The body
-// answers in play (puppetBodyProbes_t).
+// answers in play (zanPuppetBodyProbes).
 class zanPuppetProbes {
   public:
     virtual ~zanPuppetProbes() = default;
@@ -79,9 +79,9 @@ struct puppetPmove_t {
 };
 
 // The world's answers about one body (game/player/puppet.cpp).
-class puppetBodyProbes_t final : public zanPuppetProbes {
+class zanPuppetBodyProbes final : public zanPuppetProbes {
   public:
-    explicit puppetBodyProbes_t(zanPuppet &puppet) : body(puppet) {}
+    explicit zanPuppetBodyProbes(zanPuppet &puppet) : body(puppet) {}
     bool OnGround() const override;
     float FloorHeight() const override;
     float WaterHeight() const override;
@@ -153,7 +153,7 @@ class zanPuppetBodyMove {
     puppetPmove_t &Pmove() { return pm; }
 
   private:
-    puppetBodyProbes_t probes;
+    zanPuppetBodyProbes probes;
     puppetPmove_t pm;
 };
 
