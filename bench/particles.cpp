@@ -3,7 +3,10 @@
 // the vertices the pass built, uploaded into one buffer and drawn with one program and one call
 // a frame (the engine's cost over the upload and the draw themselves: culling, the far-to-near
 // sort, the quads and the state). Each iteration ends with glFinish, so llvmpipe's rasterising is
-// inside every figure. Counters: fps, the particles drawn and the draws a frame. Needs an X
+// inside every figure. BM_ParticleBurstOwnProgram draws the burst with the effects' own program
+// and a colour of each particle's own, so every particle is a run that binds the program and sets
+// its uniforms: its "lookups" counter is the uniform names looked up a frame, which must stay 0.
+// Counters: fps, the particles drawn and the draws a frame. Needs an X
 // display (Xvfb with llvmpipe) and the game's package; run from the build folder, with a
 // release build:
 //
@@ -16,6 +19,7 @@
 #include "renderer/texture.h"
 #include "renderer/vertexBatch.h"
 #include "rhi/opengl/bufferGL.h"
+#include "rhi/opengl/shaderGL.h"
 #include "rhi/opengl/shaderManagerGL.h"
 #include "rhi/opengl/stateGL.h"
 #include "rhi/rhi.h"
@@ -66,7 +70,7 @@ class emptyWorld_c : public zanSceneWorld {
 // facing it, of every frame of the smoke sheet and half transparent.
 class burst_c : public zanSceneFx {
   public:
-    burst_c(zanSprite *sheet, const zanRenderView &view) {
+    burst_c(zanSprite *sheet, const zanRenderView &view, zanRHIShader *program = nullptr) {
         effects.resize(PARTICLES);
         for (int i = 0; i < PARTICLES; i++) {
             sceneFx_t &fx = effects[static_cast<size_t>(i)];
@@ -84,9 +88,13 @@ class burst_c : public zanSceneFx {
             fx.color[0] = fx.color[1] = fx.color[2] = 0.8f;
             fx.alpha = 0.5f;
             fx.environmentColor[3] = 1.0f;
+            if (program != nullptr) {
+                fx.shader = program;
+                fx.environmentColor[0] = static_cast<float>(i) / (PARTICLES * 8.0f);
+            }
             fx.frame = static_cast<unsigned>(i % 4);
             fx.drawMatrix = view.pitchYawRotation;
-            fx.visibilityType = 4;
+            fx.visibilityType = static_cast<fxVisibilityType_e>(4); // no fade
         }
     }
     zanFx *NextFx(zanFx *previous) override {
@@ -103,9 +111,9 @@ class burst_c : public zanSceneFx {
 // The world, the burst and a scene renderer on them, with the view the burst is seen from; the
 // destructor puts the services back.
 struct burstScope_s {
-    burstScope_s()
+    explicit burstScope_s(zanRHIShader *program = nullptr)
         : previousWorld(zanRender::cSceneWorld), previousFx(zanRender::cSceneFx),
-          burst(zanRender::cSpriteManager->Get("sprites/smoke"), View()) {
+          burst(zanRender::cSpriteManager->Get("sprites/smoke"), View(), program) {
         zanRender::cSceneWorld = &world;
         zanRender::cSceneFx = &burst;
         scene.InitScene(view);
@@ -168,6 +176,38 @@ void BM_ParticleBurst(benchmark::State &state) {
     state.counters["draws"] = draws;
 }
 BENCHMARK(BM_ParticleBurst)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ParticleBurstOwnProgram(benchmark::State &state) {
+    if (const char *failure = renderer.Start(WIDTH, HEIGHT)) {
+        state.SkipWithError(failure);
+        return;
+    }
+    auto *program = static_cast<zanRHIShaderGL *>(zanRHI::cShaders->LoadShaderProgram("progs/fx"));
+    if (program == nullptr || !program->IsLoaded()) {
+        state.SkipWithError("the effects' program did not load");
+        return;
+    }
+    burstScope_s scope(program);
+    scope.scene.DrawView(scope.view);
+    glFinish();
+    int draws = 0;
+    int lookups = 0;
+    for (auto _ : state) {
+        zanRHI::cState->ClearBuffer(3);
+        const int before = ImmediateDraws();
+        const int lookupsBefore = program->GetLocationLookupCount();
+        scope.scene.Particles().DrawFxParticles(scope.view);
+        draws = ImmediateDraws() - before;
+        lookups = program->GetLocationLookupCount() - lookupsBefore;
+        glFinish();
+    }
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["particles"] = static_cast<double>(scope.scene.Particles().ParticleInstances().size());
+    state.counters["draws"] = draws;
+    state.counters["lookups"] = lookups;
+}
+BENCHMARK(BM_ParticleBurstOwnProgram)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 const char *const VERTEX_SOURCE =
     "#version 150\n"

@@ -147,7 +147,7 @@ void Place(level_t &l) {
 void PlayerTic(level_t &l) {
     l.cmd.mouseX = TURN;
     l.cmd.BuildCommands();
-    zanPuppetMove::GroundMove(*l.body, &l.cmd);
+    zanPuppetMove::GroundMove(zanPuppetBodyMove(*l.body, l.cmd).Pmove());
     zanPuppetView::UpdateBobbing(*l.body);
     l.body->gameTicks++;
     l.cmd.Reset();

@@ -58,7 +58,7 @@ bool zanInput::PostEvent(const inputEvent_t &event) {
     if (next == readIndex) {
         // Warned once per overflow, not once per dropped event: a flood would otherwise
         // bury the console.
-        if (!bOverflowWarned && zan::cvarDeveloper.GetInt() >= 1) {
+        if (!bOverflowWarned && zan::cvarDeveloper.GetBool()) {
             zan::cLog->Warning("zanInput::PostEvent: event ring full (%u events), dropping new events\n",
                                ringSize - 1);
         }

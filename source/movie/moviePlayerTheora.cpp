@@ -303,7 +303,7 @@ void zanMoviePlayerTheora::DrawVideoStream(uint64_t frame, uint64_t skipped, uin
         zanRender::cVertexBatch->DrawElements(true);
     }
     zanRenderUtils::ClearStatTexts();
-    if (zan::cvarDeveloper.GetInt() > 0) {
+    if (zan::cvarDeveloper.GetBool()) {
         zan::cConsole->Draw();
         zanRenderUtils::PrintStatsText("current frame", "%llu", static_cast<unsigned long long>(frame));
         zanRenderUtils::PrintStatsText("skipped frames", "%llu", static_cast<unsigned long long>(skipped));

@@ -8,6 +8,7 @@
 #include "math/zmath.h"
 #include "renderer/renderUtilsLocal.h"
 #include "renderer/renderView.h"
+#include "renderer/shader.h"
 #include "renderer/vertexBatch.h"
 #include "rhi/rhi.h"
 #include "rhi/rhiShader.h"
@@ -19,6 +20,9 @@
 namespace {
 
 zanLensFlaresManager lensFlaresManager;
+
+const char *const LENS_FLARE_UNIFORMS[] = {"uTransform"};
+zanShader g_cLensFlareShader("progs/lensFlares", LENS_FLARE_UNIFORMS);
 
 // The next token of a flare's block; a block left open at the end of the text would otherwise
 // be read for ever.
@@ -85,14 +89,14 @@ void zanLensFlares::Draw(const zanRenderView &view, const zanVec3 &position) con
     if (width <= 0.0f || height <= 0.0f || !Layout(view, position, width, height, layout)) {
         return;
     }
-    zanRHIShader *program = zanRHI::cShaders->LoadShaderProgram("progs/lensFlares");
+    zanRHIShader *program = g_cLensFlareShader.Get();
     if (program == nullptr || program->LinkFailed()) {
         return;
     }
     program->Bind();
     zanMatrix pixels;
     pixels.SetOrtho(0.0f, width, height, 0.0f, -1.0f, 1.0f);
-    program->SetUniform("uTransform", pixels, false);
+    program->SetUniformAt(g_cLensFlareShader.Uniforms()[0], pixels, false);
     zanRHI::cState->SetDepthMask(0);
     zanBatchedVertices *batch = zanRender::cVertexBatch;
     float x = layout.x;

@@ -67,11 +67,22 @@ constexpr int BLUR_SIZE_2 = 128;
 // Neither depth nor stencil.
 constexpr uint8_t TARGET_COLOR_ONLY = 1;
 
-zanShader g_cFXAAShader("progs/fxaa");
-zanShader g_cSaturationShader("progs/saturation");
-zanShader g_cLightScatterShader("progs/lightScatter");
-zanShader g_cBlurShader("progs/blur");
-zanShader g_cBloomShader("progs/bloom");
+// Each program's uniforms, in the order of its enum.
+enum fxaaUniform_e { FXAA_VIEW_WIDTH, FXAA_VIEW_HEIGHT, FXAA_MAX_SPAN, FXAA_REDUCE_MAX, FXAA_REDUCE_MIN };
+const char *const FXAA_UNIFORMS[] = {"uViewWidth", "uViewHeight", "uMaxSpan", "uReduceMax", "uReduceMin"};
+enum saturationUniform_e { SATURATION_COLOR, SATURATION_POWER };
+const char *const SATURATION_UNIFORMS[] = {"uSaturationColor", "uSaturationPower"};
+enum lightScatterUniform_e { SCATTER_LIGHT_COORDINATE, SCATTER_EXPOSURE };
+const char *const LIGHT_SCATTER_UNIFORMS[] = {"uLightCoordinate", "uExposure"};
+enum blurUniform_e { BLUR_TYPE, BLUR_RADIUS, BLUR_STEP_SIZE, BLUR_DIRECTION };
+const char *const BLUR_UNIFORMS[] = {"uBlurType", "uBlurRadius", "uSize", "uDirection"};
+const char *const BLOOM_UNIFORMS[] = {"uBloomThreshold"};
+
+zanShader g_cFXAAShader("progs/fxaa", FXAA_UNIFORMS);
+zanShader g_cSaturationShader("progs/saturation", SATURATION_UNIFORMS);
+zanShader g_cLightScatterShader("progs/lightScatter", LIGHT_SCATTER_UNIFORMS);
+zanShader g_cBlurShader("progs/blur", BLUR_UNIFORMS);
+zanShader g_cBloomShader("progs/bloom", BLOOM_UNIFORMS);
 
 uint8_t Byte(int value) {
     return static_cast<uint8_t>(std::clamp(value, 0, 255));
@@ -191,7 +202,7 @@ void zanRenderPostProcessLocal::RenderBloom() {
     state->SetActiveTexture(0);
     state->BindTexture(frame.Texture());
     g_cBloomShader->Bind();
-    g_cBloomShader->SetUniform("uBloomThreshold", cvarBloomThreshold.GetFloat());
+    g_cBloomShader->SetUniformAt(g_cBloomShader.Uniforms()[0], cvarBloomThreshold.GetFloat());
     zanRenderUtils::DrawScreenQuad(zanColor::white);
     state->UnBindRenderTarget();
     state->ResetViewPort();
@@ -223,12 +234,13 @@ void zanRenderPostProcessLocal::GaussianBlurPass(zanRHIRenderTarget *target, flo
     zanRHITexture *targetTexture = target->GetColorTexture(0);
     zanRHIShader *blur = g_cBlurShader.Get();
     blur->Bind();
-    blur->SetUniform("uBlurType", 0);
-    blur->SetUniform("uBlurRadius", radius);
+    const int *at = g_cBlurShader.Uniforms();
+    blur->SetUniformAt(at[BLUR_TYPE], 0);
+    blur->SetUniformAt(at[BLUR_RADIUS], radius);
     // The first down-copy blurs with what the last step of the previous pass left: set here too,
     // so that the first pass after a link (or a reload) blurs as every later one does.
-    blur->SetUniform("uSize", static_cast<float>(BLUR_SIZE_2));
-    blur->SetUniform("uDirection", 0);
+    blur->SetUniformAt(at[BLUR_STEP_SIZE], static_cast<float>(BLUR_SIZE_2));
+    blur->SetUniformAt(at[BLUR_DIRECTION], 0);
 
     for (zanRefCountPtr<zanRHIRenderTarget> &step : steps) {
         zanRHIRenderTarget *small = step.Get();
@@ -244,12 +256,12 @@ void zanRenderPostProcessLocal::GaussianBlurPass(zanRHIRenderTarget *target, flo
         };
         zanRHITexture *smallTexture = small->GetColorTexture(0);
         drawInto(small, targetTexture);
-        blur->SetUniform("uSize", static_cast<float>(small->GetWidth()));
-        blur->SetUniform("uDirection", 1);
+        blur->SetUniformAt(at[BLUR_STEP_SIZE], static_cast<float>(small->GetWidth()));
+        blur->SetUniformAt(at[BLUR_DIRECTION], 1);
         drawInto(target, smallTexture);
         drawInto(small, targetTexture);
-        blur->SetUniform("uSize", static_cast<float>(small->GetHeight()));
-        blur->SetUniform("uDirection", 0);
+        blur->SetUniformAt(at[BLUR_STEP_SIZE], static_cast<float>(small->GetHeight()));
+        blur->SetUniformAt(at[BLUR_DIRECTION], 0);
         drawInto(target, smallTexture);
     }
 
@@ -270,10 +282,11 @@ void zanRenderPostProcessLocal::RenderSaturation() {
         return;
     }
     g_cSaturationShader->Bind();
-    g_cSaturationShader->SetUniform("uSaturationColor", zanVec3(cvarRenderSaturationR.GetFloat(),
-                                                                cvarRenderSaturationG.GetFloat(),
-                                                                cvarRenderSaturationB.GetFloat()));
-    g_cSaturationShader->SetUniform("uSaturationPower", cvarRenderSaturationPower.GetFloat());
+    const int *at = g_cSaturationShader.Uniforms();
+    g_cSaturationShader->SetUniformAt(at[SATURATION_COLOR], zanVec3(cvarRenderSaturationR.GetFloat(),
+                                                                    cvarRenderSaturationG.GetFloat(),
+                                                                    cvarRenderSaturationB.GetFloat()));
+    g_cSaturationShader->SetUniformAt(at[SATURATION_POWER], cvarRenderSaturationPower.GetFloat());
     DrawWindowQuad(zanColor::white);
     zanRHI::cShaders->SetDefaultShaders();
     zanRHI::cState->SetScissorRectState(true);
@@ -299,8 +312,10 @@ void zanRenderPostProcessLocal::RenderLightScatter() {
     state->SetDepth(false);
 
     g_cLightScatterShader->Bind();
-    g_cLightScatterShader->SetUniform("uLightCoordinate", zanVec3(sun.x, sun.y, sun.z));
-    g_cLightScatterShader->SetUniform("uExposure", cvarRenderLightScatterExposure.GetFloat() / 100.0f);
+    const int *at = g_cLightScatterShader.Uniforms();
+    g_cLightScatterShader->SetUniformAt(at[SCATTER_LIGHT_COORDINATE], zanVec3(sun.x, sun.y, sun.z));
+    g_cLightScatterShader->SetUniformAt(at[SCATTER_EXPOSURE],
+                                        cvarRenderLightScatterExposure.GetFloat() / 100.0f);
     zanRHITexture *rays = target->GetColorTexture(0);
     state->SetActiveTexture(0);
     state->BindTexture(rays);
@@ -325,11 +340,12 @@ void zanRenderPostProcessLocal::RenderFXAA() {
         return;
     }
     g_cFXAAShader->Bind();
-    g_cFXAAShader->SetUniform("uViewWidth", static_cast<int>(zanRenderUtilsLocal::WindowWidth()));
-    g_cFXAAShader->SetUniform("uViewHeight", static_cast<int>(zanRenderUtilsLocal::WindowHeight()));
-    g_cFXAAShader->SetUniform("uMaxSpan", 8.0f);
-    g_cFXAAShader->SetUniform("uReduceMax", 8.0f);
-    g_cFXAAShader->SetUniform("uReduceMin", 128.0f);
+    const int *at = g_cFXAAShader.Uniforms();
+    g_cFXAAShader->SetUniformAt(at[FXAA_VIEW_WIDTH], static_cast<int>(zanRenderUtilsLocal::WindowWidth()));
+    g_cFXAAShader->SetUniformAt(at[FXAA_VIEW_HEIGHT], static_cast<int>(zanRenderUtilsLocal::WindowHeight()));
+    g_cFXAAShader->SetUniformAt(at[FXAA_MAX_SPAN], 8.0f);
+    g_cFXAAShader->SetUniformAt(at[FXAA_REDUCE_MAX], 8.0f);
+    g_cFXAAShader->SetUniformAt(at[FXAA_REDUCE_MIN], 128.0f);
     zanRHI::cState->SetCull(false);
     DrawWindowQuad(zanColor::white);
     zanRHI::cState->SetScissorRectState(true);

@@ -60,12 +60,12 @@ zanQuat AxisTurn(uint32_t flags, uint32_t xBit, float halfAngle) {
 zanQuat HeadTurn(const sceneHeadTrack_t &head, int node) {
     const int entry = node - head.minNode;
     const uint32_t f = (head.nodeFlags != nullptr && entry < head.numNodeFlags) ? head.nodeFlags[entry] : 0u;
-    const float turn = (f & 0x2) ? -head.turn : head.turn;
-    const float tilt = (f & 0x20) ? -head.tilt : head.tilt;
+    const float turn = (f & HTF_TURNFLIPDIR) ? -head.turn : head.turn;
+    const float tilt = (f & HTF_TILTFLIPDIR) ? -head.tilt : head.tilt;
     const float c = static_cast<float>(head.maxNode - head.minNode + 1);
-    const zanQuat qTurn = AxisTurn(f, 0x4, turn / c / 2.0f);
-    const zanQuat qTilt = AxisTurn(f, 0x40, tilt / c / 2.0f);
-    const zanQuat combination = (f & 0x1) ? Hamilton(qTurn, qTilt) : Hamilton(qTilt, qTurn);
+    const zanQuat qTurn = AxisTurn(f, HTF_TURNAXIS_X, turn / c / 2.0f);
+    const zanQuat qTilt = AxisTurn(f, HTF_TILTAXIS_X, tilt / c / 2.0f);
+    const zanQuat combination = (f & HTF_REVERSECONCAT) ? Hamilton(qTurn, qTilt) : Hamilton(qTilt, qTurn);
     return zanQuat::identity.Slerp(combination, head.blend);
 }
 

@@ -48,11 +48,24 @@ struct sceneJointKeys_t {
     zanVec3 firstTranslation; // at frame 0 of the current animation
 };
 
+// Per head node: how the turn and the tilt rotate it (the definition's headTrack node flags).
+enum headTrackNodeFlags_e : uint32_t {
+    HTF_REVERSECONCAT = 0x1, // turn then tilt instead of tilt then turn
+    HTF_TURNFLIPDIR = 0x2,
+    HTF_TURNAXIS_X = 0x4,
+    HTF_TURNAXIS_Y = 0x8,
+    HTF_TURNAXIS_Z = 0x10,
+    HTF_TILTFLIPDIR = 0x20,
+    HTF_TILTAXIS_X = 0x40,
+    HTF_TILTAXIS_Y = 0x80,
+    HTF_TILTAXIS_Z = 0x100,
+};
+
 // The owner's head tracking, for the model nodes minNode to maxNode.
 struct sceneHeadTrack_t {
     int minNode = 0;
     int maxNode = -1;
-    const uint32_t *nodeFlags = nullptr; // entry n - minNode; missing entries count as no flags
+    const uint32_t *nodeFlags = nullptr; // HTF_ bits, entry n - minNode; missing ones are none
     int numNodeFlags = 0;
     float bigHeadScale = 1.0f;
     bool bigHeads = false; // the big-heads game flag is on

@@ -29,6 +29,27 @@ class zanRHIShader;
 class zanSprite;
 template <class T> class zanLinklist;
 
+// How an effect's quad is turned, by its definition's drawType; the ids are the effect file's.
+// Any other value faces the camera as FXDRAW_CAMERA does.
+enum fxDrawType_e : int {
+    FXDRAW_CAMERA = 0,     // faces the camera, yaw and pitch
+    FXDRAW_FLAT = 1,       // lies flat: a fixed quarter turn about X
+    FXDRAW_FLOOR = 2,      // lies along the floor plane under it
+    FXDRAW_CAMERA_ALT = 3, // faces the camera as FXDRAW_CAMERA
+    FXDRAW_ROTATION = 4,   // turned by the effect's own rotation
+    FXDRAW_CAMERA_YAW = 5, // faces the camera by yaw alone
+    FXDRAW_HIDDEN = 6,     // never drawn
+};
+
+// How an effect's alpha fades with its distance within the draw range, by its definition's
+// visibilityType; the ids are the effect file's. Any other value does not fade.
+enum fxVisibilityType_e : int {
+    FXVIS_FADE_FAR = 0,  // fades out over the last fifth of the range
+    FXVIS_FADE_BOTH = 1, // brightest at half the range, fading to either end
+    FXVIS_FADE_EDGE = 2, // fades out over the last tenth of the range
+    FXVIS_HIDDEN = 3,    // never drawn
+};
+
 // One live effect as the particle pass draws it this frame.
 struct sceneFx_t {
     bool hasDefinition = false; // without one nothing below the trails is filled
@@ -67,8 +88,8 @@ struct sceneFx_t {
     zanRHIShader *shader = nullptr; // null: the default programs
     zanLensFlares *lensFlareSet = nullptr;
     int onCollideWall = 0;
-    int drawType = 0;
-    int visibilityType = 0;
+    fxDrawType_e drawType = FXDRAW_CAMERA;
+    fxVisibilityType_e visibilityType = FXVIS_FADE_FAR;
 };
 
 // The flash that bends the sun: the last effect whose definition has bFlash.

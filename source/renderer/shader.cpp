@@ -5,7 +5,8 @@
 
 // The name is stored before registering: a shader built while the RHI is up loads its program
 // during registration.
-zanShader::zanShader(const char *programName) : name(programName) {
+zanShader::zanShader(const char *programName, const char *const *uniformNames, size_t uniformCount)
+    : name(programName), uniforms(uniformNames, uniformCount) {
     OnInit();
 }
 
@@ -19,6 +20,7 @@ void zanShader::OnRHIInit() {
 
 void zanShader::OnRHIRelease() {
     program = nullptr;
+    uniforms.Forget();
 }
 
 bool zanShader::IsUsable() const {

@@ -1,12 +1,14 @@
 // A shader program named once and looked up when the renderer starts: a static zanShader holds
 // the program of "progs/<name>.shader" from the shader manager, so that a per-frame pass binds it
-// without a name lookup. The manager owns the program (and rebuilds it in place on
-// "reloadshaders"); zanShader only points at it.
+// without a name lookup, and the locations of the uniforms the pass sets, found once per link.
+// The manager owns the program (and rebuilds it in place on "reloadshaders"); zanShader only
+// points at it.
 //
-//     static zanShader g_cBlurShader("progs/blur");
+//     static const char *const BLUR_UNIFORMS[] = {"uBlurRadius"};
+//     static zanShader g_cBlurShader("progs/blur", BLUR_UNIFORMS);
 //     if (g_cBlurShader.IsUsable()) {
 //         g_cBlurShader->Bind();
-//         g_cBlurShader->SetUniform("uBlurRadius", 1.0f);
+//         g_cBlurShader->SetUniformAt(g_cBlurShader.Uniforms()[0], 1.0f);
 //     }
 //
 // Main thread only.
@@ -14,14 +16,19 @@
 
 #include "framework/zstring.h"
 #include "renderer/renderResource.h"
+#include "rhi/rhiShader.h"
 
-class zanRHIShader;
+#include <cstddef>
 
 class zanShader : public zanRenderResource {
   public:
     // The name is a path without extension under "progs/". Registers at once, so a zanShader
     // built while the renderer runs gets its program there and then.
-    explicit zanShader(const char *programName);
+    explicit zanShader(const char *programName) : zanShader(programName, nullptr, 0) {}
+    // With the names of the uniforms the pass sets, in the order Uniforms gives their locations.
+    template <size_t N>
+    zanShader(const char *programName, const char *const (&uniformNames)[N])
+        : zanShader(programName, uniformNames, N) {}
     ~zanShader() override;
 
     void OnRHIInit() override;
@@ -35,8 +42,13 @@ class zanShader : public zanRenderResource {
     // Loaded, linked and built from its own source: a program whose file is missing stands in
     // for the default program, which would draw the pass as a plain textured quad.
     bool IsUsable() const;
+    // The locations of the named uniforms in the program; call while the RHI is up.
+    const int *Uniforms() { return uniforms.In(program); }
 
   private:
+    zanShader(const char *programName, const char *const *uniformNames, size_t uniformCount);
+
     zanRHIShader *program = nullptr;
     zanStr name;
+    zanUniformLocations uniforms;
 };

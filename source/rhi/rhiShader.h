@@ -16,7 +16,9 @@
 #include "framework/zstring.h"
 #include "rhi/rhiTypes.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class zanRHIShader;
 class zanVec2;
@@ -99,6 +101,8 @@ class zanRHIShader : public zanResource {
     virtual void SetUniformAt(int location, float value) = 0;
     virtual void SetUniformAt(int location, const zanVec3 &value) = 0;
     virtual void SetUniformAt(int location, const zanVec4 &value) = 0;
+    // A matrix is sent every time.
+    virtual void SetUniformAt(int location, const zanMatrix &value, bool transpose) = 0;
 
     // The compile or link failed: the program is unloaded and draws nothing of its own.
     bool LinkFailed() const { return linkFailed; }
@@ -108,6 +112,62 @@ class zanRHIShader : public zanResource {
     bool linkFailed = false;
     zanStr vertexSourceName;
     zanStr pixelSourceName;
+};
+
+// The locations of one pass's uniforms in each program it draws with: found by name the first
+// time the pass meets the program and again only when that program is linked anew, so a pass
+// that sets them for every particle, draw or frame looks nothing up by name. The names are the
+// caller's static table; a location's index is its name's.
+//
+//     static const char *const fogNames[] = {"uFogNear", "uFogFar"};
+//     zanUniformLocations fog{fogNames};                 // a member of the pass
+//     program->Bind();
+//     const int *at = fog.In(program);
+//     program->SetUniformAt(at[0], fogNear);
+class zanUniformLocations {
+  public:
+    template <size_t N>
+    explicit zanUniformLocations(const char *const (&uniformNames)[N]) : names(uniformNames), count(N) {}
+    zanUniformLocations(const char *const *uniformNames, size_t uniformCount)
+        : names(uniformNames), count(uniformCount) {}
+
+    // The locations in shader, in the names' order.
+    const int *In(zanRHIShader *shader) {
+        const uint32_t serial = shader->GetLinkSerial();
+        for (program_t &known : programs) {
+            if (known.shader == shader) {
+                if (known.linkSerial != serial) {
+                    Resolve(known, serial);
+                }
+                return known.locations.data();
+            }
+        }
+        program_t &added = programs.emplace_back();
+        added.shader = shader;
+        Resolve(added, serial);
+        return added.locations.data();
+    }
+    // Forgets every program, for a pass whose programs go with the RHI.
+    void Forget() { programs.clear(); }
+
+  private:
+    struct program_t {
+        zanRHIShader *shader = nullptr;
+        uint32_t linkSerial = 0;
+        std::vector<int> locations;
+    };
+
+    void Resolve(program_t &known, uint32_t serial) {
+        known.linkSerial = serial;
+        known.locations.resize(count);
+        for (size_t i = 0; i < count; i++) {
+            known.locations[i] = known.shader->GetUniformLocation(names[i]);
+        }
+    }
+
+    const char *const *names;
+    size_t count;
+    std::vector<program_t> programs;
 };
 
 class zanRHIShaderManager {

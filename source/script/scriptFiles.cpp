@@ -218,7 +218,7 @@ int zanScriptManagerLocal::BuildModule(asIScriptModule *module) {
 }
 
 void zanScriptManagerLocal::DumpScriptText() const {
-    if (cvarDumpMapScripts.GetInt() <= 0 || m_scriptText.IsEmpty()) {
+    if (!cvarDumpMapScripts.GetBool() || m_scriptText.IsEmpty()) {
         return;
     }
     const zanStr path = zanStr::FormatPath("scriptout.txt");

@@ -114,7 +114,7 @@ void zanScriptManagerLocal::MessageCallback(const asSMessageInfo *message, void 
     zanScriptManagerLocal &manager = *static_cast<zanScriptManagerLocal *>(param);
     const zanStr text =
         zanStr::Format("%s (%d, %d) : %s\n", message->section, message->row, message->col, message->message);
-    const bool collecting = manager.m_bCompilingCore && zan::cvarDeveloper.GetInt() > 0;
+    const bool collecting = manager.m_bCompilingCore && zan::cvarDeveloper.GetBool();
     switch (message->type) {
     case asMSGTYPE_WARNING:
         // Collected for the rebuild question; printed wherever there is none, or a level script

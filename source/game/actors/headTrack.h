@@ -13,21 +13,9 @@
 
 #include "framework/array.h"
 #include "framework/zstring.h"
+#include "renderer/sceneActors.h" // headTrackNodeFlags_e, which the scene reads too
 
 #include <cstdint>
-
-// Per head node: how the turn and the tilt rotate it.
-enum headTrackNodeFlags_e : uint32_t {
-    HTF_REVERSECONCAT = 0x1, // turn then tilt instead of tilt then turn
-    HTF_TURNFLIPDIR = 0x2,
-    HTF_TURNAXIS_X = 0x4,
-    HTF_TURNAXIS_Y = 0x8,
-    HTF_TURNAXIS_Z = 0x10,
-    HTF_TILTFLIPDIR = 0x20,
-    HTF_TILTAXIS_X = 0x40,
-    HTF_TILTAXIS_Y = 0x80,
-    HTF_TILTAXIS_Z = 0x100,
-};
 
 struct headTrackInfo_s {
     float eyeHeight = 0.0f;

@@ -10,6 +10,7 @@
 #include "math/random.h"
 #include "math/zmath.h"
 #include "renderer/renderView.h"
+#include "renderer/sceneFx.h"
 #include "renderer/sprite.h"
 
 #include <algorithm>
@@ -155,9 +156,9 @@ void zanFx::SetBrightness(zanVec3 &out, int brightness, const zanVec3 &in) {
 
 const zanMatrix &zanFx::GetDrawMatrix() {
     switch (fxInfo->drawType) {
-    case 1:
+    case FXDRAW_FLAT:
         return OrthoMatrix();
-    case 2:
+    case FXDRAW_FLOOR:
         if (sector != nullptr) {
             const zanPlane &plane = sector->floorPlane;
             if (plane.a != cachedPlane.a || plane.b != cachedPlane.b || plane.c != cachedPlane.c ||
@@ -167,14 +168,14 @@ const zanMatrix &zanFx::GetDrawMatrix() {
             }
         }
         return drawMatrix;
-    case 4:
+    case FXDRAW_ROTATION:
         if (qRotation.x != cachedRotation.x || qRotation.y != cachedRotation.y ||
             qRotation.z != cachedRotation.z || qRotation.w != cachedRotation.w) {
             cachedRotation = qRotation;
             drawMatrix = zanMatrix(qRotation);
         }
         return drawMatrix;
-    case 5:
+    case FXDRAW_CAMERA_YAW:
         return zanGame::cPlayView != nullptr ? zanGame::cPlayView->PlayView().yawRotation : IdentityMatrix();
     default:
         return zanGame::cPlayView != nullptr ? zanGame::cPlayView->PlayView().pitchYawRotation

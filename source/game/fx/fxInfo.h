@@ -121,9 +121,9 @@ struct fxinfo_t {
     int onCollideActor = 0;
     int onCollideWall = 0;
     int onCollideFloor = 0;
-    int drawType = 0;
+    int drawType = 0; // an fxDrawType_e
     int animType = 0;
-    int visibilityType = 0;
+    int visibilityType = 0; // an fxVisibilityType_e
     zanVec3 whiteColor;
     zanVec3 blackColor;
     float hueRandom = 0.0f;

@@ -75,8 +75,8 @@ class zanSceneFxLocal : public zanSceneFx {
         out.shader = info->shader;
         out.lensFlareSet = info->lensFlares;
         out.onCollideWall = info->onCollideWall;
-        out.drawType = info->drawType;
-        out.visibilityType = info->visibilityType;
+        out.drawType = static_cast<fxDrawType_e>(info->drawType);
+        out.visibilityType = static_cast<fxVisibilityType_e>(info->visibilityType);
     }
 
     void Remove(zanFx *fx) override { fx->Remove(); }

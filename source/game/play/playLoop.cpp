@@ -296,7 +296,7 @@ void zanPlayLoop::Draw() {
     }
     zanGameSceneView::DrawLevel(renderView);
     zanAI::DrawDebug();
-    if (cvarDrawHud.GetInt() > 0) {
+    if (cvarDrawHud.GetBool()) {
         if (zanGame::cHud != nullptr) {
             zanGame::cHud->Display();
         }
@@ -435,7 +435,7 @@ void zanPlayLoop::PlayerReborn() {
         return;
     }
     player->RebornFromNewLife();
-    if (player->TeleportToCheckpoint() && zanPlayerSettings::cvarShowDeathCinematics.GetInt() > 0) {
+    if (player->TeleportToCheckpoint() && zanPlayerSettings::ShowDeathCinematics()) {
         zanGame::cCinematics->RunCinematic(zanGame::cCamera, CIN_PLAYERREBORN,
                                            CMF_NO_INITIAL_FADEOUT | CMF_LOCK_PLAYER |
                                                CMF_UNLOCK_PLAYER_ON_FINISH);

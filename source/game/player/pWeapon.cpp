@@ -11,6 +11,7 @@
 #include "game/base/gameInterface.h"
 #include "game/base/managers.h"
 #include "game/base/soundShader.h"
+#include "game/collision/cmodel.h"
 #include "game/player/playerLocal.h"
 #include "game/player/puppet.h"
 #include "game/player/puppetLocal.h"
@@ -52,7 +53,8 @@ constexpr float SWAY_YAW_PITCH_LIMIT = 0.06f;
 constexpr float SWAY_ROLL_LIMIT = 0.03f;
 constexpr float VERTICAL_LAG_RATE = 0.25f;
 // The probe from the body to a projectile's spawn point ignores these clip classes.
-constexpr unsigned PROJECTILE_PROBE_EXCLUSIONS = 250;
+constexpr unsigned PROJECTILE_PROBE_EXCLUSIONS =
+    CF_IGNOREBLOCKERS | CF_NOENTERWATER | CF_NOEXITWATER | CF_NOCLIPSTATICS | CF_NOCLIPACTORS | CF_WALKWALLS;
 // The weapon's own lens: at this field of view a spawn point needs no correction.
 constexpr float WEAPON_FOV = 47.5f;
 

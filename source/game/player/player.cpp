@@ -500,7 +500,7 @@ bool zanPlayerLocal::GiveWeapon(int weapon, int ammo) {
             zanSocial::cAchievements->Unlock(ACH_LEGENDARY_WEAPON);
         }
         const bool inWater = actor != nullptr && actor->InWater();
-        if (zanPlayerSettings::cvarAutoSwitchNewWeapon.GetBool() && (!inWater || AllowsUnderwater(weapon))) {
+        if (zanPlayerSettings::AutoSwitchNewWeapon() && (!inWater || AllowsUnderwater(weapon))) {
             pendingWeapon = weapon;
             weaponSwitchTime = WEAPON_SWITCH_TICS;
         }

@@ -9,6 +9,7 @@
 #include "game/base/gameDefs.h"
 #include "game/base/gameInterface.h"
 #include "game/base/hud.h"
+#include "game/base/playView.h"
 #include "game/base/playerHost.h"
 #include "game/collision/cmodel.h"
 #include "game/player/pWeapon.h"
@@ -188,7 +189,7 @@ const reverbEffectInfo_t *zanPuppetEvents::ChooseReverb(zanPuppet &body) {
 void zanPuppet::Tick() {
     zanActor::Tick();
 
-    if (zanAudio::cvarHardwareReverb.GetFloat() > 0.0f && sector != nullptr) {
+    if (zanAudio::cvarHardwareReverb.GetBool() && sector != nullptr) {
         const reverbEffectInfo_t *effect = zanPuppetEvents::ChooseReverb(*this);
         // The back end uploads every set it is given: an unchanged one is not given again.
         if (!bReverbHanded || effect != handedReverb) {
@@ -211,7 +212,7 @@ void zanPuppet::Tick() {
         health = 1;
     }
 
-    if (zanPlayerSettings::cvarHeadBob.GetFloat() <= 0.0f) {
+    if (!zanPlayerSettings::HeadBobOn()) {
         viewOffsets.groundTilt = zanQuat::identity;
         viewOffsets.reflectTilt = zanQuat::identity;
     }
@@ -227,15 +228,95 @@ void zanPuppet::Tick() {
     qRotation = qRotation * (tilt * viewOffsets.groundTilt);
 }
 
+bool zanPuppetBodyProbes::OnGround() const {
+    return body.OnGround();
+}
+
+float zanPuppetBodyProbes::FloorHeight() const {
+    return body.GetFloorHeight();
+}
+
+float zanPuppetBodyProbes::WaterHeight() const {
+    return body.GetWaterHeight();
+}
+
+int32_t zanPuppetBodyProbes::WaterLevel() const {
+    return body.GetWaterLevel();
+}
+
+bool zanPuppetBodyProbes::MoveObject(uint32_t clipFlags) {
+    return zanGame::cCModel->MoveObject(&body, clipFlags);
+}
+
+uint32_t zanPuppetBodyProbes::ClipResult() const {
+    return zanGame::cCModel->ClipResult();
+}
+
+void zanPuppetBodyProbes::SetSector(sector_t *sector) {
+    body.SetSector(sector);
+}
+
+void zanPuppetBodyProbes::PassThrough() {
+    body.FindSector(body.vOrigin);
+    body.LinkArea();
+}
+
+void zanPuppetBodyProbes::PlaySound(const zanStr &shader) {
+    body.PlaySound(shader);
+}
+
+void zanPuppetBodyProbes::NoiseAlert(bool loud) {
+    if (loud) {
+        body.LoudNoiseAlert();
+    } else {
+        body.QuietNoiseAlert();
+    }
+}
+
+void zanPuppetBodyProbes::HolsterWeapon() {
+    if (zanPlayerWeapon *weapon = zanPlayerWeapon::CurrentOf(body.Player())) {
+        weapon->Holdster();
+    }
+}
+
+void zanPuppetBodyProbes::RaiseWeapon() {
+    if (zanPlayerWeapon *weapon = zanPlayerWeapon::CurrentOf(body.Player())) {
+        weapon->Raise();
+    }
+}
+
+int32_t zanPuppetBodyProbes::Health() const {
+    return body.health;
+}
+
+void zanPuppetBodyProbes::Drown(int damage) {
+    // Armour keeps no air in: the blow reaches health whatever is worn.
+    zanPlayerLocal *player = body.Player();
+    const int16_t armor = player != nullptr ? player->armor : 0;
+    if (player != nullptr) {
+        player->armor = 0;
+    }
+    body.InflictGenericDamage(&body, damage);
+    if (player != nullptr) {
+        player->armor = armor;
+    }
+}
+
+int32_t zanPuppetBodyProbes::GameTicks() const {
+    return zanGame::cPlayView != nullptr ? zanGame::cPlayView->GameTicks() : -1;
+}
+
 void zanPuppet::UpdateMovement() {
     const int oldLevel = movement.waterLevel;
     mapArea_t *area = sector != nullptr ? sector->area : nullptr;
     const uint32_t areaFlags = area != nullptr ? area->flags : 0;
     zanPlayerLocal *player = Player();
-    zanPlayerCmdLocal *cmd = player != nullptr ? &player->cmd : &idleCommand;
+    // The tic's command goes to the move as a value, with the world's answers about this body.
+    zanPuppetBodyMove bodyMove(*this, player != nullptr ? player->cmd : idleCommand);
+    puppetPmove_t &pm = bodyMove.Pmove();
 
     if (movement.moveMode == PMM_FALLDEATH) {
-        zanPuppetMove::FallDeathMove(*this, cmd);
+        zanPuppetMove::FallDeathMove(pm);
     }
 
     if (player == nullptr || !player->bLocked) {
@@ -260,32 +341,32 @@ void zanPuppet::UpdateMovement() {
             const zanVec3 &n = sector->floorPlane.Normal();
             const bool facing = -(zanMath::Cos(yaw) * n.y) - zanMath::Sin(yaw) * n.x >= 0.0f;
             if (n.z <= 0.5f && (sector->flags & AAF_CLIMB) && facing) {
-                zanPuppetMove::StartClimbing(*this, sector);
+                zanPuppetMove::StartClimbing(pm, sector);
             }
         }
 
         if (playerFlags & (PF_NOCLIP | PF_FLY)) {
             movement.moveMode = PMM_GROUND;
-            zanPuppetMove::FlyMove(*this, cmd);
+            zanPuppetMove::FlyMove(pm);
         } else {
             switch (movement.moveMode) {
             case PMM_GROUND:
-                zanPuppetMove::GroundMove(*this, cmd);
+                zanPuppetMove::GroundMove(pm);
                 break;
             case PMM_JUMP:
-                zanPuppetMove::JumpMove(*this, cmd);
+                zanPuppetMove::JumpMove(pm);
                 break;
             case PMM_CLIMB:
-                zanPuppetMove::ClimbMove(*this, cmd);
+                zanPuppetMove::ClimbMove(pm);
                 break;
             case PMM_SWIM:
-                zanPuppetMove::SwimMove(*this, cmd);
+                zanPuppetMove::SwimMove(pm);
                 break;
             case PMM_UNDERWATER:
-                zanPuppetMove::UnderWaterMove(*this, cmd);
+                zanPuppetMove::UnderWaterMove(pm);
                 break;
             case PMM_ANTIGRAVITY:
-                zanPuppetMove::AntiGravityMove(*this, cmd);
+                zanPuppetMove::AntiGravityMove(pm);
                 break;
             default: // the fall into a death pit moved above
                 break;
@@ -306,7 +387,7 @@ void zanPuppet::UpdateMovement() {
             zanGame::cWorld->TriggerRemoteEvent(this);
         }
     } else if ((playerFlags & PF_DEAD) && movement.moveMode == PMM_UNDERWATER) {
-        zanPuppetMove::DeathSinkMove(*this);
+        zanPuppetMove::DeathSinkMove(pm);
     }
 
     if (areaFlags & (AAF_CRAWL | AAF_ENTERCRAWL)) {
@@ -410,7 +491,7 @@ void zanPuppet::OnDeath(zanWorldObject *killer, zanDict *damage) {
     if (water) {
         movement.sinkSpeed = DEATH_SINK_SPEED;
     }
-    if (zanPlayerSettings::cvarShowDeathCinematics.GetFloat() > 0.0f) {
+    if (zanPlayerSettings::ShowDeathCinematics()) {
         if (zanGame::cPlayerHost != nullptr) {
             zanGame::cPlayerHost->RunCinematic(water ? PCS_DROWN : PCS_DEATH,
                                                PCS_LOCK_PLAYER | PCS_UNLOCK_ON_FINISH);
@@ -504,7 +585,8 @@ void zanPuppet::QuietNoiseAlert() {
     zanAI::AddEvent(AIE_QUIET, vOrigin, AreaID());
 }
 
-bool zanPuppetMove::InAntiGravity(zanPuppet &body) {
-    return body.sector != nullptr && body.sector->area != nullptr &&
-           (body.sector->area->flags & AAF_ANTIGRAVITY) && body.GetWaterLevel() > WLT_OVER;
+bool zanPuppetMove::InAntiGravity(puppetPmove_t &pm) {
+    const sector_t *sector = pm.motion.sector;
+    return sector != nullptr && sector->area != nullptr && (sector->area->flags & AAF_ANTIGRAVITY) &&
+           pm.probes.WaterLevel() > WLT_OVER;
 }

@@ -20,8 +20,10 @@ class zanPlayer;
 class zanPlayerCmd;
 class zanPlayerCmdLocal;
 class zanPlayerLocal;
+class zanPuppetProbes;
 class zanRenderView;
 struct mapArea_t;
+struct puppetPmove_t;
 
 // Player flags (playerFlags); the names are the ones scripts see.
 enum EnumPlayerFlags : uint32_t {
@@ -61,6 +63,7 @@ inline const puppetView_t &ViewOffsets(const zanPuppet &body);
 inline bool &Dying(zanPuppet &body);
 inline int32_t &ModelHeadNode(zanPuppet &body);
 inline mapArea_t *LastArea(const zanPuppet &body);
+inline puppetPmove_t BodyPmove(zanPuppet &body, zanPuppetProbes &probes, const zanPlayerCmdLocal &cmd);
 } // namespace zanPuppetLocal
 
 class zanPuppet : public zanActor {
@@ -124,6 +127,8 @@ class zanPuppet : public zanActor {
     friend bool &zanPuppetLocal::Dying(zanPuppet &body);
     friend int32_t &zanPuppetLocal::ModelHeadNode(zanPuppet &body);
     friend mapArea_t *zanPuppetLocal::LastArea(const zanPuppet &body);
+    friend puppetPmove_t zanPuppetLocal::BodyPmove(zanPuppet &body, zanPuppetProbes &probes,
+                                                   const zanPlayerCmdLocal &cmd);
 
     zanPlayer *owner = nullptr; // set by Spawn; not owned
     uint32_t playerFlags = 0;   // PF_*

@@ -1,10 +1,8 @@
-// What the body's movement modes read of the command and the view settings alike: a held button,
-// a centred stick, an angle wrapped into one turn, and whether turning tilts the view. Main
-// thread only.
+// What the body's movement modes read of the command alike: a held button, a centred stick and an
+// angle wrapped into one turn. Main thread only.
 #pragma once
 
 #include "game/player/playerLocal.h"
-#include "game/player/playerSettings.h"
 #include "math/angle.h"
 
 #include <cstdint>
@@ -14,8 +12,8 @@ namespace zanPuppetInput {
 // A stick closer to its middle than this counts as centred.
 constexpr float DEAD_BAND = 0.00001f;
 
-inline bool Held(const zanPlayerCmdLocal *cmd, uint16_t button) {
-    return (cmd->buttons & button) != 0;
+inline bool Held(const zanPlayerCmdLocal &cmd, uint16_t button) {
+    return (cmd.buttons & button) != 0;
 }
 
 inline bool Centred(float stick) {
@@ -24,10 +22,6 @@ inline bool Centred(float stick) {
 
 inline float Wrapped(float angle) {
     return zanAngle::Normalize(angle);
-}
-
-inline bool TurnBobOn() {
-    return zanPlayerSettings::cvarTurnBob.GetBool();
 }
 
 } // namespace zanPuppetInput

@@ -1,12 +1,10 @@
 // The body's land movement: walking, jumping and climbing, with the steps they share (turning,
 // the acceleration model, taking off and landing, the view's tilt along the ground, the push off
 // sloped ceilings and the cliff probe that tilts the view on a wall). One call of a mode function
-// is one tic; each ends by moving the body through the collision model, which calls OnCollide back
-// on a hit.
+// is one tic over its move's record; each ends by asking the probes to move the body through the
+// collision model, which calls the body's OnCollide back on a hit.
 #include "game/player/puppet.h"
 
-#include "game/base/playView.h"
-#include "game/player/pWeapon.h"
 #include "game/player/playerLocal.h"
 #include "game/player/playerSettings.h"
 #include "game/player/puppetInput.h"
@@ -21,10 +19,12 @@ using zanPuppetLocal::ModelHeadNode;
 using zanPuppetLocal::Movement;
 using zanPuppetLocal::ViewOffsets;
 
+using zanPlayerSettings::GroundTrackOn;
+using zanPlayerSettings::HeadBobOn;
+using zanPlayerSettings::TurnBobOn;
 using zanPuppetInput::Centred;
 using zanPuppetInput::DEAD_BAND;
 using zanPuppetInput::Held;
-using zanPuppetInput::TurnBobOn;
 using zanPuppetInput::Wrapped;
 
 constexpr float STRAFE_ROLL = 0.0835f;
@@ -93,13 +93,6 @@ const zanStr &JumpSound() {
     return name;
 }
 
-// Climbing ends: the weapon put away for it comes back.
-void RaiseWeapon(zanPlayerLocal *player) {
-    if (zanPlayerWeapon *weapon = zanPlayerWeapon::CurrentOf(player)) {
-        weapon->Raise();
-    }
-}
-
 uint32_t SectorFlags(const sector_t *s) {
     return uint32_t(uint16_t(s->flags));
 }
@@ -121,14 +114,6 @@ bool IsClimbable(const sector_t *s) {
 
 bool InLadderArea(const sector_t *s) {
     return s != nullptr && (s->area->flags & AAF_LADDER);
-}
-
-bool HeadBobOn() {
-    return zanPlayerSettings::cvarHeadBob.GetBool();
-}
-
-bool GroundTrackOn() {
-    return zanPlayerSettings::cvarViewGroundTrack.GetBool();
 }
 
 // Whether a body turned to yaw faces against the floor plane's normal (every yaw faces a level
@@ -167,68 +152,70 @@ void zanPuppetView::CenterLerpJumpPitch(puppetView_t &view) {
     view.jumpPitch += (0.0f - view.jumpPitch) * JUMP_PITCH_DECAY;
 }
 
-bool zanPuppetMove::FacesClimbableWall(const zanPuppet &body, const sector_t *wall) {
-    return IsClimbable(wall) && FacesInto(body.yaw, wall->floorPlane);
+bool zanPuppetMove::FacesClimbableWall(float yaw, const sector_t *wall) {
+    return IsClimbable(wall) && FacesInto(yaw, wall->floorPlane);
 }
 
-void zanPuppetMove::UpdateTurning(zanPuppet &body, zanPlayerCmdLocal *cmd) {
-    puppetMove_t &movement = Movement(body);
+void zanPuppetMove::UpdateTurning(puppetPmove_t &pm) {
+    puppetMotion_t &motion = pm.motion;
+    puppetMove_t &movement = pm.move;
     const bool underwater = movement.moveMode == PMM_UNDERWATER;
     const float m = underwater ? 0.5f : 1.0f;
     // A script can write any yaw, pitch or roll: Normalize wraps huge values by a remainder and
     // turns infinities and NaN into 0.
-    body.yaw = Wrapped(body.yaw + Wrapped(cmd->turnYaw * m));
-    body.pitch = Wrapped(body.pitch + Wrapped(cmd->turnPitch * m));
+    motion.yaw = Wrapped(motion.yaw + Wrapped(pm.cmd.turnYaw * m));
+    motion.pitch = Wrapped(motion.pitch + Wrapped(pm.cmd.turnPitch * m));
     if (TurnBobOn()) {
-        body.roll = Wrapped(body.roll - Wrapped(m * TURN_BOB_ROLL * cmd->turnYaw));
+        motion.roll = Wrapped(motion.roll - Wrapped(m * TURN_BOB_ROLL * pm.cmd.turnYaw));
     }
-    zanMath::Clamp(body.pitch, -PITCH_LIMIT, PITCH_LIMIT);
+    zanMath::Clamp(motion.pitch, -PITCH_LIMIT, PITCH_LIMIT);
     const float rollLimit = underwater ? ROLL_LIMIT_UNDERWATER : ROLL_LIMIT;
-    zanMath::Clamp(body.roll, -rollLimit, rollLimit);
+    zanMath::Clamp(motion.roll, -rollLimit, rollLimit);
 }
 
-void zanPuppetMove::GroundMovementResponse(zanPuppet &body, zanPlayerCmdLocal *cmd) {
-    puppetMove_t &movement = Movement(body);
-    puppetView_t &viewOffsets = ViewOffsets(body);
-    const float s = zanMath::Sin(body.yaw);
-    const float c = zanMath::Cos(body.yaw);
+void zanPuppetMove::GroundMovementResponse(puppetPmove_t &pm) {
+    puppetMotion_t &motion = pm.motion;
+    puppetMove_t &movement = pm.move;
+    puppetView_t &viewOffsets = pm.view;
+    const float s = zanMath::Sin(motion.yaw);
+    const float c = zanMath::Cos(motion.yaw);
     const zanVec3 forward(s, c, 0.0f);
     const zanVec3 right(c, -s, 0.0f);
     const bool turnBob = TurnBobOn();
 
-    if (!(body.PlayerFlags() & PF_NOAIRFRICTION)) {
-        body.vVelocity.x *= body.airFriction;
-        body.vVelocity.y *= body.airFriction;
+    if (!(motion.playerFlags & PF_NOAIRFRICTION)) {
+        motion.vVelocity.x *= motion.airFriction;
+        motion.vVelocity.y *= motion.airFriction;
     }
-    if (!Held(cmd, BC_FORWARD) && !Held(cmd, BC_BACKWARD) && Centred(cmd->joyForward)) {
+    if (!Held(pm.cmd, BC_FORWARD) && !Held(pm.cmd, BC_BACKWARD) && Centred(pm.cmd.joyForward)) {
         zanPuppetMove::Deaccelerate(movement, 1, movement.groundDeaccel);
     }
-    if (!Held(cmd, BC_STRAFELEFT) && !Held(cmd, BC_STRAFERIGHT) && Centred(cmd->joyStrafe)) {
+    if (!Held(pm.cmd, BC_STRAFELEFT) && !Held(pm.cmd, BC_STRAFERIGHT) && Centred(pm.cmd.joyStrafe)) {
         zanPuppetMove::Deaccelerate(movement, 0, movement.groundDeaccel);
         viewOffsets.strafeRoll += (0.0f - viewOffsets.strafeRoll) * STRAFE_ROLL_DECAY;
     }
 
     bool footstep = false;
-    if (!Centred(cmd->joyForward)) {
-        const float v = cmd->joyForward;
+    if (!Centred(pm.cmd.joyForward)) {
+        const float v = pm.cmd.joyForward;
         if (v > 0.0f) {
-            zanPuppetMove::Accelerate(movement, 1, v * movement.groundForwardSpeed * body.friction,
+            zanPuppetMove::Accelerate(movement, 1, v * movement.groundForwardSpeed * motion.friction,
                                       movement.groundForwardAccel);
             footstep = true;
         } else {
             // The backward speed carries its own sign, negative by default.
-            zanPuppetMove::Accelerate(movement, 1, -v * movement.groundBackwardSpeed * body.friction,
+            zanPuppetMove::Accelerate(movement, 1, -v * movement.groundBackwardSpeed * motion.friction,
                                       movement.groundBackwardAccel);
         }
     } else {
-        if (Held(cmd, BC_FORWARD)) {
-            zanPuppetMove::Accelerate(movement, 1, movement.groundForwardSpeed * body.friction,
+        if (Held(pm.cmd, BC_FORWARD)) {
+            zanPuppetMove::Accelerate(movement, 1, movement.groundForwardSpeed * motion.friction,
                                       movement.groundForwardAccel);
             footstep = true;
         }
         // Both held: backward comes last and wins.
-        if (Held(cmd, BC_BACKWARD)) {
-            zanPuppetMove::Accelerate(movement, 1, movement.groundBackwardSpeed * body.friction,
+        if (Held(pm.cmd, BC_BACKWARD)) {
+            zanPuppetMove::Accelerate(movement, 1, movement.groundBackwardSpeed * motion.friction,
                                       movement.groundBackwardAccel);
         }
     }
@@ -237,30 +224,30 @@ void zanPuppetMove::GroundMovementResponse(zanPuppet &body, zanPlayerCmdLocal *c
                                           movement.moveSpeed[1] * movement.moveSpeed[1] +
                                           movement.moveSpeed[2] * movement.moveSpeed[2]);
         if (speed >= LOUD_STEP_SPEED) {
-            body.LoudNoiseAlert();
+            pm.probes.NoiseAlert(true);
         } else {
-            body.QuietNoiseAlert();
+            pm.probes.NoiseAlert(false);
         }
     }
 
-    if (!Centred(cmd->joyStrafe)) {
-        const float v = cmd->joyStrafe;
-        zanPuppetMove::Accelerate(movement, 0, v * movement.groundStrafeSpeed * body.friction,
+    if (!Centred(pm.cmd.joyStrafe)) {
+        const float v = pm.cmd.joyStrafe;
+        zanPuppetMove::Accelerate(movement, 0, v * movement.groundStrafeSpeed * motion.friction,
                                   movement.groundStrafeAccel);
         if (turnBob) {
             const float target = v > 0.0f ? STRAFE_ROLL : -STRAFE_ROLL;
             viewOffsets.strafeRoll += (target - viewOffsets.strafeRoll) * STRAFE_ROLL_RATE;
         }
     } else {
-        if (Held(cmd, BC_STRAFERIGHT)) {
-            zanPuppetMove::Accelerate(movement, 0, movement.groundStrafeSpeed * body.friction,
+        if (Held(pm.cmd, BC_STRAFERIGHT)) {
+            zanPuppetMove::Accelerate(movement, 0, movement.groundStrafeSpeed * motion.friction,
                                       movement.groundStrafeAccel);
             if (turnBob) {
                 viewOffsets.strafeRoll += (STRAFE_ROLL - viewOffsets.strafeRoll) * STRAFE_ROLL_RATE;
             }
         }
-        if (Held(cmd, BC_STRAFELEFT)) {
-            zanPuppetMove::Accelerate(movement, 0, -movement.groundStrafeSpeed * body.friction,
+        if (Held(pm.cmd, BC_STRAFELEFT)) {
+            zanPuppetMove::Accelerate(movement, 0, -movement.groundStrafeSpeed * motion.friction,
                                       movement.groundStrafeAccel);
             if (turnBob) {
                 viewOffsets.strafeRoll += (-STRAFE_ROLL - viewOffsets.strafeRoll) * STRAFE_ROLL_RATE;
@@ -268,54 +255,57 @@ void zanPuppetMove::GroundMovementResponse(zanPuppet &body, zanPlayerCmdLocal *c
         }
     }
 
-    body.vMovement = right * movement.moveSpeed[0] + forward * movement.moveSpeed[1] + body.vVelocity;
+    motion.vMovement = right * movement.moveSpeed[0] + forward * movement.moveSpeed[1] + motion.vVelocity;
 }
 
-bool zanPuppetMove::TryJump(zanPuppet &body, zanPlayerCmdLocal *cmd) {
-    puppetMove_t &movement = Movement(body);
-    const bool held = Held(cmd, BC_JUMP);
-    if ((body.PlayerFlags() & (PF_HASJUMPED | PF_CRAWLING)) || !held ||
-        (!body.OnGround() && body.vVelocity.z <= JUMP_REFUSED_FALL)) {
+bool zanPuppetMove::TryJump(puppetPmove_t &pm) {
+    puppetMotion_t &motion = pm.motion;
+    puppetMove_t &movement = pm.move;
+    const bool held = Held(pm.cmd, BC_JUMP);
+    if ((motion.playerFlags & (PF_HASJUMPED | PF_CRAWLING)) || !held ||
+        (!pm.probes.OnGround() && motion.vVelocity.z <= JUMP_REFUSED_FALL)) {
         // The jump is used up until the button is let go.
         if (!held) {
-            body.PlayerFlags() &= ~PF_HASJUMPED;
+            motion.playerFlags &= ~PF_HASJUMPED;
         }
         return false;
     }
-    body.PlaySound(JumpSound());
-    body.LoudNoiseAlert();
+    pm.probes.PlaySound(JumpSound());
+    pm.probes.NoiseAlert(true);
     movement.jumpVelocity = 0.0f;
     movement.moveMode = PMM_JUMP;
-    body.PlayerFlags() |= PF_JUMPING | PF_HASJUMPED;
-    if (IsSteep(body.sector)) {
+    motion.playerFlags |= PF_JUMPING | PF_HASJUMPED;
+    if (IsSteep(motion.sector)) {
         // Off a steep slope the jump leaves along the slope's normal at half the speed.
-        const float speed = 0.5f * body.vVelocity.Unit();
-        body.vVelocity = body.sector->floorPlane.Normal() * speed;
-        body.PlayerFlags() |= PF_NOAIRFRICTION;
+        const float speed = 0.5f * motion.vVelocity.Unit();
+        motion.vVelocity = motion.sector->floorPlane.Normal() * speed;
+        motion.playerFlags |= PF_NOAIRFRICTION;
     }
-    zanPuppetMove::JumpMove(body, cmd);
+    zanPuppetMove::JumpMove(pm);
     return true;
 }
 
-void zanPuppetMove::OnLand(zanPuppet &body) {
-    puppetMove_t &movement = Movement(body);
-    puppetView_t &viewOffsets = ViewOffsets(body);
-    viewOffsets.landingViewOffset = (body.vOrigin.z + body.vVelocity.z - body.floorHeight) * LANDING_DROP;
-    body.vVelocity.z = 0.0f;
-    body.vOrigin.z = body.floorHeight;
+void zanPuppetMove::OnLand(puppetPmove_t &pm) {
+    puppetMotion_t &motion = pm.motion;
+    puppetMove_t &movement = pm.move;
+    puppetView_t &viewOffsets = pm.view;
+    viewOffsets.landingViewOffset =
+        (motion.vOrigin.z + motion.vVelocity.z - motion.floorHeight) * LANDING_DROP;
+    motion.vVelocity.z = 0.0f;
+    motion.vOrigin.z = motion.floorHeight;
     if (viewOffsets.landingViewOffset < HARD_LANDING) {
         movement.moveSpeed[0] = 0.0f;
         movement.moveSpeed[1] = 0.0f;
         movement.moveSpeed[2] = 0.0f;
-        body.vVelocity = zanVec3(0.0f, 0.0f, 0.0f);
-        body.vMovement = zanVec3(0.0f, 0.0f, 0.0f);
-        if (body.sector != nullptr && (SectorFlags(body.sector) & AAF_WATER)) {
+        motion.vVelocity = zanVec3(0.0f, 0.0f, 0.0f);
+        motion.vMovement = zanVec3(0.0f, 0.0f, 0.0f);
+        if (motion.sector != nullptr && (SectorFlags(motion.sector) & AAF_WATER)) {
             static const zanStr splash("sounds/shaders/water_splash_1.zsnd");
-            body.PlaySound(splash);
-            body.QuietNoiseAlert();
+            pm.probes.PlaySound(splash);
+            pm.probes.NoiseAlert(false);
         } else if (viewOffsets.landingViewOffset < VERY_HARD_LANDING) {
             static const zanStr land("sounds/shaders/generic_22_vantor_land.zsnd");
-            body.PlaySound(land);
+            pm.probes.PlaySound(land);
         }
     }
     if (viewOffsets.landingViewOffset < -viewOffsets.viewHeight) {
@@ -325,75 +315,77 @@ void zanPuppetMove::OnLand(zanPuppet &body) {
         movement.jumpVelocity = 0.0f;
         movement.moveMode = PMM_GROUND;
     }
-    body.PlayerFlags() &= ~PF_NOAIRFRICTION;
+    motion.playerFlags &= ~PF_NOAIRFRICTION;
 }
 
-void zanPuppetMove::JumpMove(zanPuppet &body, zanPlayerCmdLocal *cmd) {
-    puppetMove_t &movement = Movement(body);
-    puppetView_t &viewOffsets = ViewOffsets(body);
+void zanPuppetMove::JumpMove(puppetPmove_t &pm) {
+    puppetMotion_t &motion = pm.motion;
+    puppetMove_t &movement = pm.move;
+    puppetView_t &viewOffsets = pm.view;
     zanPuppetView::LerpJumpPitch(viewOffsets, false, JUMP_PITCH, JUMP_PITCH_RATE);
-    zanPuppetMove::UpdateTurning(body, cmd);
-    if (!body.OnGround() || IsSteep(body.sector)) {
-        body.vVelocity.z -= body.gravity;
-    } else if (body.vVelocity.z < 0.0f) {
-        zanPuppetMove::OnLand(body);
+    zanPuppetMove::UpdateTurning(pm);
+    if (!pm.probes.OnGround() || IsSteep(motion.sector)) {
+        motion.vVelocity.z -= motion.gravity;
+    } else if (motion.vVelocity.z < 0.0f) {
+        zanPuppetMove::OnLand(pm);
     }
-    if (body.PlayerFlags() & PF_JUMPING) {
-        if (!Held(cmd, BC_JUMP)) {
+    if (motion.playerFlags & PF_JUMPING) {
+        if (!Held(pm.cmd, BC_JUMP)) {
             // Let go early, gravity takes the last speed from here.
-            body.PlayerFlags() &= ~PF_JUMPING;
+            motion.playerFlags &= ~PF_JUMPING;
         } else {
             movement.jumpVelocity += (JUMP_TARGET - movement.jumpVelocity) * JUMP_RATE;
             if (movement.jumpVelocity > JUMP_CAP) {
                 movement.jumpVelocity = JUMP_CAP;
-                body.PlayerFlags() &= ~PF_JUMPING;
+                motion.playerFlags &= ~PF_JUMPING;
             }
-            body.vVelocity.z = movement.jumpVelocity;
+            motion.vVelocity.z = movement.jumpVelocity;
         }
     }
-    body.vVelocity.x += movement.ceilingPush[0];
-    body.vVelocity.y += movement.ceilingPush[1];
-    zanPuppetMove::GroundMovementResponse(body, cmd);
-    zanGame::cCModel->MoveObject(&body, CLIP_JUMP);
-    if (!(zanGame::cCModel->ClipResult() & CR_CEILING)) {
+    motion.vVelocity.x += movement.ceilingPush[0];
+    motion.vVelocity.y += movement.ceilingPush[1];
+    zanPuppetMove::GroundMovementResponse(pm);
+    pm.probes.MoveObject(CLIP_JUMP);
+    if (!(pm.probes.ClipResult() & CR_CEILING)) {
         movement.ceilingPush[0] = 0.0f;
         movement.ceilingPush[1] = 0.0f;
     }
-    if (body.OnGround() && body.vVelocity.z <= 0.01f) {
-        zanPuppetMove::OnLand(body);
+    if (pm.probes.OnGround() && motion.vVelocity.z <= 0.01f) {
+        zanPuppetMove::OnLand(pm);
     }
 }
 
-void zanPuppetMove::GroundMove(zanPuppet &body, zanPlayerCmdLocal *cmd) {
-    puppetMove_t &movement = Movement(body);
-    puppetView_t &viewOffsets = ViewOffsets(body);
-    const bool wasOnGround = body.OnGround();
-    if (zanPuppetMove::TryJump(body, cmd)) {
+void zanPuppetMove::GroundMove(puppetPmove_t &pm) {
+    puppetMotion_t &motion = pm.motion;
+    puppetMove_t &movement = pm.move;
+    puppetView_t &viewOffsets = pm.view;
+    const bool wasOnGround = pm.probes.OnGround();
+    if (zanPuppetMove::TryJump(pm)) {
         return;
     }
     zanPuppetView::CenterLerpJumpPitch(viewOffsets);
-    zanPuppetMove::UpdateTurning(body, cmd);
-    if (!wasOnGround || IsSteep(body.sector)) {
-        body.vVelocity.z -= body.gravity;
-    } else if (body.vVelocity.z < -0.01f) {
-        zanPuppetMove::OnLand(body);
+    zanPuppetMove::UpdateTurning(pm);
+    if (!wasOnGround || IsSteep(motion.sector)) {
+        motion.vVelocity.z -= motion.gravity;
+    } else if (motion.vVelocity.z < -0.01f) {
+        zanPuppetMove::OnLand(pm);
     }
-    zanPuppetMove::GroundMovementResponse(body, cmd);
+    zanPuppetMove::GroundMovementResponse(pm);
 
-    if (body.OnGround()) {
-        if (zanPuppetMove::FacesClimbableWall(body, body.sector)) {
+    if (pm.probes.OnGround()) {
+        if (zanPuppetMove::FacesClimbableWall(motion.yaw, motion.sector)) {
             // Onto the wall underfoot; the climb moves the body from the next tic.
-            zanPuppetMove::StartClimbing(body, body.sector);
+            zanPuppetMove::StartClimbing(pm, motion.sector);
             return;
         }
         if (movement.moveSpeed[0] * movement.moveSpeed[0] + movement.moveSpeed[1] * movement.moveSpeed[1] >=
             1.0f) {
             if (GroundTrackOn()) {
-                const float s = zanMath::Sin(body.yaw);
-                const float c = zanMath::Cos(body.yaw);
-                const zanVec3 behind = body.vOrigin - zanVec3(s, c, 0.0f);
-                float slope = body.sector->GetSlope(body.vOrigin, behind);
-                if (IsSteep(body.sector) && !zanPuppetMove::FacesClimbableWall(body, body.sector)) {
+                const float s = zanMath::Sin(motion.yaw);
+                const float c = zanMath::Cos(motion.yaw);
+                const zanVec3 behind = motion.vOrigin - zanVec3(s, c, 0.0f);
+                float slope = motion.sector->GetSlope(motion.vOrigin, behind);
+                if (IsSteep(motion.sector) && !zanPuppetMove::FacesClimbableWall(motion.yaw, motion.sector)) {
                     zanMath::Clamp(slope, -STEEP_SLOPE_CLAMP, STEEP_SLOPE_CLAMP);
                 }
                 if (zanMath::Fabs(slope) > GROUND_TRACK_MIN) {
@@ -410,21 +402,20 @@ void zanPuppetMove::GroundMove(zanPuppet &body, zanPlayerCmdLocal *cmd) {
                         viewOffsets.reflectTilt.Slerp(zanQuat::identity, GROUND_TRACK_RATE);
                 }
             }
-            if ((SectorFlags(body.sector) & AAF_WATER) && zanGame::cPlayView != nullptr &&
-                zanGame::cPlayView->GameTicks() % WADE_PERIOD == 0) {
+            if ((SectorFlags(motion.sector) & AAF_WATER) && pm.probes.GameTicks() % WADE_PERIOD == 0) {
                 static const zanStr splash2("sounds/shaders/water_splash_2.zsnd");
                 static const zanStr splash3("sounds/shaders/water_splash_3.zsnd");
-                body.PlaySound((zanRand::Byte() & 1) ? splash3 : splash2);
+                pm.probes.PlaySound((zanRand::Byte() & 1) ? splash3 : splash2);
             }
         }
     }
-    if (body.PlayerFlags() & PF_CRAWLING) {
-        body.vMovement *= CRAWL_FACTOR;
+    if (motion.playerFlags & PF_CRAWLING) {
+        motion.vMovement *= CRAWL_FACTOR;
     }
-    zanGame::cCModel->MoveObject(&body, CLIP_WALK);
+    pm.probes.MoveObject(CLIP_WALK);
     // A jump can start on the tic the body lands.
-    if (body.OnGround()) {
-        zanPuppetMove::TryJump(body, cmd);
+    if (pm.probes.OnGround()) {
+        zanPuppetMove::TryJump(pm);
     }
 }
 
@@ -437,8 +428,8 @@ bool zanPuppet::OnCollide(zanCModel *model) {
             vOrigin.z > contact->vertex[2]->z) {
             return true;
         }
-        if (zanPuppetMove::FacesClimbableWall(*this, contact)) {
-            zanPuppetMove::StartClimbing(*this, contact);
+        if (zanPuppetMove::FacesClimbableWall(yaw, contact)) {
+            zanPuppetMove::StartClimbing(zanPuppetBodyMove(*this, zanPlayerCmdLocal()).Pmove(), contact);
             // The body stops at the foot of the wall.
             model->vMovement = zanVec3(0.0f, 0.0f, 0.0f);
             return false;
@@ -465,21 +456,20 @@ bool zanPuppet::OnCollide(zanCModel *model) {
     return true;
 }
 
-void zanPuppetMove::StartClimbing(zanPuppet &body, sector_t *wall) {
-    puppetMove_t &movement = Movement(body);
-    puppetView_t &viewOffsets = ViewOffsets(body);
-    if ((body.PlayerFlags() & PF_NOCLIP) || wall == nullptr) {
+void zanPuppetMove::StartClimbing(puppetPmove_t &pm, sector_t *wall) {
+    puppetMotion_t &motion = pm.motion;
+    puppetMove_t &movement = pm.move;
+    puppetView_t &viewOffsets = pm.view;
+    if ((motion.playerFlags & PF_NOCLIP) || wall == nullptr) {
         return;
     }
     movement.moveMode = PMM_CLIMB;
-    body.PlayerFlags() |= PF_CLIMBTHRUST;
+    motion.playerFlags |= PF_CLIMBTHRUST;
     movement.climbSpeed = wall->floorPlane.c * CLIMB_SPEED_FACTOR;
     movement.climbThrustTime = CLIMB_PULL_START;
     viewOffsets.climbRollSway = 0.0f;
     viewOffsets.climbPitchSway = 0.0f;
-    if (zanPlayerWeapon *weapon = zanPlayerWeapon::CurrentOf(body.Player())) {
-        weapon->Holdster();
-    }
+    pm.probes.HolsterWeapon();
 }
 
 void zanPuppet::StopClimbing() {
@@ -496,47 +486,50 @@ void zanPuppet::StopClimbing() {
     movement.bClimbStep = false;
 }
 
-float zanPuppetMove::GetCliffDistance(zanPuppet &body, float distance) {
-    if (body.sector == nullptr) {
+float zanPuppetMove::GetCliffDistance(puppetPmove_t &pm, float distance) {
+    puppetMotion_t &motion = pm.motion;
+    if (motion.sector == nullptr) {
         return distance;
     }
-    const zanVec3 savedOrigin = body.vOrigin;
-    const zanVec3 savedMovement = body.vMovement;
-    const float savedFloor = body.floorHeight;
-    sector_t *savedSector = body.sector;
-    const zanVec3 &n = body.sector->floorPlane.Normal();
-    body.vMovement = zanVec3(n.x * distance, n.y * distance, 0.0f);
-    const bool ok = zanGame::cCModel->MoveObject(&body, CLIP_CLIFF_PROBE);
-    const sector_t *reached = body.sector;
-    const float x = body.vOrigin.x;
-    const float y = body.vOrigin.y;
-    body.vOrigin = savedOrigin;
-    body.vMovement = savedMovement;
-    body.floorHeight = savedFloor;
-    body.SetSector(savedSector);
+    const zanVec3 savedOrigin = motion.vOrigin;
+    const zanVec3 savedMovement = motion.vMovement;
+    const float savedFloor = motion.floorHeight;
+    sector_t *savedSector = motion.sector;
+    const zanVec3 &n = motion.sector->floorPlane.Normal();
+    motion.vMovement = zanVec3(n.x * distance, n.y * distance, 0.0f);
+    const bool ok = pm.probes.MoveObject(CLIP_CLIFF_PROBE);
+    const sector_t *reached = motion.sector;
+    const float x = motion.vOrigin.x;
+    const float y = motion.vOrigin.y;
+    motion.vOrigin = savedOrigin;
+    motion.vMovement = savedMovement;
+    motion.floorHeight = savedFloor;
+    pm.probes.SetSector(savedSector);
     if (!ok || reached == nullptr) {
         return distance;
     }
-    return zanVec3(body.vOrigin.x - x, body.vOrigin.y - y, body.vOrigin.z - reached->FloorHeightAt(x, y))
+    return zanVec3(motion.vOrigin.x - x, motion.vOrigin.y - y,
+                   motion.vOrigin.z - reached->FloorHeightAt(x, y))
         .Unit();
 }
 
-void zanPuppetMove::ClimbMove(zanPuppet &body, zanPlayerCmdLocal *cmd) {
-    puppetMove_t &movement = Movement(body);
-    puppetView_t &viewOffsets = ViewOffsets(body);
+void zanPuppetMove::ClimbMove(puppetPmove_t &pm) {
+    puppetMotion_t &motion = pm.motion;
+    puppetMove_t &movement = pm.move;
+    puppetView_t &viewOffsets = pm.view;
     movement.moveSpeed[0] = 0.0f;
     movement.moveSpeed[1] = 0.0f;
     movement.moveSpeed[2] = 0.0f;
-    body.vVelocity = zanVec3(0.0f, 0.0f, 0.0f);
-    body.vMovement = zanVec3(0.0f, 0.0f, 0.0f);
-    if (body.sector == nullptr) {
+    motion.vVelocity = zanVec3(0.0f, 0.0f, 0.0f);
+    motion.vMovement = zanVec3(0.0f, 0.0f, 0.0f);
+    if (motion.sector == nullptr) {
         return;
     }
 
     // The view looks up the wall, less as its top comes near.
-    if (SectorFlags(body.sector) & AAF_CLIMB) {
-        const float out = zanPuppetMove::GetCliffDistance(body, CLIFF_PROBE);
-        const float in = zanPuppetMove::GetCliffDistance(body, -CLIFF_PROBE);
+    if (SectorFlags(motion.sector) & AAF_CLIMB) {
+        const float out = zanPuppetMove::GetCliffDistance(pm, CLIFF_PROBE);
+        const float in = zanPuppetMove::GetCliffDistance(pm, -CLIFF_PROBE);
         if (out >= 0.0f && in >= 0.0f) {
             float degrees = 90.0f;
             if (out <= CLIFF_NEAR) {
@@ -548,47 +541,47 @@ void zanPuppetMove::ClimbMove(zanPuppet &body, zanPlayerCmdLocal *cmd) {
         }
     }
 
-    const zanPlane wall = body.sector->floorPlane;
-    body.vOrigin -= wall.Normal() * wall.Distance(body.vOrigin);
-    body.yaw = Wrapped(body.yaw + Wrapped(cmd->turnYaw));
-    body.pitch = Wrapped(body.pitch + (0.0f - body.pitch) * 0.05f);
+    const zanPlane wall = motion.sector->floorPlane;
+    motion.vOrigin -= wall.Normal() * wall.Distance(motion.vOrigin);
+    motion.yaw = Wrapped(motion.yaw + Wrapped(pm.cmd.turnYaw));
+    motion.pitch = Wrapped(motion.pitch + (0.0f - motion.pitch) * 0.05f);
 
     bool leftWall = false;
-    if ((body.PlayerFlags() & PF_CLIMBTHRUST) &&
-        (!(SectorFlags(body.sector) & AAF_CLIMB) || !IsSteep(body.sector))) {
-        // Over the top or off the wall in the middle of a pull: walking again from &body tic.
+    if ((motion.playerFlags & PF_CLIMBTHRUST) &&
+        (!(SectorFlags(motion.sector) & AAF_CLIMB) || !IsSteep(motion.sector))) {
+        // Over the top or off the wall in the middle of a pull: walking again from this tic.
         movement.moveMode = PMM_GROUND;
-        body.PlayerFlags() &= ~PF_CLIMBTHRUST;
+        motion.playerFlags &= ~PF_CLIMBTHRUST;
         movement.climbSpeed = 0.0f;
-        RaiseWeapon(body.Player());
+        pm.probes.RaiseWeapon();
         leftWall = true;
     }
     if (!leftWall) {
         // The yaw stays within the window around facing the wall.
         const float w = (wall.a != 0.0f || wall.b != 0.0f) ? zanMath::ATan2(wall.a, wall.b) : 0.0f;
-        const float diff = zanAngle(body.yaw).Diff(w + zanMath::pi);
+        const float diff = zanAngle(motion.yaw).Diff(w + zanMath::pi);
         if (diff >= CLIMB_YAW_WINDOW) {
-            body.yaw -= Wrapped(diff - CLIMB_YAW_WINDOW);
+            motion.yaw -= Wrapped(diff - CLIMB_YAW_WINDOW);
         } else if (diff <= -CLIMB_YAW_WINDOW) {
-            body.yaw -= Wrapped(diff + CLIMB_YAW_WINDOW);
+            motion.yaw -= Wrapped(diff + CLIMB_YAW_WINDOW);
         }
-        body.yaw = Wrapped(body.yaw);
+        motion.yaw = Wrapped(motion.yaw);
 
-        if (Held(cmd, BC_JUMP)) {
-            body.PlaySound(JumpSound());
-            body.LoudNoiseAlert();
+        if (Held(pm.cmd, BC_JUMP)) {
+            pm.probes.PlaySound(JumpSound());
+            pm.probes.NoiseAlert(true);
             movement.moveMode = PMM_JUMP;
-            body.PlayerFlags() |= PF_JUMPING | PF_HASJUMPED | PF_NOAIRFRICTION;
-            body.vVelocity = zanVec3(zanMath::Sin(body.yaw + zanMath::pi) * WALL_JUMP_SPEED,
-                                     zanMath::Cos(body.yaw + zanMath::pi) * WALL_JUMP_SPEED, 0.0f);
-            RaiseWeapon(body.Player());
-            zanPuppetMove::JumpMove(body, cmd);
+            motion.playerFlags |= PF_JUMPING | PF_HASJUMPED | PF_NOAIRFRICTION;
+            motion.vVelocity = zanVec3(zanMath::Sin(motion.yaw + zanMath::pi) * WALL_JUMP_SPEED,
+                                       zanMath::Cos(motion.yaw + zanMath::pi) * WALL_JUMP_SPEED, 0.0f);
+            pm.probes.RaiseWeapon();
+            zanPuppetMove::JumpMove(pm);
             return;
         }
     }
 
-    const bool ladder = InLadderArea(body.sector);
-    if (body.PlayerFlags() & PF_CLIMBTHRUST) {
+    const bool ladder = InLadderArea(motion.sector);
+    if (motion.playerFlags & PF_CLIMBTHRUST) {
         movement.climbThrustTime += CLIMB_PULL_STEP;
         if (movement.climbThrustTime < CLIMB_PULL_SWAY) {
             if (ladder) {
@@ -603,7 +596,7 @@ void zanPuppetMove::ClimbMove(zanPuppet &body, zanPlayerCmdLocal *cmd) {
                 movement.bClimbStep = false;
             }
             if (movement.climbThrustTime >= CLIMB_PULL_END) {
-                body.PlayerFlags() &= ~PF_CLIMBTHRUST;
+                motion.playerFlags &= ~PF_CLIMBTHRUST;
                 movement.climbThrustTime = 0.0f;
             }
         }
@@ -611,7 +604,7 @@ void zanPuppetMove::ClimbMove(zanPuppet &body, zanPlayerCmdLocal *cmd) {
 
     viewOffsets.climbRollNudge += (0.0f - viewOffsets.climbRollNudge) * 0.0625f;
     viewOffsets.climbRollSway += (viewOffsets.climbRollNudge - viewOffsets.climbRollSway) / 10.0f;
-    body.roll = Wrapped(body.roll + Wrapped(viewOffsets.climbRollSway));
+    motion.roll = Wrapped(motion.roll + Wrapped(viewOffsets.climbRollSway));
     viewOffsets.climbPitchNudge += (0.0f - viewOffsets.climbPitchNudge) / 7.0f;
     viewOffsets.climbPitchSway += (viewOffsets.climbPitchNudge - viewOffsets.climbPitchSway) * 0.25f;
     viewOffsets.climbPitch += viewOffsets.climbPitchSway;
@@ -619,22 +612,22 @@ void zanPuppetMove::ClimbMove(zanPuppet &body, zanPlayerCmdLocal *cmd) {
     movement.climbSpeed +=
         (0.0f - movement.climbSpeed) / (ladder ? LADDER_DECAY_DIVISOR : WALL_DECAY_DIVISOR);
 
-    if (FacesInto(body.yaw, wall)) {
-        if ((cmd->joyForward > DEAD_BAND || Held(cmd, BC_FORWARD)) &&
-            !(body.PlayerFlags() & PF_CLIMBTHRUST)) {
-            body.PlayerFlags() |= PF_CLIMBTHRUST;
+    if (FacesInto(motion.yaw, wall)) {
+        if ((pm.cmd.joyForward > DEAD_BAND || Held(pm.cmd, BC_FORWARD)) &&
+            !(motion.playerFlags & PF_CLIMBTHRUST)) {
+            motion.playerFlags |= PF_CLIMBTHRUST;
             movement.climbSpeed = 0.0f;
             movement.bClimbStep = true;
             if (movement.climbThrustTime <= 0.0f) {
                 static const zanStr climb1("sounds/shaders/generic_23_vantor_climb_1.zsnd");
                 static const zanStr climb2("sounds/shaders/generic_24_vantor_climb_2.zsnd");
-                body.PlaySound(movement.bClimbAltHand ? climb2 : climb1);
+                pm.probes.PlaySound(movement.bClimbAltHand ? climb2 : climb1);
             }
             movement.bClimbAltHand = !movement.bClimbAltHand;
         }
         // Into the wall; the collision model carries the body up the steep floor.
-        const zanVec3 forward(zanMath::Sin(body.yaw), zanMath::Cos(body.yaw), 0.0f);
-        body.vMovement = forward * (zanMath::Fabs(wall.c) * 0.75f * movement.climbSpeed);
-        zanGame::cCModel->MoveObject(&body, CLIP_CLIMB);
+        const zanVec3 forward(zanMath::Sin(motion.yaw), zanMath::Cos(motion.yaw), 0.0f);
+        motion.vMovement = forward * (zanMath::Fabs(wall.c) * 0.75f * movement.climbSpeed);
+        pm.probes.MoveObject(CLIP_CLIMB);
     }
 }

@@ -2,7 +2,8 @@
 // climb, crawl and water state and the speeds the definition gives it) and its view offsets
 // (the eye's height, the bob, the sways, the tilts). The body holds one of each, private to the
 // player room; the movement and view functions below work on a record alone, so that they are
-// read and tested without an actor behind them.
+// read and tested without an actor behind them, as the land moves work on a whole move's record
+// (puppetPmove_t, game/player/puppetLocal.h).
 //
 //     zanPuppetMove::Accelerate(move, 1, move.groundForwardSpeed * friction, move.groundForwardAccel);
 //

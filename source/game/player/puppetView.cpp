@@ -18,6 +18,8 @@
 
 namespace {
 
+using zanPlayerSettings::HeadBobOn;
+using zanPlayerSettings::UnderwaterBobOn;
 using zanPuppetLocal::ModelHeadNode;
 using zanPuppetLocal::Movement;
 using zanPuppetLocal::ViewOffsets;
@@ -58,14 +60,6 @@ void Ease(float &value, float target, float rate) {
 float Normalized(float angle) {
     zanAngle::Normalize(angle);
     return angle;
-}
-
-bool HeadBobOn() {
-    return zanPlayerSettings::cvarHeadBob.GetInt() > 0;
-}
-
-bool UnderwaterBobOn() {
-    return zanPlayerSettings::cvarUnderwaterBob.GetInt() > 0;
 }
 
 } // namespace

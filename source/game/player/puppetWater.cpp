@@ -7,6 +7,7 @@
 
 #include "game/base/gameInterface.h"
 #include "game/player/playerLocal.h"
+#include "game/player/playerSettings.h"
 #include "game/player/puppetInput.h"
 #include "game/player/puppetLocal.h"
 #include "math/angle.h"
@@ -18,9 +19,9 @@ namespace {
 using zanPuppetLocal::Movement;
 using zanPuppetLocal::ViewOffsets;
 
+using zanPlayerSettings::TurnBobOn;
 using zanPuppetInput::Centred;
 using zanPuppetInput::Held;
-using zanPuppetInput::TurnBobOn;
 using zanPuppetInput::Wrapped;
 
 constexpr float SWIM_ROLL = 0.125f;
@@ -94,282 +95,277 @@ const waterSounds_t &Sounds() {
 
 // The body's forward and right axes turned with its whole rotation: pitched, they lead down or up
 // with the view.
-zanVec3 Forward(const zanPuppet &body) {
-    return zanVec3(0.0f, 1.0f, 0.0f) * body.qRotation;
+zanVec3 Forward(const puppetMotion_t &motion) {
+    return zanVec3(0.0f, 1.0f, 0.0f) * motion.qRotation;
 }
 
-zanVec3 Right(const zanPuppet &body) {
-    return zanVec3(1.0f, 0.0f, 0.0f) * body.qRotation;
+zanVec3 Right(const puppetMotion_t &motion) {
+    return zanVec3(1.0f, 0.0f, 0.0f) * motion.qRotation;
 }
 
-void LevelTilts(zanPuppet &body) {
-    ViewOffsets(body).groundTilt = ViewOffsets(body).groundTilt.Slerp(zanQuat::identity, TILT_RATE);
-    ViewOffsets(body).reflectTilt = ViewOffsets(body).reflectTilt.Slerp(zanQuat::identity, TILT_RATE);
+void LevelTilts(puppetPmove_t &pm) {
+    pm.view.groundTilt = pm.view.groundTilt.Slerp(zanQuat::identity, TILT_RATE);
+    pm.view.reflectTilt = pm.view.reflectTilt.Slerp(zanQuat::identity, TILT_RATE);
 }
 
-void EaseDamping(zanPuppet &body) {
-    Movement(body).verticalDamping += (body.friction - Movement(body).verticalDamping) * DAMPING_RATE;
+void EaseDamping(puppetPmove_t &pm) {
+    puppetMotion_t &motion = pm.motion;
+    pm.move.verticalDamping += (motion.friction - pm.move.verticalDamping) * DAMPING_RATE;
 }
 
-void MakeSwimmingSounds(zanPuppet &body) {
-    if (Movement(body).swimSoundTime > 0.0f) {
+void MakeSwimmingSounds(puppetPmove_t &pm) {
+    if (pm.move.swimSoundTime > 0.0f) {
         return;
     }
-    if (Movement(body).moveMode == PMM_UNDERWATER) {
-        body.PlaySound(Sounds().underwaterSwim);
-        Movement(body).swimSoundTime = SWIM_SOUND_UNDERWATER;
-    } else if (Movement(body).moveMode == PMM_SWIM) {
-        body.PlaySound(Sounds().swim);
-        Movement(body).swimSoundTime =
+    if (pm.move.moveMode == PMM_UNDERWATER) {
+        pm.probes.PlaySound(Sounds().underwaterSwim);
+        pm.move.swimSoundTime = SWIM_SOUND_UNDERWATER;
+    } else if (pm.move.moveMode == PMM_SWIM) {
+        pm.probes.PlaySound(Sounds().swim);
+        pm.move.swimSoundTime =
             static_cast<float>(zanRand::Max(10)) * SWIM_SOUND_SURFACE_STEP + SWIM_SOUND_SURFACE;
     }
 }
 
 // The command as speeds along the body's axes in water and anti-gravity; ends with the move in
 // vMovement. No noise events: the enemies do not hear a swimmer.
-void SwimMovementResponse(zanPuppet &body, zanPlayerCmdLocal *cmd) {
-    const zanVec3 forward = Forward(body);
-    const zanVec3 right = Right(body);
+void SwimMovementResponse(puppetPmove_t &pm) {
+    puppetMotion_t &motion = pm.motion;
+    const zanVec3 forward = Forward(motion);
+    const zanVec3 right = Right(motion);
     const bool turnBob = TurnBobOn();
-    const bool underwater = Movement(body).moveMode == PMM_UNDERWATER;
-    const bool antiGravity = Movement(body).moveMode == PMM_ANTIGRAVITY;
+    const bool underwater = pm.move.moveMode == PMM_UNDERWATER;
+    const bool antiGravity = pm.move.moveMode == PMM_ANTIGRAVITY;
 
-    body.vVelocity.x *= body.waterFriction;
-    body.vVelocity.y *= body.waterFriction;
-    body.vVelocity.z *= Movement(body).verticalDamping;
+    motion.vVelocity.x *= motion.waterFriction;
+    motion.vVelocity.y *= motion.waterFriction;
+    motion.vVelocity.z *= pm.move.verticalDamping;
     if (underwater) {
-        body.vVelocity.z -= Movement(body).sinkSpeed;
+        motion.vVelocity.z -= pm.move.sinkSpeed;
     }
 
-    if (!Held(cmd, BC_FORWARD) && !Held(cmd, BC_BACKWARD) && Centred(cmd->joyForward)) {
-        zanPuppetMove::Deaccelerate(Movement(body), 1, Movement(body).swimDeaccel);
+    if (!Held(pm.cmd, BC_FORWARD) && !Held(pm.cmd, BC_BACKWARD) && Centred(pm.cmd.joyForward)) {
+        zanPuppetMove::Deaccelerate(pm.move, 1, pm.move.swimDeaccel);
     }
-    if (!Held(cmd, BC_STRAFELEFT) && !Held(cmd, BC_STRAFERIGHT) && Centred(cmd->joyStrafe)) {
-        zanPuppetMove::Deaccelerate(Movement(body), 0, Movement(body).swimDeaccel);
-        ViewOffsets(body).strafeRoll += (0.0f - ViewOffsets(body).strafeRoll) * SWIM_ROLL_DECAY;
+    if (!Held(pm.cmd, BC_STRAFELEFT) && !Held(pm.cmd, BC_STRAFERIGHT) && Centred(pm.cmd.joyStrafe)) {
+        zanPuppetMove::Deaccelerate(pm.move, 0, pm.move.swimDeaccel);
+        pm.view.strafeRoll += (0.0f - pm.view.strafeRoll) * SWIM_ROLL_DECAY;
     }
 
     // A stroke on the first tic of forward, or again with the stick pushed far once the last
     // one has faded.
-    if (!antiGravity && ((Held(cmd, BC_FORWARD) && cmd->ButtonHeldTime(FORWARD_ACTION) == 1) ||
-                         cmd->joyForward > STROKE_STICK)) {
+    if (!antiGravity && ((Held(pm.cmd, BC_FORWARD) && pm.cmd.ButtonHeldTime(FORWARD_ACTION) == 1) ||
+                         pm.cmd.joyForward > STROKE_STICK)) {
         if (underwater) {
-            if (Movement(body).strokeBoost < STROKE_UNDERWATER_BELOW) {
-                Movement(body).strokeBoost = Movement(body).swimForwardSpeed * STROKE_UNDERWATER;
-                body.PlaySound(Sounds().underwaterStroke);
+            if (pm.move.strokeBoost < STROKE_UNDERWATER_BELOW) {
+                pm.move.strokeBoost = pm.move.swimForwardSpeed * STROKE_UNDERWATER;
+                pm.probes.PlaySound(Sounds().underwaterStroke);
             }
-        } else if (Movement(body).strokeBoost < STROKE_SURFACE_BELOW) {
-            Movement(body).strokeBoost = Movement(body).swimForwardSpeed * STROKE_SURFACE;
-            body.PlaySound(Sounds().stroke);
+        } else if (pm.move.strokeBoost < STROKE_SURFACE_BELOW) {
+            pm.move.strokeBoost = pm.move.swimForwardSpeed * STROKE_SURFACE;
+            pm.probes.PlaySound(Sounds().stroke);
         }
     }
 
-    if (!Centred(cmd->joyForward)) {
-        const float v = cmd->joyForward;
+    if (!Centred(pm.cmd.joyForward)) {
+        const float v = pm.cmd.joyForward;
         if (v >= 0.0f) {
-            zanPuppetMove::Accelerate(Movement(body), 1, v * Movement(body).swimForwardSpeed * body.friction,
-                                      Movement(body).swimForwardAccel);
+            zanPuppetMove::Accelerate(pm.move, 1, v * pm.move.swimForwardSpeed * motion.friction,
+                                      pm.move.swimForwardAccel);
         } else {
             // The backward speed carries its own sign, negative by default.
-            zanPuppetMove::Accelerate(Movement(body), 1,
-                                      -v * Movement(body).swimBackwardSpeed * body.friction,
-                                      Movement(body).swimBackwardAccel);
+            zanPuppetMove::Accelerate(pm.move, 1, -v * pm.move.swimBackwardSpeed * motion.friction,
+                                      pm.move.swimBackwardAccel);
         }
-        MakeSwimmingSounds(body);
+        MakeSwimmingSounds(pm);
     } else {
-        if (Held(cmd, BC_FORWARD)) {
-            zanPuppetMove::Accelerate(Movement(body), 1, Movement(body).swimForwardSpeed * body.friction,
-                                      Movement(body).swimForwardAccel);
-            MakeSwimmingSounds(body);
+        if (Held(pm.cmd, BC_FORWARD)) {
+            zanPuppetMove::Accelerate(pm.move, 1, pm.move.swimForwardSpeed * motion.friction,
+                                      pm.move.swimForwardAccel);
+            MakeSwimmingSounds(pm);
         }
-        if (Held(cmd, BC_BACKWARD)) {
-            zanPuppetMove::Accelerate(Movement(body), 1, Movement(body).swimBackwardSpeed * body.friction,
-                                      Movement(body).swimBackwardAccel);
-            MakeSwimmingSounds(body);
+        if (Held(pm.cmd, BC_BACKWARD)) {
+            zanPuppetMove::Accelerate(pm.move, 1, pm.move.swimBackwardSpeed * motion.friction,
+                                      pm.move.swimBackwardAccel);
+            MakeSwimmingSounds(pm);
         }
     }
 
-    if (!Centred(cmd->joyStrafe)) {
-        const float v = cmd->joyStrafe;
-        zanPuppetMove::Accelerate(Movement(body), 0, v * Movement(body).swimStrafeSpeed * body.friction,
-                                  Movement(body).swimStrafeAccel);
+    if (!Centred(pm.cmd.joyStrafe)) {
+        const float v = pm.cmd.joyStrafe;
+        zanPuppetMove::Accelerate(pm.move, 0, v * pm.move.swimStrafeSpeed * motion.friction,
+                                  pm.move.swimStrafeAccel);
         if (turnBob) {
             const float target = v > 0.0f ? SWIM_ROLL : -SWIM_ROLL;
-            ViewOffsets(body).strafeRoll += (target - ViewOffsets(body).strafeRoll) * SWIM_ROLL_RATE;
+            pm.view.strafeRoll += (target - pm.view.strafeRoll) * SWIM_ROLL_RATE;
         }
-        MakeSwimmingSounds(body);
+        MakeSwimmingSounds(pm);
     } else {
-        if (Held(cmd, BC_STRAFERIGHT)) {
-            zanPuppetMove::Accelerate(Movement(body), 0, Movement(body).swimStrafeSpeed * body.friction,
-                                      Movement(body).swimStrafeAccel);
+        if (Held(pm.cmd, BC_STRAFERIGHT)) {
+            zanPuppetMove::Accelerate(pm.move, 0, pm.move.swimStrafeSpeed * motion.friction,
+                                      pm.move.swimStrafeAccel);
             if (turnBob) {
-                ViewOffsets(body).strafeRoll += (SWIM_ROLL - ViewOffsets(body).strafeRoll) * SWIM_ROLL_RATE;
+                pm.view.strafeRoll += (SWIM_ROLL - pm.view.strafeRoll) * SWIM_ROLL_RATE;
             }
-            MakeSwimmingSounds(body);
+            MakeSwimmingSounds(pm);
         }
-        if (Held(cmd, BC_STRAFELEFT)) {
-            zanPuppetMove::Accelerate(Movement(body), 0, -Movement(body).swimStrafeSpeed * body.friction,
-                                      Movement(body).swimStrafeAccel);
+        if (Held(pm.cmd, BC_STRAFELEFT)) {
+            zanPuppetMove::Accelerate(pm.move, 0, -pm.move.swimStrafeSpeed * motion.friction,
+                                      pm.move.swimStrafeAccel);
             if (turnBob) {
-                ViewOffsets(body).strafeRoll += (-SWIM_ROLL - ViewOffsets(body).strafeRoll) * SWIM_ROLL_RATE;
+                pm.view.strafeRoll += (-SWIM_ROLL - pm.view.strafeRoll) * SWIM_ROLL_RATE;
             }
-            MakeSwimmingSounds(body);
+            MakeSwimmingSounds(pm);
         }
     }
 
-    body.vMovement = right * Movement(body).moveSpeed[0] +
-                     forward * (Movement(body).moveSpeed[1] + Movement(body).strokeBoost);
+    motion.vMovement = right * pm.move.moveSpeed[0] + forward * (pm.move.moveSpeed[1] + pm.move.strokeBoost);
 
     // Jump rises; nothing sinks but the body's own weight.
     if (underwater || antiGravity) {
-        if (Held(cmd, BC_JUMP)) {
-            body.PlayerFlags() |= PF_HASJUMPED;
-            zanPuppetMove::Accelerate(Movement(body), 2, Movement(body).swimForwardSpeed * body.friction,
-                                      Movement(body).swimForwardAccel);
+        if (Held(pm.cmd, BC_JUMP)) {
+            motion.playerFlags |= PF_HASJUMPED;
+            zanPuppetMove::Accelerate(pm.move, 2, pm.move.swimForwardSpeed * motion.friction,
+                                      pm.move.swimForwardAccel);
             if (!antiGravity) {
-                MakeSwimmingSounds(body);
+                MakeSwimmingSounds(pm);
             }
         } else {
-            zanPuppetMove::Deaccelerate(Movement(body), 2, Movement(body).swimDeaccel);
+            zanPuppetMove::Deaccelerate(pm.move, 2, pm.move.swimDeaccel);
         }
-        body.vMovement.z += Movement(body).moveSpeed[2];
+        motion.vMovement.z += pm.move.moveSpeed[2];
     }
 
-    body.vMovement += body.vVelocity;
+    motion.vMovement += motion.vVelocity;
 }
 
-void UpdateUnderwaterOxygen(zanPuppet &body) {
-    Movement(body).underwaterTime += zanGame::TIC_SECONDS;
-    if (Movement(body).underwaterTime <= AIR_LASTS) {
+void UpdateUnderwaterOxygen(puppetPmove_t &pm) {
+    pm.move.underwaterTime += zanGame::TIC_SECONDS;
+    if (pm.move.underwaterTime <= AIR_LASTS) {
         return;
     }
-    const int health = body.health;
+    const int health = pm.probes.Health();
     const int damage = 150 - health >= 25 ? (150 - health) / 25 : 1;
-    Movement(body).underwaterTime -= zanMath::Max(DROWN_INTERVAL_MIN, static_cast<float>(health) / 100.0f);
-    // Armour keeps no air in: the blow reaches health whatever is worn.
-    zanPlayerLocal *player = body.Player();
-    const int16_t armor = player != nullptr ? player->armor : 0;
-    if (player != nullptr) {
-        player->armor = 0;
-    }
-    body.InflictGenericDamage(&body, damage);
-    if (player != nullptr) {
-        player->armor = armor;
-    }
-    Movement(body).bDrowning = true;
+    pm.move.underwaterTime -= zanMath::Max(DROWN_INTERVAL_MIN, static_cast<float>(health) / 100.0f);
+    pm.probes.Drown(damage);
+    pm.move.bDrowning = true;
 }
 
 } // namespace
 
-void zanPuppetMove::SwimMove(zanPuppet &body, zanPlayerCmdLocal *cmd) {
-    puppetMove_t &movement = Movement(body);
-    puppetView_t &viewOffsets = ViewOffsets(body);
+void zanPuppetMove::SwimMove(puppetPmove_t &pm) {
+    puppetMotion_t &motion = pm.motion;
+    puppetMove_t &movement = pm.move;
+    puppetView_t &viewOffsets = pm.view;
     zanPuppetView::CenterLerpJumpPitch(viewOffsets);
-    zanPuppetMove::UpdateTurning(body, cmd);
-    LevelTilts(body);
+    zanPuppetMove::UpdateTurning(pm);
+    LevelTilts(pm);
     movement.swimSoundTime -= zanGame::TIC_SECONDS;
     movement.strokeBoost += (0.0f - movement.strokeBoost) * STROKE_DECAY;
 
     // Out of the water: only a fresh press, so that the jump that rose to the surface does not
     // carry on out of it.
-    if (!(body.PlayerFlags() & PF_HASJUMPED) && Held(cmd, BC_JUMP)) {
-        body.PlaySound(Sounds().jump);
-        body.LoudNoiseAlert();
+    if (!(motion.playerFlags & PF_HASJUMPED) && Held(pm.cmd, BC_JUMP)) {
+        pm.probes.PlaySound(Sounds().jump);
+        pm.probes.NoiseAlert(true);
         movement.moveMode = PMM_JUMP;
         movement.verticalDamping = 1.0f;
         movement.bFloatAtSurface = false;
-        body.PlayerFlags() |= PF_JUMPING | PF_HASJUMPED;
-        zanPuppetMove::JumpMove(body, cmd);
-        body.vVelocity.z += JUMP_OUT_LIFT;
+        motion.playerFlags |= PF_JUMPING | PF_HASJUMPED;
+        zanPuppetMove::JumpMove(pm);
+        motion.vVelocity.z += JUMP_OUT_LIFT;
         return;
     }
-    if (!Held(cmd, BC_JUMP)) {
-        body.PlayerFlags() &= ~PF_HASJUMPED;
+    if (!Held(pm.cmd, BC_JUMP)) {
+        motion.playerFlags &= ~PF_HASJUMPED;
     }
 
     // Looking down far enough lets the body leave the surface and dive.
-    if (body.pitch < SWIM_DEPTH_PITCH && movement.bFloatAtSurface && body.sector != nullptr) {
-        const float target = body.GetWaterHeight() - SWIM_DEPTH;
-        if (body.GetFloorHeight() < target) {
-            body.vOrigin.z += (target - body.vOrigin.z) * SWIM_DEPTH_RATE;
+    if (motion.pitch < SWIM_DEPTH_PITCH && movement.bFloatAtSurface && motion.sector != nullptr) {
+        const float target = pm.probes.WaterHeight() - SWIM_DEPTH;
+        if (pm.probes.FloorHeight() < target) {
+            motion.vOrigin.z += (target - motion.vOrigin.z) * SWIM_DEPTH_RATE;
         }
     }
 
-    SwimMovementResponse(body, cmd);
-    zanGame::cCModel->MoveObject(&body, CLIP_SWIM);
+    SwimMovementResponse(pm);
+    pm.probes.MoveObject(CLIP_SWIM);
 }
 
-void zanPuppetMove::UnderWaterMove(zanPuppet &body, zanPlayerCmdLocal *cmd) {
-    puppetMove_t &movement = Movement(body);
-    puppetView_t &viewOffsets = ViewOffsets(body);
-    UpdateUnderwaterOxygen(body);
+void zanPuppetMove::UnderWaterMove(puppetPmove_t &pm) {
+    puppetMotion_t &motion = pm.motion;
+    puppetMove_t &movement = pm.move;
+    puppetView_t &viewOffsets = pm.view;
+    UpdateUnderwaterOxygen(pm);
     zanPuppetView::CenterLerpJumpPitch(viewOffsets);
-    zanPuppetMove::UpdateTurning(body, cmd);
+    zanPuppetMove::UpdateTurning(pm);
     movement.strokeBoost += (0.0f - movement.strokeBoost) * STROKE_DECAY;
-    LevelTilts(body);
+    LevelTilts(pm);
     movement.swimSoundTime -= zanGame::TIC_SECONDS;
 
     viewOffsets.warpPhase += viewOffsets.warpRate;
     viewOffsets.warpRate += (1.0f - viewOffsets.warpRate) * WARP_EASE;
 
-    EaseDamping(body);
+    EaseDamping(pm);
     if (movement.moveSpeed[0] * movement.moveSpeed[0] + movement.moveSpeed[1] * movement.moveSpeed[1] +
             movement.moveSpeed[2] * movement.moveSpeed[2] <=
         IDLE_SPEED_SQ) {
         movement.sinkSpeed += (SINK_TARGET - movement.sinkSpeed) / SINK_DIVISOR;
     }
 
-    SwimMovementResponse(body, cmd);
+    SwimMovementResponse(pm);
 
     // Near the floor the sinking dies away, so that the body settles instead of pressing down.
-    const float h = (body.vOrigin.z - body.GetFloorHeight()) * FLOOR_SINK_SCALE;
+    const float h = (motion.vOrigin.z - pm.probes.FloorHeight()) * FLOOR_SINK_SCALE;
     movement.sinkSpeed += (0.0f - movement.sinkSpeed) / (h >= FLOOR_SINK_MIN ? h : FLOOR_SINK_MIN);
 
-    zanGame::cCModel->MoveObject(&body, CLIP_SWIM);
+    pm.probes.MoveObject(CLIP_SWIM);
 }
 
-void zanPuppetMove::AntiGravityMove(zanPuppet &body, zanPlayerCmdLocal *cmd) {
-    puppetMove_t &movement = Movement(body);
-    puppetView_t &viewOffsets = ViewOffsets(body);
+void zanPuppetMove::AntiGravityMove(puppetPmove_t &pm) {
+    puppetMotion_t &motion = pm.motion;
+    puppetMove_t &movement = pm.move;
+    puppetView_t &viewOffsets = pm.view;
     zanPuppetView::CenterLerpJumpPitch(viewOffsets);
-    zanPuppetMove::UpdateTurning(body, cmd);
-    LevelTilts(body);
+    zanPuppetMove::UpdateTurning(pm);
+    LevelTilts(pm);
 
-    EaseDamping(body);
+    EaseDamping(pm);
     movement.sinkSpeed += (SINK_TARGET - movement.sinkSpeed) / LIFT_DIVISOR;
 
-    SwimMovementResponse(body, cmd);
+    SwimMovementResponse(pm);
     // The volume lifts the body; the lift shows in the next tic's move.
-    body.vVelocity.z += movement.sinkSpeed;
+    motion.vVelocity.z += movement.sinkSpeed;
 
-    zanGame::cCModel->MoveObject(&body, CLIP_SWIM);
+    pm.probes.MoveObject(CLIP_SWIM);
 
-    if (!zanPuppetMove::InAntiGravity(body)) {
+    if (!zanPuppetMove::InAntiGravity(pm)) {
         movement.moveMode = PMM_GROUND;
     }
 }
 
-void zanPuppetMove::FlyMove(zanPuppet &body, zanPlayerCmdLocal *cmd) {
-    puppetMove_t &movement = Movement(body);
-    body.yaw = Wrapped(body.yaw + Wrapped(cmd->turnYaw));
-    body.pitch = Wrapped(body.pitch + Wrapped(cmd->turnPitch));
-    zanMath::Clamp(body.pitch, -PITCH_LIMIT, PITCH_LIMIT);
+void zanPuppetMove::FlyMove(puppetPmove_t &pm) {
+    puppetMotion_t &motion = pm.motion;
+    puppetMove_t &movement = pm.move;
+    motion.yaw = Wrapped(motion.yaw + Wrapped(pm.cmd.turnYaw));
+    motion.pitch = Wrapped(motion.pitch + Wrapped(pm.cmd.turnPitch));
+    zanMath::Clamp(motion.pitch, -PITCH_LIMIT, PITCH_LIMIT);
 
-    const zanVec3 forward = Forward(body);
-    const zanVec3 right = Right(body);
-    body.vVelocity *= body.friction;
+    const zanVec3 forward = Forward(motion);
+    const zanVec3 right = Right(motion);
+    motion.vVelocity *= motion.friction;
 
-    const bool forwardHeld = Held(cmd, BC_FORWARD);
-    const bool backwardHeld = Held(cmd, BC_BACKWARD);
-    const bool rightHeld = Held(cmd, BC_STRAFERIGHT);
-    const bool leftHeld = Held(cmd, BC_STRAFELEFT);
+    const bool forwardHeld = Held(pm.cmd, BC_FORWARD);
+    const bool backwardHeld = Held(pm.cmd, BC_BACKWARD);
+    const bool rightHeld = Held(pm.cmd, BC_STRAFERIGHT);
+    const bool leftHeld = Held(pm.cmd, BC_STRAFELEFT);
     if (!forwardHeld && !backwardHeld) {
         zanPuppetMove::Deaccelerate(movement, 1, FLY_DECAY);
     }
     if (!rightHeld && !leftHeld) {
         zanPuppetMove::Deaccelerate(movement, 0, FLY_DECAY);
     }
-    const float speed = body.friction * FLY_SPEED;
+    const float speed = motion.friction * FLY_SPEED;
     if (forwardHeld) {
         zanPuppetMove::Accelerate(movement, 1, speed, FLY_RATE);
     }
@@ -383,27 +379,28 @@ void zanPuppetMove::FlyMove(zanPuppet &body, zanPlayerCmdLocal *cmd) {
         zanPuppetMove::Accelerate(movement, 0, -speed, FLY_RATE);
     }
 
-    body.vMovement = body.vVelocity + right * movement.moveSpeed[0] + forward * movement.moveSpeed[1];
+    motion.vMovement = motion.vVelocity + right * movement.moveSpeed[0] + forward * movement.moveSpeed[1];
 
-    if (!(body.PlayerFlags() & PF_NOCLIP)) {
-        zanGame::cCModel->MoveObject(&body, CLIP_FLY);
+    if (!(motion.playerFlags & PF_NOCLIP)) {
+        pm.probes.MoveObject(CLIP_FLY);
         return;
     }
     // Through walls and floors alike: only the sector under the new place is looked up.
-    body.vOrigin += body.vMovement;
-    body.FindSector(body.vOrigin);
-    body.LinkArea();
+    motion.vOrigin += motion.vMovement;
+    pm.probes.PassThrough();
 }
 
-void zanPuppetMove::FallDeathMove(zanPuppet &body, zanPlayerCmdLocal *) {
+void zanPuppetMove::FallDeathMove(puppetPmove_t &pm) {
+    puppetMotion_t &motion = pm.motion;
     // The fall into a death pit goes through everything; the cinematic has the view.
-    body.vMovement = body.vVelocity;
-    body.vOrigin += body.vVelocity;
+    motion.vMovement = motion.vVelocity;
+    motion.vOrigin += motion.vVelocity;
 }
 
-void zanPuppetMove::DeathSinkMove(zanPuppet &body) {
-    body.vMovement = body.vVelocity;
-    zanGame::cCModel->MoveObject(&body, CLIP_SWIM);
+void zanPuppetMove::DeathSinkMove(puppetPmove_t &pm) {
+    puppetMotion_t &motion = pm.motion;
+    motion.vMovement = motion.vVelocity;
+    pm.probes.MoveObject(CLIP_SWIM);
 }
 
 void zanPuppetMove::EnterWater(zanPuppet &body, int previousLevel) {

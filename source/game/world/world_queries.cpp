@@ -248,7 +248,7 @@ zanCvar zanWorld::cvarEnvironmentSounds("g_environmentsounds", CVF_BOOL | CVF_CO
                                         "Play random environment sfx throughout level");
 
 void zanWorldLocal::PlayEnvironmentSounds(sector_t *sector) {
-    if (cvarEnvironmentSounds.GetFloat() < 1.0f || sector == nullptr || sector->area == nullptr) {
+    if (!cvarEnvironmentSounds.GetBool() || sector == nullptr || sector->area == nullptr) {
         return;
     }
     // Only during the first 30 ms of every 900 ms.

@@ -100,7 +100,7 @@ void AddSectorTriangles(const sceneSector_t &s, const zanColor &color) {
         batch->AddVertex(s.corners[i], 0.0f, 0.0f, color);
     }
     batch->AddTriangle(n, n + 1, n + 2);
-    if ((s.flags & 0x40) != 0) {
+    if ((s.flags & sceneArea_t::AREA_CEILING) != 0) {
         for (int i = 2; i >= 0; i--) {
             batch->AddVertex(zanVec3(s.corners[i].x, s.corners[i].y, s.ceilingZ[i]), 0.0f, 0.0f, color);
         }
@@ -153,14 +153,22 @@ zanColor SceneCollisionColor(int index, const sceneSector_t &s, uint32_t areaFla
         uint32_t bit;
         zanColor color;
     };
+    using area = sceneArea_t;
     static const rule_t rules[] = {
-        {false, 0x800, zanColor(0, 128, 255, 255)},   {false, 0x1000, zanColor(0, 0, 0, 255)},
-        {true, 0x2000, zanColor(128, 128, 128, 255)}, {false, 0x10, zanColor(255, 0, 255, 255)},
-        {false, 0x100, zanColor(255, 128, 0, 255)},   {false, 0x80, zanColor(208, 176, 128, 255)},
-        {true, 0x8, zanColor(255, 192, 128, 255)},    {true, 0x2, zanColor(64, 255, 192, 255)},
-        {false, 0x10000, zanColor(0, 255, 0, 255)},   {false, 0x20000000, zanColor(192, 192, 255, 255)},
-        {false, 0x1, zanColor(64, 64, 255, 255)},     {false, 0x20, zanColor(0, 255, 255, 255)},
-        {false, 0x4000, zanColor(128, 128, 0, 255)},  {false, 0x80000, zanColor(255, 0, 0, 255)},
+        {false, area::AREA_NUMBERED, zanColor(0, 128, 255, 255)},
+        {false, area::AREA_RESTRICTED, zanColor(0, 0, 0, 255)},
+        {true, area::AREA_SLOPETEST, zanColor(128, 128, 128, 255)},
+        {false, area::AREA_CLIMB, zanColor(255, 0, 255, 255)},
+        {false, area::AREA_ENTERCRAWL, zanColor(255, 128, 0, 255)},
+        {false, area::AREA_CRAWL, zanColor(208, 176, 128, 255)},
+        {true, area::AREA_CLIFF, zanColor(255, 192, 128, 255)},
+        {true, area::AREA_BLOCK, zanColor(64, 255, 192, 255)},
+        {false, area::AREA_EVENT, zanColor(0, 255, 0, 255)},
+        {false, area::AREA_SHALLOWWATER, zanColor(192, 192, 255, 255)},
+        {false, area::AREA_WATER, zanColor(64, 64, 255, 255)},
+        {false, area::AREA_ONESIDED, zanColor(0, 255, 255, 255)},
+        {false, area::AREA_DEATHPIT, zanColor(128, 128, 0, 255)},
+        {false, area::AREA_DAMAGE, zanColor(255, 0, 0, 255)},
     };
     for (const rule_t &rule : rules) {
         const uint32_t flags = rule.sectorFlag ? s.flags : areaFlags;
@@ -243,7 +251,7 @@ void zanSceneDebugPass::DrawCollision(const zanRenderView &view) {
     state->SetCull(true);
     state->SetLineWidth(1.0f);
     for (const collisionSector_t &v : visible) {
-        if ((v.areaFlags & 0x1) == 0) {
+        if ((v.areaFlags & sceneArea_t::AREA_WATER) == 0) {
             continue;
         }
         const unsigned n = static_cast<unsigned>(batch->VertexCounter());
@@ -265,7 +273,7 @@ void zanSceneDebugPass::DrawCollision(const zanRenderView &view) {
                 zanRenderUtils::DrawBoundingBox(other.bounds, zanColor(255, 128, 32, 255));
             }
         }
-        if ((player.flags & 0x20) != 0) {
+        if ((player.flags & sceneArea_t::AREA_ONESIDED) != 0) {
             for (int neighbor : player.neighbors) {
                 sceneSector_t other;
                 if (neighbor >= 0 && world->GetSector(neighbor, other)) {
@@ -342,7 +350,7 @@ void zanSceneDebugPass::DrawObjectRadius(const zanRenderView &view) const {
     }
     BeginLineOverlay(view);
     VisitVisibleMeshes(grid.CellQueries(), [&](int, int, const sceneMesh_t &mesh) {
-        if ((mesh.flags & 0x1) != 0 && Near(view, mesh.origin)) {
+        if ((mesh.flags & sceneMesh_t::MESH_CYLINDER) != 0 && Near(view, mesh.origin)) {
             zanRenderUtils::DrawRadius(mesh.origin.x, mesh.origin.y, mesh.origin.z, mesh.radius, mesh.height,
                                        zanColor(255, 128, 128, 255));
         }

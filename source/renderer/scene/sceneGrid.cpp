@@ -183,7 +183,8 @@ bool zanSceneGridPass::ProcessGridCellMeshes(const zanRenderView &view, int colu
         if ((mesh.drawMask & static_cast<uint32_t>(frame.meshMask)) == 0) {
             continue;
         }
-        if ((mesh.flags & 0x4) != 0 && viewer.viewingFromCamera && !viewer.cameraShowsHidden) {
+        if ((mesh.flags & sceneMesh_t::MESH_HIDDENINCINEMATIC) != 0 && viewer.viewingFromCamera &&
+            !viewer.cameraShowsHidden) {
             continue;
         }
         if (useVisibility && frame.viewHeight < MESH_VISIBILITY_HEIGHT &&

@@ -50,15 +50,15 @@ uint8_t UnitToByte(float value) {
 }
 
 // The particle's alpha faded by its distance d within the draw range, by its visibility type.
-float FadeWithDistance(float alpha, int visibilityType, float range, float d) {
+float FadeWithDistance(float alpha, fxVisibilityType_e visibilityType, float range, float d) {
     switch (visibilityType) {
-    case 0:
+    case FXVIS_FADE_FAR:
         return alpha * std::min(1.0f, (range - d) * 5.0f / range);
-    case 1: {
+    case FXVIS_FADE_BOTH: {
         const float half = range * 0.5f;
         return alpha * (half - std::fabs(half - d)) / half;
     }
-    case 2:
+    case FXVIS_FADE_EDGE:
         return alpha * std::min(1.0f, (range - d) * 10.0f / range);
     default:
         return alpha;
@@ -89,23 +89,30 @@ constexpr quadCorner_t MIRRORED_QUAD[16] = {
     {-1.0f, 1.0f, false, true},
 };
 
+// The uniforms an effect's own program is given, in this order.
+enum particleUniform_e { PU_FOG_COLOR, PU_FOG_NEAR, PU_FOG_FAR, PU_ENVIRONMENT_COLOR, PU_GREEN_BLOOD };
+const char *const PARTICLE_UNIFORM_NAMES[] = {"uFogColor", "uFogNear", "uFogFar", "uEnvironmentColor",
+                                              "uGreenBlood"};
+
 // The effect's own program with its fog, environment colour and blood colour, or, for an effect
 // without one, the default programs: never whatever the pass before left bound.
-void BindParticleProgram(const particleInstance_t &particle) {
+void BindParticleProgram(const particleInstance_t &particle, zanUniformLocations &uniforms) {
     zanRHIShader *shader = particle.shader;
     if (shader == nullptr) {
         zanRHI::cShaders->SetDefaultShaders();
         return;
     }
-    if (!shader->Bind()) {
-        shader->SetUniform("uFogColor", zanVec3(zanMaterial::fogColor[0], zanMaterial::fogColor[1],
-                                                zanMaterial::fogColor[2]));
-        shader->SetUniform("uFogNear", zanMaterial::fogNear);
-        shader->SetUniform("uFogFar", zanMaterial::fogFar);
+    const bool wasCurrent = shader->Bind();
+    const int *at = uniforms.In(shader);
+    if (!wasCurrent) {
+        shader->SetUniformAt(at[PU_FOG_COLOR], zanVec3(zanMaterial::fogColor[0], zanMaterial::fogColor[1],
+                                                       zanMaterial::fogColor[2]));
+        shader->SetUniformAt(at[PU_FOG_NEAR], zanMaterial::fogNear);
+        shader->SetUniformAt(at[PU_FOG_FAR], zanMaterial::fogFar);
     }
     const float *e = particle.environmentColor;
-    shader->SetUniform("uEnvironmentColor", zanVec4(e[0], e[1], e[2], e[3]));
-    shader->SetUniform("uGreenBlood", particle.greenBlood);
+    shader->SetUniformAt(at[PU_ENVIRONMENT_COLOR], zanVec4(e[0], e[1], e[2], e[3]));
+    shader->SetUniformAt(at[PU_GREEN_BLOOD], particle.greenBlood);
 }
 
 void BindParticleTexture(const particleInstance_t &particle) {
@@ -125,6 +132,11 @@ zanMatrix FrameScale(float width, float height) {
 }
 
 } // namespace
+
+zanSceneParticlePass::zanSceneParticlePass(sceneFrame_t &sceneFrame, const zanSceneGridPass &gridPass,
+                                           zanSceneTrailPass &trailPass)
+    : frame(sceneFrame), grid(gridPass), trails(trailPass), uniforms(PARTICLE_UNIFORM_NAMES) {
+}
 
 void zanSceneParticlePass::AddParticleQuad(const zanMatrix &corners, const particleInstance_t &particle) {
     zanBatchedVertices *batch = zanRender::cVertexBatch;
@@ -169,9 +181,9 @@ zanMatrix zanSceneParticlePass::GetParticleMatrix(const sceneFx_t &fx, const zan
     }
     float z = position.z;
     if (fx.onCollideWall != 0) {
-        if (fx.drawType == 2) {
+        if (fx.drawType == FXDRAW_FLOOR) {
             z = std::max(z, fx.floorHeight + (fx.decalOffset ? DECAL_LIFT : FLOOR_LIFT));
-        } else if (fx.drawType == 1) {
+        } else if (fx.drawType == FXDRAW_FLAT) {
             z = std::max(z, fx.floorHeight + FLOOR_LIFT);
         }
     }
@@ -192,7 +204,7 @@ zanMatrix zanSceneParticlePass::GetParticleMatrix(const sceneFx_t &fx, const zan
         t.y += position.y;
         t.z += z;
     }
-    if (fx.drawType == 4 && fx.onCollideWall != 0) {
+    if (fx.drawType == FXDRAW_ROTATION && fx.onCollideWall != 0) {
         const zanVec3 out = zanVec3(0.0f, 1.0f, 0.0f) * fx.rotation;
         t.x -= out.x * WALL_OFFSET;
         t.y -= out.y * WALL_OFFSET;
@@ -240,7 +252,7 @@ bool zanSceneParticlePass::DrawFxParticle(const zanRenderView &view, const scene
     particle.vMax = spriteFrame.vMax;
     const zanMatrix placement = GetParticleMatrix(fx, position, height, view);
     if (fx.weaponView) {
-        BindParticleProgram(particle);
+        BindParticleProgram(particle, uniforms);
         if (frame.renderPass == sceneFrame_t::PASS_REFLECTION) {
             frame.SendClipPlane(particle.shader);
         }
@@ -296,7 +308,8 @@ void zanSceneParticlePass::DrawFxParticles(const zanRenderView &view) {
             continue;
         }
         trails.QueueTrails(fx.trails);
-        if (fx.stale || !fx.hasDefinition || fx.visibilityType == 3 || fx.drawType == 6) {
+        if (fx.stale || !fx.hasDefinition || fx.visibilityType == FXVIS_HIDDEN ||
+            fx.drawType == FXDRAW_HIDDEN) {
             continue;
         }
         if (frame.renderPass == sceneFrame_t::PASS_REFLECTION) {
@@ -336,12 +349,13 @@ void zanSceneParticlePass::DrawFxParticles(const zanRenderView &view) {
         const particleInstance_t &first = particleInstances[i];
         BindParticleTexture(first);
         state->SetDepth(first.depthTest);
-        BindParticleProgram(first);
+        BindParticleProgram(first, uniforms);
         // Outside the water reflection every program already holds a plane that clips nothing.
         if (frame.renderPass == sceneFrame_t::PASS_REFLECTION) {
             frame.SendClipPlane(first.shader);
         }
-        state->SetCull(first.drawType != 1 && first.drawType != 2 && first.drawType != 4);
+        state->SetCull(first.drawType != FXDRAW_FLAT && first.drawType != FXDRAW_FLOOR &&
+                       first.drawType != FXDRAW_ROTATION);
         // The first joins unconditionally: an environment colour that is not a number equals no
         // colour, its own included, and a run that waited for it would never start.
         AddParticleQuad(first.matrix, first);
@@ -365,6 +379,7 @@ void zanSceneParticlePass::DrawFxParticles(const zanRenderView &view) {
 void zanSceneParticlePass::Release() {
     std::vector<particleInstance_t>().swap(particleInstances);
     std::vector<lensFlareFx_t>().swap(lensFlareFx);
+    uniforms.Forget();
 }
 
 void zanSceneParticlePass::DrawLensFlares(const zanRenderView &view) {

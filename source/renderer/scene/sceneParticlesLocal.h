@@ -7,6 +7,8 @@
 
 #include "math/matrix.h"
 #include "math/vector.h"
+#include "renderer/sceneFx.h"
+#include "rhi/rhiShader.h"
 
 #include <cstdint>
 #include <vector>
@@ -18,7 +20,6 @@ class zanSceneGridPass;
 class zanSceneTrailPass;
 class zanTexture;
 struct sceneFrame_t;
-struct sceneFx_t;
 
 // One queued particle: its texture and the state it is drawn with, its colour and sprite frame,
 // and the transform of the quad's unit corners (x and z at +-1, y 0) into the world.
@@ -26,7 +27,7 @@ struct particleInstance_t {
     zanTexture *texture = nullptr;
     bool depthTest = false;
     zanRHIShader *shader = nullptr; // null: the default programs
-    int drawType = 0;
+    fxDrawType_e drawType = FXDRAW_CAMERA;
     bool mirrorWidth = false;
     int32_t greenBlood = 0;
     uint8_t color[4] = {};
@@ -45,8 +46,7 @@ struct lensFlareFx_t {
 class zanSceneParticlePass {
   public:
     zanSceneParticlePass(sceneFrame_t &sceneFrame, const zanSceneGridPass &gridPass,
-                         zanSceneTrailPass &trailPass)
-        : frame(sceneFrame), grid(gridPass), trails(trailPass) {}
+                         zanSceneTrailPass &trailPass);
 
     void DrawFxParticles(const zanRenderView &view);
     void DrawLensFlares(const zanRenderView &view);
@@ -68,6 +68,8 @@ class zanSceneParticlePass {
     sceneFrame_t &frame;
     const zanSceneGridPass &grid;
     zanSceneTrailPass &trails;
+    // The fog, environment colour and blood colour in each effect program the pass has met.
+    zanUniformLocations uniforms;
     // The effects' queued particles and lens flares of this frame.
     std::vector<particleInstance_t> particleInstances;
     std::vector<lensFlareFx_t> lensFlareFx;

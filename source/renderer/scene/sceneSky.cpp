@@ -15,6 +15,7 @@
 #include "renderer/scene/sceneFrameLocal.h"
 #include "renderer/scene/sceneSkyLocal.h"
 #include "renderer/scene/sceneWorld.h"
+#include "renderer/shader.h"
 #include "renderer/vertexBatch.h"
 #include "rhi/rhi.h"
 #include "rhi/rhiShader.h"
@@ -45,6 +46,11 @@ constexpr float SUN_HALF_SIZE = 768.0f;
 // keeps the projection of their far border away from the singular case.
 constexpr float LEVEL_TILT = 0.0174532924f * 0.01f;
 
+const char *const SUN_UNIFORMS[] = {"uCameraTransform"};
+zanShader g_cSunShader("progs/sunspot", SUN_UNIFORMS);
+// What the pass sets on the sky material's program beside the material's own uniforms.
+const char *const SKY_UNIFORMS[] = {"uTime"};
+
 zanMatrix Transposed(const zanMatrix &m) {
     zanMatrix t;
     for (int r = 0; r < 4; r++) {
@@ -62,16 +68,13 @@ float NormalizedAngle(float angle) {
 
 } // namespace
 
+zanSceneSkyPass::zanSceneSkyPass(sceneFrame_t &sceneFrame) : frame(sceneFrame), skyUniforms(SKY_UNIFORMS) {
+}
+
 zanRHIShader *zanSceneSkyPass::SunProgram() {
-    zanRHIShader *program =
-        zanRHI::cShaders != nullptr ? zanRHI::cShaders->LoadShaderProgram("progs/sunspot") : nullptr;
     // A program whose source is missing stands in for the default program, which would draw the
     // billboard's quad untransformed: it has no source of its own.
-    if (program == nullptr || !program->IsLoaded() || program->LinkFailed() ||
-        program->GetVertexSourceName().IsEmpty()) {
-        return nullptr;
-    }
-    return program;
+    return g_cSunShader.IsUsable() ? g_cSunShader.Get() : nullptr;
 }
 
 zanVec3 zanSceneSkyPass::GetSunOrigin(const zanRenderView &view) const {
@@ -117,7 +120,7 @@ void zanSceneSkyPass::DrawSkies(zanRenderView &view) {
             material->Bind(-1);
             zanRHIShader *program = material->GetProgram();
             if (program != nullptr) {
-                program->SetUniform("uTime", static_cast<int>(frame.clock()));
+                program->SetUniformAt(skyUniforms.In(program)[0], static_cast<int>(frame.clock()));
             }
             // Outside the water reflection every program already holds a plane that clips nothing.
             if (frame.renderPass == sceneFrame_t::PASS_REFLECTION) {
@@ -216,7 +219,7 @@ void zanSceneSkyPass::DrawSun(zanRenderView &view) {
     // Stood up into the x-y plane, then turned back by the view's rotation: it faces the eye.
     const zanMatrix billboard = upright * Transposed(view.rotation) * at;
     program->Bind();
-    program->SetUniform("uCameraTransform", billboard, false);
+    program->SetUniformAt(g_cSunShader.Uniforms()[0], billboard, false);
     if (frame.renderPass == sceneFrame_t::PASS_REFLECTION) {
         frame.SendClipPlane(program);
     }

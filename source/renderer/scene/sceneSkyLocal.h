@@ -6,6 +6,7 @@
 
 #include "math/vector.h"
 #include "renderer/material.h"
+#include "rhi/rhiShader.h"
 
 #include <cstdint>
 
@@ -15,7 +16,7 @@ struct sceneFrame_t;
 
 class zanSceneSkyPass {
   public:
-    explicit zanSceneSkyPass(sceneFrame_t &sceneFrame) : frame(sceneFrame) {}
+    explicit zanSceneSkyPass(sceneFrame_t &sceneFrame);
 
     void DrawSkies(zanRenderView &view);
     void DrawSun(zanRenderView &view);
@@ -30,4 +31,6 @@ class zanSceneSkyPass {
 
     sceneFrame_t &frame;
     zanRefCountPtr<zanMaterial> skyMaterial;
+    // The clock's uniform in each sky material's program.
+    zanUniformLocations skyUniforms;
 };

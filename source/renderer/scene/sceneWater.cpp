@@ -68,7 +68,10 @@ class zanWaterTargetHolder : public zanRenderResource {
     zanRefCountPtr<zanRHIRenderTarget> target;
 };
 
-zanShader g_cRefractionShader("progs/refraction");
+enum refractionUniform_e { REFRACTION_MAP, REFRACTION_STAGE, REFRACTION_TIME, REFLECTION_SCALE };
+const char *const REFRACTION_UNIFORMS[] = {"uRefractionMap", "uRefractionStage", "uRefractionTime",
+                                           "uReflectionScale"};
+zanShader g_cRefractionShader("progs/refraction", REFRACTION_UNIFORMS);
 zanGlobalTexture<RTC_REPEAT, RTF_LINEAR> g_cRefractionTexture("textures/special/refractionmap.png");
 zanGlobalRenderResource<zanWaterTargetHolder> g_pRefractionTarget;
 zanGlobalRenderResource<zanWaterTargetHolder> g_pReflectionTarget;
@@ -243,10 +246,10 @@ void sceneFrame_t::SendClipPlane(zanRHIShader *program) {
         return;
     }
     if (renderPass != sceneFrame_t::PASS_REFLECTION) {
-        program->SetUniform("uClipPlane0", CLEAR_CLIP_PLANE);
+        program->SetUniform(RSP_CLIPPLANE0, CLEAR_CLIP_PLANE);
         return;
     }
-    program->SetUniform("uClipPlane0", zanVec4(clipPlane[0], clipPlane[1], clipPlane[2], clipPlane[3]));
+    program->SetUniform(RSP_CLIPPLANE0, zanVec4(clipPlane[0], clipPlane[1], clipPlane[2], clipPlane[3]));
     if (std::find(reflectionPrograms.begin(), reflectionPrograms.end(), program) ==
         reflectionPrograms.end()) {
         reflectionPrograms.push_back(program);
@@ -266,7 +269,7 @@ void sceneFrame_t::ClearReflectionClipPlanes() {
     }
     for (zanRHIShader *program : reflectionPrograms) {
         program->Bind();
-        program->SetUniform("uClipPlane0", CLEAR_CLIP_PLANE);
+        program->SetUniform(RSP_CLIPPLANE0, CLEAR_CLIP_PLANE);
     }
     reflectionPrograms.clear();
     zanRHI::cShaders->SetDefaultShaders();
@@ -440,9 +443,10 @@ void zanSceneWaterPass::DrawRefractionSurfaces(const zanRenderView &view, const 
     zanRHIShader *program = g_cRefractionShader.Get();
     if (program != nullptr) {
         program->Bind();
-        program->SetUniform("uRefractionStage", 0);
-        program->SetUniform("uRefractionTime", refractionTime);
-        program->SetUniform("uReflectionScale", q * 0.5f);
+        const int *at = g_cRefractionShader.Uniforms();
+        program->SetUniformAt(at[REFRACTION_STAGE], 0);
+        program->SetUniformAt(at[REFRACTION_TIME], refractionTime);
+        program->SetUniformAt(at[REFLECTION_SCALE], q * 0.5f);
     }
     state->SetBlend(false);
     state->SetCull(true);
@@ -514,11 +518,12 @@ void zanSceneWaterPass::DrawWaterToView(const zanRenderView &view, const drawWat
     const float scale = WaterDistortionScale(depthFactor);
     zanRHIState *state = zanRHI::cState;
     zanRHIShader *program = g_cRefractionShader.Get();
+    const int *at = program != nullptr ? g_cRefractionShader.Uniforms() : nullptr;
     if (program != nullptr) {
         program->Bind();
-        program->SetUniform("uRefractionMap", 1);
-        program->SetUniform("uRefractionStage", 1);
-        program->SetUniform("uReflectionScale", scale);
+        program->SetUniformAt(at[REFRACTION_MAP], 1);
+        program->SetUniformAt(at[REFRACTION_STAGE], 1);
+        program->SetUniformAt(at[REFLECTION_SCALE], scale);
     }
     state->SetActiveTexture(1);
     state->BindTexture(ColorTexture(g_pRefractionTarget.target.Get()));
@@ -555,7 +560,7 @@ void zanSceneWaterPass::DrawWaterToView(const zanRenderView &view, const drawWat
                   : depthFactor;
         state->BindTexture(reflected);
         if (program != nullptr) {
-            program->SetUniform("uReflectionScale", scale * r);
+            program->SetUniformAt(at[REFLECTION_SCALE], scale * r);
         }
         DrawWindowQuad(flip ? 0.0f : 1.0f, flip ? 1.0f : 0.0f, static_cast<uint8_t>(alpha));
         state->UnbindTexture(reflected);

@@ -22,11 +22,15 @@ class zanVantorModel;
 
 // One placed static mesh.
 struct sceneMesh_t {
+    // The world's mesh flags the scene reads.
+    static constexpr uint32_t MESH_CYLINDER = 0x1;          // collides as a cylinder
+    static constexpr uint32_t MESH_HIDDENINCINEMATIC = 0x4; // hidden in camera sequences
+
     zanVec3 origin;
     const zanBound *bounds = nullptr; // world space
     const zanMatrix *transform = nullptr;
     zanVantorModel *model = nullptr; // null when it did not load
-    uint32_t flags = 0;              // 0x1 collision cylinder, 0x4 hidden in camera sequences
+    uint32_t flags = 0;              // MESH_ bits
     int32_t textureNumber = 0;       // 1-based, 0 the material's own texture
     uint32_t drawMask = 0;
     float radius = 0.0f;
@@ -35,10 +39,22 @@ struct sceneMesh_t {
 
 // The values of an area the scene reads.
 struct sceneArea_t {
-    // The flags the sky, the sun and the water read; CEILING is also a sector's own flag for a
-    // sector with a ceiling.
+    // The flags the sky, the sun, the water and the debug views read; the low ones are also a
+    // sector's own (CEILING for a sector with a ceiling, ONESIDED for a one-sided one).
     static constexpr uint32_t AREA_WATER = 0x1;
+    static constexpr uint32_t AREA_BLOCK = 0x2;
+    static constexpr uint32_t AREA_CLIFF = 0x8;
+    static constexpr uint32_t AREA_CLIMB = 0x10;
+    static constexpr uint32_t AREA_ONESIDED = 0x20;
     static constexpr uint32_t AREA_CEILING = 0x40;
+    static constexpr uint32_t AREA_CRAWL = 0x80;
+    static constexpr uint32_t AREA_ENTERCRAWL = 0x100;
+    static constexpr uint32_t AREA_NUMBERED = 0x800;
+    static constexpr uint32_t AREA_RESTRICTED = 0x1000;
+    static constexpr uint32_t AREA_SLOPETEST = 0x2000;
+    static constexpr uint32_t AREA_DEATHPIT = 0x4000;
+    static constexpr uint32_t AREA_EVENT = 0x10000;
+    static constexpr uint32_t AREA_DAMAGE = 0x80000;
     static constexpr uint32_t AREA_DRAWSKY = 0x100000;
     static constexpr uint32_t AREA_ANTIGRAVITY = 0x1000000;
     static constexpr uint32_t AREA_SHALLOWWATER = 0x20000000;

@@ -335,6 +335,13 @@ void zanRHIShaderGL::SetUniformAt(int location, const zanVec4 &value) {
     }
 }
 
+void zanRHIShaderGL::SetUniformAt(int location, const zanMatrix &value, bool transpose) {
+    if (location != -1) {
+        glUniformMatrix4fv(location, 1, transpose ? GL_TRUE : GL_FALSE, value.ToFloatPtr());
+        NoteSent(location, 1);
+    }
+}
+
 void zanRHIShaderGL::SetUniform(const char *uniform, int value) {
     const int location = LookupUniformLocation(uniform);
     if (location != -1) {

@@ -73,6 +73,7 @@ class zanRHIShaderGL : public zanRHIShader {
     void SetUniformAt(int location, float value) override;
     void SetUniformAt(int location, const zanVec3 &value) override;
     void SetUniformAt(int location, const zanVec4 &value) override;
+    void SetUniformAt(int location, const zanMatrix &value, bool transpose) override;
     // glUniform calls this program's setters have made, whichever the path.
     int GetUniformSendCount() const { return uniformSends; }
 

@@ -340,7 +340,7 @@ TEST_F(Weapon, SwayStaysWithinItsLimitsHoweverFastThePlayerTurns) {
 
 TEST_F(Weapon, TheBodyPutsTheWeaponAwayToClimbAndOnDeath) {
     MakeIdle();
-    zanPuppetMove::StartClimbing(*body, body->sector);
+    zanPuppetMove::StartClimbing(zanPuppetBodyMove(*body, zanPlayerCmdLocal()).Pmove(), body->sector);
     EXPECT_EQ(WS_HOLSTER, weapon->state);
     weapon->state = WS_IDLE;
     // Without the death sequence the body dies at once.

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -105,13 +106,13 @@ class PuppetMoveTest : public zanTest::GeneratedMapTest {
     void Tic() {
         switch (Movement(*body).moveMode) {
         case PMM_GROUND:
-            zanPuppetMove::GroundMove(*body, &cmd);
+            zanPuppetMove::GroundMove(zanPuppetBodyMove(*body, cmd).Pmove());
             break;
         case PMM_JUMP:
-            zanPuppetMove::JumpMove(*body, &cmd);
+            zanPuppetMove::JumpMove(zanPuppetBodyMove(*body, cmd).Pmove());
             break;
         case PMM_CLIMB:
-            zanPuppetMove::ClimbMove(*body, &cmd);
+            zanPuppetMove::ClimbMove(zanPuppetBodyMove(*body, cmd).Pmove());
             break;
         default:
             FAIL() << "mode " << Movement(*body).moveMode;
@@ -183,7 +184,7 @@ TEST_F(PuppetMoveTest, TurningWrapsAnyYawAndClampsPitchAndRoll) {
         b.roll = c.roll;
         cmd.turnYaw = c.turnYaw;
         cmd.turnPitch = c.turnPitch;
-        zanPuppetMove::UpdateTurning(b, &cmd);
+        zanPuppetMove::UpdateTurning(zanPuppetBodyMove(b, cmd).Pmove());
         EXPECT_NEAR(c.expectYaw, b.yaw, 1e-5f) << c.name;
         EXPECT_NEAR(c.expectPitch, b.pitch, 1e-5f) << c.name;
         EXPECT_NEAR(c.expectRoll, b.roll, 1e-5f) << c.name;
@@ -193,7 +194,7 @@ TEST_F(PuppetMoveTest, TurningWrapsAnyYawAndClampsPitchAndRoll) {
     zanPuppet &b = Place(LEVEL);
     b.yaw = 1e9f;
     cmd = zanPlayerCmdLocal();
-    zanPuppetMove::UpdateTurning(b, &cmd);
+    zanPuppetMove::UpdateTurning(zanPuppetBodyMove(b, cmd).Pmove());
     EXPECT_GE(b.yaw, -zanMath::pi);
     EXPECT_LE(b.yaw, zanMath::pi);
 }
@@ -282,7 +283,7 @@ TEST_F(PuppetMoveTest, AJumpIsRefusedWhileFallingFast) {
         b.PlayerFlags() = c.flags;
         cmd.buttons = BC_JUMP;
         sounds.plays.clear();
-        EXPECT_EQ(c.jumps, zanPuppetMove::TryJump(b, &cmd)) << c.name;
+        EXPECT_EQ(c.jumps, zanPuppetMove::TryJump(zanPuppetBodyMove(b, cmd).Pmove())) << c.name;
         EXPECT_EQ(c.jumps ? PMM_JUMP : PMM_GROUND, Movement(b).moveMode) << c.name;
         EXPECT_EQ(c.jumps ? 1 : 0, sounds.Count(JUMP)) << c.name;
     }
@@ -290,7 +291,7 @@ TEST_F(PuppetMoveTest, AJumpIsRefusedWhileFallingFast) {
     zanPuppet &b = Place(LEVEL);
     b.PlayerFlags() = PF_HASJUMPED;
     cmd.buttons = 0;
-    EXPECT_FALSE(zanPuppetMove::TryJump(b, &cmd));
+    EXPECT_FALSE(zanPuppetMove::TryJump(zanPuppetBodyMove(b, cmd).Pmove()));
     EXPECT_FALSE(b.PlayerFlags() & PF_HASJUMPED);
 }
 
@@ -352,7 +353,7 @@ TEST_F(PuppetMoveTest, AHardLandingStopsAllMotionAndPlaysItsSound) {
         Movement(b).moveSpeed[0] = 1.0f;
         Movement(b).moveSpeed[1] = 4.0f;
         sounds.plays.clear();
-        zanPuppetMove::OnLand(b);
+        zanPuppetMove::OnLand(zanPuppetBodyMove(b, zanPlayerCmdLocal()).Pmove());
         EXPECT_NEAR(c.expectOffset, ViewOffsets(b).landingViewOffset, 1e-4f) << c.name;
         EXPECT_EQ(PMM_GROUND, Movement(b).moveMode) << c.name;
         EXPECT_EQ(0.0f, Movement(b).jumpVelocity) << c.name;
@@ -457,7 +458,7 @@ TEST_F(PuppetMoveTest, WalkingIntoAClimbableWallStartsClimbing) {
     // Nor does a body without collision.
     zanPuppet &noclip = Place(WALL_FOOT);
     noclip.PlayerFlags() = PF_NOCLIP;
-    zanPuppetMove::StartClimbing(noclip, noclip.sector);
+    zanPuppetMove::StartClimbing(zanPuppetBodyMove(noclip, zanPlayerCmdLocal()).Pmove(), noclip.sector);
     EXPECT_EQ(PMM_GROUND, Movement(noclip).moveMode);
 }
 
@@ -466,13 +467,13 @@ TEST_F(PuppetMoveTest, WalkingIntoAClimbableWallStartsClimbing) {
 // that pulls for 44 tics, with the climbing sounds in turn.
 TEST_F(PuppetMoveTest, ClimbingPullsInStepsWithTheirSway) {
     zanPuppet &b = Place(WALL_FOOT);
-    ASSERT_TRUE(zanPuppetMove::FacesClimbableWall(b, b.sector));
-    zanPuppetMove::StartClimbing(b, b.sector);
+    ASSERT_TRUE(zanPuppetMove::FacesClimbableWall(b.yaw, b.sector));
+    zanPuppetMove::StartClimbing(zanPuppetBodyMove(b, zanPlayerCmdLocal()).Pmove(), b.sector);
     Movement(b).bClimbStep = true; // a step pending
     float speed = Movement(b).climbSpeed;
     const float z = b.vOrigin.z;
     for (int tic = 1; tic <= 20; tic++) {
-        zanPuppetMove::ClimbMove(b, &cmd);
+        zanPuppetMove::ClimbMove(zanPuppetBodyMove(b, cmd).Pmove());
         ASSERT_EQ(PMM_CLIMB, Movement(b).moveMode) << tic;
         if (tic < 20) {
             EXPECT_FLOAT_EQ(6.0f + 0.25f * tic, Movement(b).climbThrustTime) << tic;
@@ -490,14 +491,14 @@ TEST_F(PuppetMoveTest, ClimbingPullsInStepsWithTheirSway) {
     for (const std::string &sound : {CLIMB1, CLIMB2}) {
         sounds.plays.clear();
         cmd.buttons = BC_FORWARD;
-        zanPuppetMove::ClimbMove(b, &cmd);
+        zanPuppetMove::ClimbMove(zanPuppetBodyMove(b, cmd).Pmove());
         cmd.buttons = 0;
         EXPECT_EQ(std::vector<std::string>{sound}, sounds.Names());
         EXPECT_TRUE(Movement(b).bClimbStep);
         int tics = 0;
         while (tics < 100 && (b.PlayerFlags() & PF_CLIMBTHRUST)) {
             const float before = b.vOrigin.z;
-            zanPuppetMove::ClimbMove(b, &cmd);
+            zanPuppetMove::ClimbMove(zanPuppetBodyMove(b, cmd).Pmove());
             EXPECT_GE(b.vOrigin.z, before);
             tics++;
         }
@@ -519,14 +520,14 @@ TEST_F(PuppetMoveTest, ClimbingKeepsTheYawWithinTheWindowAroundTheWall) {
     };
     for (const windowCase_t &c : cases) {
         zanPuppet &b = Place(WALL_FOOT + 10.0f);
-        zanPuppetMove::StartClimbing(b, b.sector);
+        zanPuppetMove::StartClimbing(zanPuppetBodyMove(b, zanPlayerCmdLocal()).Pmove(), b.sector);
         b.yaw = c.yaw;
         cmd.turnYaw = c.turn;
-        zanPuppetMove::ClimbMove(b, &cmd);
+        zanPuppetMove::ClimbMove(zanPuppetBodyMove(b, cmd).Pmove());
         EXPECT_NEAR(c.expected, b.yaw, 1e-4f) << c.name;
         // Held against the edge, pulled back every tic.
         for (int tic = 0; tic < 3 && c.atEdge; tic++) {
-            zanPuppetMove::ClimbMove(b, &cmd);
+            zanPuppetMove::ClimbMove(zanPuppetBodyMove(b, cmd).Pmove());
             EXPECT_NEAR(c.turn > 0.0f ? HALF_PI + 0.7f : HALF_PI - 0.7f, b.yaw, 1e-4f) << c.name;
         }
         EXPECT_EQ(PMM_CLIMB, Movement(b).moveMode) << c.name;
@@ -548,7 +549,7 @@ TEST_F(PuppetMoveTest, LeavingTheWallMidPullReturnsToWalkingOnTheSameTic) {
         b.PlayerFlags() = PF_CLIMBTHRUST;
         Movement(b).climbThrustTime = 7.0f;
         Movement(b).climbSpeed = 3.0f;
-        zanPuppetMove::ClimbMove(b, &cmd);
+        zanPuppetMove::ClimbMove(zanPuppetBodyMove(b, cmd).Pmove());
         EXPECT_EQ(c.mode, Movement(b).moveMode) << c.name;
         EXPECT_EQ(c.mode == PMM_CLIMB, (b.PlayerFlags() & PF_CLIMBTHRUST) != 0) << c.name;
         EXPECT_EQ(c.mode == PMM_CLIMB, Movement(b).climbSpeed > 0.0f) << c.name;
@@ -569,9 +570,9 @@ TEST_F(PuppetMoveTest, LeavingTheWallMidPullReturnsToWalkingOnTheSameTic) {
 
 TEST_F(PuppetMoveTest, JumpingOffAWallLeavesBackwardsWithoutAirFriction) {
     zanPuppet &b = Place(WALL_FOOT + 10.0f);
-    zanPuppetMove::StartClimbing(b, b.sector);
+    zanPuppetMove::StartClimbing(zanPuppetBodyMove(b, zanPlayerCmdLocal()).Pmove(), b.sector);
     cmd.buttons = BC_JUMP;
-    zanPuppetMove::ClimbMove(b, &cmd);
+    zanPuppetMove::ClimbMove(zanPuppetBodyMove(b, cmd).Pmove());
     EXPECT_EQ(PMM_JUMP, Movement(b).moveMode);
     EXPECT_EQ(PF_JUMPING | PF_HASJUMPED | PF_NOAIRFRICTION | PF_CLIMBTHRUST, b.PlayerFlags());
     EXPECT_NEAR(-2.944f, b.vVelocity.x, 1e-3f);
@@ -638,6 +639,118 @@ TEST_F(PuppetMoveTest, OnCollideClimbsWallsAndSlidesOffSlopedCeilings) {
     model.clipResult = CR_FLOOR;
     b.OnCollide(&model);
     EXPECT_EQ(0.0f, Movement(b).ceilingPush[0]);
+}
+
+// A floor of the test's own at z 0 under a body that is only a record: the collision model's move
+// is the movement added and held on the floor.
+class FlatFloorProbes final : public zanPuppetProbes {
+  public:
+    FlatFloorProbes() {
+        for (int i = 0; i < 3; i++) {
+            floor.vertex[i] = &corners[i];
+            floor.neighborIndex[i] = -1;
+            floor.neighbor[i] = nullptr;
+        }
+        floor.area = nullptr;
+        floor.flags = 0;
+        floor.floorPlane = zanPlane(0.0f, 0.0f, 1.0f, 0.0f);
+    }
+    puppetMotion_t Motion() {
+        return {origin, velocity,    movement, yaw,         pitch,         roll,    floorHeight,
+                sector, playerFlags, friction, airFriction, waterFriction, gravity, rotation};
+    }
+
+    bool OnGround() const override { return origin.z - floorHeight <= 0.5f; }
+    float FloorHeight() const override { return floorHeight; }
+    float WaterHeight() const override { return floorHeight; }
+    int32_t WaterLevel() const override { return WLT_INVALID; }
+    bool MoveObject(uint32_t) override {
+        moves++;
+        origin += movement;
+        if (origin.z < floorHeight) {
+            origin.z = floorHeight;
+        }
+        return true;
+    }
+    uint32_t ClipResult() const override { return 0; }
+    void SetSector(sector_t *s) override { sector = s; }
+    void PassThrough() override {}
+    void PlaySound(const zanStr &shader) override { sounds.emplace_back(shader.c_str()); }
+    void NoiseAlert(bool loud) override { (loud ? loudAlerts : quietAlerts)++; }
+    void HolsterWeapon() override {}
+    void RaiseWeapon() override {}
+    int32_t Health() const override { return 100; }
+    void Drown(int) override {}
+    int32_t GameTicks() const override { return -1; }
+
+    mapVertex_t corners[3] = {
+        {-4096.0f, -4096.0f, 0.0f, 512.0f}, {4096.0f, -4096.0f, 0.0f, 512.0f}, {0.0f, 4096.0f, 0.0f, 512.0f}};
+    sector_t floor;
+    zanVec3 origin;
+    zanVec3 velocity;
+    zanVec3 movement;
+    float yaw = 0.0f; // facing +y
+    float pitch = 0.0f;
+    float roll = 0.0f;
+    float floorHeight = 0.0f;
+    sector_t *sector = &floor;
+    uint32_t playerFlags = 0;
+    float friction = 1.0f;
+    float airFriction = 1.0f;
+    float waterFriction = 1.0f;
+    float gravity = 0.5f;
+    zanQuat rotation;
+    int moves = 0;
+    int loudAlerts = 0;
+    int quietAlerts = 0;
+    std::vector<std::string> sounds;
+};
+
+// No body, no world and no game: the walk and the jump run over their record and the fake floor.
+TEST(PuppetMoveRecord, WalksAndJumpsWithNoBody) {
+    FlatFloorProbes world;
+    puppetMove_t move;
+    move.groundForwardSpeed = 8.0f;
+    move.groundForwardAccel = 0.5f;
+    move.groundDeaccel = 0.5f;
+    puppetView_t view;
+    zanPlayerCmdLocal cmd;
+    cmd.buttons = BC_FORWARD;
+
+    for (int tic = 0; tic < 20; tic++) {
+        puppetPmove_t pm{move, view, world.Motion(), cmd, world};
+        zanPuppetMove::GroundMove(pm);
+    }
+    EXPECT_EQ(PMM_GROUND, move.moveMode);
+    EXPECT_NEAR(8.0f, move.moveSpeed[1], 0.01f) << "eased to the forward speed";
+    EXPECT_GT(world.origin.y, 100.0f) << "walked along its yaw";
+    EXPECT_NEAR(0.0f, world.origin.x, 1e-3f);
+    EXPECT_EQ(0.0f, world.origin.z);
+    EXPECT_EQ(20, world.moves) << "one collision move a tic";
+    EXPECT_EQ(20, world.loudAlerts + world.quietAlerts) << "a footstep each tic";
+    EXPECT_GT(world.loudAlerts, 0) << "loud once fast";
+
+    cmd.buttons = BC_FORWARD | BC_JUMP;
+    {
+        puppetPmove_t pm{move, view, world.Motion(), cmd, world};
+        zanPuppetMove::GroundMove(pm);
+    }
+    ASSERT_EQ(PMM_JUMP, move.moveMode);
+    EXPECT_EQ(PF_JUMPING | PF_HASJUMPED, world.playerFlags);
+    ASSERT_EQ(1u, world.sounds.size());
+    EXPECT_EQ(JUMP, world.sounds[0]);
+    float highest = 0.0f;
+    int tics = 0;
+    for (; tics < 200 && move.moveMode == PMM_JUMP; tics++) {
+        puppetPmove_t pm{move, view, world.Motion(), cmd, world};
+        zanPuppetMove::JumpMove(pm);
+        highest = std::max(highest, world.origin.z);
+    }
+    EXPECT_EQ(PMM_GROUND, move.moveMode) << "landed after " << tics << " tics";
+    EXPECT_GT(highest, 20.0f) << "the held jump rises";
+    EXPECT_EQ(0.0f, world.origin.z);
+    EXPECT_EQ(0.0f, world.velocity.z);
+    EXPECT_EQ(PF_HASJUMPED, world.playerFlags) << "used up until the button is let go";
 }
 
 } // namespace

@@ -188,7 +188,7 @@ TEST_F(PuppetWaterTest, DrowningHurtsByHealthFrom70SecondsWhateverTheArmour) {
         std::vector<std::pair<int, int>> blows; // tic, damage
         for (int tic = 1; tic <= 4400 && blows.size() < 2; tic++) {
             const int16_t before = b.health;
-            zanPuppetMove::UnderWaterMove(b, &cmd);
+            zanPuppetMove::UnderWaterMove(zanPuppetBodyMove(b, cmd).Pmove());
             if (b.health != before) {
                 blows.push_back({tic, before - b.health});
             }
@@ -413,7 +413,7 @@ TEST_F(PuppetWaterTest, JumpingOutOfTheWaterNeedsTheButtonReleasedOnce) {
 // back, and out of the volume it walks again.
 TEST_F(PuppetWaterTest, AntiGravityFloatsTheBodyUpAndItWalksAgainOnLeaving) {
     zanPuppet &b = Spawn(ANTIGRAVITY, 0.0f);
-    ASSERT_TRUE(zanPuppetMove::InAntiGravity(b));
+    ASSERT_TRUE(zanPuppetMove::InAntiGravity(zanPuppetBodyMove(b, zanPlayerCmdLocal()).Pmove()));
     float top = 0.0f;
     bool walkedAtTheTop = false;
     for (int tic = 1; tic <= 300; tic++) {
@@ -442,7 +442,7 @@ TEST_F(PuppetWaterTest, AntiGravityFloatsTheBodyUpAndItWalksAgainOnLeaving) {
         Tic(out);
     }
     EXPECT_LT(tic, 300);
-    EXPECT_FALSE(zanPuppetMove::InAntiGravity(out));
+    EXPECT_FALSE(zanPuppetMove::InAntiGravity(zanPuppetBodyMove(out, zanPlayerCmdLocal()).Pmove()));
     EXPECT_NEAR(0.0f, out.vOrigin.z, 0.5f);
     const float x = out.vOrigin.x;
     Tic(out, 5);

@@ -14,6 +14,7 @@
 #include "renderer/sprite.h"
 #include "renderer/texture.h"
 #include "renderer/vertexBatch.h"
+#include "rhi/opengl/shaderGL.h"
 #include "rhi/rhi.h"
 #include "rhi/rhiContext.h"
 #include "rhi/rhiShader.h"
@@ -48,7 +49,7 @@ class FakeFx : public zanSceneFx {
         fx.color[0] = fx.color[1] = fx.color[2] = 1.0f;
         fx.alpha = 1.0f;
         fx.environmentColor[3] = 1.0f;
-        fx.visibilityType = 4; // no fade with distance
+        fx.visibilityType = static_cast<fxVisibilityType_e>(4); // no fade with distance
         fx.drawMatrix = facing;
         return fx;
     }
@@ -240,7 +241,7 @@ TEST(SceneParticleMatrix, TurnPivotScaleLiftsAndPlacement) {
          {101, 200, 5}},
         {"floor decal lifted",
          [](sceneFx_t &f) {
-             f.drawType = 2;
+             f.drawType = FXDRAW_FLOOR;
              f.onCollideWall = 1;
              f.floorHeight = 10;
          },
@@ -250,7 +251,7 @@ TEST(SceneParticleMatrix, TurnPivotScaleLiftsAndPlacement) {
          {100, 200, 13.4133334f}},
         {"floor decal with offset",
          [](sceneFx_t &f) {
-             f.drawType = 2;
+             f.drawType = FXDRAW_FLOOR;
              f.onCollideWall = 1;
              f.decalOffset = true;
              f.floorHeight = 10;
@@ -261,7 +262,7 @@ TEST(SceneParticleMatrix, TurnPivotScaleLiftsAndPlacement) {
          {100, 200, 11.024f}},
         {"flat above the floor keeps its height",
          [](sceneFx_t &f) {
-             f.drawType = 1;
+             f.drawType = FXDRAW_FLAT;
              f.onCollideWall = 1;
              f.floorHeight = -100;
          },
@@ -286,7 +287,7 @@ TEST(SceneParticleMatrix, TurnPivotScaleLiftsAndPlacement) {
          {10, 224.8f, 30}},
         {"against a wall",
          [](sceneFx_t &f) {
-             f.drawType = 4;
+             f.drawType = FXDRAW_ROTATION;
              f.onCollideWall = 1;
          },
          16,
@@ -321,8 +322,8 @@ TEST_F(SceneParticles, OnlyDrawableEffectsAreQueued) {
         {"waiting to start", [](sceneFx_t &f) { f.startDelay = 0.25f; }, 0},
         {"started", [](sceneFx_t &f) { f.startDelay = 0.0f; }, 1},
         {"stale", [](sceneFx_t &f) { f.stale = true; }, 0},
-        {"never visible", [](sceneFx_t &f) { f.visibilityType = 3; }, 0},
-        {"draw type 6", [](sceneFx_t &f) { f.drawType = 6; }, 0},
+        {"never visible", [](sceneFx_t &f) { f.visibilityType = FXVIS_HIDDEN; }, 0},
+        {"draw type 6", [](sceneFx_t &f) { f.drawType = FXDRAW_HIDDEN; }, 0},
         {"no definition", [](sceneFx_t &f) { f.hasDefinition = false; }, 0},
         {"no sprite sheet", [](sceneFx_t &f) { f.sprite = nullptr; }, 0},
         {"behind the view", [](sceneFx_t &f) { f.origin.y -= 300.0f; }, 0},
@@ -435,13 +436,15 @@ TEST_F(SceneParticles, AnEffectWithoutAProgramDrawsWithTheDefaultOneWhateverWasB
 TEST_F(SceneParticles, AlphaFadesWithDistanceByVisibilityType) {
     // The draw range is the area's 8000 units.
     struct Case {
-        int type;
+        fxVisibilityType_e type;
         float distance;
         int alpha;
     };
+    const auto noFade = static_cast<fxVisibilityType_e>(4);
     const Case cases[] = {
-        {0, 4000, 255}, {0, 7200, 127}, {0, 7600, 63},  {1, 4000, 255}, {1, 2000, 127},
-        {1, 6000, 127}, {2, 7000, 255}, {2, 7600, 127}, {4, 7800, 255},
+        {FXVIS_FADE_FAR, 4000, 255},  {FXVIS_FADE_FAR, 7200, 127},  {FXVIS_FADE_FAR, 7600, 63},
+        {FXVIS_FADE_BOTH, 4000, 255}, {FXVIS_FADE_BOTH, 2000, 127}, {FXVIS_FADE_BOTH, 6000, 127},
+        {FXVIS_FADE_EDGE, 7000, 255}, {FXVIS_FADE_EDGE, 7600, 127}, {noFade, 7800, 255},
     };
     for (const Case &c : cases) {
         fx->effects.clear();
@@ -524,6 +527,34 @@ TEST_F(SceneParticles, TheEffectsProgramTintsByTheEnvironmentColourAndTurnsBlood
         Frame();
         EXPECT_EQ(c.expected, Centre()) << c.name;
     }
+}
+
+// Three particles of three colours are three runs, each binding the program and setting its
+// uniforms: by locations the pass found once, and found again after the program is relinked.
+TEST_F(SceneParticles, TheEffectsProgramsUniformsAreLookedUpOnceNotPerParticleOrFrame) {
+    auto *program = static_cast<zanRHIShaderGL *>(zanRHI::cShaders->LoadShaderProgram("progs/fx"));
+    ASSERT_FALSE(program->LinkFailed());
+    const float blues[3] = {0.0f, 0.5f, 1.0f};
+    for (int i = 0; i < 3; i++) {
+        sceneFx_t &f = fx->Add(&white, Ahead(100.0f + 10.0f * static_cast<float>(i)));
+        f.color[1] = f.color[2] = 0.0f;
+        f.shader = program;
+        f.environmentColor[2] = blues[i];
+    }
+    Frame();
+    const int lookups = program->GetLocationLookupCount();
+    EXPECT_EQ(3, FrameDraws());
+    Frame();
+    EXPECT_EQ(lookups, program->GetLocationLookupCount()) << "no lookup by name in a later frame";
+    EXPECT_EQ(Red, Centre()) << "the nearest, with no blue added, blends last";
+
+    zanRHI::cShaders->ReloadShaders();
+    Frame();
+    EXPECT_GT(program->GetLocationLookupCount(), lookups) << "the relinked program's locations";
+    EXPECT_EQ(Red, Centre()) << "relinked";
+    const int relinked = program->GetLocationLookupCount();
+    Frame();
+    EXPECT_EQ(relinked, program->GetLocationLookupCount());
 }
 
 // A wall in the middle cell hides the far one from the view's cell. A particle counts as hidden
