@@ -7,6 +7,7 @@
 #include "core/cvar.h"
 #include "core/parser/parser.h"
 #include "core/qar/pakFile.h"
+#include "framework/diskFile.h"
 #include "framework/heap.h"
 #include "framework/log.h"
 #include "system/system.h"
@@ -222,7 +223,8 @@ void zanScriptManagerLocal::DumpScriptText() const {
         return;
     }
     const zanStr path = zanStr::FormatPath("scriptout.txt");
-    if (!m_scriptText.WriteToFile(path.c_str())) {
+    if (!zanDiskFile::CheckWriteFolder("zanScriptManagerLocal::DumpScriptText", path.c_str(), false) ||
+        !m_scriptText.WriteToFile(path.c_str())) {
         zan::cLog->Warning("zanScriptManagerLocal::DumpScriptText: Unable to write %s\n", path.c_str());
     }
 }
