@@ -5,8 +5,9 @@
 // level running, and SIGTERM ends it within a second with status 0, also while a script loops;
 // nesting too deep refuses the level script alone; a NaN in an actor definition and a crate's
 // health past an int's range are refused with warnings naming the file, the entry and the key,
-// and the level plays on with their defaults; a broken core script in developer mode ends the
-// game with its error instead of looping or going on. With
+// and the level plays on with their defaults; a broken core script in developer mode and a
+// damaged one without it end the game with errors naming the file instead of looping or going
+// on. With
 // the hostile scripts running, the console writes a bug report and quit ends the game.
 #include "e2e/level.h"
 #include "e2e/support.h"
@@ -126,6 +127,12 @@ std::vector<case_s> Cases() {
          {},
          ENDS_WITH_ERROR,
          {"still fails to build after 3 rebuilds"},
+         nullptr},
+        {"a damaged core script",
+         {{"scripts/main.txt", Content("scripts/main.txt").substr(0, 1500)}},
+         {},
+         ENDS_WITH_ERROR,
+         {"zanScriptManagerLocal::Compile: scripts/main.txt", "fails to build", "Unexpected end of file"},
          nullptr},
         {"NaN in an actor definition",
          {{"defs/actors/player.txt",
