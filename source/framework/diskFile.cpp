@@ -164,6 +164,11 @@ bool CheckWriteFolder(const char *caller, const char *path, bool makeFolders) {
         if (errno != ENOENT || !makeFolders || cut < 0) {
             return false;
         }
+        // A missing ".." would be made wherever it leads before anything could check it.
+        const zanStr part = existing.Substr(cut + 1, existing.Length() - cut - 1);
+        if (part == zanStr("..") || part == zanStr(".")) {
+            return false;
+        }
         missing.Push(existing);
         existing = cut > 0 ? existing.Substr(0, cut) : zanStr("/");
     }
@@ -178,12 +183,6 @@ bool CheckWriteFolder(const char *caller, const char *path, bool makeFolders) {
     for (int i = static_cast<int>(missing.Length()) - 1; i >= 0; i--) {
         if (mkdir(missing[i].c_str(), 0755) != 0 && errno != EEXIST) {
             zan::cLog->Warning("%s: cannot make the folder %s\n", caller, missing[i].c_str());
-            return false;
-        }
-        // A name part such as ".." can still lead out once the folder is there.
-        if (!IsInsideBase(missing[i].c_str())) {
-            zan::cLog->Warning("%s: %s lies outside the base folder; nothing written\n", caller,
-                               missing[i].c_str());
             return false;
         }
     }

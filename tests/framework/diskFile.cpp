@@ -222,10 +222,17 @@ TEST(DiskFile, AWriteFolderMustLieInsideTheBaseFolder) {
         bool passes;
     };
     const case_t cases[] = {
-        {"save.sav", false, true},          {"saves/save.sav", false, true},  {"alias/save.sav", false, true},
-        {"new/deeper/x.png", false, false}, {"new/deeper/x.png", true, true}, {"out/x.sav", false, false},
-        {"out/x.sav", true, false},         {"out/new/x.sav", true, false},   {"file/x.png", true, false},
+        {"save.sav", false, true},
+        {"saves/save.sav", false, true},
+        {"alias/save.sav", false, true},
+        {"new/deeper/x.png", false, false},
+        {"new/deeper/x.png", true, true},
+        {"out/x.sav", false, false},
+        {"out/x.sav", true, false},
+        {"out/new/x.sav", true, false},
+        {"file/x.png", true, false},
         {"../x.png", true, false},
+        {"new/../../made/x.png", true, false},
     };
     for (const case_t &c : cases) {
         EXPECT_EQ(c.passes,
@@ -235,6 +242,7 @@ TEST(DiskFile, AWriteFolderMustLieInsideTheBaseFolder) {
     EXPECT_TRUE(std::filesystem::is_directory(base + "/new/deeper"));
     EXPECT_TRUE(std::filesystem::is_empty(folder / "away")) << "nothing made through the link";
     EXPECT_FALSE(Exists(folder / "x.png"));
+    EXPECT_FALSE(Exists(folder / "made")) << "no folder made through a missing \"..\"";
     EXPECT_FALSE(zanDiskFile::CheckWriteFolder("test", nullptr, true));
     zanStr::SetBasePath("");
 }
