@@ -36,9 +36,29 @@ void zanDefManager::ParseBlock(zanLexer *lexer, zanDict &block, zanDict *also) {
         if (!lexer->Find() || lexer->GetTokenType() == zanLexer::TK_RBRACE) {
             return;
         }
-        block.Add(key.c_str(), lexer->GetToken());
+        zanStr value(lexer->GetToken());
+        // The lexer ends a number at its first letter ("1e999", "3e9", "0x10"); what follows it
+        // without a gap is still the value, read whole so that the checked getters refuse it,
+        // where its tail would otherwise become the next key and shift every pair after it.
+        if (lexer->GetTokenType() == zanLexer::TK_NUMBER) {
+            int line = 0;
+            int column = 0;
+            size_t end = 0;
+            lexer->GetState(line, column, end);
+            while (lexer->Find()) {
+                const int type = lexer->GetTokenType();
+                if (lexer->GetTokenStartPosition() != end ||
+                    (type != zanLexer::TK_IDENTIFIER && type != zanLexer::TK_NUMBER)) {
+                    lexer->UnFind();
+                    break;
+                }
+                value += lexer->GetToken();
+                lexer->GetState(line, column, end);
+            }
+        }
+        block.Add(key.c_str(), value.c_str());
         if (also != nullptr) {
-            also->Add(key.c_str(), lexer->GetToken());
+            also->Add(key.c_str(), value.c_str());
         }
     }
 }
@@ -51,6 +71,7 @@ void zanDefManager::Parse(zanLexer *lexer) {
             continue;
         }
         zanDict *block = AddBlock(lexer->GetToken());
+        block->SetOrigin(lexer->GetName(), lexer->GetToken());
         ParseBlock(lexer, *block, nullptr);
     }
 }
@@ -134,6 +155,8 @@ void zanIndexDefManager::Parse(zanLexer *lexer) {
         zanDict *byName = entries.Add(name.c_str(), zan::hb_static);
         // The node just added is the newest of its name, so Find returns it.
         entries.Find(name.c_str())->index = index;
+        byNumber->SetOrigin(lexer->GetName(), name.c_str());
+        byName->SetOrigin(lexer->GetName(), name.c_str());
         ParseBlock(lexer, *byNumber, byName);
     }
 }

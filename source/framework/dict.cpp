@@ -1,10 +1,15 @@
 #include "framework/dict.h"
 
 #include "framework/array.h"
+#include "framework/log.h"
 #include "math/vector.h"
 
+#include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <type_traits>
 
 zanHashKey::zanHashKey(const char *keyText, const char *valueText)
     : zanHashChainLink(zanStr::Hash(keyText)), key(keyText), value(valueText) {
@@ -118,40 +123,122 @@ int ToInt(const char *text) {
     return atoi(text);
 }
 
+// A definition's number: the whole text one finite decimal number (sign, digits, point,
+// exponent). A NaN, an infinity, a number past a double's range, the hex and other forms
+// strtod also reads, and text after the number all fail.
+bool ReadDecimal(const char *text, double &value) {
+    const char *end = text;
+    while (isdigit(static_cast<unsigned char>(*end)) || *end == '+' || *end == '-' || *end == '.' ||
+           *end == 'e' || *end == 'E') {
+        end++;
+    }
+    if (end == text || *end != '\0') {
+        return false;
+    }
+    char *read = nullptr;
+    value = strtod(text, &read);
+    return read == end && std::isfinite(value);
+}
+
+// Whole numbers drop their fraction toward zero, as atoi does; a float must stay finite.
+template <class Out> bool FitsType(double value, Out &out) {
+    if constexpr (std::is_floating_point_v<Out>) {
+        if (!(std::fabs(value) <= static_cast<double>(std::numeric_limits<Out>::max()))) {
+            return false;
+        }
+        out = static_cast<Out>(value);
+    } else {
+        const double whole = std::trunc(value);
+        if (!(whole >= static_cast<double>(std::numeric_limits<Out>::min()) &&
+              whole <= static_cast<double>(std::numeric_limits<Out>::max()))) {
+            return false;
+        }
+        out = static_cast<Out>(whole);
+    }
+    return true;
+}
+
+template <class Out> zanStr RangeText() {
+    if constexpr (std::is_floating_point_v<Out>) {
+        return "a finite number";
+    } else {
+        return zanStr::Format("a number from %lld to %lld",
+                              static_cast<long long>(std::numeric_limits<Out>::min()),
+                              static_cast<long long>(std::numeric_limits<Out>::max()));
+    }
+}
+
+template <class Out> zanStr ValueText(Out value) {
+    if constexpr (std::is_floating_point_v<Out>) {
+        return zanStr::Format("%g", static_cast<double>(value));
+    } else {
+        return zanStr::Format("%lld", static_cast<long long>(value));
+    }
+}
+
 } // namespace
 
+void zanDict::SetOrigin(const char *file, const char *entry) {
+    origin = zanStr::Format("%s, entry %s", file != nullptr ? file : "", entry != nullptr ? entry : "");
+}
+
+template <class Out> bool zanDict::GetNumber(const char *key, Out &out, Out defaultValue) const {
+    if (origin.IsEmpty()) {
+        if constexpr (std::is_floating_point_v<Out>) {
+            return GetConverted(*this, key, out, defaultValue, [](const char *text) { return atof(text); });
+        } else {
+            return GetConverted(*this, key, out, defaultValue, ToInt);
+        }
+    }
+    out = defaultValue;
+    const zanHashKey *node = Find(key);
+    if (node == nullptr) {
+        return false;
+    }
+    double value = 0.0;
+    Out converted{};
+    if (ReadDecimal(node->GetValue().c_str(), value) && FitsType(value, converted)) {
+        out = converted;
+    } else {
+        zan::cLog->Warning("%s: %s \"%s\" is not %s; the default %s is kept\n", origin.c_str(), key,
+                           node->GetValue().c_str(), RangeText<Out>().c_str(),
+                           ValueText(defaultValue).c_str());
+    }
+    return true;
+}
+
 bool zanDict::GetInt(const char *key, int &out, int defaultValue) const {
-    return GetConverted(*this, key, out, defaultValue, ToInt);
+    return GetNumber(key, out, defaultValue);
 }
 bool zanDict::GetInt(const zanStr &key, int &out, int defaultValue) const {
     return GetInt(key.c_str(), out, defaultValue);
 }
 bool zanDict::GetInt(const char *key, unsigned &out, unsigned defaultValue) const {
-    return GetConverted(*this, key, out, defaultValue, ToInt);
+    return GetNumber(key, out, defaultValue);
 }
 bool zanDict::GetInt(const zanStr &key, unsigned &out, unsigned defaultValue) const {
     return GetInt(key.c_str(), out, defaultValue);
 }
 bool zanDict::GetInt(const char *key, short &out, int defaultValue) const {
-    return GetConverted(*this, key, out, defaultValue, ToInt);
+    return GetNumber(key, out, static_cast<short>(defaultValue));
 }
 bool zanDict::GetInt(const zanStr &key, short &out, int defaultValue) const {
     return GetInt(key.c_str(), out, defaultValue);
 }
 bool zanDict::GetInt(const char *key, unsigned short &out, int defaultValue) const {
-    return GetConverted(*this, key, out, defaultValue, ToInt);
+    return GetNumber(key, out, static_cast<unsigned short>(defaultValue));
 }
 bool zanDict::GetInt(const zanStr &key, unsigned short &out, int defaultValue) const {
     return GetInt(key.c_str(), out, defaultValue);
 }
 bool zanDict::GetInt(const char *key, signed char &out, int defaultValue) const {
-    return GetConverted(*this, key, out, defaultValue, ToInt);
+    return GetNumber(key, out, static_cast<signed char>(defaultValue));
 }
 bool zanDict::GetInt(const zanStr &key, signed char &out, int defaultValue) const {
     return GetInt(key.c_str(), out, defaultValue);
 }
 bool zanDict::GetInt(const char *key, unsigned char &out, int defaultValue) const {
-    return GetConverted(*this, key, out, defaultValue, ToInt);
+    return GetNumber(key, out, static_cast<unsigned char>(defaultValue));
 }
 bool zanDict::GetInt(const zanStr &key, unsigned char &out, int defaultValue) const {
     return GetInt(key.c_str(), out, defaultValue);
@@ -166,7 +253,7 @@ bool zanDict::GetUint64(const zanStr &key, unsigned long long &out, unsigned lon
 }
 
 bool zanDict::GetFloat(const char *key, float &out, float defaultValue) const {
-    return GetConverted(*this, key, out, defaultValue, [](const char *text) { return atof(text); });
+    return GetNumber(key, out, defaultValue);
 }
 bool zanDict::GetFloat(const zanStr &key, float &out, float defaultValue) const {
     return GetFloat(key.c_str(), out, defaultValue);

@@ -12,7 +12,11 @@
 // Keys may repeat: Add never looks for an existing key, and the one added last is found first
 // (SetAdd replaces instead). The getters convert the text on every call as the runtime's atoi,
 // atof and strtoull do (a malformed number reads as its leading number, or 0), so code that
-// reads a value every tic converts it once at load. A value "true" reads as false: flags are
+// reads a value every tic converts it once at load. A block of a definition file knows where it
+// comes from (SetOrigin): its integer and float getters take only a whole decimal number that
+// is finite and fits the key's type (an integer's fraction is dropped); anything else ("nan",
+// "1e999", "3e9" for an int, "0x10") is refused with a warning naming the file, the entry and
+// the key, and the key keeps its default. A value "true" reads as false: flags are
 // written 1 or 0. The table grows like zanTMap's (tMap.h) and never shrinks. Not thread-safe.
 #pragma once
 
@@ -67,8 +71,16 @@ class zanDict : public zanHashTable<zanHashKey> {
 
     // Deletes every entry; the buckets stay.
     void Empty() { DeleteNodes(); }
-    // Becomes a deep copy of other, bucket for bucket; copying itself does nothing.
-    void Copy(const zanDict &other) { CopyTable(other); }
+    // Becomes a deep copy of other, bucket for bucket, origin included; copying itself does
+    // nothing.
+    void Copy(const zanDict &other) {
+        CopyTable(other);
+        origin = other.origin;
+    }
+
+    // The definition file and entry the block was read from, which makes its numbers checked.
+    void SetOrigin(const char *file, const char *entry);
+    const zanStr &GetOrigin() const { return origin; }
 
     // Typed getters. Each returns whether the key exists. The forms with a default store it in
     // out first, so out holds the default when the key is missing.
@@ -123,4 +135,10 @@ class zanDict : public zanHashTable<zanHashKey> {
     // Writes the block as text: header, " name" when name is given, then the entries in bucket
     // order as    key "value"    lines between braces. Without all, empty values are left out.
     void Serialize(FILE *file, const char *header, const char *name, bool all) const;
+
+  private:
+    // The key's value converted into out; with an origin, only a number the checked read takes.
+    template <class Out> bool GetNumber(const char *key, Out &out, Out defaultValue) const;
+
+    zanStr origin; // "file, entry", empty for a dictionary of no definition file
 };

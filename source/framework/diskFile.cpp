@@ -1,9 +1,13 @@
 #include "framework/diskFile.h"
 
+#include "framework/array.h"
+#include "framework/log.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -22,7 +26,19 @@ zanAtomicFile::zanAtomicFile(const char *path, bool text) {
     }
     target = path;
     temporary = TemporaryPath(path);
-    file = fopen(temporary.c_str(), text ? "w" : "wb");
+    // Made afresh, never opened through what stands there: a link left under the temporary's
+    // name would carry the write wherever it points.
+    unlink(temporary.c_str());
+    const int descriptor =
+        open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
+        return;
+    }
+    file = fdopen(descriptor, text ? "w" : "wb");
+    if (file == nullptr) {
+        close(descriptor);
+        remove(temporary.c_str());
+    }
 }
 
 zanAtomicFile::~zanAtomicFile() {
@@ -129,6 +145,48 @@ bool IsInsideBase(const char *path) {
     const size_t baseLength = strlen(base);
     return strncmp(real, base, baseLength) == 0 && (real[baseLength] == '\0' || real[baseLength] == '/' ||
                                                     (baseLength > 0 && base[baseLength - 1] == '/'));
+}
+
+bool CheckWriteFolder(const char *caller, const char *path, bool makeFolders) {
+    if (path == nullptr || path[0] == '\0') {
+        return false;
+    }
+    zanStr folder(path);
+    folder.NormalizeSlashes();
+    const int slash = folder.FindLastOf('/');
+    folder = slash > 0 ? folder.Substr(0, slash) : zanStr(slash == 0 ? "/" : ".");
+    // The deepest folder that exists decides where the missing ones below it would go.
+    zanArray<zanStr> missing;
+    zanStr existing = folder;
+    struct stat status = {};
+    while (stat(existing.c_str(), &status) != 0) {
+        const int cut = existing.FindLastOf('/');
+        if (errno != ENOENT || !makeFolders || cut < 0) {
+            return false;
+        }
+        // A missing ".." would be made wherever it leads before anything could check it.
+        const zanStr part = existing.Substr(cut + 1, existing.Length() - cut - 1);
+        if (part == zanStr("..") || part == zanStr(".")) {
+            return false;
+        }
+        missing.Push(existing);
+        existing = cut > 0 ? existing.Substr(0, cut) : zanStr("/");
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        return false;
+    }
+    if (!IsInsideBase(existing.c_str())) {
+        zan::cLog->Warning("%s: %s lies outside the base folder; nothing written\n", caller,
+                           existing.c_str());
+        return false;
+    }
+    for (int i = static_cast<int>(missing.Length()) - 1; i >= 0; i--) {
+        if (mkdir(missing[i].c_str(), 0755) != 0 && errno != EEXIST) {
+            zan::cLog->Warning("%s: cannot make the folder %s\n", caller, missing[i].c_str());
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace zanDiskFile

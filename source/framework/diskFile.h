@@ -64,4 +64,12 @@ FILE *OpenRegularFile(const char *path, uint64_t *size = nullptr);
 // True when path exists and, every link resolved, lies inside the base folder (the folder
 // zanStr::FormatPath joins to, also resolved); false for a missing path.
 bool IsInsideBase(const char *path);
+// Asked before every file the game writes (save games, config.cfg, screenshots, bug reports, the
+// tools' outputs), so that a link in the base folder cannot carry the write out of it: true
+// when the folder that is to hold path exists and, every link resolved, lies inside the base
+// folder. With makeFolders, missing folders are made one level at a time below the deepest one
+// that exists, once that one has passed. A folder outside is refused with a warning naming the
+// caller and the folder; a missing one (not made) is refused silently, the caller's own "cannot
+// write" then telling.
+bool CheckWriteFolder(const char *caller, const char *path, bool makeFolders);
 } // namespace zanDiskFile

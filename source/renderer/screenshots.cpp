@@ -86,7 +86,8 @@ void zanScreenCaptureLocal::ReadFinishedFrame(zanImage &image) {
 }
 
 bool zanScreenCaptureLocal::WritePNGFile(const zanImage &image, const zanStr &path) {
-    if (image.GetPixels() == nullptr) {
+    if (image.GetPixels() == nullptr ||
+        !zanDiskFile::CheckWriteFolder("zanScreenCapture::WritePNGFile", path.c_str(), false)) {
         return false;
     }
     zanBinFile encoded;
@@ -171,7 +172,9 @@ void zanScreenCaptureLocal::DoBugReport(const char *title, zanGameLoop *game) {
         return;
     }
     const zanStr textPath = zanStr::FormatPath(zanStr::Format("%s.txt", title));
-    zanAtomicFile text(textPath.c_str(), true);
+    const bool inside =
+        zanDiskFile::CheckWriteFolder("zanScreenCapture::DoBugReport", textPath.c_str(), false);
+    zanAtomicFile text(inside ? textPath.c_str() : nullptr, true);
     if (text.File() == nullptr) {
         zan::cLog->Warning("Unable to open %s\n", textPath.c_str());
         return;

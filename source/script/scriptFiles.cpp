@@ -7,6 +7,7 @@
 #include "core/cvar.h"
 #include "core/parser/parser.h"
 #include "core/qar/pakFile.h"
+#include "framework/diskFile.h"
 #include "framework/heap.h"
 #include "framework/log.h"
 #include "system/system.h"
@@ -222,7 +223,8 @@ void zanScriptManagerLocal::DumpScriptText() const {
         return;
     }
     const zanStr path = zanStr::FormatPath("scriptout.txt");
-    if (!m_scriptText.WriteToFile(path.c_str())) {
+    if (!zanDiskFile::CheckWriteFolder("zanScriptManagerLocal::DumpScriptText", path.c_str(), false) ||
+        !m_scriptText.WriteToFile(path.c_str())) {
         zan::cLog->Warning("zanScriptManagerLocal::DumpScriptText: Unable to write %s\n", path.c_str());
     }
 }
@@ -239,7 +241,13 @@ void zanScriptManagerLocal::Compile() {
         m_includedFiles.Empty();
         m_errorText.Clear();
         DumpScriptText();
-        BuildModule(m_pModule);
+        const int built = BuildModule(m_pModule);
+        // Without developer mode no one is asked to mend it: a core that did not build would end
+        // the game later, at the first actor whose class it lacks, without naming the file.
+        if (built < 0 && zan::cvarDeveloper.GetInt() <= 0) {
+            zan::cLog->Error("zanScriptManagerLocal::Compile: %s fails to build:\n%s", CORE_SCRIPT,
+                             m_errorText.c_str());
+        }
         if (!m_bBuildError) {
             break;
         }

@@ -125,8 +125,8 @@ void zanScriptManagerLocal::MessageCallback(const asSMessageInfo *message, void 
         }
         break;
     case asMSGTYPE_ERROR:
+        manager.m_errorText += text;
         if (collecting) {
-            manager.m_errorText += text;
             manager.m_bBuildError = true;
         } else {
             zan::cLog->Printf("%s", text.c_str());

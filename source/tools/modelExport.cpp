@@ -35,6 +35,10 @@ class exportFile_t {
             zan::cLog->Warning("%s: %s lies outside the base folder\n", caller, name.c_str());
             return false;
         }
+        if (!zanDiskFile::CheckWriteFolder(caller, path.c_str(), true)) {
+            zan::cLog->Warning("%s: cannot write %s\n", caller, path.c_str());
+            return false;
+        }
         file = std::make_unique<zanAtomicFile>(path.c_str(), true);
         if (file->File() == nullptr) {
             zan::cLog->Warning("%s: cannot write %s\n", caller, path.c_str());

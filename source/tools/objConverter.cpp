@@ -3,6 +3,7 @@
 #include "core/cmd.h"
 #include "core/parser/parser.h"
 #include "framework/binFile/binFile.h"
+#include "framework/diskFile.h"
 #include "framework/log.h"
 #include "math/bounds.h"
 #include "math/matrix.h"
@@ -305,7 +306,8 @@ bool zanObjConverter::Convert(const char *objPath) {
         zan::cLog->Warning("zanObjConverter::Convert: %s: %s; nothing written\n", objPath, reason.c_str());
         return false;
     }
-    if (!out.WriteToFile(outPath.c_str(), false)) {
+    if (!zanDiskFile::CheckWriteFolder("zanObjConverter::Convert", outPath.c_str(), true) ||
+        !out.WriteToFile(outPath.c_str(), false)) {
         zan::cLog->Warning("zanObjConverter::Convert: cannot write %s\n", outPath.c_str());
         return false;
     }

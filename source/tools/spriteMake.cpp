@@ -3,6 +3,7 @@
 #include "core/cmd.h"
 #include "core/qar/pakFile.h"
 #include "framework/binFile/binFile.h"
+#include "framework/diskFile.h"
 #include "framework/heap.h"
 #include "framework/log.h"
 #include "math/zmath.h"
@@ -207,7 +208,10 @@ bool zanSpriteMake::GenerateSprite(const char *folderText, const char *name, int
     sheet.FlipVertical();
     zanBinFile png;
     png.CreateBuffer(4096);
-    bool written = sheet.WritePNG(png) && png.WriteToFile(sheetPath.c_str(), false);
+    bool written = sheet.WritePNG(png) &&
+                   zanDiskFile::CheckWriteFolder("zanSpriteMake::GenerateSprite", sheetPath.c_str(), true) &&
+                   zanDiskFile::CheckWriteFolder("zanSpriteMake::GenerateSprite", infoPath.c_str(), true) &&
+                   png.WriteToFile(sheetPath.c_str(), false);
     if (written) {
         zan::cLog->Printf("wrote %s\n", sheetPath.c_str());
         written = GenerateSpriteInfo(name, infoPath);

@@ -240,3 +240,79 @@ TEST_F(DefManagerTest, ALooseFileOverTheTextLimitIsRefusedNamingIt) {
               printed.Text());
     EXPECT_EQ(0, zan::cParser->GetNumLexers());
 }
+
+// The integer and float keys of a definition file take a whole finite decimal number in the
+// key's range; anything else is refused with a warning naming the file, the entry and the key,
+// and the key keeps its default. A number glued to letters ("1e999", "0x10") is one value, so
+// the keys after it keep their own values.
+TEST_F(DefManagerTest, NumbersOfADefinitionAreCheckedAndARefusedOneKeepsTheDefault) {
+    struct numberCase_t {
+        const char *text;
+        bool taken;
+        int asInt;     // when taken as an int key
+        float asFloat; // when taken as a float key (-1: refused as a float too)
+    };
+    const numberCase_t cases[] = {
+        {"nan", false, 0, -1.0f},       {"inf", false, 0, -1.0f},
+        {"-infinity", false, 0, -1.0f}, {"1e999", false, 0, -1.0f},
+        {"3e9", false, 0, 3.0e9f},      {"99999999999", false, 0, 99999999999.0f},
+        {"0x10", false, 0, -1.0f},      {"12abc", false, 0, -1.0f},
+        {"\"\"", false, 0, -1.0f},      {"-0", true, 0, 0.0f},
+        {"40", true, 40, 40.0f},        {"-2147483648", true, INT32_MIN, -2147483648.0f},
+        {"2.75", true, 2, 2.75f},       {"1e3", true, 1000, 1000.0f},
+        {"\"7\"", true, 7, 7.0f},
+    };
+    std::string text;
+    for (size_t i = 0; i < std::size(cases); i++) {
+        text += "crate" + std::to_string(i) + " { health " + cases[i].text + " impactType 3 }\n";
+    }
+    zanTest::zipWriter zip;
+    zip.Add("defs/numbers.txt", text);
+    Mount(zip);
+    zanDefManager manager;
+    manager.LoadFile("defs/numbers.txt");
+    for (size_t i = 0; i < std::size(cases); i++) {
+        const numberCase_t &c = cases[i];
+        const std::string entry = "crate" + std::to_string(i);
+        const zanDict *block = manager.GetEntry(entry.c_str());
+        ASSERT_NE(nullptr, block) << c.text;
+        zanStr stored;
+        block->GetString("health", stored);
+        std::string value = c.text;
+        value.erase(std::remove(value.begin(), value.end(), '"'), value.end());
+        EXPECT_EQ(value, stored.c_str()) << "read whole";
+        int impact = 0;
+        EXPECT_TRUE(block->GetInt("impactType", impact, 0));
+        EXPECT_EQ(3, impact) << c.text << ": the next key keeps its value";
+
+        PrintCapture printed;
+        int health = 0;
+        EXPECT_TRUE(block->GetInt("health", health, 100));
+        EXPECT_EQ(c.taken ? c.asInt : 100, health) << c.text;
+        const std::string warning =
+            "defs/numbers.txt, entry " + entry + ": health \"" + value +
+            "\" is not a number from -2147483648 to 2147483647; the default 100 is kept\n";
+        EXPECT_EQ(c.taken ? "" : warning, printed.Text()) << c.text;
+
+        PrintCapture printedFloat;
+        float scale = 0.0f;
+        block->GetFloat("health", scale, 1.5f);
+        const bool floatTaken = c.asFloat != -1.0f;
+        EXPECT_FLOAT_EQ(floatTaken ? c.asFloat : 1.5f, scale) << c.text;
+        EXPECT_EQ(floatTaken ? ""
+                             : "defs/numbers.txt, entry " + entry + ": health \"" + value +
+                                   "\" is not a finite number; the default 1.5 is kept\n",
+                  printedFloat.Text())
+            << c.text;
+    }
+    // The narrower types have their own ranges.
+    PrintCapture printed;
+    short small = 0;
+    manager.GetEntry("crate5")->GetInt("health", small, 9);
+    EXPECT_EQ(9, small);
+    EXPECT_NE(std::string::npos,
+              printed.Text().find("is not a number from -32768 to 32767; the default 9 is kept"));
+    unsigned wide = 0;
+    EXPECT_TRUE(manager.GetEntry("crate4")->GetInt("health", wide, 1u));
+    EXPECT_EQ(3000000000u, wide) << "3e9 fits an unsigned key";
+}

@@ -3,8 +3,11 @@
 // a runaway recursion, a text doubled past its bound, a null access in a class callback, a map
 // script queuing itself, a map change out of the base folder and a 4 MB line leave the demo
 // level running, and SIGTERM ends it within a second with status 0, also while a script loops;
-// nesting too deep refuses the level script alone; a broken core script in developer mode and a
-// NaN in an actor definition end the game with their errors instead of looping or going on. With
+// nesting too deep refuses the level script alone; a NaN in an actor definition and a crate's
+// health past an int's range are refused with warnings naming the file, the entry and the key,
+// and the level plays on with their defaults; a broken core script in developer mode and a
+// damaged one without it end the game with errors naming the file instead of looping or going
+// on. With
 // the hostile scripts running, the console writes a bug report and quit ends the game.
 #include "e2e/level.h"
 #include "e2e/support.h"
@@ -125,14 +128,32 @@ std::vector<case_s> Cases() {
          ENDS_WITH_ERROR,
          {"still fails to build after 3 rebuilds"},
          nullptr},
+        {"a damaged core script",
+         {{"scripts/main.txt", Content("scripts/main.txt").substr(0, 1500)}},
+         {},
+         ENDS_WITH_ERROR,
+         {"zanScriptManagerLocal::Compile: scripts/main.txt", "fails to build", "Unexpected end of file"},
+         nullptr},
         {"NaN in an actor definition",
          {{"defs/actors/player.txt",
            Replaced(Content("defs/actors/player.txt"), "friction                    0.5",
                     "friction                    nan")}},
          {},
-         ENDS_WITH_ERROR,
-         {"friction \"nan\" is not a finite number"},
-         nullptr},
+         PLAYS,
+         {"defs/actors/player.txt, entry playerBody: friction \"nan\" is not a finite number; the default "
+          "0.5 is "
+          "kept"},
+         "demo: map script 0"},
+        {"integer keys of a crate that are not numbers in range",
+         {{"defs/actors/props.txt",
+           Replaced(Content("defs/actors/props.txt"), "health                  PROP_HEALTH",
+                    "health                  1e999")}},
+         {},
+         PLAYS,
+         {"defs/actors/props.txt, entry crate: health \"1e999\" is not a number from -32768 to 32767; the "
+          "default 100 is kept",
+          "crate: spawned with health 100"},
+         "crate: spawned with health"},
     };
 }
 

@@ -203,3 +203,56 @@ TEST(DiskFile, IsInsideBaseResolvesLinks) {
     EXPECT_FALSE(zanDiskFile::IsInsideBase(nullptr));
     zanStr::SetBasePath("");
 }
+
+// A write's folder is asked for before anything is opened: inside the base folder (links
+// resolved) it passes, missing folders made only on request and only below a folder inside;
+// outside it is refused, and nothing is made there.
+TEST(DiskFile, AWriteFolderMustLieInsideTheBaseFolder) {
+    zanTestFolder folder;
+    const std::string base = folder / "base";
+    std::filesystem::create_directories(base + "/saves");
+    std::filesystem::create_directories(folder / "away");
+    folder.Write("base/file", "x");
+    std::filesystem::create_symlink(folder / "away", base + "/out");
+    std::filesystem::create_symlink("saves", base + "/alias");
+    zanStr::SetBasePath(base.c_str());
+    struct case_t {
+        const char *name;
+        bool makeFolders;
+        bool passes;
+    };
+    const case_t cases[] = {
+        {"save.sav", false, true},
+        {"saves/save.sav", false, true},
+        {"alias/save.sav", false, true},
+        {"new/deeper/x.png", false, false},
+        {"new/deeper/x.png", true, true},
+        {"out/x.sav", false, false},
+        {"out/x.sav", true, false},
+        {"out/new/x.sav", true, false},
+        {"file/x.png", true, false},
+        {"../x.png", true, false},
+        {"new/../../made/x.png", true, false},
+    };
+    for (const case_t &c : cases) {
+        EXPECT_EQ(c.passes,
+                  zanDiskFile::CheckWriteFolder("test", zanStr::FormatPath(c.name).c_str(), c.makeFolders))
+            << c.name << " " << c.makeFolders;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(base + "/new/deeper"));
+    EXPECT_TRUE(std::filesystem::is_empty(folder / "away")) << "nothing made through the link";
+    EXPECT_FALSE(Exists(folder / "x.png"));
+    EXPECT_FALSE(Exists(folder / "made")) << "no folder made through a missing \"..\"";
+    EXPECT_FALSE(zanDiskFile::CheckWriteFolder("test", nullptr, true));
+    zanStr::SetBasePath("");
+}
+
+// A link where the temporary file goes is replaced, never written through.
+TEST(DiskFile, AWriteNeverFollowsALinkAtTheTemporaryName) {
+    zanTestFolder folder;
+    std::filesystem::create_symlink(folder / "target.txt", folder / "out.txt.tmp");
+    ASSERT_TRUE(zanDiskFile::WriteAtomically((folder / "out.txt").c_str(), "new", 3, true));
+    EXPECT_EQ("new", ReadFile(folder / "out.txt"));
+    EXPECT_FALSE(Exists(folder / "target.txt"));
+    EXPECT_FALSE(Exists(folder / "out.txt.tmp"));
+}

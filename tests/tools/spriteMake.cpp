@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cstdint>
 #include <string>
 
@@ -136,13 +138,36 @@ TEST_F(MakeSprite, SetsWithoutASheetOrWithAPictureThatDoesNotFitWriteNothing) {
         EXPECT_FALSE(Exists("out.png")) << c.line;
         EXPECT_FALSE(Exists("out_sprite.txt")) << c.line;
     }
-    // Too few arguments do nothing; a sheet that cannot be created is reported.
+    // Too few arguments do nothing; a sheet whose folder is a file cannot be created and is
+    // reported.
     PrintCapture printed;
     zan::cCommands->Execute("makesprite loose/one");
     EXPECT_EQ("", printed.Text());
-    zan::cCommands->Execute("makesprite loose/one nofolder/out");
-    EXPECT_EQ("zanSpriteMake::GenerateSprite: cannot write " + (base / "nofolder/out.png") + "\n",
+    base.Write("taken", "a file");
+    zan::cCommands->Execute("makesprite loose/one taken/out");
+    EXPECT_EQ("zanSpriteMake::GenerateSprite: cannot write " + (base / "taken/out.png") + "\n",
               printed.Text());
+}
+
+// The sheet's folders are made as needed, inside the base folder only: a folder that is a link
+// out of it is refused with its name, and nothing is made or written there.
+TEST_F(MakeSprite, MakesTheSheetsFoldersInsideTheBaseFolderOnly) {
+    base.Write("loose/one/a.png", Picture(64, 64, 1, false));
+    {
+        PrintCapture printed;
+        zan::cCommands->Execute("makesprite loose/one new/deeper/out");
+        EXPECT_EQ("wrote " + (base / "new/deeper/out.png") + "\nwrote " +
+                      (base / "new/deeper/out_sprite.txt") + "\n",
+                  printed.Text());
+    }
+    zanTestFolder outside;
+    std::filesystem::create_symlink(outside.Path(), base / "away");
+    PrintCapture printed;
+    zan::cCommands->Execute("makesprite loose/one away/more/out");
+    EXPECT_NE(std::string::npos, printed.Text().find("zanSpriteMake::GenerateSprite: " + (base / "away") +
+                                                     " lies outside the base folder; nothing written\n"))
+        << printed.Text();
+    EXPECT_TRUE(std::filesystem::is_empty(outside.Path()));
 }
 
 } // namespace

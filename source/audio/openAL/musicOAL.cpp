@@ -9,6 +9,8 @@
 #include "system/thread.h"
 #include "system/timer.h"
 
+#include <unistd.h>
+
 #include <AL/al.h>
 
 #include <cstdio>
@@ -70,13 +72,13 @@ bool zanMusicOAL::Play(const char *name, bool loopPiece) {
         return false;
     }
     // Opened without waiting on a FIFO, and only once its real path is known to be inside:
-    // the name check above cannot see where a link in the base folder leads.
-    FILE *file = zanDiskFile::OpenRegularFile(path.c_str());
-    if (file != nullptr && !zanDiskFile::IsInsideBase(path.c_str())) {
-        fclose(file);
+    // the name check above cannot see where a link in the base folder leads. A missing name
+    // has no real path and fails the open below instead.
+    if (access(path.c_str(), F_OK) == 0 && !zanDiskFile::IsInsideBase(path.c_str())) {
         zan::cLog->Warning("zanMusicOAL::Play: '%s' is outside the base folder\n", name);
         return false;
     }
+    FILE *file = zanDiskFile::OpenRegularFile(path.c_str());
     // A failed open leaves the file to the caller; once open, ov_clear closes it.
     if (file == nullptr || ov_open(file, &vorbisFile, nullptr, 0) != 0) {
         if (file != nullptr) {

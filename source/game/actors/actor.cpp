@@ -258,14 +258,10 @@ void zanActor::PlaySound(const zanStr &name) {
 
 void zanActor::ReadDefinitionFloat(const char *key, float &out, float defaultValue) const {
     out = defaultValue;
-    if (definition == nullptr || !definition->GetFloat(key, out, defaultValue)) {
-        return;
-    }
-    if (!std::isfinite(out)) {
-        zanStr text;
-        definition->GetString(key, text);
-        zan::cLog->Error("zanActor::Spawn: actor definition %d: %s \"%s\" is not a finite number\n", defType,
-                         key, text.c_str());
+    // The definition file's block refuses a value that is not a finite number, keeping the
+    // default, with a warning naming the file, the entry and the key.
+    if (definition != nullptr) {
+        definition->GetFloat(key, out, defaultValue);
     }
 }
 

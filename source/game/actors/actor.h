@@ -189,8 +189,8 @@ class zanActor : public zanWorldObject, public actorBody_t, public zanAnimOwner 
     // the three steps below; the level loader then copies the placement in with SetSpawnParams
     // (before it stores the record in mapActor) and gives the map's model.
     void SetSpawnParams(mapActor_t *record);
-    // A number of the definition, its default when the key is missing; NaN or an infinity is
-    // refused with the engine's fatal error naming the definition and the key.
+    // A number of the definition, its default when the key is missing or its value is not a
+    // finite number (refused with a warning by the definition's block).
     void ReadDefinitionFloat(const char *key, float &out, float defaultValue) const;
     void SetFlagsFromDefinition();
     void InitFootSteps();

@@ -673,13 +673,14 @@ void zanFx::UpdateScaling(float speed) {
 void zanFx::StepAlpha(bool fadingIn, bool fadingOut) {
     int alpha = static_cast<int>(color.w * 255.0f);
     if (fadingIn) {
-        alpha += (255 / (fxInfo->fadeInTime + 1)) >> 1;
+        // In 64 bits: a file's fade time may be the largest int, whose + 1 would overflow.
+        alpha += static_cast<int>((255 / (int64_t(fxInfo->fadeInTime) + 1)) >> 1);
         if (alpha > 255) {
             alpha = 255;
         }
     }
     if (fadingOut) {
-        alpha = static_cast<int>(lifeTime * 255.0f / static_cast<float>(fxInfo->fadeOutTime + 1));
+        alpha = static_cast<int>(lifeTime * 255.0f / static_cast<float>(int64_t(fxInfo->fadeOutTime) + 1));
         if (alpha < 0) {
             alpha = 0;
         }

@@ -15,11 +15,14 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdlib>
 
 namespace {
 
 // A count from the file sizes the entry array; no effect file needs more.
 constexpr int MAX_FILE_ENTRIES = 4096;
+// The largest whole number a key takes (either sign): 2^24 tics, three days of an effect.
+constexpr int MAX_KEY_NUMBER = 1 << 24;
 
 enum fxKeyKind_e {
     FK_BOOL,
@@ -243,10 +246,21 @@ void ParseKey(zanFXManagerLocal &manager, fxinfo_t &entry, const fxKey_s &key, z
     case FK_BOOL:
         lexer.AssignFromTokenList(vfxtokens.data(), &(entry.*key.flag), key.id, false);
         break;
-    case FK_INT:
+    case FK_INT: {
         lexer.ExpectNextToken(zanLexer::TK_EQUAL);
-        entry.*key.integer = lexer.GetNumber();
+        lexer.GetNumber();
+        // Times count tics, to which the effect adds and which it turns into floats; past this
+        // a sum could overflow or a float lose whole tics. Kinds and counts are far smaller.
+        const long long value = strtoll(lexer.GetToken(), nullptr, 10);
+        if (value < -MAX_KEY_NUMBER || value > MAX_KEY_NUMBER) {
+            zan::cLog->Warning("zanFXManager::Load: %s: %s %s is not a number from %i to %i; %i is kept\n",
+                               lexer.GetName(), key.name, lexer.GetToken(), -MAX_KEY_NUMBER, MAX_KEY_NUMBER,
+                               entry.*key.integer);
+        } else {
+            entry.*key.integer = static_cast<int>(value);
+        }
         break;
+    }
     case FK_FLOAT:
         lexer.AssignFromTokenList(vfxtokens.data(), &(entry.*key.number), key.id, false);
         break;

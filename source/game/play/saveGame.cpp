@@ -273,6 +273,12 @@ void zanGameRequestsLocal::InitSaveFolder() {
         zan::cLog->Warning("Couldn't create %s. No save games will be stored.\n", path.c_str());
         return;
     }
+    // A folder that leads out of the base folder is warned of here, once; its files are not the
+    // game's to remove, and every write to it is refused.
+    if (!zanDiskFile::CheckWriteFolder("zanGameLocal::InitSaveFolder",
+                                       zanStr::FormatPath(SlotName(0).c_str()).c_str(), false)) {
+        return;
+    }
     // A temporary left by a save that was cut short is no save; nothing else would remove it.
     for (int slot = 0; slot < zanGameRequests::NUM_SAVE_SLOTS; slot++) {
         zanDiskFile::RemoveStaleTemporary(zanStr::FormatPath(SlotName(slot).c_str()).c_str());
@@ -284,7 +290,8 @@ int zanGameRequestsLocal::SaveSlotExists(int slot) const {
         return -1;
     }
     zanDirectory folder;
-    if (!folder.OpenDirectory(zanStr::FormatPath("saves"))) {
+    const zanStr path = zanStr::FormatPath("saves");
+    if (!zanDiskFile::IsInsideBase(path.c_str()) || !folder.OpenDirectory(path)) {
         return -1;
     }
     const zanStr wanted = zanStr::Format("save_%02d.sav", slot);

@@ -14,6 +14,7 @@
 #include "rhi/rhi.h"
 
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -32,6 +33,28 @@ float F32(const unsigned char *p) {
 
 uint32_t U32(const unsigned char *p) {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
+// The farthest a map's positions and boxes reach from the origin: far beyond any level the tools
+// make, and near enough that every sum, difference and cell number made of them stays finite
+// and fits an int.
+constexpr float MAX_MAP_COORDINATE = 1048576.0f;
+
+// A finite position or extent of a map; a NaN fails too.
+bool InMapRange(float value) {
+    return value >= -MAX_MAP_COORDINATE && value <= MAX_MAP_COORDINATE;
+}
+
+bool InMapRange(const zanVec3 &v) {
+    return InMapRange(v.x) && InMapRange(v.y) && InMapRange(v.z);
+}
+
+bool IsFinite(const zanVec4 &v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.w);
+}
+
+bool IsFinite(const zanPlane &p) {
+    return std::isfinite(p.a) && std::isfinite(p.b) && std::isfinite(p.c) && std::isfinite(p.d);
 }
 
 int16_t I16(const unsigned char *p) {
@@ -289,7 +312,7 @@ bool zanWorldLocal::ReadSun() {
     sunDirection = zanVec4(F32(chunks[0]), F32(chunks[0] + 4), F32(chunks[0] + 8), 1.0f);
     sunLightColor = zanVec4(F32(chunks[1]), F32(chunks[1] + 4), F32(chunks[1] + 8), F32(chunks[1] + 12));
     sunAmbientColor = zanVec4(F32(chunks[2]), F32(chunks[2] + 4), F32(chunks[2] + 8), F32(chunks[2] + 12));
-    return true;
+    return IsFinite(sunDirection) && IsFinite(sunLightColor) && IsFinite(sunAmbientColor);
 }
 
 bool zanWorldLocal::ReadMapText() {
@@ -313,6 +336,9 @@ bool zanWorldLocal::LoadVertices() {
     for (int i = 0; i < set.count; i++) {
         const unsigned char *r = set.At(i);
         vertices[i] = {F32(r), F32(r + 4), F32(r + 8), F32(r + 12)};
+        if (!InMapRange(vertices[i].Floor()) || !InMapRange(vertices[i].ceilingZ)) {
+            return false;
+        }
     }
     return true;
 }
@@ -340,6 +366,13 @@ bool zanWorldLocal::LoadAreas() {
         a.skyHeight = F32(r + 32);
         a.unusedWord = U32(r + 36);
         a.fogTransitionTime = F32(r + 40);
+        const float times[] = {a.fogFar,      a.waterFogFar, a.fogNear,          a.waterFogNear,
+                               a.waterHeight, a.skyHeight,   a.fogTransitionTime};
+        for (const float t : times) {
+            if (!std::isfinite(t)) {
+                return false;
+            }
+        }
         for (int k = 0; k < 6; k++) {
             a.args[k] = I16(r + 44 + 2 * k);
         }
@@ -404,6 +437,11 @@ bool zanWorldLocal::LoadSectors() {
         BuildSectorPlanes(s);
         const zanPlane up(s.vertex[0]->Ceiling(), s.vertex[1]->Ceiling(), s.vertex[2]->Ceiling());
         s.ceilingPlane = zanPlane(-up.a, -up.b, -up.c, -up.d);
+        // A sector without an area (its corners in one line) has no planes to stand on.
+        if (!IsFinite(s.floorPlane) || !IsFinite(s.ceilingPlane) || !IsFinite(s.wallPlane[0]) ||
+            !IsFinite(s.wallPlane[1]) || !IsFinite(s.wallPlane[2])) {
+            return false;
+        }
         for (const mapVertex_t *c : s.vertex) {
             s.bounds.AddPoint(c->Floor());
         }
@@ -488,6 +526,9 @@ bool zanWorldLocal::LoadGridBounds() {
         mapGridBound_t &c = gridCells[i];
         c.bounds = zanBound(zanVec3(F32(mins.At(i)), F32(mins.At(i) + 4), -1000.0f),
                             zanVec3(F32(maxs.At(i)), F32(maxs.At(i) + 4), 1000.0f));
+        if (!InMapRange(c.bounds.min) || !InMapRange(c.bounds.max)) {
+            return false;
+        }
         c.numMeshes = 0;
         c.meshes = nullptr;
         c.bDrawn = false;
@@ -560,6 +601,11 @@ bool zanWorldLocal::LoadStaticMeshes() {
             m.cylinderRadius = F32(r + 76);
             m.cylinderHeight = F32(r + 80);
             m.drawMask = U32(r + 84);
+            if (!InMapRange(m.origin) || !InMapRange(m.scale) || !InMapRange(m.bounds.min) ||
+                !InMapRange(m.bounds.max) || !InMapRange(m.cylinderRadius) || !InMapRange(m.cylinderHeight) ||
+                !IsFinite(zanVec4(m.rotation.x, m.rotation.y, m.rotation.z, m.rotation.w))) {
+                return false;
+            }
             m.modelName = name != nullptr ? name : "";
             m.model = LoadMeshModel(m.modelName);
             m.rotation = staticMesh_t::NormalizedRotation(m.rotation);

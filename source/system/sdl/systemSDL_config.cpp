@@ -180,6 +180,9 @@ bool zanSystemSDL::ReadConfigFile(const char *name) {
 
 void zanSystemSDL::WriteConfigFile(const char *name) {
     const zanStr path = zanStr::FormatPath(name != nullptr ? name : "");
+    if (!zanDiskFile::CheckWriteFolder("zanSystemSDL::WriteConfigFile", path.c_str(), false)) {
+        return;
+    }
     zanAtomicFile file(path.c_str(), true);
     if (file.File() != nullptr) {
         zan::cActions->WriteBindings(file.File());
@@ -222,7 +225,8 @@ bool zanSystemSDL::WriteUserData(int slot, zanStr &path, uint8_t *buffer, size_t
                            path.c_str());
         return false;
     }
-    const bool written = zanDiskFile::WriteAtomically(path.c_str(), buffer, length, false);
+    const bool written = zanDiskFile::CheckWriteFolder("zanSystemSDL::WriteUserData", path.c_str(), false) &&
+                         zanDiskFile::WriteAtomically(path.c_str(), buffer, length, false);
     if (!written) {
         zan::cLog->Warning("zanSystemSDL::WriteUserData: Unable to write %s; the previous file is kept\n",
                            path.c_str());

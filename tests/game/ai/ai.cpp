@@ -8,6 +8,7 @@
 #include "game/world/world.h"
 
 #include "aiFixture.h"
+#include "support/printCapture.h"
 
 #include <cstdio>
 #include <cstring>
@@ -104,27 +105,42 @@ TEST_F(AI, SpawnSquaresTheDefinitionsRangesAndTheirDefaults) {
     EXPECT_EQ(0.0f, defaults->steer.desiredYaw);
 }
 
-// A number that is not one refuses the definition, naming the key, as the other definition files
-// refuse theirs; the actor's own keys and the enemy's alike.
-TEST_F(AI, ANonFiniteNumberInTheDefinitionIsFatal) {
+// A number that is not one is refused with a warning naming the file, the entry and the key,
+// and the key keeps its default; the actor's own keys and the enemy's alike.
+TEST_F(AI, ANonFiniteNumberInTheDefinitionKeepsTheDefaultWithAWarning) {
     const std::string huge = "1" + std::string(400, '0');
     const struct {
         const char *key;
         std::string value;
+        float (*read)(const zanAI &);
+        float expected;          // the default, as Spawn leaves it
+        const char *defaultText; // as the warning gives it
     } cases[] = {
-        {"ai.meleeRange", "nan"},
-        {"ai.sightFOV", "inf"},
-        {"radius", "-infinity"},
-        {"mass", huge},
+        {"ai.meleeRange", "nan", [](const zanAI &ai) { return ai.combat.meleeRange; }, 81.92f * 81.92f,
+         "81.92"},
+        {"ai.sightFOV", "inf", [](const zanAI &ai) { return ai.senses.sightFOV; }, 0.785f, "0.785"},
+        {"radius", "-infinity", [](const zanAI &ai) { return ai.radius; }, 10.24f, "10.24"},
+        {"mass", huge, [](const zanAI &ai) { return ai.mass; }, 10.24f, "10.24"},
+        {"mass", "1e999", [](const zanAI &ai) { return ai.mass; }, 10.24f, "10.24"},
     };
     for (const auto &c : cases) {
         zanDict definition = Definition({{c.key, c.value.c_str()}});
-        EXPECT_EXIT(Spawn(&definition), testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR),
-                    std::string(c.key) + " \"" + c.value.substr(0, 20) + "[0-9]*\" is not a finite number")
-            << c.key;
+        definition.SetOrigin("defs/actors/enemies.txt", "hound");
+        PrintCapture printed;
+        zanAI *ai = Spawn(&definition);
+        ASSERT_NE(nullptr, ai) << c.key;
+        EXPECT_FLOAT_EQ(c.expected, c.read(*ai)) << c.key;
+        EXPECT_TRUE(
+            printed.Has(zanColor::yellow, "defs/actors/enemies.txt, entry hound: " + std::string(c.key) +
+                                              " \"" + c.value + "\" is not a finite number; the default " +
+                                              c.defaultText + " is kept\n"))
+            << printed.Text();
     }
     zanDict fine = Definition({{"ai.meleeRange", "-5.5"}, {"radius", "1e3"}});
-    EXPECT_NE(nullptr, Spawn(&fine));
+    fine.SetOrigin("defs/actors/enemies.txt", "hound");
+    zanAI *ai = Spawn(&fine);
+    ASSERT_NE(nullptr, ai);
+    EXPECT_FLOAT_EQ(1000.0f, ai->radius);
 }
 
 TEST_F(AI, TheDifficultySetsTheAnimationAndBlendScalars) {

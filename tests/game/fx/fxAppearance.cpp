@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <tuple>
@@ -243,6 +244,20 @@ TEST(FxAppearance, FadeOutFollowsTheLifeLeft) {
         EXPECT_EQ(c.alpha, Alpha(fx));
         EXPECT_EQ(fx.color.w, fx.envColor.w);
     }
+}
+
+// The largest int as a fade time: the step's divisor does not overflow, and a fade that long
+// barely moves the alpha.
+TEST(FxAppearance, TheLargestFadeTimesStepWithoutOverflow) {
+    fxinfo_t info;
+    info.lifeTime = 100;
+    info.fadeInTime = INT32_MAX;
+    info.fadeOutTime = INT32_MAX;
+    zanFx fx;
+    fx.fxInfo = &info;
+    fx.lifeTime = 100.0f;
+    fx.UpdateFade();
+    EXPECT_EQ(0, Alpha(fx)) << "100 tics of a fade-out of 2^31";
 }
 
 // A time of -1 in the file would divide by zero (a fade-in whose effect got more life than its

@@ -131,6 +131,27 @@ TEST_F(FxFile, InstancesAreClampedWhenTheFileIsRead) {
     EXPECT_EQ(fxinfo_t::MAX_INSTANCES, (*entries)[0].liveCount) << "one request builds 200 bullets";
 }
 
+// A time the effect adds to and turns into a float is refused past 2^24 tics, keeping its default.
+TEST_F(FxFile, TimesPastTheirRangeAreRefusedWhenTheFileIsRead) {
+    WriteLoose("fx/test/longFade.zfx", "fx [1] = { { lifeTime = 8 fadeInTime = 2147483647 fadeOutTime = "
+                                       "2147483647 priority = -99999999999 } }\n");
+    PrintCapture printed;
+    zanArray<fxinfo_t> *entries = Manager().Load("fx/test/longFade.zfx");
+    ASSERT_NE(nullptr, entries);
+    const fxinfo_t &e = (*entries)[0];
+    EXPECT_EQ(8, e.lifeTime);
+    EXPECT_EQ(0, e.fadeInTime);
+    EXPECT_EQ(0, e.fadeOutTime);
+    EXPECT_EQ(0, e.priority);
+    for (const char *key : {"fadeInTime 2147483647", "fadeOutTime 2147483647", "priority -99999999999"}) {
+        EXPECT_NE(std::string::npos,
+                  printed.Text().find(std::string("zanFXManager::Load: fx/test/longFade.zfx: ") + key +
+                                      " is not a number from -16777216 to 16777216; 0 "
+                                      "is kept\n"))
+            << printed.Text();
+    }
+}
+
 TEST_F(FxFile, EachPathIsReadOnceAndNamesTooLongAreRefused) {
     zanArray<fxinfo_t> *keys = Manager().Load("fx/test/keys.zfx");
     EXPECT_EQ(keys, Manager().Load("fx/test/keys.zfx"));

@@ -29,6 +29,10 @@ void Put32(std::string &bytes, size_t at, int32_t value) {
     memcpy(&bytes[at], &value, 4);
 }
 
+void PutFloat(std::string &bytes, size_t at, float value) {
+    memcpy(&bytes[at], &value, 4);
+}
+
 void Put16(std::string &bytes, size_t at, int16_t value) {
     memcpy(&bytes[at], &value, 2);
 }
@@ -321,6 +325,18 @@ TEST_F(WorldTest, EveryBrokenMapIsRefusedWithItsWarningAndLeavesNothingLoaded) {
          "maps/case.map: invalid grid bounds"},
         {"cell counts differ", "room.map", [](std::string &b) { Put32(b, 396, 0); },
          "maps/case.map: invalid grid bounds"},
+        {"NaN vertex", "room.map", [](std::string &b) { PutFloat(b, 160, std::nanf("")); },
+         "maps/case.map: invalid vertices"},
+        {"vertex past the range", "room.map", [](std::string &b) { PutFloat(b, 164 + 16, 1.0e30f); },
+         "maps/case.map: invalid vertices"},
+        {"infinite ceiling", "room.map", [](std::string &b) { PutFloat(b, 172, -HUGE_VALF); },
+         "maps/case.map: invalid vertices"},
+        {"NaN fog distance", "room.map", [](std::string &b) { PutFloat(b, 232 + 12, std::nanf("")); },
+         "maps/case.map: invalid areas"},
+        {"NaN grid minimum", "room.map", [](std::string &b) { PutFloat(b, 384, std::nanf("")); },
+         "maps/case.map: invalid grid bounds"},
+        {"infinite grid maximum", "room.map", [](std::string &b) { PutFloat(b, 400 + 4, HUGE_VALF); },
+         "maps/case.map: invalid grid bounds"},
         {"a cell short", "cellshort.map", [](std::string &) {}, "maps/case.map: invalid static meshes"},
         {"mesh model name", "novis.map", [](std::string &b) { Unterminate(b, "models/crate.bin"); },
          "maps/case.map: invalid static meshes"},
@@ -535,8 +551,8 @@ TEST_F(WorldTest, AMapWithoutMeshesTakesItsGridBoxFromTheCells) {
 }
 
 // A cell's box holds its meshes across as well as in height, so that a mesh reaching past the
-// cell's plan is not culled with it; a corrupt mesh's NaN leaves the box as the file gives it.
-TEST_F(WorldTest, ACellsBoxGrowsToItsMeshesButNotToANaN) {
+// cell's plan is not culled with it; a corrupt mesh's NaN refuses the map.
+TEST_F(WorldTest, ACellsBoxGrowsToItsMeshesAndAMeshsNaNRefusesTheMap) {
     Install("novis.map");
     ASSERT_TRUE(Load("novis.map"));
     uint32_t ci = 0;
@@ -559,13 +575,23 @@ TEST_F(WorldTest, ACellsBoxGrowsToItsMeshesButNotToANaN) {
     ASSERT_FLOAT_EQ(maxX, stored) << "the mesh's record was not found";
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float farX = grown.max.x - origin.x + 5000.0f;
-    memcpy(&bytes[at + 40], &nan, 4);  // min x
     memcpy(&bytes[at + 52], &farX, 4); // max x
     base.Write("maps/case.map", bytes);
     ASSERT_TRUE(Load("case.map"));
-    const zanBound &box = world.gridCells[ci].bounds;
-    EXPECT_FLOAT_EQ(grown.max.x + 5000.0f, box.max.x);
-    EXPECT_TRUE(std::isfinite(box.min.x)) << box.min.x;
+    EXPECT_FLOAT_EQ(grown.max.x + 5000.0f, world.gridCells[ci].bounds.max.x);
+    world.UnloadMap();
+
+    for (const size_t field : {size_t(0), size_t(24), size_t(40)}) { // origin x, rotation x, min x
+        std::string broken = bytes;
+        memcpy(&broken[at + field], &nan, 4);
+        base.Write("maps/case.map", broken);
+        PrintCapture printed;
+        EXPECT_FALSE(Load("case.map")) << field;
+        EXPECT_NE(std::string::npos,
+                  printed.Text().find("zanWorld::LoadMap - maps/case.map: invalid static meshes\n"))
+            << printed.Text();
+        ExpectNothingLoaded();
+    }
 }
 
 TEST_F(WorldTest, NumberedAreasAndAutomapGroups) {

@@ -1,0 +1,54 @@
+// The game program given a user package whose demo map holds a NaN in its grid bounds: the map
+// is refused with a warning naming it, no level starts, the game stays at its menu and ends
+// normally, with no sanitizer report.
+#include "e2e/support.h"
+#include "support/text.h"
+#include "support/zipWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+namespace {
+
+using zanE2E::QUICK_START;
+using zanE2E::zanGameBase;
+using zanE2E::zanGameProcess;
+
+// The generated room with its first grid cell's minimum x a NaN (the grid's minimums are the
+// data set at 376 of the room's image).
+std::string RoomWithANaNBound() {
+    std::string bytes = zanTest::ReadFile(ZAN_BUILD_DIR "/fixtures/maps/room.map");
+    const float nan = std::nanf("");
+    memcpy(&bytes[384], &nan, sizeof(nan));
+    return bytes;
+}
+
+} // namespace
+
+TEST(HostileMaps, AMapWithANaNBoundIsRefusedByNameAndTheGameStaysAtTheMenu) {
+    zanGameBase base;
+    std::filesystem::create_directories(base / "mods");
+    zanTest::zipWriter package;
+    package.Add("maps/demo.map", RoomWithANaNBound());
+    ASSERT_TRUE(package.WriteTo(base / "mods/hostile.qar"));
+    std::vector<std::string> arguments = QUICK_START;
+    arguments.insert(arguments.end(), {"-runmap", "maps/demo.map"});
+    zanGameProcess game(arguments, base.Path());
+    ASSERT_TRUE(game.WaitForOutput("zanWorld::LoadMap - maps/demo.map: invalid grid bounds", 60.0))
+        << game.Stdout() << game.Stderr();
+    // Long enough for a level that had started anyway to run its first tics.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    EXPECT_TRUE(game.Running()) << game.Stdout() << game.Stderr();
+    game.Signal(SIGTERM);
+    EXPECT_EQ(0, game.Wait()) << game.Stderr();
+    EXPECT_EQ(std::string::npos, game.Stdout().find("crate: spawned with health")) << "no level started";
+    EXPECT_EQ(std::string::npos, game.Stderr().find("Sanitizer")) << game.Stderr();
+    EXPECT_EQ(std::string::npos, game.Stderr().find("runtime error")) << game.Stderr();
+}
