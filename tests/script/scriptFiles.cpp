@@ -233,13 +233,14 @@ TEST_F(ScriptFiles, CallfileRunsALooseFileInAModuleOfItsOwn) {
     EXPECT_NE(nullptr, Host().Engine()->GetModule("callfile_pending", asGM_ONLY_IF_EXISTS));
 }
 
-TEST_F(ScriptFiles, OutsideDeveloperModeABrokenCoreIsPrintedAndTheGameGoesOn) {
-    PrintCapture printed;
-    Start({{"scripts/main.txt", "void main(void) { undefinedThing(); }\n"}});
-    EXPECT_NE(std::string::npos, printed.Text().find("main (1, 19) : No matching symbol 'undefinedThing'"))
-        << printed.Text();
-    EXPECT_EQ("Script System Initialized\n", printed.Texts().back().text);
-    EXPECT_EQ(nullptr, Host().Module()->GetFunctionByDecl("void main(void)"));
+// Outside developer mode nobody is asked to mend the core: a game without it would open no menu
+// and fail later, at the first actor whose class it lacks, without naming the file.
+TEST_F(ScriptFiles, OutsideDeveloperModeABrokenCoreEndsTheGameNamingItsFile) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(Start({{"scripts/main.txt", "void main(void) { undefinedThing(); }\n"}}),
+                testing::ExitedWithCode(zanLog::EXIT_FATAL_ERROR),
+                "zanScriptManagerLocal::Compile: scripts/main.txt fails to build:\nmain \\(1, 19\\) : No "
+                "matching symbol 'undefinedThing'");
 }
 
 // The system object of the running game, whose question also mends the core script, as a
