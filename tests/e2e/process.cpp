@@ -51,7 +51,8 @@ TEST(Process, StartsUpInOrderAndStopsOnSigterm) {
     EXPECT_FALSE(base.Exists("config.cfg")) << "nothing is written while the game runs";
 
     game.Signal(SIGTERM);
-    EXPECT_EQ(0, game.Wait());
+    const int status = game.Wait();
+    EXPECT_EQ(0, status) << game.Stderr() << game.Stdout();
     EXPECT_FALSE(game.WasKilled());
 
     std::vector<std::string> unstamped;
