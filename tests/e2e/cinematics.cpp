@@ -235,3 +235,31 @@ TEST(Cinematics, ThePitAndTheDeepEndShowTheBodysDeath) {
     game.Signal(SIGTERM);
     EXPECT_EQ(0, game.Wait()) << game.Stderr();
 }
+
+// The Escape that ends the rebirth's circle is the circle's alone: the view goes back to the
+// player and the key's binding (the pause menu's, as the default configuration has it) does not
+// run, which would open the menu over the level and stop its tics (the body's own tic count
+// stands still under a menu).
+TEST(Cinematics, OneEscapeEndsTheRebirthsCircleAndOpensNoMenu) {
+    zanPrivateDisplay display("1920x1080x24");
+    ASSERT_TRUE(display.Started()) << display.Error();
+    zanGameBase base;
+    const std::unique_ptr<zanGameProcess> running =
+        StartDemoLevel(display, base,
+                       std::string(COMMON_CONFIG) +
+                           "bind F9 infinitelives\nbind F4 suicide\nbind escape \"menu_activate\"\n");
+    zanGameProcess &game = *running;
+    Sequences sequences(game, display, base);
+    ASSERT_TRUE(sequences.Key("F9"));
+    ASSERT_TRUE(sequences.Key("F4"));
+    ASSERT_NO_FATAL_FAILURE(sequences.DiesAndIsReborn(34, "the death's"));
+    const body_t back = sequences.Body();
+    // Past the camera's fade back to the player, when the menu would have opened.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const body_t later = sequences.Body();
+    ASSERT_GE(back.animation, 0) << game.Stdout();
+    ASSERT_GE(later.animation, 0) << game.Stdout();
+    EXPECT_GT(later.ticks, back.ticks + 10) << "the level stopped: a menu is open";
+    game.Signal(SIGTERM);
+    EXPECT_EQ(0, game.Wait()) << game.Stderr();
+}
