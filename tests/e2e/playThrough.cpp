@@ -393,9 +393,10 @@ TEST(PlayThrough, ThePickupsAreSeenBeforeTheyAreTaken) {
     EXPECT_GT(zanE2E::Changed(drawn, hidden, 0, 380, 1280, 480), 3000);
 }
 
-// A shot flashes at the muzzle (from (700, 1000), hall sector 234, facing the west wall). Held,
-// the attack button fires again and again. Once the rounds are spent the pistol is lowered for the
-// knife, which needs none: held, the button swings the knife, with no shot and no flash.
+// A shot flashes at the muzzle, the barrel's far end (from (700, 1000), hall sector 234, facing
+// the west wall). Held, the attack button fires again and again. Once the rounds are spent the
+// pistol is lowered for the knife, which needs none: held, the button swings the knife, with no
+// shot and no flash.
 TEST(PlayThrough, AShotFlashesAtTheMuzzleAndAnEmptyPistolGivesWayToTheKnife) {
     zanPrivateDisplay display("1920x1080x24");
     ASSERT_TRUE(display.Started()) << display.Error();
@@ -413,6 +414,9 @@ TEST(PlayThrough, AShotFlashesAtTheMuzzleAndAnEmptyPistolGivesWayToTheKnife) {
     // catch it fading in several pictures running).
     constexpr int FLASH_PIXELS = 300;
     int shots = 0;
+    // The middle of the largest flash seen.
+    double flashX = 0.0;
+    double flashY = 0.0;
     const auto flashes = [&](int pictures) {
         int most = 0;
         EXPECT_TRUE(player.Xdotool("mousedown 1"));
@@ -424,13 +428,32 @@ TEST(PlayThrough, AShotFlashesAtTheMuzzleAndAnEmptyPistolGivesWayToTheKnife) {
             shots++;
             const picture_s shot = ReadPNG(base / name);
             EXPECT_EQ("", shot.error) << name;
-            most = std::max(most, Count(shot, 400, 300, 880, 620, Flash));
+            const int count = Count(shot, 400, 300, 880, 620, Flash);
+            if (count > most) {
+                most = count;
+                double sumX = 0.0;
+                double sumY = 0.0;
+                for (int y = 300; y < 620; y++) {
+                    for (int x = 400; x < 880; x++) {
+                        if (Flash(shot.At(x, y))) {
+                            sumX += x;
+                            sumY += y;
+                        }
+                    }
+                }
+                flashX = sumX / count;
+                flashY = sumY / count;
+            }
         }
         EXPECT_TRUE(player.Xdotool("mouseup 1"));
         return most;
     };
     // Caught whole, or at least well under way: with no shot not one pixel shows (below).
     EXPECT_GT(flashes(20), FLASH_PIXELS / 3);
+    // At the muzzle: the far end of the barrel, which stands out of the weapon's body at about
+    // (717 to 743, 482 to 490) of the picture, not beside it.
+    EXPECT_NEAR(730.0, flashX, 20.0);
+    EXPECT_NEAR(486.0, flashY, 15.0);
     ASSERT_TRUE(player.WaitForLine("DemoWeapon: OnBeginFire", 1, 20.0)) << game.Stdout();
     // The last shot's kick over, the rounds are spent.
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
