@@ -33,10 +33,10 @@ const std::string BODY = "classname = zanPuppet";
 bool BodyYellow(const uint8_t *p) {
     return p[0] > 60 && p[1] > 0.7 * p[0] && p[1] <= p[0] + 10 && p[2] < 0.35 * p[1];
 }
-// The body under the pool's water, a dark teal against the water's bright blue (and the level's
-// grey and the sky's clouds).
+// The body under the pool's water, whose tint drifts between teal and deep blue: a darker blue
+// than the water's (blue 189 and up) in either, and no grey of the level or the sky's clouds.
 bool BodyUnderWater(const uint8_t *p) {
-    return p[1] > 90 && p[1] < 135 && p[2] > p[1] + 10 && p[2] < 165 && p[2] > p[0] + 80;
+    return p[2] >= 120 && p[2] <= 160 && p[2] > p[0] + 80 && p[1] < p[2] - 15;
 }
 
 // A fade takes 24 tics; the margin covers the tics between the camera view's start and the
@@ -274,8 +274,8 @@ TEST(Cinematics, OneEscapeEndsTheRebirthsCircleAndOpensNoMenu) {
 // Each death place of the demo level, and the rebirth that follows: the camera of the death's
 // sequence and of the rebirth's circle sees the body, wherever it died. Beside the stationary
 // creature (whose body would have left only the view from the floor), against the hall's west
-// wall, on the way to the enemy's corner, in the pit (the fall) and in the pool's deep end (the
-// drowning).
+// wall, on the way to the enemy's corner, in the pit (the fall), in the pool's deep end (the
+// drowning) and at the checkpoint, whose marker, where the body is reborn, stands by a wall.
 TEST(Cinematics, EveryDeathPlaceShowsTheBodyToTheDeathAndRebirthCameras) {
     zanPrivateDisplay display("1920x1080x24");
     ASSERT_TRUE(display.Started()) << display.Error();
@@ -286,7 +286,7 @@ TEST(Cinematics, EveryDeathPlaceShowsTheBodyToTheDeathAndRebirthCameras) {
             "bind F9 infinitelives\nbind F4 suicide\nbind F1 \"bugitgo 1365 270 0 84 0 0 0\"\n"
             "bind F2 \"bugitgo 30 700 0 161 0 0 0\"\nbind F3 \"bugitgo 1380 433 0 116 0 0 0\"\n"
             "bind F6 \"bugitgo 980 1700 0 430 0 0 0\"\nbind F7 \"bugitgo 1536 1856 0 473 0 0 0\"\n"
-            "bind F8 \"bugitgo 1120 1900 0 465 0 0 0\"\n");
+            "bind F8 \"bugitgo 1120 1900 0 465 0 0 0\"\nbind F10 \"bugitgo 1088 64 0 16 0 0 0\"\n");
     zanGameProcess &game = *running;
     Sequences sequences(game, display, base);
     ASSERT_TRUE(sequences.Key("F9"));
@@ -304,6 +304,8 @@ TEST(Cinematics, EveryDeathPlaceShowsTheBodyToTheDeathAndRebirthCameras) {
         {"in the pit", "F6", false, false, 36},
         {"in the pit by its far side", "F8", false, false, 36},
         {"in the deep end", "F7", true, true, 2507},
+        // Reborn at the checkpoint's marker, 64 from the hall's south wall.
+        {"at the checkpoint", "F10", true, false, 34},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.place);
@@ -313,7 +315,7 @@ TEST(Cinematics, EveryDeathPlaceShowsTheBodyToTheDeathAndRebirthCameras) {
             ASSERT_TRUE(sequences.Interrupt(sequences.Body(), 2 * FADE_IN_TICS));
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            std::this_thread::sleep_for(std::chrono::milliseconds(c.key == std::string("F10") ? 1500 : 300));
         }
         if (c.suicide) {
             ASSERT_TRUE(sequences.Key("F4"));
