@@ -858,8 +858,8 @@ constexpr int16_t DEMO_ENEMY_TID = 30;
 constexpr int32_t DEMO_ENEMY_TYPE = 115;
 
 // The demo level's sectors, props and placements: a 16 x 16 floor of 128-unit squares in
-// twenty-two areas (a dry hall, a pool of water with a deep end, a low room under a ceiling, two
-// numbered areas with music, the places to climb, crawl, warp, get wet and fall to death, a
+// twenty-two areas (a dry hall, a pool of water with a deep end and music, a low room under a
+// ceiling, an event area, the places to climb, crawl, warp, get wet and fall to death, a
 // secret, a checkpoint, a save area, a warp to the checkpoint, an anti-gravity volume and the
 // event areas at the pit's edge and on the way to the enemy), a bridge over the
 // hall, a 4 x 4 grid with crates and pillars, a player start and the
@@ -872,11 +872,13 @@ constexpr int32_t DEMO_ENEMY_TYPE = 115;
 map_t Demo() {
     map_t map;
     map.text = "materials/sky/clouds";
-    constexpr uint32_t OPEN = 0x100000 | 0x40000000;        // the sky planes and the sun
-    map.areas.push_back({OPEN, 0.0f, 0, 1});                // 0 the hall
-    map.areas.push_back({0x1 | 0x800 | OPEN, 48.0f, 7, 2}); // 1 the pool (water, numbered)
-    map.areas.push_back({0x40, 0.0f, 0, 255});              // 2 the low room (ceiling)
-    area_t event{0x800 | 0x10000 | OPEN, 0.0f, 9, 255};     // 3 an event area (numbered)
+    constexpr uint32_t OPEN = 0x100000 | 0x40000000; // the sky planes and the sun
+    map.areas.push_back({OPEN, 0.0f, 0, 1});         // 0 the hall
+    // The pool is the level's most visible place, no secret: it is not numbered (0x800), which
+    // would announce it as one.
+    map.areas.push_back({0x1 | OPEN, 48.0f, 0, 2});     // 1 the pool (water)
+    map.areas.push_back({0x40, 0.0f, 0, 255});          // 2 the low room (ceiling)
+    area_t event{0x800 | 0x10000 | OPEN, 0.0f, 9, 255}; // 3 an event area (numbered)
     event.arg3 = DEMO_SCRIPT_EVENT_AREA;
     map.areas.push_back(event);
     map.areas.push_back({0x20 | OPEN, 0.0f, 0, 1}); // 4 the bridge (one-sided)
@@ -1039,7 +1041,7 @@ map_t Demo() {
     actor_t creature = Placed(101, 260.0f, 600.0f, 3.1416f, HallSector(260.0f, 600.0f), 7);
     creature.model = "models/creature.bin";
     creature.skin = "anims/creature_anim.bin";
-    creature.spawnFlags1 = SF1_CASTSHADOW;
+    creature.spawnFlags1 = SF1_SOLID | SF1_CASTSHADOW;
     map.actors.push_back(creature);
     actor_t crate = Placed(200, 400.0f, 660.0f, 0.5f, HallSector(400.0f, 660.0f), 12);
     crate.spawnFlags1 = SF1_SOLID | SF1_SNAPTOFLOOR;
@@ -1056,15 +1058,17 @@ map_t Demo() {
     marker.spawnFlags2 = SF2_REMOVEONCOMPLETION;
     map.actors.push_back(marker);
     actor_t far = Placed(101, 1400.0f, 300.0f, 3.1416f, HallSector(1400.0f, 300.0f), 7);
-    far.spawnFlags1 = SF1_STATIONARY;
+    far.spawnFlags1 = SF1_SOLID | SF1_STATIONARY;
     map.actors.push_back(far);
     // Out of the start's view and in nobody's way (neither is solid): smoke rising from the floor
     // behind the start, and wind gusting in the hall to its right.
     map.actors.push_back(Placed(230, 220.0f, 64.0f, 0.0f, HallSector(220.0f, 64.0f), 0));
     map.actors.push_back(Placed(231, 1000.0f, 400.0f, 0.0f, HallSector(1000.0f, 400.0f), 0));
-    // In view of the start, between the creature and the crate: a torch whose script keeps its
-    // flame flickering.
-    map.actors.push_back(Placed(201, 330.0f, 630.0f, 0.0f, HallSector(330.0f, 630.0f), 0));
+    // In view of the start, between the creature and the crate: a solid torch whose script keeps
+    // its flame flickering.
+    actor_t torch = Placed(201, 330.0f, 630.0f, 0.0f, HallSector(330.0f, 630.0f), 0);
+    torch.spawnFlags1 = SF1_SOLID;
+    map.actors.push_back(torch);
     // In view of the start, right of the creature: sparks trailing streaks.
     map.actors.push_back(Placed(232, 420.0f, 520.0f, 0.0f, HallSector(420.0f, 520.0f), 0));
     // Behind the start: the checkpoint's and the save area's markers in their areas, and one pickup
@@ -1102,7 +1106,8 @@ map_t WithArchitecture(map_t map, const std::string &prefix,
     return map;
 }
 
-// The enemies' level: a 20 x 20 floor of 128-unit squares open to the sky, a wall across its
+// The enemies' level: a 20 x 20 floor of 128-unit squares (the package's copy open to the sky and
+// with its architecture, OpenToTheSky and WithArchitecture), a wall across its
 // middle (column 9, rows 5 to 14, left out of the floor), a pool in the far corner (rows 12 and
 // 13 shallow, rows 14 to 18 deep: its floor at -256 under the surface at 32), a death pit of 3 x 3
 // squares, a restricted area the enemies keep out of, a player start below the wall facing it,
@@ -1110,7 +1115,6 @@ map_t WithArchitecture(map_t map, const std::string &prefix,
 // swimmer in the deep water and a regenerating one.
 map_t Arena() {
     map_t map;
-    map.text = "sky_dusk";
     constexpr uint32_t WATER = 0x1;
     constexpr uint32_t RESTRICTED = 0x1000;
     constexpr uint32_t DEATHPIT = 0x4000;
@@ -1183,6 +1187,19 @@ map_t Arena() {
     revenant.spawnFlags1 = SF1_SOLID | SF1_REGENERATES | SF1_MELEEATTACK0 | SF1_CASTSHADOW;
     revenant.regenerations = 2; // the placement's count, which wins over the definition's 3
     map.actors.push_back(revenant);
+    return map;
+}
+
+// A level of the package drawn as a place: the sky (its planes and the sun, with the demo level's
+// sky material) over every area without a ceiling of its own.
+map_t OpenToTheSky(map_t map) {
+    map.text = "materials/sky/clouds";
+    for (area_t &a : map.areas) {
+        if ((a.flags & AREA_CEILING) == 0) {
+            a.flags |= 0x100000 | 0x40000000;
+            a.skyHeight = 100.0f;
+        }
+    }
     return map;
 }
 
@@ -1433,9 +1450,11 @@ int main(int argc, char **argv) {
 
     std::vector<std::pair<std::string, genModel_t>> models;
     std::vector<std::pair<std::string, map_t>> maps;
-    maps.push_back({staging + "/maps/room.map", WithArchitecture(Room(), "models/level/room_", models)});
+    maps.push_back(
+        {staging + "/maps/room.map", WithArchitecture(OpenToTheSky(Room()), "models/level/room_", models)});
     maps.push_back({staging + "/maps/demo.map", WithArchitecture(Demo(), "models/level/demo_", models)});
-    maps.push_back({staging + "/maps/arena.map", Arena()});
+    maps.push_back({staging + "/maps/arena.map",
+                    WithArchitecture(OpenToTheSky(Arena()), "models/level/arena_", models)});
     maps.push_back({fixtures + "/room.map", Room()});
     maps.push_back({fixtures + "/bridge.map", Bridge()});
     map_t sectors18 = Bridge();

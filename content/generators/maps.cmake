@@ -1,7 +1,7 @@
 # The demo maps and the map test fixtures, made at build time by content/generators/mapContent.cpp,
 # which writes them through the engine's archive writer (it links the core layer): maps/room.map,
 # maps/demo.map with its architecture's models (models/level/) and maps/arena.map (the enemies'
-# level) go into the staging folder
+# level, with its architecture's models) go into the staging folder
 # ${ZAN_CONTENT_STAGING} for the package step, the test maps under fixtures/maps/ (the fuzz
 # target's seeds too) and the large map of the loading benchmark under fixtures/mapbench/.
 add_executable(zan_mapcontent "${CMAKE_CURRENT_LIST_DIR}/mapContent.cpp")
@@ -13,6 +13,10 @@ set(zan_map_content maps/room.map models/level/room_0.bin maps/demo.map maps/are
 # The demo level's architecture, one model per grid cell of its 4 x 4 grid, built from its sectors.
 foreach(cell RANGE 15)
   list(APPEND zan_map_content "models/level/demo_${cell}.bin")
+endforeach()
+# The arena's, one per cell of its 2 x 2 grid.
+foreach(cell RANGE 3)
+  list(APPEND zan_map_content "models/level/arena_${cell}.bin")
 endforeach()
 set(ZAN_MAP_FIXTURES "${CMAKE_BINARY_DIR}/fixtures/maps" CACHE INTERNAL "The folder of the generated test maps")
 set(zan_map_fixture_files "")

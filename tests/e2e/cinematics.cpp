@@ -33,6 +33,11 @@ const std::string BODY = "classname = zanPuppet";
 bool BodyYellow(const uint8_t *p) {
     return p[0] > 60 && p[1] > 0.7 * p[0] && p[1] <= p[0] + 10 && p[2] < 0.35 * p[1];
 }
+// The body under the pool's water, whose tint drifts between teal and deep blue: a darker blue
+// than the water's (blue 189 and up) in either, and no grey of the level or the sky's clouds.
+bool BodyUnderWater(const uint8_t *p) {
+    return p[2] >= 120 && p[2] <= 160 && p[2] > p[0] + 80 && p[1] < p[2] - 15;
+}
 
 // A fade takes 24 tics; the margin covers the tics between the camera view's start and the
 // report that saw it.
@@ -88,9 +93,9 @@ class Sequences {
         return WaitForBody([](const body_t &b) { return !b.Shown() && b.animation >= 0; });
     }
 
-    // The body's yellow pixels in a screenshot taken once a fade that may be under way is over;
-    // -1 without one.
-    int YellowNow() {
+    // The body's yellow pixels (and its teal ones, for a body that may be under water) in a
+    // screenshot taken once a fade that may be under way is over; -1 without one.
+    int YellowNow(bool underWater = false) {
         std::this_thread::sleep_for(std::chrono::milliseconds(600));
         const std::string name =
             "shot" + std::string(shots < 10 ? "00" : "0") + std::to_string(shots) + ".png";
@@ -103,7 +108,9 @@ class Sequences {
             ADD_FAILURE() << shot.error;
             return -1;
         }
-        return Count(shot, 0, 0, shot.width, shot.height, BodyYellow);
+        return Count(shot, 0, 0, shot.width, shot.height, [underWater](const uint8_t *p) {
+            return BodyYellow(p) || (underWater && BodyUnderWater(p));
+        });
     }
 
     // Escape cuts a sequence short once the camera's fade-in is over (before, it would reach the
@@ -232,6 +239,98 @@ TEST(Cinematics, ThePitAndTheDeepEndShowTheBodysDeath) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     ASSERT_TRUE(sequences.Key("F4"));
     ASSERT_NO_FATAL_FAILURE(sequences.DiesAndIsReborn(2507, "the drowning's"));
+    game.Signal(SIGTERM);
+    EXPECT_EQ(0, game.Wait()) << game.Stderr();
+}
+
+// The Escape that ends the rebirth's circle is the circle's alone: the view goes back to the
+// player and the key's binding (the pause menu's, as the default configuration has it) does not
+// run, which would open the menu over the level and stop its tics (the body's own tic count
+// stands still under a menu).
+TEST(Cinematics, OneEscapeEndsTheRebirthsCircleAndOpensNoMenu) {
+    zanPrivateDisplay display("1920x1080x24");
+    ASSERT_TRUE(display.Started()) << display.Error();
+    zanGameBase base;
+    const std::unique_ptr<zanGameProcess> running =
+        StartDemoLevel(display, base,
+                       std::string(COMMON_CONFIG) +
+                           "bind F9 infinitelives\nbind F4 suicide\nbind escape \"menu_activate\"\n");
+    zanGameProcess &game = *running;
+    Sequences sequences(game, display, base);
+    ASSERT_TRUE(sequences.Key("F9"));
+    ASSERT_TRUE(sequences.Key("F4"));
+    ASSERT_NO_FATAL_FAILURE(sequences.DiesAndIsReborn(34, "the death's"));
+    const body_t back = sequences.Body();
+    // Past the camera's fade back to the player, when the menu would have opened.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const body_t later = sequences.Body();
+    ASSERT_GE(back.animation, 0) << game.Stdout();
+    ASSERT_GE(later.animation, 0) << game.Stdout();
+    EXPECT_GT(later.ticks, back.ticks + 10) << "the level stopped: a menu is open";
+    game.Signal(SIGTERM);
+    EXPECT_EQ(0, game.Wait()) << game.Stderr();
+}
+
+// Each death place of the demo level, and the rebirth that follows: the camera of the death's
+// sequence and of the rebirth's circle sees the body, wherever it died. Beside the stationary
+// creature (whose body would have left only the view from the floor), against the hall's west
+// wall, on the way to the enemy's corner, in the pit (the fall), in the pool's deep end (the
+// drowning) and at the checkpoint, whose marker, where the body is reborn, stands by a wall.
+TEST(Cinematics, EveryDeathPlaceShowsTheBodyToTheDeathAndRebirthCameras) {
+    zanPrivateDisplay display("1920x1080x24");
+    ASSERT_TRUE(display.Started()) << display.Error();
+    zanGameBase base;
+    const std::unique_ptr<zanGameProcess> running = StartDemoLevel(
+        display, base,
+        std::string(COMMON_CONFIG) +
+            "bind F9 infinitelives\nbind F4 suicide\nbind F1 \"bugitgo 1365 270 0 84 0 0 0\"\n"
+            "bind F2 \"bugitgo 30 700 0 161 0 0 0\"\nbind F3 \"bugitgo 1380 433 0 116 0 0 0\"\n"
+            "bind F6 \"bugitgo 980 1700 0 430 0 0 0\"\nbind F7 \"bugitgo 1536 1856 0 473 0 0 0\"\n"
+            "bind F8 \"bugitgo 1120 1900 0 465 0 0 0\"\nbind F10 \"bugitgo 1088 64 0 16 0 0 0\"\n");
+    zanGameProcess &game = *running;
+    Sequences sequences(game, display, base);
+    ASSERT_TRUE(sequences.Key("F9"));
+    struct Case {
+        const char *place;
+        const char *key;
+        bool suicide;  // else the place kills
+        bool deepEnd;  // its event's camera comes first
+        int animation; // the death's
+    };
+    const Case cases[] = {
+        {"beside the creature", "F1", true, false, 34},
+        {"against the west wall", "F2", true, false, 34},
+        {"on the way to the enemy's corner", "F3", true, false, 34},
+        {"in the pit", "F6", false, false, 36},
+        {"in the pit by its far side", "F8", false, false, 36},
+        {"in the deep end", "F7", true, true, 2507},
+        // Reborn at the checkpoint's marker, 64 from the hall's south wall.
+        {"at the checkpoint", "F10", true, false, 34},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.place);
+        ASSERT_TRUE(sequences.Key(c.key));
+        if (c.deepEnd) {
+            ASSERT_TRUE(sequences.WaitForLine("demo: the deep end")) << game.Stdout();
+            ASSERT_TRUE(sequences.Interrupt(sequences.Body(), 2 * FADE_IN_TICS));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(c.key == std::string("F10") ? 1500 : 300));
+        }
+        if (c.suicide) {
+            ASSERT_TRUE(sequences.Key("F4"));
+        }
+        const body_t dying = sequences.WaitUntilShownPlaying(c.animation);
+        ASSERT_EQ(c.animation, dying.animation) << game.Stdout();
+        EXPECT_GT(sequences.YellowNow(c.deepEnd), BODY_IN_VIEW) << "the death's camera";
+        ASSERT_TRUE(sequences.Interrupt(dying));
+        ASSERT_TRUE(sequences.WaitForReload()) << game.Stdout();
+        const body_t reborn = sequences.WaitUntilShownPlaying(REBIRTH_ANIMATION);
+        ASSERT_EQ(REBIRTH_ANIMATION, reborn.animation) << game.Stdout();
+        EXPECT_GT(sequences.YellowNow(), BODY_IN_VIEW) << "the rebirth's camera";
+        ASSERT_TRUE(sequences.Interrupt(reborn));
+        EXPECT_FALSE(sequences.WaitUntilHidden().Shown());
+    }
     game.Signal(SIGTERM);
     EXPECT_EQ(0, game.Wait()) << game.Stderr();
 }

@@ -1,7 +1,7 @@
 // A newcomer's play-through of the demo level through the game program, each test one of the
 // things a first run meets: the key-count messages in every language, the game-over picture's
 // words, the enemy waiting in its corner while the body stands at the start, a lost life coming
-// back at the checkpoint last reached, the training room's walls and floor, the enemy's close-up
+// back at the checkpoint last reached, every map's walls, floor and sky, the enemy's close-up
 // without the weapon and the HUD, the pickups in view, the pistol's flash and the knife after its
 // last round, the console's answers. The program runs on an X server of the test's own.
 #include "e2e/level.h"
@@ -46,6 +46,10 @@ bool Brick(const uint8_t *p) {
 }
 bool Flag(const uint8_t *p) {
     return p[1] > p[0] + 10 && p[1] > p[2] + 5;
+}
+// The sky's clouds: blue over the red and the green.
+bool Cloud(const uint8_t *p) {
+    return p[2] > p[0] + 20 && p[2] > p[1] + 5;
 }
 
 // The demo weapon's checkered blue-grey, and the light grey of the HUD's numbers.
@@ -267,43 +271,60 @@ TEST(PlayThrough, ALostLifeComesBackAtTheLastCheckpoint) {
     }
 }
 
-// The training room is drawn as the demo level is: from its start the body sees the far wall's
-// bricks above the floor's flags, not an empty frame of the clear colour.
-TEST(PlayThrough, TheTrainingRoomDrawsItsWallsAndFloor) {
-    zanPrivateDisplay display("1920x1080x24");
-    ASSERT_TRUE(display.Started()) << display.Error();
-    zanGameBase base;
-    {
-        std::ofstream config(base / "config.cfg");
-        config << "bind F12 screenshot\nseta g_drawhud \"0\"\nseta g_drawweapon \"0\"\n";
+// Every map of the package is drawn as a place from its player start: walls' bricks across the
+// middle of the view above the floor's flags, and the sky's clouds where the view reaches over
+// the walls, not an empty frame of the clear colour. The training room's start faces its far
+// wall 724 units off, the demo level's the hall and the pillars beyond the first crate, the
+// arena's the end of its wall across the middle, 240 units off, with the walls around it.
+TEST(PlayThrough, EveryMapOfThePackageDrawsItsWallsFloorAndSky) {
+    struct Case {
+        const char *map;
+        int bricks; // at least, in the middle band
+        int flags;  // at least, in the lower part
+        int sky;    // at least, in the upper part (the clear colour's grey is no cloud)
+    };
+    const Case cases[] = {
+        {"maps/room.map", 40000, 100000, 20000},
+        {"maps/demo.map", 10000, 100000, 20000},
+        {"maps/arena.map", 20000, 100000, 5000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.map);
+        zanPrivateDisplay display("1920x1080x24");
+        ASSERT_TRUE(display.Started()) << display.Error();
+        zanGameBase base;
+        {
+            std::ofstream config(base / "config.cfg");
+            config << "bind F12 screenshot\nseta g_drawhud \"0\"\nseta g_drawweapon \"0\"\n";
+        }
+        std::vector<std::string> arguments = zanE2E::WINDOW_1280;
+        arguments.insert(arguments.end(), {"-runmap", c.map});
+        zanGameProcess game(arguments, base.Path(),
+                            zanGameProcess::environment_t{{"DISPLAY", display.Name()}});
+        ASSERT_TRUE(game.WaitForOutput("Running game session")) << game.Stdout() << game.Stderr();
+        ConsolePlayer player(game, display);
+        ASSERT_TRUE(player.Xdotool(
+            "search --sync --name 'Vantor EX' windowfocus --sync mousemove --window %1 1270 710"));
+        // A map without a script says nothing when its fade-in is over, and a loaded machine
+        // plays it late, so pictures are taken until one shows all or twenty have not.
+        int bricks = 0;
+        int flags = 0;
+        int sky = 0;
+        for (int shot = 0; shot < 20 && (bricks <= c.bricks || flags <= c.flags || sky < c.sky); shot++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(shot == 0 ? 2000 : 500));
+            const picture_s picture =
+                zanE2E::SavedShot(game, base, zanE2E::ShotName(shot), player.Key("F12"));
+            ASSERT_EQ("", picture.error);
+            bricks = Count(picture, 400, 220, 880, 360, Brick);
+            flags = Count(picture, 0, 500, 1280, 720, Flag);
+            sky = Count(picture, 0, 0, 1280, 200, Cloud);
+        }
+        game.Signal(SIGTERM);
+        EXPECT_EQ(0, game.Wait()) << game.Stderr();
+        EXPECT_GT(bricks, c.bricks);
+        EXPECT_GT(flags, c.flags);
+        EXPECT_GE(sky, c.sky);
     }
-    std::vector<std::string> arguments = zanE2E::WINDOW_1280;
-    arguments.insert(arguments.end(), {"-runmap", "maps/room.map"});
-    zanGameProcess game(arguments, base.Path(), zanGameProcess::environment_t{{"DISPLAY", display.Name()}});
-    ASSERT_TRUE(game.WaitForOutput("Running game session")) << game.Stdout() << game.Stderr();
-    ConsolePlayer player(game, display);
-    ASSERT_TRUE(
-        player.Xdotool("search --sync --name 'Vantor EX' windowfocus --sync mousemove --window %1 1270 710"));
-    // The far wall across the middle of the view, the floor across its lower part. The room
-    // has no script to say when its fade-in is over, and a loaded machine plays it late, so
-    // pictures are taken until one shows both or twenty have not.
-    int bricks = 0;
-    int flags = 0;
-    for (int shot = 0; shot < 20 && (bricks <= 40000 || flags <= 100000); shot++) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(shot == 0 ? 2000 : 500));
-        char name[16];
-        snprintf(name, sizeof(name), "shot%03d.png", shot);
-        ASSERT_TRUE(player.Key("F12"));
-        ASSERT_TRUE(player.WaitForLine("Saved Screenshot " + (base / name))) << game.Stdout();
-        const picture_s picture = ReadPNG(base / name);
-        ASSERT_EQ("", picture.error);
-        bricks = Count(picture, 400, 220, 880, 360, Brick);
-        flags = Count(picture, 0, 500, 1280, 720, Flag);
-    }
-    game.Signal(SIGTERM);
-    EXPECT_EQ(0, game.Wait()) << game.Stderr();
-    EXPECT_GT(bricks, 40000);
-    EXPECT_GT(flags, 100000);
 }
 
 // On the way to the enemy's corner (hall sector 119, the event area that wakes it) the camera
@@ -372,9 +393,10 @@ TEST(PlayThrough, ThePickupsAreSeenBeforeTheyAreTaken) {
     EXPECT_GT(zanE2E::Changed(drawn, hidden, 0, 380, 1280, 480), 3000);
 }
 
-// A shot flashes at the muzzle (from (700, 1000), hall sector 234, facing the west wall). Held,
-// the attack button fires again and again. Once the rounds are spent the pistol is lowered for the
-// knife, which needs none: held, the button swings the knife, with no shot and no flash.
+// A shot flashes at the muzzle, the barrel's far end (from (700, 1000), hall sector 234, facing
+// the west wall). Held, the attack button fires again and again. Once the rounds are spent the
+// pistol is lowered for the knife, which needs none: held, the button swings the knife, with no
+// shot and no flash.
 TEST(PlayThrough, AShotFlashesAtTheMuzzleAndAnEmptyPistolGivesWayToTheKnife) {
     zanPrivateDisplay display("1920x1080x24");
     ASSERT_TRUE(display.Started()) << display.Error();
@@ -392,6 +414,9 @@ TEST(PlayThrough, AShotFlashesAtTheMuzzleAndAnEmptyPistolGivesWayToTheKnife) {
     // catch it fading in several pictures running).
     constexpr int FLASH_PIXELS = 300;
     int shots = 0;
+    // The middle of the largest flash seen.
+    double flashX = 0.0;
+    double flashY = 0.0;
     const auto flashes = [&](int pictures) {
         int most = 0;
         EXPECT_TRUE(player.Xdotool("mousedown 1"));
@@ -403,13 +428,32 @@ TEST(PlayThrough, AShotFlashesAtTheMuzzleAndAnEmptyPistolGivesWayToTheKnife) {
             shots++;
             const picture_s shot = ReadPNG(base / name);
             EXPECT_EQ("", shot.error) << name;
-            most = std::max(most, Count(shot, 400, 300, 880, 620, Flash));
+            const int count = Count(shot, 400, 300, 880, 620, Flash);
+            if (count > most) {
+                most = count;
+                double sumX = 0.0;
+                double sumY = 0.0;
+                for (int y = 300; y < 620; y++) {
+                    for (int x = 400; x < 880; x++) {
+                        if (Flash(shot.At(x, y))) {
+                            sumX += x;
+                            sumY += y;
+                        }
+                    }
+                }
+                flashX = sumX / count;
+                flashY = sumY / count;
+            }
         }
         EXPECT_TRUE(player.Xdotool("mouseup 1"));
         return most;
     };
     // Caught whole, or at least well under way: with no shot not one pixel shows (below).
     EXPECT_GT(flashes(20), FLASH_PIXELS / 3);
+    // At the muzzle: the far end of the barrel, which stands out of the weapon's body at about
+    // (717 to 743, 482 to 490) of the picture, not beside it.
+    EXPECT_NEAR(730.0, flashX, 20.0);
+    EXPECT_NEAR(486.0, flashY, 15.0);
     ASSERT_TRUE(player.WaitForLine("DemoWeapon: fires from 24", 1, 20.0)) << game.Stdout();
     // The last shot's kick over, the rounds are spent.
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));

@@ -295,3 +295,45 @@ TEST(Player, FightsTheEnemyThatSeesAndAttacks) {
     game.Signal(SIGTERM);
     EXPECT_EQ(0, game.Wait()) << game.Stderr();
 }
+
+// Backed into the anti-gravity volume behind the start (hall row 0) as a newcomer does, the body
+// floats while the camera circles it, then walks out onto the hall's floor: the pistol it held
+// is still in hand with the 24 rounds a new game gives it, and the knife, the one weapon that
+// works under water, never came up.
+TEST(Player, FloatsInTheAntiGravityVolumeAndWalksOutWithThePistol) {
+    zanPrivateDisplay display("1920x1080x24");
+    ASSERT_TRUE(display.Started()) << display.Error();
+    zanGameBase base;
+    const std::unique_ptr<zanGameProcess> running = StartDemoLevel(
+        display, base,
+        "bind s \"backward\"\nbind w \"forward\"\nbind F5 \"bugit at\"\nbind F6 \"puke 87\"\n");
+    zanGameProcess &game = *running;
+    ConsolePlayer player(game, display);
+    ASSERT_TRUE(player.Xdotool("keydown s"));
+    const bool floated = player.WaitForLine("demo: event area 19 ran map script 5", 1, 20.0);
+    ASSERT_TRUE(player.Xdotool("keyup s"));
+    ASSERT_TRUE(floated) << game.Stdout();
+    // The camera's circle holds the body for about three seconds; forward is held until the
+    // body stands on the hall's floor beyond the volume (y 128), however long that takes.
+    int reports = 0;
+    const auto where = [&]() { return zanE2E::BodyReport(player, game, base, "F5", "at", ++reports); };
+    ASSERT_TRUE(player.Xdotool("keydown w"));
+    std::vector<double> at;
+    for (int i = 0; i < 60 && !(at.size() == 7 && at[1] > 200.0 && std::abs(at[2]) < 1.0); i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        at = where();
+    }
+    ASSERT_TRUE(player.Xdotool("keyup w"));
+    ASSERT_EQ(7u, at.size());
+    EXPECT_GT(at[1], 200.0) << "the body did not walk out of the volume";
+    EXPECT_NEAR(0.0, at[2], 1.0) << "the body is not on the floor";
+    // Past a weapon switch's lowering, ten tics and raising, had one been asked for.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(player.Key("F6"));
+    EXPECT_TRUE(
+        player.WaitForLine("demoreport: weapon 0 held, ammunition 24 and 0 (none), armour 0", 1, 20.0))
+        << game.Stdout();
+    game.Signal(SIGTERM);
+    EXPECT_EQ(0, game.Wait()) << game.Stderr();
+    EXPECT_EQ(std::string::npos, game.Stdout().find("DemoKnife")) << game.Stdout();
+}

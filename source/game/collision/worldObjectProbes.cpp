@@ -133,6 +133,22 @@ bool zanWorldObject::CanSee(zanWorldObject *other, unsigned exclusions) {
     return zanGame::cCModel->ClipResult() == 0 || zanGame::cCModel->Fraction() == 1.0f;
 }
 
+zanVec3 zanWorldObject::SightReach(const zanVec3 &p) {
+    if (zanGame::cCModel == nullptr || sector == nullptr) {
+        return p;
+    }
+    zanProbeRestore restore(*this);
+    vOrigin.z += height * EYE_HEIGHT;
+    const zanVec3 from = vOrigin;
+    vMovement = p - vOrigin;
+    // A refused probe proves nothing: the view is left where it was asked for.
+    if (!zanGame::cCModel->MoveObject(this, SIGHT_FLAGS) || zanGame::cCModel->ClipResult() == 0 ||
+        zanGame::cCModel->Fraction() >= 1.0f) {
+        return p;
+    }
+    return from + (p - from) * zanMath::Max(0.0f, zanGame::cCModel->Fraction());
+}
+
 zanQuat zanWorldObject::GetAimRotation(const zanVec3 &from) {
     const zanGameObject *aimed = AimTarget(*this);
     if (aimed == nullptr) {

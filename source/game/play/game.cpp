@@ -522,6 +522,20 @@ bool zanGameLocal::ProcessInput(const inputEvent_t *event) {
     if (inputHoldTics > 0) {
         return false;
     }
+    // A press that ends a camera sequence is the sequence's alone: it runs no binding, or the
+    // Escape that ends a respawn's circle would also open the pause menu. The loop sees a press
+    // before the bindings do, so that it can take it.
+    const bool press = event->type == IE_KEYDOWN || event->type == IE_MOUSEDOWN || event->type == IE_PADDOWN;
+    zanCamera *camera = zanGame::cCamera;
+    bool offered = false;
+    bool taken = false;
+    if (press && openMenus.Current() == nullptr && camera != nullptr && !camera->UserInterrupted()) {
+        offered = true;
+        taken = states.Current().ProcessInput(event);
+        if (camera->UserInterrupted()) {
+            return true;
+        }
+    }
     switch (event->type) {
     case IE_KEYUP:
     case IE_MOUSEUP:
@@ -548,9 +562,9 @@ bool zanGameLocal::ProcessInput(const inputEvent_t *event) {
         break;
     }
     if (openMenus.Current() != nullptr) {
-        const bool taken = openMenus.Current()->ProcessInput(event);
+        const bool menuTook = openMenus.Current()->ProcessInput(event);
         zan::cActions->ZeroActions();
-        return taken;
+        return menuTook;
     }
-    return states.Current().ProcessInput(event);
+    return offered ? taken : states.Current().ProcessInput(event);
 }

@@ -383,6 +383,11 @@ void zanPlayerLocal::CyclePrevWeapon(bool checkAmmo) {
 }
 
 void zanPlayerLocal::SwitchToWaterWeapon() {
+    // Only water takes the weapon away: a body floating in an anti-gravity volume, which the
+    // water transitions may still see as a dive on the tic it enters, keeps the one in hand.
+    if (actor == nullptr || !actor->InWater()) {
+        return;
+    }
     for (int i = NumWeapons() - 1; i >= 0; i--) {
         if (i != currentWeapon && HasWeapon(i) && AllowsUnderwater(i)) {
             prevWeaponOnLand = currentWeapon;

@@ -117,6 +117,11 @@ void zanPlayerLocal::Tick() {
         weapon->state != WS_LOWER) {
         SwitchToWaterWeapon();
     }
+    // Surfacing gives the land weapon back; a body that leaves the water another way (out of a
+    // volume's side, or falling out of it) gets it back as soon as it is out.
+    if (prevWeaponOnLand >= 0 && actor->MoveMode() != PMM_UNDERWATER && !actor->InWater()) {
+        SwitchToLandWeapon();
+    }
 
     if (cmd.buttons & BC_WEAPONLEFT) {
         CyclePrevWeapon(true);

@@ -133,15 +133,47 @@ void MoveBodyTowards(zanWorldObject *body, const zanVec3 &point) {
     body->LinkArea();
 }
 
+// The orbit's room is the level's: the probes go through actors (the enemy that struck the body
+// stands beside it and would leave only the view from the floor), and stop at walls and props.
 void ChooseDeathOrbit(zanCinematic *cin, zanCamera *camera, zanWorldObject *body) {
     zanActor *actor = BodyActor(body);
+    const uint32_t clipFlags = actor != nullptr ? actor->clipFlags : 0;
+    if (actor != nullptr) {
+        actor->clipFlags |= CF_NOCLIPACTORS;
+    }
+    const float *track = DEATH_ORBIT_BOXED_IN;
     for (const deathOrbit_t &orbit : DEATH_ORBITS) {
         if (actor == nullptr || !actor->IsObstructed(orbit.clearance)) {
-            cin->SetRotationTrack(camera, orbit.track);
-            return;
+            track = orbit.track;
+            break;
         }
     }
-    cin->SetRotationTrack(camera, DEATH_ORBIT_BOXED_IN);
+    if (actor != nullptr) {
+        actor->clipFlags = clipFlags;
+    }
+    cin->SetRotationTrack(camera, track);
+}
+
+// Where an eye looking at the body from the point sees it: the point itself, or, when a wall or a
+// floor stands between, the line from the body to it cut short a little before that.
+constexpr float SIGHT_MARGIN = 16.0f;
+zanVec3 InSightOfBody(zanWorldObject *body, const zanVec3 &point) {
+    const zanVec3 reach = body->SightReach(point);
+    if (reach.DistanceSq(point) < 0.01f) {
+        return point;
+    }
+    const zanVec3 from = body->vOrigin + zanVec3(0.0f, 0.0f, body->height * 0.8f);
+    const float length = reach.Distance(from);
+    return length <= SIGHT_MARGIN ? from : from + (reach - from) * ((length - SIGHT_MARGIN) / length);
+}
+
+// The sequence's eye is kept where it sees the body, each tic, while the body stands in the
+// level (a body falling through a pit's floor is out of every sector's room).
+void KeepBodyInSight(zanCamera *camera, zanWorldObject *body) {
+    if (body == nullptr || body->sector == nullptr || body->vOrigin.z < body->GetFloorHeight() - 1.0f) {
+        return;
+    }
+    camera->SetEyeView(InSightOfBody(body, camera->GetEyeView()));
 }
 
 // The drowned body sinks from a spot clear of the pool's walls, so the orbit sees it whole.
@@ -154,12 +186,15 @@ void SinkFromAClearSpot(zanCinematic *, zanCamera *, zanWorldObject *body) {
 void FallFromAbove(zanCinematic *, zanCamera *camera, zanWorldObject *body) {
     body->vVelocity.z = 0.0f;
     body->vOrigin.z += 256.0f;
-    zanCinematic::vFallDeathZoomPos1 = ClearSpot(body, 358.4f) - zanVec3(0.0f, 0.0f, 204.8f);
+    // Each spot is seen from the lifted body, so that neither lies inside the pit's sloping sides.
+    zanCinematic::vFallDeathZoomPos1 =
+        InSightOfBody(body, ClearSpot(body, 358.4f) - zanVec3(0.0f, 0.0f, 204.8f));
     camera->SetEyeView(zanCinematic::vFallDeathZoomPos1);
     const zanVec3 lifted = body->vOrigin;
     body->vOrigin = zanCinematic::vFallDeathZoomPos1;
-    zanCinematic::vFallDeathZoomPos2 = ClearSpot(body, -153.6f);
+    const zanVec3 beside = ClearSpot(body, -153.6f);
     body->vOrigin = lifted;
+    zanCinematic::vFallDeathZoomPos2 = InSightOfBody(body, beside);
     MoveBodyTowards(body, zanCinematic::vFallDeathZoomPos1);
     body->PlaySound("sounds/shaders/generic_25_vantor_fall_to_death.zsnd");
 }
@@ -323,6 +358,7 @@ void StopSequence(zanCinematic *cin, zanCamera *) {
 void UpdateOrbitDeath(zanCinematic *cin, zanCamera *camera, zanWorldObject *body) {
     if (body != nullptr) {
         camera->TweenRotationTrack(0, body->vOrigin, EaseOut(cin->time, 6.0f));
+        KeepBodyInSight(camera, body);
     }
     cin->time = std::fmin(cin->time + TIC, 6.0f);
     if (cin->step == 0 && (cin->time >= 6.0f || camera->UserInterrupted())) {
@@ -365,6 +401,7 @@ void Cin_PlayerReborn_Update(zanCinematic *cin, zanCamera *camera) {
     const zanVec3 centre = body != nullptr ? body->vOrigin : zanVec3::vecZero;
     if (cin->step == 0) {
         camera->TweenRotationTrack(0, centre, EaseOut(cin->time, 8.0f));
+        KeepBodyInSight(camera, body);
         cin->time += TIC;
         if (camera->UserInterrupted()) {
             cin->step = 2;
@@ -376,6 +413,7 @@ void Cin_PlayerReborn_Update(zanCinematic *cin, zanCamera *camera) {
         }
     } else if (cin->step == 1) {
         camera->TweenRotationTrack(0, centre, EaseOut(cin->time, 3.0f));
+        KeepBodyInSight(camera, body);
         cin->time += TIC;
         if (cin->time >= 3.0f || camera->UserInterrupted()) {
             cin->step = 2;

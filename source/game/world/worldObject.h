@@ -114,6 +114,10 @@ class zanWorldObject : public zanGameObject {
     int GetSectorIndexAtLocation(const zanVec3 &p, unsigned exclusions);
     // Line of sight between the two objects' points at 0.8 x their heights.
     bool CanSee(zanWorldObject *other, unsigned exclusions);
+    // How far a line of sight from the object's point at 0.8 x its height reaches towards p
+    // through walls and floors (actors and props do not stop it): p itself when nothing stands
+    // between.
+    zanVec3 SightReach(const zanVec3 &p);
     // The rotation that aims from the point at the target, 30.72 units above its origin.
     zanQuat GetAimRotation(const zanVec3 &from);
     // One damage class from the source: a quake's reach, an explosion at the source, or its

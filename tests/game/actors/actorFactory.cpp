@@ -250,14 +250,14 @@ TEST_F(ActorLevel, TheLoaderSpawnsEveryPlacementWithItsRecordAndModel) {
     static const char PICKUP[] = "the pickup's own";
     const Case cases[] = {
         {0, 0, "zanPuppet", "models/player.bin", true, AF_NODRAW},
-        {101, 7, "zanActor", "models/creature.bin", true, AF_CASTSHADOW},
+        {101, 7, "zanActor", "models/creature.bin", true, AF_SOLID | AF_CASTSHADOW},
         {200, 12, "zanActor", "models/crate.bin", false, AF_SOLID | AF_SNAPTOFLOOR},
         {202, 20, "zanActor", "models/crate.bin", false, AF_HIDDEN | AF_TRIGGERSTUFF | AF_STAYINWATER},
         {203, 21, "zanActor", "models/pillar.bin", false, AF_NODRAW | AF_NOMOVEMENT | AF_REMOVEONCOMPLETION},
-        {101, 7, "zanActor", "models/creature.bin", true, AF_CASTSHADOW | AF_STATIONARY},
+        {101, 7, "zanActor", "models/creature.bin", true, AF_SOLID | AF_CASTSHADOW | AF_STATIONARY},
         {230, 0, "zanEmitter", nullptr, false, AF_NODRAW | AF_NOMOVEMENT},
         {231, 0, "zanAmbience", nullptr, false, AF_NODRAW | AF_NOMOVEMENT},
-        {201, 0, "zanActor", "models/torch.bin", false, AF_NOMOVEMENT},
+        {201, 0, "zanActor", "models/torch.bin", false, AF_SOLID | AF_NOMOVEMENT},
         {232, 0, "zanEmitter", nullptr, false, AF_NODRAW | AF_NOMOVEMENT},
         {4000, 40, "zanActor", nullptr, false, AF_NODRAW | AF_NOMOVEMENT},
         {4000, 41, "zanActor", nullptr, false, AF_NODRAW | AF_NOMOVEMENT},

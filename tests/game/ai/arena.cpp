@@ -133,7 +133,8 @@ TEST_F(Arena, TheLevelHasItsWallWaterPitAndRestrictedArea) {
     for (const Case &c : cases) {
         const sector_t *sector = SectorAt(c.x, c.y);
         ASSERT_NE(nullptr, sector) << c.what;
-        EXPECT_EQ(c.areaFlags, sector->area->flags) << c.what;
+        // Every area lies open to the sky.
+        EXPECT_EQ(c.areaFlags | AAF_DRAWSKY | AAF_DRAWSUN, sector->area->flags) << c.what;
         // A sector carries its area's flags in its low 15 bits.
         EXPECT_EQ(static_cast<int16_t>(c.areaFlags & 0x7FFF), sector->flags) << c.what;
         EXPECT_FLOAT_EQ(c.floor, sector->FloorHeightAt(c.x, c.y)) << c.what;
@@ -191,7 +192,7 @@ TEST_F(Arena, TheEnemiesStartWithTheirPlacementsParameters) {
     // The swimmer starts in the deep water; the teleporter's placement asks for teleporting.
     const zanAI *swimmer = EnemyOfType(113);
     ASSERT_NE(nullptr, swimmer->sector);
-    EXPECT_EQ(AAF_WATER, swimmer->sector->area->flags);
+    EXPECT_EQ(AAF_WATER, swimmer->sector->area->flags & ~(AAF_DRAWSKY | AAF_DRAWSUN));
     EXPECT_NE(0, EnemyOfType(112)->spawnFlags1 & SF1_CANTELEPORT);
 
     // The regenerating one: the placement's count of 2 wins over its definition's 3.
@@ -220,6 +221,8 @@ TEST_F(Arena, ADecayingCorpseFadesOutAndIsGoneAtDecayTime60) {
     ASSERT_NE(nullptr, corpse->sector);
     corpse->health = 0;
     corpse->flags |= AF_DEAD;
+    // Only the model's fade is compared: its blob shadow on the floor is the shadows' own.
+    corpse->flags &= ~AF_CASTSHADOW;
 
     const auto frame = [&] {
         Clear(Green);

@@ -234,6 +234,39 @@ TEST_F(WorldObjectProbesTest, CanSeeIsStoppedByAWallAndLeavesTheObjectAsItWas) {
     EXPECT_FALSE(looker.CanSee(nullptr, 0));
 }
 
+// The sight line from the object's eyes (51.2 up) reaches a point in the open, and stops where
+// the missing square's wall or the floor stands between, on the line to the point.
+TEST_F(WorldObjectProbesTest, SightReachStopsAtAWallOrTheFloorOnTheWayToThePoint) {
+    Load("lcorner.map");
+    struct Case {
+        const char *name;
+        zanVec3 to;
+        bool reached;
+    };
+    const Case cases[] = {
+        {"along the bottom arm", {448, 128, 80}, true},
+        {"across the missing square", {400, 300, 51.2f}, false},
+        {"under the floor", {100, 400, -100}, false},
+    };
+    for (const Case &c : cases) {
+        probed_t looker;
+        Place(looker, zanVec3(100, 100, 0));
+        sector_t *const sector = looker.sector;
+        const zanVec3 eyes(100, 100, 51.2f);
+        const zanVec3 reach = looker.SightReach(c.to);
+        if (c.reached) {
+            ExpectNear(c.to, reach, 0.01f, c.name);
+        } else {
+            EXPECT_LT(reach.Distance(eyes), c.to.Distance(eyes) - 1.0f) << c.name;
+            // On the line from the eyes to the point.
+            const zanVec3 along = (c.to - eyes) * (reach.Distance(eyes) / c.to.Distance(eyes)) + eyes;
+            ExpectNear(along, reach, 0.5f, c.name);
+        }
+        ExpectNear(zanVec3(100, 100, 0), looker.vOrigin, 0.0f, c.name);
+        EXPECT_EQ(sector, looker.sector) << c.name;
+    }
+}
+
 TEST_F(WorldObjectProbesTest, GetAimRotationTurnsForwardTowardsTheTarget) {
     struct Case {
         const char *name;

@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -886,6 +887,36 @@ TEST_F(FxObject, FileChildrenOfExpiryAndImpact) {
     expiring->RemoveRef();
     impacting->RemoveRef();
     zanGame::cLocal->Objects().RemoveAllGameObjects();
+    zanGameFx::Manager().FreeAll();
+}
+
+// The demo's sparks are thrown up from the floor and fall back under gravity within their life,
+// as the content says: each rises well clear of the floor, then comes down again to about where
+// it started before it goes.
+TEST_F(FxObject, TheDemosSparksAreThrownUpAndFallBack) {
+    Load("room.map");
+    zan::cPakFiles->LoadZipFile(ZAN_BUILD_DIR "/game.qar", false, false);
+    for (uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+        SCOPED_TRACE(seed);
+        zanRand::SetSeed(seed);
+        zanFx *spark = zanGame::cFxManager->SpawnFX("fx/spark.zfx", nullptr, zanVec3(), zanVec3(512, 300, 1),
+                                                    zanQuat(), &zanGame::cWorld->sectors[0], nullptr, true);
+        ASSERT_NE(nullptr, spark);
+        spark->AddRef();
+        float top = spark->vOrigin.z;
+        float last = top;
+        for (int tic = 0; tic < 200 && !spark->IsStale(); tic++) {
+            last = spark->vOrigin.z;
+            top = std::max(top, last);
+            zanGame::cLocal->Objects().UpdateGameObjects();
+        }
+        EXPECT_TRUE(spark->IsStale()) << "the spark's life ends";
+        EXPECT_GT(top, 12.0f) << "thrown up";
+        EXPECT_LT(last, top - 8.0f) << "falling back";
+        EXPECT_GT(last, -16.0f) << "not far under the floor";
+        spark->RemoveRef();
+        zanGame::cLocal->Objects().RemoveAllGameObjects();
+    }
     zanGameFx::Manager().FreeAll();
 }
 

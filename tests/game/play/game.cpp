@@ -1,6 +1,7 @@
 #include "game/play/game.h"
 
 #include "audio/music.h"
+#include "core/cmd.h"
 #include "core/input.h"
 #include "core/session.h"
 #include "game/view/camera.h"
@@ -141,6 +142,44 @@ TEST_F(Game, AMenuBlocksTheLoopUnlessTheCameraShowsTheLevel) {
         game.ClearMenu(true);
     }
     camera.Reset();
+}
+
+// A loop that hands every event to the camera, as the play loop does while a sequence that
+// locks the player runs.
+class CameraLoop : public RecordingLoop {
+  public:
+    bool ProcessInput(const inputEvent_t *event) override { return zanGame::cCamera->ProcessInput(event); }
+};
+
+// The press that ends a camera sequence is the sequence's: Escape's binding (the pause menu's)
+// does not run with it, or one press would end the sequence and open the menu. Once the sequence
+// is ended, the key is its binding's again; a press the camera does not end on is the binding's.
+TEST_F(Game, APressThatEndsACameraSequenceRunsNoBinding) {
+    CameraLoop loop;
+    game.states.currentLoop = &loop;
+    zanCamera &camera = *zanGame::cCamera;
+    camera.Reset();
+    zan::cCommands->Execute("bind escape menu_activate");
+    zan::cCommands->Execute("bind q menu_back");
+    const inputEvent_t escape = {IE_KEYDOWN, KEY_ESCAPE, 0, 0, 0, -1};
+    const inputEvent_t q = {IE_KEYDOWN, 'q', 0, 0, 0, -1};
+    // The menu commands flag the program's game object.
+    int &actions = zanGame::cLocal->Requests().MenuActions();
+    actions = 0;
+    EXPECT_TRUE(game.ProcessInput(&q));
+    EXPECT_FALSE(camera.UserInterrupted());
+    EXPECT_EQ(MA_BACK, actions);
+    actions = 0;
+    EXPECT_TRUE(game.ProcessInput(&escape));
+    EXPECT_TRUE(camera.UserInterrupted());
+    EXPECT_EQ(0, actions);
+    game.ProcessInput(&escape);
+    EXPECT_EQ(MA_ACTIVATE, actions);
+    actions = 0;
+    zan::cCommands->Execute("unbind escape");
+    zan::cCommands->Execute("unbind q");
+    camera.Reset();
+    game.states.currentLoop = &game.states.idleLoop;
 }
 
 TEST_F(Game, TheMenuStackKeepsTheCursorStateOfItsFirstMenu) {

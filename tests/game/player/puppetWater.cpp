@@ -601,6 +601,44 @@ TEST_F(PuppetWaterWeaponTest, DivingTakesAnUnderwaterWeaponAndSurfacingGivesTheL
     }
 }
 
+// An anti-gravity volume is no water to the weapon: a body that backs into it from the dry
+// ground, floats and walks out keeps the weapon in hand throughout. A land weapon put away by a
+// dive comes back once the body is out of the water, however it left.
+TEST_F(PuppetWaterWeaponTest, AntiGravityKeepsTheWeaponAndLeavingTheWaterGivesTheLandOneBack) {
+    zanPlayerLocal &player = zanGamePlayer::Local();
+    player.SetWeaponOwned(1, true);
+    zanPuppet &b = Spawn(ANTIGRAVITY_EDGE + 100.0f, 0.0f);
+    cmd.buttons = BC_BACKWARD;
+    bool floated = false;
+    for (int tic = 0; tic < 300 && !floated; tic++) {
+        Tic(b);
+        floated = Movement(b).moveMode == PMM_ANTIGRAVITY;
+        ASSERT_EQ(-1, player.pendingWeapon) << tic;
+        ASSERT_EQ(-1, player.prevWeaponOnLand) << tic;
+    }
+    ASSERT_TRUE(floated);
+    Tic(b, 60);
+    cmd.buttons = BC_FORWARD;
+    for (int tic = 0; tic < 300 && !(Movement(b).moveMode == PMM_GROUND && b.OnGround() &&
+                                     b.vOrigin.x > ANTIGRAVITY_EDGE + 60.0f);
+         tic++) {
+        Tic(b);
+        ASSERT_EQ(-1, player.pendingWeapon) << tic;
+        ASSERT_EQ(-1, player.prevWeaponOnLand) << tic;
+    }
+    cmd.buttons = 0;
+    EXPECT_EQ(PMM_GROUND, Movement(b).moveMode);
+    EXPECT_EQ(0, player.currentWeapon);
+
+    // The knife in hand from a dive, and the body out on the dry ground without surfacing.
+    player.currentWeapon = 1;
+    player.prevWeaponOnLand = 0;
+    player.Tick();
+    EXPECT_EQ(0, player.pendingWeapon);
+    EXPECT_EQ(10, player.weaponSwitchTime);
+    EXPECT_EQ(-1, player.prevWeaponOnLand);
+}
+
 // The demo package has the sounds of the water: each shader loads and plays waves it carries.
 TEST_F(PuppetWaterTest, TheDemoPackageCarriesTheWaterSounds) {
     zanTest::MountDemoPackage();

@@ -599,10 +599,12 @@ TEST_F(WorldTest, NumberedAreasAndAutomapGroups) {
     Install("bridge.map");
     Install("sectors18.map");
     ASSERT_TRUE(Load("novis.map"));
-    // Areas 1 and 3 carry 0x800 with stored arg 5 values 7 and 9.
+    // Areas 3 and 14 carry 0x800, area 3 with the stored arg 5 value 9; the pool (area 1) is no
+    // secret.
     EXPECT_EQ(0, world.GetAreaArg(0, 5));
     EXPECT_EQ(0, world.GetAreaArg(1, 5));
-    EXPECT_EQ(1, world.GetAreaArg(3, 5));
+    EXPECT_EQ(0, world.GetAreaArg(3, 5));
+    EXPECT_EQ(1, world.GetAreaArg(14, 5));
     EXPECT_EQ(0, world.GetAreaArg(3, 6));
     EXPECT_EQ(0, world.GetAreaArg(-1, 0));
     world.ChangeAreaArg(3, 2, 44);
