@@ -3,6 +3,8 @@
 // question of a broken core build in developer mode.
 #include "script/scriptManager.h"
 
+#include "script/scriptBounds.h"
+
 #include "core/cmd.h"
 #include "core/cvar.h"
 #include "core/parser/parser.h"
@@ -22,9 +24,6 @@ constexpr int MAX_REBUILD_QUESTIONS = 3;
 
 // The expansion pass hands ordinary characters on in runs of this many.
 constexpr int RUN_BYTES = 4096;
-// Brackets nested deeper than this are refused before the compiler sees them: far deeper than
-// code written by hand, far shallower than what overflows the library's recursive parser.
-constexpr int MAX_NESTING = 256;
 
 void AppendGrowing(zanStr &text, const char *bytes, int count) {
     if (count <= 0) {
@@ -37,55 +36,6 @@ void AppendGrowing(zanStr &text, const char *bytes, int count) {
                        true);
     }
     text.Concat(bytes, count);
-}
-
-// The line on which the brackets of the script text, outside its comments and string literals,
-// first nest deeper than MAX_NESTING; 0 when they never do.
-int LineNestedTooDeep(const char *text, size_t length) {
-    const char *p = text;
-    const char *end = p + length;
-    int line = 1;
-    int depth = 0;
-    while (p < end) {
-        const char c = *p++;
-        if (c == '\n') {
-            line++;
-        } else if (c == '(' || c == '[' || c == '{') {
-            if (++depth > MAX_NESTING) {
-                return line;
-            }
-        } else if (c == ')' || c == ']' || c == '}') {
-            depth = depth > 0 ? depth - 1 : 0;
-        } else if (c == '/' && p < end && *p == '/') {
-            while (p < end && *p != '\n') {
-                p++;
-            }
-        } else if (c == '/' && p < end && *p == '*') {
-            for (p++; p < end && !(p[0] == '*' && p + 1 < end && p[1] == '/'); p++) {
-                line += *p == '\n' ? 1 : 0;
-            }
-            p = p < end ? p + 2 : end;
-        } else if (c == '"' || c == '\'') {
-            // Heredoc strings hold no escapes and end at the next triple quote; the others end at
-            // their quote or, unterminated, at the line's end.
-            if (c == '"' && end - p >= 2 && p[0] == '"' && p[1] == '"') {
-                for (p += 2; p < end && !(end - p >= 3 && p[0] == '"' && p[1] == '"' && p[2] == '"'); p++) {
-                    line += *p == '\n' ? 1 : 0;
-                }
-                p = end - p >= 3 ? p + 3 : end;
-                continue;
-            }
-            while (p < end && *p != c && *p != '\n') {
-                if (*p == '\\' && p + 1 < end) {
-                    line += p[1] == '\n' ? 1 : 0;
-                    p++;
-                }
-                p++;
-            }
-            p += p < end && *p == c ? 1 : 0;
-        }
-    }
-    return 0;
 }
 
 // A module's section name: the path without its folders and extension.
@@ -194,14 +144,13 @@ void zanScriptManagerLocal::ProcessScript(const char *path, asIScriptModule *mod
     }
     flush();
     const zanStr section = BaseName(path);
-    // The library's parser recurses once per bracket: a file nested deep enough would overflow
-    // the stack before any error could be reported.
-    const int deepLine = LineNestedTooDeep(fileText.c_str(), static_cast<size_t>(fileText.Length()));
-    if (deepLine > 0) {
-        zan::cLog->Warning(
-            "zanScriptManagerLocal::ProcessScript: %s, line %d: brackets nested deeper than %d; "
-            "the file is not built\n",
-            path, deepLine, MAX_NESTING);
+    // The library's parser recurses and its builder loops on what the text nests and declares: a
+    // text past the bounds would overflow the stack or build for minutes.
+    const zanScriptBounds::breach_s breach =
+        zanScriptBounds::Check(fileText.c_str(), static_cast<size_t>(fileText.Length()), m_boundCounts);
+    if (breach.line > 0) {
+        zan::cLog->Warning("zanScriptManagerLocal::ProcessScript: %s, line %d: %s; the file is not built\n", path,
+                           breach.line, breach.bound);
     } else {
         module->AddScriptSection(section.c_str(), fileText.c_str(), static_cast<size_t>(fileText.Length()),
                                  0);
@@ -232,6 +181,7 @@ void zanScriptManagerLocal::Compile() {
     int questions = 0;
     for (;;) {
         m_scriptText.Clear();
+        m_boundCounts = {};
         m_coreFunctions.Empty();
         m_pModule = m_pEngine->GetModule("core", asGM_CREATE_IF_NOT_EXISTS);
         ProcessScript(CORE_SCRIPT, m_pModule);
@@ -274,6 +224,7 @@ bool zanScriptManagerLocal::LoadLevelScript(const char *path) {
         return false;
     }
     m_scriptText.Clear();
+    m_boundCounts = {};
     m_includedFiles.Empty();
     m_mapScriptNum = 0;
     m_pLevelModule = m_pEngine->GetModule("levelScript", asGM_ALWAYS_CREATE);
@@ -298,17 +249,17 @@ void zanScriptManagerLocal::CallExternalScript(const char *file, const char *dec
         zan::cLog->Warning("No file named %s\n", file);
         return;
     }
-    // A reserved prefix: a file named core.txt or levelScript.txt must never rebuild the core or
-    // level module, whose functions the game holds.
-    const int deepLine = LineNestedTooDeep(reinterpret_cast<const char *>(data), static_cast<size_t>(size));
-    if (deepLine > 0) {
-        zan::cLog->Warning(
-            "zanScriptManagerLocal::CallExternalScript: %s, line %d: brackets nested deeper than %d; "
-            "not built\n",
-            file, deepLine, MAX_NESTING);
+    zanScriptBounds::counts_s counts;
+    const zanScriptBounds::breach_s breach =
+        zanScriptBounds::Check(reinterpret_cast<const char *>(data), static_cast<size_t>(size), counts);
+    if (breach.line > 0) {
+        zan::cLog->Warning("zanScriptManagerLocal::CallExternalScript: %s, line %d: %s; not built\n", file,
+                           breach.line, breach.bound);
         zanFree(data);
         return;
     }
+    // A reserved prefix: a file named core.txt or levelScript.txt must never rebuild the core or
+    // level module, whose functions the game holds.
     const zanStr moduleName = zanStr("callfile_") + BaseName(file);
     asIScriptModule *module = m_pEngine->GetModule(moduleName.c_str(), asGM_CREATE_IF_NOT_EXISTS);
     module->AddScriptSection("externalSection", reinterpret_cast<const char *>(data),

@@ -22,6 +22,7 @@
 #include "framework/zstring.h"
 #include "game/base/scriptSystem.h"
 #include "script/mapScripts.h"
+#include "script/scriptBounds.h"
 #include "script/scriptBudget.h"
 
 class asIScriptContext;
@@ -118,6 +119,8 @@ class zanScriptManagerLocal : public zanScriptManager {
     zanScriptBudget m_budget;
     zanMapScripts m_mapScripts{m_budget};
     zanArray<zanStr> m_includedFiles;
+    // What the files of the build under way declare, against the bounds of one build.
+    zanScriptBounds::counts_s m_boundCounts;
     zanStr m_scriptText;
     asIScriptModule *m_pLevelModule = nullptr;
     int m_mapScriptNum = 0;

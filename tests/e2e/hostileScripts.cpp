@@ -90,6 +90,9 @@ struct case_s {
     outcome_e outcome;
     std::vector<std::string> expected; // each on standard output, in any order
     const char *signalAfter;           // PLAYS: SIGTERM once this is printed
+    // At least one of these on standard output: where two bounds both stop a script, which one
+    // is reached first depends on the build and the machine.
+    std::vector<std::string> oneOf = {};
 };
 
 std::vector<case_s> Cases() {
@@ -100,10 +103,11 @@ std::vector<case_s> Cases() {
           {"scripts/main.txt", HostileCore()}},
          {},
          PLAYS,
-         {"void mapscript_70_root(zActor@) ran past its budget",
-          "void mapscript_71_root(zActor@) ran past its budget", "zStr too long", "map scripts are queued",
+         {"void mapscript_70_root(zActor@) ran past its budget", "zStr too long", "map scripts are queued",
           "void Torch::OnTick() ran past its budget", "Function: Crate", "the level goes on"},
-         "demo: one second in"},
+         "demo: one second in",
+         // The recursion meets the step budget or the depth bound first.
+         {"void mapscript_71_root(zActor@) ran past its budget", "Exception: Stack overflow"}},
         {"a signal while a script loops",
          {{"scripts/maps/demo.txt",
            DemoLevel(" Game.CallDelayedMapScript(70, instigator, 0);", hostileMapScripts)}},
@@ -138,6 +142,23 @@ std::vector<case_s> Cases() {
 
 bool Contains(const std::string &text, const std::string &part) {
     return text.find(part) != std::string::npos;
+}
+
+// True once one of the texts appears on standard output.
+bool WaitForAnyOf(zanGameProcess &game, const std::vector<std::string> &texts, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        const std::string output = game.Stdout();
+        for (const std::string &text : texts) {
+            if (Contains(output, text)) {
+                return true;
+            }
+        }
+        if (!game.Running() || std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 // Runs the demo level with the case's files delivered as a package or as loose files; checks the
@@ -175,6 +196,9 @@ void RunCase(const case_s &c, bool loose) {
         // Time for the scripts of the level's first tics to have run into their limits.
         for (const std::string &text : c.expected) {
             EXPECT_TRUE(game.WaitForOutput(text, 30.0)) << what << ": " << text;
+        }
+        if (!c.oneOf.empty()) {
+            EXPECT_TRUE(WaitForAnyOf(game, c.oneOf, 30.0)) << what << ": " << c.oneOf.front();
         }
         // Long enough for a script started on the tic after the text to be running.
         std::this_thread::sleep_for(std::chrono::milliseconds(SETTLE_MS));
