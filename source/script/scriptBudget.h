@@ -46,6 +46,8 @@ class zanScriptBudget {
         int64_t maxStatements = 0;
         double maxSeconds = 0.0;
         double start = -1.0; // read at the first clock check, not at entry: entries are many
+        uint32_t startTick = 0; // the watchdog's ticks at entry, its clock while it runs
+        uint32_t seenTick = 0;
         asIScriptContext *context = nullptr;
         bool quitAtStart = false; // runs of the shutdown itself finish as usual
         bool exceeded = false;
@@ -54,7 +56,7 @@ class zanScriptBudget {
     // Body runs the context; the run's budget is in place around it.
     template <class Body> int Run(asIScriptContext *context, asIScriptFunction *entry, Body body);
     static void LineCallback(asIScriptContext *context, void *param);
-    void Check(asIScriptContext *context, run_s &run);
+    void Check(asIScriptContext *context, run_s &run, uint32_t tick);
     void Stop(asIScriptContext *context, run_s &run, const char *limit);
 
     run_s *current = nullptr;

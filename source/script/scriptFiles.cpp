@@ -3,24 +3,39 @@
 // question of a broken core build in developer mode.
 #include "script/scriptManager.h"
 
-#include "script/scriptBounds.h"
-
 #include "core/cmd.h"
 #include "core/cvar.h"
 #include "core/parser/parser.h"
 #include "core/qar/pakFile.h"
 #include "framework/heap.h"
 #include "framework/log.h"
+#include "script/scriptBounds.h"
+#include "script/scriptWatchdog.h"
 #include "system/system.h"
+#include "system/timer.h"
 
 #include <angelscript.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr const char *CORE_SCRIPT = "scripts/main.txt";
 constexpr int MAX_REBUILD_QUESTIONS = 3;
+constexpr float DEFAULT_MAX_BUILD_SECONDS = 5.0f;
+// The game's own scripts come from its package; every other text is built in a trial first.
+constexpr const char *GAME_PACKAGE = "game.qar";
+// What a trial's child writes before it ends: the build's outcome. Nothing means the library
+// ended it.
+constexpr char TRIAL_BUILT = 'B';
+constexpr char TRIAL_FAILED = 'F';
+constexpr int TRIAL_POLL_MS = 10;
 
 // The expansion pass hands ordinary characters on in runs of this many.
 constexpr int RUN_BYTES = 4096;
@@ -59,6 +74,10 @@ zanCommandItem cmd_callfile("callfile", FCmd_callfile);
 
 } // namespace
 
+zanCvar zanScriptManagerLocal::cvarMaxBuildSeconds(
+    "g_scriptmaxbuildseconds", CVF_FLOAT | CVF_CONFIG, "5",
+    "Seconds a build of a script that is not the game's own may take before it is given up");
+
 zanCvar zanScriptManagerLocal::cvarDumpMapScripts("g_dumpmapscripts", CVF_BOOL | CVF_CONFIG, "0",
                                                   "Dumps compiled level scripts to disk");
 
@@ -76,6 +95,12 @@ void zanScriptManagerLocal::ProcessScript(const char *path, asIScriptModule *mod
     zanLexer *lexer = zan::cParser->OpenNoPreprocessor(path);
     if (lexer == nullptr) {
         return;
+    }
+    const char *package = zan::cPakFiles->PackageOf(path);
+    zanStr packageName(package != nullptr ? package : "");
+    packageName.StripPath();
+    if (zanStr::Compare(packageName.c_str(), GAME_PACKAGE)) {
+        m_bTrustedBuild = false;
     }
     zanStr fileText;
     // Ordinary characters gather here and go out in runs, and both texts grow by doubling: one
@@ -158,8 +183,73 @@ void zanScriptManagerLocal::ProcessScript(const char *path, asIScriptModule *mod
     zan::cParser->Close();
 }
 
-int zanScriptManagerLocal::BuildModule(asIScriptModule *module) {
+bool zanScriptManagerLocal::TrialBuild(asIScriptModule *module, const char *path) {
+    int channel[2];
+    if (pipe(channel) != 0) {
+        return true;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        // The child only builds and says how it went: its messages, and whatever the library or
+        // a sanitizer says as it fails, are not the game's.
+        close(channel[0]);
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, STDOUT_FILENO);
+        dup2(quiet, STDERR_FILENO);
+        m_bTrialChild = true;
+        const char outcome = module->Build() >= 0 ? TRIAL_BUILT : TRIAL_FAILED;
+        ssize_t written = write(channel[1], &outcome, 1);
+        _exit(written == 1 ? 0 : 1);
+    }
+    close(channel[1]);
+    if (child < 0) {
+        close(channel[0]);
+        return true;
+    }
+    const float setting = cvarMaxBuildSeconds.GetFloat();
+    const double limit = setting > 0.0f ? setting : DEFAULT_MAX_BUILD_SECONDS;
+    const double start = zan::cTimer->GetSeconds();
+    enum { TRIAL_RUNNING, TRIAL_ENDED, TRIAL_CRASHED, TRIAL_TOO_LONG, TRIAL_QUIT } trial = TRIAL_RUNNING;
+    while (trial == TRIAL_RUNNING) {
+        pollfd ready = {channel[0], POLLIN, 0};
+        char outcome = 0;
+        if (poll(&ready, 1, TRIAL_POLL_MS) > 0) {
+            trial = read(channel[0], &outcome, 1) == 1 ? TRIAL_ENDED : TRIAL_CRASHED;
+        } else if (zanSystem::QuitSignalled()) {
+            // The quit is the usual one, at the game's next look.
+            trial = TRIAL_QUIT;
+        } else if (zan::cTimer->GetSeconds() - start > limit) {
+            trial = TRIAL_TOO_LONG;
+        }
+    }
+    close(channel[0]);
+    if (trial != TRIAL_ENDED) {
+        kill(child, SIGKILL);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (trial == TRIAL_CRASHED) {
+        zan::cLog->Warning("zanScriptManagerLocal::BuildModule: %s: the script library fails on it; not built\n",
+                           path);
+    } else if (trial == TRIAL_TOO_LONG) {
+        zan::cLog->Warning("zanScriptManagerLocal::BuildModule: %s: its build takes longer than %g seconds "
+                           "(g_scriptmaxbuildseconds); not built\n",
+                           path, limit);
+    }
+    return trial == TRIAL_ENDED;
+}
+
+int zanScriptManagerLocal::BuildModule(asIScriptModule *module, const char *path) {
+    // A text of a mod's is built in a child first: a fault or an assertion of the library, or a
+    // build without end, ends the child alone.
+    if (!m_bTrustedBuild && !TrialBuild(module, path)) {
+        return asERROR;
+    }
+    zanScriptWatchdog &watchdog = zanScriptWatchdog::Get();
+    watchdog.Enter();
     const int result = module->Build();
+    watchdog.Leave();
     if (result < 0) {
         return result;
     }
@@ -182,6 +272,7 @@ void zanScriptManagerLocal::Compile() {
     for (;;) {
         m_scriptText.Clear();
         m_boundCounts = {};
+        m_bTrustedBuild = true;
         m_coreFunctions.Empty();
         m_pModule = m_pEngine->GetModule("core", asGM_CREATE_IF_NOT_EXISTS);
         ProcessScript(CORE_SCRIPT, m_pModule);
@@ -189,7 +280,7 @@ void zanScriptManagerLocal::Compile() {
         m_includedFiles.Empty();
         m_errorText.Clear();
         DumpScriptText();
-        BuildModule(m_pModule);
+        BuildModule(m_pModule, CORE_SCRIPT);
         if (!m_bBuildError) {
             break;
         }
@@ -225,13 +316,14 @@ bool zanScriptManagerLocal::LoadLevelScript(const char *path) {
     }
     m_scriptText.Clear();
     m_boundCounts = {};
+    m_bTrustedBuild = true;
     m_includedFiles.Empty();
     m_mapScriptNum = 0;
     m_pLevelModule = m_pEngine->GetModule("levelScript", asGM_ALWAYS_CREATE);
     ProcessScript(path, m_pLevelModule);
     DumpScriptText();
     m_errorText.Clear();
-    return BuildModule(m_pLevelModule) >= 0;
+    return BuildModule(m_pLevelModule, path) >= 0;
 }
 
 void zanScriptManagerLocal::CallExternalScript(const char *file, const char *declaration) {
@@ -265,7 +357,9 @@ void zanScriptManagerLocal::CallExternalScript(const char *file, const char *dec
     module->AddScriptSection("externalSection", reinterpret_cast<const char *>(data),
                              static_cast<size_t>(size), 0);
     m_errorText.Clear();
-    BuildModule(module);
+    // A loose file of the base folder: the player's, perhaps, not the game's.
+    m_bTrustedBuild = false;
+    BuildModule(module, file);
     zanFree(data);
     asIScriptFunction *function = module->GetFunctionByDecl(declaration);
     if (function == nullptr) {

@@ -89,6 +89,11 @@ class zanScriptManagerLocal : public zanScriptManager {
 
     // "g_dumpmapscripts": above 0, every build writes its expanded text to scriptout.txt.
     static zanCvar cvarDumpMapScripts;
+    // "g_scriptmaxmemory": megabytes of the script zone a script's allocation may not pass (0 or
+    // below: the default, 1024).
+    static zanCvar cvarMaxMemory;
+    // "g_scriptmaxbuildseconds": the trial build's time (0 or below: the default, 5).
+    static zanCvar cvarMaxBuildSeconds;
 
   private:
     // The expansion pass: one file into m_scriptText and into a section of the module.
@@ -96,7 +101,11 @@ class zanScriptManagerLocal : public zanScriptManager {
     // True when a file of the path's base name was included in the build under way.
     bool HasScriptFile(const char *path) const;
     // Builds the module, then runs its global initialisers under the budget; the engine's result.
-    int BuildModule(asIScriptModule *module);
+    // A build with a file that is not the game's own is tried in a child process first.
+    int BuildModule(asIScriptModule *module, const char *path);
+    // True when a child process built the module within g_scriptmaxbuildseconds, its errors
+    // aside; otherwise warned, naming the file.
+    bool TrialBuild(asIScriptModule *module, const char *path);
     // Builds the core module, asking to rebuild in developer mode while it fails.
     void Compile();
     // The core module's function of that declaration, parsed by the engine once and then found
@@ -127,6 +136,10 @@ class zanScriptManagerLocal : public zanScriptManager {
     int m_savedState = 0;
     bool m_bBuildError = false;
     bool m_bCompilingCore = false;
+    // Every file of the build under way is the game's own.
+    bool m_bTrustedBuild = true;
+    // In a trial build's child: nothing is printed.
+    bool m_bTrialChild = false;
     zanStr m_errorText;
 };
 
