@@ -95,6 +95,15 @@ void zanScriptBudget::Check(asIScriptContext *context, run_s &run, uint32_t tick
     }
     run.statements += CHECK_STATEMENTS - run.untilCheck;
     run.untilCheck = CHECK_STATEMENTS;
+    if (liveBlocks > MAX_LIVE_BLOCKS) {
+        // Cycles the collector has not reached yet count too: it goes round once before the
+        // script is told.
+        context->GetEngine()->GarbageCollect(asGC_FULL_CYCLE);
+        if (liveBlocks > MAX_LIVE_BLOCKS) {
+            context->SetException("out of script memory");
+            return;
+        }
+    }
     if (run.statements > run.maxStatements) {
         Stop(context, run, "statements");
         return;

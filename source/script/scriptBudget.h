@@ -13,6 +13,7 @@
 //     if (budget.Execute(context) == asEXECUTION_ABORTED && budget.Exceeded()) { ...LastEntry()... }
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class asIScriptContext;
@@ -36,6 +37,11 @@ class zanScriptBudget {
 
     static zanCvar cvarMaxStatements;
     static zanCvar cvarMaxSeconds;
+    // The live blocks of the script zone, kept by the host's allocator. The library counts the
+    // references to a script class in a counter that asserts at a million, and every live object
+    // is a block: past MAX_LIVE_BLOCKS a run raises "out of script memory" at its next check.
+    static inline size_t liveBlocks = 0;
+    static constexpr size_t MAX_LIVE_BLOCKS = 900000;
 
   private:
     struct run_s {

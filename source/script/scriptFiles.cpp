@@ -171,9 +171,12 @@ void zanScriptManagerLocal::ProcessScript(const char *path, asIScriptModule *mod
     const zanStr section = BaseName(path);
     // The library's parser recurses and its builder loops on what the text nests and declares: a
     // text past the bounds would overflow the stack or build for minutes.
+    const zanScriptBounds::counts_s before = m_boundCounts;
     const zanScriptBounds::breach_s breach =
         zanScriptBounds::Check(fileText.c_str(), static_cast<size_t>(fileText.Length()), m_boundCounts);
     if (breach.line > 0) {
+        // A file not built declares nothing.
+        m_boundCounts = before;
         zan::cLog->Warning("zanScriptManagerLocal::ProcessScript: %s, line %d: %s; the file is not built\n", path,
                            breach.line, breach.bound);
     } else {

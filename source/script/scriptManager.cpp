@@ -17,13 +17,12 @@ namespace {
 
 constexpr asPWORD MAX_CALL_DEPTH = 100000;
 constexpr asPWORD MAX_STACK_BYTES = 64 << 20;
-// The library counts the references to a script class in a counter that asserts below a million,
-// and every live object of it is a block of the script zone.
-constexpr size_t MAX_LIVE_BLOCKS = 900000;
 constexpr int DEFAULT_MAX_MEMORY_MB = 1024;
+// Smaller blocks always go through: the library's collector fails on a refused node of its own,
+// and the count of live blocks bounds what small ones add up to.
+constexpr size_t MIN_REFUSED_BYTES = 64 << 10;
 
 size_t liveBytes = 0;
-size_t liveBlocks = 0;
 
 zanScriptManagerLocal scriptManagerLocal;
 
@@ -67,8 +66,8 @@ zanCvar zanScriptManagerLocal::cvarMaxMemory("g_scriptmaxmemory", CVF_INT | CVF_
 void *zanScriptManagerLocal::MemAlloc(size_t size) {
     // The heap takes no empty blocks; the engine may ask for one.
     const size_t bytes = size > 0 ? size : 1;
-    // A script's allocation past the bounds raises a script exception in the call that asked for
-    // it, where the heap would end the game; the library's own (a build) always go through.
+    // A script's large allocation past the bound raises a script exception in the call that asked
+    // for it, where the heap would end the game; the library's own (a build) always go through.
     // The library's first look-up of the active context allocates the thread's record with it.
     static bool lookingUp = false;
     asIScriptContext *context = nullptr;
@@ -80,14 +79,14 @@ void *zanScriptManagerLocal::MemAlloc(size_t size) {
     if (context != nullptr) {
         const int megabytes = cvarMaxMemory.GetInt();
         const size_t maxBytes = static_cast<size_t>(megabytes > 0 ? megabytes : DEFAULT_MAX_MEMORY_MB) << 20;
-        if (bytes > maxBytes || liveBytes > maxBytes - bytes || liveBlocks >= MAX_LIVE_BLOCKS) {
+        if (bytes >= MIN_REFUSED_BYTES && (bytes > maxBytes || liveBytes > maxBytes - bytes)) {
             context->SetException("out of script memory");
             return nullptr;
         }
     }
     void *block = zanMalloc(bytes, zan::hb_script);
     liveBytes += bytes;
-    liveBlocks++;
+    zanScriptBudget::liveBlocks++;
     return block;
 }
 
@@ -96,7 +95,7 @@ void zanScriptManagerLocal::MemFree(void *pointer) {
         return;
     }
     liveBytes -= zanHeap::GetBlock(pointer, __FILE__, __LINE__)->size;
-    liveBlocks--;
+    zanScriptBudget::liveBlocks--;
     zanFree(pointer);
 }
 
@@ -149,7 +148,7 @@ void zanScriptManagerLocal::Shutdown() {
     m_pLevelModule = nullptr;
     zanPurge(zan::hb_script);
     liveBytes = 0;
-    liveBlocks = 0;
+    zanScriptBudget::liveBlocks = 0;
 }
 
 void zanScriptManagerLocal::MessageCallback(const asSMessageInfo *message, void *param) {
