@@ -29,12 +29,14 @@ bool IsOperator(char c) {
 }
 
 bool Is(const char *word, int length, const char *keyword) {
-    return static_cast<int>(strlen(keyword)) == length && memcmp(word, keyword, static_cast<size_t>(length)) == 0;
+    return static_cast<int>(strlen(keyword)) == length &&
+           memcmp(word, keyword, static_cast<size_t>(length)) == 0;
 }
 
 class scanner_t {
   public:
-    scanner_t(const char *text, size_t length, counts_s &counts) : p(text), end(text + length), module(counts) {
+    scanner_t(const char *text, size_t length, counts_s &counts)
+        : p(text), end(text + length), module(counts) {
         levels[0] = {LEVEL_FILE, 0};
     }
 
@@ -240,7 +242,8 @@ breach_s scanner_t::Run() {
             afterParen = false;
             scopeHeader = false;
             const levelKind_e kind = levels[depth].kind;
-            if ((kind == LEVEL_FILE || kind == LEVEL_SCOPE) && ++module.globals > zanScriptBounds::MAX_GLOBALS) {
+            if ((kind == LEVEL_FILE || kind == LEVEL_SCOPE) &&
+                ++module.globals > zanScriptBounds::MAX_GLOBALS) {
                 return At("more than 10000 declarations in one build");
             }
             EndStatement();
@@ -248,7 +251,8 @@ breach_s scanner_t::Run() {
             p++;
             afterParen = false;
             const levelKind_e kind = levels[depth].kind;
-            if ((kind == LEVEL_FILE || kind == LEVEL_SCOPE) && ++module.globals > zanScriptBounds::MAX_GLOBALS) {
+            if ((kind == LEVEL_FILE || kind == LEVEL_SCOPE) &&
+                ++module.globals > zanScriptBounds::MAX_GLOBALS) {
                 return At("more than 10000 declarations in one build");
             }
         } else if (IsOperator(c)) {

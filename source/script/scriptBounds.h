@@ -33,7 +33,7 @@ struct counts_s {
 };
 
 struct breach_s {
-    int line = 0;               // 0: the text keeps every bound
+    int line = 0;                // 0: the text keeps every bound
     const char *bound = nullptr; // the bound it breaks, as the warning words it
 };
 

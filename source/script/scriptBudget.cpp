@@ -111,7 +111,8 @@ void zanScriptBudget::Check(asIScriptContext *context, run_s &run, uint32_t tick
     if (zanScriptWatchdog::Get().Running()) {
         if (tick != run.seenTick) {
             run.seenTick = tick;
-            const double elapsed = static_cast<double>(tick - run.startTick) * zanScriptWatchdog::TICK_MS / 1000.0;
+            const double elapsed =
+                static_cast<double>(tick - run.startTick) * zanScriptWatchdog::TICK_MS / 1000.0;
             if (elapsed > run.maxSeconds) {
                 Stop(context, run, "seconds");
             }

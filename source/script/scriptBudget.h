@@ -51,7 +51,7 @@ class zanScriptBudget {
         int untilCheck = 0;     // statements left before the next check
         int64_t maxStatements = 0;
         double maxSeconds = 0.0;
-        double start = -1.0; // read at the first clock check, not at entry: entries are many
+        double start = -1.0;    // read at the first clock check, not at entry: entries are many
         uint32_t startTick = 0; // the watchdog's ticks at entry, its clock while it runs
         uint32_t seenTick = 0;
         asIScriptContext *context = nullptr;

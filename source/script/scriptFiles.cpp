@@ -177,8 +177,8 @@ void zanScriptManagerLocal::ProcessScript(const char *path, asIScriptModule *mod
     if (breach.line > 0) {
         // A file not built declares nothing.
         m_boundCounts = before;
-        zan::cLog->Warning("zanScriptManagerLocal::ProcessScript: %s, line %d: %s; the file is not built\n", path,
-                           breach.line, breach.bound);
+        zan::cLog->Warning("zanScriptManagerLocal::ProcessScript: %s, line %d: %s; the file is not built\n",
+                           path, breach.line, breach.bound);
     } else {
         module->AddScriptSection(section.c_str(), fileText.c_str(), static_cast<size_t>(fileText.Length()),
                                  0);
@@ -200,6 +200,10 @@ bool zanScriptManagerLocal::TrialBuild(asIScriptModule *module, const char *path
         dup2(quiet, STDOUT_FILENO);
         dup2(quiet, STDERR_FILENO);
         m_bTrialChild = true;
+        // A fault ends the child at once: no report to write, no handler of the parent's to run.
+        for (const int fault : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL}) {
+            signal(fault, SIG_DFL);
+        }
         const char outcome = module->Build() >= 0 ? TRIAL_BUILT : TRIAL_FAILED;
         ssize_t written = write(channel[1], &outcome, 1);
         _exit(written == 1 ? 0 : 1);
@@ -233,8 +237,8 @@ bool zanScriptManagerLocal::TrialBuild(asIScriptModule *module, const char *path
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     if (trial == TRIAL_CRASHED) {
-        zan::cLog->Warning("zanScriptManagerLocal::BuildModule: %s: the script library fails on it; not built\n",
-                           path);
+        zan::cLog->Warning(
+            "zanScriptManagerLocal::BuildModule: %s: the script library fails on it; not built\n", path);
     } else if (trial == TRIAL_TOO_LONG) {
         zan::cLog->Warning("zanScriptManagerLocal::BuildModule: %s: its build takes longer than %g seconds "
                            "(g_scriptmaxbuildseconds); not built\n",

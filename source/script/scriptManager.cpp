@@ -59,9 +59,10 @@ zanScriptManagerLocal &zanScript::Manager() {
     return scriptManagerLocal;
 }
 
-zanCvar zanScriptManagerLocal::cvarMaxMemory("g_scriptmaxmemory", CVF_INT | CVF_CONFIG, "1024",
-                                             "Megabytes the scripts may hold before an allocation raises a script "
-                                             "exception");
+zanCvar zanScriptManagerLocal::cvarMaxMemory(
+    "g_scriptmaxmemory", CVF_INT | CVF_CONFIG, "1024",
+    "Megabytes the scripts may hold before an allocation raises a script "
+    "exception");
 
 void *zanScriptManagerLocal::MemAlloc(size_t size) {
     // The heap takes no empty blocks; the engine may ask for one.

@@ -131,7 +131,9 @@ TEST_F(ScriptFiles, TextsPastTheParsersBoundsAreRefusedNamingTheBound) {
     auto ternaries = [](int count) { return "x = " + Repeated("x > 0 ? 1 : ", count) + "0;\n"; };
     auto assignments = [](int count) { return Repeated("a = ", count) + "1;\n"; };
     auto terms = [](int count) { return "a = x" + Repeated(" + x", count) + ";\n"; };
-    auto elseIfs = [](int count) { return "if (x == 0) {}" + Repeated(" else if (x == 0) {}", count) + "\n"; };
+    auto elseIfs = [](int count) {
+        return "if (x == 0) {}" + Repeated(" else if (x == 0) {}", count) + "\n";
+    };
     auto classes = [](int count) {
         std::string text;
         for (int i = 0; i < count; i++) {
@@ -150,30 +152,36 @@ TEST_F(ScriptFiles, TextsPastTheParsersBoundsAreRefusedNamingTheBound) {
     const Case cases[] = {
         {"else if chain", run + elseIfs(20000) + ran, "nested deeper than 512"},
         {"unbraced ifs", run + Repeated("if (x > 0)\n", 20000) + "a = 1;\n" + ran, "nested deeper than 512"},
-        {"unbraced whiles", run + Repeated("while (x > 0) ", 20000) + "x = 0;\n" + ran, "nested deeper than 512"},
+        {"unbraced whiles", run + Repeated("while (x > 0) ", 20000) + "x = 0;\n" + ran,
+         "nested deeper than 512"},
         {"chained assignments", run + assignments(20000) + ran, "nested deeper than 512"},
         {"nested conditionals", run + ternaries(10000) + ran, "nested deeper than 512"},
         {"operators in one expression", run + terms(200000) + ran, "more than 2048 operators"},
-        {"a long class name", "class " + std::string(100, 'C') + " {}\n" + run + ran, "a name longer than 80"},
-        {"a long global name", "int " + std::string(2000, 'g') + " = 1;\n" + run + ran, "a name longer than 80"},
+        {"a long class name", "class " + std::string(100, 'C') + " {}\n" + run + ran,
+         "a name longer than 80"},
+        {"a long global name", "int " + std::string(2000, 'g') + " = 1;\n" + run + ran,
+         "a name longer than 80"},
         {"many functions", functions(200000) + run + ran, "more than 10000 functions"},
         {"many classes", classes(1001) + run + ran, "more than 1000 classes"},
-        {"many globals", Repeated("int g" + std::string(1, 'a') + ";\n", 1) + "int " + [] {
-             std::string list = "g0";
-             for (int i = 1; i <= 10000; i++) {
-                 list += ", g" + std::to_string(i);
-             }
-             return list;
-         }() + ";\n" + run + ran,
+        {"many globals",
+         Repeated("int g" + std::string(1, 'a') + ";\n", 1) + "int " +
+             [] {
+                 std::string list = "g0";
+                 for (int i = 1; i <= 10000; i++) {
+                     list += ", g" + std::to_string(i);
+                 }
+                 return list;
+             }() +
+             ";\n" + run + ran,
          "more than 10000 declarations"},
         // Just inside: brackets and chains together near the depth bound, the longest expression.
         {"deep inside the bounds",
-         run + Repeated("{", 200) + elseIfs(150) + Repeated("if (x > 0)\n", 100) + "a = 1;\n" + Repeated("}", 200) +
-             ternaries(250) + assignments(250) + terms(2000) + ran,
+         run + Repeated("{", 200) + elseIfs(150) + Repeated("if (x > 0)\n", 100) + "a = 1;\n" +
+             Repeated("}", 200) + ternaries(250) + assignments(250) + terms(2000) + ran,
          nullptr},
         {"names and counts inside the bounds",
-         "class " + name80 + " {}\n" + name80 + " @" + name80.substr(1) + "g;\n" + classes(900) + functions(5000) +
-             run + ran,
+         "class " + name80 + " {}\n" + name80 + " @" + name80.substr(1) + "g;\n" + classes(900) +
+             functions(5000) + run + ran,
          nullptr},
     };
     Start({});
