@@ -7,6 +7,8 @@
 // the run it arrives during at once, so the quit it asks for is reached; the shutdown's own
 // scripts then run as usual, under their budgets. Nested entries (a script damages an actor whose
 // OnDamage runs) have budgets of their own; what a nested run used counts for the one around it.
+// The clock is the watchdog's tick (scriptWatchdog.h) while it runs: a native call of seconds is
+// one statement, and the run is stopped at the first check after it.
 //
 //     zanScriptBudget &budget = zanScript::Manager().Budget();
 //     budget.Watch(context);                       // once per context

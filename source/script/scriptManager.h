@@ -11,8 +11,10 @@
 //
 // Every file of a build goes through an expansion pass first (scriptFiles.cpp): "$script N" heads a
 // map script, "$restart;" queues the same map script again, '#include "path"' inlines a file once
-// per build. Compiler warnings are errors. In developer mode a broken core build puts the expanded
-// text on the clipboard and asks whether to build again. A script exception that the script does
+// per build. Every file is scanned against the parser's bounds first (scriptBounds.h); a build
+// with a file that is not game.qar's is tried in a child process, under g_scriptmaxbuildseconds,
+// before the game builds it itself. Compiler warnings are errors. In developer mode a broken core build puts
+// the expanded text on the clipboard and asks whether to build again. A script exception that the script does
 // not catch is a warning naming where it was raised, and ends that call alone (scriptBudget.h
 // tells what stops a script that runs away). Main thread only.
 #pragma once

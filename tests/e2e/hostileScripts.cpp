@@ -5,7 +5,11 @@
 // level running, and SIGTERM ends it within a second with status 0, also while a script loops;
 // nesting too deep refuses the level script alone; a broken core script in developer mode and a
 // NaN in an actor definition end the game with their errors instead of looping or going on. With
-// the hostile scripts running, the console writes a bug report and quit ends the game.
+// the hostile scripts running, the console writes a bug report and quit ends the game. The second
+// round, from a user package: texts past the parser's bounds, a line the library aborts on, a
+// build of minutes, a million objects, arrays of 10^9 elements and native calls of seconds leave
+// the level running or starting without that script, and SIGTERM inside a sort or a build ends
+// the game with status 0 and the configuration written.
 #include "e2e/level.h"
 #include "e2e/support.h"
 #include "support/zipWriter.h"
