@@ -22,6 +22,7 @@
 #include "core/parser/parser.h"
 #include "core/qar/pakFile.h"
 #include "framework/heap.h"
+#include "game/actors/actorFactoryLocal.h"
 #include "script/scriptBounds.h"
 #include "script/scriptManager.h"
 
@@ -66,7 +67,8 @@ zanScriptManagerLocal &Host() {
         zan::cvarBasePath.Set(base.string().c_str());
         zan::cvarDeveloper.Set("1");
         zanScriptManagerLocal &manager = zanScript::Manager();
-        // The demo's scripts come from the game's package, as in the game.
+        // The demo's scripts come from the game's package, as in the game, and name the factory.
+        zanGame::cActorFactory = &zanGameActors::ActorFactory();
         zan::cPakFiles->LoadZipFile(ZAN_BUILD_DIR "/game.qar", false, false);
         manager.Init();
         return manager;
@@ -173,12 +175,14 @@ BENCHMARK(LevelStartReadOnly)->Name("LevelStart/readFile")->Unit(benchmark::kMil
 
 void LevelStartManyFunctions(benchmark::State &state) {
     zanScriptManagerLocal &host = Host();
-    bool built = true;
+    unsigned functions = 0;
     for (auto _ : state) {
-        built = host.LoadLevelScript("scripts/functions.txt");
+        host.LoadLevelScript("scripts/functions.txt");
+        functions = host.LevelModule()->GetFunctionCount();
     }
     host.DestroyLevelScripts();
-    state.counters["built"] = built ? 1 : 0;
+    // 0: the file was refused before the library saw it.
+    state.counters["functions"] = functions;
 }
 BENCHMARK(LevelStartManyFunctions)->Name("LevelStart/functions200k")->Unit(benchmark::kMillisecond);
 
