@@ -4,6 +4,7 @@
 #include "system/thread.h"
 
 #include <cstdio>
+#include <pthread.h>
 #include <unistd.h>
 
 zanScriptWatchdog &zanScriptWatchdog::Get() {
@@ -20,6 +21,10 @@ void zanScriptWatchdog::Start() {
         return;
     }
     running.store(true);
+    // A forked child (a trial build, a death test) has no thread of its own: its budget reads the
+    // clock again, and it may start one.
+    static const bool registered = pthread_atfork(nullptr, nullptr, [] { Get().running.store(false); }) == 0;
+    (void)registered;
     if (zan::cThread->CreateThread("zthread_scriptwatch", this, Main) == nullptr) {
         running.store(false);
         zan::cThread->DestroyMutex(mutex);
@@ -33,9 +38,11 @@ int zanScriptWatchdog::Main(void *data) {
 }
 
 void zanScriptWatchdog::Enter() {
-    if (depth.fetch_add(1, std::memory_order_acq_rel) == 0) {
+    if (depth.load(std::memory_order_acquire) == 0) {
+        enteredAfterQuit.store(zanSystem::QuitSignalled(), std::memory_order_release);
         entries.fetch_add(1, std::memory_order_acq_rel);
     }
+    depth.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void zanScriptWatchdog::Leave() {
@@ -64,7 +71,7 @@ void zanScriptWatchdog::Watch() {
         }
         if (!quitSeen) {
             quitSeen = true;
-            quitEntry = depth.load() > 0 ? entries.load() : 0;
+            quitEntry = depth.load() > 0 && !enteredAfterQuit.load() ? entries.load() : 0;
             continue;
         }
         if (quitEntry == 0 || ++quitTicks * TICK_MS < QUIT_GRACE_MS) {
@@ -83,7 +90,9 @@ void zanScriptWatchdog::EndTheGame() {
     // Only the thread's own output and the configuration: the main thread is inside the library,
     // touching neither the settings nor the bindings.
     fputs("A quit was asked for during a script build or a long script call: the game ends now\n", stdout);
-    zan::cSystem->WriteConfigFile("config.cfg");
+    if (zan::cSystem != nullptr) {
+        zan::cSystem->WriteConfigFile("config.cfg");
+    }
     fflush(stdout);
     fflush(stderr);
     _exit(0);

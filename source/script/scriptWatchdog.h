@@ -40,5 +40,7 @@ class zanScriptWatchdog {
     // Counts the outermost Enters: a quit seen during one call ends the game only if that same
     // call is still under way.
     std::atomic<uint32_t> entries{0};
+    // The outermost call under way began once the quit had been asked for.
+    std::atomic<bool> enteredAfterQuit{false};
     void *mutex = nullptr;
 };
