@@ -14,6 +14,9 @@ struct level_s {
     // Statements without braces and `else if` links open at this level: the library recurses
     // into each as into a bracket.
     int implicit;
+    // Operator characters of the expression under way at this level: the library's compiler
+    // recurses once per operator of one expression, and a bracket's expression is its own.
+    int operators;
 };
 
 bool IsIdentifierStart(char c) {
@@ -37,7 +40,7 @@ class scanner_t {
   public:
     scanner_t(const char *text, size_t length, counts_s &counts)
         : p(text), end(text + length), module(counts) {
-        levels[0] = {LEVEL_FILE, 0};
+        levels[0] = {LEVEL_FILE, 0, 0};
     }
 
     breach_s Run();
@@ -48,6 +51,10 @@ class scanner_t {
     void Open(char c);
     bool Close();
     void EndStatement();
+    void EndExpression() {
+        operatorTotal -= levels[depth].operators;
+        levels[depth].operators = 0;
+    }
     // The token after a statement's end decides whether an `else` continues it.
     void SettleStatement(bool isElse);
     void AddImplicit() {
@@ -64,9 +71,10 @@ class scanner_t {
     level_s levels[zanScriptBounds::MAX_BRACKETS + 1] = {};
     int depth = 0;
     int implicitTotal = 0;
-    // Assignments and conditional operators of the statement under way, and its operators.
+    // Assignments and conditional operators of the statement under way, and the operators of the
+    // expressions open at every level.
     int chain = 0;
-    int operators = 0;
+    int operatorTotal = 0;
     bool statementEnded = false;
     // `if`, `while`, `for` seen: the statement follows the parentheses closing at this depth.
     int headerDepth = -1;
@@ -115,7 +123,7 @@ void scanner_t::Open(char c) {
         scopeHeader = false;
     }
     depth++;
-    levels[depth] = {kind, 0};
+    levels[depth] = {kind, 0, 0};
 }
 
 bool scanner_t::Close() {
@@ -123,6 +131,7 @@ bool scanner_t::Close() {
         return false;
     }
     implicitTotal -= levels[depth].implicit;
+    operatorTotal -= levels[depth].operators;
     const bool wasBrace = levels[depth].kind != LEVEL_PAREN;
     depth--;
     return wasBrace;
@@ -130,7 +139,7 @@ bool scanner_t::Close() {
 
 void scanner_t::EndStatement() {
     chain = 0;
-    operators = 0;
+    EndExpression();
     if (levels[depth].kind != LEVEL_PAREN) {
         statementEnded = true;
     }
@@ -250,6 +259,7 @@ breach_s scanner_t::Run() {
         } else if (c == ',') {
             p++;
             afterParen = false;
+            EndExpression();
             const levelKind_e kind = levels[depth].kind;
             if ((kind == LEVEL_FILE || kind == LEVEL_SCOPE) &&
                 ++module.globals > zanScriptBounds::MAX_GLOBALS) {
@@ -262,9 +272,10 @@ breach_s scanner_t::Run() {
                 p++;
             }
             const int length = static_cast<int>(p - run);
-            operators += length;
-            if (operators > zanScriptBounds::MAX_OPERATORS) {
-                return At("more than 2048 operators in one statement");
+            levels[depth].operators += length;
+            operatorTotal += length;
+            if (operatorTotal > zanScriptBounds::MAX_OPERATORS) {
+                return At("more than 2048 operators in one expression");
             }
             // An assignment (not a comparison) or a conditional nests what follows it.
             for (int i = 0; i < length; i++) {

@@ -20,7 +20,7 @@ constexpr int MAX_BRACKETS = 256;
 constexpr int MAX_DEPTH = 2 * MAX_BRACKETS;
 // The library asserts on type names of 100 characters and more.
 constexpr int MAX_IDENTIFIER = 80;
-constexpr int MAX_OPERATORS = 4096;
+constexpr int MAX_OPERATORS = 2048;
 constexpr int MAX_FUNCTIONS = 10000;
 constexpr int MAX_CLASSES = 1000;
 constexpr int MAX_GLOBALS = 10000;

@@ -156,7 +156,8 @@ TEST_F(ScriptFiles, TextsPastTheParsersBoundsAreRefusedNamingTheBound) {
          "nested deeper than 512"},
         {"chained assignments", run + assignments(20000) + ran, "nested deeper than 512"},
         {"nested conditionals", run + ternaries(10000) + ran, "nested deeper than 512"},
-        {"operators in one expression", run + terms(200000) + ran, "more than 2048 operators"},
+        {"operators in one expression", run + terms(200000) + ran,
+         "more than 2048 operators in one expression"},
         {"a long class name", "class " + std::string(100, 'C') + " {}\n" + run + ran,
          "a name longer than 80"},
         {"a long global name", "int " + std::string(2000, 'g') + " = 1;\n" + run + ran,
@@ -174,10 +175,15 @@ TEST_F(ScriptFiles, TextsPastTheParsersBoundsAreRefusedNamingTheBound) {
              }() +
              ";\n" + run + ran,
          "more than 10000 declarations"},
-        // Just inside: brackets and chains together near the depth bound, the longest expression.
+        {"operators across nested brackets",
+         run + "a = " + Repeated("(x + " + Repeated("x + ", 100), 30) + "x" + Repeated(")", 30) + ";\n" + ran,
+         "more than 2048 operators in one expression"},
+        // Just inside: brackets and chains together near the depth bound, the longest expression,
+        // and a table of 10,000 negative numbers, each an expression of its own.
         {"deep inside the bounds",
          run + Repeated("{", 200) + elseIfs(150) + Repeated("if (x > 0)\n", 100) + "a = 1;\n" +
-             Repeated("}", 200) + ternaries(250) + assignments(250) + terms(2000) + ran,
+             Repeated("}", 200) + ternaries(250) + assignments(250) + terms(2000) + "array<int> table = {" +
+             Repeated("-1, ", 10000) + "-1};\n" + ran,
          nullptr},
         {"names and counts inside the bounds",
          "class " + name80 + " {}\n" + name80 + " @" + name80.substr(1) + "g;\n" + classes(900) +
