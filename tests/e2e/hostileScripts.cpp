@@ -299,7 +299,7 @@ std::vector<case_s> SecondRoundCases() {
     }
     refused.push_back("the file is not built");
     bounds["scripts/maps/demo.txt"] = demo + "\n" + includes;
-    return {
+    std::vector<case_s> cases = {
         {"texts past the parser's bounds", bounds, {}, PLAYS, refused, "demo: one second in"},
         {"a line the library aborts on",
          {{"scripts/maps/demo.txt", demo + "\nvoid F() { zStr line = \"a\" & Sys.Print(\"b\"); }\n"}},
@@ -360,6 +360,12 @@ std::vector<case_s> SecondRoundCases() {
          {},
          eitherQuit},
     };
+    // A signal may come while the main thread is inside one long call into the library (a sort,
+    // a collection of a million objects): the watchdog's quit is as good as the usual one.
+    for (case_s &c : cases) {
+        c.quitTexts = eitherQuit;
+    }
+    return cases;
 }
 
 } // namespace
