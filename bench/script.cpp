@@ -8,14 +8,22 @@
 // - UpdateLevelScripts: one play tic of 100 queued map scripts, each resumed from delay(0), under
 //   the budget, against UpdateLevelScriptsWithoutBudget, the same with its line callback off;
 // - LevelStart/longLine: a level start whose script holds a 4 MiB line, against
-//   LevelStart/readFile, the same file read through the lexer a character at a time.
+//   LevelStart/readFile, the same file read through the lexer a character at a time;
+// - LevelStart/functions200k: a level start whose 3.5 MB script declares 200,000 functions, to be
+//   refused (or built) within g_scriptmaxbuildseconds;
+// - LevelStart/demo: the demo's level script built from the build's game.qar, as a level start
+//   builds it, against LevelStart/demoBoundsOnly, the bounds' scan of the same texts alone: the
+//   checks' share of the level start.
 //
 //     ./bench/bench_script
 #include "core/commandLine.h"
 #include "core/cvar.h"
 #include "core/parser/lexer.h"
 #include "core/parser/parser.h"
+#include "core/qar/pakFile.h"
 #include "framework/heap.h"
+#include "game/actors/actorFactoryLocal.h"
+#include "script/scriptBounds.h"
 #include "script/scriptManager.h"
 
 #include "support/benchMain.h"
@@ -32,6 +40,8 @@ namespace {
 
 constexpr int QUEUED_SCRIPTS = 100;
 constexpr int LONG_LINE_BYTES = 4 << 20;
+constexpr int MANY_FUNCTIONS = 200000;
+constexpr const char *DEMO_SCRIPT = "scripts/maps/demo.txt";
 
 void WriteFile(const std::filesystem::path &path, const char *text) {
     std::filesystem::create_directories(path.parent_path());
@@ -47,11 +57,19 @@ zanScriptManagerLocal &Host() {
         const std::string longLine =
             "// " + std::string(LONG_LINE_BYTES, 'x') + "\n$script 1 { delay(0); }\n";
         WriteFile(base / "scripts/longLine.txt", longLine.c_str());
+        std::string functions;
+        for (int i = 0; i < MANY_FUNCTIONS; i++) {
+            functions += "void f" + std::to_string(i) + "() { int a = " + std::to_string(i) + "; }\n";
+        }
+        WriteFile(base / "scripts/functions.txt", functions.c_str());
         static const char *const arguments[] = {"zan"};
         zan::cCommandLine->SetCommandLine(1, arguments);
         zan::cvarBasePath.Set(base.string().c_str());
         zan::cvarDeveloper.Set("1");
         zanScriptManagerLocal &manager = zanScript::Manager();
+        // The demo's scripts come from the game's package, as in the game, and name the factory.
+        zanGame::cActorFactory = &zanGameActors::ActorFactory();
+        zan::cPakFiles->LoadZipFile(ZAN_BUILD_DIR "/game.qar", false, false);
         manager.Init();
         return manager;
     }();
@@ -154,6 +172,44 @@ void LevelStartReadOnly(benchmark::State &state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * LONG_LINE_BYTES);
 }
 BENCHMARK(LevelStartReadOnly)->Name("LevelStart/readFile")->Unit(benchmark::kMillisecond);
+
+void LevelStartManyFunctions(benchmark::State &state) {
+    zanScriptManagerLocal &host = Host();
+    unsigned functions = 0;
+    for (auto _ : state) {
+        host.LoadLevelScript("scripts/functions.txt");
+        functions = host.LevelModule()->GetFunctionCount();
+    }
+    host.DestroyLevelScripts();
+    // 0: the file was refused before the library saw it.
+    state.counters["functions"] = functions;
+}
+BENCHMARK(LevelStartManyFunctions)->Name("LevelStart/functions200k")->Unit(benchmark::kMillisecond);
+
+void LevelStartDemo(benchmark::State &state) {
+    zanScriptManagerLocal &host = Host();
+    bool built = false;
+    for (auto _ : state) {
+        built = host.LoadLevelScript(DEMO_SCRIPT);
+        host.DestroyLevelScripts();
+    }
+    state.counters["built"] = built ? 1 : 0;
+}
+BENCHMARK(LevelStartDemo)->Name("LevelStart/demo")->Unit(benchmark::kMillisecond);
+
+// The scan every file of the demo's level start goes through, over the expanded text.
+void LevelStartDemoBoundsOnly(benchmark::State &state) {
+    zanScriptManagerLocal &host = Host();
+    host.LoadLevelScript(DEMO_SCRIPT);
+    const std::string text(host.ScriptText().c_str(), static_cast<size_t>(host.ScriptText().Length()));
+    host.DestroyLevelScripts();
+    for (auto _ : state) {
+        zanScriptBounds::counts_s counts;
+        benchmark::DoNotOptimize(zanScriptBounds::Check(text.data(), text.size(), counts));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(LevelStartDemoBoundsOnly)->Name("LevelStart/demoBoundsOnly")->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -475,10 +475,16 @@ void zanCvarManagerLocal::WriteToString(zanStr &out) {
 }
 
 void zanCvarManagerLocal::Init() {
-    const int position = zan::cCommandLine->CheckParam("-setvar");
-    if (position != 0) {
-        const int argc = zan::cCommandLine->GetArgc();
-        for (int i = position + 1; i < argc; i += 2) {
+    // Every -setvar on the command line is read, each up to the next switch: a launcher or a test
+    // may give each setting a -setvar of its own.
+    const int argc = zan::cCommandLine->GetArgc();
+    for (int position = 1; position < argc; position++) {
+        const char *word = zan::cCommandLine->GetArgv(position);
+        if (word == nullptr || zanStr::Compare(word, "-setvar")) {
+            continue;
+        }
+        int i = position + 1;
+        for (; i < argc; i += 2) {
             const char *name = zan::cCommandLine->GetArgv(i);
             if (name == nullptr || name[0] == '-') {
                 break;
@@ -490,6 +496,7 @@ void zanCvarManagerLocal::Init() {
             }
             Set(name, text);
         }
+        position = i - 1;
     }
     zan::cLog->Printf("Cvar System Initialized\n");
 }

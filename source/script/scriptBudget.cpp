@@ -3,6 +3,7 @@
 #include "core/cvar.h"
 #include "framework/log.h"
 #include "framework/zstring.h"
+#include "script/scriptWatchdog.h"
 #include "system/system.h"
 #include "system/timer.h"
 
@@ -39,13 +40,18 @@ int zanScriptBudget::Run(asIScriptContext *context, asIScriptFunction *entry, Bo
     run.context = context;
     run.quitAtStart = zanSystem::QuitSignalled();
     run.untilCheck = CHECK_STATEMENTS;
+    zanScriptWatchdog &watchdog = zanScriptWatchdog::Get();
+    run.startTick = watchdog.Ticks();
+    run.seenTick = run.startTick;
     // A setting of 0 or below would be no budget at all: the default holds then.
     const int statements = cvarMaxStatements.GetInt();
     run.maxStatements = statements > 0 ? statements : DEFAULT_MAX_STATEMENTS;
     const float seconds = cvarMaxSeconds.GetFloat();
     run.maxSeconds = seconds > 0.0f ? seconds : DEFAULT_MAX_SECONDS;
     current = &run;
+    watchdog.Enter();
     const int result = body();
+    watchdog.Leave();
     current = run.outer;
     // A run stopped for its own loop does not take the one around it down with it.
     if (current != nullptr && !run.exceeded) {
@@ -70,22 +76,47 @@ int zanScriptBudget::InitGlobals(asIScriptModule *module, asIScriptContext *cont
 void zanScriptBudget::LineCallback(asIScriptContext *context, void *param) {
     zanScriptBudget &budget = *static_cast<zanScriptBudget *>(param);
     run_s *run = budget.current;
-    // Most calls end within a handful of statements: they pay one count and nothing else.
-    if (run == nullptr || run->context != context || --run->untilCheck > 0) {
+    if (run == nullptr || run->context != context) {
         return;
     }
-    run->untilCheck = CHECK_STATEMENTS;
-    budget.Check(context, *run);
+    // Most calls end within a handful of statements: they pay one count and nothing else, unless
+    // the watchdog's clock moved on (a native call of a second is one statement).
+    const uint32_t tick = zanScriptWatchdog::Get().Ticks();
+    if (--run->untilCheck > 0 && tick == run->seenTick) {
+        return;
+    }
+    budget.Check(context, *run, tick);
 }
 
-void zanScriptBudget::Check(asIScriptContext *context, run_s &run) {
+void zanScriptBudget::Check(asIScriptContext *context, run_s &run, uint32_t tick) {
     if (run.exceeded || (!run.quitAtStart && zanSystem::QuitSignalled())) {
         context->Abort();
         return;
     }
-    run.statements += CHECK_STATEMENTS;
+    run.statements += CHECK_STATEMENTS - run.untilCheck;
+    run.untilCheck = CHECK_STATEMENTS;
+    if (liveBlocks > MAX_LIVE_BLOCKS) {
+        // Cycles the collector has not reached yet count too: it goes round once before the
+        // script is told.
+        context->GetEngine()->GarbageCollect(asGC_FULL_CYCLE);
+        if (liveBlocks > MAX_LIVE_BLOCKS) {
+            context->SetException("out of script memory");
+            return;
+        }
+    }
     if (run.statements > run.maxStatements) {
         Stop(context, run, "statements");
+        return;
+    }
+    if (zanScriptWatchdog::Get().Running()) {
+        if (tick != run.seenTick) {
+            run.seenTick = tick;
+            const double elapsed =
+                static_cast<double>(tick - run.startTick) * zanScriptWatchdog::TICK_MS / 1000.0;
+            if (elapsed > run.maxSeconds) {
+                Stop(context, run, "seconds");
+            }
+        }
         return;
     }
     if (run.statements % CLOCK_CHECK_STATEMENTS != 0) {

@@ -7,12 +7,15 @@
 // the run it arrives during at once, so the quit it asks for is reached; the shutdown's own
 // scripts then run as usual, under their budgets. Nested entries (a script damages an actor whose
 // OnDamage runs) have budgets of their own; what a nested run used counts for the one around it.
+// The clock is the watchdog's tick (scriptWatchdog.h) while it runs: a native call of seconds is
+// one statement, and the run is stopped at the first check after it.
 //
 //     zanScriptBudget &budget = zanScript::Manager().Budget();
 //     budget.Watch(context);                       // once per context
 //     if (budget.Execute(context) == asEXECUTION_ABORTED && budget.Exceeded()) { ...LastEntry()... }
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class asIScriptContext;
@@ -36,6 +39,11 @@ class zanScriptBudget {
 
     static zanCvar cvarMaxStatements;
     static zanCvar cvarMaxSeconds;
+    // The live blocks of the script zone, kept by the host's allocator. The library counts the
+    // references to a script class in a counter that asserts at a million, and every live object
+    // is a block: past MAX_LIVE_BLOCKS a run raises "out of script memory" at its next check.
+    static inline size_t liveBlocks = 0;
+    static constexpr size_t MAX_LIVE_BLOCKS = 900000;
 
   private:
     struct run_s {
@@ -45,7 +53,9 @@ class zanScriptBudget {
         int untilCheck = 0;     // statements left before the next check
         int64_t maxStatements = 0;
         double maxSeconds = 0.0;
-        double start = -1.0; // read at the first clock check, not at entry: entries are many
+        double start = -1.0;    // read at the first clock check, not at entry: entries are many
+        uint32_t startTick = 0; // the watchdog's ticks at entry, its clock while it runs
+        uint32_t seenTick = 0;
         asIScriptContext *context = nullptr;
         bool quitAtStart = false; // runs of the shutdown itself finish as usual
         bool exceeded = false;
@@ -54,7 +64,7 @@ class zanScriptBudget {
     // Body runs the context; the run's budget is in place around it.
     template <class Body> int Run(asIScriptContext *context, asIScriptFunction *entry, Body body);
     static void LineCallback(asIScriptContext *context, void *param);
-    void Check(asIScriptContext *context, run_s &run);
+    void Check(asIScriptContext *context, run_s &run, uint32_t tick);
     void Stop(asIScriptContext *context, run_s &run, const char *limit);
 
     run_s *current = nullptr;

@@ -10,22 +10,36 @@
 #include "framework/diskFile.h"
 #include "framework/heap.h"
 #include "framework/log.h"
+#include "script/scriptBounds.h"
+#include "script/scriptWatchdog.h"
 #include "system/system.h"
+#include "system/timer.h"
 
 #include <angelscript.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr const char *CORE_SCRIPT = "scripts/main.txt";
 constexpr int MAX_REBUILD_QUESTIONS = 3;
+constexpr float DEFAULT_MAX_BUILD_SECONDS = 5.0f;
+// The game's own scripts come from its package; every other text is built in a trial first.
+constexpr const char *GAME_PACKAGE = "game.qar";
+// What a trial's child writes before it ends: the build's outcome. Nothing means the library
+// ended it.
+constexpr char TRIAL_BUILT = 'B';
+constexpr char TRIAL_FAILED = 'F';
+constexpr int TRIAL_POLL_MS = 10;
 
 // The expansion pass hands ordinary characters on in runs of this many.
 constexpr int RUN_BYTES = 4096;
-// Brackets nested deeper than this are refused before the compiler sees them: far deeper than
-// code written by hand, far shallower than what overflows the library's recursive parser.
-constexpr int MAX_NESTING = 256;
 
 void AppendGrowing(zanStr &text, const char *bytes, int count) {
     if (count <= 0) {
@@ -38,55 +52,6 @@ void AppendGrowing(zanStr &text, const char *bytes, int count) {
                        true);
     }
     text.Concat(bytes, count);
-}
-
-// The line on which the brackets of the script text, outside its comments and string literals,
-// first nest deeper than MAX_NESTING; 0 when they never do.
-int LineNestedTooDeep(const char *text, size_t length) {
-    const char *p = text;
-    const char *end = p + length;
-    int line = 1;
-    int depth = 0;
-    while (p < end) {
-        const char c = *p++;
-        if (c == '\n') {
-            line++;
-        } else if (c == '(' || c == '[' || c == '{') {
-            if (++depth > MAX_NESTING) {
-                return line;
-            }
-        } else if (c == ')' || c == ']' || c == '}') {
-            depth = depth > 0 ? depth - 1 : 0;
-        } else if (c == '/' && p < end && *p == '/') {
-            while (p < end && *p != '\n') {
-                p++;
-            }
-        } else if (c == '/' && p < end && *p == '*') {
-            for (p++; p < end && !(p[0] == '*' && p + 1 < end && p[1] == '/'); p++) {
-                line += *p == '\n' ? 1 : 0;
-            }
-            p = p < end ? p + 2 : end;
-        } else if (c == '"' || c == '\'') {
-            // Heredoc strings hold no escapes and end at the next triple quote; the others end at
-            // their quote or, unterminated, at the line's end.
-            if (c == '"' && end - p >= 2 && p[0] == '"' && p[1] == '"') {
-                for (p += 2; p < end && !(end - p >= 3 && p[0] == '"' && p[1] == '"' && p[2] == '"'); p++) {
-                    line += *p == '\n' ? 1 : 0;
-                }
-                p = end - p >= 3 ? p + 3 : end;
-                continue;
-            }
-            while (p < end && *p != c && *p != '\n') {
-                if (*p == '\\' && p + 1 < end) {
-                    line += p[1] == '\n' ? 1 : 0;
-                    p++;
-                }
-                p++;
-            }
-            p += p < end && *p == c ? 1 : 0;
-        }
-    }
-    return 0;
 }
 
 // A module's section name: the path without its folders and extension.
@@ -110,6 +75,10 @@ zanCommandItem cmd_callfile("callfile", FCmd_callfile);
 
 } // namespace
 
+zanCvar zanScriptManagerLocal::cvarMaxBuildSeconds(
+    "g_scriptmaxbuildseconds", CVF_FLOAT | CVF_CONFIG, "5",
+    "Seconds a build of a script that is not the game's own may take before it is given up");
+
 zanCvar zanScriptManagerLocal::cvarDumpMapScripts("g_dumpmapscripts", CVF_BOOL | CVF_CONFIG, "0",
                                                   "Dumps compiled level scripts to disk");
 
@@ -127,6 +96,12 @@ void zanScriptManagerLocal::ProcessScript(const char *path, asIScriptModule *mod
     zanLexer *lexer = zan::cParser->OpenNoPreprocessor(path);
     if (lexer == nullptr) {
         return;
+    }
+    const char *package = zan::cPakFiles->PackageOf(path);
+    zanStr packageName(package != nullptr ? package : "");
+    packageName.StripPath();
+    if (zanStr::Compare(packageName.c_str(), GAME_PACKAGE)) {
+        m_bTrustedBuild = false;
     }
     zanStr fileText;
     // Ordinary characters gather here and go out in runs, and both texts grow by doubling: one
@@ -195,14 +170,16 @@ void zanScriptManagerLocal::ProcessScript(const char *path, asIScriptModule *mod
     }
     flush();
     const zanStr section = BaseName(path);
-    // The library's parser recurses once per bracket: a file nested deep enough would overflow
-    // the stack before any error could be reported.
-    const int deepLine = LineNestedTooDeep(fileText.c_str(), static_cast<size_t>(fileText.Length()));
-    if (deepLine > 0) {
-        zan::cLog->Warning(
-            "zanScriptManagerLocal::ProcessScript: %s, line %d: brackets nested deeper than %d; "
-            "the file is not built\n",
-            path, deepLine, MAX_NESTING);
+    // The library's parser recurses and its builder loops on what the text nests and declares: a
+    // text past the bounds would overflow the stack or build for minutes.
+    const zanScriptBounds::counts_s before = m_boundCounts;
+    const zanScriptBounds::breach_s breach =
+        zanScriptBounds::Check(fileText.c_str(), static_cast<size_t>(fileText.Length()), m_boundCounts);
+    if (breach.line > 0) {
+        // A file not built declares nothing.
+        m_boundCounts = before;
+        zan::cLog->Warning("zanScriptManagerLocal::ProcessScript: %s, line %d: %s; the file is not built\n",
+                           path, breach.line, breach.bound);
     } else {
         module->AddScriptSection(section.c_str(), fileText.c_str(), static_cast<size_t>(fileText.Length()),
                                  0);
@@ -210,8 +187,77 @@ void zanScriptManagerLocal::ProcessScript(const char *path, asIScriptModule *mod
     zan::cParser->Close();
 }
 
-int zanScriptManagerLocal::BuildModule(asIScriptModule *module) {
+bool zanScriptManagerLocal::TrialBuild(asIScriptModule *module, const char *path) {
+    int channel[2];
+    if (pipe(channel) != 0) {
+        return true;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        // The child only builds and says how it went: its messages, and whatever the library or
+        // a sanitizer says as it fails, are not the game's.
+        close(channel[0]);
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, STDOUT_FILENO);
+        dup2(quiet, STDERR_FILENO);
+        m_bTrialChild = true;
+        // A fault ends the child at once: no report to write, no handler of the parent's to run.
+        for (const int fault : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL}) {
+            signal(fault, SIG_DFL);
+        }
+        const char outcome = module->Build() >= 0 ? TRIAL_BUILT : TRIAL_FAILED;
+        ssize_t written = write(channel[1], &outcome, 1);
+        _exit(written == 1 ? 0 : 1);
+    }
+    close(channel[1]);
+    if (child < 0) {
+        close(channel[0]);
+        return true;
+    }
+    const float setting = cvarMaxBuildSeconds.GetFloat();
+    const double limit = setting > 0.0f ? setting : DEFAULT_MAX_BUILD_SECONDS;
+    const double start = zan::cTimer->GetSeconds();
+    enum { TRIAL_RUNNING, TRIAL_ENDED, TRIAL_CRASHED, TRIAL_TOO_LONG, TRIAL_QUIT } trial = TRIAL_RUNNING;
+    while (trial == TRIAL_RUNNING) {
+        pollfd ready = {channel[0], POLLIN, 0};
+        char outcome = 0;
+        if (poll(&ready, 1, TRIAL_POLL_MS) > 0) {
+            trial = read(channel[0], &outcome, 1) == 1 ? TRIAL_ENDED : TRIAL_CRASHED;
+        } else if (zanSystem::QuitSignalled()) {
+            // The quit is the usual one, at the game's next look.
+            trial = TRIAL_QUIT;
+        } else if (zan::cTimer->GetSeconds() - start > limit) {
+            trial = TRIAL_TOO_LONG;
+        }
+    }
+    close(channel[0]);
+    if (trial != TRIAL_ENDED) {
+        kill(child, SIGKILL);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (trial == TRIAL_CRASHED) {
+        zan::cLog->Warning(
+            "zanScriptManagerLocal::BuildModule: %s: the script library fails on it; not built\n", path);
+    } else if (trial == TRIAL_TOO_LONG) {
+        zan::cLog->Warning("zanScriptManagerLocal::BuildModule: %s: its build takes longer than %g seconds "
+                           "(g_scriptmaxbuildseconds); not built\n",
+                           path, limit);
+    }
+    return trial == TRIAL_ENDED;
+}
+
+int zanScriptManagerLocal::BuildModule(asIScriptModule *module, const char *path) {
+    // A text of a mod's is built in a child first: a fault or an assertion of the library, or a
+    // build without end, ends the child alone.
+    if (!m_bTrustedBuild && !TrialBuild(module, path)) {
+        return asERROR;
+    }
+    zanScriptWatchdog &watchdog = zanScriptWatchdog::Get();
+    watchdog.Enter();
     const int result = module->Build();
+    watchdog.Leave();
     if (result < 0) {
         return result;
     }
@@ -234,6 +280,8 @@ void zanScriptManagerLocal::Compile() {
     int questions = 0;
     for (;;) {
         m_scriptText.Clear();
+        m_boundCounts = {};
+        m_bTrustedBuild = true;
         m_coreFunctions.Empty();
         m_pModule = m_pEngine->GetModule("core", asGM_CREATE_IF_NOT_EXISTS);
         ProcessScript(CORE_SCRIPT, m_pModule);
@@ -241,11 +289,12 @@ void zanScriptManagerLocal::Compile() {
         m_includedFiles.Empty();
         m_errorText.Clear();
         DumpScriptText();
-        const int built = BuildModule(m_pModule);
+        const int built = BuildModule(m_pModule, CORE_SCRIPT);
         // Without developer mode no one is asked to mend it: a core that did not build would end
         // the game later, at the first actor whose class it lacks, without naming the file.
         if (built < 0 && zan::cvarDeveloper.GetInt() <= 0) {
-            zan::cLog->Error("zanScriptManagerLocal::Compile: %s fails to build:\n%s", CORE_SCRIPT,
+            zan::cLog->Error("zanScriptManagerLocal::Compile: %s fails to build:
+%s", CORE_SCRIPT,
                              m_errorText.c_str());
         }
         if (!m_bBuildError) {
@@ -282,13 +331,15 @@ bool zanScriptManagerLocal::LoadLevelScript(const char *path) {
         return false;
     }
     m_scriptText.Clear();
+    m_boundCounts = {};
+    m_bTrustedBuild = true;
     m_includedFiles.Empty();
     m_mapScriptNum = 0;
     m_pLevelModule = m_pEngine->GetModule("levelScript", asGM_ALWAYS_CREATE);
     ProcessScript(path, m_pLevelModule);
     DumpScriptText();
     m_errorText.Clear();
-    return BuildModule(m_pLevelModule) >= 0;
+    return BuildModule(m_pLevelModule, path) >= 0;
 }
 
 void zanScriptManagerLocal::CallExternalScript(const char *file, const char *declaration) {
@@ -306,23 +357,25 @@ void zanScriptManagerLocal::CallExternalScript(const char *file, const char *dec
         zan::cLog->Warning("No file named %s\n", file);
         return;
     }
-    // A reserved prefix: a file named core.txt or levelScript.txt must never rebuild the core or
-    // level module, whose functions the game holds.
-    const int deepLine = LineNestedTooDeep(reinterpret_cast<const char *>(data), static_cast<size_t>(size));
-    if (deepLine > 0) {
-        zan::cLog->Warning(
-            "zanScriptManagerLocal::CallExternalScript: %s, line %d: brackets nested deeper than %d; "
-            "not built\n",
-            file, deepLine, MAX_NESTING);
+    zanScriptBounds::counts_s counts;
+    const zanScriptBounds::breach_s breach =
+        zanScriptBounds::Check(reinterpret_cast<const char *>(data), static_cast<size_t>(size), counts);
+    if (breach.line > 0) {
+        zan::cLog->Warning("zanScriptManagerLocal::CallExternalScript: %s, line %d: %s; not built\n", file,
+                           breach.line, breach.bound);
         zanFree(data);
         return;
     }
+    // A reserved prefix: a file named core.txt or levelScript.txt must never rebuild the core or
+    // level module, whose functions the game holds.
     const zanStr moduleName = zanStr("callfile_") + BaseName(file);
     asIScriptModule *module = m_pEngine->GetModule(moduleName.c_str(), asGM_CREATE_IF_NOT_EXISTS);
     module->AddScriptSection("externalSection", reinterpret_cast<const char *>(data),
                              static_cast<size_t>(size), 0);
     m_errorText.Clear();
-    BuildModule(module);
+    // A loose file of the base folder: the player's, perhaps, not the game's.
+    m_bTrustedBuild = false;
+    BuildModule(module, file);
     zanFree(data);
     asIScriptFunction *function = module->GetFunctionByDecl(declaration);
     if (function == nullptr) {

@@ -9,6 +9,7 @@
 #include "math/color.h"
 #include "renderer/renderUtils.h"
 #include "script/scriptApi.h"
+#include "script/scriptWatchdog.h"
 
 #include <angelscript.h>
 
@@ -16,6 +17,12 @@ namespace {
 
 constexpr asPWORD MAX_CALL_DEPTH = 100000;
 constexpr asPWORD MAX_STACK_BYTES = 64 << 20;
+constexpr int DEFAULT_MAX_MEMORY_MB = 1024;
+// Smaller blocks always go through: the library's collector fails on a refused node of its own,
+// and the count of live blocks bounds what small ones add up to.
+constexpr size_t MIN_REFUSED_BYTES = 64 << 10;
+
+size_t liveBytes = 0;
 
 zanScriptManagerLocal scriptManagerLocal;
 
@@ -52,12 +59,44 @@ zanScriptManagerLocal &zanScript::Manager() {
     return scriptManagerLocal;
 }
 
+zanCvar zanScriptManagerLocal::cvarMaxMemory(
+    "g_scriptmaxmemory", CVF_INT | CVF_CONFIG, "1024",
+    "Megabytes the scripts may hold before an allocation raises a script "
+    "exception");
+
 void *zanScriptManagerLocal::MemAlloc(size_t size) {
     // The heap takes no empty blocks; the engine may ask for one.
-    return zanMalloc(size > 0 ? size : 1, zan::hb_script);
+    const size_t bytes = size > 0 ? size : 1;
+    // A script's large allocation past the bound raises a script exception in the call that asked
+    // for it, where the heap would end the game; the library's own (a build) always go through.
+    // The library's first look-up of the active context allocates the thread's record with it.
+    static bool lookingUp = false;
+    asIScriptContext *context = nullptr;
+    if (!lookingUp) {
+        lookingUp = true;
+        context = asGetActiveContext();
+        lookingUp = false;
+    }
+    if (context != nullptr) {
+        const int megabytes = cvarMaxMemory.GetInt();
+        const size_t maxBytes = static_cast<size_t>(megabytes > 0 ? megabytes : DEFAULT_MAX_MEMORY_MB) << 20;
+        if (bytes >= MIN_REFUSED_BYTES && (bytes > maxBytes || liveBytes > maxBytes - bytes)) {
+            context->SetException("out of script memory");
+            return nullptr;
+        }
+    }
+    void *block = zanMalloc(bytes, zan::hb_script);
+    liveBytes += bytes;
+    zanScriptBudget::liveBlocks++;
+    return block;
 }
 
 void zanScriptManagerLocal::MemFree(void *pointer) {
+    if (pointer == nullptr) {
+        return;
+    }
+    liveBytes -= zanHeap::GetBlock(pointer, __FILE__, __LINE__)->size;
+    zanScriptBudget::liveBlocks--;
     zanFree(pointer);
 }
 
@@ -84,6 +123,7 @@ void zanScriptManagerLocal::Init() {
     m_pContext = m_pEngine->CreateContext();
     m_pContext->SetExceptionCallback(asFUNCTION(ExceptionCallback), this, asCALL_CDECL);
     m_budget.Watch(m_pContext);
+    zanScriptWatchdog::Get().Start();
     zanScriptAPI::Register(m_pEngine);
     zan::cLog->Printf("Compiling core module...\n");
     Compile();
@@ -108,10 +148,15 @@ void zanScriptManagerLocal::Shutdown() {
     m_coreFunctions.Empty();
     m_pLevelModule = nullptr;
     zanPurge(zan::hb_script);
+    liveBytes = 0;
+    zanScriptBudget::liveBlocks = 0;
 }
 
 void zanScriptManagerLocal::MessageCallback(const asSMessageInfo *message, void *param) {
     zanScriptManagerLocal &manager = *static_cast<zanScriptManagerLocal *>(param);
+    if (manager.m_bTrialChild) {
+        return;
+    }
     const zanStr text =
         zanStr::Format("%s (%d, %d) : %s\n", message->section, message->row, message->col, message->message);
     const bool collecting = manager.m_bCompilingCore && zan::cvarDeveloper.GetBool();

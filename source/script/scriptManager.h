@@ -11,8 +11,10 @@
 //
 // Every file of a build goes through an expansion pass first (scriptFiles.cpp): "$script N" heads a
 // map script, "$restart;" queues the same map script again, '#include "path"' inlines a file once
-// per build. Compiler warnings are errors. In developer mode a broken core build puts the expanded
-// text on the clipboard and asks whether to build again. A script exception that the script does
+// per build. Every file is scanned against the parser's bounds first (scriptBounds.h); a build
+// with a file that is not game.qar's is tried in a child process, under g_scriptmaxbuildseconds,
+// before the game builds it itself. Compiler warnings are errors. In developer mode a broken core build puts
+// the expanded text on the clipboard and asks whether to build again. A script exception that the script does
 // not catch is a warning naming where it was raised, and ends that call alone (scriptBudget.h
 // tells what stops a script that runs away). Main thread only.
 #pragma once
@@ -22,6 +24,7 @@
 #include "framework/zstring.h"
 #include "game/base/scriptSystem.h"
 #include "script/mapScripts.h"
+#include "script/scriptBounds.h"
 #include "script/scriptBudget.h"
 
 class asIScriptContext;
@@ -88,6 +91,11 @@ class zanScriptManagerLocal : public zanScriptManager {
 
     // "g_dumpmapscripts": above 0, every build writes its expanded text to scriptout.txt.
     static zanCvar cvarDumpMapScripts;
+    // "g_scriptmaxmemory": megabytes of the script zone a script's allocation may not pass (0 or
+    // below: the default, 1024).
+    static zanCvar cvarMaxMemory;
+    // "g_scriptmaxbuildseconds": the trial build's time (0 or below: the default, 5).
+    static zanCvar cvarMaxBuildSeconds;
 
   private:
     // The expansion pass: one file into m_scriptText and into a section of the module.
@@ -95,7 +103,11 @@ class zanScriptManagerLocal : public zanScriptManager {
     // True when a file of the path's base name was included in the build under way.
     bool HasScriptFile(const char *path) const;
     // Builds the module, then runs its global initialisers under the budget; the engine's result.
-    int BuildModule(asIScriptModule *module);
+    // A build with a file that is not the game's own is tried in a child process first.
+    int BuildModule(asIScriptModule *module, const char *path);
+    // True when a child process built the module within g_scriptmaxbuildseconds, its errors
+    // aside; otherwise warned, naming the file.
+    bool TrialBuild(asIScriptModule *module, const char *path);
     // Builds the core module, asking to rebuild in developer mode while it fails.
     void Compile();
     // The core module's function of that declaration, parsed by the engine once and then found
@@ -118,12 +130,18 @@ class zanScriptManagerLocal : public zanScriptManager {
     zanScriptBudget m_budget;
     zanMapScripts m_mapScripts{m_budget};
     zanArray<zanStr> m_includedFiles;
+    // What the files of the build under way declare, against the bounds of one build.
+    zanScriptBounds::counts_s m_boundCounts;
     zanStr m_scriptText;
     asIScriptModule *m_pLevelModule = nullptr;
     int m_mapScriptNum = 0;
     int m_savedState = 0;
     bool m_bBuildError = false;
     bool m_bCompilingCore = false;
+    // Every file of the build under way is the game's own.
+    bool m_bTrustedBuild = true;
+    // In a trial build's child: nothing is printed.
+    bool m_bTrialChild = false;
     zanStr m_errorText;
 };
 

@@ -496,6 +496,12 @@ TEST(Cvar, SetvarPairsApplyBeforeAnyoneReadsTheCvars) {
          0,
          "zanCvarManager::Init: -setvar t_b has no value\nCvar System Initialized\n"},
         {{"game", "-window"}, 0, 0, 0, "Cvar System Initialized\n"},
+        // Each setting with a -setvar of its own: every one is read, the last word winning.
+        {{"game", "-setvar", "t_a", "3", "-window", "-setvar", "t_b", "7", "-SetVar", "t_c", "8", "t_a", "4"},
+         4,
+         7,
+         8,
+         "Cvar System Initialized\n"},
     };
     for (const Case &k : cases) {
         a.Set(0);

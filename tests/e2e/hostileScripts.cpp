@@ -7,8 +7,11 @@
 // health past an int's range are refused with warnings naming the file, the entry and the key,
 // and the level plays on with their defaults; a broken core script in developer mode and a
 // damaged one without it end the game with errors naming the file instead of looping or going
-// on. With
-// the hostile scripts running, the console writes a bug report and quit ends the game.
+// on. With the hostile scripts running, the console writes a bug report and quit ends the game.
+// The second round, from a user package: texts past the parser's bounds, a line the library
+// aborts on, a build of minutes, a million objects, arrays of 10^9 elements and native calls of
+// seconds leave the level running or starting without that script, and SIGTERM inside a sort or
+// a build ends the game with status 0 and the configuration written.
 #include "e2e/level.h"
 #include "e2e/support.h"
 #include "support/zipWriter.h"
@@ -93,6 +96,12 @@ struct case_s {
     outcome_e outcome;
     std::vector<std::string> expected; // each on standard output, in any order
     const char *signalAfter;           // PLAYS: SIGTERM once this is printed
+    // At least one of these on standard output: where two bounds both stop a script, which one
+    // is reached first depends on the build and the machine.
+    std::vector<std::string> oneOf = {};
+    // PLAYS: one of these once the signal came: the usual quit, or the watchdog's when the signal
+    // came inside one call into the script library.
+    std::vector<std::string> quitTexts = {"Shutting down job manager system"};
 };
 
 std::vector<case_s> Cases() {
@@ -103,10 +112,11 @@ std::vector<case_s> Cases() {
           {"scripts/main.txt", HostileCore()}},
          {},
          PLAYS,
-         {"void mapscript_70_root(zActor@) ran past its budget",
-          "void mapscript_71_root(zActor@) ran past its budget", "zStr too long", "map scripts are queued",
+         {"void mapscript_70_root(zActor@) ran past its budget", "zStr too long", "map scripts are queued",
           "void Torch::OnTick() ran past its budget", "Function: Crate", "the level goes on"},
-         "demo: one second in"},
+         "demo: one second in",
+         // The recursion meets the step budget or the depth bound first.
+         {"void mapscript_71_root(zActor@) ran past its budget", "Exception: Stack overflow"}},
         {"a signal while a script loops",
          {{"scripts/maps/demo.txt",
            DemoLevel(" Game.CallDelayedMapScript(70, instigator, 0);", hostileMapScripts)}},
@@ -161,6 +171,23 @@ bool Contains(const std::string &text, const std::string &part) {
     return text.find(part) != std::string::npos;
 }
 
+// True once one of the texts appears on standard output.
+bool WaitForAnyOf(zanGameProcess &game, const std::vector<std::string> &texts, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        const std::string output = game.Stdout();
+        for (const std::string &text : texts) {
+            if (Contains(output, text)) {
+                return true;
+            }
+        }
+        if (!game.Running() || std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 // Runs the demo level with the case's files delivered as a package or as loose files; checks the
 // outcome and the texts expected.
 void RunCase(const case_s &c, bool loose) {
@@ -197,14 +224,19 @@ void RunCase(const case_s &c, bool loose) {
         for (const std::string &text : c.expected) {
             EXPECT_TRUE(game.WaitForOutput(text, 30.0)) << what << ": " << text;
         }
+        if (!c.oneOf.empty()) {
+            EXPECT_TRUE(WaitForAnyOf(game, c.oneOf, 30.0)) << what << ": " << c.oneOf.front();
+        }
         // Long enough for a script started on the tic after the text to be running.
         std::this_thread::sleep_for(std::chrono::milliseconds(SETTLE_MS));
         // The shutdown starts at the next tic after the signal, within a second on a quiet
         // machine; a game held by a script would never start it. The sanitized build on a loaded
         // machine may take a few seconds, and its exit checks longer.
         game.Signal(SIGTERM);
-        EXPECT_TRUE(game.WaitForOutput("Shutting down job manager system", 5.0)) << what;
+        EXPECT_TRUE(WaitForAnyOf(game, c.quitTexts, 5.0)) << what;
         EXPECT_EQ(0, game.Wait(10.0)) << what << "\n" << game.Stderr();
+        // The quit, however it came, kept the player's settings.
+        EXPECT_TRUE(base.Exists("config.cfg")) << what;
     }
     const std::string output = game.Stdout() + game.Stderr();
     for (const std::string &text : c.expected) {
@@ -213,7 +245,160 @@ void RunCase(const case_s &c, bool loose) {
     EXPECT_FALSE(Contains(game.Stderr(), "Sanitizer")) << what << "\n" << game.Stderr();
 }
 
+std::string Repeated(const std::string &part, int count) {
+    std::string text;
+    for (int i = 0; i < count; i++) {
+        text += part;
+    }
+    return text;
+}
+
+// Each file past one of the bounds the host keeps before the library's parser sees a text.
+files_t PastTheParsersBounds() {
+    std::string functions;
+    for (int i = 0; i < 200000; i++) {
+        functions += "void f" + std::to_string(i) + "() {}\n";
+    }
+    const std::string inFunction = "void Hostile(int x) {\nint a = 0;\n";
+    return {
+        {"scripts/hostile/elseIf.txt",
+         inFunction + "if (x == 0) {}" + Repeated(" else if (x == 0) {}", 20000) + "\n}\n"},
+        {"scripts/hostile/unbracedIf.txt", inFunction + Repeated("if (x > 0)\n", 20000) + "a = 1;\n}\n"},
+        {"scripts/hostile/unbracedWhile.txt",
+         inFunction + Repeated("while (x > 0)\n", 20000) + "x = 0;\n}\n"},
+        {"scripts/hostile/assignments.txt", inFunction + Repeated("a = ", 20000) + "1;\n}\n"},
+        {"scripts/hostile/conditionals.txt",
+         inFunction + "a = " + Repeated("x > 0 ? 1 : ", 10000) + "0;\n}\n"},
+        {"scripts/hostile/terms.txt", inFunction + "a = x" + Repeated(" + a", 200000) + ";\n}\n"},
+        {"scripts/hostile/className.txt", "class " + std::string(100, 'C') + " {}\n"},
+        {"scripts/hostile/globalName.txt", "int " + std::string(2000, 'g') + " = 1;\n"},
+        {"scripts/hostile/functions.txt", functions},
+    };
+}
+
+// Objects, memory and native calls of the second round: linked pairs made every tenth of a second,
+// one loop keeping a million objects, two arrays of 10^9 elements, sorts of 30,000,000 elements
+// and a 64 MiB text through the string transforms.
+const char *const heavyMapScripts = R"(
+class zNode { zNode@ n; }
+array<int> hugeA;
+array<int> hugeB;
+$script 80 { for (int i = 0; i < 20000; i++) { zNode a; zNode b; @a.n = b; @b.n = a; } delay(0.1); $restart; }
+$script 81 { array<zNode@> all; for (int i = 0; i < 1000100; i++) { all.insertLast(zNode()); } }
+$script 82 { hugeA.resize(1000000000); hugeB.resize(1000000000); }
+$script 83 { array<int> big(30000000); for (;;) { big.sortAsc(); big.sortDesc(); } }
+$script 84 { zStr s = "a"; for (int i = 0; i < 26; i++) { s += s; } for (;;) { s.ToUpper(); s.ToLower(); s.IndexOf("b"); } }
+)";
+
+std::string Starts(const std::vector<int> &numbers) {
+    std::string starts;
+    for (const int number : numbers) {
+        starts += " Game.CallDelayedMapScript(" + std::to_string(number) + ", instigator, 0);";
+    }
+    return starts;
+}
+
+// A function whose build takes minutes: the library's label search grows with the square of the
+// conditional expressions of one function, here 4,000 in ten statements inside every bound.
+const std::string slowBuild = "\nint Slow(int x) {\n" +
+                              Repeated("x = " + Repeated("x > 0 ? 1 : ", 400) + "0;\n", 10) +
+                              "return x;\n}\n";
+
+const std::vector<std::string> unboundedRuns = {"g_scriptmaxstatements", "2000000000", "g_scriptmaxseconds",
+                                                "1000"};
+const std::vector<std::string> eitherQuit = {"Shutting down job manager system", "the game ends now"};
+
+std::vector<case_s> SecondRoundCases() {
+    const std::string demo = Content("scripts/maps/demo.txt");
+    files_t bounds = PastTheParsersBounds();
+    std::string includes;
+    std::vector<std::string> refused;
+    for (const auto &[path, text] : bounds) {
+        includes += "#include \"" + path + "\"\n";
+        refused.push_back(path + ", line ");
+    }
+    refused.push_back("the file is not built");
+    bounds["scripts/maps/demo.txt"] = demo + "\n" + includes;
+    std::vector<case_s> cases = {
+        {"texts past the parser's bounds", bounds, {}, PLAYS, refused, "demo: one second in"},
+        {"a line the library aborts on",
+         {{"scripts/maps/demo.txt", demo + "\nvoid F() { zStr line = \"a\" & Sys.Print(\"b\"); }\n"}},
+         {},
+         PLAYS,
+         {"scripts/maps/demo.txt: the script library fails on it; not built"},
+         "crate: spawned with health"},
+        {"a million objects",
+         {{"scripts/maps/demo.txt", DemoLevel(Starts({80, 81}), heavyMapScripts)}},
+         {},
+         PLAYS,
+         {},
+         "demo: one second in",
+         {"out of script memory", "void mapscript_81_root(zActor@) ran past its budget"}},
+        {"arrays of 10^9 elements",
+         {{"scripts/maps/demo.txt", DemoLevel(Starts({82}), heavyMapScripts)}},
+         {},
+         PLAYS,
+         {"Function: mapscript_82_root"},
+         "demo: one second in",
+         // The array names the exception itself where it asked for the block.
+         {"out of script memory", "Exception: Out of memory"}},
+        {"long sorts and string transforms",
+         {{"scripts/maps/demo.txt", DemoLevel(Starts({83, 84}), heavyMapScripts)}},
+         {},
+         PLAYS,
+         {"void mapscript_83_root(zActor@) ran past its budget",
+          "void mapscript_84_root(zActor@) ran past its budget"},
+         "demo: map script 0"},
+        {"a signal inside a sort of 30,000,000 elements",
+         {{"scripts/maps/demo.txt", DemoLevel(Starts({83}), heavyMapScripts)}},
+         unboundedRuns,
+         PLAYS,
+         {},
+         "demo: map script 0",
+         {},
+         eitherQuit},
+        {"a signal inside string transforms of 64 MiB",
+         {{"scripts/maps/demo.txt", DemoLevel(Starts({84}), heavyMapScripts)}},
+         unboundedRuns,
+         PLAYS,
+         {},
+         "demo: map script 0",
+         {},
+         eitherQuit},
+        {"a build past its time bound",
+         {{"scripts/maps/demo.txt", demo + slowBuild}},
+         {"g_scriptmaxbuildseconds", "2"},
+         PLAYS,
+         {"scripts/maps/demo.txt: its build takes longer than 2 seconds"},
+         "crate: spawned with health"},
+        {"a signal during a long build",
+         {{"scripts/maps/demo.txt", demo + slowBuild}},
+         {"g_scriptmaxbuildseconds", "1000"},
+         PLAYS,
+         {},
+         "crate: spawned with health",
+         {},
+         eitherQuit},
+    };
+    // A signal may come while the main thread is inside one long call into the library (a sort,
+    // a collection of a million objects): the watchdog's quit is as good as the usual one.
+    for (case_s &c : cases) {
+        c.quitTexts = eitherQuit;
+    }
+    return cases;
+}
+
 } // namespace
+
+// The second round: what overflows the library's parser, what it aborts on, what builds for
+// minutes, a million objects, memory past the bound and native calls of seconds, each from a mod
+// without developer mode, leave the level running (or starting without that script) and a
+// signal ends the game in order, inside a sort or a build too.
+TEST(HostileScripts, BoundsKeepTheLibraryFromEndingOrHoldingTheGame) {
+    for (const case_s &c : SecondRoundCases()) {
+        RunCase(c, false);
+    }
+}
 
 TEST(HostileScripts, LeaveTheGameRespondingOrEndItWithTheirErrors) {
     for (const case_s &c : Cases()) {

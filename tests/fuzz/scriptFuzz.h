@@ -58,6 +58,9 @@ inline void Start(const char *core = "void main(void) {}\n") {
         // Small enough that a runaway input costs a few milliseconds.
         zanScriptBudget::cvarMaxStatements.Set("20000");
         zanScriptBudget::cvarMaxSeconds.Set("0.05");
+        zanScriptManagerLocal::cvarMaxBuildSeconds.Set("1");
+        // Below the fuzzer's bound on one allocation: a larger one is refused to the script.
+        zanScriptManagerLocal::cvarMaxMemory.Set("64");
         zanScript::Manager().Init();
         return true;
     }();

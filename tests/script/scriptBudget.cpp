@@ -8,6 +8,8 @@
 #include "core/cvar.h"
 #include "game/actors/actor.h"
 #include "script/scriptObjectLocal.h"
+#include "script/scriptWatchdog.h"
+#include "system/sdl/threadSDL.h"
 #include "system/system.h"
 
 #include "scriptHostFixture.h"
@@ -19,6 +21,7 @@
 #include <cstdlib>
 #include <string>
 #include <sys/time.h>
+#include <unistd.h>
 
 namespace {
 
@@ -178,6 +181,34 @@ TEST_F(ScriptBudget, AQuitSignalStopsARunAtOnceWithoutAWarning) {
             std::_Exit(Warnings() == 0 && printed.Text() == "shut down\n" ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
+}
+
+// A quit that comes while the main thread is inside one call into the library that does not come
+// back (a build, a sort of seconds) ends the process from the watchdog with status 0; a call that
+// began after the quit (the shutdown's own) is left to finish.
+TEST_F(ScriptBudget, AQuitStuckInsideOneLibraryCallEndsTheGameFromTheWatchdog) {
+    zanScriptWatchdog &watchdog = zanScriptWatchdog::Get();
+    EXPECT_EXIT(
+        {
+            zan::cThread = &zanThreadSDL::Get();
+            watchdog.Start();
+            watchdog.Enter();
+            zanSystem::SignalQuit();
+            sleep(10);
+            std::_Exit(1);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            zan::cThread = &zanThreadSDL::Get();
+            watchdog.Start();
+            zanSystem::SignalQuit();
+            watchdog.Enter();
+            sleep(1);
+            watchdog.Leave();
+            std::_Exit(2);
+        },
+        testing::ExitedWithCode(2), "");
 }
 
 } // namespace

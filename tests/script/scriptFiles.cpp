@@ -105,6 +105,108 @@ TEST_F(ScriptFiles, DeepNestingIsRefusedBeforeTheCompiler) {
     }
 }
 
+namespace {
+
+std::string Repeated(const std::string &part, int count) {
+    std::string text;
+    for (int i = 0; i < count; i++) {
+        text += part;
+    }
+    return text;
+}
+
+} // namespace
+
+// What the library's parser and compiler recurse or loop on, beyond brackets, is bounded before
+// they see it: each text past a bound is refused naming the file, the line and the bound, and the
+// same constructs just inside the bounds build and run (the sanitized stack holds them).
+TEST_F(ScriptFiles, TextsPastTheParsersBoundsAreRefusedNamingTheBound) {
+    struct Case {
+        const char *name;
+        std::string level;
+        const char *bound; // null: builds and runs
+    };
+    const std::string run = "void mapscript_1_root(zActor @instigator) {\nint x = 1; int a = 0;\n";
+    const std::string ran = "Sys.Print(\"ran\");\n}\n";
+    auto ternaries = [](int count) { return "x = " + Repeated("x > 0 ? 1 : ", count) + "0;\n"; };
+    auto assignments = [](int count) { return Repeated("a = ", count) + "1;\n"; };
+    auto terms = [](int count) { return "a = x" + Repeated(" + x", count) + ";\n"; };
+    auto elseIfs = [](int count) {
+        return "if (x == 0) {}" + Repeated(" else if (x == 0) {}", count) + "\n";
+    };
+    auto classes = [](int count) {
+        std::string text;
+        for (int i = 0; i < count; i++) {
+            text += "class C" + std::to_string(i) + " {}\n";
+        }
+        return text;
+    };
+    auto functions = [](int count) {
+        std::string text;
+        for (int i = 0; i < count; i++) {
+            text += "void f" + std::to_string(i) + "() {}\n";
+        }
+        return text;
+    };
+    const std::string name80(80, 'N');
+    const Case cases[] = {
+        {"else if chain", run + elseIfs(20000) + ran, "nested deeper than 512"},
+        {"unbraced ifs", run + Repeated("if (x > 0)\n", 20000) + "a = 1;\n" + ran, "nested deeper than 512"},
+        {"unbraced whiles", run + Repeated("while (x > 0) ", 20000) + "x = 0;\n" + ran,
+         "nested deeper than 512"},
+        {"chained assignments", run + assignments(20000) + ran, "nested deeper than 512"},
+        {"nested conditionals", run + ternaries(10000) + ran, "nested deeper than 512"},
+        {"operators in one expression", run + terms(200000) + ran,
+         "more than 2048 operators in one expression"},
+        {"a long class name", "class " + std::string(100, 'C') + " {}\n" + run + ran,
+         "a name longer than 80"},
+        {"a long global name", "int " + std::string(2000, 'g') + " = 1;\n" + run + ran,
+         "a name longer than 80"},
+        {"many functions", functions(200000) + run + ran, "more than 10000 functions"},
+        {"many classes", classes(1001) + run + ran, "more than 1000 classes"},
+        {"many globals",
+         Repeated("int g" + std::string(1, 'a') + ";\n", 1) + "int " +
+             [] {
+                 std::string list = "g0";
+                 for (int i = 1; i <= 10000; i++) {
+                     list += ", g" + std::to_string(i);
+                 }
+                 return list;
+             }() +
+             ";\n" + run + ran,
+         "more than 10000 declarations"},
+        {"operators across nested brackets",
+         run + "a = " + Repeated("(x + " + Repeated("x + ", 100), 30) + "x" + Repeated(")", 30) + ";\n" + ran,
+         "more than 2048 operators in one expression"},
+        // Just inside: brackets and chains together near the depth bound, the longest expression,
+        // and a table of 10,000 negative numbers, each an expression of its own.
+        {"deep inside the bounds",
+         run + Repeated("{", 200) + elseIfs(150) + Repeated("if (x > 0)\n", 100) + "a = 1;\n" +
+             Repeated("}", 200) + ternaries(250) + assignments(250) + terms(2000) + "array<int> table = {" +
+             Repeated("-1, ", 10000) + "-1};\n" + ran,
+         nullptr},
+        {"names and counts inside the bounds",
+         "class " + name80 + " {}\n" + name80 + " @" + name80.substr(1) + "g;\n" + classes(900) +
+             functions(5000) + run + ran,
+         nullptr},
+    };
+    Start({});
+    for (const Case &c : cases) {
+        PrintCapture printed;
+        Mount({{"scripts/level.txt", c.level}});
+        Host().LoadLevelScript("scripts/level.txt");
+        const std::string text = printed.Text();
+        if (c.bound != nullptr) {
+            EXPECT_NE(std::string::npos, text.find("scripts/level.txt, line ")) << c.name << ": " << text;
+            EXPECT_NE(std::string::npos, text.find(c.bound)) << c.name << ": " << text;
+            EXPECT_NE(std::string::npos, text.find("the file is not built")) << c.name << ": " << text;
+        }
+        Host().CallMapScript(1, nullptr);
+        EXPECT_EQ(c.bound == nullptr, printed.Text().find("ran\n") != std::string::npos)
+            << c.name << ": " << printed.Text().substr(0, 2000);
+    }
+}
+
 TEST_F(ScriptFiles, BrokenTextsEndTheProgramNamingTheFile) {
     struct Case {
         const char *level;
