@@ -79,6 +79,17 @@ printf '#include "game/anim/animState.h"\n' >>"$tree/tests/game/fx/fx.cpp"
 expect_fail "a room's test outside its list" 'tests/game/fx/fx.cpp:3: #include "game/anim/animState.h" reaches game/anim from game/fx'
 printf '#include "game/world/world.h"\n#include "support/printCapture.h"\n' >"$tree/tests/game/fx/fx.cpp"
 
+# Another room's implementation header, outside the wiring: the script layer may bind the actor
+# but not its factory's implementation; the wiring may.
+mkdir -p "$tree/source/game/play"
+printf '#pragma once\n' >"$tree/source/game/actors/actorFactoryLocal.h"
+printf '#include "game/actors/actorFactoryLocal.h"\n' >"$tree/source/game/play/gameWiring.cpp"
+printf '#include "game/actors/actorFactoryLocal.h"\n' >"$tree/source/game/actors/actorFactory.cpp"
+python3 "$check" --root "$tree"
+printf '#include "game/actors/actorFactoryLocal.h"\n' >>"$tree/source/script/scriptSystem.cpp"
+expect_fail "another room's implementation header" 'source/script/scriptSystem.cpp:2: #include "game/actors/actorFactoryLocal.h" is the implementation of game/actors, outside the wiring'
+printf '#include "game/actors/actor.h"\n' >"$tree/source/script/scriptSystem.cpp"
+
 # The game reaching the script layer above it.
 printf '#include "script/scriptSystem.h"\n' >>"$tree/source/game/actors/actor.cpp"
 expect_fail "a game include of the script layer" 'source/game/actors/actor.cpp:2: #include "script/scriptSystem.h" reaches script from game/actors'

@@ -9,12 +9,15 @@ of rooms (GAME_ROOMS): a room may include itself and the rooms it lists, nothing
 through them; the graph has no circle, and source/CMakeLists.txt links each game_<room> to
 exactly the rooms listed. tests/<folder> follows the rules of source/<folder> and may also
 include tests/support. A quoted path from the file's own folder ("../actors/actor.h") is judged as
-the file it names. Prints "file:line: #include "x" reaches <layer> from <layer>" for each
-offence and exits 1.
+the file it names. Outside the wiring functions' files (check-wiring.py), no file of source/
+includes another room's or layer's implementation header (one named ...Local.h). Prints
+"file:line: #include "x" reaches <layer> from <layer>" for each offence and exits 1.
 
     python3 scripts/check-layers.py [--root DIR]
 """
 import argparse
+import functools
+import importlib.util
 import os
 import re
 import sys
@@ -150,6 +153,19 @@ def cmake_failures(root, rooms):
     return failures
 
 
+@functools.lru_cache(maxsize=None)
+def wiring_files(root):
+    """The files of the wiring functions (check-wiring.py's table): only they may include another
+    room's or layer's implementation header (a name ending in Local.h)."""
+    spec = importlib.util.spec_from_file_location("check_wiring", os.path.join(root, "scripts", "check-wiring.py"))
+    if spec is None or not os.path.exists(spec.origin):
+        spec = importlib.util.spec_from_file_location(
+            "check_wiring", os.path.join(os.path.dirname(os.path.abspath(__file__)), "check-wiring.py"))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return set(module.WIRING)
+
+
 def resolved_include(root, path):
     """The path of an included file as "source/..." or "tests/...", or None outside both trees."""
     rel = os.path.relpath(os.path.normpath(path), root).replace(os.sep, "/")
@@ -195,6 +211,11 @@ def check(root, rooms=GAME_ROOMS):
                         if target == UNKNOWN:
                             failures.append("%s/%s:%d: #include %s is in a folder outside the chain of layers" %
                                             (tree, rel, number, target_path))
+                            continue
+                        if (tree == "source" and target != own and target_path.endswith("Local.h") and
+                                "source/" + rel not in wiring_files(root)):
+                            failures.append('%s/%s:%d: #include "%s" is the implementation of %s, outside the wiring' %
+                                            (tree, rel, number, m.group(1) or target_path, target))
                             continue
                         if allowed(own, target, rooms):
                             continue

@@ -12,7 +12,6 @@
 zanSoundShaderManager *zanGame::cSoundShaders = nullptr;
 zanPlayer *zanGame::cPlayer = nullptr;
 zanTranslation *zanGame::cTranslation = nullptr;
-zanAnimManager *zanGame::cAnimManager = nullptr;
 zanFXManager *zanGame::cFxManager = nullptr;
 zanActorFxManager *zanGame::cActorFxManager = nullptr;
 zanTrailManager *zanGame::cTrailManager = nullptr;

@@ -10,6 +10,7 @@
 #include "framework/diskFile.h"
 #include "framework/log.h"
 #include "game/actors/actorClasses.h"
+#include "game/anim/animManager.h"
 #include "game/base/gameObject.h"
 #include "game/base/hud.h"
 #include "game/base/managers.h"

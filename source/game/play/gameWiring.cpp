@@ -11,6 +11,7 @@
 #include "game/actors/worldActorsLocal.h"
 #include "game/ai/ai.h"
 #include "game/anim/animManager.h"
+#include "game/collision/worldObjectProbes.h"
 #include "game/fx/fxManager.h"
 #include "game/fx/fxScene.h"
 #include "game/fx/trail.h"
@@ -43,6 +44,7 @@ void zanGame::WireRooms() {
     zanRender::cSceneTrails = &zanGameFx::SceneTrails();
     cActorFactory = &zanGameActors::ActorFactory();
     cWorldActors = &zanGameActors::WorldActors();
+    cWorldProbes = &zanGameCollision::WorldProbes();
     cAnimManager = &zanGameAnim::Manager();
     cAnimActions = &zanGameActors::AnimActions();
     cActorFxManager = &zanGameActors::ActorFx();

@@ -57,6 +57,14 @@ zanPlayerLocal &zanGamePlayer::Local() {
     return localPlayer;
 }
 
+zanScriptPlayer &zanGamePlayer::Scripted() {
+    return Local();
+}
+
+bool zanPlayerLocal::IsOwnerOf(const zanPlayerWeapon &weapon) const {
+    return weapon.owner == static_cast<const zanPlayer *>(this);
+}
+
 zanPlayerLocal::zanPlayerLocal() = default;
 
 zanGameObject *zanPlayerLocal::Body() {
