@@ -3,9 +3,6 @@
 #include "renderer/renderUtilsLocal.h"
 #include "system/window.h"
 
-static zanRenderUtils renderUtilsLocal;
-zanRenderUtils *zanRender::cUtils = &renderUtilsLocal;
-
 zanMatrix zanRenderUtilsLocal::OrthoMatrix(float left, float top, float right, float bottom) {
     zanMatrix ortho;
     ortho.SetOrtho(left, right, bottom, top, -1.0f, 1.0f);

@@ -122,8 +122,3 @@ class zanRenderUtils {
     // The text buffers of PrintStatsText and Draw3DText.
     static constexpr size_t TEXT_BUFFER_SIZE = 1024;
 };
-
-namespace zanRender {
-// Points to an instance nothing reads; everything in zanRenderUtils is static.
-extern zanRenderUtils *cUtils;
-} // namespace zanRender

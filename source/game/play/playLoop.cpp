@@ -78,7 +78,11 @@ void ForEachActor(void (zanActor::*hook)(), bool persistentOnly) {
 }
 } // namespace
 
-zanPlayLoop *zanGame::cPlayloop = &playloopLocal;
+zanPlayLoop *zanGame::cPlayloop = nullptr;
+
+zanPlayLoop &zanGamePlay::PlayLoop() {
+    return playloopLocal;
+}
 
 bool zanPlayLoop::bPrintStats = false;
 

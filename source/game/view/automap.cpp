@@ -83,7 +83,11 @@ uint8_t FadeAlpha(float fade) {
 
 } // namespace
 
-zanAutomap *zanGame::cAutomap = &localAutomap;
+zanAutomap *zanGame::cAutomap = nullptr;
+
+zanAutomap &zanGameView::Automap() {
+    return localAutomap;
+}
 
 zanColor zanAutomap::AreaColor(unsigned index) {
     return index < sizeof(areaColors) / sizeof(areaColors[0]) ? areaColors[index] : zanColor(0, 255, 0, 255);

@@ -72,7 +72,11 @@ void AnglesOf(const zanVec3 &d, zanAngle &yaw, zanAngle &pitch) {
 
 } // namespace
 
-zanCamera *zanGame::cCamera = &localCamera;
+zanCamera *zanGame::cCamera = nullptr;
+
+zanCamera &zanGameView::Camera() {
+    return localCamera;
+}
 zanCameraHost *zanGame::cCameraHost = nullptr;
 zanCameraOverlay *zanGame::cCameraOverlay = nullptr;
 zanCameraSequence *zanGame::cCameraSequence = nullptr;

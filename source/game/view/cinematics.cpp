@@ -471,7 +471,11 @@ zanCommandItem cmd_testcinematic("testcinematic", FCmd_testcinematic);
 
 } // namespace
 
-zanCinematic *zanGame::cCinematics = &cinematicLocal;
+zanCinematic *zanGame::cCinematics = nullptr;
+
+zanCinematic &zanGameView::Cinematics() {
+    return cinematicLocal;
+}
 
 void zanCinematic::RunCinematic(zanCamera *camera, cinematicMode_t mode, unsigned flags) {
     if (mode < 0 || mode >= NUM_CINEMATICS) {

@@ -106,7 +106,11 @@ template <class T> T *ZoneArray(uint32_t count) {
 
 } // namespace
 
-zanWorld *zanGame::cWorld = &worldLocal;
+zanWorld *zanGame::cWorld = nullptr;
+
+zanWorld &zanGameWorld::World() {
+    return worldLocal;
+}
 
 bool sector_t::Contains(float x, float y) const {
     for (const zanLine &e : edge) {
