@@ -7,7 +7,6 @@
 
 #include "core/cvar.h"
 #include "core/session.h"
-#include "framework/stub.h"
 #include "game/base/gameDefs.h"
 #include "game/base/gameInterface.h"
 #include "game/base/objectList.h"
