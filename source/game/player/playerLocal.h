@@ -11,7 +11,7 @@
 
 #include "core/cvar.h"
 #include "framework/array.h"
-#include "game/base/player.h"
+#include "game/base/playerInterface.h"
 #include "game/player/scriptPlayer.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include "game/base/gameInterface.h"
 #include "game/base/hubProgress.h"
 #include "game/base/managers.h"
-#include "game/base/player.h"
+#include "game/base/playerInterface.h"
 #include "game/world/playerBody.h"
 #include "game/world/worldObject.h"
 #include "math/quat.h"

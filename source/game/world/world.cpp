@@ -8,7 +8,7 @@
 #include "framework/heap.h"
 #include "framework/log.h"
 #include "game/base/hubProgress.h"
-#include "game/world/actorFactory.h"
+#include "game/world/actorFactoryInterface.h"
 #include "renderer/material.h"
 #include "renderer/model.h"
 #include "rhi/rhi.h"

@@ -4,7 +4,7 @@
 #include "game/base/gameDefs.h"
 #include "game/base/gameInterface.h"
 #include "game/base/playView.h"
-#include "game/base/player.h"
+#include "game/base/playerInterface.h"
 #include "game/world/world.h"
 #include "game/world/worldProbes.h"
 #include "math/random.h"

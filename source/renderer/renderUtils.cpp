@@ -1,5 +1,5 @@
-#include "renderer/matrixStack.h"
 #include "renderer/renderUtils.h"
+#include "renderer/matrixStack.h"
 #include "renderer/renderUtilsLocal.h"
 #include "system/window.h"
 
