@@ -29,7 +29,7 @@
 #include "game/base/objectList.h"
 #include "game/collision/cmodel.h"
 #include "game/play/game.h"
-#include "game/world/actorFactory.h"
+#include "game/world/actorFactoryInterface.h"
 #include "game/world/world.h"
 #include "math/random.h"
 #include "math/zmath.h"

@@ -7,6 +7,7 @@
 //
 //     DISPLAY=:81 ./bench/bench_gameFrame 20 -window -basepath "$PWD" -runmap maps/demo.map
 #include "core/session.h"
+#include "social/gog/socialWiring.h"
 #include "social/socialManager.h"
 #include "startup.h"
 #include "system/system.h"
@@ -61,6 +62,7 @@ int main(int argc, char **argv) {
     std::vector<char *> gameArgs(argv, argv + argc);
     gameArgs.erase(gameArgs.begin() + 1);
     gameArgs.push_back(nullptr);
+    zanSocial::Wire();
     zanStartup::Wire();
     zan::cSession->AddHook(hook);
     zanSocial::cManager->Init();

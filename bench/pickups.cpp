@@ -25,7 +25,7 @@
 #include "game/player/pickup.h"
 #include "game/player/playerLocal.h"
 #include "game/player/puppet.h"
-#include "game/world/actorFactory.h"
+#include "game/world/actorFactoryInterface.h"
 #include "game/world/world.h"
 #include "math/zmath.h"
 #include "renderer/model.h"

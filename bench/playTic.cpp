@@ -40,7 +40,7 @@
 #include "game/player/playerLocal.h"
 #include "game/player/puppet.h"
 #include "game/ui/uiWiring.h"
-#include "game/world/actorFactory.h"
+#include "game/world/actorFactoryInterface.h"
 #include "game/world/world.h"
 #include "math/random.h"
 #include "math/zmath.h"

@@ -12,6 +12,7 @@
 #include "rhi/rhi.h"
 #include "core/coreWiring.h"
 #include "core/cvar.h"
+#include "renderer/renderWiring.h"
 #include "rhi/opengl/contextGL.h"
 #include "rhi/opengl/shaderManagerGL.h"
 #include "rhi/opengl/stateGL.h"
@@ -272,6 +273,7 @@ int main(int argc, char **argv) {
     // The core's and the platform's services, as the entry's wiring installs them for the game.
     zanCore::Wire();
     zanSystemSDL::InstallServices();
+    zanRender::Wire();
     benchmark::Initialize(&argc, argv);
     if (!Bench().Start()) {
         Bench().Stop();

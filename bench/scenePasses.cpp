@@ -12,7 +12,7 @@
 #include "core/cvar.h"
 #include "game/base/gameInterface.h"
 #include "game/base/managers.h"
-#include "game/base/player.h"
+#include "game/base/playerInterface.h"
 #include "game/fx/fxManager.h"
 #include "game/play/game.h"
 #include "game/play/playLoop.h"

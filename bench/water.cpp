@@ -9,7 +9,7 @@
 //     DISPLAY=:81 LP_NUM_THREADS=4 ./bench/bench_water
 #include "game/base/gameInterface.h"
 #include "game/base/managers.h"
-#include "game/base/player.h"
+#include "game/base/playerInterface.h"
 #include "game/play/game.h"
 #include "game/play/playLoop.h"
 #include "game/world/world.h"

@@ -201,12 +201,15 @@ function(zan_add_test_folder)
     endif()
     set(target test_${prefix}_${stem})
     set_property(GLOBAL APPEND PROPERTY ZAN_TEST_TARGETS ${target})
-    # A program on the core reads files as the program does once its start-up wiring has run.
+    # A program on the core, the renderer or the store has their services behind their pointers,
+    # as the program does once its start-up wiring has run.
     zan_resolve_subsystems(linked ${ARG_SUBSYSTEMS})
     set(wiring "")
-    if("core" IN_LIST linked)
-      set(wiring "${PROJECT_SOURCE_DIR}/tests/support/coreWiring.cpp")
-    endif()
+    foreach(wired core renderer social)
+      if(wired IN_LIST linked)
+        list(APPEND wiring "${PROJECT_SOURCE_DIR}/tests/support/${wired}Wiring.cpp")
+      endif()
+    endforeach()
     add_executable(${target} "${test_source}" "${PROJECT_SOURCE_DIR}/tests/support/sanitizerDefaults.cpp" ${wiring}
       ${ARG_SUPPORT})
     target_compile_options(${target} PRIVATE ${ZAN_WARNINGS})

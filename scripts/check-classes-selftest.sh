@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The class-size check's own test: in a small copy of the tree, a class with 41 data members and
-# 31 methods must fail the check, naming its file and its counts; one with many members but few
+# The class check's own test: in a small copy of the tree, a class with 41 data members and
+# 31 methods, in a header or a source file, must fail the check, naming its file and its counts,
+# and so must a member defined in a room other than its class's; one with many members but few
 # methods, one with many methods but few members, and a large class whose counts come from a
 # nested type, comments and inline bodies must pass.
 set -euo pipefail
@@ -46,6 +47,27 @@ python3 "$check" --root "$tree"
   for ((i = 0; i < 40; i++)); do printf '    part_t p%d;\n' "$i"; done
   printf '};\n'
 } >"$tree/source/game/actors/nested.h"
+python3 "$check" --root "$tree"
+
+# A class in a source file counts as one in a header.
+write_class "$tree/source/game/actors/hidden.cpp" zanHidden 41 31
+expect_check_fails check-classes-selftest "a class of 41 members and 31 methods in a source file" \
+  "source/game/actors/hidden.cpp: zanHidden has 41 members and 31 methods" python3 "$check" --root "$tree"
+rm "$tree/source/game/actors/hidden.cpp"
+
+# A member defined in its own room passes; one defined in another room fails, also a static one.
+mkdir -p "$tree/source/game/world" "$tree/source/game/collision"
+printf '#pragma once\nclass zanWorldThing {\n  public:\n    bool CanSee(zanWorldThing *other);\n    static int Count();\n};\n' \
+  >"$tree/source/game/world/worldThing.h"
+printf '#include "game/world/worldThing.h"\n\nbool zanWorldThing::CanSee(zanWorldThing *other) {\n    return other != this;\n}\n' \
+  >"$tree/source/game/world/worldThing.cpp"
+python3 "$check" --root "$tree"
+printf '#include "game/world/worldThing.h"\n// zanWorldThing::Count() is the world'"'"'s.\n\nint zanWorldThing::Count() { return 0; }\n' \
+  >"$tree/source/game/collision/probes.cpp"
+expect_check_fails check-classes-selftest "a member defined in another room" \
+  "source/game/collision/probes.cpp:4: zanWorldThing::Count is defined in game/collision, its class in game/world (source/game/world/worldThing.h)" \
+  python3 "$check" --root "$tree"
+rm "$tree/source/game/collision/probes.cpp"
 python3 "$check" --root "$tree"
 
 write_class "$tree/source/game/actors/large.h" zanLarge 41 31

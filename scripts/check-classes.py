@@ -1,11 +1,16 @@
 #!/usr/bin/env python3
-"""Fails on a class that has grown into a folder: more than 40 data members and more than 30 methods.
+"""Fails on a class that has grown into a folder, and on a class that spans two rooms.
 
-Reads every header under source/ as text: the declarations at the top level of each class or
+A class has grown into a folder with more than 40 data members and more than 30 methods. Reads
+every header and source file under source/ as text: the declarations at the top level of each class or
 struct body are counted, a declaration with a parameter list as a method (constructors and
 operators included) and any other as a data member (static constants included; nested types,
 enums, using and friend declarations are neither). Prints "file: class has M members and N
-methods" for each offender and exits 1.
+methods" for each offender.
+
+A class spans two rooms when a source file of one game room defines a member of a class whose
+body a header of another room holds. Prints "file:line: zanX::Y is defined in <room>, its class in <room> (header)". Exits 1
+on any offence.
 
     python3 scripts/check-classes.py [--root DIR]
 """
@@ -22,6 +27,11 @@ ACCESS = re.compile(r"^(public|private|protected)\s*:\s*")
 NOT_COUNTED = ("using ", "friend ", "typedef ", "enum ", "enum\n", "static_assert", "ZAN_")
 NESTED_TYPE = re.compile(r"^(class|struct|union)\s+\w+$")
 INITIALISED = re.compile(r"=[^=]*\($")
+
+
+def strip_comments_keeping_lines(text):
+    text = re.sub(r"/\*.*?\*/", lambda m: "\n" * m.group(0).count("\n"), text, flags=re.S)
+    return re.sub(r"//[^\n]*", "", text)
 
 
 def strip_comments(text):
@@ -97,20 +107,54 @@ def classes_of(text):
     return found
 
 
-def check(root):
-    failures = []
+def room_of(rel):
+    """The room of a path under source/: a game room (game/world), system/sdl, or the top folder."""
+    parts = rel.split("/")
+    if len(parts) < 2:
+        return "entry"
+    if parts[0] in ("game", "system") and len(parts) > 2:
+        return "/".join(parts[:2]) if parts[0] == "game" or parts[1] == "sdl" else parts[0]
+    return parts[0]
+
+
+# An out-of-line definition at a line's start: "bool zanWorldObject::CanSee(", "zanFoo::~zanFoo(",
+# "zanCvar *zanFoo::cvarX{", "const int zanFoo::LIMIT =".
+DEFINITION = re.compile(r"^(?!\s)(?:[\w:<>,*&]+\s+)*?[*&]?(zan\w+)::(~?\w+|operator\W+)\s*[({=\[]")
+
+
+def sources(root):
+    """(path relative to root, text without comments) of every header and source file of source/."""
     base = os.path.join(root, "source")
     for folder, _, files in os.walk(base):
         for name in sorted(files):
-            if not name.endswith(".h"):
+            if name.endswith((".h", ".cpp")):
+                full = os.path.join(folder, name)
+                with open(full, errors="replace") as f:
+                    yield os.path.relpath(full, root).replace(os.sep, "/"), f.read()
+
+
+def check(root):
+    failures = []
+    files = list(sources(root))
+    homes = {}  # a class's name -> (room, file) of its body
+    for rel, text in files:
+        for cls, members, methods in classes_of(text):
+            if members > MAX_MEMBERS and methods > MAX_METHODS:
+                failures.append("%s: %s has %d members and %d methods" % (rel, cls, members, methods))
+            if rel.endswith(".h"):
+                homes.setdefault(cls, (room_of(rel[len("source/"):]), rel))
+    for rel, text in files:
+        if not rel.endswith(".cpp"):
+            continue
+        room = room_of(rel[len("source/"):])
+        for number, line in enumerate(strip_comments_keeping_lines(text).split("\n"), 1):
+            m = DEFINITION.match(line)
+            if not m or m.group(1) not in homes:
                 continue
-            full = os.path.join(folder, name)
-            with open(full, errors="replace") as f:
-                text = f.read()
-            for cls, members, methods in classes_of(text):
-                if members > MAX_MEMBERS and methods > MAX_METHODS:
-                    failures.append("%s: %s has %d members and %d methods" %
-                                    (os.path.relpath(full, root), cls, members, methods))
+            home, header = homes[m.group(1)]
+            if home != room and home.startswith("game/") and room.startswith("game/"):
+                failures.append("%s:%d: %s::%s is defined in %s, its class in %s (%s)" %
+                                (rel, number, m.group(1), m.group(2), room, home, header))
     for failure in failures:
         print("check-classes: " + failure, file=sys.stderr)
     return 1 if failures else 0

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The include check's own test: an upward include, or one outside a game room's list, planted in
-# a small copy of the tree must fail the check (naming file, line and include), the same tree
+# a small copy of the tree must fail the check (naming file, line and include), also through a path relative to the file, the same tree
 # without it must pass, and so must the real tree.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -57,6 +57,18 @@ expect_fail "a room's upward include" 'source/game/world/world.h:3: #include "ga
 printf '#pragma once\n#include "core/cvar.h"\n#include <game/actors/actor.h>\n' >"$tree/source/game/world/world.h"
 expect_fail "an angle-bracket include" 'source/game/world/world.h:3: #include <game/actors/actor.h> reaches game/actors from game/world'
 printf '#pragma once\n#include "core/cvar.h"\n' >"$tree/source/game/world/world.h"
+# A path from the file's own folder is judged as the file it names: a header beside the file
+# passes, one room up and across fails.
+printf '#pragma once\n' >"$tree/source/game/actors/actor.h"
+printf '#pragma once\n' >"$tree/source/game/world/worldObject.h"
+printf '#pragma once\n#include "core/cvar.h"\n#include "worldObject.h"\n#include "./worldObject.h"\n' >"$tree/source/game/world/world.h"
+python3 "$check" --root "$tree"
+printf '#include "../actors/actor.h"\n' >>"$tree/source/game/world/world.h"
+expect_fail "a relative include" 'source/game/world/world.h:5: #include "../actors/actor.h" reaches game/actors from game/world'
+printf '#pragma once\n#include "core/cvar.h"\n' >"$tree/source/game/world/world.h"
+printf '#include "../../../source/game/actors/actor.h"\n' >>"$tree/tests/game/fx/fx.cpp"
+expect_fail "a test's relative include" 'tests/game/fx/fx.cpp:3: #include "../../../source/game/actors/actor.h" reaches game/actors from game/fx'
+printf '#include "game/world/world.h"\n#include "support/printCapture.h"\n' >"$tree/tests/game/fx/fx.cpp"
 
 # Outside a room's list: the effects may not use the animation player, a room they do not list,
 # neither in the room nor in its tests.
@@ -66,6 +78,17 @@ printf '#include "game/world/world.h"\n' >"$tree/source/game/fx/fx.cpp"
 printf '#include "game/anim/animState.h"\n' >>"$tree/tests/game/fx/fx.cpp"
 expect_fail "a room's test outside its list" 'tests/game/fx/fx.cpp:3: #include "game/anim/animState.h" reaches game/anim from game/fx'
 printf '#include "game/world/world.h"\n#include "support/printCapture.h"\n' >"$tree/tests/game/fx/fx.cpp"
+
+# Another room's implementation header, outside the wiring: the script layer may bind the actor
+# but not its factory's implementation; the wiring may.
+mkdir -p "$tree/source/game/play"
+printf '#pragma once\n' >"$tree/source/game/actors/actorFactoryLocal.h"
+printf '#include "game/actors/actorFactoryLocal.h"\n' >"$tree/source/game/play/gameWiring.cpp"
+printf '#include "game/actors/actorFactoryLocal.h"\n' >"$tree/source/game/actors/actorFactory.cpp"
+python3 "$check" --root "$tree"
+printf '#include "game/actors/actorFactoryLocal.h"\n' >>"$tree/source/script/scriptSystem.cpp"
+expect_fail "another room's implementation header" 'source/script/scriptSystem.cpp:2: #include "game/actors/actorFactoryLocal.h" is the implementation of game/actors, outside the wiring'
+printf '#include "game/actors/actor.h"\n' >"$tree/source/script/scriptSystem.cpp"
 
 # The game reaching the script layer above it.
 printf '#include "script/scriptSystem.h"\n' >>"$tree/source/game/actors/actor.cpp"

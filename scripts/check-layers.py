@@ -8,12 +8,16 @@ the movie player draws through the renderer, so movie sits above it. The game la
 of rooms (GAME_ROOMS): a room may include itself and the rooms it lists, nothing it reaches only
 through them; the graph has no circle, and source/CMakeLists.txt links each game_<room> to
 exactly the rooms listed. tests/<folder> follows the rules of source/<folder> and may also
-include tests/support. Prints "file:line: #include "x" reaches <layer> from <layer>" for each
-offence and exits 1.
+include tests/support. A quoted path from the file's own folder ("../actors/actor.h") is judged as
+the file it names. Outside the wiring functions' files (check-wiring.py), no file of source/
+includes another room's or layer's implementation header (one named ...Local.h). Prints
+"file:line: #include "x" reaches <layer> from <layer>" for each offence and exits 1.
 
     python3 scripts/check-layers.py [--root DIR]
 """
 import argparse
+import functools
+import importlib.util
 import os
 import re
 import sys
@@ -149,6 +153,25 @@ def cmake_failures(root, rooms):
     return failures
 
 
+@functools.lru_cache(maxsize=None)
+def wiring_files(root):
+    """The files of the wiring functions (check-wiring.py's table): only they may include another
+    room's or layer's implementation header (a name ending in Local.h)."""
+    spec = importlib.util.spec_from_file_location("check_wiring", os.path.join(root, "scripts", "check-wiring.py"))
+    if spec is None or not os.path.exists(spec.origin):
+        spec = importlib.util.spec_from_file_location(
+            "check_wiring", os.path.join(os.path.dirname(os.path.abspath(__file__)), "check-wiring.py"))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return set(module.WIRING)
+
+
+def resolved_include(root, path):
+    """The path of an included file as "source/..." or "tests/...", or None outside both trees."""
+    rel = os.path.relpath(os.path.normpath(path), root).replace(os.sep, "/")
+    return rel if rel.startswith(("source/", "tests/")) else None
+
+
 def check(root, rooms=GAME_ROOMS):
     failures = graph_failures(rooms) + cmake_failures(root, rooms)
     for tree in ("source", "tests"):
@@ -174,9 +197,13 @@ def check(root, rooms=GAME_ROOMS):
                         target_path = m.group(1) if quoted else m.group(2)
                         if tree == "tests" and target_path.startswith("support/"):
                             continue
-                        if quoted and "/" not in target_path and os.path.exists(os.path.join(folder, target_path)):
-                            # A header beside the file (tests' local helpers).
-                            continue
+                        if quoted and os.path.exists(os.path.join(folder, target_path)):
+                            # A path from the file's own folder ("hud.h", "../actors/actor.h"): judged
+                            # as the file it names, so a relative path cannot step past the rooms.
+                            resolved = resolved_include(root, os.path.join(folder, target_path))
+                            if resolved is None or resolved.startswith("tests/support/"):
+                                continue
+                            target_path = resolved.split("/", 1)[1]
                         if "/" not in target_path or target_path.split("/")[0] not in OUR_FOLDERS:
                             # Not one of ours: a system or library header (<SDL.h>, <math.h>, <GL/gl.h>).
                             continue
@@ -185,9 +212,14 @@ def check(root, rooms=GAME_ROOMS):
                             failures.append("%s/%s:%d: #include %s is in a folder outside the chain of layers" %
                                             (tree, rel, number, target_path))
                             continue
+                        if (tree == "source" and target != own and target_path.endswith("Local.h") and
+                                "source/" + rel not in wiring_files(root)):
+                            failures.append('%s/%s:%d: #include "%s" is the implementation of %s, outside the wiring' %
+                                            (tree, rel, number, m.group(1) or target_path, target))
+                            continue
                         if allowed(own, target, rooms):
                             continue
-                        shown = '"%s"' % target_path if quoted else "<%s>" % target_path
+                        shown = '"%s"' % m.group(1) if quoted else "<%s>" % target_path
                         failures.append("%s/%s:%d: #include %s reaches %s from %s" %
                                         (tree, rel, number, shown, target, own))
     for failure in failures:

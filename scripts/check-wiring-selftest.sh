@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The wiring check's own test: a service pointer assigned in a small copy of the tree outside the
 # wiring functions (in another function, in a static initialiser, in a wiring file's other
-# function) must fail the check, naming file, line and pointer; definitions, comparisons and
+# function, after a condition, in its definition) must fail the check, naming file, line and
+# pointer; definitions, comparisons and
 # the wiring functions themselves must pass, and so must the real tree.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -67,6 +68,33 @@ expect_fail "an inline method" 'source/game/ui/hudSwap.cpp:4: zanGame::cHud is a
 rm "$tree/source/game/ui/hudSwap.cpp"
 expect_fail "a one-line inline method" 'source/game/ui/hudSwap.h:3: zanGame::cHud is assigned in "class zanHudSwap {", outside the wiring'
 rm "$tree/source/game/ui/hudSwap.h"
+
+# An assignment that does not start its statement: after a condition, inside a chain.
+printf '%s' "$pak" >"$tree/source/core/qar/pakFile.cpp"
+printf 'void Drop(bool x) {\n    if (x) zanGame::cHud = nullptr;\n}\n' >>"$tree/source/core/qar/pakFile.cpp"
+expect_fail "an assignment after a condition" 'source/core/qar/pakFile.cpp:8: zanGame::cHud is assigned in "void Drop(bool x) {", outside the wiring'
+printf '%s' "$pak" >"$tree/source/core/qar/pakFile.cpp"
+printf 'void Both() {\n    void *p = zan::cFiles = nullptr;\n}\n' >>"$tree/source/core/qar/pakFile.cpp"
+expect_fail "an assignment inside a chain" 'source/core/qar/pakFile.cpp:8: zan::cFiles is assigned in "void Both() {", outside the wiring'
+printf '%s' "$pak" >"$tree/source/core/qar/pakFile.cpp"
+
+# A definition that binds its object, with = or braces; a member of the same name is no pointer.
+printf 'zanFileSource *zan::cFiles = &pakFileLocal;\n' >"$tree/source/core/qar/pakFile.cpp"
+expect_fail "a definition that binds" 'source/core/qar/pakFile.cpp:1: zan::cFiles is assigned in "zanFileSource *zan::cFiles = &pakFileLocal;", outside the wiring'
+printf 'zanFileSource *zan::cFiles{&pakFileLocal};\n' >"$tree/source/core/qar/pakFile.cpp"
+expect_fail "a brace definition that binds" 'source/core/qar/pakFile.cpp:1: zan::cFiles is assigned in "zanFileSource *zan::cFiles{&pakFileLocal};", outside the wiring'
+printf '%s' "$pak" >"$tree/source/core/qar/pakFile.cpp"
+printf 'void Copy(holder_t &h) {\n    h.cFiles = nullptr;\n    h.next->cFiles = nullptr;\n}\n' >>"$tree/source/core/qar/pakFile.cpp"
+python3 "$check" --root "$tree"
+printf '%s' "$pak" >"$tree/source/core/qar/pakFile.cpp"
+
+# A pointer with a default of its own may hold it in its definition, and only there.
+printf 'namespace zan {\nextern zanLog *cLog;\n}\n' >"$tree/source/framework/log.h"
+printf 'constinit zanLog *zan::cLog = &logLocal;\n' >"$tree/source/framework/log.cpp"
+python3 "$check" --root "$tree"
+printf 'void Quiet() {\n    zan::cLog = &quietLog;\n}\n' >>"$tree/source/framework/log.cpp"
+expect_fail "a default replaced outside the wiring" 'source/framework/log.cpp:3: zan::cLog is assigned in "void Quiet() {", outside the wiring'
+printf 'constinit zanLog *zan::cLog = &logLocal;\n' >"$tree/source/framework/log.cpp"
 
 python3 "$check" --root "$tree"
 python3 "$check" --root "$root"

@@ -5,7 +5,9 @@ A service pointer is a pointer a header of source/ declares extern under a name 
 (zan::cFiles, zanGame::cHud, zanRender::cSceneSky, zanRHI::cState, ...). Which object fills it is
 decided in the wiring functions below, one per layer, which the program's start-up runs in order
 (source/startup.cpp); anywhere else, and in a static initialiser above all, an assignment to one
-hides a piece of the graph. Prints "file:line: <pointer> is assigned in <context>, outside the
+hides a piece of the graph. An assignment counts wherever it stands in a line, and a pointer's
+definition holds nullptr, or for the few in DEFAULTS the object that answers before the wiring.
+Prints "file:line: <pointer> is assigned in <context>, outside the
 wiring" for each offence and exits 1.
 
     python3 scripts/check-wiring.py [--root DIR]
@@ -15,24 +17,43 @@ import os
 import re
 import sys
 
-# The wiring table: the functions allowed to fill service pointers, by file. The start-up calls
-# them in this order; the sound back end's and the GPU's wait until the start-up sequence has made
+# The wiring table: the functions allowed to fill service pointers, by file. The program runs the
+# store's first (main.cpp, before it asks the store whether to restart), then the start-up's,
+# which calls the core's, the platform's, the renderer's and the game's in this order; the sound
+# back end's (with the music player) and the GPU's wait until the start-up sequence has made
 # their device and GL context (the renderer reads a null GPU pointer as "no GL context yet"), and
-# the GPU's are cleared again when it stops.
+# the GPU's are cleared again when it stops. The console variables' manager is the one pointer a
+# service fills itself: the first console variable constructed installs it, before main.
 WIRING = {
+    "source/social/gog/socialWiring.cpp": ["zanSocial::Wire"],
     "source/core/coreWiring.cpp": ["zanCore::Wire"],
     "source/system/sdl/systemSDL.cpp": ["zanSystemSDL::InstallServices"],
+    "source/renderer/renderWiring.cpp": ["zanRender::Wire"],
     "source/game/play/gameWiring.cpp": ["zanGame::WireRooms"],
     "source/game/ui/uiWiring.cpp": ["zanGameUI::WireGame"],
     "source/startup.cpp": ["zanStartup::Wire"],
     "source/audio/openAL/audioDeviceOAL.cpp": ["zanAudio::Wire"],
     "source/rhi/rhi.cpp": ["zanRHI::Wire", "zanRHI::Unwire"],
+    "source/core/cvar.cpp": ["zanCvar::Setup"],
+}
+# The pointers whose definition holds an object of its own: what answers before the platform's
+# wiring replaces it, for the code that runs before main or without a platform (a static
+# initialiser's warning, a tool's clock). Every other definition holds nullptr.
+DEFAULTS = {
+    "zan::cLog": "the log, which the platform's log sink replaces",
+    "zan::cThread": "the thread service without threads, until the platform's",
+    "zan::cTimer": "the clock without a platform, until the platform's",
+    "zan::cInput": "the input without devices, until the platform's",
 }
 
 DECLARATION = re.compile(r"^\s*extern\s+(?:const\s+)?[\w:<>]+\s*\*\s*(c[A-Z]\w*)\s*;")
 NAMESPACE = re.compile(r"^\s*namespace\s+(\w+)\s*\{")
-# At a statement's start: a line's, or after a brace or a semicolon on one line.
-ASSIGNMENT = re.compile(r"(?:^|[{;])\s*((?:\w+::)*)(c[A-Z]\w*)\s*=(?!=)")
+# Anywhere in a line ("if (x) zanGame::cHud = nullptr;", "a = b = cHud = 0"), but not a member
+# of something else (object.cHud, object->cHud), and with a brace initialiser as well.
+ASSIGNMENT = re.compile(r"(?<![\w.>:])((?:\w+::)*)(c[A-Z]\w*)\s*(?:=(?!=)|\{)")
+# A definition holding nothing: "zanHud *zanGame::cHud = nullptr;" (or "{}" / "{nullptr}").
+EMPTY_DEFINITION = re.compile(r"\*\s*$")
+EMPTY_VALUE = re.compile(r"\s*(?:=\s*nullptr|\{\s*(?:nullptr)?\s*\})\s*;")
 FUNCTION_HEAD = re.compile(r"^[\w:<>*&\s]*?\b([\w:~]+)\s*\([^;]*$")
 SKIPPED_LINE = re.compile(r"^(\s|$|//|#|\}|\{|namespace\b|template\b)")
 
@@ -77,6 +98,9 @@ def assignments(path, pointers):
                 qualifier = found.group(1).rstrip(":").split("::")[-1]
                 if qualifier and qualifier not in pointers[found.group(2)]:
                     continue
+                if EMPTY_DEFINITION.search(code[:found.start()]):
+                    if EMPTY_VALUE.match(code, found.end(2)) or found.group(1) + found.group(2) in DEFAULTS:
+                        continue
                 yield number, found.group(1) + found.group(2), context
 
 

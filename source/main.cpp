@@ -3,6 +3,7 @@
 // (sign-in completes later, during the frame loop) and the system object takes over for good: its Main never
 // returns, and the process ends through the orderly shutdown or a fatal error.
 #include "framework/log.h"
+#include "social/gog/socialWiring.h"
 #include "social/socialManager.h"
 #include "startup.h"
 #include "system/system.h"
@@ -10,6 +11,8 @@
 #include <exception>
 
 int main(int argc, char **argv) {
+    // The store first: it decides whether this run goes on at all.
+    zanSocial::Wire();
     if (zanSocial::cManager->CheckForRestart()) {
         return zanSystem::EXIT_STORE_RESTART;
     }

@@ -13,15 +13,17 @@
 #include "framework/heap.h"
 #include "framework/log.h"
 #include "framework/zstring.h"
-#include "game/base/player.h"
+#include "game/base/playerInterface.h"
 #include "game/base/translation.h"
 #include "game/play/game.h"
 #include "game/ui/uiWiring.h"
-#include "game/world/actorFactory.h"
+#include "game/world/actorFactoryInterface.h"
+#include "movie/moviePlayerTheora.h"
 #include "renderer/consoleView.h"
 #include "renderer/font.h"
 #include "renderer/lensFlares.h"
 #include "renderer/render.h"
+#include "renderer/renderWiring.h"
 #include "renderer/screenshots.h"
 #include "renderer/sessionFrame.h"
 #include "renderer/sprite.h"
@@ -128,8 +130,11 @@ void zanStartupSequenceLocal::ShutDown() {
     zan::cWindow->SaveUpdatedVideoDisplay();
     zan::cSession->Shutdown();
     zan::cJobManager->Shutdown();
-    // Music before the back end, whose context it uses.
-    zan::cMusic->Shutdown();
+    // Music before the back end, whose context it uses; both are wired with the device, so a quit
+    // before then finds neither.
+    if (zan::cMusic != nullptr) {
+        zan::cMusic->Shutdown();
+    }
     if (zan::cAudio != nullptr) {
         zan::cAudio->Shutdown();
     }
@@ -157,6 +162,9 @@ void zanStartup::Wire() {
     zanCore::Wire();
     // Then the platform: everything below uses the system object, the log sink and the threads.
     zanSystemSDL::InstallServices();
+    // The renderer's services and the movie player, which the session and the game draw through.
+    zanRender::Wire();
+    zan::cMoviePlayer = &zanMoviePlayerTheora::Get();
     zan::cSystem->SetStartupSequence(startupSequence);
     zan::cSystem->SetUserCheck(storeHook);
     zan::cSession->SetTimeSource(timerSource);

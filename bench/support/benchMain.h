@@ -1,11 +1,13 @@
-// A benchmark program's main: the core's and the platform's services go behind their pointers
-// first, through the wiring functions the entry's wiring runs for the game (source/startup.cpp),
-// then the benchmarks the command line names run.
+// A benchmark program's main: the core's, the platform's, the renderer's and the store's services
+// go behind their pointers first, through the wiring functions the entry's wiring runs for the game
+// (source/startup.cpp), then the benchmarks the command line names run.
 //
 //     ZAN_BENCHMARK_MAIN();
 #pragma once
 
 #include "core/coreWiring.h"
+#include "renderer/renderWiring.h"
+#include "social/gog/socialWiring.h"
 #include "system/sdl/systemSDL.h"
 
 #include <benchmark/benchmark.h>
@@ -15,6 +17,8 @@ namespace zanBench {
 inline int RunBenchmarks(int argc, char **argv) {
     zanCore::Wire();
     zanSystemSDL::InstallServices();
+    zanRender::Wire();
+    zanSocial::Wire();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

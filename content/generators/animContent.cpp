@@ -11,7 +11,7 @@
 //     animcontent <staging folder> <fixtures folder>
 #include "framework/binFile/binFile.h"
 #include "game/anim/anim.h"
-#include "game/base/managers.h"
+#include "game/anim/animManager.h"
 
 #include <cmath>
 #include <cstdio>

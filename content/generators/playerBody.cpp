@@ -11,7 +11,7 @@
 // stands in its rest pose even before an animation poses it.
 #include "framework/binFile/binFile.h"
 #include "game/anim/anim.h"
-#include "game/base/managers.h"
+#include "game/anim/animManager.h"
 #include "math/matrix.h"
 #include "modelFile.h"
 

@@ -1,5 +1,6 @@
 #include "core/cmd.h"
 
+#include "core/coreWiring.h"
 #include "core/cvar.h"
 #include "core/inputAction.h"
 #include "framework/array.h"
@@ -47,7 +48,11 @@ class zanCommandLocal final : public zanCommand {
 
 // Constant-initialised: command items in files constructed before this one register safely.
 constinit static zanCommandLocal commandLocal;
-zanCommand *zan::cCommands = &commandLocal;
+zanCommand *zan::cCommands = nullptr;
+
+zanCommand &zanCore::Commands() {
+    return commandLocal;
+}
 
 //
 // zanCommandItem
@@ -62,7 +67,9 @@ void zanCommandItem::Setup(const char *itemName, commandFunction_t itemFunction)
     function = itemFunction;
     allocated = false;
     next = nullptr;
-    zan::cCommands->RegisterCommand(*this);
+    // Straight into the one table: the items of other files register before main, before the
+    // wiring puts the table behind zan::cCommands.
+    commandLocal.RegisterCommand(*this);
 }
 
 //

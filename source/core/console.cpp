@@ -1,6 +1,7 @@
 #include "core/consoleLocal.h"
 
 #include "core/cmd.h"
+#include "core/coreWiring.h"
 #include "core/cvar.h"
 #include "core/input.h"
 #include "core/session.h"
@@ -41,7 +42,11 @@ zanCommandItem cmd_help("help", FCmd_help);
 
 } // namespace
 
-zanConsole *zan::cConsole = &consoleLocal;
+zanConsole *zan::cConsole = nullptr;
+
+zanConsole &zanCore::Console() {
+    return consoleLocal;
+}
 
 void zanConsolePlatform::MirrorLine(const char *line, size_t length) {
     zanLog::WriteStampedLine(line, length);

@@ -44,9 +44,10 @@ class zanCvarManagerLocal final : public zanCvarManager {
     int tableSize = 0;
 };
 
-// Constant-initialised: cvars in files constructed before this one register into it safely.
+// Constant-initialised: cvars in files constructed before this one register into it safely. The
+// first console variable constructed installs it (Setup), before main and before any wiring.
 constinit static zanCvarManagerLocal cvarManagerLocal;
-zanCvarManager *zan::cCvars = &cvarManagerLocal;
+constinit zanCvarManager *zan::cCvars = nullptr;
 
 // The log sink prints DPrintf lines only while this is on.
 zanCvar zan::cvarDeveloper("developer", CVF_BOOL | CVF_CONFIG, "0", "Developer mode",
@@ -97,6 +98,9 @@ void zanCvar::Setup(const char *cvarName, uint32_t flags, const char *defaultTex
     next = nullptr;
     hashNext = nullptr;
     hash = zanStr::HashNoCase(name);
+    if (zan::cCvars == nullptr) {
+        zan::cCvars = &cvarManagerLocal;
+    }
     zan::cCvars->Register(*this);
 }
 

@@ -1,6 +1,7 @@
 #include "core/inputAction.h"
 
 #include "core/cmd.h"
+#include "core/coreWiring.h"
 #include "core/cvar.h"
 #include "framework/assertion.h"
 #include "framework/heap.h"
@@ -312,7 +313,11 @@ zanCommandItem cmd_listbinds("listbinds", FCmd_listbinds);
 
 } // namespace
 
-zanInputAction *zan::cActions = &inputActionLocal;
+zanInputAction *zan::cActions = nullptr;
+
+zanInputAction &zanCore::Actions() {
+    return inputActionLocal;
+}
 
 zanInputActionLocal::~zanInputActionLocal() {
     // The list heads unlink themselves when destroyed; emptied first, they touch no binding.

@@ -1,6 +1,7 @@
 #include "core/sessionLocal.h"
 
 #include "core/console.h"
+#include "core/coreWiring.h"
 #include "core/cvar.h"
 #include "core/gameLoop.h"
 #include "core/input.h"
@@ -16,7 +17,11 @@ zanSessionLocal sessionLocal;
 
 } // namespace
 
-zanSession *zan::cSession = &sessionLocal;
+zanSession *zan::cSession = nullptr;
+
+zanSession &zanCore::Session() {
+    return sessionLocal;
+}
 constinit zanScreenCapture *zan::cScreenCapture = nullptr;
 
 zanCvar zanSessionLocal::cvarClientFPS("cl_maxfps", CVF_INT | CVF_CONFIG, "60", 10.0f, 60.0f,

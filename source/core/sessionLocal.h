@@ -11,7 +11,7 @@
 #pragma once
 
 #include "core/session.h"
-#include "core/session_tics.h"
+#include "core/sessionTics.h"
 #include "framework/array.h"
 
 class zanCvar;

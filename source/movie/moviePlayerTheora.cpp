@@ -33,7 +33,11 @@ int16_t ToSample(float value) {
 
 } // namespace
 
-zanMoviePlayer *zan::cMoviePlayer = &moviePlayerLocal;
+zanMoviePlayer *zan::cMoviePlayer = nullptr;
+
+zanMoviePlayerTheora &zanMoviePlayerTheora::Get() {
+    return moviePlayerLocal;
+}
 
 zanMoviePlayerTheora::~zanMoviePlayerTheora() {
     texture.Release();

@@ -20,6 +20,9 @@
 
 class zanMoviePlayerTheora : public zanMoviePlayer {
   public:
+    // The one player, which the program's start-up wiring puts behind zan::cMoviePlayer.
+    static zanMoviePlayerTheora &Get();
+
     static constexpr unsigned MAX_BUFFERED_FRAMES = 3;
     static constexpr unsigned NO_SOUND_SLEEP_MS = 50;
 

@@ -5,6 +5,7 @@
 #include "renderer/font.h"
 #include "renderer/renderUtils.h"
 #include "renderer/renderUtilsLocal.h"
+#include "renderer/renderWiring.h"
 #include "renderer/texture.h"
 #include "rhi/rhi.h"
 #include "system/window.h"
@@ -27,7 +28,11 @@ zanConsoleViewLocal viewLocal;
 
 } // namespace
 
-zanConsoleView *zanRender::cConsoleView = &viewLocal;
+zanConsoleView *zanRender::cConsoleView = nullptr;
+
+zanConsoleView &zanRender::ConsoleView() {
+    return viewLocal;
+}
 
 void zanConsoleViewLocal::Init() {
     font = zanFont::Alloc("confont");

@@ -8,6 +8,7 @@
 #include "math/zmath.h"
 #include "renderer/renderUtilsLocal.h"
 #include "renderer/renderView.h"
+#include "renderer/renderWiring.h"
 #include "renderer/shader.h"
 #include "renderer/vertexBatch.h"
 #include "rhi/rhi.h"
@@ -34,7 +35,11 @@ void NextTokenInFlare(zanLexer *lexer) {
 
 } // namespace
 
-zanLensFlaresManager *zanRender::cLensFlares = &lensFlaresManager;
+zanLensFlaresManager *zanRender::cLensFlares = nullptr;
+
+zanLensFlaresManager &zanRender::LensFlares() {
+    return lensFlaresManager;
+}
 
 bool zanLensFlares::Layout(const zanRenderView &view, const zanVec3 &position, float width, float height,
                            layout_t &out) {

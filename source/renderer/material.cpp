@@ -7,6 +7,7 @@
 #include "framework/heap.h"
 #include "framework/log.h"
 #include "math/vector.h"
+#include "renderer/renderWiring.h"
 #include "rhi/rhi.h"
 #include "rhi/rhiState.h"
 
@@ -16,7 +17,11 @@
 #include <utility>
 
 static zanMaterialManager materialManager;
-zanMaterialManager *zanRender::cMaterials = &materialManager;
+zanMaterialManager *zanRender::cMaterials = nullptr;
+
+zanMaterialManager &zanRender::Materials() {
+    return materialManager;
+}
 
 float zanMaterial::fogColor[3] = {0.0f, 0.0f, 0.0f};
 float zanMaterial::fogNear = 0.1f;

@@ -2,11 +2,16 @@
 
 #include "renderer/matrixStackLocal.h"
 #include "renderer/renderView.h"
+#include "renderer/renderWiring.h"
 #include "rhi/rhiUniformBuffer.h"
 
 static zanMatrixStackLocal matrixStackLocal;
 
-zanMatrixStack *zanRender::cMatrixStack = &matrixStackLocal;
+zanMatrixStack *zanRender::cMatrixStack = nullptr;
+
+zanMatrixStack &zanRender::MatrixStack() {
+    return matrixStackLocal;
+}
 
 zanMatrixStackLocal &zanRender::MatrixStackLocal() {
     return matrixStackLocal;

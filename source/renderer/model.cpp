@@ -7,6 +7,7 @@
 #include "framework/log.h"
 #include "math/random.h"
 #include "renderer/material.h"
+#include "renderer/renderWiring.h"
 #include "rhi/rhi.h"
 #include "rhi/rhiState.h"
 
@@ -18,7 +19,11 @@
 #include <vector>
 
 static zanModelManager modelManager;
-zanModelManager *zanRender::cModels = &modelManager;
+zanModelManager *zanRender::cModels = nullptr;
+
+zanModelManager &zanRender::Models() {
+    return modelManager;
+}
 
 static void FCmd_purgemodels() {
     zanRender::cModels->PurgeUnusedModels();

@@ -6,6 +6,7 @@
 #include "renderer/renderTargetCache.h"
 #include "renderer/renderUtils.h"
 #include "renderer/renderUtilsLocal.h"
+#include "renderer/renderWiring.h"
 #include "renderer/scene/renderScene.h"
 #include "renderer/scene/sceneLightScatterLocal.h"
 #include "renderer/shader.h"
@@ -354,4 +355,8 @@ void zanRenderPostProcessLocal::RenderFXAA() {
 
 } // namespace
 
-zanRenderPostProcess *zanRender::cPostProcess = &postProcessLocal;
+zanRenderPostProcess *zanRender::cPostProcess = nullptr;
+
+zanRenderPostProcess &zanRender::PostProcess() {
+    return postProcessLocal;
+}

@@ -1,6 +1,7 @@
 #include "renderer/renderScreen.h"
 
 #include "renderer/renderUtils.h"
+#include "renderer/renderWiring.h"
 #include "renderer/texture.h"
 #include "renderer/vertexBatch.h"
 #include "rhi/rhi.h"
@@ -10,7 +11,11 @@
 
 static zanRenderScreen renderScreen;
 
-zanRenderScreen *zanRender::cScreen = &renderScreen;
+zanRenderScreen *zanRender::cScreen = nullptr;
+
+zanRenderScreen &zanRender::Screen() {
+    return renderScreen;
+}
 
 zanRenderScreen::margins_t zanRenderScreen::ComputeMargins(float W, float H, int windowWidth,
                                                            int windowHeight) {

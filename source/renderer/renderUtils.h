@@ -11,7 +11,7 @@
 //     zanRenderUtils::SetOrtho();                                // window pixels, y down
 //     zanRenderUtils::DrawBoundingBox( actorBounds, zanColor::green );
 //
-// Everything is static; each concern has its own file: renderOrtho.cpp (the set-ups),
+// Everything is static; each concern has its own file: renderUtils.cpp (the set-ups),
 // renderQuads.cpp (the window quad and the quads), renderTargetPrepare.cpp, debugShapes.h
 // (the cached shapes and the batched ones), text3D.cpp and statsText.h (the rows and the
 // console's font). Quads, lines and text go through the shared vertex batch and are drawn by
@@ -122,8 +122,3 @@ class zanRenderUtils {
     // The text buffers of PrintStatsText and Draw3DText.
     static constexpr size_t TEXT_BUFFER_SIZE = 1024;
 };
-
-namespace zanRender {
-// Points to an instance nothing reads; everything in zanRenderUtils is static.
-extern zanRenderUtils *cUtils;
-} // namespace zanRender

@@ -10,6 +10,7 @@
 #include "renderer/render.h"
 #include "renderer/renderUtils.h"
 #include "renderer/renderUtilsLocal.h"
+#include "renderer/renderWiring.h"
 #include "renderer/screenshots.h"
 #include "renderer/texture.h"
 #include "rhi/rhi.h"
@@ -34,7 +35,11 @@ bool CanDraw() {
 
 } // namespace
 
-zanSessionFrame *zanRender::cSessionFrame = &frameLocal;
+zanSessionFrame *zanRender::cSessionFrame = nullptr;
+
+zanSessionFrame &zanRender::SessionFrame() {
+    return frameLocal;
+}
 
 constinit bool zanSessionFrameLocal::showRHIStats = false;
 

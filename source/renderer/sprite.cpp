@@ -4,6 +4,7 @@
 #include "core/qar/pakFile.h"
 #include "framework/heap.h"
 #include "framework/log.h"
+#include "renderer/renderWiring.h"
 
 #include <cstring>
 
@@ -30,7 +31,11 @@ zanStr SheetKey(const char *name) {
 
 } // namespace
 
-zanSpriteManager *zanRender::cSpriteManager = &spriteManager;
+zanSpriteManager *zanRender::cSpriteManager = nullptr;
+
+zanSpriteManager &zanRender::SpriteManager() {
+    return spriteManager;
+}
 
 // -----------------------------------------------------------------------------------------------
 // zanSprite

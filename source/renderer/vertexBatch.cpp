@@ -1,11 +1,16 @@
 #include "renderer/vertexBatch.h"
 
 #include "framework/log.h"
+#include "renderer/renderWiring.h"
 #include "rhi/rhi.h"
 
 static zanBatchedVertices batchVertListLocal;
 
-zanBatchedVertices *zanRender::cVertexBatch = &batchVertListLocal;
+zanBatchedVertices *zanRender::cVertexBatch = nullptr;
+
+zanBatchedVertices &zanRender::VertexBatch() {
+    return batchVertListLocal;
+}
 
 const rhiVertexLayoutInfo_t zanRender::vtxLayout[3] = {
     {RVA_ATTRIB0 + 0, RVET_FLOAT3, 0, 0},

@@ -8,15 +8,15 @@
 #include "game/base/gameInterface.h"
 #include "game/base/gameRequests.h"
 #include "game/base/hubProgress.h"
-#include "game/base/hud.h"
+#include "game/base/hudInterface.h"
 #include "game/base/managers.h"
 #include "game/base/menu.h"
 #include "game/base/translation.h"
 #include "game/play/playLoop.h"
 #include "game/player/pWeapon.h"
-#include "game/player/playerLocal.h"
 #include "game/player/puppet.h"
-#include "game/world/actorFactory.h"
+#include "game/player/scriptPlayer.h"
+#include "game/world/actorFactoryInterface.h"
 #include "game/world/world.h"
 #include "math/quat.h"
 #include "math/vector.h"
@@ -354,41 +354,41 @@ void RegisterPlayLoop(asIScriptEngine *engine) {
 // zPlayer: the one player (the object the wiring installs behind zanGame::cPlayer), and the
 // weapon's way back to it.
 
-zanPuppet *PlayerActor(zanPlayerLocal *self) {
+zanPuppet *PlayerActor(zanScriptPlayer *self) {
     return ReturnHandle(self->Actor());
 }
 
 // Only the player builds weapons and names itself their owner; a weapon made some other way has
 // no player to give, and the script stops there instead of using one that is not there.
-zanPlayerLocal &WeaponOwner(const zanPlayerWeapon *self) {
-    zanPlayerLocal &player = zanGamePlayer::Local();
-    if (self->owner != &player) {
+zanScriptPlayer &WeaponOwner(const zanPlayerWeapon *self) {
+    zanScriptPlayer &player = zanGamePlayer::Scripted();
+    if (!player.IsOwnerOf(*self)) {
         asGetActiveContext()->SetException("zWeapon.Owner: the weapon has no player");
     }
     return player;
 }
 
 void RegisterPlayer(asIScriptEngine *engine) {
-    engine->RegisterGlobalProperty("zPlayer Player", &zanGamePlayer::Local());
+    engine->RegisterGlobalProperty("zPlayer Player", &zanGamePlayer::Scripted());
     static const method_t methods[] = {
-        {"const uint16 Buttons(void) const", asMETHOD(zanPlayerLocal, Buttons), asCALL_THISCALL},
+        {"const uint16 Buttons(void) const", asMETHOD(zanScriptPlayer, Buttons), asCALL_THISCALL},
         {"zPuppet @Actor(void)", asFUNCTION(PlayerActor), asCALL_CDECL_OBJFIRST},
-        {"void ConsumeAmmo(const int)", asMETHOD(zanPlayerLocal, ConsumeAmmo), asCALL_THISCALL},
-        {"const int GetAmmo(const int) const", asMETHOD(zanPlayerLocal, GetAmmo), asCALL_THISCALL},
-        {"const int GetAltAmmo(const int) const", asMETHOD(zanPlayerLocal, GetAltAmmo), asCALL_THISCALL},
-        {"const bool HasAmmo(const int) const", asMETHOD(zanPlayerLocal, HasAmmo), asCALL_THISCALL},
-        {"const bool HasAltAmmo(const int) const", asMETHODPR(zanPlayerLocal, HasAltAmmo, (int) const, bool),
+        {"void ConsumeAmmo(const int)", asMETHOD(zanScriptPlayer, ConsumeAmmo), asCALL_THISCALL},
+        {"const int GetAmmo(const int) const", asMETHOD(zanScriptPlayer, GetAmmo), asCALL_THISCALL},
+        {"const int GetAltAmmo(const int) const", asMETHOD(zanScriptPlayer, GetAltAmmo), asCALL_THISCALL},
+        {"const bool HasAmmo(const int) const", asMETHOD(zanScriptPlayer, HasAmmo), asCALL_THISCALL},
+        {"const bool HasAltAmmo(const int) const", asMETHODPR(zanScriptPlayer, HasAltAmmo, (int) const, bool),
          asCALL_THISCALL},
-        {"const bool HasAltAmmo(void) const", asMETHODPR(zanPlayerLocal, HasAltAmmo, () const, bool),
+        {"const bool HasAltAmmo(void) const", asMETHODPR(zanScriptPlayer, HasAltAmmo, () const, bool),
          asCALL_THISCALL},
-        {"const bool HasWeapon(const int) const", asMETHOD(zanPlayerLocal, HasWeapon), asCALL_THISCALL},
-        {"const int CurrentWeapon(void) const", asMETHOD(zanPlayerLocal, CurrentWeapon), asCALL_THISCALL},
-        {"bool GiveWeapon(const int, const int)", asMETHOD(zanPlayerLocal, GiveWeapon), asCALL_THISCALL},
-        {"void Lock(void)", asMETHOD(zanPlayerLocal, Lock), asCALL_THISCALL},
-        {"void Unlock(void)", asMETHOD(zanPlayerLocal, Unlock), asCALL_THISCALL},
-        {"int16 &Armor(void)", asMETHOD(zanPlayerLocal, Armor), asCALL_THISCALL},
-        {"void Victory(const int = -1, const int = -1)", asMETHOD(zanPlayerLocal, Victory), asCALL_THISCALL},
-        {"const bool Locked(void) const", asMETHOD(zanPlayerLocal, Locked), asCALL_THISCALL},
+        {"const bool HasWeapon(const int) const", asMETHOD(zanScriptPlayer, HasWeapon), asCALL_THISCALL},
+        {"const int CurrentWeapon(void) const", asMETHOD(zanScriptPlayer, CurrentWeapon), asCALL_THISCALL},
+        {"bool GiveWeapon(const int, const int)", asMETHOD(zanScriptPlayer, GiveWeapon), asCALL_THISCALL},
+        {"void Lock(void)", asMETHOD(zanScriptPlayer, Lock), asCALL_THISCALL},
+        {"void Unlock(void)", asMETHOD(zanScriptPlayer, Unlock), asCALL_THISCALL},
+        {"int16 &Armor(void)", asMETHOD(zanScriptPlayer, Armor), asCALL_THISCALL},
+        {"void Victory(const int = -1, const int = -1)", asMETHOD(zanScriptPlayer, Victory), asCALL_THISCALL},
+        {"const bool Locked(void) const", asMETHOD(zanScriptPlayer, Locked), asCALL_THISCALL},
     };
     zanScriptAPI::RegisterMethods(engine, "zPlayer", methods);
     // zWeapon exists since the actor types; its Owner has to wait for zPlayer.

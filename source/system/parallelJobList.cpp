@@ -36,7 +36,11 @@ uint64_t NowNanoseconds() {
 
 } // namespace
 
-zanParallelJobManager *zan::cJobManager = &jobManagerLocal;
+zanParallelJobManager *zan::cJobManager = nullptr;
+
+zanParallelJobManagerLocal &zanParallelJobManagerLocal::Get() {
+    return jobManagerLocal;
+}
 
 zanCvar zanParallelJobManager::cvarJobsPrioritize("jobs_prioritize", CVF_BOOL | CVF_CONFIG, "1",
                                                   "Prioritizes job lists");

@@ -1,5 +1,5 @@
-// The job system's workers, lists and manager (system/parallelJobList.h). Only the job system
-// and its tests include this header.
+// The job system's workers, lists and manager (system/parallelJobList.h). Only the job system,
+// the platform's wiring and the job system's tests include this header.
 //
 // Sharing: a list's coordination lives in atomics (claimedJobs, the segment counters, the done
 // guards, version, threadsRunning); its jobs and counters are written only while it is built,
@@ -235,6 +235,9 @@ class zanJobThread : public zanWorkThread {
 
 class zanParallelJobManagerLocal : public zanParallelJobManager {
   public:
+    // The one manager, which the platform's wiring puts behind zan::cJobManager.
+    static zanParallelJobManagerLocal &Get();
+
     void Init() override;
     void Shutdown() override;
     zanParallelJobList *AllocateJobList(jobListType_t type, jobListPriority_t priority, uint32_t maxJobs,

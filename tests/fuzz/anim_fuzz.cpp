@@ -4,8 +4,8 @@
 // motion and blends, stays inside them too. A refused file leaves the block empty.
 #include "game/actors/actor.h"
 #include "game/anim/anim.h"
+#include "game/anim/animManager.h"
 #include "game/anim/animState.h"
-#include "game/base/managers.h"
 #include "renderer/renderModel.h"
 
 #include "fuzzSystem.h"

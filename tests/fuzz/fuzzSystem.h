@@ -9,6 +9,9 @@
 
 #include "core/coreWiring.h"
 #include "framework/log.h"
+#include "game/play/gameWiring.h"
+#include "renderer/renderWiring.h"
+#include "social/gog/socialWiring.h"
 #include "system/sdl/systemSDL.h"
 
 #include <cstdarg>
@@ -35,6 +38,9 @@ class zanFuzzSystem : public zanSystemSDL {
     static void Install() {
         zanCore::Wire();
         zanSystemSDL::InstallServices();
+        zanRender::Wire();
+        zanSocial::Wire();
+        zanGame::WireRooms();
         static zanFuzzSystem fuzzSystem;
         static zanFuzzLog fuzzLog;
         zan::cSystem = &fuzzSystem;

@@ -1,6 +1,6 @@
 #include "math/plane.h"
 
-#include "math_expect.h"
+#include "mathExpect.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "math/quat.h"
 
 #include "math/matrix.h"
-#include "math_expect.h"
+#include "mathExpect.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "math/matrix.h"
 #include "math/quat.h"
 #include "math/random.h"
-#include "math_expect.h"
+#include "mathExpect.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "script/scriptGame.h"
 
 #include "game/actors/actor.h"
-#include "game/base/hud.h"
+#include "game/base/hudInterface.h"
 #include "game/base/translation.h"
 #include "game/play/game.h"
 #include "game/play/playLoop.h"
@@ -14,7 +14,7 @@
 #include "game/player/playerLocal.h"
 #include "game/view/camera.h"
 #include "game/view/cinematics.h"
-#include "game/world/actorFactory.h"
+#include "game/world/actorFactoryInterface.h"
 #include "math/quat.h"
 
 #include "script/scriptHostFixture.h"

@@ -4,7 +4,7 @@
 // automap before and after every test. The camera is ticked by hand, one call per play tic.
 #pragma once
 
-#include "game/base/player.h"
+#include "game/base/playerInterface.h"
 #include "game/play/game.h"
 #include "game/view/automap.h"
 #include "game/view/camera.h"

@@ -2,7 +2,7 @@
 // "slot <n> <text> <tics>", "help <text> <restart>", the timer's and the boss bar's calls).
 #pragma once
 
-#include "game/base/hud.h"
+#include "game/base/hudInterface.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 // count of every call the play loop and the commands make.
 #pragma once
 
-#include "game/base/player.h"
+#include "game/base/playerInterface.h"
 #include "game/play/game.h"
 #include "game/world/worldObject.h"
 #include "math/vector.h"

@@ -4,7 +4,7 @@
 #include "core/cmd.h"
 #include "framework/binFile/binFile.h"
 #include "game/anim/anim.h"
-#include "game/base/managers.h"
+#include "game/anim/animManager.h"
 #include "renderer/image.h"
 #include "renderer/model.h"
 

@@ -1,5 +1,6 @@
 #include "audio/openAL/audioDeviceOAL.h"
 
+#include "audio/openAL/musicOAL.h"
 #include "core/cmd.h"
 #include "core/cvar.h"
 #include "core/qar/pakFile.h"
@@ -31,6 +32,7 @@ zanAudioOAL &AudioOAL() {
 
 void zanAudio::Wire() {
     zan::cAudio = &soundSystem;
+    zan::cMusic = &zanMusicOAL::Get();
 }
 
 void zanAudioOAL::Init() {

@@ -32,7 +32,11 @@ zanCommandItem cmd_testmusic("testmusic", FCmd_testmusic);
 
 } // namespace
 
-zanMusic *zan::cMusic = &musicLocal;
+zanMusic *zan::cMusic = nullptr;
+
+zanMusicOAL &zanMusicOAL::Get() {
+    return musicLocal;
+}
 
 const ov_callbacks zanMusicOAL::MemoryVorbisCallbacks = {MemoryVorbisRead, MemoryVorbisSeek,
                                                          MemoryVorbisClose, MemoryVorbisTell};

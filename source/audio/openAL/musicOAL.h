@@ -21,6 +21,9 @@
 
 class zanMusicOAL : public zanMusic {
   public:
+    // The one player, which zanAudio::Wire puts behind zan::cMusic.
+    static zanMusicOAL &Get();
+
     static constexpr int NUM_BUFFERS = 10;
     // Bytes decoded into a buffer at each refill.
     static constexpr size_t BUFFER_BYTES = 0x20000;

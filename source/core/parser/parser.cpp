@@ -1,5 +1,6 @@
 #include "core/parser/parser.h"
 
+#include "core/coreWiring.h"
 #include "core/parser/mcppFiles.h"
 #include "core/parser/mcppOptions.h"
 #include "core/parser/mcppStream.h"
@@ -117,7 +118,11 @@ struct zanMCPPOutput {
 } // namespace
 
 static zanParser parserLocal;
-zanParser *zan::cParser = &parserLocal;
+zanParser *zan::cParser = nullptr;
+
+zanParser &zanCore::Parser() {
+    return parserLocal;
+}
 
 zanParser::zanParser() {
     zan::mcpp_setopencallback(OpenThroughPackages);

@@ -1,6 +1,7 @@
 #include "core/qar/pakFileLocal.h"
 
 #include "core/commandLine.h"
+#include "core/coreWiring.h"
 #include "framework/array.h"
 #include "framework/directory/directory.h"
 #include "framework/diskFile.h"
@@ -15,7 +16,11 @@
 #include <cstring>
 
 static zanPakFileLocal pakFileLocal;
-zanPakFile *zan::cPakFiles = &pakFileLocal;
+zanPakFile *zan::cPakFiles = nullptr;
+
+zanPakFile &zanCore::PakFiles() {
+    return pakFileLocal;
+}
 
 // The foundation's paths (zanStr::FormatPath) join names to this folder.
 zanCvar zan::cvarBasePath("zf_basepath", CVF_STRING | CVF_READONLY, "", "Base file path to look for files",

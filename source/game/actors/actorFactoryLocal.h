@@ -6,7 +6,7 @@
 // Main thread only.
 #pragma once
 
-#include "game/world/actorFactory.h"
+#include "game/world/actorFactoryInterface.h"
 
 namespace zanGameActors {
 zanActorFactory &ActorFactory();

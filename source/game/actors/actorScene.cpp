@@ -7,6 +7,7 @@
 #include "game/actors/enemyState.h"
 #include "game/actors/headTrack.h"
 #include "game/anim/anim.h"
+#include "game/anim/animManager.h"
 #include "game/anim/animState.h"
 #include "game/base/gameInterface.h"
 #include "game/base/managers.h"

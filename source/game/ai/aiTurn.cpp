@@ -7,7 +7,7 @@
 #include "game/ai/aiAnims.h"
 #include "game/anim/animState.h"
 #include "game/base/gameInterface.h"
-#include "game/base/player.h"
+#include "game/base/playerInterface.h"
 #include "game/world/spawnFlags.h"
 #include "game/world/world.h"
 #include "math/angle.h"

@@ -9,7 +9,7 @@
 #include "framework/heap.h"
 #include "framework/log.h"
 #include "game/anim/anim.h"
-#include "game/base/managers.h"
+#include "game/anim/animManager.h"
 
 namespace {
 

@@ -58,6 +58,8 @@ zanAnimManagerLocal animManagerLocal;
 
 } // namespace
 
+zanAnimManager *zanGame::cAnimManager = nullptr;
+
 zanAnimManager &zanGameAnim::Manager() {
     return animManagerLocal;
 }

@@ -7,7 +7,7 @@
 #include "core/parser/parser.h"
 #include "framework/log.h"
 #include "game/base/gameInterface.h"
-#include "game/base/player.h"
+#include "game/base/playerInterface.h"
 #include "math/color.h"
 
 zanHashList<ammoInfo_t> zanGameDefs::ammoRecords;

@@ -1,22 +1,16 @@
-// The content managers the game starts and stops: skeletal animations, effects, actor effect
-// programs and trails. The start-up wiring installs each implementation behind its pointer; until
-// then the pointer is null and the game skips the step that needs it.
+// The content managers the game starts and stops: effects, actor effect programs and trails
+// (the animation files' cache is the anim room's, game/anim/animManager.h). The start-up wiring
+// installs each implementation behind its pointer; until then the pointer is null and the game
+// skips the step that needs it.
 //
 //     if ( zanGame::cFxManager != nullptr ) { zanGame::cFxManager->Init(); }
 //
 // Main thread only.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-
-template <class T> class zanArray;
 class zanActor;
 class zanRenderModel;
 class zanStr;
-struct anim_s;
-struct animBlock_s;
-struct joint_s;
 class zanFx;
 class zanTrail;
 class zanTrailEdge;
@@ -24,35 +18,6 @@ class zanWorldObject;
 class zanVec3;
 class zanQuat;
 struct sector_t;
-
-// The cache of animation files by path (case-sensitive); the reader and writer of their format
-// are its static members, which tools use without the cache.
-class zanAnimManager {
-  public:
-    virtual ~zanAnimManager() = default;
-    // Loads every package file under "anims/" / releases every cached block.
-    virtual void Init() = 0;
-    virtual void Shutdown() = 0;
-    // The cached block of the path, read on the first request. Null on the first request for a
-    // file that does not read (a warning names it) and for a name of 512 characters or more;
-    // later requests for a failed path get its empty block, whose loaded flag is clear.
-    virtual animBlock_s *Load(const char *path) = 0;
-
-    // Reads a file into the block, from the packages or (external) a plain path; false, with a
-    // warning naming the file when it is damaged, and then the block holds no animations.
-    static bool LoadBinaryAnim(animBlock_s *block, const char *path, bool external);
-    // The same on the file's bytes; name is the file's, for the warning.
-    static bool ParseBinaryAnim(animBlock_s *block, const unsigned char *data, size_t size, const char *name);
-    // Writes the block, giving tracks only to the joints that move; false for a null block or a
-    // file that cannot be written (the old file then stays).
-    static bool SaveBinaryAnim(animBlock_s *block, const char *path);
-    // The writer's track choice for one animation: per joint an index into the track lists, -1
-    // for a joint that keeps its frame 0; the lists hold the moving joints' frame arrays.
-    static void GenerateIndicesAndCount(anim_s *anim, zanArray<int16_t> &translationIndices,
-                                        zanArray<int16_t> &rotationIndices,
-                                        zanArray<zanArray<joint_s> *> &translationTracks,
-                                        zanArray<zanArray<joint_s> *> &rotationTracks);
-};
 
 // The visual effects: the cache of parsed ".zfx" files, the live effects and the pool of removed
 // ones. Everything that spawns an effect (actors, projectiles, emitters, scripts, the weapon)
@@ -116,7 +81,6 @@ class zanTrailManager {
 };
 
 namespace zanGame {
-extern zanAnimManager *cAnimManager;
 extern zanFXManager *cFxManager;
 extern zanActorFxManager *cActorFxManager;
 extern zanTrailManager *cTrailManager;

@@ -74,7 +74,11 @@ class moveGuard_t {
 
 } // namespace
 
-zanCModel *zanGame::cCModel = &cmLocal;
+zanCModel *zanGame::cCModel = nullptr;
+
+zanCModel &zanGameCollision::CModel() {
+    return cmLocal;
+}
 
 zanCModel::zanCModel()
     : vIntercept(0, 0, 0), vStart(0, 0, 0), vEnd(0, 0, 0), vMovement(0, 0, 0), vContactNormal(0, 0, 0) {

@@ -298,3 +298,8 @@ class zanCrowdFan {
     zanCrowdFan(const zanCrowdFan &) = delete;
     zanCrowdFan &operator=(const zanCrowdFan &) = delete;
 };
+
+namespace zanGameCollision {
+// The one CModel, which the wiring installs behind zanGame::cCModel.
+zanCModel &CModel();
+} // namespace zanGameCollision

@@ -2,7 +2,7 @@
 // record of each with what its definition says about drawing it.
 #include "game/fx/fxScene.h"
 
-#include "game/base/player.h"
+#include "game/base/playerInterface.h"
 #include "game/fx/fx.h"
 #include "game/fx/fxManager.h"
 #include "game/world/playerBody.h"

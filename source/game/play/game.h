@@ -13,7 +13,7 @@
 //
 // The definition tables, the list of live game objects and the hubs' progress are objects of
 // their own (the base room), which the game owns and hands out through its interface. Music is
-// in gameMusic.cpp, the audio listener and the diagnostics in game_objects.cpp, save games in
+// in gameMusic.cpp, the audio listener and the diagnostics in gameObjects.cpp, save games in
 // saveGame.cpp, the gameplay console commands in gameCommands.cpp and the rooms' wiring in
 // gameWiring.cpp. Main thread only.
 #pragma once
@@ -100,7 +100,7 @@ namespace zanGamePlay {
 extern zanCvar cvarShowMovieIntro;
 // Removes the level's objects (the player forgets its body), then unloads the world.
 void UnloadLevel(zanGameObjectList &objects);
-// The audio listener and the diagnostics (game_objects.cpp): every sound stops; the listener
+// The audio listener and the diagnostics (gameObjects.cpp): every sound stops; the listener
 // follows the view; the sound and object counts when asked for.
 void StopSounds();
 void UpdateSounds();

@@ -11,6 +11,8 @@
 #include "game/actors/worldActorsLocal.h"
 #include "game/ai/ai.h"
 #include "game/anim/animManager.h"
+#include "game/collision/cmodel.h"
+#include "game/collision/worldObjectProbes.h"
 #include "game/fx/fxManager.h"
 #include "game/fx/fxScene.h"
 #include "game/fx/trail.h"
@@ -24,6 +26,7 @@
 #include "game/view/cinematics.h"
 #include "game/view/sceneView.h"
 #include "game/view/skyScene.h"
+#include "game/world/worldLocal.h"
 #include "renderer/scene/sceneWorld.h"
 
 namespace {
@@ -31,6 +34,14 @@ zanGameLocal gameLocal;
 } // namespace
 
 void zanGame::WireRooms() {
+    cCModel = &zanGameCollision::CModel();
+    cWorld = &zanGameWorld::World();
+    cPlayloop = &zanGamePlay::PlayLoop();
+    cAutomap = &zanGameView::Automap();
+    cCamera = &zanGameView::Camera();
+    cCinematics = &zanGameView::Cinematics();
+    // The game was made before main, before the play loop had its pointer.
+    gameLocal.states.playLoop = cPlayloop;
     cLocal = &gameLocal;
     cCameraHost = cPlayloop;
     cPlayView = cPlayloop;
@@ -43,6 +54,7 @@ void zanGame::WireRooms() {
     zanRender::cSceneTrails = &zanGameFx::SceneTrails();
     cActorFactory = &zanGameActors::ActorFactory();
     cWorldActors = &zanGameActors::WorldActors();
+    cWorldProbes = &zanGameCollision::WorldProbes();
     cAnimManager = &zanGameAnim::Manager();
     cAnimActions = &zanGameActors::AnimActions();
     cActorFxManager = &zanGameActors::ActorFx();

@@ -7,9 +7,9 @@
 #include "framework/log.h"
 #include "game/actors/actor.h"
 #include "game/ai/ai.h"
-#include "game/base/hud.h"
+#include "game/base/hudInterface.h"
 #include "game/base/objectList.h"
-#include "game/base/player.h"
+#include "game/base/playerInterface.h"
 #include "game/base/scriptSystem.h"
 #include "game/base/translation.h"
 #include "game/collision/cmodel.h"
@@ -78,7 +78,11 @@ void ForEachActor(void (zanActor::*hook)(), bool persistentOnly) {
 }
 } // namespace
 
-zanPlayLoop *zanGame::cPlayloop = &playloopLocal;
+zanPlayLoop *zanGame::cPlayloop = nullptr;
+
+zanPlayLoop &zanGamePlay::PlayLoop() {
+    return playloopLocal;
+}
 
 bool zanPlayLoop::bPrintStats = false;
 

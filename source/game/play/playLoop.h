@@ -98,3 +98,8 @@ class zanPlayLoop : public zanGameLoop, public zanCameraHost, public zanPlayView
 namespace zanGame {
 extern zanPlayLoop *cPlayloop;
 }
+
+namespace zanGamePlay {
+// The one PlayLoop, which the wiring installs behind zanGame::cPlayloop.
+zanPlayLoop &PlayLoop();
+} // namespace zanGamePlay

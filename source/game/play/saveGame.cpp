@@ -16,7 +16,7 @@
 #include "framework/diskFile.h"
 #include "framework/heap.h"
 #include "framework/log.h"
-#include "game/base/player.h"
+#include "game/base/playerInterface.h"
 #include "game/play/playLoop.h"
 #include "social/socialManager.h"
 #include "system/system.h"

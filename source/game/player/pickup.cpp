@@ -4,7 +4,7 @@
 #include "game/base/gameDefs.h"
 #include "game/base/gameInterface.h"
 #include "game/base/hubProgress.h"
-#include "game/base/hud.h"
+#include "game/base/hudInterface.h"
 #include "game/base/managers.h"
 #include "game/base/playView.h"
 #include "game/base/playerHost.h"

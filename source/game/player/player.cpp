@@ -6,12 +6,12 @@
 #include "framework/dict.h"
 #include "game/base/gameDefs.h"
 #include "game/base/gameInterface.h"
-#include "game/base/hud.h"
+#include "game/base/hudInterface.h"
 #include "game/base/playerHost.h"
 #include "game/player/pWeapon.h"
 #include "game/player/playerSettings.h"
 #include "game/player/puppet.h"
-#include "game/world/actorFactory.h"
+#include "game/world/actorFactoryInterface.h"
 #include "game/world/world.h"
 #include "math/angle.h"
 #include "social/socialAchievements.h"
@@ -55,6 +55,14 @@ zanPlayerWeapon *AsWeapon(zanWorldObject *object) {
 
 zanPlayerLocal &zanGamePlayer::Local() {
     return localPlayer;
+}
+
+zanScriptPlayer &zanGamePlayer::Scripted() {
+    return Local();
+}
+
+bool zanPlayerLocal::IsOwnerOf(const zanPlayerWeapon &weapon) const {
+    return weapon.owner == static_cast<const zanPlayer *>(this);
 }
 
 zanPlayerLocal::zanPlayerLocal() = default;

@@ -11,27 +11,14 @@
 
 #include "core/cvar.h"
 #include "framework/array.h"
-#include "game/base/player.h"
+#include "game/base/playerInterface.h"
+#include "game/player/scriptPlayer.h"
 
 #include <cstdint>
 
 class zanPuppet;
 class zanPlayerWeapon;
 struct mapArea_t;
-
-// The command's button bits, one per input action; the names are the ones scripts see.
-enum EnumPlayerButtons : uint16_t {
-    BC_ATTACK = 0x1,
-    BC_JUMP = 0x2,
-    BC_FORWARD = 0x4,
-    BC_BACKWARD = 0x8,
-    BC_STRAFELEFT = 0x10,
-    BC_STRAFERIGHT = 0x20,
-    BC_WEAPONRIGHT = 0x40,
-    BC_WEAPONLEFT = 0x80,
-    BC_MAPZOOMIN = 0x100,
-    BC_MAPZOOMOUT = 0x200,
-};
 
 // One tic of input: the actions held and for how long, the turn from mouse and look stick, and
 // how far the move stick pushes. Built before each tic, cleared after it; the held counters and
@@ -75,7 +62,7 @@ class zanPlayerCmdLocal : public zanPlayerCmd {
     static zanCvar cvarJoyStickThreshold;
 };
 
-class zanPlayerLocal : public zanPlayer, public zanPlayerStatus {
+class zanPlayerLocal : public zanPlayer, public zanPlayerStatus, public zanScriptPlayer {
   public:
     zanPlayerLocal();
 
@@ -132,20 +119,21 @@ class zanPlayerLocal : public zanPlayer, public zanPlayerStatus {
     void SwitchToWaterWeapon();
     void SwitchToLandWeapon();
     bool HasWeapon(int index) const override;
-    bool HasAmmo(int index) const;
-    bool HasAltAmmo() const;
-    bool HasAltAmmo(int index) const;
-    int GetAmmo(int index) const;
-    int GetAltAmmo(int index) const;
-    void ConsumeAmmo(int count);
+    bool HasAmmo(int index) const override;
+    bool HasAltAmmo() const override;
+    bool HasAltAmmo(int index) const override;
+    int GetAmmo(int index) const override;
+    int GetAltAmmo(int index) const override;
+    void ConsumeAmmo(int count) override;
     bool GiveHealth(int amount, bool mortalWound);
     bool GiveArmor(int amount);
     bool GiveLifeForce(int count);
-    uint16_t Buttons() const { return cmd.buttons; }
+    uint16_t Buttons() const override { return cmd.buttons; }
     int CurrentWeapon() const override { return currentWeapon; }
-    int16_t &Armor() { return armor; }
-    void Lock() { bLocked = true; }
-    void Unlock() { bLocked = false; }
+    int16_t &Armor() override { return armor; }
+    void Lock() override { bLocked = true; }
+    void Unlock() override { bLocked = false; }
+    bool IsOwnerOf(const zanPlayerWeapon &weapon) const override;
     // The weapon's record (alternate when alt) in the ammunition tables; null outside them.
     ammoInfo_t *AmmoRecord(int index, bool alt) const;
     // The cap the give rules fill a record to: maxBackpack while the backpack is held.
@@ -160,7 +148,7 @@ class zanPlayerLocal : public zanPlayer, public zanPlayerStatus {
     void SetSpiritualTime(float time, float blendOut);
     void SetCheckPoint(int tid, int mapID) override;
     // Both arguments >= 0: the victory sequence ends with that warp (CheckVictoryWarp).
-    void Victory(int warpTID = -1, int mapID = -1);
+    void Victory(int warpTID = -1, int mapID = -1) override;
     bool CheckVictoryWarp() override;
     // The save prompt's yes: the save menu over no other.
     static void MenuConfirm_SaveGame();

@@ -8,7 +8,7 @@
 #include "game/anim/animState.h"
 #include "game/base/gameDefs.h"
 #include "game/base/gameInterface.h"
-#include "game/base/hud.h"
+#include "game/base/hudInterface.h"
 #include "game/base/playView.h"
 #include "game/base/playerHost.h"
 #include "game/collision/cmodel.h"

@@ -42,7 +42,6 @@ constexpr float JUMP_RATE = 0.125f;
 constexpr float JUMP_CAP = 8.7552f;
 constexpr float JUMP_PITCH = 14.336f; // degrees
 constexpr float JUMP_PITCH_RATE = 0.035f;
-constexpr float JUMP_PITCH_DECAY = 0.08f;
 
 constexpr float LANDING_DROP = 2.048f;
 constexpr float HARD_LANDING = -7.68f;
@@ -138,18 +137,6 @@ void zanPuppetMove::Deaccelerate(puppetMove_t &move, int axis, float deaccel) {
     } else {
         move.moveSpeed[axis] += (0.0f - move.moveSpeed[axis]) * deaccel;
     }
-}
-
-void zanPuppetView::LerpJumpPitch(puppetView_t &view, bool force, float degrees, float rate) {
-    if (force || HeadBobOn()) {
-        view.jumpPitch += (degrees * zanMath::rad - view.jumpPitch) * rate;
-    } else {
-        CenterLerpJumpPitch(view);
-    }
-}
-
-void zanPuppetView::CenterLerpJumpPitch(puppetView_t &view) {
-    view.jumpPitch += (0.0f - view.jumpPitch) * JUMP_PITCH_DECAY;
 }
 
 bool zanPuppetMove::FacesClimbableWall(float yaw, const sector_t *wall) {

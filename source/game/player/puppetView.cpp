@@ -48,6 +48,8 @@ constexpr float NO_Z_FAR = -0.999f;
 // The far plane glides between areas rather than jumping.
 constexpr float Z_FAR_EASING = 0.0625f;
 constexpr float DEATH_VIEW_PITCH = -10.0f * zanMath::rad;
+// The jump's view pitch eases back to level at this rate.
+constexpr float JUMP_PITCH_DECAY = 0.08f;
 
 void Decay(float &value, float rate) {
     value += (0.0f - value) * rate;
@@ -204,4 +206,16 @@ void zanPuppetView::SetupDeathView(zanPuppet &body, zanRenderView &view, const z
     view.yaw = view.yaw.Interpolate(headYaw, blend);
     view.pitch = view.pitch.Interpolate(headPitch, blend * 0.5f);
     view.roll = view.roll.Interpolate(headRoll, blend);
+}
+
+void zanPuppetView::LerpJumpPitch(puppetView_t &view, bool force, float degrees, float rate) {
+    if (force || HeadBobOn()) {
+        view.jumpPitch += (degrees * zanMath::rad - view.jumpPitch) * rate;
+    } else {
+        CenterLerpJumpPitch(view);
+    }
+}
+
+void zanPuppetView::CenterLerpJumpPitch(puppetView_t &view) {
+    view.jumpPitch += (0.0f - view.jumpPitch) * JUMP_PITCH_DECAY;
 }

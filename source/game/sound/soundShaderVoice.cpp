@@ -2,7 +2,7 @@
 #include "audio/audio.h"
 #include "core/session.h"
 #include "game/base/gameInterface.h"
-#include "game/base/player.h"
+#include "game/base/playerInterface.h"
 #include "game/collision/cmodel.h"
 #include "game/sound/soundShaderLocal.h"
 #include "game/world/worldObject.h"

@@ -7,7 +7,7 @@
 #include "game/base/gameInterface.h"
 #include "game/base/gameRequests.h"
 #include "game/base/hubProgress.h"
-#include "game/base/player.h"
+#include "game/base/playerInterface.h"
 #include "game/player/puppet.h"
 #include "game/ui/menuLocal.h"
 #include "game/view/camera.h"

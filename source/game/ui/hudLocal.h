@@ -2,12 +2,12 @@
 // stretched over the window. It reads the player's counters, its current weapon's ammunition and
 // its body's health and air; it owns the message ring, the flashes, the boss bar's actor, the
 // weapon wheel and the slides, and drives the help box and the timers. The play loop calls it
-// through zanGame::cHud (game/base/hud.h); the HUD's own tests use zanGameUI::Hud().
+// through zanGame::cHud (game/base/hudInterface.h); the HUD's own tests use zanGameUI::Hud().
 #pragma once
 
 #include "core/cvar.h"
 #include "framework/zstring.h"
-#include "game/base/hud.h"
+#include "game/base/hudInterface.h"
 #include "game/ui/hudAnimators.h"
 #include "rhi/rhiResource.h"
 

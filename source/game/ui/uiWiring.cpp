@@ -1,6 +1,6 @@
 #include "game/ui/uiWiring.h"
 
-#include "game/base/hud.h"
+#include "game/base/hudInterface.h"
 #include "game/base/translation.h"
 #include "game/play/gameWiring.h"
 #include "game/ui/hudLocal.h"

@@ -6,7 +6,7 @@
 #include "game/base/gameInterface.h"
 #include "game/base/hubProgress.h"
 #include "game/base/objectList.h"
-#include "game/base/player.h"
+#include "game/base/playerInterface.h"
 #include "game/player/pickup.h"
 #include "game/view/camera.h"
 #include "game/world/playerBody.h"
@@ -83,7 +83,11 @@ uint8_t FadeAlpha(float fade) {
 
 } // namespace
 
-zanAutomap *zanGame::cAutomap = &localAutomap;
+zanAutomap *zanGame::cAutomap = nullptr;
+
+zanAutomap &zanGameView::Automap() {
+    return localAutomap;
+}
 
 zanColor zanAutomap::AreaColor(unsigned index) {
     return index < sizeof(areaColors) / sizeof(areaColors[0]) ? areaColors[index] : zanColor(0, 255, 0, 255);

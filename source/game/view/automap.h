@@ -85,3 +85,8 @@ class zanAutomap : public zanCameraOverlay {
 namespace zanGame {
 extern zanAutomap *cAutomap;
 }
+
+namespace zanGameView {
+// The one Automap, which the wiring installs behind zanGame::cAutomap.
+zanAutomap &Automap();
+} // namespace zanGameView

@@ -5,7 +5,7 @@
 #include "game/base/gameInterface.h"
 #include "game/base/hubProgress.h"
 #include "game/base/managers.h"
-#include "game/base/player.h"
+#include "game/base/playerInterface.h"
 #include "game/world/playerBody.h"
 #include "game/world/worldObject.h"
 #include "math/quat.h"
@@ -72,7 +72,11 @@ void AnglesOf(const zanVec3 &d, zanAngle &yaw, zanAngle &pitch) {
 
 } // namespace
 
-zanCamera *zanGame::cCamera = &localCamera;
+zanCamera *zanGame::cCamera = nullptr;
+
+zanCamera &zanGameView::Camera() {
+    return localCamera;
+}
 zanCameraHost *zanGame::cCameraHost = nullptr;
 zanCameraOverlay *zanGame::cCameraOverlay = nullptr;
 zanCameraSequence *zanGame::cCameraSequence = nullptr;

@@ -219,3 +219,8 @@ extern zanCameraSequence *cCameraSequence;
 extern zanCamera *cCamera;
 extern zanCameraHost *cCameraHost;
 } // namespace zanGame
+
+namespace zanGameView {
+// The one Camera, which the wiring installs behind zanGame::cCamera.
+zanCamera &Camera();
+} // namespace zanGameView

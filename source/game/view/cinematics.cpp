@@ -8,10 +8,10 @@
 #include "game/base/gameDefs.h"
 #include "game/base/gameInterface.h"
 #include "game/base/hubProgress.h"
-#include "game/base/hud.h"
+#include "game/base/hudInterface.h"
 #include "game/base/managers.h"
-#include "game/base/player.h"
 #include "game/base/playerHost.h"
+#include "game/base/playerInterface.h"
 #include "game/base/translation.h"
 #include "game/collision/cmodel.h"
 #include "game/player/pickup.h"
@@ -509,7 +509,11 @@ zanCommandItem cmd_testcinematic("testcinematic", FCmd_testcinematic);
 
 } // namespace
 
-zanCinematic *zanGame::cCinematics = &cinematicLocal;
+zanCinematic *zanGame::cCinematics = nullptr;
+
+zanCinematic &zanGameView::Cinematics() {
+    return cinematicLocal;
+}
 
 void zanCinematic::RunCinematic(zanCamera *camera, cinematicMode_t mode, unsigned flags) {
     if (mode < 0 || mode >= NUM_CINEMATICS) {

@@ -60,3 +60,8 @@ class zanCinematic : public zanCameraSequence {
 namespace zanGame {
 extern zanCinematic *cCinematics;
 }
+
+namespace zanGameView {
+// The one Cinematic, which the wiring installs behind zanGame::cCinematics.
+zanCinematic &Cinematics();
+} // namespace zanGameView

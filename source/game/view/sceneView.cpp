@@ -3,7 +3,7 @@
 #include "game/base/gameInterface.h"
 #include "game/base/hubProgress.h"
 #include "game/base/objectList.h"
-#include "game/base/player.h"
+#include "game/base/playerInterface.h"
 #include "game/view/camera.h"
 #include "game/world/playerBody.h"
 #include "game/world/world.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "game/base/gameObject.h"
-#include "game/base/player.h"
+#include "game/base/playerInterface.h"
 #include "game/world/worldObject.h"
 
 namespace zanGame {

@@ -8,7 +8,7 @@
 #include "framework/heap.h"
 #include "framework/log.h"
 #include "game/base/hubProgress.h"
-#include "game/world/actorFactory.h"
+#include "game/world/actorFactoryInterface.h"
 #include "renderer/material.h"
 #include "renderer/model.h"
 #include "rhi/rhi.h"
@@ -129,7 +129,11 @@ template <class T> T *ZoneArray(uint32_t count) {
 
 } // namespace
 
-zanWorld *zanGame::cWorld = &worldLocal;
+zanWorld *zanGame::cWorld = nullptr;
+
+zanWorld &zanGameWorld::World() {
+    return worldLocal;
+}
 
 bool sector_t::Contains(float x, float y) const {
     for (const zanLine &e : edge) {

@@ -91,3 +91,8 @@ class zanWorldLocal : public zanWorld {
     zanStack<sector_t *> floodStack{128};
     int32_t sectorsBuilt = 0; // sectors constructed in the zone, destroyed at unload
 };
+
+namespace zanGameWorld {
+// The one World, which the wiring installs behind zanGame::cWorld.
+zanWorld &World();
+} // namespace zanGameWorld

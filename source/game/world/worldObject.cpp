@@ -1,5 +1,15 @@
 #include "game/world/worldObject.h"
 
+#include "framework/dict.h"
+#include "game/base/gameDefs.h"
+#include "game/base/gameInterface.h"
+#include "game/base/playView.h"
+#include "game/base/playerInterface.h"
+#include "game/world/world.h"
+#include "game/world/worldProbes.h"
+#include "math/random.h"
+#include "math/zmath.h"
+
 ZAN_DEFINE_ABSTRACT_CLASS(zanWorldObject, zanGameObject);
 
 zanWorldObject::zanWorldObject() : zanWorldObject(kind_t::plain, nullptr) {
@@ -214,4 +224,114 @@ void zanWorldObject::SetPosition(const zanVec3 &p) {
     }
     vOrigin = p;
     LinkArea();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The probes through the collision model (its room answers through zanGame::cWorldProbes), the
+// aim at a target and the damage classes.
+
+namespace {
+
+// Aims go this far above the target's origin (its middle rather than its feet).
+constexpr float AIM_RISE = 30.72f;
+// A quake's reach: radius² x 10.24, so radius x 3.2 units.
+constexpr float QUAKE_REACH = 10.24f;
+
+// Where an object without a target aims: an emitter at the player's body, anything else nowhere.
+const zanGameObject *AimTarget(const zanWorldObject &object) {
+    if (object.Target() != nullptr) {
+        return object.Target();
+    }
+    static const zanRTTI *emitterInfo = zanObject::Get("zanEmitter");
+    if (emitterInfo == nullptr || !object.InstanceOf(emitterInfo) || zanGame::cPlayer == nullptr) {
+        return nullptr;
+    }
+    return zanGame::cPlayer->Body();
+}
+
+} // namespace
+
+zanWorldProbes *zanGame::cWorldProbes = nullptr;
+
+void zanWorldObject::MoveToPosition(float x, float y) {
+    if (zanGame::cWorldProbes != nullptr) {
+        zanGame::cWorldProbes->MoveToPosition(*this, x, y);
+    }
+}
+
+sector_t *zanWorldObject::GetSectorAtLocation(const zanVec3 &p, unsigned exclusions) {
+    return zanGame::cWorldProbes != nullptr ? zanGame::cWorldProbes->SectorAtLocation(*this, p, exclusions)
+                                            : nullptr;
+}
+
+int zanWorldObject::GetSectorIndexAtLocation(const zanVec3 &p, unsigned exclusions) {
+    return zanGame::cWorld->SectorIndex(GetSectorAtLocation(p, exclusions));
+}
+
+bool zanWorldObject::CanSee(zanWorldObject *other, unsigned exclusions) {
+    if (other == nullptr) {
+        return false;
+    }
+    return zanGame::cWorldProbes == nullptr || zanGame::cWorldProbes->CanSee(*this, *other, exclusions);
+}
+
+zanVec3 zanWorldObject::SightReach(const zanVec3 &p) {
+    return zanGame::cWorldProbes != nullptr ? zanGame::cWorldProbes->SightReach(*this, p) : p;
+}
+
+zanQuat zanWorldObject::GetAimRotation(const zanVec3 &from) {
+    const zanGameObject *aimed = AimTarget(*this);
+    if (aimed == nullptr) {
+        return zanQuat::identity;
+    }
+    zanVec3 dir = aimed->vOrigin + zanVec3(0.0f, 0.0f, AIM_RISE) - from;
+    dir.Normalize();
+    // The yaw turn first, then the pitch (the engine's product applies its left operand first).
+    return zanQuat(dir.ToYaw(), zanVec3::vecUp) * zanQuat(-dir.ToPitch(), zanVec3::vecRight);
+}
+
+void zanWorldObject::InflictDamage(zanWorldObject *source, zanDict *damage) {
+    if (damage == nullptr) {
+        return;
+    }
+    if (source != nullptr && damage->GetBool("bQuake")) {
+        float quake = 0.0f;
+        if (damage->GetFloat("radius", quake, 0.0f) && quake > 0.0f) {
+            const zanVec3 centre(source->vOrigin.x, source->vOrigin.y,
+                                 source->vOrigin.z + source->height * 0.5f);
+            if ((centre - vOrigin).UnitSq() > quake * quake * QUAKE_REACH) {
+                return;
+            }
+        }
+    }
+    if (damage->GetBool("bExplode")) {
+        // The blast starts at the source: without one there is nowhere for it to come from.
+        if (source != nullptr && zanGame::cWorld != nullptr) {
+            zanGame::cWorld->EmitExplosion(source, source->vOrigin, 0.0f, damage);
+        }
+        return;
+    }
+    int amount = 1;
+    damage->GetInt("damage", amount, 1);
+    float spread = 1.0f;
+    damage->GetFloat("randomFactor", spread, 1.0f);
+    zanMath::Clamp(spread, 0.0f, 1.0f);
+    amount = static_cast<int>(static_cast<float>(amount) * zanRand::Range(spread, 1.0f));
+    // The sound's name as the definition holds it: a string of its own would cost every blow an
+    // allocation.
+    if (const zanHashKey *sound = damage->Find("sound")) {
+        int interval = 0;
+        damage->GetInt("soundInterval", interval, 0);
+        const int32_t ticks = zanGame::cPlayView != nullptr ? zanGame::cPlayView->GameTicks() : 0;
+        if (interval == 0 || (ticks & interval) == 0) {
+            PlaySound(sound->GetValue());
+        }
+    }
+    OnDamage(source, damage, amount);
+}
+
+void zanWorldObject::InflictDamage(zanWorldObject *source, const zanStr &name) {
+    zanDict *damage =
+        zanGame::cLocal != nullptr ? zanGame::cLocal->Defs().defDamageInfo.GetEntry(name) : nullptr;
+    InflictDamage(source, damage);
 }

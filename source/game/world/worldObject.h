@@ -102,8 +102,8 @@ class zanWorldObject : public zanGameObject {
     bool FindSector(const zanVec3 &p);
     void SetPosition(const zanVec3 &p);
 
-    // The services below move or probe through the collision model, so they are the collision
-    // room's (game/collision/worldObjectProbes.cpp): no code of this room or below calls them.
+    // The services below move or probe through the collision model, which answers through
+    // zanGame::cWorldProbes (game/world/worldProbes.h): no code of this room or below calls them.
     // A probe puts the object back as it was and leaves the probe's end as the collision model's
     // intercept vector.
     //

@@ -8,6 +8,7 @@
 #include "renderer/renderResource.h"
 #include "renderer/renderUtilsLocal.h"
 #include "renderer/renderView.h"
+#include "renderer/renderWiring.h"
 #include "renderer/scene/sceneWorld.h"
 #include "rhi/rhi.h"
 #include "rhi/rhiContext.h"
@@ -52,7 +53,11 @@ bool sceneFrame_t::ViewAreaHas(uint32_t flag) const {
 }
 
 static zanRenderSceneLocal renderSceneLocal;
-zanRenderScene *zanRender::cScene = &renderSceneLocal;
+zanRenderScene *zanRender::cScene = nullptr;
+
+zanRenderScene &zanRender::Scene() {
+    return renderSceneLocal;
+}
 
 namespace {
 

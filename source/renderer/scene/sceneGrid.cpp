@@ -1,4 +1,3 @@
-#include "framework/stub.h"
 #include "math/color.h"
 #include "renderer/debugShapes.h"
 #include "renderer/material.h"

@@ -2,7 +2,6 @@
 // material, each fading to clear at its border and scrolling with the viewer's position, and the
 // sun, a billboard of "progs/sunspot" far out along the level's sun direction. Both come after
 // the world and before the effects, in a projection that reaches further than the level's fog.
-#include "renderer/sceneSky.h"
 #include "core/session.h"
 #include "math/angle.h"
 #include "math/color.h"
@@ -15,6 +14,7 @@
 #include "renderer/scene/sceneFrameLocal.h"
 #include "renderer/scene/sceneSkyLocal.h"
 #include "renderer/scene/sceneWorld.h"
+#include "renderer/sceneSkyInterface.h"
 #include "renderer/shader.h"
 #include "renderer/vertexBatch.h"
 #include "rhi/rhi.h"

@@ -2,6 +2,7 @@
 
 #include "framework/log.h"
 #include "social/gog/socialManagerGOG.h"
+#include "social/gog/socialWiring.h"
 
 struct achievementRow_s {
     achievementType_t id;
@@ -22,7 +23,11 @@ static constexpr achievementRow_s achievementsLocal[NUM_ACHIEVEMENTS] = {
 };
 
 static zanSocialAchievementsGOG socialAchievementsLocal;
-zanSocialAchievements *zanSocial::cAchievements = &socialAchievementsLocal;
+zanSocialAchievements *zanSocial::cAchievements = nullptr;
+
+zanSocialAchievements &zanSocial::Achievements() {
+    return socialAchievementsLocal;
+}
 
 static zanSocialAchievementsGOG::CAchievementChangeListener *pListener_UnlockAch = nullptr;
 static zanSocialAchievementsGOG::CUserStatsAndAchievementsRetrieveListener *pListener_RetrieveStats = nullptr;

@@ -1,6 +1,7 @@
 #include "social/gog/socialManagerGOG.h"
 
 #include "framework/log.h"
+#include "social/gog/socialWiring.h"
 #include "social/socialAchievements.h"
 #include "social/socialContent.h"
 
@@ -13,11 +14,19 @@ static constexpr socialAppID_t appIDLocal = {2, "", ""};
 #endif
 
 static zanSocialManagerGOG managerLocal;
-zanSocialManager *zanSocial::cManager = &managerLocal;
+zanSocialManager *zanSocial::cManager = nullptr;
+
+zanSocialManager &zanSocial::Manager() {
+    return managerLocal;
+}
 
 // This store has no user content: the base class, which does nothing, is the service.
 static zanSocialContentManager userContentLocal;
-zanSocialContentManager *zanSocial::cUserContent = &userContentLocal;
+zanSocialContentManager *zanSocial::cUserContent = nullptr;
+
+zanSocialContentManager &zanSocial::UserContent() {
+    return userContentLocal;
+}
 
 static zanSocialManagerGOG::CAuthListener *pListener_Auth = nullptr;
 

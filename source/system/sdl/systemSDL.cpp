@@ -3,6 +3,7 @@
 #include "core/cvar.h"
 #include "framework/zstring.h"
 #include "math/color.h"
+#include "system/parallelJobListLocal.h"
 #include "system/sdl/inputSDL.h"
 #include "system/sdl/threadSDL.h"
 #include "system/sdl/timerSDL.h"
@@ -39,6 +40,7 @@ void zanSystemSDL::InstallServices() {
     zan::cTimer = &zanTimerSDL::Get();
     zan::cWindow = &zanWindowSDL::Get();
     zan::cInput = &zanInputSDL::Get();
+    zan::cJobManager = &zanParallelJobManagerLocal::Get();
 }
 
 void zanLogSDL::MirrorToStandardOutput(const zanColor &, const char *text) {

@@ -2,11 +2,11 @@
 // this header; everything else goes through zanSystem and zan::cSystem.
 //
 // The implementation is split by concern: systemSDL.cpp prints, asks and fails;
-// systemSDL_main.cpp runs the sequences the entry registers (source/startup.cpp), shows the
+// systemSDLMain.cpp runs the sequences the entry registers (source/startup.cpp), shows the
 // splash and quits SDL;
-// systemSDL_config.cpp holds the configuration files and the user's data;
-// systemSDL_platform.cpp answers for the machine (base folder, clipboard, time, libraries);
-// systemSDL_messageBox.cpp shows the platform's box so that a signal can end it.
+// systemSDLConfig.cpp holds the configuration files and the user's data;
+// systemSDLPlatform.cpp answers for the machine (base folder, clipboard, time, libraries);
+// systemSDLMessageBox.cpp shows the platform's box so that a signal can end it.
 #pragma once
 
 #include "system/system.h"
@@ -39,7 +39,7 @@ class zanLogSDL : public zanLogLocal {
 
   private:
     // SDL's box over parent, which a SIGTERM or SIGINT closes with the default answer
-    // (systemSDL_messageBox.cpp): the button pressed, -1 when no box could be shown.
+    // (systemSDLMessageBox.cpp): the button pressed, -1 when no box could be shown.
     static int ShowBoxUntilSignal(const msgBoxData_s &data, SDL_Window *parent);
 
     SDL_Window *boxParent = nullptr;

@@ -3,6 +3,9 @@
 // its saves/ folder.
 #include "core/coreWiring.h"
 #include "fuzz/saveGameSetup.h"
+#include "game/play/gameWiring.h"
+#include "renderer/renderWiring.h"
+#include "social/gog/socialWiring.h"
 #include "system/sdl/systemSDL.h"
 
 #include <cstdio>
@@ -11,6 +14,9 @@ int main(int argc, char **argv) {
     // The saves go through the system object's user data, as in the game.
     zanCore::Wire();
     zanSystemSDL::InstallServices();
+    zanRender::Wire();
+    zanSocial::Wire();
+    zanGame::WireRooms();
     if (argc != 2) {
         fprintf(stderr, "usage: %s <base folder>\n", argv[0]);
         return 2;

@@ -6,6 +6,7 @@
 #include "core/qar/pakFile.h"
 #include "game/actors/actor.h"
 #include "game/anim/anim.h"
+#include "game/anim/animManager.h"
 #include "game/base/gameDefs.h"
 #include "game/base/managers.h"
 #include "game/base/soundShader.h"

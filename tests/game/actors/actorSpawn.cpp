@@ -9,7 +9,7 @@
 #include "game/base/gameDefs.h"
 #include "game/base/gameInterface.h"
 #include "game/base/objectList.h"
-#include "game/world/actorFactory.h"
+#include "game/world/actorFactoryInterface.h"
 #include "game/world/spawnFlags.h"
 #include "math/zmath.h"
 #include "renderer/model.h"

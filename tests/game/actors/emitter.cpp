@@ -13,7 +13,7 @@
 #include "game/base/objectList.h"
 #include "game/base/playView.h"
 #include "game/base/soundShader.h"
-#include "game/world/actorFactory.h"
+#include "game/world/actorFactoryInterface.h"
 #include "math/random.h"
 #include "renderer/renderView.h"
 

@@ -1,7 +1,7 @@
 #include "framework/binFile/binFile.h"
 #include "game/anim/anim.h"
-#include "game/base/managers.h"
 
+#include "game/anim/animManager.h"
 #include "support/printCapture.h"
 #include "support/testFolder.h"
 #include "support/text.h"

@@ -4,7 +4,7 @@
 // to: OpenAL's right-hand axis (at x up) is the body's right.
 #include "audio/audio.h"
 #include "game/base/gameObject.h"
-#include "game/base/player.h"
+#include "game/base/playerInterface.h"
 #include "game/play/game.h"
 #include "game/view/camera.h"
 #include "math/vector.h"

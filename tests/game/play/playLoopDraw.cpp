@@ -2,7 +2,7 @@
 // scene from the player start under the camera's fade-in, which starts black and clears over the
 // first play tics until the hall's sky shows its clouds. No player is registered, so the level is
 // seen from its start.
-#include "game/base/player.h"
+#include "game/base/playerInterface.h"
 #include "game/play/game.h"
 #include "game/play/playLoop.h"
 #include "game/view/camera.h"

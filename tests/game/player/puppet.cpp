@@ -10,6 +10,7 @@
 #include "framework/dict.h"
 #include "game/actors/actorFactoryLocal.h"
 #include "game/ai/ai.h"
+#include "game/anim/animManager.h"
 #include "game/anim/animState.h"
 #include "game/base/gameDefs.h"
 #include "game/base/gameInterface.h"

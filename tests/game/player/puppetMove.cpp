@@ -9,7 +9,7 @@
 #include "game/base/soundShader.h"
 #include "game/player/playerLocal.h"
 #include "game/player/puppetLocal.h"
-#include "game/world/actorFactory.h"
+#include "game/world/actorFactoryInterface.h"
 #include "math/angle.h"
 #include "math/zmath.h"
 

@@ -4,7 +4,7 @@
 #include "game/ui/hudLocal.h"
 
 #include "game/actors/actor.h"
-#include "game/base/hud.h"
+#include "game/base/hudInterface.h"
 #include "game/player/playerLocal.h"
 #include "menuSettingsFixture.h"
 

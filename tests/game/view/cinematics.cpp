@@ -4,6 +4,7 @@
 #include "core/input.h"
 #include "framework/dict.h"
 #include "game/actors/actorFactoryLocal.h"
+#include "game/anim/animManager.h"
 #include "game/anim/animState.h"
 #include "game/base/hubProgress.h"
 #include "game/base/translation.h"

@@ -5,7 +5,7 @@
 #include "framework/log.h"
 #include "game/base/gameObject.h"
 #include "game/base/managers.h"
-#include "game/base/player.h"
+#include "game/base/playerInterface.h"
 #include "game/base/soundShader.h"
 #include "game/play/game.h"
 #include "game/view/camera.h"

@@ -7,11 +7,10 @@
 
 #include "core/cvar.h"
 #include "core/session.h"
-#include "framework/stub.h"
 #include "game/base/gameDefs.h"
 #include "game/base/gameInterface.h"
 #include "game/base/objectList.h"
-#include "game/base/player.h"
+#include "game/base/playerInterface.h"
 #include "game/base/scriptSystem.h"
 #include "game/base/soundShader.h"
 #include "game/world/playerBody.h"

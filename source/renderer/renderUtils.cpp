@@ -1,10 +1,7 @@
-#include "renderer/matrixStack.h"
 #include "renderer/renderUtils.h"
+#include "renderer/matrixStack.h"
 #include "renderer/renderUtilsLocal.h"
 #include "system/window.h"
-
-static zanRenderUtils renderUtilsLocal;
-zanRenderUtils *zanRender::cUtils = &renderUtilsLocal;
 
 zanMatrix zanRenderUtilsLocal::OrthoMatrix(float left, float top, float right, float bottom) {
     zanMatrix ortho;

@@ -2,7 +2,7 @@
 
 #include "core/cmd.h"
 #include "game/base/gameObject.h"
-#include "game/base/player.h"
+#include "game/base/playerInterface.h"
 #include "math/matrix.h"
 #include "math/quat.h"
 #include "support/printCapture.h"

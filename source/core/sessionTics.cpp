@@ -1,4 +1,4 @@
-#include "core/session_tics.h"
+#include "core/sessionTics.h"
 
 #include <algorithm>
 #include <cmath>
