@@ -293,8 +293,7 @@ void zanScriptManagerLocal::Compile() {
         // Without developer mode no one is asked to mend it: a core that did not build would end
         // the game later, at the first actor whose class it lacks, without naming the file.
         if (built < 0 && zan::cvarDeveloper.GetInt() <= 0) {
-            zan::cLog->Error("zanScriptManagerLocal::Compile: %s fails to build:
-%s", CORE_SCRIPT,
+            zan::cLog->Error("zanScriptManagerLocal::Compile: %s fails to build:\n%s", CORE_SCRIPT,
                              m_errorText.c_str());
         }
         if (!m_bBuildError) {
