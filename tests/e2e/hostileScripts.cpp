@@ -100,8 +100,9 @@ struct case_s {
     // is reached first depends on the build and the machine.
     std::vector<std::string> oneOf = {};
     // PLAYS: one of these once the signal came: the usual quit, or the watchdog's when the signal
-    // came inside one call into the script library.
-    std::vector<std::string> quitTexts = {"Shutting down job manager system"};
+    // came inside one call into the script library (a script that loops is inside one such call
+    // until its budget's next look, which a loaded machine can put off past the watchdog's).
+    std::vector<std::string> quitTexts = {"Shutting down job manager system", "the game ends now"};
 };
 
 std::vector<case_s> Cases() {
@@ -233,7 +234,7 @@ void RunCase(const case_s &c, bool loose) {
         // machine; a game held by a script would never start it. The sanitized build on a loaded
         // machine may take a few seconds, and its exit checks longer.
         game.Signal(SIGTERM);
-        EXPECT_TRUE(WaitForAnyOf(game, c.quitTexts, 5.0)) << what;
+        EXPECT_TRUE(WaitForAnyOf(game, c.quitTexts, 5.0)) << what << "\n" << game.Stdout();
         EXPECT_EQ(0, game.Wait(10.0)) << what << "\n" << game.Stderr();
         // The quit, however it came, kept the player's settings.
         EXPECT_TRUE(base.Exists("config.cfg")) << what;
