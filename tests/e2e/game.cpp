@@ -31,7 +31,8 @@ std::vector<std::string> RunMap(zanGameBase &base, const std::string &map, const
     zanGameProcess game(arguments, base.Path());
     EXPECT_TRUE(game.WaitForOutput(waitFor)) << game.Stdout() << game.Stderr();
     game.Signal(SIGTERM);
-    EXPECT_EQ(0, game.Wait());
+    const int status = game.Wait();
+    EXPECT_EQ(0, status) << game.Stderr() << game.Stdout();
     return StampedTexts(game.Stdout());
 }
 
