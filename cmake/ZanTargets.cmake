@@ -228,11 +228,7 @@ function(zan_add_test_folder)
     endforeach()
     zan_link_subsystems(${target} ${ARG_SUBSYSTEMS})
     target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gtest_main GTest::gmock)
-    set(launcher "${PROJECT_SOURCE_DIR}/scripts/test-program.sh")
-    if(ZAN_SANITIZE)
-      list(APPEND launcher "${PROJECT_SOURCE_DIR}/scripts/sanitizer-retry.sh")
-    endif()
-    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
+    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${PROJECT_SOURCE_DIR}/scripts/test-program.sh")
     gtest_discover_tests(${target}
       TEST_PREFIX "${prefix}/${stem}."
       DISCOVERY_TIMEOUT 120

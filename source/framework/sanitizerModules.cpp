@@ -27,6 +27,15 @@ extern "C" int dlclose(void *handle) {
     return nextClose(handle);
 }
 
+// The sanitizer's own tracking of dynamic TLS guesses the C library's layout of a thread's TLS
+// block: one that the allocator happened to place 16 bytes past a page boundary reads as
+// glibc 2.19's, whose header (garbage here) gives the range, and the leak check at exit crashed
+// scanning it ("Tracer caught signal 11", about one game run in a hundred on a loaded machine).
+// Without the tracking the blocks are still scanned, as the dynamic linker's allocations.
+extern "C" const char *__asan_default_options() {
+    return "intercept_tls_get_addr=0";
+}
+
 // Blocks that system libraries keep for the life of the process, which the leak check would
 // otherwise report as the engine's: SDL's start-up keeps a D-Bus connection buffer, Debian's
 // libmcpp a small block per preprocessor run, and the undefined-behaviour checker's runtime its
