@@ -14,8 +14,8 @@ packages=(
   libsdl2-dev libopenal-dev libpng-dev libfreetype-dev zlib1g-dev
   angelscript-dev libangelscript-addon2.35.1 libmcpp-dev
   libogg-dev libvorbis-dev libtheora-dev
-  # the display and audio the tests really use
-  xvfb xauth xdotool x11-utils libgl1-mesa-dri libglx-mesa0 libegl-mesa0 libgl-dev libegl-dev
+  # the display and audio the tests really use; Xlib closes a window as a window manager would
+  xvfb xauth xdotool x11-utils libx11-dev libgl1-mesa-dri libglx-mesa0 libegl-mesa0 libgl-dev libegl-dev
   # the core fonts X message boxes draw with (a real box, ended by a signal, is under test)
   xfonts-base
   libopenal1 openal-info

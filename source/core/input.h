@@ -85,6 +85,10 @@ class zanInput {
     virtual bool IsAltDown([[maybe_unused]] int player) { return false; }
     // Translates every pending platform event into the ring, then samples mouse and sticks.
     virtual void PollInput() {}
+    // True when a pending platform event asks the game to quit (the window's close button),
+    // read without taking any event: for the main thread while it waits on work that runs long
+    // between two polls (a script's trial build), which then leaves the quit to the next poll.
+    virtual bool QuitPending() { return false; }
     virtual void UpdateGrab() {}
     virtual void UpdateFocus() {}
     virtual void CenterMouse() {}

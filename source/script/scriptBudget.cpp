@@ -38,7 +38,7 @@ int zanScriptBudget::Run(asIScriptContext *context, asIScriptFunction *entry, Bo
     run.outer = current;
     run.entry = entry;
     run.context = context;
-    run.quitAtStart = zanSystem::QuitSignalled();
+    run.inShutdown = zanSystem::ShuttingDown();
     run.untilCheck = CHECK_STATEMENTS;
     zanScriptWatchdog &watchdog = zanScriptWatchdog::Get();
     run.startTick = watchdog.Ticks();
@@ -89,7 +89,7 @@ void zanScriptBudget::LineCallback(asIScriptContext *context, void *param) {
 }
 
 void zanScriptBudget::Check(asIScriptContext *context, run_s &run, uint32_t tick) {
-    if (run.exceeded || (!run.quitAtStart && zanSystem::QuitSignalled())) {
+    if (run.exceeded || (!run.inShutdown && zanSystem::QuitSignalled())) {
         context->Abort();
         return;
     }

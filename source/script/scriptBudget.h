@@ -3,9 +3,10 @@
 // run or resumption, a class callback, a core function, call and callfile, a build's global
 // initialisers) counts its steps (loop passes and calls) through the line callback; past
 // "g_scriptmaxstatements" steps or "g_scriptmaxseconds" seconds the run is aborted and named in
-// one warning, and the caller goes on as after a run that ended early. A SIGTERM or SIGINT aborts
-// the run it arrives during at once, so the quit it asks for is reached; the shutdown's own
-// scripts then run as usual, under their budgets. Nested entries (a script damages an actor whose
+// one warning, and the caller goes on as after a run that ended early. Once a SIGTERM or SIGINT
+// came, every run is aborted at its first check (one that began after the signal, in the tic
+// before the quit is read, too), so the quit it asks for is reached; the shutdown's own scripts
+// then run as usual, under their budgets. Nested entries (a script damages an actor whose
 // OnDamage runs) have budgets of their own; what a nested run used counts for the one around it.
 // The clock is the watchdog's tick (scriptWatchdog.h) while it runs: a native call of seconds is
 // one statement, and the run is stopped at the first check after it.
@@ -57,7 +58,7 @@ class zanScriptBudget {
         uint32_t startTick = 0; // the watchdog's ticks at entry, its clock while it runs
         uint32_t seenTick = 0;
         asIScriptContext *context = nullptr;
-        bool quitAtStart = false; // runs of the shutdown itself finish as usual
+        bool inShutdown = false; // runs of the shutdown itself finish as usual
         bool exceeded = false;
     };
 

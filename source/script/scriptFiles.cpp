@@ -5,6 +5,7 @@
 
 #include "core/cmd.h"
 #include "core/cvar.h"
+#include "core/input.h"
 #include "core/parser/parser.h"
 #include "core/qar/pakFile.h"
 #include "framework/diskFile.h"
@@ -223,8 +224,8 @@ bool zanScriptManagerLocal::TrialBuild(asIScriptModule *module, const char *path
         char outcome = 0;
         if (poll(&ready, 1, TRIAL_POLL_MS) > 0) {
             trial = read(channel[0], &outcome, 1) == 1 ? TRIAL_ENDED : TRIAL_CRASHED;
-        } else if (zanSystem::QuitSignalled()) {
-            // The quit is the usual one, at the game's next look.
+        } else if (zanSystem::QuitSignalled() || zan::cInput->QuitPending()) {
+            // A signal, or the window closed: the quit is the usual one, at the game's next look.
             trial = TRIAL_QUIT;
         } else if (zan::cTimer->GetSeconds() - start > limit) {
             trial = TRIAL_TOO_LONG;

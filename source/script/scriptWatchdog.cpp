@@ -39,7 +39,7 @@ int zanScriptWatchdog::Main(void *data) {
 
 void zanScriptWatchdog::Enter() {
     if (depth.load(std::memory_order_acquire) == 0) {
-        enteredAfterQuit.store(zanSystem::QuitSignalled(), std::memory_order_release);
+        enteredInShutdown.store(zanSystem::ShuttingDown(), std::memory_order_release);
         entries.fetch_add(1, std::memory_order_acq_rel);
     }
     depth.fetch_add(1, std::memory_order_acq_rel);
@@ -55,34 +55,37 @@ void zanScriptWatchdog::Leave() {
     }
 }
 
+uint32_t zanScriptWatchdog::CallToEnd() const {
+    if (!zanSystem::QuitSignalled() || depth.load() == 0 || enteredInShutdown.load()) {
+        return 0;
+    }
+    return entries.load();
+}
+
 void zanScriptWatchdog::Watch() {
     zanSignal sleep;
     sleep.Init(false);
-    bool quitSeen = false;
-    uint32_t quitEntry = 0;
-    int quitTicks = 0;
+    // The call the quit found the main thread in, and how long it has stayed in it since.
+    uint32_t watched = 0;
+    int watchedTicks = 0;
     for (;;) {
         sleep.Wait(TICK_MS);
         ticks.fetch_add(1, std::memory_order_relaxed);
-        if (!zanSystem::QuitSignalled()) {
-            quitSeen = false;
-            quitTicks = 0;
+        const uint32_t call = CallToEnd();
+        if (call != watched) {
+            // A call that came back is the usual quit's; the next one may not come back.
+            watched = call;
+            watchedTicks = 0;
             continue;
         }
-        if (!quitSeen) {
-            quitSeen = true;
-            quitEntry = depth.load() > 0 && !enteredAfterQuit.load() ? entries.load() : 0;
-            continue;
-        }
-        if (quitEntry == 0 || ++quitTicks * TICK_MS < QUIT_GRACE_MS) {
+        if (watched == 0 || ++watchedTicks * TICK_MS < QUIT_GRACE_MS) {
             continue;
         }
         zan::cThread->LockMutex(mutex, false);
-        if (depth.load() > 0 && entries.load() == quitEntry) {
+        if (CallToEnd() == watched) {
             EndTheGame();
         }
         zan::cThread->UnlockMutex(mutex);
-        quitEntry = 0;
     }
 }
 

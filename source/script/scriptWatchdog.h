@@ -3,8 +3,9 @@
 // millions of elements is one statement to the budget). Every TICK_MS it counts a tick, which
 // the budget reads as its clock, so a run is measured however long its statements take. A quit
 // asked for (SIGTERM, SIGINT) while the main thread is inside such a call, which has not come
-// back QUIT_GRACE_MS later, ends the game from here: the configuration written, status 0. Calls
-// begun after the quit (the shutdown's own scripts) are the usual quit's and left alone.
+// back QUIT_GRACE_MS later, ends the game from here: the configuration written, status 0. So does
+// a call begun after the signal and before the shutdown read it; calls of the shutdown itself
+// (its own scripts) are the usual quit's and left alone.
 //
 //     zanScriptWatchdog &watchdog = zanScriptWatchdog::Get();
 //     watchdog.Start();                 // once the configuration has been read
@@ -33,6 +34,9 @@ class zanScriptWatchdog {
     static int Main(void *data);
     void Watch();
     void EndTheGame();
+    // The outermost call under way, when a quit is asked for and that call is not the
+    // shutdown's; else 0.
+    uint32_t CallToEnd() const;
 
     std::atomic<bool> running{false};
     std::atomic<uint32_t> ticks{0};
@@ -40,7 +44,7 @@ class zanScriptWatchdog {
     // Counts the outermost Enters: a quit seen during one call ends the game only if that same
     // call is still under way.
     std::atomic<uint32_t> entries{0};
-    // The outermost call under way began once the quit had been asked for.
-    std::atomic<bool> enteredAfterQuit{false};
+    // The outermost call under way began once the shutdown had.
+    std::atomic<bool> enteredInShutdown{false};
     void *mutex = nullptr;
 };

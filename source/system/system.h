@@ -167,6 +167,9 @@ class zanSystem : public zanUserDataSource {
     // may run long between two polls (a script) reads it to stop at once.
     static bool QuitSignalled() { return quitSignal != 0; }
     static void SignalQuit() { quitSignal = 1; }
+    // True from the first step of the orderly shutdown: a script run from then on is one of the
+    // shutdown's own, where one begun between the signal and the shutdown is not.
+    static bool ShuttingDown() { return shuttingDown; }
     bool QuitRequested() const { return quitRequested; }
     void RequestQuit() {
         if (quitHeld) {
@@ -184,7 +187,7 @@ class zanSystem : public zanUserDataSource {
     zanStartupSequence *sequence = nullptr;
     zanUserCheck *userCheck = nullptr;
     int exitStatus = 0;
-    bool shuttingDown = false;
+    static inline bool shuttingDown = false;
     bool quitHeld = false;
     bool quitRequested = false;
     static inline volatile sig_atomic_t quitSignal = 0;

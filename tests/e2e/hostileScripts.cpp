@@ -11,9 +11,11 @@
 // The second round, from a user package: texts past the parser's bounds, a line the library
 // aborts on, a build of minutes, a million objects, arrays of 10^9 elements and native calls of
 // seconds leave the level running or starting without that script, and SIGTERM inside a sort or
-// a build ends the game with status 0 and the configuration written.
+// a build ends the game with status 0 and the configuration written, as does closing the window
+// during that build.
 #include "e2e/level.h"
 #include "e2e/support.h"
+#include "e2e/windowClose.h"
 #include "support/zipWriter.h"
 
 #include <gtest/gtest.h>
@@ -399,6 +401,27 @@ TEST(HostileScripts, BoundsKeepTheLibraryFromEndingOrHoldingTheGame) {
     for (const case_s &c : SecondRoundCases()) {
         RunCase(c, false);
     }
+}
+
+// The player closes the window while a mod's script builds for minutes: the usual quit comes
+// within a second, the configuration written.
+TEST(HostileScripts, ClosingTheWindowDuringALongBuildQuitsTheGame) {
+    zanGameBase base;
+    std::filesystem::create_directories(base / "mods");
+    zanTest::zipWriter package;
+    package.Add("scripts/maps/demo.txt", Content("scripts/maps/demo.txt") + slowBuild);
+    ASSERT_TRUE(package.WriteTo(base / "mods/hostile.qar"));
+    std::vector<std::string> arguments = QUICK_START;
+    arguments.insert(arguments.end(),
+                     {"-setvar", "g_scriptmaxbuildseconds", "1000", "-runmap", "maps/demo.map"});
+    zanGameProcess game(arguments, base.Path());
+    ASSERT_TRUE(game.WaitForOutput("crate: spawned with health", 90.0)) << game.Stdout() << game.Stderr();
+    std::this_thread::sleep_for(std::chrono::milliseconds(SETTLE_MS));
+    ASSERT_TRUE(zanE2E::CloseWindowsOf(game.Pid())) << "the game has no window on the display";
+    EXPECT_TRUE(game.WaitForOutput("Shutting down job manager system", 5.0)) << game.Stdout();
+    EXPECT_EQ(0, game.Wait(10.0)) << game.Stderr();
+    EXPECT_TRUE(base.Exists("config.cfg"));
+    EXPECT_EQ(std::string::npos, game.Stdout().find("demo: map script 0")) << "the slow script was not built";
 }
 
 TEST(HostileScripts, LeaveTheGameRespondingOrEndItWithTheirErrors) {

@@ -9,6 +9,7 @@
 #include "game/actors/actor.h"
 #include "script/scriptObjectLocal.h"
 #include "script/scriptWatchdog.h"
+#include "system/sdl/systemSDL.h"
 #include "system/sdl/threadSDL.h"
 #include "system/system.h"
 
@@ -166,8 +167,15 @@ void QuitSoon() {
     setitimer(ITIMER_REAL, &soon, nullptr);
 }
 
-// A quit signal stops the run it arrives during, without a warning; the shutdown's own scripts,
-// which start after it, still run to their end.
+// The orderly shutdown's first step, taken by hand.
+class shutdownBegun_t : public zanSystemSDL {
+  public:
+    static void Begin() { shuttingDown = true; }
+};
+
+// A quit signal stops the run it arrives during, without a warning, and so every run begun after
+// it until the shutdown reads it (a map script of the same tic); the shutdown's own scripts still
+// run to their end.
 TEST_F(ScriptBudget, AQuitSignalStopsARunAtOnceWithoutAWarning) {
     Load(std::string(coreScript) + "void shutdown(void) { Sys.Print(\"shut down\"); }\n");
     // The signal's flag stays set for the rest of the process: the child's alone.
@@ -177,6 +185,8 @@ TEST_F(ScriptBudget, AQuitSignalStopsARunAtOnceWithoutAWarning) {
             zanScriptBudget::cvarMaxSeconds.Set("1000");
             QuitSoon();
             Host().CallCommand("void spin(void)");
+            Host().CallCommand("void spin(void)");
+            shutdownBegun_t::Begin();
             Host().CallCommand("void shutdown(void)");
             std::_Exit(Warnings() == 0 && printed.Text() == "shut down\n" ? 0 : 1);
         },
@@ -184,25 +194,34 @@ TEST_F(ScriptBudget, AQuitSignalStopsARunAtOnceWithoutAWarning) {
 }
 
 // A quit that comes while the main thread is inside one call into the library that does not come
-// back (a build, a sort of seconds) ends the process from the watchdog with status 0; a call that
-// began after the quit (the shutdown's own) is left to finish.
+// back (a build, a sort of seconds) ends the process from the watchdog with status 0, as does one
+// begun after the signal, before the shutdown; a call of the shutdown itself is left to finish.
 TEST_F(ScriptBudget, AQuitStuckInsideOneLibraryCallEndsTheGameFromTheWatchdog) {
     zanScriptWatchdog &watchdog = zanScriptWatchdog::Get();
+    for (const bool signalFirst : {false, true}) {
+        EXPECT_EXIT(
+            {
+                zan::cThread = &zanThreadSDL::Get();
+                watchdog.Start();
+                if (signalFirst) {
+                    zanSystem::SignalQuit();
+                    watchdog.Enter();
+                    watchdog.Leave();
+                }
+                watchdog.Enter();
+                zanSystem::SignalQuit();
+                sleep(10);
+                std::_Exit(1);
+            },
+            testing::ExitedWithCode(0), "")
+            << (signalFirst ? "a call begun after the signal" : "a call the signal came during");
+    }
     EXPECT_EXIT(
         {
             zan::cThread = &zanThreadSDL::Get();
             watchdog.Start();
-            watchdog.Enter();
             zanSystem::SignalQuit();
-            sleep(10);
-            std::_Exit(1);
-        },
-        testing::ExitedWithCode(0), "");
-    EXPECT_EXIT(
-        {
-            zan::cThread = &zanThreadSDL::Get();
-            watchdog.Start();
-            zanSystem::SignalQuit();
+            shutdownBegun_t::Begin();
             watchdog.Enter();
             sleep(1);
             watchdog.Leave();

@@ -543,6 +543,11 @@ void zanInputSDL::PollInput() {
     }
 }
 
+bool zanInputSDL::QuitPending() {
+    SDL_PumpEvents();
+    return SDL_HasEvent(SDL_QUIT) == SDL_TRUE;
+}
+
 void zanInputSDL::GetEvent(const SDL_Event &event) {
     switch (event.type) {
     case SDL_QUIT:

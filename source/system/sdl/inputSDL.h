@@ -32,6 +32,7 @@ class zanInputSDL : public zanInput {
     bool IsCtrlDown(int player) override;
     bool IsAltDown(int player) override;
     void PollInput() override;
+    bool QuitPending() override;
     void UpdateGrab() override;
     void UpdateFocus() override;
     void CenterMouse() override;
