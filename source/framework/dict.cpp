@@ -84,12 +84,13 @@ const char *NumberedValue(const zanDict &dict, const char *name, int number) {
     return node != nullptr ? node->GetValue().c_str() : nullptr;
 }
 
-// Calls append with each numbered value in order; true when there was at least one.
+// Calls append with each numbered value and its number in order; true when there was at least
+// one.
 template <class Append> bool ForEachNumbered(const zanDict &dict, const char *name, Append append) {
     int number = 1;
     for (const char *value = NumberedValue(dict, name, number); value != nullptr;
          value = NumberedValue(dict, name, ++number)) {
-        append(value);
+        append(value, number);
     }
     return number > 1;
 }
@@ -182,29 +183,39 @@ void zanDict::SetOrigin(const char *file, const char *entry) {
     origin = zanStr::Format("%s, entry %s", file != nullptr ? file : "", entry != nullptr ? entry : "");
 }
 
-template <class Out> bool zanDict::GetNumber(const char *key, Out &out, Out defaultValue) const {
+template <class Out> Out zanDict::ReadNumber(const char *key, const char *text, Out defaultValue) const {
     if (origin.IsEmpty()) {
         if constexpr (std::is_floating_point_v<Out>) {
-            return GetConverted(*this, key, out, defaultValue, [](const char *text) { return atof(text); });
+            return static_cast<Out>(atof(text));
         } else {
-            return GetConverted(*this, key, out, defaultValue, ToInt);
+            return static_cast<Out>(ToInt(text));
         }
     }
+    double value = 0.0;
+    Out converted{};
+    if (ReadDecimal(text, value) && FitsType(value, converted)) {
+        return converted;
+    }
+    zan::cLog->Warning("%s: %s \"%s\" is not %s; the default %s is kept\n", origin.c_str(), key, text,
+                       RangeText<Out>().c_str(), ValueText(defaultValue).c_str());
+    return defaultValue;
+}
+
+template <class Out> bool zanDict::GetNumber(const char *key, Out &out, Out defaultValue) const {
     out = defaultValue;
     const zanHashKey *node = Find(key);
     if (node == nullptr) {
         return false;
     }
-    double value = 0.0;
-    Out converted{};
-    if (ReadDecimal(node->GetValue().c_str(), value) && FitsType(value, converted)) {
-        out = converted;
-    } else {
-        zan::cLog->Warning("%s: %s \"%s\" is not %s; the default %s is kept\n", origin.c_str(), key,
-                           node->GetValue().c_str(), RangeText<Out>().c_str(),
-                           ValueText(defaultValue).c_str());
-    }
+    out = ReadNumber(key, node->GetValue().c_str(), defaultValue);
     return true;
+}
+
+template <class Out> bool zanDict::GetNumberList(const char *name, zanArray<Out> &out) const {
+    return ForEachNumbered(*this, name, [this, name, &out](const char *value, int number) {
+        const zanStr key = zanStr::Format("%s_%d", name, number);
+        out.Push(ReadNumber(key.c_str(), value, Out{}));
+    });
 }
 
 bool zanDict::GetInt(const char *key, int &out, int defaultValue) const {
@@ -295,7 +306,7 @@ bool zanDict::GetVector(const zanStr &key, zanVec3 &out, const zanVec3 &defaultV
 }
 
 bool zanDict::GetStringList(const char *name, zanArray<zanStr> &out) const {
-    return ForEachNumbered(*this, name, [&out](const char *value) { out.Push(zanStr(value)); });
+    return ForEachNumbered(*this, name, [&out](const char *value, int) { out.Push(zanStr(value)); });
 }
 
 bool zanDict::GetStringList(const zanStr &name, zanArray<zanStr> &out) const {
@@ -303,8 +314,7 @@ bool zanDict::GetStringList(const zanStr &name, zanArray<zanStr> &out) const {
 }
 
 bool zanDict::GetInt16List(const char *name, zanArray<short> &out) const {
-    return ForEachNumbered(*this, name,
-                           [&out](const char *value) { out.Push(static_cast<short>(atoi(value))); });
+    return GetNumberList(name, out);
 }
 
 bool zanDict::GetInt16List(const zanStr &name, zanArray<short> &out) const {
@@ -312,7 +322,7 @@ bool zanDict::GetInt16List(const zanStr &name, zanArray<short> &out) const {
 }
 
 bool zanDict::GetInt32List(const char *name, zanArray<int> &out) const {
-    return ForEachNumbered(*this, name, [&out](const char *value) { out.Push(atoi(value)); });
+    return GetNumberList(name, out);
 }
 
 bool zanDict::GetInt32List(const zanStr &name, zanArray<int> &out) const {
@@ -320,8 +330,7 @@ bool zanDict::GetInt32List(const zanStr &name, zanArray<int> &out) const {
 }
 
 bool zanDict::GetFloatList(const char *name, zanArray<float> &out) const {
-    return ForEachNumbered(*this, name,
-                           [&out](const char *value) { out.Push(static_cast<float>(atof(value))); });
+    return GetNumberList(name, out);
 }
 
 bool zanDict::GetFloatList(const zanStr &name, zanArray<float> &out) const {
@@ -330,7 +339,7 @@ bool zanDict::GetFloatList(const zanStr &name, zanArray<float> &out) const {
 
 bool zanDict::GetJoinedStringList(const char *name, zanStr &out, char separator) const {
     out = "";
-    const bool found = ForEachNumbered(*this, name, [&out, separator](const char *value) {
+    const bool found = ForEachNumbered(*this, name, [&out, separator](const char *value, int) {
         out += value;
         if (separator != '\0') {
             out += separator;

@@ -116,7 +116,8 @@ class zanDict : public zanHashTable<zanHashKey> {
     bool GetVector(const zanStr &key, zanVec3 &out, const zanVec3 &defaultValue) const;
 
     // Numbered lists: the values of "name_1", "name_2", ... appended to out (which is not
-    // cleared) up to the first missing number; true when "name_1" exists.
+    // cleared) up to the first missing number; true when "name_1" exists. With an origin, a
+    // number the checked read refuses is warned of and read as 0, so the list keeps its places.
     bool GetStringList(const char *name, zanArray<zanStr> &out) const;
     bool GetStringList(const zanStr &name, zanArray<zanStr> &out) const;
     bool GetInt16List(const char *name, zanArray<short> &out) const;
@@ -139,6 +140,10 @@ class zanDict : public zanHashTable<zanHashKey> {
   private:
     // The key's value converted into out; with an origin, only a number the checked read takes.
     template <class Out> bool GetNumber(const char *key, Out &out, Out defaultValue) const;
+    // The text of key converted; with an origin, defaultValue (warned of) for a number the
+    // checked read does not take.
+    template <class Out> Out ReadNumber(const char *key, const char *text, Out defaultValue) const;
+    template <class Out> bool GetNumberList(const char *name, zanArray<Out> &out) const;
 
     zanStr origin; // "file, entry", empty for a dictionary of no definition file
 };

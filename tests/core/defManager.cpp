@@ -316,3 +316,33 @@ TEST_F(DefManagerTest, NumbersOfADefinitionAreCheckedAndARefusedOneKeepsTheDefau
     EXPECT_TRUE(manager.GetEntry("crate4")->GetInt("health", wide, 1u));
     EXPECT_EQ(3000000000u, wide) << "3e9 fits an unsigned key";
 }
+
+// A numbered list's refused number is warned of by its own key and read as 0, so the values after
+// it keep their places.
+TEST_F(DefManagerTest, NumberedListsOfADefinitionAreCheckedInPlace) {
+    zanTest::zipWriter zip;
+    zip.Add("defs/hubs.txt",
+            "hub { mapid_1 4 mapid_2 70000 mapid_3 6 maxDistance_1 nan maxDistance_2 2.5 }\n");
+    Mount(zip);
+    zanDefManager manager;
+    manager.LoadFile("defs/hubs.txt");
+    const zanDict *hub = manager.GetEntry("hub");
+    ASSERT_NE(nullptr, hub);
+    PrintCapture printed;
+    zanArray<short> maps;
+    EXPECT_TRUE(hub->GetInt16List("mapid", maps));
+    ASSERT_EQ(3u, maps.Length());
+    EXPECT_EQ(4, maps[0]);
+    EXPECT_EQ(0, maps[1]);
+    EXPECT_EQ(6, maps[2]);
+    zanArray<float> distances;
+    EXPECT_TRUE(hub->GetFloatList("maxDistance", distances));
+    ASSERT_EQ(2u, distances.Length());
+    EXPECT_EQ(0.0f, distances[0]);
+    EXPECT_EQ(2.5f, distances[1]);
+    EXPECT_EQ(
+        "defs/hubs.txt, entry hub: mapid_2 \"70000\" is not a number from -32768 to 32767; the default 0 "
+        "is kept\n"
+        "defs/hubs.txt, entry hub: maxDistance_1 \"nan\" is not a finite number; the default 0 is kept\n",
+        printed.Text());
+}
