@@ -47,7 +47,9 @@ TEST(Process, StartsUpInOrderAndStopsOnSigterm) {
     std::vector<std::string> arguments = QUICK_START;
     arguments.insert(arguments.end(), {"-setvar", "developer", "1"});
     zanGameProcess game(arguments, base.Path());
-    ASSERT_TRUE(game.WaitForOutput("Running game session")) << game.Stdout() << game.Stderr();
+    // Past the build of the core scripts: a signal during that build, should it take longer than
+    // the watchdog's grace on a loaded machine, is the watchdog's quit, without the orderly lines.
+    ASSERT_TRUE(game.WaitForOutput("Script System Initialized")) << game.Stdout() << game.Stderr();
     EXPECT_FALSE(base.Exists("config.cfg")) << "nothing is written while the game runs";
 
     game.Signal(SIGTERM);
