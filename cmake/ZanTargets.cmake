@@ -169,6 +169,12 @@ function(zan_link_subsystems target)
     foreach(name IN LISTS names)
       target_link_libraries(${target} PRIVATE zan_${name}_shared)
     endforeach()
+    # The sanitizer runtime reads its default options and suppressions, and gives up dlclose,
+    # only to definitions in the program itself: those of a shared library come after its own.
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE" AND "framework" IN_LIST names)
+      target_sources(${target} PRIVATE "${ZAN_SOURCE_ROOT}/framework/sanitizerModules.cpp")
+    endif()
     return()
   endif()
   foreach(name IN LISTS names)

@@ -4,9 +4,10 @@
 // driver, loaded by the GLX vendor library), the blocks its globals still point to look leaked,
 // and the report names "<unknown module>", which no suppression can match.
 //
-// The game and every test program link this; nothing calls it. dlclose is interposed rather
-// than a list of driver libraries pinned, so no library name, path or version is assumed: a
-// module is marked RTLD_NODELETE just before its last close, and the close then goes on as usual.
+// The game and every test program link this, into the program itself where the layers are shared
+// libraries (the runtime reads only the program's own definitions); nothing calls it. dlclose is interposed
+// rather than a list of driver libraries pinned, so no library name, path or version is assumed: a module is
+// marked RTLD_NODELETE just before its last close, and the close then goes on as usual.
 #include "framework/sanitizer.h"
 
 #if ZAN_ASAN
