@@ -98,9 +98,9 @@ struct case_s {
     outcome_e outcome;
     std::vector<std::string> expected; // each on standard output, in any order
     const char *signalAfter;           // PLAYS: SIGTERM once this is printed
-    // At least one of these on standard output: where two bounds both stop a script, which one
-    // is reached first depends on the build and the machine.
-    std::vector<std::string> oneOf = {};
+    // At least one text of each group on standard output: where two bounds both stop a script,
+    // which one is reached first depends on the build and the machine.
+    std::vector<std::vector<std::string>> oneOf = {};
     // PLAYS: one of these once the signal came: the usual quit, or the watchdog's when the signal
     // came inside one call into the script library (a script that loops is inside one such call
     // until its budget's next look, which a loaded machine can put off past the watchdog's).
@@ -115,11 +115,13 @@ std::vector<case_s> Cases() {
           {"scripts/main.txt", HostileCore()}},
          {},
          PLAYS,
-         {"void mapscript_70_root(zActor@) ran past its budget", "zStr too long", "map scripts are queued",
+         {"void mapscript_70_root(zActor@) ran past its budget", "map scripts are queued",
           "void Torch::OnTick() ran past its budget", "Function: Crate", "the level goes on"},
          "demo: one second in",
-         // The recursion meets the step budget or the depth bound first.
-         {"void mapscript_71_root(zActor@) ran past its budget", "Exception: Stack overflow"}},
+         // The recursion meets the step budget or the depth bound first; the doubling string its
+         // length bound, or the time bound on a machine busy enough to make its copies slow.
+         {{"void mapscript_71_root(zActor@) ran past its budget", "Exception: Stack overflow"},
+          {"zStr too long", "void mapscript_72_root(zActor@) ran past its budget"}}},
         {"a signal while a script loops",
          {{"scripts/maps/demo.txt",
            DemoLevel(" Game.CallDelayedMapScript(70, instigator, 0);", hostileMapScripts)}},
@@ -227,8 +229,9 @@ void RunCase(const case_s &c, bool loose) {
         for (const std::string &text : c.expected) {
             EXPECT_TRUE(game.WaitForOutput(text, 30.0)) << what << ": " << text;
         }
-        if (!c.oneOf.empty()) {
-            EXPECT_TRUE(WaitForAnyOf(game, c.oneOf, 30.0)) << what << ": " << c.oneOf.front();
+        for (const std::vector<std::string> &group : c.oneOf) {
+            EXPECT_TRUE(WaitForAnyOf(game, group, 30.0)) << what << ": " << group.front() << "\n"
+                                                         << game.Stdout();
         }
         // Long enough for a script started on the tic after the text to be running.
         std::this_thread::sleep_for(std::chrono::milliseconds(SETTLE_MS));
@@ -236,8 +239,15 @@ void RunCase(const case_s &c, bool loose) {
         // machine; a game held by a script would never start it. The sanitized build on a loaded
         // machine may take a few seconds, and its exit checks longer.
         game.Signal(SIGTERM);
-        EXPECT_TRUE(WaitForAnyOf(game, c.quitTexts, 5.0)) << what << "\n" << game.Stdout();
-        EXPECT_EQ(0, game.Wait(10.0)) << what << "\n" << game.Stderr();
+        const auto signalled = std::chrono::steady_clock::now();
+        const bool quitInTime = WaitForAnyOf(game, c.quitTexts, 5.0);
+        const int status = game.Wait(10.0);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+        // What the game printed to its end says which quit came, and when.
+        EXPECT_TRUE(quitInTime) << what << ": the game ended " << seconds << " s after the signal\n"
+                                << game.Stdout() << game.Stderr();
+        EXPECT_EQ(0, status) << what << "\n" << game.Stderr();
         // The quit, however it came, kept the player's settings.
         EXPECT_TRUE(base.Exists("config.cfg")) << what;
     }
@@ -336,7 +346,7 @@ std::vector<case_s> SecondRoundCases() {
          PLAYS,
          {},
          "demo: one second in",
-         {"out of script memory", "void mapscript_81_root(zActor@) ran past its budget"}},
+         {{"out of script memory", "void mapscript_81_root(zActor@) ran past its budget"}}},
         {"arrays of 10^9 elements",
          {{"scripts/maps/demo.txt", DemoLevel(Starts({82}), heavyMapScripts)}},
          {},
@@ -344,7 +354,7 @@ std::vector<case_s> SecondRoundCases() {
          {"Function: mapscript_82_root"},
          "demo: one second in",
          // The array names the exception itself where it asked for the block.
-         {"out of script memory", "Exception: Out of memory"}},
+         {{"out of script memory", "Exception: Out of memory"}}},
         {"long sorts and string transforms",
          {{"scripts/maps/demo.txt", DemoLevel(Starts({83, 84}), heavyMapScripts)}},
          {},
