@@ -90,7 +90,12 @@ void zanSessionLocal::RunOneFrame() {
     for (int i = 0; i < tics; i++) {
         RunTic();
     }
-    DrawFrame();
+    // A quit that came during the tics (a signal while a script ran) is read at the next poll: a
+    // frame drawn first, on a software renderer perhaps the level's first with its shaders to
+    // compile, would hold it up for seconds.
+    if (!zan::cInput->QuitPending()) {
+        DrawFrame();
+    }
     tics = clock.NextFrameTics(cvarClientMaxTics.GetInt());
     zanGarbageCollect();
     RunHooks(&zanSessionHook::OnFrameEnd);

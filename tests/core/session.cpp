@@ -4,6 +4,7 @@
 #include "core/gameLoop.h"
 #include "core/input.h"
 #include "framework/heap.h"
+#include "support/serviceSwap.h"
 
 #include <gtest/gtest.h>
 
@@ -394,6 +395,29 @@ TEST_F(SessionTest, PerFrameZoneLivesThroughTheFrameAndIsFreedAfterDrawing) {
     EXPECT_EQ(1, h.Frame(0.0625));
     EXPECT_EQ(256u, usageWhileDrawing);
     EXPECT_EQ(0u, zanHeap::Usage(zan::hb_auto));
+}
+
+// Input whose platform asks to quit once told to.
+class quittingInput_c : public zanInput {
+  public:
+    bool QuitPending() override { return pending; }
+    bool pending = false;
+};
+
+// A quit asked for during the tics (a signal while a script ran) is left to the next tic's poll:
+// that frame is not drawn first.
+TEST_F(SessionTest, AFrameWhoseTicsEndWithAQuitPendingIsNotDrawn) {
+    quittingInput_c input;
+    zanTest::ServiceSwap<zanInput> swap(zan::cInput, &input);
+    harness_s h;
+    h.Frame(0.0625);
+    h.game.calls.clear();
+    EXPECT_EQ(1, h.Frame(0.0625));
+    EXPECT_EQ((calls_t{"Tick", "Draw"}), h.game.calls);
+    h.game.calls.clear();
+    h.game.onTick = [&input](int) { input.pending = true; };
+    EXPECT_EQ(1, h.Frame(0.0625));
+    EXPECT_EQ((calls_t{"Tick"}), h.game.calls);
 }
 
 // What a frame-end hook saw: how often it ran and what the per-frame zone held then.

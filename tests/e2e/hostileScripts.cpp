@@ -63,7 +63,7 @@ std::string DemoLevel(const std::string &starts, const std::string &scripts) {
 
 const char *const hostileMapScripts = R"(
 int Deeper(int n) { return Deeper(n + 1) + 1; }
-$script 70 { while (true) {} }
+$script 70 { DemoSay("demo: script 70 loops"); while (true) {} }
 $script 71 { Deeper(0); }
 $script 72 { zStr s = "a"; for (int i = 0; i < 40; i++) { s += s; } }
 $script 73 { Game.CallDelayedMapScript(73, instigator, 0); Game.CallDelayedMapScript(73, instigator, 0); }
@@ -128,7 +128,8 @@ std::vector<case_s> Cases() {
          {"g_scriptmaxstatements", "2000000000", "g_scriptmaxseconds", "1000"},
          PLAYS,
          {},
-         "demo: map script 0"},
+         // The signal once the script is inside its loop, which holds the level's first frame.
+         "demo: script 70 loops"},
         {"nesting too deep",
          {{"scripts/maps/demo.txt", Content("scripts/maps/demo.txt") + "void Deep() " +
                                         std::string(40000, '{') + std::string(40000, '}')}},

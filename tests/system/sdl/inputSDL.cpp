@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -707,6 +708,28 @@ TEST_F(InputWindow, HeldKeyGivesOnePressAndOneRelease) {
     SDL_PushEvent(&repeat);
     Input().PollInput();
     EXPECT_TRUE(Drain().empty());
+}
+
+// A quit signal becomes the platform's quit as soon as the events are looked at, before the next
+// poll, and looking takes no event: the key pressed before it still reaches that poll.
+TEST_F(InputWindow, AQuitIsSeenAheadOfThePollWithoutTakingAnyEvent) {
+    EXPECT_FALSE(Input().QuitPending());
+    SDL_Event press = {};
+    press.type = SDL_KEYDOWN;
+    press.key.windowID = SDL_GetWindowID(window.SDLWindow());
+    press.key.keysym.sym = SDLK_c;
+    press.key.keysym.scancode = SDL_SCANCODE_C;
+    SDL_PushEvent(&press);
+    raise(SIGTERM);
+    EXPECT_TRUE(Input().QuitPending());
+    EXPECT_TRUE(Input().QuitPending()) << "the quit stays for the poll";
+    // The poll would end the program on it.
+    SDL_FlushEvent(SDL_QUIT);
+    EXPECT_FALSE(Input().QuitPending());
+    Input().PollInput();
+    const std::vector<inputEvent_t> events = OfType(Drain(), {IE_KEYDOWN});
+    ASSERT_EQ(1u, events.size()) << Describe(events);
+    EXPECT_EQ('c', events[0].data1);
 }
 
 TEST_F(InputWindow, TypedTextCarriesOnlyItsOwnBytes) {
