@@ -18,6 +18,16 @@ struct keyaction_s {
     zanStr name;
 };
 
+// An action's state. A press is kept until it has been read once, so a tap that begins and ends
+// between two reads (a click shorter than a tic) still counts: a pulse always, a held action as
+// one read of its press.
+enum actionState_e {
+    ACTION_ONCE = -1, // reads as pressed once, then up
+    ACTION_UP = 0,
+    ACTION_HELD = 1,
+    ACTION_HELD_UNREAD = 2, // held, its press not read yet
+};
+
 // One bound text; lives in the static heap zone with its text. The action is kept by its
 // position in the table, which stays valid when the table grows (an element pointer would not).
 struct keybind_s : public zanHeapObject {
@@ -66,6 +76,7 @@ class zanInputActionLocal final : public zanInputAction {
 
     zanLinklist<keybind_s> bindings[numKeyCodes];
     zanArray<keyaction_s> keyActions;
+    // Per player set and action: ACTION_UP, ACTION_HELD, ACTION_HELD_UNREAD or ACTION_ONCE.
     zanArray<int> actionStates[MAX_SETS];
     uint32_t bindingsFreed = 0;
     uint32_t revision = 0;
@@ -360,9 +371,12 @@ int zanInputActionLocal::GetAction(int id, int playerSet) {
         return 0;
     }
     int &state = actionStates[playerSet][static_cast<unsigned>(id)];
-    if (state < 0) {
-        state = 0;
+    if (state == ACTION_ONCE) {
+        state = ACTION_UP;
         return 1;
+    }
+    if (state == ACTION_HELD_UNREAD) {
+        state = ACTION_HELD;
     }
     return state;
 }
@@ -370,7 +384,7 @@ int zanInputActionLocal::GetAction(int id, int playerSet) {
 void zanInputActionLocal::ZeroActions() {
     for (zanArray<int> &states : actionStates) {
         for (unsigned i = 0; i < states.Length(); i++) {
-            states[i] = 0;
+            states[i] = ACTION_UP;
         }
     }
 }
@@ -470,10 +484,11 @@ void zanInputActionLocal::ExecuteCommand(int code, bool released, int eventType,
             int &state = actionStates[device][static_cast<unsigned>(bind.action)];
             const bool pulse = bind.text[0] == '+';
             if (!released) {
-                state = pulse ? -1 : 1;
-            } else if (!(pulse && state < 0)) {
-                // A pulse pressed and released before anyone read it still counts once.
-                state = 0;
+                state = pulse ? ACTION_ONCE : ACTION_HELD_UNREAD;
+            } else if (state == ACTION_HELD_UNREAD) {
+                state = ACTION_ONCE;
+            } else if (state != ACTION_ONCE) {
+                state = ACTION_UP;
             }
         } else if (bind.text[0] == '*') {
             char command[maxBindLength + 16];

@@ -333,6 +333,17 @@ TEST_F(InputAction, LevelActionIsHeldUntilReleased) {
     Release('x');
     EXPECT_EQ(0, zan::cActions->GetAction(actionAttack, 0));
 
+    // Pressed and released between two reads (a click shorter than a tic): read once as held.
+    Press('x');
+    Release('x');
+    EXPECT_EQ(1, zan::cActions->GetAction(actionAttack, 0));
+    EXPECT_EQ(0, zan::cActions->GetAction(actionAttack, 0));
+    // Read while held, then released: up at once.
+    Press('x');
+    EXPECT_EQ(1, zan::cActions->GetAction(actionAttack, 0));
+    Release('x');
+    EXPECT_EQ(0, zan::cActions->GetAction(actionAttack, 0));
+
     Press('x');
     zan::cActions->ZeroActions();
     EXPECT_EQ(0, zan::cActions->GetAction(actionAttack, 0));
