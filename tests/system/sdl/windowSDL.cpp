@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <sys/wait.h>
@@ -264,8 +265,21 @@ TEST(WindowSDLRules, ModesOfTheSameSizeAndRefreshAreListedOnce) {
     }
 }
 
+// The day a build's source was compiled, from a date in the compiler's "Mmm dd yyyy" form.
+time_t CompileDay(const std::string &date) {
+    tm day = {};
+    const char *end = strptime(date.c_str(), "%b %d %Y", &day);
+    return end != nullptr && *end == '\0' ? timegm(&day) : -1;
+}
+
 TEST(WindowSDLRules, TitleNamesTheGameAndTheBuildDate) {
-    EXPECT_EQ(std::string("Vantor EX - Version Date: ") + __DATE__, zanWindowSDL::BaseTitle());
+    const std::string prefix = "Vantor EX - Version Date: ";
+    const std::string title = zanWindowSDL::BaseTitle();
+    ASSERT_EQ(0u, title.find(prefix)) << title;
+    // The window's source and this test's may be compiled on either side of a midnight.
+    const time_t built = CompileDay(title.substr(prefix.size()));
+    ASSERT_NE(-1, built) << title;
+    EXPECT_LE(std::llabs(static_cast<long long>(built - CompileDay(__DATE__))), 86400LL) << title;
 }
 
 TEST(WindowSDLRules, WithoutAWindowNothingActs) {
