@@ -394,9 +394,10 @@ TEST(PlayThrough, ThePickupsAreSeenBeforeTheyAreTaken) {
 }
 
 // A shot flashes at the muzzle, the barrel's far end (from (700, 1000), hall sector 234, facing
-// the west wall). Held, the attack button fires again and again. Once the rounds are spent the
-// pistol is lowered for the knife, which needs none: held, the button swings the knife, with no
-// shot and no flash.
+// the west wall). F7 fires once and takes a picture of the frame that follows the shot's tic (one
+// tic a frame at most, so the flash of 8 tics is caught at its brightest, however slow the frames
+// are). Once the rounds are spent the pistol is lowered for the knife, which needs none: held,
+// the button swings the knife, with no shot and no flash.
 TEST(PlayThrough, AShotFlashesAtTheMuzzleAndAnEmptyPistolGivesWayToTheKnife) {
     zanPrivateDisplay display("1920x1080x24");
     ASSERT_TRUE(display.Started()) << display.Error();
@@ -404,52 +405,52 @@ TEST(PlayThrough, AShotFlashesAtTheMuzzleAndAnEmptyPistolGivesWayToTheKnife) {
     base.Write("empty.txt", EMPTY_SCRIPT);
     const std::unique_ptr<zanGameProcess> running = StartDemoLevel(
         display, base,
-        "seta g_drawhud \"0\"\nbind mouse_left attack\nbind F5 screenshot\n"
+        "seta g_drawhud \"0\"\nseta cl_maxlatetics \"1\"\nbind mouse_left attack\nbind F5 screenshot\n"
+        "bind F7 attack\nbind F7 screenshot\n"
         "bind F3 \"bugitgo 700 1000 0 234 -1.5708 0 0\"\nbind F8 \"callfile empty.txt Empty\"\n");
     zanGameProcess &game = *running;
     ConsolePlayer player(game, display);
     ASSERT_TRUE(player.Key("F3"));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    // Pictures while the button is held, until one shows the flash whole (a loaded machine may
-    // catch it fading in several pictures running).
     constexpr int FLASH_PIXELS = 300;
     int shots = 0;
-    // The middle of the largest flash seen.
+    // The next picture's flash pixels in the view's middle, and where their middle lies.
     double flashX = 0.0;
     double flashY = 0.0;
+    const auto nextPicture = [&](const char *key) {
+        const std::string name =
+            "shot" + std::string(shots < 10 ? "00" : "0") + std::to_string(shots) + ".png";
+        EXPECT_TRUE(player.Key(key));
+        EXPECT_TRUE(player.WaitForLine("Saved Screenshot " + (base / name))) << game.Stdout();
+        shots++;
+        const picture_s shot = ReadPNG(base / name);
+        EXPECT_EQ("", shot.error) << name;
+        const int count = Count(shot, 400, 300, 880, 620, Flash);
+        double sumX = 0.0;
+        double sumY = 0.0;
+        for (int y = 300; y < 620; y++) {
+            for (int x = 400; x < 880; x++) {
+                if (Flash(shot.At(x, y))) {
+                    sumX += x;
+                    sumY += y;
+                }
+            }
+        }
+        flashX = count > 0 ? sumX / count : 0.0;
+        flashY = count > 0 ? sumY / count : 0.0;
+        return count;
+    };
+    // Held, pictures while the button is held: the most flash pixels of any.
     const auto flashes = [&](int pictures) {
         int most = 0;
         EXPECT_TRUE(player.Xdotool("mousedown 1"));
-        for (int i = 0; i < pictures && most <= FLASH_PIXELS; i++) {
-            const std::string name =
-                "shot" + std::string(shots < 10 ? "00" : "0") + std::to_string(shots) + ".png";
-            EXPECT_TRUE(player.Key("F5"));
-            EXPECT_TRUE(player.WaitForLine("Saved Screenshot " + (base / name))) << game.Stdout();
-            shots++;
-            const picture_s shot = ReadPNG(base / name);
-            EXPECT_EQ("", shot.error) << name;
-            const int count = Count(shot, 400, 300, 880, 620, Flash);
-            if (count > most) {
-                most = count;
-                double sumX = 0.0;
-                double sumY = 0.0;
-                for (int y = 300; y < 620; y++) {
-                    for (int x = 400; x < 880; x++) {
-                        if (Flash(shot.At(x, y))) {
-                            sumX += x;
-                            sumY += y;
-                        }
-                    }
-                }
-                flashX = sumX / count;
-                flashY = sumY / count;
-            }
+        for (int i = 0; i < pictures; i++) {
+            most = std::max(most, nextPicture("F5"));
         }
         EXPECT_TRUE(player.Xdotool("mouseup 1"));
         return most;
     };
-    // Caught whole, or at least well under way: with no shot not one pixel shows (below).
-    EXPECT_GT(flashes(20), FLASH_PIXELS / 3);
+    EXPECT_GT(nextPicture("F7"), FLASH_PIXELS);
     // At the muzzle: the far end of the barrel, which stands out of the weapon's body at about
     // (717 to 743, 482 to 490) of the picture, not beside it.
     EXPECT_NEAR(730.0, flashX, 20.0);
