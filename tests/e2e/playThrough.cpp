@@ -395,9 +395,9 @@ TEST(PlayThrough, ThePickupsAreSeenBeforeTheyAreTaken) {
 
 // A shot flashes at the muzzle, the barrel's far end (from (700, 1000), hall sector 234, facing
 // the west wall). F7 fires once and takes a picture of the frame that follows the shot's tic (one
-// tic a frame at most, so the flash of 8 tics is caught at its brightest, however slow the frames
-// are). Once the rounds are spent the pistol is lowered for the knife, which needs none: held,
-// the button swings the knife, with no shot and no flash.
+// tic a frame at most while it does, so the flash of 8 tics is caught at its brightest, however
+// slow the frames are). Once the rounds are spent the pistol is lowered for the knife, which needs none:
+// held, the button swings the knife, with no shot and no flash.
 TEST(PlayThrough, AShotFlashesAtTheMuzzleAndAnEmptyPistolGivesWayToTheKnife) {
     zanPrivateDisplay display("1920x1080x24");
     ASSERT_TRUE(display.Started()) << display.Error();
@@ -406,7 +406,7 @@ TEST(PlayThrough, AShotFlashesAtTheMuzzleAndAnEmptyPistolGivesWayToTheKnife) {
     const std::unique_ptr<zanGameProcess> running = StartDemoLevel(
         display, base,
         "seta g_drawhud \"0\"\nseta cl_maxlatetics \"1\"\nbind mouse_left attack\nbind F5 screenshot\n"
-        "bind F7 attack\nbind F7 screenshot\n"
+        "bind F7 attack\nbind F7 screenshot\nbind F9 \"cl_maxlatetics 16\"\n"
         "bind F3 \"bugitgo 700 1000 0 234 -1.5708 0 0\"\nbind F8 \"callfile empty.txt Empty\"\n");
     zanGameProcess &game = *running;
     ConsolePlayer player(game, display);
@@ -456,6 +456,9 @@ TEST(PlayThrough, AShotFlashesAtTheMuzzleAndAnEmptyPistolGivesWayToTheKnife) {
     EXPECT_NEAR(730.0, flashX, 20.0);
     EXPECT_NEAR(486.0, flashY, 15.0);
     ASSERT_TRUE(player.WaitForLine("DemoWeapon: fires from 24", 1, 20.0)) << game.Stdout();
+    // The game's time at the clock's pace again, a loaded machine's slow frames catching up, so
+    // that the weapons change while the button is held below.
+    ASSERT_TRUE(player.Key("F9"));
     // The last shot's kick over, the rounds are spent.
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     ASSERT_TRUE(player.Key("F8"));
