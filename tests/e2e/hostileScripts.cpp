@@ -13,10 +13,9 @@
 // seconds leave the level running or starting without that script, and SIGTERM inside a sort or
 // a build ends the game with status 0 and the configuration written, as does closing the window
 // during that build.
+#include "e2e/hostileScripts.h"
 #include "e2e/level.h"
-#include "e2e/support.h"
 #include "e2e/windowClose.h"
-#include "support/zipWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -30,36 +29,7 @@
 
 namespace {
 
-using zanE2E::QUICK_START;
-using zanE2E::zanGameBase;
-using zanE2E::zanGameProcess;
-
-using files_t = std::map<std::string, std::string>;
-
-constexpr int SETTLE_MS = 500;
-// The status of a fatal error (the e2e tests link no engine code).
-constexpr int EXIT_FATAL_ERROR = 2;
-
-std::string Content(const std::string &relative) {
-    return zanE2E::ReadWholeFile(ZAN_SOURCE_DIR "/content/" + relative);
-}
-
-// The text with its first occurrence of what replaced by with.
-std::string Replaced(std::string text, const std::string &what, const std::string &with) {
-    const size_t at = text.find(what);
-    EXPECT_NE(std::string::npos, at) << what;
-    if (at != std::string::npos) {
-        text.replace(at, what.size(), with);
-    }
-    return text;
-}
-
-// The demo's level script with map script 0 starting the hostile ones first.
-std::string DemoLevel(const std::string &starts, const std::string &scripts) {
-    return Replaced(Content("scripts/maps/demo.txt"), "DemoSay(\"demo: map script 0\");",
-                    "DemoSay(\"demo: map script 0\");" + starts) +
-           "\n" + scripts;
-}
+using namespace zanE2E;
 
 const char *const hostileMapScripts = R"(
 int Deeper(int n) { return Deeper(n + 1) + 1; }
@@ -82,30 +52,6 @@ std::string HostileCore() {
     return Replaced(core, "    Crate(zActor @owner) {\n",
                     "    Crate(zActor @owner) {\n        zActor @none;\n        none.RunFxEvent(\"x\");\n");
 }
-
-// The map script 74 changes to: a link out of the base folder.
-void LinkMapOutsideBase(const zanGameBase &base) {
-    std::filesystem::create_directories(base / "maps");
-    std::filesystem::create_symlink("/etc/hostname", base / "maps/zan_outside_link.map");
-}
-
-enum outcome_e { PLAYS, ENDS_WITH_ERROR };
-
-struct case_s {
-    const char *name;
-    files_t files;
-    std::vector<std::string> settings; // console variables set on the command line
-    outcome_e outcome;
-    std::vector<std::string> expected; // each on standard output, in any order
-    const char *signalAfter;           // PLAYS: SIGTERM once this is printed
-    // At least one text of each group on standard output: where two bounds both stop a script,
-    // which one is reached first depends on the build and the machine.
-    std::vector<std::vector<std::string>> oneOf = {};
-    // PLAYS: one of these once the signal came: the usual quit, or the watchdog's when the signal
-    // came inside one call into the script library (a script that loops is inside one such call
-    // until its budget's next look, which a loaded machine can put off past the watchdog's).
-    std::vector<std::string> quitTexts = {"Shutting down job manager system", "the game ends now"};
-};
 
 std::vector<case_s> Cases() {
     const std::string longLine = "// " + std::string(4 << 20, 'x') + "\n";
@@ -173,100 +119,6 @@ std::vector<case_s> Cases() {
     };
 }
 
-bool Contains(const std::string &text, const std::string &part) {
-    return text.find(part) != std::string::npos;
-}
-
-// True once one of the texts appears on standard output.
-bool WaitForAnyOf(zanGameProcess &game, const std::vector<std::string> &texts, double seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    for (;;) {
-        const std::string output = game.Stdout();
-        for (const std::string &text : texts) {
-            if (Contains(output, text)) {
-                return true;
-            }
-        }
-        if (!game.Running() || std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-}
-
-// Runs the demo level with the case's files delivered as a package or as loose files; checks the
-// outcome and the texts expected.
-void RunCase(const case_s &c, bool loose) {
-    const std::string what = std::string(c.name) + (loose ? " (loose files)" : " (user package)");
-    zanGameBase base;
-    if (loose) {
-        for (const auto &[path, text] : c.files) {
-            base.Write(path, text);
-        }
-    } else {
-        std::filesystem::create_directories(base / "mods");
-        zanTest::zipWriter package;
-        for (const auto &[path, text] : c.files) {
-            package.Add(path, text);
-        }
-        ASSERT_TRUE(package.WriteTo(base / "mods/hostile.qar")) << what;
-    }
-    LinkMapOutsideBase(base);
-    std::vector<std::string> arguments = QUICK_START;
-    if (loose) {
-        arguments.insert(arguments.end(), {"-setvar", "developer", "1"});
-    }
-    for (size_t i = 0; i + 1 < c.settings.size(); i += 2) {
-        arguments.insert(arguments.end(), {"-setvar", c.settings[i], c.settings[i + 1]});
-    }
-    arguments.insert(arguments.end(), {"-runmap", "maps/demo.map"});
-    zanGameProcess game(arguments, base.Path());
-    if (c.outcome == ENDS_WITH_ERROR) {
-        EXPECT_EQ(EXIT_FATAL_ERROR, game.Wait(60.0)) << what << "\n" << game.Stdout() << game.Stderr();
-    } else {
-        ASSERT_TRUE(game.WaitForOutput(c.signalAfter, 90.0)) << what << "\n"
-                                                             << game.Stdout() << game.Stderr();
-        // Time for the scripts of the level's first tics to have run into their limits.
-        for (const std::string &text : c.expected) {
-            EXPECT_TRUE(game.WaitForOutput(text, 30.0)) << what << ": " << text;
-        }
-        for (const std::vector<std::string> &group : c.oneOf) {
-            EXPECT_TRUE(WaitForAnyOf(game, group, 30.0)) << what << ": " << group.front() << "\n"
-                                                         << game.Stdout();
-        }
-        // Long enough for a script started on the tic after the text to be running.
-        std::this_thread::sleep_for(std::chrono::milliseconds(SETTLE_MS));
-        // The shutdown starts at the next tic after the signal, within a second on a quiet
-        // machine; a game held by a script would never start it. The sanitized build on a loaded
-        // machine may take a few seconds, and its exit checks longer.
-        game.Signal(SIGTERM);
-        const auto signalled = std::chrono::steady_clock::now();
-        const bool quitInTime = WaitForAnyOf(game, c.quitTexts, 5.0);
-        const int status = game.Wait(10.0);
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
-        // What the game printed to its end says which quit came, and when.
-        EXPECT_TRUE(quitInTime) << what << ": the game ended " << seconds << " s after the signal\n"
-                                << game.Stdout() << game.Stderr();
-        EXPECT_EQ(0, status) << what << "\n" << game.Stderr();
-        // The quit, however it came, kept the player's settings.
-        EXPECT_TRUE(base.Exists("config.cfg")) << what;
-    }
-    const std::string output = game.Stdout() + game.Stderr();
-    for (const std::string &text : c.expected) {
-        EXPECT_TRUE(Contains(output, text)) << what << ": " << text;
-    }
-    EXPECT_FALSE(Contains(game.Stderr(), "Sanitizer")) << what << "\n" << game.Stderr();
-}
-
-std::string Repeated(const std::string &part, int count) {
-    std::string text;
-    for (int i = 0; i < count; i++) {
-        text += part;
-    }
-    return text;
-}
-
 // Each file past one of the bounds the host keeps before the library's parser sees a text.
 files_t PastTheParsersBounds() {
     std::string functions;
@@ -303,14 +155,6 @@ $script 82 { hugeA.resize(1000000000); hugeB.resize(1000000000); }
 $script 83 { array<int> big(30000000); for (;;) { big.sortAsc(); big.sortDesc(); } }
 $script 84 { zStr s = "a"; for (int i = 0; i < 26; i++) { s += s; } for (;;) { s.ToUpper(); s.ToLower(); s.IndexOf("b"); } }
 )";
-
-std::string Starts(const std::vector<int> &numbers) {
-    std::string starts;
-    for (const int number : numbers) {
-        starts += " Game.CallDelayedMapScript(" + std::to_string(number) + ", instigator, 0);";
-    }
-    return starts;
-}
 
 // A function whose build takes minutes: the library's label search grows with the square of the
 // conditional expressions of one function, here 4,000 in ten statements inside every bound.
