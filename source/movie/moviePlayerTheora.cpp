@@ -294,7 +294,7 @@ void zanMoviePlayerTheora::DrawVideoStream(uint64_t frame, uint64_t skipped, uin
                                            unsigned bufferedAudio) {
     zanRHIState *state = zanRHI::cState;
     state->SetClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    state->ClearBuffer(1);
+    state->ClearBuffer(RCB_COLOR);
     zanRenderUtils::SetOrtho();
     if (texture) {
         const rect_s rect = LetterBox(zan::cWindow->GetVideoWidth(), zan::cWindow->GetVideoHeight(),

@@ -199,7 +199,7 @@ void zanRenderPostProcessLocal::RenderBloom() {
     if (bright.Get() == nullptr) {
         return;
     }
-    zanRenderUtils::BindAndPrepareRenderTarget(bright.Get(), 0.0f, 0.0f, 0.0f, 1.0f, 7);
+    zanRenderUtils::BindAndPrepareRenderTarget(bright.Get(), 0.0f, 0.0f, 0.0f, 1.0f, RCB_ALL);
     state->SetActiveTexture(0);
     state->BindTexture(frame.Texture());
     g_cBloomShader->Bind();
@@ -249,7 +249,7 @@ void zanRenderPostProcessLocal::GaussianBlurPass(zanRHIRenderTarget *target, flo
             continue;
         }
         const auto drawInto = [&](zanRHIRenderTarget *into, zanRHITexture *from) {
-            state->BindRenderTarget(into, 15);
+            state->BindRenderTarget(into, RAB_ALL);
             state->SetViewport(0, 0, into->GetWidth(), into->GetHeight());
             state->SetActiveTexture(0);
             state->BindTexture(from);

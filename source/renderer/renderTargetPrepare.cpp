@@ -5,7 +5,7 @@
 void zanRenderUtils::BindAndPrepareRenderTarget(zanRHIRenderTarget *target, float r, float g, float b,
                                                 float a, uint8_t clear) {
     zanRHIState *state = zanRHI::cState;
-    state->BindRenderTarget(target, 15);
+    state->BindRenderTarget(target, RAB_ALL);
     if (clear != 0) {
         state->SetClearColor(r, g, b, a);
         state->ClearBuffer(clear);

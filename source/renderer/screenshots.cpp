@@ -186,7 +186,7 @@ void zanScreenCaptureLocal::DoBugReport(const char *title, zanGameLoop *game) {
     // The game alone: the console, the cursor and the overlays are not part of the report.
     zanImage picture;
     if (zanRHI::cState != nullptr) {
-        zanRHI::cState->ClearBuffer(1 | 2 | 4);
+        zanRHI::cState->ClearBuffer(RCB_ALL);
         if (game != nullptr) {
             game->Draw();
         }

@@ -50,7 +50,7 @@ void zanSessionFrameLocal::Begin() {
     // Alpha 0 rather than the clear colour's: every frame ends with alpha 0 (the brightness pass
     // writes it) and nothing before reads the window's alpha, so a frame whose draws all keep
     // it leaves that pass nothing to clear.
-    zanRHI::cState->ClearBufferToAlpha(1 | 2 | 4, 0.0f);
+    zanRHI::cState->ClearBufferToAlpha(RCB_ALL, 0.0f);
     zanRenderUtils::ClearStatTexts();
 }
 

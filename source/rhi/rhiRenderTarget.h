@@ -5,7 +5,7 @@
 //
 //     zanRefCountPtr<zanRHIRenderTarget> target = zanRHI::cState->AllocateRenderTarget( 256, 256, 2, 1 );
 //     target->AddColorAttachment( 0, texture, RPF_RGBA8, 0 );
-//     zanRHI::cState->BindRenderTarget( target.Get(), 1 );
+//     zanRHI::cState->BindRenderTarget( target.Get(), RAB_COLOR0 );
 //     ...draw...
 //     zanRHI::cState->UnBindRenderTarget();
 #pragma once

@@ -5,7 +5,7 @@
 // only through it.
 //
 //     zanRHI::cState->SetClearColor( 0, 0, 0, 1 );
-//     zanRHI::cState->ClearBuffer( 7 );          // 1 colour, 2 depth, 4 stencil
+//     zanRHI::cState->ClearBuffer( RCB_ALL );          // colour, depth and stencil
 //     zanRHI::cState->SetBlend( true );
 //     zanRHI::cState->SetBlendFormula( RSB_SRC_ALPHA, RDB_ONE_MINUS_SRC_ALPHA, RSB_ZERO, RDB_ZERO );
 //     ...
@@ -38,7 +38,7 @@ class zanRHIState {
     virtual void Reset() = 0;
     // Presents the frame through the system object and zeroes the per-frame counters.
     virtual void SwapBuffers() = 0;
-    // Clears the whole current target: bits 1 colour, 2 depth, 4 stencil.
+    // Clears the whole current target: rhiClearBits_t, combined.
     virtual void ClearBuffer(uint8_t bits) = 0;
     // The same with alpha in place of the clear colour's alpha for this clear alone.
     virtual void ClearBufferToAlpha(uint8_t bits, float alpha) = 0;
@@ -155,7 +155,7 @@ class zanRHIState {
 
     // Flags 2 depth, 4 stencil.
     virtual zanRHIRenderTarget *AllocateRenderTarget(int width, int height, uint8_t flags, int samples) = 0;
-    // Bits 1, 2, 4, 8 select colour attachments 0 to 3.
+    // The colour attachments to draw to: rhiAttachmentBits_t, combined.
     virtual void BindRenderTarget(zanRHIRenderTarget *target, uint32_t attachmentBits) = 0;
     // Back to the window's frame buffer.
     virtual void UnBindRenderTarget() = 0;

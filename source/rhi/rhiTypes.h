@@ -63,6 +63,23 @@ enum rhiCompareFunctions_t : int {
     RCF_NEVER = 7,
 };
 
+// What ClearBuffer clears, combined with |.
+enum rhiClearBits_t : uint8_t {
+    RCB_COLOR = 1,   // GL_COLOR_BUFFER_BIT
+    RCB_DEPTH = 2,   // GL_DEPTH_BUFFER_BIT
+    RCB_STENCIL = 4, // GL_STENCIL_BUFFER_BIT
+    RCB_ALL = RCB_COLOR | RCB_DEPTH | RCB_STENCIL,
+};
+
+// The colour attachments BindRenderTarget draws to, combined with |: bit n is attachment n.
+enum rhiAttachmentBits_t : uint32_t {
+    RAB_COLOR0 = 1,
+    RAB_COLOR1 = 2,
+    RAB_COLOR2 = 4,
+    RAB_COLOR3 = 8,
+    RAB_ALL = RAB_COLOR0 | RAB_COLOR1 | RAB_COLOR2 | RAB_COLOR3,
+};
+
 // Source blend factors; other values are GL_ZERO.
 enum rhiSrcBlend_t : int {
     RSB_ZERO = 0,

@@ -303,7 +303,7 @@ void zanVisBaker::ApplyState() {
 
 void zanVisBaker::DrawAndRead() {
     zanRHIState *state = zanRHI::cState;
-    state->ClearBuffer(7);
+    state->ClearBuffer(RCB_ALL);
     program->Bind();
     zanRender::cMatrixStack->LoadProjectionMatrix(view.projection);
     zanRender::cMatrixStack->LoadModelViewMatrix(view.modelView);

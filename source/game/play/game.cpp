@@ -66,7 +66,7 @@ void DrawLoadingScreen(zanFont *bigFont) {
         zanRender::g_cTextureResources.LoadTextureFromFile(name, RTC_CLAMP_TO_EDGE, RTF_NEAREST);
     // Straight to the render state: this frame is no session frame, and a screenshot asked for
     // by the configuration belongs to the first one.
-    zanRHI::cState->ClearBuffer(1 | 2 | 4);
+    zanRHI::cState->ClearBuffer(RCB_ALL);
     zanRender::cScreen->SetOrtho(false, zanRenderScreen::SCREEN_WIDTH, zanRenderScreen::SCREEN_HEIGHT);
     if (picture.Get() != nullptr) {
         zanRender::cScreen->DrawTexture(picture.Get(), 0.0f, 0.0f, 255, 255, 255, 255,

@@ -191,7 +191,7 @@ void zanPlayLoop::Stop() {
     bGameOver = false;
     if (!bCrossMapWarp && zanRHI::cState != nullptr) {
         zanRHI::cState->SetClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        zanRHI::cState->ClearBuffer(1 | 2 | 4);
+        zanRHI::cState->ClearBuffer(RCB_ALL);
     }
     zanGameSceneView::StopLevel();
     ForEachActor(&zanActor::OnEndLevel, false);

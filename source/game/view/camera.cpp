@@ -419,7 +419,7 @@ void zanCamera::ChangeMapCheck() {
     if ((flags & CMF_CHANGE_MAP_AFTER_FADE) == 0) {
         return;
     }
-    ClearToBlack(7);
+    ClearToBlack(RCB_ALL);
     if (zanGame::cCameraHost == nullptr || zanGame::cLocal == nullptr) {
         zan::cLog->DPrintf("zanCamera::Tick: no play loop to change the map for, skipped\n");
         return;

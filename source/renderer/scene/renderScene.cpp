@@ -108,7 +108,7 @@ void zanRenderSceneLocal::DrawView(zanRenderView &view) {
     SetupVisibility(view);
     Prepare(view);
     lighting.SetupDirectionalLight(view);
-    state->ClearBuffer(7);
+    state->ClearBuffer(RCB_ALL);
     DrawWorld(view);
     surfaces.CopyDepthIfSampled();
     actors.DrawSimpleActorShadows(view);
@@ -134,7 +134,7 @@ void zanRenderSceneLocal::DrawMirroredScene(zanRenderView &mirrored) {
     Prepare(mirrored);
     lighting.SetupDirectionalLight(mirrored);
     // Cleared after Prepare, so with this frame's fog colour.
-    zanRHI::cState->ClearBuffer(7);
+    zanRHI::cState->ClearBuffer(RCB_ALL);
     DrawWorld(mirrored);
     sky.DrawSkies(mirrored);
     particles.DrawFxParticles(mirrored);

@@ -241,7 +241,7 @@ void zanSceneActorPass::DrawSimpleActorShadows(const zanRenderView &view) {
     state->SetStencil(true);
     state->SetStencilMask(0xff);
     state->SetClearStencil(0);
-    state->ClearBuffer(4);
+    state->ClearBuffer(RCB_STENCIL);
     state->SetCull(false);
     state->SetBlend(true);
     state->SetDepth(true);

@@ -125,7 +125,7 @@ bool zanSceneLightScatterPass::BeginOccluders(const zanRenderView &view) {
         return false;
     }
     zanRenderUtils::BindAndPrepareRenderTarget(target.Get(), frame.fogColor[0], frame.fogColor[1],
-                                               frame.fogColor[2], 1.0f, 7);
+                                               frame.fogColor[2], 1.0f, RCB_ALL);
     state->SetScissorRectState(false);
     frame.renderPass = sceneFrame_t::PASS_OCCLUDERS;
 

@@ -49,7 +49,9 @@ constexpr float LEVEL_TILT = 0.0174532924f * 0.01f;
 const char *const SUN_UNIFORMS[] = {"uCameraTransform"};
 zanShader g_cSunShader("progs/sunspot", SUN_UNIFORMS);
 // What the pass sets on the sky material's program beside the material's own uniforms.
-const char *const SKY_UNIFORMS[] = {"uTime"};
+const char *const SKY_UNIFORMS[] = {"uTime", "uSkyPlane"};
+constexpr int SKY_TIME = 0;
+constexpr int SKY_PLANE = 1;
 
 zanMatrix Transposed(const zanMatrix &m) {
     zanMatrix t;
@@ -119,8 +121,9 @@ void zanSceneSkyPass::DrawSkies(zanRenderView &view) {
         if (material != nullptr) {
             material->Bind(-1);
             zanRHIShader *program = material->GetProgram();
+            const int *at = program != nullptr ? skyUniforms.In(program) : nullptr;
             if (program != nullptr) {
-                program->SetUniformAt(skyUniforms.In(program)[0], static_cast<int>(frame.clock()));
+                program->SetUniformAt(at[SKY_TIME], static_cast<int>(frame.clock()));
             }
             // Outside the water reflection every program already holds a plane that clips nothing.
             if (frame.renderPass == sceneFrame_t::PASS_REFLECTION) {
@@ -139,9 +142,9 @@ void zanSceneSkyPass::DrawSkies(zanRenderView &view) {
                 const float sign = h >= 0.0f ? -1.0f : 1.0f;
                 const float d = -std::fabs(h);
                 if (program != nullptr) {
-                    program->SetUniform(
-                        "uSkyPlane", zanVec4(sign * third.x + d * fourth.x, sign * third.y + d * fourth.y,
-                                             sign * third.z + d * fourth.z, sign * third.w + d * fourth.w));
+                    program->SetUniformAt(
+                        at[SKY_PLANE], zanVec4(sign * third.x + d * fourth.x, sign * third.y + d * fourth.y,
+                                               sign * third.z + d * fourth.z, sign * third.w + d * fourth.w));
                 }
                 DrawSkyPlane(view, scales[i], h, alphas[i]);
             }

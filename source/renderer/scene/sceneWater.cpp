@@ -412,7 +412,7 @@ void zanSceneWaterPass::SetupWaterStencil(const zanRenderView &view) {
     state->SetStencil(true);
     state->SetStencilMask(255);
     state->SetClearStencil(0);
-    state->ClearBuffer(4);
+    state->ClearBuffer(RCB_STENCIL);
     state->SetCull(true);
     state->SetCullType(RCT_BACK);
     state->SetDepthMask(0);
@@ -460,8 +460,8 @@ void zanSceneWaterPass::DrawRefractionSurfaces(const zanRenderView &view, const 
     if (target.Get() == nullptr) {
         return;
     }
-    state->BindRenderTarget(target.Get(), 15);
-    state->ClearBuffer(1);
+    state->BindRenderTarget(target.Get(), RAB_ALL);
+    state->ClearBuffer(RCB_COLOR);
     state->SetColorMask(1);
     state->SetDepthMask(0);
     state->SetActiveTexture(0);
@@ -500,7 +500,7 @@ void zanSceneWaterPass::DrawWaterReflection(const zanRenderView &view, const dra
         return;
     }
     zanRHIState *state = zanRHI::cState;
-    state->BindRenderTarget(target.Get(), 15);
+    state->BindRenderTarget(target.Get(), RAB_ALL);
     state->SetDepthMask(1);
     state->SetColorMask(1);
     state->SetViewport(0, 0, target->GetWidth(), target->GetHeight());

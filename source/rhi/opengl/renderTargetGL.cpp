@@ -35,10 +35,10 @@ static GLenum TranslateBufferMode(int mode) {
     }
 }
 
-// The read or draw buffer of a copy: the colour attachment with bit 1, otherwise none, as GL
+// The read or draw buffer of a copy: the colour attachment with RCB_COLOR, otherwise none, as GL
 // takes no depth or stencil attachment there and depth and stencil copies ignore it.
 static rhiBufferMode_t CopyBufferMode(uint8_t bits, int attachment) {
-    if (bits & 1) {
+    if (bits & RCB_COLOR) {
         return static_cast<rhiBufferMode_t>(RBM_COLOR0 + attachment);
     }
     return RBM_NONE;

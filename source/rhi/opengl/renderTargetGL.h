@@ -6,8 +6,8 @@
 //
 //     zanRefCountPtr<zanRHIRenderTarget> target = zanRHI::cState->AllocateRenderTarget( 128, 128, 2, 1 );
 //     target->AddColorAttachment( 0, colour.Get(), RPF_RGBA8, 0 );   // checks completeness
-//     zanRHI::cState->BindRenderTarget( target.Get(), 1 );
-//     zanRHI::cState->ClearBuffer( 3 );
+//     zanRHI::cState->BindRenderTarget( target.Get(), RAB_COLOR0 );
+//     zanRHI::cState->ClearBuffer( RCB_COLOR | RCB_DEPTH );
 //     zanRHI::cState->UnBindRenderTarget();
 //
 // A target that fails its completeness check warns ("zanRHIRenderTargetGL::CheckStatus: ...")

@@ -18,13 +18,13 @@ zanRHIStateGL &zanRHI::StateGL() {
 
 uint32_t zanRHI::TranslateBufferBits(uint8_t bits) {
     GLbitfield mask = 0;
-    if (bits & 1) {
+    if (bits & RCB_COLOR) {
         mask |= GL_COLOR_BUFFER_BIT;
     }
-    if (bits & 2) {
+    if (bits & RCB_DEPTH) {
         mask |= GL_DEPTH_BUFFER_BIT;
     }
-    if (bits & 4) {
+    if (bits & RCB_STENCIL) {
         mask |= GL_STENCIL_BUFFER_BIT;
     }
     return mask;
@@ -110,7 +110,7 @@ void zanRHIStateGL::Reset() {
     glDrawBuffer(GL_BACK);
     glReadBuffer(GL_BACK);
 
-    ClearBuffer(7);
+    ClearBuffer(RCB_ALL);
 
     ClearTextureState();
 }
