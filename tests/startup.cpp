@@ -16,6 +16,8 @@
 #include "game/base/translation.h"
 #include "game/world/actorFactoryInterface.h"
 #include "math/color.h"
+#include "renderer/renderUtils.h"
+#include "renderer/renderWiring.h"
 #include "renderer/screenshots.h"
 #include "support/testFolder.h"
 #include "system/system.h"
@@ -96,6 +98,7 @@ TEST(Startup, WireInstallsThePlatformAndTheRenderersServices) {
     EXPECT_NE(unwired.timer, zan::cTimer);
     EXPECT_NE(unwired.input, zan::cInput);
     EXPECT_EQ(&zanRender::ScreenCapture(), zan::cScreenCapture);
+    EXPECT_EQ(&zanRender::Utils(), zanRender::cUtils);
     // The SDL threads are real: a mutex comes back, where the default service has none.
     void *mutex = zan::cThread->AllocMutex();
     EXPECT_NE(nullptr, mutex);

@@ -1,7 +1,18 @@
 #include "renderer/renderUtils.h"
 #include "renderer/matrixStack.h"
 #include "renderer/renderUtilsLocal.h"
+#include "renderer/renderWiring.h"
 #include "system/window.h"
+
+namespace {
+zanRenderUtils renderUtils;
+} // namespace
+
+zanRenderUtils *zanRender::cUtils = nullptr;
+
+zanRenderUtils &zanRender::Utils() {
+    return renderUtils;
+}
 
 zanMatrix zanRenderUtilsLocal::OrthoMatrix(float left, float top, float right, float bottom) {
     zanMatrix ortho;

@@ -122,3 +122,9 @@ class zanRenderUtils {
     // The text buffers of PrintStatsText and Draw3DText.
     static constexpr size_t TEXT_BUFFER_SIZE = 1024;
 };
+
+namespace zanRender {
+// The renderer's utilities as a service: everything in zanRenderUtils is static, so nothing reads
+// the object behind it; the wiring fills it like every other renderer pointer.
+extern zanRenderUtils *cUtils;
+} // namespace zanRender

@@ -7,6 +7,7 @@
 #include "renderer/model.h"
 #include "renderer/postProcess.h"
 #include "renderer/renderScreen.h"
+#include "renderer/renderUtils.h"
 #include "renderer/scene/renderScene.h"
 #include "renderer/sessionFrame.h"
 #include "renderer/sprite.h"
@@ -24,4 +25,5 @@ void zanRender::Wire() {
     cSpriteManager = &SpriteManager();
     cVertexBatch = &VertexBatch();
     cScene = &Scene();
+    cUtils = &Utils();
 }

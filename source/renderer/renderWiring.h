@@ -15,6 +15,7 @@ class zanModelManager;
 class zanRenderPostProcess;
 class zanRenderScene;
 class zanRenderScreen;
+class zanRenderUtils;
 class zanSessionFrame;
 class zanSpriteManager;
 
@@ -33,4 +34,5 @@ zanSessionFrame &SessionFrame();
 zanSpriteManager &SpriteManager();
 zanBatchedVertices &VertexBatch();
 zanRenderScene &Scene();
+zanRenderUtils &Utils();
 } // namespace zanRender
