@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The include check's own test: an upward include, or one outside a game room's list, planted in
 # a small copy of the tree must fail the check (naming file, line and include), also through a path relative to the file, the same tree
-# without it must pass, and so must the real tree.
+# without it must pass, and so must the real tree. A second small tree, preprocessed through a
+# compile database of its own, holds the door only the preprocessor sees: a header named by a macro.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 check="$root/scripts/check-layers.py"
@@ -105,5 +106,22 @@ expect_fail "a file loose in the game" 'source/game/loose.cpp: is in a folder ou
 rm "$tree/source/game/loose.cpp"
 
 python3 "$check" --root "$tree"
+
+# The preprocessor's door, in a tree that preprocesses.
+facts=$(mktemp -d)
+trap 'rm -rf "$tree" "$facts"' EXIT
+mkdir -p "$facts/source/game/world" "$facts/source/game/actors" "$facts/build"
+printf '#pragma once\nstruct zanWorld {};\n' >"$facts/source/game/world/world.h"
+printf '#pragma once\n#include "game/world/world.h"\nstruct zanActor {};\n' >"$facts/source/game/actors/actor.h"
+printf '#include "game/world/world.h"\n' >"$facts/source/game/world/world.cpp"
+printf '[{"directory": "%s", "command": "g++ -std=c++20 -I%s/source -c %s", "file": "%s"}]\n' "$facts/build" "$facts" \
+  "$facts/source/game/world/world.cpp" "$facts/source/game/world/world.cpp" >"$facts/build/compile_commands.json"
+python3 "$check" --root "$facts" --build "$facts/build"
+printf '#define ACTOR_HEADER "game/actors/actor.h"\n#include ACTOR_HEADER\n' >>"$facts/source/game/world/world.cpp"
+python3 "$check" --root "$facts"
+expect_check_fails check-layers-selftest "a header named by a macro" \
+  'source/game/world/world.cpp: includes source/game/actors/actor.h (seen by the preprocessor), reaching game/actors from game/world' \
+  python3 "$check" --root "$facts" --build "$facts/build"
+
 python3 "$check" --root "$root"
 echo "check-layers-selftest: passed"

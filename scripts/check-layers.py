@@ -13,7 +13,13 @@ the file it names. Outside the wiring functions' files (check-wiring.py), no fil
 includes another room's or layer's implementation header (one named ...Local.h). Prints
 "file:line: #include "x" reaches <layer> from <layer>" for each offence and exits 1.
 
-    python3 scripts/check-layers.py [--root DIR]
+With --build, the includes are also taken from the preprocessor (scripts/compilerFacts.py): every
+unit of source/ and tests/ in the build's compile database is preprocessed again and each include
+it followed is judged by the same rules, so a header named by a macro, or reached by a path the
+text does not show, is seen as surely as a plain #include; such an include is reported as
+"file: includes x (seen by the preprocessor), reaching <layer> from <layer>".
+
+    python3 scripts/check-layers.py [--root DIR] [--build BUILD_DIR]
 """
 import argparse
 import functools
@@ -21,6 +27,9 @@ import importlib.util
 import os
 import re
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import compilerFacts  # noqa: E402
 
 # The game's rooms, lowest first, and the rooms each may include besides itself: the least that
 # builds. base holds the game objects and the service interfaces; world the loaded level and the
@@ -172,8 +181,50 @@ def resolved_include(root, path):
     return rel if rel.startswith(("source/", "tests/")) else None
 
 
-def check(root, rooms=GAME_ROOMS):
+def edge_failure(root, includer, included, rooms):
+    """The rule an include the preprocessor followed breaks, or None; both paths relative to the
+    root. The support files of the tests, and files outside both trees, are no one's layer."""
+    if included is None or includer is None:
+        return None
+    if not includer.startswith(("source/", "tests/")) or not included.startswith(("source/", "tests/")):
+        return None
+    if includer.startswith("tests/support/") or included.startswith("tests/support/"):
+        return None
+    tree, rel = includer.split("/", 1)
+    target_path = included.split("/", 1)[1]
+    own, target = layer_of(rel), layer_of(target_path)
+    if UNKNOWN in (own, target):
+        return None
+    if (tree == "source" and target != own and target_path.endswith("Local.h") and
+            includer not in wiring_files(root)):
+        return "%s: includes %s (seen by the preprocessor), the implementation of %s, outside the wiring" % (
+            includer, included, target)
+    if allowed(own, target, rooms):
+        return None
+    return "%s: includes %s (seen by the preprocessor), reaching %s from %s" % (includer, included, target, own)
+
+
+def compiler_failures(root, build, rooms, reported):
+    """What the preprocessor's includes break, each include once, leaving out those the text
+    already reported (includer, included)."""
+    failures = []
+    seen = set(reported)
+    all_units = compilerFacts.units(build, root, ("source", "tests"))
+    for result in compilerFacts.each(compilerFacts.includes, root, all_units):
+        if isinstance(result, str):
+            failures.append(result)
+            continue
+        for includer, included in sorted(result - seen, key=lambda e: (e[0] or "", e[1] or "")):
+            seen.add((includer, included))
+            failure = edge_failure(root, includer, included, rooms)
+            if failure is not None:
+                failures.append(failure)
+    return failures
+
+
+def check(root, rooms=GAME_ROOMS, build=None):
     failures = graph_failures(rooms) + cmake_failures(root, rooms)
+    reported = set()
     for tree in ("source", "tests"):
         base = os.path.join(root, tree)
         for folder, _, files in os.walk(base):
@@ -216,12 +267,18 @@ def check(root, rooms=GAME_ROOMS):
                                 "source/" + rel not in wiring_files(root)):
                             failures.append('%s/%s:%d: #include "%s" is the implementation of %s, outside the wiring' %
                                             (tree, rel, number, m.group(1) or target_path, target))
+                            reported.add(("%s/%s" % (tree, rel), "source/" + target_path))
                             continue
                         if allowed(own, target, rooms):
                             continue
+                        reported.add(("%s/%s" % (tree, rel), "source/" + target_path))
                         shown = '"%s"' % m.group(1) if quoted else "<%s>" % target_path
                         failures.append("%s/%s:%d: #include %s reaches %s from %s" %
                                         (tree, rel, number, shown, target, own))
+    if build is not None:
+        # The text's findings name their lines; the preprocessor adds what the text did not show.
+        for failure in compiler_failures(root, build, rooms, reported):
+            failures.append(failure)
     for failure in failures:
         print("check-layers: " + failure, file=sys.stderr)
     return 1 if failures else 0
@@ -230,8 +287,10 @@ def check(root, rooms=GAME_ROOMS):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--root", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+    parser.add_argument("--build", help="a configured build tree whose compile database the preprocessor reads")
     args = parser.parse_args()
-    sys.exit(check(os.path.abspath(args.root)))
+    build = os.path.abspath(args.build) if args.build else None
+    sys.exit(check(os.path.abspath(args.root), build=build))
 
 
 if __name__ == "__main__":

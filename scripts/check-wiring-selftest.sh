@@ -3,7 +3,9 @@
 # wiring functions (in another function, in a static initialiser, in a wiring file's other
 # function, after a condition, in its definition) must fail the check, naming file, line and
 # pointer; definitions, comparisons and
-# the wiring functions themselves must pass, and so must the real tree.
+# the wiring functions themselves must pass, and so must the real tree. A second small tree, built
+# through a compile database of its own, holds the doors only the compiler sees: an assignment
+# through a namespace alias, one split over two lines and a reference bound to the pointer.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 check="$root/scripts/check-wiring.py"
@@ -97,5 +99,46 @@ expect_fail "a default replaced outside the wiring" 'source/framework/log.cpp:3:
 printf 'constinit zanLog *zan::cLog = &logLocal;\n' >"$tree/source/framework/log.cpp"
 
 python3 "$check" --root "$tree"
+
+# The compiler's doors, in a tree that compiles.
+facts=$(mktemp -d)
+trap 'rm -rf "$tree" "$facts"' EXIT
+mkdir -p "$facts/source/game/ui" "$facts/build"
+printf 'struct zanHud {\n    int x;\n};\nnamespace zanGame {\nextern zanHud *cHud;\n}\n' >"$facts/source/game/ui/hud.h"
+printf '#include "game/ui/hud.h"\nnamespace zanGameUI {\nvoid WireGame();\n}\nstatic zanHud hud;\nzanHud *zanGame::cHud = nullptr;\nvoid zanGameUI::WireGame() {\n    zanGame::cHud = &hud;\n}\n' \
+  >"$facts/source/game/ui/uiWiring.cpp"
+use='#include "game/ui/hud.h"
+int Read() {
+    return zanGame::cHud->x;
+}
+'
+printf '%s' "$use" >"$facts/source/game/ui/hudUse.cpp"
+printf '[\n' >"$facts/build/compile_commands.json"
+for unit in uiWiring hudUse; do
+  printf '{"directory": "%s", "command": "g++ -std=c++20 -I%s/source -c %s", "file": "%s"},\n' "$facts/build" "$facts" \
+    "$facts/source/game/ui/$unit.cpp" "$facts/source/game/ui/$unit.cpp" >>"$facts/build/compile_commands.json"
+done
+sed -i '$ s/,$//' "$facts/build/compile_commands.json"
+printf ']\n' >>"$facts/build/compile_commands.json"
+expect_compiler_fail() {
+  expect_check_fails check-wiring-selftest "$1" "$2" python3 "$check" --root "$facts" --build "$facts/build"
+}
+python3 "$check" --root "$facts" --build "$facts/build"
+
+printf '%s' "$use" >"$facts/source/game/ui/hudUse.cpp"
+printf 'namespace zg = zanGame;\nvoid Drop() {\n    zg::cHud = nullptr;\n}\n' >>"$facts/source/game/ui/hudUse.cpp"
+expect_compiler_fail "an assignment through a namespace alias" 'source/game/ui/hudUse.cpp:7: cHud is assigned in Drop, outside the wiring'
+printf '%s' "$use" >"$facts/source/game/ui/hudUse.cpp"
+printf 'void Drop() {\n    zanGame::cHud\n        = nullptr;\n}\n' >>"$facts/source/game/ui/hudUse.cpp"
+expect_compiler_fail "an assignment split over two lines" 'source/game/ui/hudUse.cpp:7: cHud is assigned in Drop, outside the wiring'
+printf '%s' "$use" >"$facts/source/game/ui/hudUse.cpp"
+printf 'void Drop() {\n    auto &h = zanGame::cHud;\n    h = nullptr;\n}\n' >>"$facts/source/game/ui/hudUse.cpp"
+expect_compiler_fail "a reference bound to the pointer" 'source/game/ui/hudUse.cpp:6: the address of cHud is taken in Drop, outside the wiring'
+printf '%s' "$use" >"$facts/source/game/ui/hudUse.cpp"
+printf '#define DROP_HUD() zanGame::cHud = nullptr\nvoid Drop() {\n    DROP_HUD();\n}\n' >>"$facts/source/game/ui/hudUse.cpp"
+expect_compiler_fail "an assignment a macro makes" 'cHud is assigned in Drop, outside the wiring'
+printf '%s' "$use" >"$facts/source/game/ui/hudUse.cpp"
+python3 "$check" --root "$facts" --build "$facts/build"
+
 python3 "$check" --root "$root"
 echo "check-wiring-selftest: passed"

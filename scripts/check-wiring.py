@@ -10,12 +10,21 @@ definition holds nullptr, or for the few in DEFAULTS the object that answers bef
 Prints "file:line: <pointer> is assigned in <context>, outside the
 wiring" for each offence and exits 1.
 
-    python3 scripts/check-wiring.py [--root DIR]
+The text shows the definitions; with --build, the compiler shows the rest: every unit of source/
+in the build's compile database is lowered again (scripts/compilerFacts.py), so an assignment
+through a namespace alias, split over lines or made by a macro, and a reference or pointer taken
+to a service pointer outside the wiring (through which it can be assigned) are seen as surely as
+the plain form.
+
+    python3 scripts/check-wiring.py [--root DIR] [--build BUILD_DIR]
 """
 import argparse
 import os
 import re
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import compilerFacts  # noqa: E402
 
 # The wiring table: the functions allowed to fill service pointers, by file. The program runs the
 # store's first (main.cpp, before it asks the store whether to restart), then the start-up's,
@@ -32,7 +41,7 @@ WIRING = {
     "source/game/play/gameWiring.cpp": ["zanGame::WireRooms"],
     "source/game/ui/uiWiring.cpp": ["zanGameUI::WireGame"],
     "source/startup.cpp": ["zanStartup::Wire"],
-    "source/audio/openAL/audioDeviceOAL.cpp": ["zanAudio::Wire"],
+    "source/audio/openAL/audioDeviceOAL.cpp": ["zanAudioOAL::Wire"],
     "source/rhi/rhi.cpp": ["zanRHI::Wire", "zanRHI::Unwire"],
     "source/core/cvar.cpp": ["zanCvar::Setup"],
 }
@@ -109,19 +118,58 @@ def wiring_function(context):
     return head.group(1) if head else None
 
 
+# In a lowered statement: the pointer assigned (a statement's left side) or its address taken.
+LOWERED_LOCATION = re.compile(r"\[[^\]]*:\d+:\d+\] ")
+LOWERED_ASSIGNMENT = re.compile(r"^(c[A-Z]\w*) = ")
+# A read through it copies it to a temporary first ("cWorld.0_1"), whose field may be taken.
+LOWERED_ADDRESS = re.compile(r"(?<![\w.>])&(c[A-Z]\w*)(?![\w.])")
+
+
+def compiler_offences(root, build, pointers):
+    """(file, line, text) of what the compiler's lowered bodies show outside the wiring functions:
+    an assignment to a service pointer, or its address taken; a unit the compiler refuses too."""
+    found = []
+    for result in compilerFacts.each(compilerFacts.statements, root, compilerFacts.units(build, root, ("source",))):
+        if isinstance(result, str):
+            found.append(("", 0, result))
+            continue
+        for rel, line, function, statement in result:
+            statement = LOWERED_LOCATION.sub("", statement)
+            assigned = LOWERED_ASSIGNMENT.match(statement)
+            taken = [name for name in LOWERED_ADDRESS.findall(statement) if name in pointers]
+            if (assigned is None or assigned.group(1) not in pointers) and not taken:
+                continue
+            if function in WIRING.get(rel, []):
+                continue
+            if assigned is not None and assigned.group(1) in pointers:
+                found.append((rel, line, f"{assigned.group(1)} is assigned in {function}, outside the wiring"))
+            for name in taken:
+                found.append((rel, line, f"the address of {name} is taken in {function}, outside the wiring "
+                              "(a reference or pointer to it can assign it)"))
+    return found
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--root", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+    parser.add_argument("--build", help="a configured build tree whose compile database the compiler reads")
     args = parser.parse_args()
     root = os.path.abspath(args.root)
     pointers = service_pointers(root)
     offences = []
+    lines_seen = set()
     for path in source_files(root):
         relative = os.path.relpath(path, root).replace(os.sep, "/")
         allowed = WIRING.get(relative, [])
         for number, pointer, context in assignments(path, pointers):
             if wiring_function(context) not in allowed:
                 offences.append(f"{relative}:{number}: {pointer} is assigned in \"{context}\", outside the wiring")
+                lines_seen.add((relative, number))
+    if args.build:
+        for relative, number, text in compiler_offences(root, os.path.abspath(args.build), pointers):
+            if (relative, number) not in lines_seen:
+                offences.append(f"{relative}:{number}: {text}" if relative else text)
+                lines_seen.add((relative, number))
     for offence in offences:
         print(offence)
     if offences:
