@@ -9,6 +9,7 @@
 //
 //     ALSOFT_DRIVERS=null ./bench/bench_audio
 #include "audio/audio.h"
+#include "audio/openAL/audioDeviceOAL.h"
 #include "audio/openAL/audioWaveOAL.h"
 #include "core/cvar.h"
 #include "core/qar/pakFile.h"
@@ -41,7 +42,7 @@ void BM_AudioCachedPlay(benchmark::State &state) {
     // With the German voices a sound without a German copy still plays from the cache alone.
     zanAudio::cvarVoiceLanguage.Set(static_cast<int>(state.range(0)));
     zan::cPakFiles->Init();
-    zanAudio::Wire();
+    zanAudioOAL::Wire();
     zan::cAudio->Init();
     const zanVec3 origin(100.0f, 200.0f, 0.0f);
     zan::cAudio->Stop(zan::cAudio->Play("sounds/shot.wav", origin, 1.0f, 2.0f, 4000.0f, 400.0f, 0));
@@ -72,7 +73,7 @@ std::string TestFile(size_t bytes) {
 }
 
 void BM_AudioWaveLoad(benchmark::State &state) {
-    zanAudio::Wire();
+    zanAudioOAL::Wire();
     zan::cAudio->Init();
     const std::string file = TestFile(static_cast<size_t>(state.range(0)));
     const auto data = WaveBytes::HeapCopy(file);

@@ -45,7 +45,7 @@ void StartSound() {
     zan::cvarBasePath.Set(ZAN_BUILD_DIR);
     zan::cPakFiles->Init();
     zan::cPakFiles->LoadZipFile(ZAN_BUILD_DIR "/game.qar", false, false);
-    zanAudio::Wire();
+    zanAudioOAL::Wire();
     zan::cAudio->Init();
     Manager().Init();
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The class check's own test: in a small copy of the tree, a class with 41 data members and
 # 31 methods, in a header or a source file, must fail the check, naming its file and its counts,
-# and so must a member defined in a room other than its class's; one with many members but few
+# and so must a member defined in a room other than its class's (of any layer, of a class of any
+# name, of a nested class); one with many members but few
 # methods, one with many methods but few members, and a large class whose counts come from a
 # nested type, comments and inline bodies must pass.
 set -euo pipefail
@@ -68,6 +69,30 @@ expect_check_fails check-classes-selftest "a member defined in another room" \
   "source/game/collision/probes.cpp:4: zanWorldThing::Count is defined in game/collision, its class in game/world (source/game/world/worldThing.h)" \
   python3 "$check" --root "$tree"
 rm "$tree/source/game/collision/probes.cpp"
+python3 "$check" --root "$tree"
+
+# Outside the game too: a back end defining its layer's static, a class not named zan..., and a
+# member of a nested class, each in another room than the class's body.
+mkdir -p "$tree/source/audio/openAL" "$tree/source/math" "$tree/source/framework"
+printf '#pragma once\nclass zanSound {\n  public:\n    static void Wire();\n};\n' >"$tree/source/audio/sound.h"
+printf '#include "audio/sound.h"\n\nvoid zanSound::Wire() {}\n' >"$tree/source/audio/openAL/soundOAL.cpp"
+expect_check_fails check-classes-selftest "a layer's static defined by its back end" \
+  "source/audio/openAL/soundOAL.cpp:3: zanSound::Wire is defined in audio/openAL, its class in audio (source/audio/sound.h)" \
+  python3 "$check" --root "$tree"
+rm "$tree/source/audio/openAL/soundOAL.cpp"
+printf '#pragma once\nstruct plane_t {\n    float Distance() const;\n};\n' >"$tree/source/math/plane.h"
+printf '#include "math/plane.h"\n\nfloat plane_t::Distance() const { return 0.0f; }\n' >"$tree/source/framework/planeText.cpp"
+expect_check_fails check-classes-selftest "a member of a class not named zan..." \
+  "source/framework/planeText.cpp:3: plane_t::Distance is defined in framework, its class in math (source/math/plane.h)" \
+  python3 "$check" --root "$tree"
+rm "$tree/source/framework/planeText.cpp"
+printf '#pragma once\nclass zanGrid {\n  public:\n    struct cell_t {\n        int Count() const;\n    };\n};\n' \
+  >"$tree/source/game/world/grid.h"
+printf '#include "game/world/grid.h"\n\nint zanGrid::cell_t::Count() const { return 0; }\n' >"$tree/source/game/collision/cells.cpp"
+expect_check_fails check-classes-selftest "a member of a nested class" \
+  "source/game/collision/cells.cpp:3: zanGrid::cell_t::Count is defined in game/collision, its class in game/world (source/game/world/grid.h)" \
+  python3 "$check" --root "$tree"
+rm "$tree/source/game/collision/cells.cpp"
 python3 "$check" --root "$tree"
 
 write_class "$tree/source/game/actors/large.h" zanLarge 41 31

@@ -8,9 +8,11 @@ operators included) and any other as a data member (static constants included; n
 enums, using and friend declarations are neither). Prints "file: class has M members and N
 methods" for each offender.
 
-A class spans two rooms when a source file of one game room defines a member of a class whose
-body a header of another room holds. Prints "file:line: zanX::Y is defined in <room>, its class in <room> (header)". Exits 1
-on any offence.
+A class spans two rooms when a source file of one room defines a member of a class whose body a
+header of another room holds. Every folder of source/ is a room (a game room, a layer, a back end
+such as audio/openAL or rhi/opengl); any class counts, a nested class's members as its outermost
+class's. Prints "file:line: X::Y is defined in <room>, its class in <room> (header)". Exits 1 on
+any offence.
 
     python3 scripts/check-classes.py [--root DIR]
 """
@@ -108,18 +110,24 @@ def classes_of(text):
 
 
 def room_of(rel):
-    """The room of a path under source/: a game room (game/world), system/sdl, or the top folder."""
-    parts = rel.split("/")
-    if len(parts) < 2:
-        return "entry"
-    if parts[0] in ("game", "system") and len(parts) > 2:
-        return "/".join(parts[:2]) if parts[0] == "game" or parts[1] == "sdl" else parts[0]
-    return parts[0]
+    """The room of a path under source/: its folder (game/world, audio/openAL, math, ...)."""
+    folder = os.path.dirname(rel)
+    return folder or "entry"
 
+
+# The members whose class is in one room and whose definitions are in another on purpose, and why.
+SPANNING = {
+    # The Part makes the text forms members of the math types, and they return the framework's
+    # string; the math types sit below the framework, which reads and writes them.
+    ("zanVec2", "framework"): "the math types' text forms",
+    ("zanVec3", "framework"): "the math types' text forms",
+    ("zanVec4", "framework"): "the math types' text forms",
+    ("zanQuat", "framework"): "the math types' text forms",
+}
 
 # An out-of-line definition at a line's start: "bool zanWorldObject::CanSee(", "zanFoo::~zanFoo(",
-# "zanCvar *zanFoo::cvarX{", "const int zanFoo::LIMIT =".
-DEFINITION = re.compile(r"^(?!\s)(?:[\w:<>,*&]+\s+)*?[*&]?(zan\w+)::(~?\w+|operator\W+)\s*[({=\[]")
+# "zanCvar *zanFoo::cvarX{", "const int zanFoo::LIMIT =", "void Outer::Inner::Run(".
+DEFINITION = re.compile(r"^(?!\s)(?:[\w:<>,*&]+\s+)*?[*&]?((?:\w+::)+)(~?\w+|operator\W+)\s*[({=\[]")
 
 
 def sources(root):
@@ -149,12 +157,17 @@ def check(root):
         room = room_of(rel[len("source/"):])
         for number, line in enumerate(strip_comments_keeping_lines(text).split("\n"), 1):
             m = DEFINITION.match(line)
-            if not m or m.group(1) not in homes:
+            if not m:
                 continue
-            home, header = homes[m.group(1)]
-            if home != room and home.startswith("game/") and room.startswith("game/"):
+            scopes = m.group(1).rstrip(":").split("::")
+            # The outermost class of the qualifier: a nested class's body lies inside it.
+            cls = next((scope for scope in scopes if scope in homes), None)
+            if cls is None:
+                continue
+            home, header = homes[cls]
+            if home != room and (cls, room) not in SPANNING:
                 failures.append("%s:%d: %s::%s is defined in %s, its class in %s (%s)" %
-                                (rel, number, m.group(1), m.group(2), room, home, header))
+                                (rel, number, "::".join(scopes), m.group(2), room, home, header))
     for failure in failures:
         print("check-classes: " + failure, file=sys.stderr)
     return 1 if failures else 0

@@ -2,6 +2,7 @@
 
 #include "audio/audio.h"
 #include "audio/music.h"
+#include "audio/openAL/audioDeviceOAL.h"
 #include "core/console.h"
 #include "core/coreWiring.h"
 #include "core/cvar.h"
@@ -113,7 +114,7 @@ void zanStartupSequenceLocal::StartUp() {
     zan::cInput->Init();
     zan::cJobManager->Init();
     // Music needs the back end's context.
-    zanAudio::Wire();
+    zanAudioOAL::Wire();
     zan::cAudio->Init();
     zan::cMusic->Init();
     zan::cSession->AddHook(soundHook);

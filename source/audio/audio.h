@@ -65,9 +65,6 @@ class zanAudio {
     static zanCvar cvarCutOffFreq;
     static zanCvar cvarVoiceLanguage;
 
-    // The sound layer's wiring: puts the OpenAL back end behind zan::cAudio. Start-up runs it just
-    // before the back end's Init, so that everything started earlier sees no sound yet.
-    static void Wire();
     // The session's end-of-frame work once sound runs: the back end's Update, then the music
     // volume. Start-up registers it with the session.
     static void UpdateFrame();

@@ -5,11 +5,12 @@
 #pragma once
 
 #include "audio/audio.h"
+#include "audio/openAL/audioDeviceOAL.h"
 
 namespace zanTest {
 
 inline void StartAudio() {
-    zanAudio::Wire();
+    zanAudioOAL::Wire();
     zan::cAudio->Init();
 }
 

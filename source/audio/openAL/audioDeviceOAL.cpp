@@ -30,7 +30,7 @@ zanAudioOAL &AudioOAL() {
     return soundSystem;
 }
 
-void zanAudio::Wire() {
+void zanAudioOAL::Wire() {
     zan::cAudio = &soundSystem;
     zan::cMusic = &zanMusicOAL::Get();
 }

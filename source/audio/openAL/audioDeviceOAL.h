@@ -19,6 +19,11 @@ class zanAudioOAL : public zanAudio {
   public:
     static constexpr int MAX_SOURCES = 64;
 
+    // The sound layer's wiring: puts the OpenAL back end behind zan::cAudio and its music player
+    // behind zan::cMusic. Start-up runs it just before the back end's Init, so that everything
+    // started earlier sees no sound yet.
+    static void Wire();
+
     void Init() override;
     void Shutdown() override;
     void Update() override;
@@ -95,5 +100,5 @@ class zanAudioOAL : public zanAudio {
     zanMovieAudioStream *movieAudioStream = nullptr;
 };
 
-// The OpenAL back end, which zanAudio::Wire puts behind zan::cAudio.
+// The OpenAL back end, which zanAudioOAL::Wire puts behind zan::cAudio.
 zanAudioOAL &AudioOAL();

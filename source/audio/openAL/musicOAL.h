@@ -21,7 +21,7 @@
 
 class zanMusicOAL : public zanMusic {
   public:
-    // The one player, which zanAudio::Wire puts behind zan::cMusic.
+    // The one player, which zanAudioOAL::Wire puts behind zan::cMusic.
     static zanMusicOAL &Get();
 
     static constexpr int NUM_BUFFERS = 10;
