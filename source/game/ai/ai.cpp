@@ -6,6 +6,7 @@
 #include "game/actors/enemyState.h"
 #include "game/base/gameInterface.h"
 #include "game/base/hubProgress.h"
+#include "game/base/objectList.h"
 #include "game/world/spawnFlags.h"
 #include "game/world/world.h"
 #include "math/random.h"
@@ -242,6 +243,19 @@ void zanAI::SetDifficultyBehavior() {
         pace.animScalar = 1.0f;
         pace.blendScalar = 10.0f;
         break;
+    }
+}
+
+void zanAI::ApplyDifficultyToLevel() {
+    if (zanGame::cLocal == nullptr) {
+        return;
+    }
+    zanLinklist<zanGameObject> &list = zanGame::cLocal->Objects().List();
+    for (zanLinklist<zanGameObject> *n = list.Next(); n != &list; n = n->Next()) {
+        zanGameObject *object = n->Owner();
+        if (object != nullptr && !object->IsStale() && object->InstanceOf(&zanAI::info)) {
+            static_cast<zanAI *>(object)->SetDifficultyBehavior();
+        }
     }
 }
 

@@ -99,6 +99,9 @@ class zanAI : public zanActor {
 
     // The difficulty's scalars, read again when the difficulty changes.
     void SetDifficultyBehavior();
+    // Every enemy of the level takes the current difficulty's scalars at once (a change in the
+    // options menu during play).
+    static void ApplyDifficultyToLevel();
     // The AI's target as an actor; null without one or when it is not an actor.
     zanActor *TargetActor() const;
 

@@ -7,7 +7,6 @@
 #include "game/base/gameDefs.h"
 #include "game/base/gameInterface.h"
 #include "game/base/gameRequests.h"
-#include "game/base/objectList.h"
 #include "game/ui/menuBase.h"
 #include "game/ui/menuObject.h"
 #include "game/ui/menuSettings.h"
@@ -103,13 +102,7 @@ void zanMenuGameplay::OnDifficultyChange(zanMenuObject *) {
         zanGame::cLocal->Defs().gameVars.SetValue("g_difficulty", values[difficulty]);
     }
     // The enemies already in the level take the new difficulty's scalars at once.
-    zanLinklist<zanGameObject> &list = zanGame::cLocal->Objects().List();
-    for (zanLinklist<zanGameObject> *n = list.Next(); n != &list; n = n->Next()) {
-        zanGameObject *object = n->Owner();
-        if (object != nullptr && !object->IsStale() && object->InstanceOf(&zanAI::info)) {
-            static_cast<zanAI *>(object)->SetDifficultyBehavior();
-        }
-    }
+    zanAI::ApplyDifficultyToLevel();
 }
 
 void zanMenuGameplay::OnViewBobbing(zanMenuObject *) {

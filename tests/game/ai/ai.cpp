@@ -166,6 +166,19 @@ TEST_F(AI, TheDifficultySetsTheAnimationAndBlendScalars) {
     }
 }
 
+// A change of difficulty during play reaches every enemy already in the level.
+TEST_F(AI, ADifficultyChangeReachesEveryEnemyOfTheLevel) {
+    zanGame::cLocal->Defs().gameVars.SetAdd("g_difficulty", "1");
+    zanAI *first = Spawn();
+    zanAI *second = Spawn();
+    zanGame::cLocal->Defs().gameVars.SetAdd("g_difficulty", "3");
+    zanAI::ApplyDifficultyToLevel();
+    for (zanAI *ai : {first, second}) {
+        EXPECT_EQ(3, ai->difficultyMode);
+        EXPECT_FLOAT_EQ(0.6f, ai->pace.animScalar);
+    }
+}
+
 TEST_F(AI, TheLevelStartCopiesTheRecordsParametersAsTheyAreAndAddsItsSpawnFlags) {
     zanDict definition = Definition({{"ai.maxRegenerations", "3"}, {"ai.meleeRange", "5"}});
     mapActor_t record{};
