@@ -3,7 +3,7 @@
 #include "math/shapes.h"
 #include "math/zmath.h"
 #include "renderer/matrixStack.h"
-#include "renderer/renderUtilsLocal.h"
+#include "renderer/renderUtils.h"
 #include "renderer/texture.h"
 #include "rhi/rhi.h"
 
@@ -165,7 +165,7 @@ static void DrawCachedLines(zanVertexBufferUtilMap<T> &cache, const zanColor &co
     T &shape = **entry;
     zanRender::cMatrixStack->PushMatrix(zanMatrixStack::MODELVIEW);
     zanRender::cMatrixStack->MultMatrix(placement);
-    zanRenderUtilsLocal::BindWhiteTexture();
+    zanRenderUtils::BindWhiteTexture();
     rhiVertexLayoutSet_t set = {zanRender::vtxLayout, &shape.GetBufferReference(), 3, 0};
     zanRHI::cState->DrawGeometry(RGT_LINES, &set, 1, shape.GetVertexCount(), 0);
     zanRender::cMatrixStack->PopMatrix(zanMatrixStack::MODELVIEW);
@@ -183,7 +183,7 @@ void zanRenderUtils::DrawBoundingBoxQuads(const zanBound &bound, const zanColor 
     }
     zanRender::cMatrixStack->PushMatrix(zanMatrixStack::MODELVIEW);
     zanRender::cMatrixStack->MultMatrix(BoundMatrix(bound));
-    zanRenderUtilsLocal::BindWhiteTexture();
+    zanRenderUtils::BindWhiteTexture();
     zanRHIBuffer *indices = zanRender::g_cBoundingBoxIndexBuffer.GetBuffer();
     if (indices != nullptr) {
         zanRHI::cState->DrawIndexedGeometry(RGT_TRIANGLES, (*entry)->GetBuffer(), indices,
@@ -225,7 +225,7 @@ void zanRenderUtils::AddRadius(zanBatchedVertices &batch, float radius, float he
 }
 
 void zanRenderUtils::DrawRadiusImmediate(float radius, float height, const zanColor &color) {
-    zanRenderUtilsLocal::BindWhiteTexture();
+    zanRenderUtils::BindWhiteTexture();
     AddRadius(*zanRender::cVertexBatch, radius, height, color);
     zanRender::cVertexBatch->DrawLineElements();
 }
@@ -233,7 +233,7 @@ void zanRenderUtils::DrawRadiusImmediate(float radius, float height, const zanCo
 void zanRenderUtils::DrawOrigin(float x, float y, float z, float size) {
     zanRHIState *state = zanRHI::cState;
     zanBatchedVertices &batch = *zanRender::cVertexBatch;
-    zanRenderUtilsLocal::BindWhiteTexture();
+    zanRenderUtils::BindWhiteTexture();
     // Depth 0 for every fragment passes the less-or-equal test in front of everything.
     state->SetDepthRange(0.0f, 0.0f);
     state->SetLineWidth(2.0f);
@@ -246,7 +246,7 @@ void zanRenderUtils::DrawOrigin(float x, float y, float z, float size) {
 }
 
 void zanRenderUtils::DrawLine(const zanVec3 &start, const zanVec3 &end, const zanColor &color) {
-    zanRenderUtilsLocal::BindWhiteTexture();
+    zanRenderUtils::BindWhiteTexture();
     zanRender::cVertexBatch->AddLine(start.x, start.y, start.z, end.x, end.y, end.z, color);
     zanRender::cVertexBatch->DrawLineElements();
 }
@@ -291,7 +291,7 @@ void zanRenderUtils::AddArrow(zanBatchedVertices &batch, const zanVec3 &start, c
 }
 
 void zanRenderUtils::DrawArrow(const zanVec3 &start, const zanVec3 &end, int size, const zanColor &color) {
-    zanRenderUtilsLocal::BindWhiteTexture();
+    zanRenderUtils::BindWhiteTexture();
     AddArrow(*zanRender::cVertexBatch, start, end, size, color);
     zanRender::cVertexBatch->DrawLineElements();
 }

@@ -6,7 +6,7 @@
 #include "framework/log.h"
 #include "math/matrix.h"
 #include "math/zmath.h"
-#include "renderer/renderUtilsLocal.h"
+#include "renderer/renderUtils.h"
 #include "renderer/renderView.h"
 #include "renderer/renderWiring.h"
 #include "renderer/shader.h"
@@ -88,8 +88,8 @@ int zanLensFlares::FlareAlpha(float x, float y, float width, float height, float
 }
 
 void zanLensFlares::Draw(const zanRenderView &view, const zanVec3 &position) const {
-    const float width = zanRenderUtilsLocal::WindowWidth();
-    const float height = zanRenderUtilsLocal::WindowHeight();
+    const float width = zanRenderUtils::WindowWidth();
+    const float height = zanRenderUtils::WindowHeight();
     layout_t layout;
     if (width <= 0.0f || height <= 0.0f || !Layout(view, position, width, height, layout)) {
         return;

@@ -5,10 +5,8 @@
 #include "math/vector.h"
 #include "renderer/renderTargetCache.h"
 #include "renderer/renderUtils.h"
-#include "renderer/renderUtilsLocal.h"
 #include "renderer/renderWiring.h"
 #include "renderer/scene/renderScene.h"
-#include "renderer/scene/sceneLightScatterLocal.h"
 #include "renderer/shader.h"
 #include "renderer/vertexBatch.h"
 #include "rhi/rhi.h"
@@ -140,8 +138,8 @@ class zanWindowCopy {
 // end stores render targets.
 void DrawWindowQuad(const zanColor &color) {
     const bool flip = zanRHI::cCtx->ReversedDC();
-    zanRender::cVertexBatch->AddQuad(0.0f, 0.0f, 0.0f, zanRenderUtilsLocal::WindowWidth(),
-                                     zanRenderUtilsLocal::WindowHeight(), 0.0f, flip ? 1.0f : 0.0f, 1.0f,
+    zanRender::cVertexBatch->AddQuad(0.0f, 0.0f, 0.0f, zanRenderUtils::WindowWidth(),
+                                     zanRenderUtils::WindowHeight(), 0.0f, flip ? 1.0f : 0.0f, 1.0f,
                                      flip ? 0.0f : 1.0f, color);
     zanRender::cVertexBatch->DrawElements(true);
 }
@@ -297,9 +295,12 @@ void zanRenderPostProcessLocal::RenderLightScatter() {
     if (!cvarRenderLightScatter.GetBool() || !g_cLightScatterShader.IsUsable()) {
         return;
     }
-    const zanRenderScene::sunOnScreen_t sun =
-        zanRender::cScene != nullptr ? zanRender::cScene->SunOnScreen() : zanRenderScene::sunOnScreen_t();
-    zanRHIRenderTarget *target = zanSceneLightScatterPass::LightScatterTarget();
+    zanRenderScene *scene = zanRender::cScene;
+    if (scene == nullptr) {
+        return;
+    }
+    const zanRenderScene::sunOnScreen_t sun = scene->SunOnScreen();
+    zanRHIRenderTarget *target = scene->LightScatterTarget();
     // Without strength or rays the target stays held: the next occluder pass fills it again.
     if (sun.strength <= 0.0f || target == nullptr || target->GetColorTexture(0) == nullptr) {
         return;
@@ -329,7 +330,7 @@ void zanRenderPostProcessLocal::RenderLightScatter() {
     state->SetBlendFormula(RSB_SRC_ALPHA, RDB_ONE_MINUS_SRC_ALPHA, RSB_ZERO, RDB_ZERO);
     zanRHI::cShaders->SetDefaultShaders();
     state->UnbindTexture(rays);
-    zanSceneLightScatterPass::ReleaseLightScatterTarget();
+    scene->ReleaseLightScatterTarget();
 }
 
 void zanRenderPostProcessLocal::RenderFXAA() {
@@ -342,8 +343,8 @@ void zanRenderPostProcessLocal::RenderFXAA() {
     }
     g_cFXAAShader->Bind();
     const int *at = g_cFXAAShader.Uniforms();
-    g_cFXAAShader->SetUniformAt(at[FXAA_VIEW_WIDTH], static_cast<int>(zanRenderUtilsLocal::WindowWidth()));
-    g_cFXAAShader->SetUniformAt(at[FXAA_VIEW_HEIGHT], static_cast<int>(zanRenderUtilsLocal::WindowHeight()));
+    g_cFXAAShader->SetUniformAt(at[FXAA_VIEW_WIDTH], static_cast<int>(zanRenderUtils::WindowWidth()));
+    g_cFXAAShader->SetUniformAt(at[FXAA_VIEW_HEIGHT], static_cast<int>(zanRenderUtils::WindowHeight()));
     g_cFXAAShader->SetUniformAt(at[FXAA_MAX_SPAN], 8.0f);
     g_cFXAAShader->SetUniformAt(at[FXAA_REDUCE_MAX], 8.0f);
     g_cFXAAShader->SetUniformAt(at[FXAA_REDUCE_MIN], 128.0f);

@@ -5,7 +5,7 @@
 #include "renderer/vertexBatch.h"
 #include "rhi/rhi.h"
 
-void zanRenderUtilsLocal::BindWhiteTexture() {
+void zanRenderUtils::BindWhiteTexture() {
     zanTexture *white = zanRender::g_cWhiteTexture.GetTexture();
     if (white != nullptr) {
         zanRHI::cState->BindTexture(white->GetRHITexture());
@@ -24,8 +24,8 @@ void zanRenderUtilsLocal::DrawTexturedRect(float x, float y, float w, float h, c
 
 void zanRenderUtils::DrawScreenQuad(const zanColor &color) {
     zanRHIState *state = zanRHI::cState;
-    const float w = zanRenderUtilsLocal::WindowWidth();
-    const float h = zanRenderUtilsLocal::WindowHeight();
+    const float w = zanRenderUtils::WindowWidth();
+    const float h = zanRenderUtils::WindowHeight();
     state->SetScissorRectState(true);
     state->ClearScissorRect();
     PushOrtho();
@@ -43,7 +43,7 @@ void zanRenderUtils::DrawScreenQuad(const zanColor &color) {
 }
 
 void zanRenderUtils::DrawBlackOverlay(float alpha) {
-    zanRenderUtilsLocal::BindWhiteTexture();
+    zanRenderUtils::BindWhiteTexture();
     zanColor color = zanColor::black;
     // Outside 0..1 the byte conversion would be undefined.
     const float opacity = alpha < 0.0f ? 0.0f : (alpha > 1.0f ? 1.0f : alpha);
@@ -65,13 +65,13 @@ void zanRenderUtils::DrawTexturedQuad(const zanVec2 &a, const zanVec2 &b, float 
 }
 
 void zanRenderUtils::DrawQuad(const zanVec2 &a, const zanVec2 &b, float z0, float z1, const zanColor &color) {
-    zanRenderUtilsLocal::BindWhiteTexture();
+    zanRenderUtils::BindWhiteTexture();
     DrawTexturedQuad(a, b, z0, z1, color);
 }
 
 void zanRenderUtils::DrawQuad(const zanVec3 &p0, const zanVec3 &p1, const zanVec3 &p2, const zanVec3 &p3,
                               const zanColor &color) {
-    zanRenderUtilsLocal::BindWhiteTexture();
+    zanRenderUtils::BindWhiteTexture();
     zanBatchedVertices &batch = *zanRender::cVertexBatch;
     const unsigned n = static_cast<unsigned>(batch.VertexCounter());
     batch.AddVertex(p0, 0.0f, 0.0f, color);

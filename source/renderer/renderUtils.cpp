@@ -20,11 +20,11 @@ zanMatrix zanRenderUtilsLocal::OrthoMatrix(float left, float top, float right, f
     return ortho;
 }
 
-float zanRenderUtilsLocal::WindowWidth() {
+float zanRenderUtils::WindowWidth() {
     return static_cast<float>(zan::cWindow->GetVideoWidth());
 }
 
-float zanRenderUtilsLocal::WindowHeight() {
+float zanRenderUtils::WindowHeight() {
     return static_cast<float>(zan::cWindow->GetVideoHeight());
 }
 
@@ -36,7 +36,7 @@ void zanRenderUtils::SetOrtho(float left, float top, float right, float bottom) 
 }
 
 void zanRenderUtils::SetOrtho() {
-    SetOrtho(0.0f, 0.0f, zanRenderUtilsLocal::WindowWidth(), zanRenderUtilsLocal::WindowHeight());
+    SetOrtho(0.0f, 0.0f, zanRenderUtils::WindowWidth(), zanRenderUtils::WindowHeight());
 }
 
 void zanRenderUtils::PushOrtho() {
@@ -44,8 +44,8 @@ void zanRenderUtils::PushOrtho() {
     stack->PushMatrix(zanMatrixStack::PROJECTION);
     stack->PushMatrix(zanMatrixStack::MODELVIEW);
     stack->LoadMatrix(zanMatrixStack::MODELVIEW,
-                      zanRenderUtilsLocal::OrthoMatrix(0.0f, 0.0f, zanRenderUtilsLocal::WindowWidth(),
-                                                       zanRenderUtilsLocal::WindowHeight()));
+                      zanRenderUtilsLocal::OrthoMatrix(0.0f, 0.0f, zanRenderUtils::WindowWidth(),
+                                                       zanRenderUtils::WindowHeight()));
     stack->LoadMatrix(zanMatrixStack::PROJECTION, zanMatrix());
 }
 

@@ -38,6 +38,11 @@ class zanRenderUtils {
     static void SetOrtho(float left, float top, float right, float bottom);
     // Over the window in pixels, y down.
     static void SetOrtho();
+    // The window's size in pixels, what the full-window passes size themselves by.
+    static float WindowWidth();
+    static float WindowHeight();
+    // Binds the white texture on the current unit (nothing before it is loaded).
+    static void BindWhiteTexture();
     // Pushes both matrices, then the window-pixel ortho as model-view and identity projection.
     static void PushOrtho();
     static void PopOrtho();
@@ -45,8 +50,8 @@ class zanRenderUtils {
     // A quad over the whole window with the bound texture and program. Leaves the scissor test
     // on (over the whole target), depth test and culling off, depth writes on.
     static void DrawScreenQuad(const zanColor &color);
-    // Binds all four colour attachments, clears by the bits (1 colour, 2 depth, 4 stencil) when
-    // they are not 0, and sets the viewport to the target.
+    // Binds all four colour attachments, clears by the bits (rhiClearBits_t) when they are not 0,
+    // and sets the viewport to the target.
     static void BindAndPrepareRenderTarget(zanRHIRenderTarget *target, float r, float g, float b, float a,
                                            uint8_t clear);
     // A black window quad of that opacity (0 to 1).

@@ -8,14 +8,9 @@ class zanTexture;
 class zanColor;
 
 namespace zanRenderUtilsLocal {
-// Binds the texture of zanRender::g_cWhiteTexture on the current unit.
-void BindWhiteTexture();
 // Adds the rectangle to the batch and draws it at once with the texture; nothing when the
 // texture, or its GPU texture, is missing.
 void DrawTexturedRect(float x, float y, float w, float h, const zanColor &color, const zanTexture *texture);
 // ortho(left, right, bottom, top, -1, 1).
 zanMatrix OrthoMatrix(float left, float top, float right, float bottom);
-// The window's size in pixels.
-float WindowWidth();
-float WindowHeight();
 } // namespace zanRenderUtilsLocal

@@ -6,7 +6,7 @@
 #include "renderer/model.h"
 #include "renderer/postProcess.h"
 #include "renderer/renderResource.h"
-#include "renderer/renderUtilsLocal.h"
+#include "renderer/renderUtils.h"
 #include "renderer/renderView.h"
 #include "renderer/renderWiring.h"
 #include "renderer/scene/sceneWorld.h"
@@ -101,8 +101,8 @@ void zanRenderSceneLocal::DrawView(zanRenderView &view) {
     surfaces.BeginFrame();
     zanRHIState *state = zanRHI::cState;
     state->SetScissorRectState(true);
-    state->SetScissorRect(0, 0, static_cast<int>(zanRenderUtilsLocal::WindowWidth()),
-                          static_cast<int>(zanRenderUtilsLocal::WindowHeight()));
+    state->SetScissorRect(0, 0, static_cast<int>(zanRenderUtils::WindowWidth()),
+                          static_cast<int>(zanRenderUtils::WindowHeight()));
     zanRender::cModels->BlendMorphModels();
     frame.renderPass = sceneFrame_t::PASS_MAIN;
     SetupVisibility(view);

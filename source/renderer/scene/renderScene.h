@@ -25,6 +25,7 @@
 
 class zanQuat;
 class zanRenderView;
+class zanRHIRenderTarget;
 
 class zanRenderScene {
   public:
@@ -46,6 +47,10 @@ class zanRenderScene {
         float strength = 0.0f;
     };
     virtual sunOnScreen_t SunOnScreen() const { return sunOnScreen_t(); }
+    // The target the light scatter's occluders filled, held until the composite lets it go
+    // (null when none is held).
+    virtual zanRHIRenderTarget *LightScatterTarget() { return nullptr; }
+    virtual void ReleaseLightScatterTarget() {}
 
     // "showcollision": the scene draws the collision surfaces instead of the level, and the
     // player's view drops its far plane to see them all.

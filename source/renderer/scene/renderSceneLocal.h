@@ -60,6 +60,10 @@ class zanRenderSceneLocal : public zanRenderScene {
         return {lightScatter.SunScreenX(), lightScatter.SunScreenY(), lightScatter.SunScreenZ(),
                 lightScatter.LightScatterStrength()};
     }
+    zanRHIRenderTarget *LightScatterTarget() override {
+        return zanSceneLightScatterPass::LightScatterTarget();
+    }
+    void ReleaseLightScatterTarget() override { zanSceneLightScatterPass::ReleaseLightScatterTarget(); }
 
   private:
     void SetupVisibility(const zanRenderView &view);

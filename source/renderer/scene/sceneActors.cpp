@@ -12,7 +12,6 @@
 #include "renderer/model.h"
 #include "renderer/renderModel.h"
 #include "renderer/renderUtils.h"
-#include "renderer/renderUtilsLocal.h"
 #include "renderer/renderView.h"
 #include "renderer/scene/renderScene.h"
 #include "renderer/scene/sceneActorsLocal.h"
@@ -218,8 +217,8 @@ void zanSceneActorPass::DrawWeapons(const zanRenderView &) {
     if (zanRender::cSceneWorld->GetViewer().viewingFromCamera || !cvarDrawWeapon.GetBool()) {
         return;
     }
-    const float width = zanRenderUtilsLocal::WindowWidth();
-    const float height = zanRenderUtilsLocal::WindowHeight();
+    const float width = zanRenderUtils::WindowWidth();
+    const float height = zanRenderUtils::WindowHeight();
     zanMatrix projection;
     projection.SetViewProjectionInfinite(height > 0.0f ? width / height : 1.0f, WEAPON_FOV, WEAPON_NEAR,
                                          WEAPON_FAR);

@@ -5,7 +5,6 @@
 #include "renderer/model.h"
 #include "renderer/renderModel.h"
 #include "renderer/renderUtils.h"
-#include "renderer/renderUtilsLocal.h"
 #include "renderer/renderView.h"
 #include "renderer/scene/renderScene.h"
 #include "renderer/scene/sceneDebugLocal.h"
@@ -205,7 +204,7 @@ void zanSceneDebugPass::DrawCollision(const zanRenderView &view) {
     state->SetCullType(RCT_BACK);
     zanRHI::cShaders->SetDefaultShaders();
     state->SetDepthMask(1);
-    zanRenderUtilsLocal::BindWhiteTexture();
+    zanRenderUtils::BindWhiteTexture();
 
     const int playerSector = world->GetViewer().sector;
     sceneSector_t player;

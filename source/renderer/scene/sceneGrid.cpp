@@ -4,7 +4,6 @@
 #include "renderer/matrixStack.h"
 #include "renderer/model.h"
 #include "renderer/renderUtils.h"
-#include "renderer/renderUtilsLocal.h"
 #include "renderer/renderView.h"
 #include "renderer/scene/renderScene.h"
 #include "renderer/scene/sceneFrameLocal.h"
@@ -342,7 +341,7 @@ void zanSceneGridPass::BeginOcclusionTest(const zanRenderView &view) {
     state->SetActiveTexture(0);
     state->SetCull(false);
     state->SetBlend(false);
-    zanRenderUtilsLocal::BindWhiteTexture();
+    zanRenderUtils::BindWhiteTexture();
     zanRender::cMatrixStack->LoadProjectionMatrix(view.projection);
     zanRender::cMatrixStack->LoadModelViewMatrix(view.modelView);
     if (cellsWalked) {

@@ -11,7 +11,6 @@
 #include "renderer/renderResource.h"
 #include "renderer/renderTargetCache.h"
 #include "renderer/renderUtils.h"
-#include "renderer/renderUtilsLocal.h"
 #include "renderer/renderView.h"
 #include "renderer/scene/sceneFrameLocal.h"
 #include "renderer/scene/sceneLightScatterLocal.h"
@@ -96,8 +95,8 @@ bool zanSceneLightScatterPass::BeginOccluders(const zanRenderView &view) {
             return false;
         }
     }
-    const float width = zanRenderUtilsLocal::WindowWidth();
-    const float height = zanRenderUtilsLocal::WindowHeight();
+    const float width = zanRenderUtils::WindowWidth();
+    const float height = zanRenderUtils::WindowHeight();
     const zanVec3 projected = view.ProjectPoint(sun, nullptr);
     sunScreenX = width > 0.0f ? projected.x / width : 0.0f;
     sunScreenY = height > 0.0f ? projected.y / height : 0.0f;
@@ -147,7 +146,7 @@ void zanSceneLightScatterPass::DrawSceneOccluders() {
     state->SetActiveTexture(0);
     state->BindTexture(zanSceneSurfaceLists::SceneDepthTexture());
     zanRenderUtils::DrawScreenQuad(zanColor::white);
-    zanRenderUtilsLocal::BindWhiteTexture();
+    zanRenderUtils::BindWhiteTexture();
 }
 
 void zanSceneLightScatterPass::EndOccluders() {

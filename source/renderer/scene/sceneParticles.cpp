@@ -9,7 +9,7 @@
 #include "renderer/lensFlares.h"
 #include "renderer/material.h"
 #include "renderer/matrixStack.h"
-#include "renderer/renderUtilsLocal.h"
+#include "renderer/renderUtils.h"
 #include "renderer/renderView.h"
 #include "renderer/scene/sceneFrameLocal.h"
 #include "renderer/scene/sceneGridLocal.h"
@@ -292,8 +292,8 @@ void zanSceneParticlePass::DrawFxParticles(const zanRenderView &view) {
     state->SetDepth(true);
     state->SetCull(true);
     state->SetCullType(RCT_BACK);
-    const float windowWidth = zanRenderUtilsLocal::WindowWidth();
-    const float windowHeight = zanRenderUtilsLocal::WindowHeight();
+    const float windowWidth = zanRenderUtils::WindowWidth();
+    const float windowHeight = zanRenderUtils::WindowHeight();
     zanMatrix weaponProjection;
     weaponProjection.SetViewProjectionInfinite(windowHeight > 0.0f ? windowWidth / windowHeight : 1.0f,
                                                WEAPON_VIEW_FOV, view.zNear, view.zFar);

@@ -9,7 +9,6 @@
 #include "renderer/material.h"
 #include "renderer/matrixStack.h"
 #include "renderer/renderUtils.h"
-#include "renderer/renderUtilsLocal.h"
 #include "renderer/renderView.h"
 #include "renderer/scene/sceneFrameLocal.h"
 #include "renderer/scene/sceneSkyLocal.h"
@@ -95,8 +94,8 @@ void zanSceneSkyPass::DrawSkies(zanRenderView &view) {
     }
     zanRHIState *state = zanRHI::cState;
     zanMatrixStack *stack = zanRender::cMatrixStack;
-    const float width = zanRenderUtilsLocal::WindowWidth();
-    const float height = zanRenderUtilsLocal::WindowHeight();
+    const float width = zanRenderUtils::WindowWidth();
+    const float height = zanRenderUtils::WindowHeight();
     zanMatrix projection;
     projection.SetViewProjectionInfinite(height > 0.0f ? width / height : 1.0f, view.fov, SKY_NEAR, SKY_FAR);
     stack->PushMatrix(zanMatrixStack::PROJECTION);
@@ -228,7 +227,7 @@ void zanSceneSkyPass::DrawSun(zanRenderView &view) {
     }
 
     zanRHIState *state = zanRHI::cState;
-    zanRenderUtilsLocal::BindWhiteTexture();
+    zanRenderUtils::BindWhiteTexture();
     state->SetBlend(true);
     state->SetDepth(true);
     state->SetCull(false);

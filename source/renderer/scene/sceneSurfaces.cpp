@@ -5,7 +5,7 @@
 #include "renderer/matrixStack.h"
 #include "renderer/model.h"
 #include "renderer/renderResource.h"
-#include "renderer/renderUtilsLocal.h"
+#include "renderer/renderUtils.h"
 #include "renderer/renderView.h"
 #include "renderer/scene/sceneFrameLocal.h"
 #include "rhi/rhi.h"
@@ -25,8 +25,8 @@ class zanSceneTextureResource : public zanRenderResource {
     zanSceneTextureResource(rhiPixelFormat_t pixelFormat, rhiTexFilterMode_t filterMode)
         : format(pixelFormat), filter(filterMode) {}
     void OnRHIInit() override {
-        const int width = static_cast<int>(zanRenderUtilsLocal::WindowWidth());
-        const int height = static_cast<int>(zanRenderUtilsLocal::WindowHeight());
+        const int width = static_cast<int>(zanRenderUtils::WindowWidth());
+        const int height = static_cast<int>(zanRenderUtils::WindowHeight());
         if (width > 0 && height > 0) {
             texture = zanRHI::cState->Allocate2DTexture(nullptr, RTC_CLAMP_TO_EDGE, filter, format, 2, width,
                                                         height, 1, 1);

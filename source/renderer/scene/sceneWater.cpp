@@ -14,7 +14,6 @@
 #include "renderer/renderResource.h"
 #include "renderer/renderTargetCache.h"
 #include "renderer/renderUtils.h"
-#include "renderer/renderUtilsLocal.h"
 #include "renderer/renderView.h"
 #include "renderer/scene/renderSceneLocal.h"
 #include "renderer/scene/sceneFrameLocal.h"
@@ -99,8 +98,8 @@ zanRHITexture *ColorTexture(zanRHIRenderTarget *target) {
 
 // One quad over the window, its texture's v running from v0 at the top to v1 at the bottom.
 void DrawWindowQuad(float v0, float v1, uint8_t alpha) {
-    const float w = zanRenderUtilsLocal::WindowWidth();
-    const float h = zanRenderUtilsLocal::WindowHeight();
+    const float w = zanRenderUtils::WindowWidth();
+    const float h = zanRenderUtils::WindowHeight();
     zanColor color = zanColor::white;
     color.a = alpha;
     zanRender::cVertexBatch->AddQuad(0.0f, 0.0f, 0.0f, w, h, 0.0f, v0, 1.0f, v1, color);
@@ -419,7 +418,7 @@ void zanSceneWaterPass::SetupWaterStencil(const zanRenderView &view) {
     state->SetColorMask(0);
     state->SetStencilOperation(RCF_ALWAYS, RCF_ALWAYS, 1, 255, RSO_REPLACE, RSO_KEEP, RSO_REPLACE,
                                RSO_REPLACE, RSO_KEEP, RSO_REPLACE);
-    zanRenderUtilsLocal::BindWhiteTexture();
+    zanRenderUtils::BindWhiteTexture();
     zanRender::cMatrixStack->LoadProjectionMatrix(view.projection);
     zanRender::cMatrixStack->LoadModelViewMatrix(view.modelView);
     // Every water pixel in front of what the world drew takes 1.
@@ -455,8 +454,8 @@ void zanSceneWaterPass::DrawRefractionSurfaces(const zanRenderView &view, const 
     zanRender::cMatrixStack->LoadModelViewMatrix(view.modelView);
 
     zanRefCountPtr<zanRHIRenderTarget> &target = g_pRefractionTarget.target;
-    target = FetchColorTarget(static_cast<int>(zanRenderUtilsLocal::WindowWidth()),
-                              static_cast<int>(zanRenderUtilsLocal::WindowHeight()), 1);
+    target = FetchColorTarget(static_cast<int>(zanRenderUtils::WindowWidth()),
+                              static_cast<int>(zanRenderUtils::WindowHeight()), 1);
     if (target.Get() == nullptr) {
         return;
     }
@@ -493,8 +492,8 @@ void zanSceneWaterPass::DrawWaterReflection(const zanRenderView &view, const dra
     // Let go first, so that the cache hands the same target back frame after frame.
     zanRefCountPtr<zanRHIRenderTarget> &target = g_pReflectionTarget.target;
     target.Release();
-    const int width = static_cast<int>(zanRenderUtilsLocal::WindowWidth()) >> 2;
-    const int height = static_cast<int>(zanRenderUtilsLocal::WindowHeight()) >> 2;
+    const int width = static_cast<int>(zanRenderUtils::WindowWidth()) >> 2;
+    const int height = static_cast<int>(zanRenderUtils::WindowHeight()) >> 2;
     target = FetchColorTarget(width, height, 3);
     if (target.Get() == nullptr) {
         return;
