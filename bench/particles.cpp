@@ -13,8 +13,8 @@
 //     DISPLAY=:81 LP_NUM_THREADS=4 ./bench/bench_particles
 #include "renderer/renderView.h"
 #include "renderer/scene/renderSceneLocal.h"
-#include "renderer/scene/sceneWorld.h"
 #include "renderer/sceneFx.h"
+#include "renderer/sceneWorld.h"
 #include "renderer/sprite.h"
 #include "renderer/texture.h"
 #include "renderer/vertexBatch.h"

@@ -20,7 +20,7 @@
 #include "renderer/renderUtils.h"
 #include "renderer/renderView.h"
 #include "renderer/scene/renderSceneLocal.h"
-#include "renderer/scene/sceneWorld.h"
+#include "renderer/sceneWorld.h"
 #include "renderer/vertexBatch.h"
 #include "rhi/opengl/bufferGL.h"
 #include "rhi/opengl/shaderGL.h"

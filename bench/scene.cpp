@@ -22,7 +22,7 @@
 #include "renderer/render.h"
 #include "renderer/renderView.h"
 #include "renderer/scene/renderSceneLocal.h"
-#include "renderer/scene/sceneWorld.h"
+#include "renderer/sceneWorld.h"
 #include "rhi/opengl/bufferGL.h"
 #include "rhi/opengl/stateGL.h"
 #include "rhi/rhi.h"

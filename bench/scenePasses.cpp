@@ -19,7 +19,7 @@
 #include "game/world/world.h"
 #include "renderer/postProcess.h"
 #include "renderer/scene/renderSceneLocal.h"
-#include "renderer/scene/sceneWorld.h"
+#include "renderer/sceneWorld.h"
 #include "support/benchRenderer.h"
 
 #define GL_GLEXT_PROTOTYPES 1

@@ -27,7 +27,7 @@
 #include "game/view/sceneView.h"
 #include "game/view/skyScene.h"
 #include "game/world/worldLocal.h"
-#include "renderer/scene/sceneWorld.h"
+#include "renderer/sceneWorld.h"
 
 namespace {
 zanGameLocal gameLocal;

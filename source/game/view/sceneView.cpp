@@ -13,7 +13,7 @@
 
 #include "renderer/renderView.h"
 #include "renderer/scene/renderScene.h"
-#include "renderer/scene/sceneWorld.h"
+#include "renderer/sceneWorld.h"
 
 namespace {
 

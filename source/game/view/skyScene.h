@@ -1,4 +1,4 @@
-// The game's side of the renderer's sky interface (renderer/sceneSkyInterface.h): the loaded level's sky
+// The game's side of the renderer's sky interface (renderer/sceneSky.h): the loaded level's sky
 // material, named by the level's text block. The start-up wiring installs it behind
 // zanRender::cSceneSky.
 //
@@ -7,7 +7,7 @@
 // Main thread only.
 #pragma once
 
-#include "renderer/sceneSkyInterface.h"
+#include "renderer/sceneSky.h"
 
 namespace zanGameSceneView {
 // The one implementation.

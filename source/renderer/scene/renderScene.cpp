@@ -9,7 +9,7 @@
 #include "renderer/renderUtils.h"
 #include "renderer/renderView.h"
 #include "renderer/renderWiring.h"
-#include "renderer/scene/sceneWorld.h"
+#include "renderer/sceneWorld.h"
 #include "rhi/rhi.h"
 #include "rhi/rhiContext.h"
 #include "rhi/rhiQuery.h"

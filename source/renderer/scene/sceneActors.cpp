@@ -20,7 +20,7 @@
 #include "renderer/scene/sceneSurfacesLocal.h"
 #include "renderer/scene/sceneTrailsLocal.h"
 #include "renderer/scene/sceneWaterLocal.h"
-#include "renderer/scene/sceneWorld.h"
+#include "renderer/sceneWorld.h"
 #include "renderer/texture.h"
 #include "renderer/vertexBatch.h"
 #include "rhi/rhi.h"

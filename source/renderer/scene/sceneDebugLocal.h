@@ -3,7 +3,7 @@
 // switches turn on, and the "statscene" figures.
 #pragma once
 
-#include "renderer/scene/sceneWorld.h"
+#include "renderer/sceneWorld.h"
 
 #include <cstdint>
 #include <vector>

@@ -9,7 +9,7 @@
 #include "renderer/scene/sceneFrameLocal.h"
 #include "renderer/scene/sceneGridLocal.h"
 #include "renderer/scene/sceneSurfacesLocal.h"
-#include "renderer/scene/sceneWorld.h"
+#include "renderer/sceneWorld.h"
 #include "renderer/vertexBatch.h"
 #include "rhi/rhi.h"
 #include "rhi/rhiContext.h"

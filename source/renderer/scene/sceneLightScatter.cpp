@@ -16,7 +16,7 @@
 #include "renderer/scene/sceneLightScatterLocal.h"
 #include "renderer/scene/sceneSkyLocal.h"
 #include "renderer/scene/sceneSurfacesLocal.h"
-#include "renderer/scene/sceneWorld.h"
+#include "renderer/sceneWorld.h"
 #include "rhi/rhi.h"
 #include "rhi/rhiRenderTarget.h"
 #include "rhi/rhiShader.h"

@@ -4,8 +4,8 @@
 #include "renderer/renderView.h"
 #include "renderer/scene/sceneFrameLocal.h"
 #include "renderer/scene/sceneLightingLocal.h"
-#include "renderer/scene/sceneWorld.h"
 #include "renderer/sceneFx.h"
+#include "renderer/sceneWorld.h"
 #include "rhi/rhi.h"
 #include "rhi/rhiState.h"
 

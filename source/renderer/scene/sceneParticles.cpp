@@ -15,7 +15,7 @@
 #include "renderer/scene/sceneGridLocal.h"
 #include "renderer/scene/sceneParticlesLocal.h"
 #include "renderer/scene/sceneTrailsLocal.h"
-#include "renderer/scene/sceneWorld.h"
+#include "renderer/sceneWorld.h"
 #include "renderer/sprite.h"
 #include "renderer/texture.h"
 #include "renderer/vertexBatch.h"

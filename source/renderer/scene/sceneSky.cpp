@@ -2,6 +2,7 @@
 // material, each fading to clear at its border and scrolling with the viewer's position, and the
 // sun, a billboard of "progs/sunspot" far out along the level's sun direction. Both come after
 // the world and before the effects, in a projection that reaches further than the level's fog.
+#include "renderer/sceneSky.h"
 #include "core/session.h"
 #include "math/angle.h"
 #include "math/color.h"
@@ -12,8 +13,7 @@
 #include "renderer/renderView.h"
 #include "renderer/scene/sceneFrameLocal.h"
 #include "renderer/scene/sceneSkyLocal.h"
-#include "renderer/scene/sceneWorld.h"
-#include "renderer/sceneSkyInterface.h"
+#include "renderer/sceneWorld.h"
 #include "renderer/shader.h"
 #include "renderer/vertexBatch.h"
 #include "rhi/rhi.h"

@@ -19,7 +19,7 @@
 #include "renderer/scene/sceneFrameLocal.h"
 #include "renderer/scene/sceneSurfacesLocal.h"
 #include "renderer/scene/sceneWaterLocal.h"
-#include "renderer/scene/sceneWorld.h"
+#include "renderer/sceneWorld.h"
 #include "renderer/shader.h"
 #include "renderer/texture.h"
 #include "renderer/vertexBatch.h"

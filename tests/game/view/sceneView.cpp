@@ -12,7 +12,7 @@
 #include "renderer/model.h"
 #include "renderer/render2DFixture.h"
 #include "renderer/renderView.h"
-#include "renderer/scene/sceneWorld.h"
+#include "renderer/sceneWorld.h"
 
 #include <gtest/gtest.h>
 

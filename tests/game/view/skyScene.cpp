@@ -7,7 +7,7 @@
 #include "game/base/objectList.h"
 #include "game/world/world.h"
 #include "renderer/render2DFixture.h"
-#include "renderer/sceneSkyInterface.h"
+#include "renderer/sceneSky.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "renderer/render2DFixture.h"
 #include "renderer/renderView.h"
 #include "renderer/scene/renderSceneLocal.h"
-#include "renderer/scene/sceneWorld.h"
+#include "renderer/sceneWorld.h"
 #include "support/serviceSwap.h"
 
 #include <algorithm>

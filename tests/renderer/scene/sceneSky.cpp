@@ -8,7 +8,7 @@
 #include "renderer/matrixStack.h"
 #include "renderer/renderView.h"
 #include "renderer/scene/renderSceneLocal.h"
-#include "renderer/sceneSkyInterface.h"
+#include "renderer/sceneSky.h"
 #include "support/serviceSwap.h"
 
 #define GL_GLEXT_PROTOTYPES 1

@@ -1,11 +1,11 @@
 // Localized texts: how keys resolve, which language g_language picks, what a table file's UTF-8
 // becomes, what a missing or broken file gives, what "dumplocalizedtext" prints, and the five
 // tables the demo package ships, which hold every text the demo's definitions and scripts show.
+#include "game/ui/translationLocal.h"
 #include "core/cmd.h"
 #include "core/parser/parserFixture.h"
 #include "framework/dict.h"
 #include "framework/heap.h"
-#include "game/ui/translationLocal.h"
 #include "math/color.h"
 #include "support/printCapture.h"
 #include "support/text.h"
