@@ -15,6 +15,29 @@
 #include "renderer/scene/renderScene.h"
 #include "renderer/sceneWorld.h"
 
+// The scene reads the world's area and mesh bits under its own names, copied as they are: each
+// of its names is the world's bit.
+static_assert(sceneArea_t::AREA_WATER == AAF_WATER);
+static_assert(sceneArea_t::AREA_BLOCK == AAF_BLOCK);
+static_assert(sceneArea_t::AREA_CLIFF == AAF_CLIFF);
+static_assert(sceneArea_t::AREA_CLIMB == AAF_CLIMB);
+static_assert(sceneArea_t::AREA_ONESIDED == AAF_ONESIDED);
+static_assert(sceneArea_t::AREA_CEILING == AAF_CEILING);
+static_assert(sceneArea_t::AREA_CRAWL == AAF_CRAWL);
+static_assert(sceneArea_t::AREA_ENTERCRAWL == AAF_ENTERCRAWL);
+static_assert(sceneArea_t::AREA_NUMBERED == AAF_NUMBERED);
+static_assert(sceneArea_t::AREA_RESTRICTED == AAF_RESTRICTED);
+static_assert(sceneArea_t::AREA_SLOPETEST == AAF_SLOPETEST);
+static_assert(sceneArea_t::AREA_DEATHPIT == AAF_DEATHPIT);
+static_assert(sceneArea_t::AREA_EVENT == AAF_EVENT);
+static_assert(sceneArea_t::AREA_DAMAGE == AAF_DAMAGE);
+static_assert(sceneArea_t::AREA_DRAWSKY == AAF_DRAWSKY);
+static_assert(sceneArea_t::AREA_ANTIGRAVITY == AAF_ANTIGRAVITY);
+static_assert(sceneArea_t::AREA_SHALLOWWATER == AAF_SHALLOWWATER);
+static_assert(sceneArea_t::AREA_DRAWSUN == AAF_DRAWSUN);
+static_assert(sceneMesh_t::MESH_CYLINDER == SMF_CYLINDER);
+static_assert(sceneMesh_t::MESH_HIDDENINCINEMATIC == SMF_HIDDENINCINEMATIC);
+
 namespace {
 
 // The player start's eye above its origin when its record gives no height.
