@@ -108,7 +108,7 @@ zan_start_xvfb
 # in one folder of this run, removed at its end with whatever a program killed at its time limit
 # could not remove itself.
 run_tmp=$(mktemp -d "${TMPDIR:-/tmp}/zan-tests.XXXXXX")
-trap 'kill "${ZAN_XVFB_PID:-}" 2>/dev/null || true; rm -rf "$run_tmp"' EXIT
+trap 'zan_stop_xvfb; rm -rf "$run_tmp"' EXIT
 export TMPDIR="$run_tmp"
 
 export ZAN_HEADLESS=1
