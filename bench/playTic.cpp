@@ -89,11 +89,11 @@ struct level_t {
 };
 level_t *level = nullptr;
 
-// The game the benchmark plays, installed behind zanGame::cLocal over the program's wiring.
-zanGameLocal benchGame;
-
+// The game the benchmark plays, installed behind zanGame::cLocal over the program's wiring; made
+// once the rooms are wired, since a game takes the play loop's pointer when it is made.
 zanGameLocal &Game() {
-    return benchGame;
+    static zanGameLocal game;
+    return game;
 }
 
 // FNV-1a over the bytes of plain values, bit for bit: float results count exactly as stored.
@@ -168,6 +168,8 @@ void FreeLevel() {
     zanGameLocal &game = Game();
     game.Stop();
     zanGamePlay::UnloadLevel(game.objects);
+    // The script engine goes after the level's objects, and the strings its scripts hold with it.
+    zanScript::Manager().Shutdown();
     delete level;
     level = nullptr;
     zanRender::cModels->PurgeUnusedModels();
@@ -409,7 +411,7 @@ BENCHMARK(BM_TicCrowd)
 // The program's wiring (source/startup.cpp): the game's rooms and front end, then the script host.
 int main(int argc, char **argv) {
     zanGameUI::WireGame();
-    zanGame::cLocal = &benchGame;
+    zanGame::cLocal = &Game();
     zanGame::cScriptManager = &zanScript::Manager();
     zanScriptObjectLocal::Install();
     const int status = zanBench::RunBenchmarks(argc, argv);
