@@ -50,6 +50,7 @@
 
 #include "support/allocationCount.h"
 #include "support/benchMain.h"
+#include "support/brief.h"
 
 #include <benchmark/benchmark.h>
 
@@ -366,8 +367,8 @@ void BM_TicWithoutActors(benchmark::State &state) {
 }
 BENCHMARK(BM_TicWithoutActors)
     ->Name("Tic/withoutActors")
-    ->Iterations(TICS)
-    ->Repetitions(5)
+    ->Iterations(zanBench::Iterations(TICS))
+    ->Repetitions(zanBench::Repetitions(5))
     ->Unit(benchmark::kMicrosecond);
 
 void BM_TicTenEnemies(benchmark::State &state) {
@@ -375,8 +376,8 @@ void BM_TicTenEnemies(benchmark::State &state) {
 }
 BENCHMARK(BM_TicTenEnemies)
     ->Name("Tic/tenEnemies")
-    ->Iterations(TICS)
-    ->Repetitions(5)
+    ->Iterations(zanBench::Iterations(TICS))
+    ->Repetitions(zanBench::Repetitions(5))
     ->Unit(benchmark::kMicrosecond);
 
 void BM_Tic200Actors(benchmark::State &state) {
@@ -384,8 +385,8 @@ void BM_Tic200Actors(benchmark::State &state) {
 }
 BENCHMARK(BM_Tic200Actors)
     ->Name("Tic/200actors")
-    ->Iterations(TICS)
-    ->Repetitions(5)
+    ->Iterations(zanBench::Iterations(TICS))
+    ->Repetitions(zanBench::Repetitions(5))
     ->Unit(benchmark::kMicrosecond);
 
 void BM_TicCrowd(benchmark::State &state) {
@@ -402,8 +403,8 @@ BENCHMARK(BM_TicCrowd)
     ->Name("Crowd")
     ->ArgNames({"actors", "buckets"})
     ->Apply(CrowdSizes)
-    ->Iterations(TICS)
-    ->Repetitions(5)
+    ->Iterations(zanBench::Iterations(TICS))
+    ->Repetitions(zanBench::Repetitions(5))
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace
