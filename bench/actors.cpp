@@ -29,6 +29,7 @@
 
 #include "support/allocationCount.h"
 #include "support/benchLevel.h"
+#include "support/brief.h"
 #include "support/walkFlags.h"
 
 #include <benchmark/benchmark.h>
@@ -192,7 +193,12 @@ void BM_ActorTic(benchmark::State &state) {
     });
     state.SetLabel(turning ? "turning" : "still");
 }
-BENCHMARK(BM_ActorTic)->Arg(0)->Arg(1)->Iterations(TICS)->Repetitions(5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ActorTic)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(zanBench::Iterations(TICS))
+    ->Repetitions(zanBench::Repetitions(5))
+    ->Unit(benchmark::kMicrosecond);
 
 // The same tic standing in place (AF_NOMOVEMENT): the effect program, the rotation, the walk
 // animation and the bound, without the collision moves; turning or not, the difference is the
@@ -220,8 +226,8 @@ void BM_ActorTicInPlace(benchmark::State &state) {
 BENCHMARK(BM_ActorTicInPlace)
     ->Arg(0)
     ->Arg(1)
-    ->Iterations(TICS)
-    ->Repetitions(5)
+    ->Iterations(zanBench::Iterations(TICS))
+    ->Repetitions(zanBench::Repetitions(5))
     ->Unit(benchmark::kMicrosecond);
 
 void BM_CollisionMovesAlone(benchmark::State &state) {
@@ -235,7 +241,10 @@ void BM_CollisionMovesAlone(benchmark::State &state) {
         }
     });
 }
-BENCHMARK(BM_CollisionMovesAlone)->Iterations(TICS)->Repetitions(5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CollisionMovesAlone)
+    ->Iterations(zanBench::Iterations(TICS))
+    ->Repetitions(zanBench::Repetitions(5))
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

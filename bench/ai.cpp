@@ -37,6 +37,7 @@
 
 #include "support/allocationCount.h"
 #include "support/benchMain.h"
+#include "support/brief.h"
 
 #include <benchmark/benchmark.h>
 
@@ -208,7 +209,10 @@ void BM_AITic(benchmark::State &state) {
     });
     l.pathRecorded = l.path.size() == size_t(NUM_ENEMIES) * TICS;
 }
-BENCHMARK(BM_AITic)->Iterations(TICS)->Repetitions(3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AITic)
+    ->Iterations(zanBench::Iterations(TICS))
+    ->Repetitions(zanBench::Repetitions(3))
+    ->Unit(benchmark::kMicrosecond);
 
 // The direction search's trial moves towards the point, made one by one as the chase's search
 // makes them; the number made.
@@ -271,7 +275,10 @@ void BM_TrialMovesAndSightAlone(benchmark::State &state) {
     state.counters["sights_per_tic"] = static_cast<double>(sights) / tics;
     state.SetLabel(l.pathRecorded ? "along the chase's path" : "at the start (run AITic first)");
 }
-BENCHMARK(BM_TrialMovesAndSightAlone)->Iterations(TICS)->Repetitions(3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TrialMovesAndSightAlone)
+    ->Iterations(zanBench::Iterations(TICS))
+    ->Repetitions(zanBench::Repetitions(3))
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "core/qar/pakFile.h"
 #include "framework/log.h"
 #include "game/collision/cmodel.h"
+#include "game/play/gameWiring.h"
 #include "game/world/world.h"
 #include "game/world/worldObject.h"
 #include "math/zmath.h"
@@ -114,4 +115,7 @@ BENCHMARK(BM_TraceLargeMap);
 
 } // namespace
 
-ZAN_BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+    zanGame::WireRooms();
+    return zanBench::RunBenchmarks(argc, argv);
+}

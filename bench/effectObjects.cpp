@@ -17,6 +17,7 @@
 
 #include "support/allocationCount.h"
 #include "support/benchLevel.h"
+#include "support/brief.h"
 
 #include <benchmark/benchmark.h>
 
@@ -152,7 +153,10 @@ void BM_EffectTic(benchmark::State &state) {
     }
     state.counters["live"] = live;
 }
-BENCHMARK(BM_EffectTic)->Iterations(TICS)->Repetitions(5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EffectTic)
+    ->Iterations(zanBench::Iterations(TICS))
+    ->Repetitions(zanBench::Repetitions(5))
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_PlainMoves(benchmark::State &state) {
     level_t &l = Level();
@@ -173,7 +177,10 @@ void BM_PlainMoves(benchmark::State &state) {
         }
     });
 }
-BENCHMARK(BM_PlainMoves)->Iterations(TICS)->Repetitions(5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainMoves)
+    ->Iterations(zanBench::Iterations(TICS))
+    ->Repetitions(zanBench::Repetitions(5))
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

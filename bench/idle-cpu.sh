@@ -23,7 +23,7 @@ zan_start_xvfb
 
 export LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null ZAN_HEADLESS=1
 base=$(mktemp -d)
-trap 'rm -rf "$base"; kill "${ZAN_XVFB_PID:-}" 2>/dev/null || true' EXIT
+trap 'rm -rf "$base"; zan_stop_xvfb' EXIT
 cp "$build/game.qar" "$base/"
 
 ticks_per_second=$(getconf CLK_TCK)

@@ -1,12 +1,12 @@
 // One menu frame, the CPU's part of drawing a screen of the front end: the main menu (the
 // engine's two lines, the frame, the selection bar and five rows), the options hub, the settings
-// screens behind it (key bindings, graphics, saturation, brightness, video, displays), the load
-// screen with all 16 slots filled and the level select with a full page, each faded in, through
-// the menus' own Display. The references draw the same strings (translated once beforehand, with
-// their shadows, at the rows' places and scales) and the same boxes and bars as plain quads
-// straight into the shared vertex batch. "allocs_per_frame" counts the engine's allocations and
-// must stay 0. Needs an X display (Xvfb with llvmpipe will do) and the game's package; run from
-// the build folder:
+// screens behind it (key bindings, graphics, saturation, brightness, video, displays), the save
+// and load screens with all 16 slots filled and the level select with a full page, each faded in,
+// through the menus' own Display. The references draw the same strings (translated once
+// beforehand, with their shadows, at the rows' places and scales) and the same boxes and bars as
+// plain quads straight into the shared vertex batch. "allocs_per_frame" counts the engine's
+// allocations and must stay 0. Needs an X display (Xvfb with llvmpipe will do) and the game's
+// package; run from the build folder:
 //
 //     ./bench/bench_menus            # reads ./game.qar
 #include "core/cvar.h"
@@ -174,24 +174,35 @@ void BM_MainMenuPlainDraw(benchmark::State &state) {
 }
 BENCHMARK(BM_MainMenuPlainDraw);
 
-// The load screen with a save in every slot and the level select with a page of 20 maps, faded
-// in once; the texts are set as the save files and the packages would give them.
+// A save in every slot, as the save files would give the texts.
+void FillSlots(zanMenuSaveSlots *screen) {
+    for (int slot = 0; slot < zanMenuSaveSlots::NUM_SLOTS; slot++) {
+        screen->items[static_cast<unsigned>(slot)]->label = "The Demo";
+        screen->dates[slot] = "12/24/2026 19:03:53";
+    }
+}
+
+// The save and load screens with a save in every slot and the level select with a page of 20
+// maps, faded in once; the texts are set as the save files and the packages would give them.
 const char *StartListScreens() {
     static const char *failure = []() -> const char * {
         if (const char *missing = Start()) {
             return missing;
         }
+        zanMenuSaveSlots *save = static_cast<zanMenuSaveSlots *>(zanMenu::screens[MENU_SAVE]);
         zanMenuSaveSlots *load = static_cast<zanMenuSaveSlots *>(zanMenu::screens[MENU_LOAD]);
         zanMenuLevelSelect *levels = zanMenuLevelSelect::gSingleton;
-        if (load == nullptr || levels == nullptr) {
+        if (save == nullptr || load == nullptr || levels == nullptr) {
             return "a menu is not registered";
         }
+        // The save screen reads its slots at its first update after it is shown.
+        save->Init();
+        save->OnShow();
+        FadeIn(save);
+        FillSlots(save);
         load->Init();
         load->OnShow();
-        for (int slot = 0; slot < zanMenuSaveSlots::NUM_SLOTS; slot++) {
-            load->items[static_cast<unsigned>(slot)]->label = "The Demo";
-            load->dates[slot] = "12/24/2026 19:03:53";
-        }
+        FillSlots(load);
         levels->Init();
         for (int i = 0; i < zanMenuLevelSelect::MAPS_PER_PAGE; i++) {
             levels->maps.Push(zanStr::Format("maps/user_level_%02d.map", i));
@@ -211,6 +222,11 @@ void ListFrame(benchmark::State &state, menus_t id) {
     }
     MenuFrame(state, id);
 }
+
+void BM_SaveScreenFrame(benchmark::State &state) {
+    ListFrame(state, MENU_SAVE);
+}
+BENCHMARK(BM_SaveScreenFrame);
 
 void BM_LoadScreenFrame(benchmark::State &state) {
     ListFrame(state, MENU_LOAD);
@@ -247,20 +263,27 @@ void Shadowed(zanFont *font, const char *text, float x, float y, float scale, bo
     font->DrawString(text, x, y, scale, centred, white, white);
 }
 
-void BM_LoadScreenPlainDraw(benchmark::State &state) {
+// A slot screen's title key and the colours of its title and body boxes.
+struct plainSlots_s {
+    const char *title;
+    zanColor titleBox;
+    zanColor bodyBox;
+};
+
+void SlotsPlainFrame(benchmark::State &state, const plainSlots_s &look) {
     if (!Started(state, StartListScreens())) {
         return;
     }
     zanFont *big = zanGame::cLocal->BigFont();
     zanFont *small = zanGame::cLocal->SmallFont();
-    const std::string title = zanGame::cTranslation->TranslateString("$str_089");
+    const std::string title = zanGame::cTranslation->TranslateString(look.title);
     const std::string back = zanGame::cTranslation->TranslateString("$str_026");
     for (auto _ : state) {
         zanRender::cScreen->SetOrtho(false, 320.0f, 240.0f);
-        PlainBox(20.0f, 16.0f, 300.0f, 44.0f, zanColor(10, 10, 50, 220));
+        PlainBox(20.0f, 16.0f, 300.0f, 44.0f, look.titleBox);
         zanRender::cVertexBatch->DrawElements(true);
         Shadowed(big, title.c_str(), 160.0f, 22.0f, 0.5f, true, 4.0f);
-        PlainBox(20.0f, 46.0f, 300.0f, 226.0f, zanColor(30, 30, 50, 200));
+        PlainBox(20.0f, 46.0f, 300.0f, 226.0f, look.bodyBox);
         zanRender::cScreen->SetOrtho(false, 512.0f, 512.0f);
         PlainBar(32.0f, 111.2f, 448.0f);
         zanRender::cVertexBatch->DrawElements(true);
@@ -274,6 +297,15 @@ void BM_LoadScreenPlainDraw(benchmark::State &state) {
         Shadowed(big, back.c_str(), 256.0f, 439.467f, 0.5f, true, 4.0f);
         glFinish();
     }
+}
+
+void BM_SaveScreenPlainDraw(benchmark::State &state) {
+    SlotsPlainFrame(state, {"$str_086", zanColor(50, 10, 50, 220), zanColor(50, 30, 30, 200)});
+}
+BENCHMARK(BM_SaveScreenPlainDraw);
+
+void BM_LoadScreenPlainDraw(benchmark::State &state) {
+    SlotsPlainFrame(state, {"$str_089", zanColor(10, 10, 50, 220), zanColor(30, 30, 50, 200)});
 }
 BENCHMARK(BM_LoadScreenPlainDraw);
 
@@ -506,8 +538,7 @@ int PacedMainMenu(double seconds) {
 // "bench_menus --paced SECONDS" runs the paced reference instead of the benchmarks.
 int main(int argc, char **argv) {
     if (argc == 3 && std::string(argv[1]) == "--paced") {
-        zanCore::Wire();
-        zanSystemSDL::InstallServices();
+        zanBench::WireServices();
         return PacedMainMenu(atof(argv[2]));
     }
     return zanBench::RunBenchmarks(argc, argv);

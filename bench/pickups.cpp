@@ -33,6 +33,7 @@
 
 #include "support/allocationCount.h"
 #include "support/benchMain.h"
+#include "support/brief.h"
 
 #include <benchmark/benchmark.h>
 
@@ -169,12 +170,18 @@ void BM_PickupTic(benchmark::State &state) {
     state.counters["effects"] =
         static_cast<double>(zanGame::cLocal->Objects().NumObjects() - static_cast<int>(l.actors.size()));
 }
-BENCHMARK(BM_PickupTic)->Iterations(TICS)->Repetitions(5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PickupTic)
+    ->Iterations(zanBench::Iterations(TICS))
+    ->Repetitions(zanBench::Repetitions(5))
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_PlainActorTic(benchmark::State &state) {
     Run(state, Level(), PlainTic);
 }
-BENCHMARK(BM_PlainActorTic)->Iterations(TICS)->Repetitions(5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainActorTic)
+    ->Iterations(zanBench::Iterations(TICS))
+    ->Repetitions(zanBench::Repetitions(5))
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

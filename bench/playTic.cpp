@@ -50,6 +50,7 @@
 
 #include "support/allocationCount.h"
 #include "support/benchMain.h"
+#include "support/brief.h"
 
 #include <benchmark/benchmark.h>
 
@@ -89,11 +90,11 @@ struct level_t {
 };
 level_t *level = nullptr;
 
-// The game the benchmark plays, installed behind zanGame::cLocal over the program's wiring.
-zanGameLocal benchGame;
-
+// The game the benchmark plays, installed behind zanGame::cLocal over the program's wiring; made
+// once the rooms are wired, since a game takes the play loop's pointer when it is made.
 zanGameLocal &Game() {
-    return benchGame;
+    static zanGameLocal game;
+    return game;
 }
 
 // FNV-1a over the bytes of plain values, bit for bit: float results count exactly as stored.
@@ -168,6 +169,8 @@ void FreeLevel() {
     zanGameLocal &game = Game();
     game.Stop();
     zanGamePlay::UnloadLevel(game.objects);
+    // The script engine goes after the level's objects, and the strings its scripts hold with it.
+    zanScript::Manager().Shutdown();
     delete level;
     level = nullptr;
     zanRender::cModels->PurgeUnusedModels();
@@ -364,8 +367,8 @@ void BM_TicWithoutActors(benchmark::State &state) {
 }
 BENCHMARK(BM_TicWithoutActors)
     ->Name("Tic/withoutActors")
-    ->Iterations(TICS)
-    ->Repetitions(5)
+    ->Iterations(zanBench::Iterations(TICS))
+    ->Repetitions(zanBench::Repetitions(5))
     ->Unit(benchmark::kMicrosecond);
 
 void BM_TicTenEnemies(benchmark::State &state) {
@@ -373,8 +376,8 @@ void BM_TicTenEnemies(benchmark::State &state) {
 }
 BENCHMARK(BM_TicTenEnemies)
     ->Name("Tic/tenEnemies")
-    ->Iterations(TICS)
-    ->Repetitions(5)
+    ->Iterations(zanBench::Iterations(TICS))
+    ->Repetitions(zanBench::Repetitions(5))
     ->Unit(benchmark::kMicrosecond);
 
 void BM_Tic200Actors(benchmark::State &state) {
@@ -382,8 +385,8 @@ void BM_Tic200Actors(benchmark::State &state) {
 }
 BENCHMARK(BM_Tic200Actors)
     ->Name("Tic/200actors")
-    ->Iterations(TICS)
-    ->Repetitions(5)
+    ->Iterations(zanBench::Iterations(TICS))
+    ->Repetitions(zanBench::Repetitions(5))
     ->Unit(benchmark::kMicrosecond);
 
 void BM_TicCrowd(benchmark::State &state) {
@@ -400,8 +403,8 @@ BENCHMARK(BM_TicCrowd)
     ->Name("Crowd")
     ->ArgNames({"actors", "buckets"})
     ->Apply(CrowdSizes)
-    ->Iterations(TICS)
-    ->Repetitions(5)
+    ->Iterations(zanBench::Iterations(TICS))
+    ->Repetitions(zanBench::Repetitions(5))
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace
@@ -409,7 +412,7 @@ BENCHMARK(BM_TicCrowd)
 // The program's wiring (source/startup.cpp): the game's rooms and front end, then the script host.
 int main(int argc, char **argv) {
     zanGameUI::WireGame();
-    zanGame::cLocal = &benchGame;
+    zanGame::cLocal = &Game();
     zanGame::cScriptManager = &zanScript::Manager();
     zanScriptObjectLocal::Install();
     const int status = zanBench::RunBenchmarks(argc, argv);

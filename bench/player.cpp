@@ -25,6 +25,7 @@
 
 #include "support/allocationCount.h"
 #include "support/benchLevel.h"
+#include "support/brief.h"
 
 #include <benchmark/benchmark.h>
 
@@ -231,7 +232,10 @@ void BM_PlayerTic(benchmark::State &state) {
     }
     state.counters["units_per_tic"] = path / static_cast<float>(TICS);
 }
-BENCHMARK(BM_PlayerTic)->Iterations(TICS)->Repetitions(5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlayerTic)
+    ->Iterations(zanBench::Iterations(TICS))
+    ->Repetitions(zanBench::Repetitions(5))
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_CollisionMoveAlone(benchmark::State &state) {
     level_t &l = Level();
@@ -240,7 +244,10 @@ void BM_CollisionMoveAlone(benchmark::State &state) {
         zanGame::cCModel->MoveObject(l.body, CLIP_WALK);
     });
 }
-BENCHMARK(BM_CollisionMoveAlone)->Iterations(TICS)->Repetitions(5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CollisionMoveAlone)
+    ->Iterations(zanBench::Iterations(TICS))
+    ->Repetitions(zanBench::Repetitions(5))
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -470,8 +470,7 @@ BENCHMARK(BM_WalledLevelFrame)
 int main(int argc, char **argv) {
     zanGame::WireRooms();
     if (argc == 3 && std::string(argv[1]) == "--paced") {
-        zanCore::Wire();
-        zanSystemSDL::InstallServices();
+        zanBench::WireServices();
         return PacedDemoLevel(atof(argv[2]));
     }
     return zanBench::RunBenchmarks(argc, argv, renderer);

@@ -22,7 +22,7 @@
 #include "core/parser/parser.h"
 #include "core/qar/pakFile.h"
 #include "framework/heap.h"
-#include "game/actors/actorFactoryLocal.h"
+#include "game/ui/uiWiring.h"
 #include "script/scriptBounds.h"
 #include "script/scriptManager.h"
 
@@ -48,10 +48,18 @@ void WriteFile(const std::filesystem::path &path, const char *text) {
     std::ofstream(path) << text;
 }
 
+// The host's base folder, of this run alone; empty until the host is up.
+std::filesystem::path hostBase;
+
 // The host up once for the program, on the scratch folder's scripts.
 zanScriptManagerLocal &Host() {
     static zanScriptManagerLocal &host = []() -> zanScriptManagerLocal & {
-        const std::filesystem::path base = std::filesystem::temp_directory_path() / "zan_bench_script";
+        std::string pattern = (std::filesystem::temp_directory_path() / "zan_bench_script_XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            abort();
+        }
+        hostBase = pattern;
+        const std::filesystem::path &base = hostBase;
         WriteFile(base / "scripts/main.txt", "int counter = 0;\nvoid tick(void) { counter++; }\n");
         WriteFile(base / "scripts/level.txt", "$script 1 { for (;;) { delay(0); } }\n");
         const std::string longLine =
@@ -67,13 +75,22 @@ zanScriptManagerLocal &Host() {
         zan::cvarBasePath.Set(base.string().c_str());
         zan::cvarDeveloper.Set("1");
         zanScriptManagerLocal &manager = zanScript::Manager();
-        // The demo's scripts come from the game's package, as in the game, and name the factory.
-        zanGame::cActorFactory = &zanGameActors::ActorFactory();
+        // The demo's scripts come from the game's package, as in the game.
         zan::cPakFiles->LoadZipFile(ZAN_BUILD_DIR "/game.qar", false, false);
         manager.Init();
         return manager;
     }();
     return host;
+}
+
+// The host's engine and its scratch folder go at the program's end, as at the game's.
+void StopHost() {
+    if (hostBase.empty()) {
+        return;
+    }
+    zanScript::Manager().Shutdown();
+    std::error_code ignored;
+    std::filesystem::remove_all(hostBase, ignored);
 }
 
 void CoreCallByDeclaration(benchmark::State &state) {
@@ -213,4 +230,10 @@ BENCHMARK(LevelStartDemoBoundsOnly)->Name("LevelStart/demoBoundsOnly")->Unit(ben
 
 } // namespace
 
-ZAN_BENCHMARK_MAIN();
+// The game's rooms and front end, which the script API registers, wired as the program wires them.
+int main(int argc, char **argv) {
+    zanGameUI::WireGame();
+    const int status = zanBench::RunBenchmarks(argc, argv);
+    StopHost();
+    return status;
+}

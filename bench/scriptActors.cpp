@@ -15,6 +15,7 @@
 #include "core/cvar.h"
 #include "game/actors/actor.h"
 #include "game/actors/scriptObject.h"
+#include "game/ui/uiWiring.h"
 #include "math/vector.h"
 #include "script/scriptManager.h"
 #include "script/scriptObjectLocal.h"
@@ -25,9 +26,11 @@
 #include <angelscript.h>
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -71,10 +74,19 @@ float VectorLoop(const int n) {
 }
 )";
 
+// The host's base folder, of this run alone; empty until the host is up.
+std::filesystem::path hostBase;
+
 // The host up once for the program, on the scratch folder's core script.
 zanScriptManagerLocal &Host() {
     static zanScriptManagerLocal &host = []() -> zanScriptManagerLocal & {
-        const std::filesystem::path base = std::filesystem::temp_directory_path() / "zan_bench_scriptActors";
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "zan_bench_scriptActors_XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            abort();
+        }
+        hostBase = pattern;
+        const std::filesystem::path &base = hostBase;
         std::filesystem::create_directories(base / "scripts");
         std::ofstream(base / "scripts/main.txt") << coreScript;
         static const char *const arguments[] = {"zan"};
@@ -88,6 +100,16 @@ zanScriptManagerLocal &Host() {
         return manager;
     }();
     return host;
+}
+
+// The host's engine and its scratch folder go at the program's end, as at the game's.
+void StopHost() {
+    if (hostBase.empty()) {
+        return;
+    }
+    zanScript::Manager().Shutdown();
+    std::error_code ignored;
+    std::filesystem::remove_all(hostBase, ignored);
 }
 
 // 200 actors, each bound to its own instance of the class.
@@ -208,4 +230,10 @@ BENCHMARK(VectorLoopNative)->Name("VectorLoop/native");
 
 } // namespace
 
-ZAN_BENCHMARK_MAIN();
+// The game's rooms and front end, which the script API registers, wired as the program wires them.
+int main(int argc, char **argv) {
+    zanGameUI::WireGame();
+    const int status = zanBench::RunBenchmarks(argc, argv);
+    StopHost();
+    return status;
+}

@@ -13,6 +13,7 @@
 #include "core/sessionLocal.h"
 #include "social/socialManager.h"
 #include "support/benchMain.h"
+#include "support/brief.h"
 #include "system/timer.h"
 
 #include <benchmark/benchmark.h>
@@ -124,7 +125,10 @@ void BM_SessionPacedFrames(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * pacedFrames);
     zanSocial::cManager->Shutdown();
 }
-BENCHMARK(BM_SessionPacedFrames)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_SessionPacedFrames)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(zanBench::Iterations(10))
+    ->UseRealTime();
 
 // The reference: absolute deadlines one period apart, each slept to in one call, so the
 // frames keep the period on average whatever each wake-up's lateness.
@@ -152,7 +156,10 @@ void BM_DeadlineLoop(benchmark::State &state) {
     ReportFrames(state, frameMS, ThreadCPUSeconds() - cpuStart, zan::cTimer->GetSeconds() - realStart);
     state.SetItemsProcessed(state.iterations() * pacedFrames);
 }
-BENCHMARK(BM_DeadlineLoop)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_DeadlineLoop)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(zanBench::Iterations(10))
+    ->UseRealTime();
 
 } // namespace
 

@@ -22,6 +22,7 @@
 
 #include "support/allocationCount.h"
 #include "support/benchMain.h"
+#include "support/brief.h"
 
 #include <benchmark/benchmark.h>
 
@@ -109,7 +110,10 @@ void BM_TrailTic(benchmark::State &state) {
     state.counters["allocs_per_tic"] = static_cast<double>(allocations) /
                                        static_cast<double>(state.iterations() > 0 ? state.iterations() : 1);
 }
-BENCHMARK(BM_TrailTic)->Iterations(6000)->Repetitions(5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TrailTic)
+    ->Iterations(zanBench::Iterations(6000))
+    ->Repetitions(zanBench::Repetitions(5))
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

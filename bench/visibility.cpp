@@ -21,6 +21,7 @@
 #include "rhi/opengl/stateGL.h"
 #include "rhi/rhi.h"
 #include "support/benchRenderer.h"
+#include "support/brief.h"
 #include "support/rawProgram.h"
 #include "tools/visBaker.h"
 #include "tools/visMap.h"
@@ -233,22 +234,28 @@ const char *const DEMO = "maps/demo.map";
 void BM_BakeFixture(benchmark::State &state) {
     Bake(state, FIXTURE, false);
 }
-BENCHMARK(BM_BakeFixture)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_BakeFixture)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(zanBench::MinTime(3.0));
 
 void BM_FixtureRawGL(benchmark::State &state) {
     RawGL(state, FIXTURE, false);
 }
-BENCHMARK(BM_FixtureRawGL)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_FixtureRawGL)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(zanBench::MinTime(3.0));
 
 void BM_BakeDemoLevel(benchmark::State &state) {
     Bake(state, DEMO, true);
 }
-BENCHMARK(BM_BakeDemoLevel)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_BakeDemoLevel)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(zanBench::Iterations(1));
 
 void BM_DemoLevelRawGL(benchmark::State &state) {
     RawGL(state, DEMO, true);
 }
-BENCHMARK(BM_DemoLevelRawGL)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_DemoLevelRawGL)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(zanBench::Iterations(1));
 
 } // namespace
 

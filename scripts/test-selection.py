@@ -10,9 +10,13 @@ fuzzers of the fuzz tree). scripts/test.sh builds only those programs for a sele
 ctest knows a GoogleTest program's tests only once the program is built: the build lists them
 (gtest_discover_tests). A program never built, or whose test file changed since it was listed,
 is matched through stand-ins instead: its tests as its test file declares them (TEST and TEST_F
-lines), named and labelled as the build would name and label them, in a scratch tree that ctest
-reads with the same arguments. A test file that declares its tests otherwise selects its program
-whatever the arguments, so a selection never misses one.
+lines; a TEST_P case once for each suite instantiating it, named without the parameter's own
+name, which only the built program knows), named and labelled as the build would name and label
+them, in a scratch tree that ctest reads with the same arguments. A test file that declares its
+tests otherwise, or none that this script can read, selects its program whatever the arguments,
+so a selection never misses one.
+
+The test file is the source named after the program, not whichever the program compiles last.
 """
 import json
 import os
@@ -27,8 +31,44 @@ DISCOVERY = re.compile(r"-D TEST_TARGET=(\S+) -D TEST_EXECUTABLE=(\S+) .*?-D TES
 # The compile step of a program's test file.
 COMPILE = re.compile(r"^build tests/CMakeFiles/(\w+)\.dir/\S+: CXX_COMPILER__\S+ (\S+\.cpp)", re.M)
 TEST_LINE = re.compile(r"^\s*TEST(?:_F)?\(\s*(\w+)\s*,\s*(\w+)\s*\)", re.M)
-OTHER_TESTS = re.compile(r"\b(?:TEST_P|TYPED_TEST|TYPED_TEST_P|GTEST_TEST)\s*\(")
+PARAMETERISED = re.compile(r"^\s*TEST_P\(\s*(\w+)\s*,\s*(\w+)\s*\)", re.M)
+INSTANTIATED = re.compile(r"\bINSTANTIATE_TEST_SUITE_P\(\s*(\w*)\s*,\s*(\w+)\s*,")
+OTHER_TESTS = re.compile(r"\b(?:TYPED_TEST|TYPED_TEST_P|GTEST_TEST)\s*\(")
 NOT_BUILT = "_NOT_BUILT"
+
+
+def test_file(prefix, sources):
+    """The program's test file among the sources it compiles: the one named after the program
+    (TEST_PREFIX "folder/stem." for tests/folder/stem.cpp), else the one that declares tests.
+    Compile order says nothing: the shared support sources and the layers' own follow it."""
+    stem = prefix.rstrip(".").rsplit("/", 1)[-1]
+    own = [s for s in sources if "/support/" not in s]
+    named = [s for s in own if os.path.splitext(os.path.basename(s))[0] == stem]
+    for candidates in (named, own):
+        for source in candidates:
+            if os.path.exists(source) and declares_tests(open(source).read()):
+                return source
+    return named[0] if named else None
+
+
+def declares_tests(text):
+    return bool(TEST_LINE.search(text) or PARAMETERISED.search(text) or OTHER_TESTS.search(text))
+
+
+def declared_names(prefix, text):
+    """The names the build will give the file's tests, or None where it cannot tell them all."""
+    if OTHER_TESTS.search(text):
+        return None
+    names = [prefix + suite + "." + case for suite, case in TEST_LINE.findall(text)]
+    instances = {}
+    for instance, suite in INSTANTIATED.findall(text):
+        instances.setdefault(suite, []).append(instance)
+    for suite, case in PARAMETERISED.findall(text):
+        if suite not in instances:
+            return None
+        for instance in instances[suite]:
+            names.append(prefix + (instance + "/" if instance else "") + suite + "." + case + "/")
+    return names or None
 
 
 def programs(build):
@@ -38,9 +78,11 @@ def programs(build):
     found = {}
     for target, executable, prefix, listing in DISCOVERY.findall(ninja):
         found[target] = {"executable": executable, "prefix": prefix, "listing": listing, "source": None}
+    sources = {}
     for target, source in COMPILE.findall(ninja):
-        if target in found and not source.endswith("/support/sanitizerDefaults.cpp"):
-            found[target]["source"] = source
+        sources.setdefault(target, []).append(source)
+    for target, program in found.items():
+        program["source"] = test_file(program["prefix"], sources.get(target, []))
     return found
 
 
@@ -84,10 +126,10 @@ def stand_in_selection(build, unlisted, arguments):
     for target, program in sorted(unlisted.items()):
         source = program["source"]
         text = open(source).read() if source and os.path.exists(source) else ""
-        if not text or OTHER_TESTS.search(text):
+        names = declared_names(program["prefix"], text)
+        if names is None:
             chosen.append((program["prefix"] + "*", target))
             continue
-        names = [program["prefix"] + suite + "." + case for suite, case in TEST_LINE.findall(text)]
         for name in names:
             owners[name] = target
             lines.append("add_test(%s %s)" % (cmake_string(name), cmake_string(program["executable"])))

@@ -81,13 +81,18 @@ else
     main_targets+=(content)
   fi
   mapfile -t tsan_targets < <(needed_targets "$tsan_selection" | sort -u)
+  # A selection that names nothing is a mistake in it, not a pass.
+  if [ -z "$main_selection" ] && [ -z "$tsan_selection" ]; then
+    echo "test: no test matches the selection: $*" >&2
+    exit 1
+  fi
   if [ ${#main_targets[@]} -gt 0 ]; then
     cmake --build "$build" -j"$jobs" --target "${main_targets[@]}"
   fi
   if [ ${#tsan_targets[@]} -gt 0 ]; then
     cmake --build "$tsan" -j"$jobs" --target "${tsan_targets[@]}"
   fi
-  # A tree without a selected test is not run; with none anywhere, ctest says so for the main one.
+  # A tree without a selected test is not run.
   if [ -z "$main_selection" ] && [ -n "$tsan_selection" ]; then
     run_main=0
   fi
@@ -103,7 +108,7 @@ zan_start_xvfb
 # in one folder of this run, removed at its end with whatever a program killed at its time limit
 # could not remove itself.
 run_tmp=$(mktemp -d "${TMPDIR:-/tmp}/zan-tests.XXXXXX")
-trap 'kill "${ZAN_XVFB_PID:-}" 2>/dev/null || true; rm -rf "$run_tmp"' EXIT
+trap 'zan_stop_xvfb; rm -rf "$run_tmp"' EXIT
 export TMPDIR="$run_tmp"
 
 export ZAN_HEADLESS=1
@@ -120,12 +125,24 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
 
+# A tree that was to run tests and ran none fails: its selection matched stand-ins of tests that
+# the built programs do not have.
+run_tree() {
+  local count
+  count=$(ctest --test-dir "$1" -N "${@:2}" | sed -n 's/^Total Tests: //p')
+  if [ "${count:-0}" = 0 ]; then
+    echo "test: the selection runs no test of $1 once its programs are built: ${*:2}" >&2
+    status=1
+    return
+  fi
+  ctest --test-dir "$1" --output-on-failure -j"$jobs" --timeout 300 --no-tests=error "${@:2}" || status=$?
+}
 status=0
 if [ "$run_main" = 1 ]; then
-  ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 300 "$@" || status=$?
+  run_tree "$build" "$@"
 fi
 if [ "$run_tsan" = 1 ]; then
-  ctest --test-dir "$tsan" --output-on-failure -j"$jobs" --timeout 300 "$@" || status=$?
+  run_tree "$tsan" "$@"
 fi
 # The steps that still wait for a later part of the engine (each marked with ZAN_STUB).
 bash "$root/scripts/count-stubs.sh"

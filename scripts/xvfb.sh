@@ -1,27 +1,42 @@
 # Sourced by the scripts that need a display: starts a private Xvfb (unless one is asked
-# for through ZAN_USE_DISPLAY) and stops it when the script ends.
+# for through ZAN_USE_DISPLAY) and stops it when the script ends; a script that sets its own
+# EXIT trap calls zan_stop_xvfb in it.
+#
+# Xvfb picks the display number itself and reports it (-displayfd) once it accepts clients: a
+# number chosen here by looking for free lock files could be taken by another run started at the
+# same moment, and one run would then use the other's server.
 zan_start_xvfb() {
   if [ -n "${ZAN_USE_DISPLAY:-}" ]; then
     export DISPLAY="$ZAN_USE_DISPLAY"
     return 0
   fi
-  local n
-  for n in $(seq 90 140); do
-    if [ ! -e "/tmp/.X${n}-lock" ] && [ ! -e "/tmp/.X11-unix/X${n}" ]; then
-      break
-    fi
-  done
-  Xvfb ":${n}" -screen 0 1920x1080x24 -nolisten tcp +extension GLX >"/tmp/zan-xvfb-${n}.log" 2>&1 &
+  ZAN_XVFB_DIR=$(mktemp -d "${TMPDIR:-/tmp}/zan-xvfb.XXXXXX")
+  mkfifo "$ZAN_XVFB_DIR/report"
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp +extension GLX \
+    3>"$ZAN_XVFB_DIR/report" >"$ZAN_XVFB_DIR/log" 2>&1 &
   ZAN_XVFB_PID=$!
-  trap 'kill "$ZAN_XVFB_PID" 2>/dev/null || true' EXIT
-  local i
-  for i in $(seq 1 100); do
-    if [ -e "/tmp/.X11-unix/X${n}" ]; then
-      export DISPLAY=":${n}"
-      return 0
-    fi
-    sleep 0.1
-  done
-  echo "xvfb: Xvfb :${n} did not start (see /tmp/zan-xvfb-${n}.log)" >&2
-  return 1
+  trap zan_stop_xvfb EXIT
+  # The report's end closes when the server exits, so a server that fails ends the read; the
+  # bound is only for one that neither starts nor fails.
+  local number=""
+  read -r -t 120 number <"$ZAN_XVFB_DIR/report" || true
+  if [ -z "$number" ]; then
+    echo "xvfb: Xvfb did not start:" >&2
+    cat "$ZAN_XVFB_DIR/log" >&2
+    zan_stop_xvfb
+    return 1
+  fi
+  export DISPLAY=":${number}"
+}
+
+zan_stop_xvfb() {
+  if [ -n "${ZAN_XVFB_PID:-}" ]; then
+    kill "$ZAN_XVFB_PID" 2>/dev/null || true
+    wait "$ZAN_XVFB_PID" 2>/dev/null || true
+    ZAN_XVFB_PID=""
+  fi
+  if [ -n "${ZAN_XVFB_DIR:-}" ]; then
+    rm -rf "$ZAN_XVFB_DIR"
+    ZAN_XVFB_DIR=""
+  fi
 }

@@ -14,11 +14,17 @@
 
 namespace zanBench {
 
-inline int RunBenchmarks(int argc, char **argv) {
+// The services below the game, as the entry's wiring installs them; for a program's own main
+// that runs something else than the benchmarks (a paced reference).
+inline void WireServices() {
     zanCore::Wire();
     zanSystemSDL::InstallServices();
     zanRender::Wire();
     zanSocial::Wire();
+}
+
+inline int RunBenchmarks(int argc, char **argv) {
+    WireServices();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
