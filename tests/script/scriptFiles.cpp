@@ -9,10 +9,16 @@
 
 #include <angelscript.h>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdarg>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -204,6 +210,76 @@ TEST_F(ScriptFiles, TextsPastTheParsersBoundsAreRefusedNamingTheBound) {
         Host().CallMapScript(1, nullptr);
         EXPECT_EQ(c.bound == nullptr, printed.Text().find("ran\n") != std::string::npos)
             << c.name << ": " << printed.Text().substr(0, 2000);
+    }
+}
+
+namespace {
+
+// The first child process of this process's main thread, the trial build's; 0 while there is none.
+pid_t TrialChild() {
+    const std::string children = ReadWhole("/proc/self/task/" + std::to_string(getpid()) + "/children");
+    return static_cast<pid_t>(atoi(children.c_str()));
+}
+
+// A level whose build keeps the library's label search busy for a while: long enough to be
+// caught in the act, far inside a bound of seconds.
+std::string LevelBuiltInAWhile(int statements, int conditionals) {
+    return "void mapscript_1_root(zActor @instigator) {\nint x = 1;\n" +
+           Repeated("x = " + Repeated("x > 0 ? 1 : ", conditionals) + "0;\n", statements) +
+           "Sys.Print(\"ran\");\n}\n";
+}
+
+// The setting for one test, back to its default after it.
+struct maxBuildSeconds_t {
+    explicit maxBuildSeconds_t(const char *seconds) {
+        zanScriptManagerLocal::cvarMaxBuildSeconds.Set(seconds);
+    }
+    ~maxBuildSeconds_t() { zanScriptManagerLocal::cvarMaxBuildSeconds.Set("5"); }
+};
+
+} // namespace
+
+// The trial build's bound is the processor time the child spends: a child held off the processor
+// for longer than the bound is not given up, and one that works past it is, naming the setting.
+TEST_F(ScriptFiles, TheTrialBuildIsBoundByTheChildsProcessorTime) {
+    const std::string tooLong = "its build takes longer than 1 seconds (g_scriptmaxbuildseconds); not built";
+    Start({});
+    const maxBuildSeconds_t bound("1");
+    {
+        PrintCapture printed;
+        Mount({{"scripts/level.txt", LevelBuiltInAWhile(1, 150)}});
+        std::atomic<bool> stopped = false;
+        std::atomic<bool> done = false;
+        // Stops the child as soon as it is there and keeps it stopped for three times the bound,
+        // as a machine busy with other work might.
+        std::thread holder([&] {
+            while (!done) {
+                const pid_t child = TrialChild();
+                if (child > 0 && kill(child, SIGSTOP) == 0) {
+                    stopped = true;
+                    std::this_thread::sleep_for(std::chrono::seconds(3));
+                    kill(child, SIGCONT);
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        const bool built = Host().LoadLevelScript("scripts/level.txt");
+        done = true;
+        holder.join();
+        ASSERT_TRUE(stopped) << "the trial's child ended before it could be stopped";
+        EXPECT_TRUE(built) << printed.Text();
+        EXPECT_EQ(std::string::npos, printed.Text().find(tooLong)) << printed.Text();
+        Host().CallMapScript(1, nullptr);
+        EXPECT_NE(std::string::npos, printed.Text().find("ran\n")) << printed.Text();
+    }
+    {
+        PrintCapture printed;
+        Mount({{"scripts/level.txt", LevelBuiltInAWhile(10, 400)}});
+        EXPECT_FALSE(Host().LoadLevelScript("scripts/level.txt"));
+        EXPECT_NE(std::string::npos, printed.Text().find("scripts/level.txt: " + tooLong)) << printed.Text();
+        Host().CallMapScript(1, nullptr);
+        EXPECT_EQ(std::string::npos, printed.Text().find("ran\n")) << printed.Text();
     }
 }
 
