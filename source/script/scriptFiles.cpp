@@ -33,8 +33,6 @@ namespace {
 constexpr const char *CORE_SCRIPT = "scripts/main.txt";
 constexpr int MAX_REBUILD_QUESTIONS = 3;
 constexpr float DEFAULT_MAX_BUILD_SECONDS = 5.0f;
-// The game's own scripts come from its package; every other text is built in a trial first.
-constexpr const char *GAME_PACKAGE = "game.qar";
 // What a trial's child writes before it ends: the build's outcome. Nothing means the library
 // ended it.
 constexpr char TRIAL_BUILT = 'B';
@@ -117,10 +115,9 @@ void zanScriptManagerLocal::ProcessScript(const char *path, asIScriptModule *mod
     if (lexer == nullptr) {
         return;
     }
-    const char *package = zan::cPakFiles->PackageOf(path);
-    zanStr packageName(package != nullptr ? package : "");
-    packageName.StripPath();
-    if (zanStr::Compare(packageName.c_str(), GAME_PACKAGE)) {
+    // Where the text read comes from decides, not its name: a loose file or a mod's package may
+    // hold a name that game.qar holds too.
+    if (zan::cPakFiles->SourceOf(path) != FILESOURCE_GAME) {
         m_bTrustedBuild = false;
     }
     zanStr fileText;

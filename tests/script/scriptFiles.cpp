@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdarg>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -229,6 +230,19 @@ std::string LevelBuiltInAWhile(int statements, int conditionals) {
            "Sys.Print(\"ran\");\n}\n";
 }
 
+// The files as a package mounted ahead of the others: the game's own, or user content, a mod's.
+void MountPackage(const zanTestFolder &base, const scriptFiles_t &files, const std::string &name,
+                  bool userContent = true) {
+    zanTest::zipWriter zip;
+    for (const auto &file : files) {
+        zip.Add(file.first, file.second);
+    }
+    const std::string path = base / name;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    ASSERT_TRUE(zip.WriteTo(path)) << path;
+    zan::cPakFiles->LoadZipFile(path.c_str(), false, userContent);
+}
+
 // The setting for one test, back to its default after it.
 struct maxBuildSeconds_t {
     explicit maxBuildSeconds_t(const char *seconds) {
@@ -239,6 +253,45 @@ struct maxBuildSeconds_t {
 
 } // namespace
 
+// A text is built on trial unless it is read from the game's own package: a loose file read in
+// its place or a mod's package is tried first, whatever its name, and the game's own is built
+// at once. The bound is so short that any trial is given up.
+TEST_F(ScriptFiles, WhereTheTextIsReadFromDecidesTheTrial) {
+    struct Case {
+        const char *name;
+        std::function<void()> place;
+        bool trial;
+    };
+    const scriptFiles_t level = {{"scripts/level.txt", LevelBuiltInAWhile(1, 150)}};
+    const Case cases[] = {
+        {"the game's own package", [&] { MountPackage(base, level, "game.qar", false); }, false},
+        {"a loose file over the game's own, in developer mode",
+         [&] {
+             MountPackage(base, level, "game.qar", false);
+             SetDeveloper(true);
+             WriteLoose("scripts/level.txt", level[0].second);
+         },
+         true},
+        {"a mod's package", [&] { MountPackage(base, level, "mods/mod.qar"); }, true},
+        {"a mod's package named like the game's", [&] { MountPackage(base, level, "mods/game.qar"); }, true},
+    };
+    const std::string tooLong =
+        "scripts/level.txt: its build takes longer than 0.001 seconds (g_scriptmaxbuildseconds); not built";
+    for (const Case &c : cases) {
+        Start({});
+        const maxBuildSeconds_t bound("0.001");
+        PrintCapture printed;
+        c.place();
+        EXPECT_EQ(!c.trial, Host().LoadLevelScript("scripts/level.txt")) << c.name << ": " << printed.Text();
+        EXPECT_EQ(c.trial, printed.Text().find(tooLong) != std::string::npos)
+            << c.name << ": " << printed.Text();
+        Host().Shutdown();
+        zan::cPakFiles->Shutdown();
+        SetDeveloper(false);
+        std::filesystem::remove(base / "scripts/level.txt");
+    }
+}
+
 // The trial build's bound is the processor time the child spends: a child held off the processor
 // for longer than the bound is not given up, and one that works past it is, naming the setting.
 TEST_F(ScriptFiles, TheTrialBuildIsBoundByTheChildsProcessorTime) {
@@ -247,7 +300,7 @@ TEST_F(ScriptFiles, TheTrialBuildIsBoundByTheChildsProcessorTime) {
     const maxBuildSeconds_t bound("1");
     {
         PrintCapture printed;
-        Mount({{"scripts/level.txt", LevelBuiltInAWhile(1, 150)}});
+        MountPackage(base, {{"scripts/level.txt", LevelBuiltInAWhile(1, 150)}}, "mods/quick.qar");
         std::atomic<bool> stopped = false;
         std::atomic<bool> done = false;
         // Stops the child as soon as it is there and keeps it stopped for three times the bound,
@@ -275,7 +328,7 @@ TEST_F(ScriptFiles, TheTrialBuildIsBoundByTheChildsProcessorTime) {
     }
     {
         PrintCapture printed;
-        Mount({{"scripts/level.txt", LevelBuiltInAWhile(10, 400)}});
+        MountPackage(base, {{"scripts/level.txt", LevelBuiltInAWhile(10, 400)}}, "mods/slow.qar");
         EXPECT_FALSE(Host().LoadLevelScript("scripts/level.txt"));
         EXPECT_NE(std::string::npos, printed.Text().find("scripts/level.txt: " + tooLong)) << printed.Text();
         Host().CallMapScript(1, nullptr);
