@@ -75,7 +75,10 @@ std::vector<case_s> Cases() {
          PLAYS,
          {},
          // The signal once the script is inside its loop, which holds the level's first frame.
-         "demo: script 70 loops"},
+         "demo: script 70 loops",
+         {},
+         QUIT_TEXTS,
+         false},
         {"nesting too deep",
          {{"scripts/maps/demo.txt", Content("scripts/maps/demo.txt") + "void Deep() " +
                                         std::string(40000, '{') + std::string(40000, '}')}},
@@ -162,6 +165,9 @@ const std::string slowBuild = "\nint Slow(int x) {\n" +
                               Repeated("x = " + Repeated("x > 0 ? 1 : ", 400) + "0;\n", 10) +
                               "return x;\n}\n";
 
+// A line the script library asserts on as it builds it.
+const std::string abortedLine = "\nvoid F() { zStr line = \"a\" & Sys.Print(\"b\"); }\n";
+
 const std::vector<std::string> unboundedRuns = {"g_scriptmaxstatements", "2000000000", "g_scriptmaxseconds",
                                                 "1000"};
 const std::vector<std::string> eitherQuit = {"Shutting down job manager system", "the game ends now"};
@@ -180,7 +186,7 @@ std::vector<case_s> SecondRoundCases() {
     std::vector<case_s> cases = {
         {"texts past the parser's bounds", bounds, {}, PLAYS, refused, "demo: one second in"},
         {"a line the library aborts on",
-         {{"scripts/maps/demo.txt", demo + "\nvoid F() { zStr line = \"a\" & Sys.Print(\"b\"); }\n"}},
+         {{"scripts/maps/demo.txt", demo + abortedLine}},
          {},
          PLAYS,
          {"scripts/maps/demo.txt: the script library fails on it; not built"},
@@ -214,7 +220,8 @@ std::vector<case_s> SecondRoundCases() {
          {},
          "demo: map script 0",
          {},
-         eitherQuit},
+         eitherQuit,
+         false},
         {"a signal inside string transforms of 64 MiB",
          {{"scripts/maps/demo.txt", DemoLevel(Starts({84}), heavyMapScripts)}},
          unboundedRuns,
@@ -222,7 +229,8 @@ std::vector<case_s> SecondRoundCases() {
          {},
          "demo: map script 0",
          {},
-         eitherQuit},
+         eitherQuit,
+         false},
         {"a build past its time bound",
          {{"scripts/maps/demo.txt", demo + slowBuild}},
          {"g_scriptmaxbuildseconds", "2"},
@@ -236,7 +244,8 @@ std::vector<case_s> SecondRoundCases() {
          {},
          "crate: spawned with health",
          {},
-         eitherQuit},
+         eitherQuit,
+         false},
     };
     // A signal may come while the main thread is inside one long call into the library (a sort,
     // a collection of a million objects): the watchdog's quit is as good as the usual one.
@@ -256,6 +265,18 @@ TEST(HostileScripts, BoundsKeepTheLibraryFromEndingOrHoldingTheGame) {
     for (const case_s &c : SecondRoundCases()) {
         RunCase(c, false);
     }
+}
+
+// A loose level script that -runmap reads in place of game.qar's is built on trial like a mod's:
+// the line the library aborts on leaves the level running without it.
+TEST(HostileScripts, ALooseLevelScriptIsBuiltOnTrial) {
+    RunCase({"a loose level script the library aborts on",
+             {{"scripts/maps/demo.txt", Content("scripts/maps/demo.txt") + abortedLine}},
+             {},
+             PLAYS,
+             {"scripts/maps/demo.txt: the script library fails on it; not built"},
+             "crate: spawned with health"},
+            true);
 }
 
 // The player closes the window while a mod's script builds for minutes: the usual quit comes
