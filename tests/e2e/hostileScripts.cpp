@@ -280,7 +280,8 @@ TEST(HostileScripts, ALooseLevelScriptIsBuiltOnTrial) {
 }
 
 // The player closes the window while a mod's script builds for minutes: the usual quit comes
-// within a second, the configuration written.
+// within a second (judged against the level without the mod quitting on the same machine), the
+// configuration written.
 TEST(HostileScripts, ClosingTheWindowDuringALongBuildQuitsTheGame) {
     zanGameBase base;
     std::filesystem::create_directories(base / "mods");
@@ -290,11 +291,16 @@ TEST(HostileScripts, ClosingTheWindowDuringALongBuildQuitsTheGame) {
     std::vector<std::string> arguments = QUICK_START;
     arguments.insert(arguments.end(),
                      {"-setvar", "g_scriptmaxbuildseconds", "1000", "-runmap", "maps/demo.map"});
+    zanGameBase benignBase;
+    zanGameProcess benign(arguments, benignBase.Path());
     zanGameProcess game(arguments, base.Path());
     ASSERT_TRUE(game.WaitForOutput("crate: spawned with health", 90.0)) << game.Stdout() << game.Stderr();
+    const double benignQuit = BenignQuitSeconds(benign);
     std::this_thread::sleep_for(std::chrono::milliseconds(SETTLE_MS));
     ASSERT_TRUE(zanE2E::CloseWindowsOf(game.Pid())) << "the game has no window on the display";
-    EXPECT_TRUE(game.WaitForOutput("Shutting down job manager system", 5.0)) << game.Stdout();
+    const double quit = SecondsUntilQuits({&game}, {"Shutting down job manager system"},
+                                          std::chrono::steady_clock::now(), QUIT_WAIT_SECONDS)[0];
+    EXPECT_TRUE(QuitInTime(quit, benignQuit)) << game.Stdout();
     EXPECT_EQ(0, game.Wait(10.0)) << game.Stderr();
     EXPECT_TRUE(base.Exists("config.cfg"));
     EXPECT_EQ(std::string::npos, game.Stdout().find("demo: map script 0")) << "the slow script was not built";
@@ -309,7 +315,7 @@ TEST(HostileScripts, LeaveTheGameRespondingOrEndItWithTheirErrors) {
 }
 
 // With the hostile scripts running, the console still takes a player's lines: a bug report is
-// written and quit ends the game at once.
+// written and quit ends the game at once (as at once as the level without them quits here).
 TEST(HostileScripts, TheConsoleWritesABugReportAndQuits) {
     zanPrivateDisplay display("1920x1080x24");
     ASSERT_TRUE(display.Started()) << display.Error();
@@ -319,6 +325,8 @@ TEST(HostileScripts, TheConsoleWritesABugReportAndQuits) {
     LinkMapOutsideBase(base);
     std::vector<std::string> arguments = zanE2E::WINDOW_1280;
     arguments.insert(arguments.end(), {"-setvar", "developer", "1", "-runmap", "maps/demo.map"});
+    zanGameBase benignBase;
+    zanGameProcess benign(arguments, benignBase.Path());
     zanGameProcess game(arguments, base.Path(), {{"DISPLAY", display.Name()}});
     ASSERT_TRUE(game.WaitForOutput("demo: one second in", 90.0)) << game.Stdout() << game.Stderr();
     ASSERT_TRUE(game.WaitForOutput("void Torch::OnTick() ran past its budget", 30.0)) << game.Stdout();
@@ -329,9 +337,12 @@ TEST(HostileScripts, TheConsoleWritesABugReportAndQuits) {
     ASSERT_TRUE(player.Key("Return"));
     ASSERT_TRUE(player.WaitForLine("Wrote " + (base / "hostile.txt"))) << game.Stdout();
     EXPECT_TRUE(base.Exists("hostile.txt"));
+    const double benignQuit = BenignQuitSeconds(benign);
     ASSERT_TRUE(player.Type("quit"));
     ASSERT_TRUE(player.Key("Return"));
-    EXPECT_TRUE(game.WaitForOutput("Shutting down job manager system", 1.0)) << game.Stdout();
+    const double quit = SecondsUntilQuits({&game}, {"Shutting down job manager system"},
+                                          std::chrono::steady_clock::now(), QUIT_WAIT_SECONDS)[0];
+    EXPECT_TRUE(QuitInTime(quit, benignQuit)) << game.Stdout();
     EXPECT_EQ(0, game.Wait(10.0)) << game.Stderr();
     EXPECT_FALSE(Contains(game.Stderr(), "Sanitizer")) << game.Stderr();
 }

@@ -160,6 +160,20 @@ inline testing::AssertionResult QuitInTime(double hostile, double benign) {
     return testing::AssertionSuccess();
 }
 
+// How long the game, once in its level, takes to print its quit's line after a SIGTERM: the
+// measure a hostile game's quit is judged against. Negative when it never reached the level or
+// never quit.
+inline double BenignQuitSeconds(zanGameProcess &benign) {
+    if (!benign.WaitForOutput("demo: one second in", 90.0)) {
+        return -1.0;
+    }
+    benign.Signal(SIGTERM);
+    const double seconds =
+        SecondsUntilQuits({&benign}, QUIT_TEXTS, std::chrono::steady_clock::now(), QUIT_WAIT_SECONDS)[0];
+    EXPECT_EQ(0, benign.Wait(60.0)) << "the game without the hostile files\n" << benign.Stderr();
+    return seconds;
+}
+
 // Runs the demo level with the case's files delivered as a package or as loose files; checks the
 // outcome and the texts expected. A level that plays on is signalled beside the same level
 // without the files, and its quit judged against that one's. From a user package, a second game
