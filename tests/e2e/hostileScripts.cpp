@@ -78,14 +78,19 @@ std::vector<case_s> Cases() {
          "demo: script 70 loops",
          {},
          QUIT_TEXTS,
-         false},
+         false,
+         "demo: map script 0"},
         {"nesting too deep",
          {{"scripts/maps/demo.txt", Content("scripts/maps/demo.txt") + "void Deep() " +
                                         std::string(40000, '{') + std::string(40000, '}')}},
          {},
          PLAYS,
          {"crate: spawned with health"},
-         "brackets nested deeper than 256"},
+         "brackets nested deeper than 256",
+         {},
+         QUIT_TEXTS,
+         true,
+         "crate: spawned with health"},
         {"a broken core script in developer mode",
          {{"scripts/main.txt", "void main(void) { undefinedThing(); }\n"},
           {"default.cfg", "seta developer \"1\"\n"}},
@@ -294,23 +299,28 @@ TEST(HostileScripts, ClosingTheWindowDuringALongBuildQuitsTheGame) {
     zanGameBase benignBase;
     zanGameProcess benign(arguments, benignBase.Path());
     zanGameProcess game(arguments, base.Path());
+    benignQuit_s benignQuit(benign, "crate: spawned with health");
     ASSERT_TRUE(game.WaitForOutput("crate: spawned with health", 90.0)) << game.Stdout() << game.Stderr();
-    const double benignQuit = BenignQuitSeconds(benign);
     std::this_thread::sleep_for(std::chrono::milliseconds(SETTLE_MS));
     ASSERT_TRUE(zanE2E::CloseWindowsOf(game.Pid())) << "the game has no window on the display";
     const double quit = SecondsUntilQuits({&game}, {"Shutting down job manager system"},
                                           std::chrono::steady_clock::now(), QUIT_WAIT_SECONDS)[0];
-    EXPECT_TRUE(QuitInTime(quit, benignQuit)) << game.Stdout();
-    EXPECT_EQ(0, game.Wait(10.0)) << game.Stderr();
+    EXPECT_TRUE(QuitInTime(quit, benignQuit.Seconds())) << game.Stdout();
+    EXPECT_EQ(0, game.Wait(60.0)) << game.Stderr();
     EXPECT_TRUE(base.Exists("config.cfg"));
     EXPECT_EQ(std::string::npos, game.Stdout().find("demo: map script 0")) << "the slow script was not built";
 }
 
 TEST(HostileScripts, LeaveTheGameRespondingOrEndItWithTheirErrors) {
     for (const case_s &c : Cases()) {
-        for (const bool loose : {false, true}) {
-            RunCase(c, loose);
-        }
+        RunCase(c, false);
+    }
+}
+
+// The same files as loose files in developer mode.
+TEST(HostileScripts, LeaveTheGameRespondingOrEndItWithTheirErrorsAsLooseFiles) {
+    for (const case_s &c : Cases()) {
+        RunCase(c, true);
     }
 }
 
@@ -337,12 +347,12 @@ TEST(HostileScripts, TheConsoleWritesABugReportAndQuits) {
     ASSERT_TRUE(player.Key("Return"));
     ASSERT_TRUE(player.WaitForLine("Wrote " + (base / "hostile.txt"))) << game.Stdout();
     EXPECT_TRUE(base.Exists("hostile.txt"));
-    const double benignQuit = BenignQuitSeconds(benign);
+    const double benignQuit = BenignQuitSeconds(benign, "demo: one second in");
     ASSERT_TRUE(player.Type("quit"));
     ASSERT_TRUE(player.Key("Return"));
     const double quit = SecondsUntilQuits({&game}, {"Shutting down job manager system"},
                                           std::chrono::steady_clock::now(), QUIT_WAIT_SECONDS)[0];
     EXPECT_TRUE(QuitInTime(quit, benignQuit)) << game.Stdout();
-    EXPECT_EQ(0, game.Wait(10.0)) << game.Stderr();
+    EXPECT_EQ(0, game.Wait(60.0)) << game.Stderr();
     EXPECT_FALSE(Contains(game.Stderr(), "Sanitizer")) << game.Stderr();
 }

@@ -82,6 +82,10 @@ struct case_s {
     // taken (from a user package, a second game checks that); false where the case holds the
     // game inside one call, a build or a loop without bounds, until the signal.
     bool takesConsoleLines = true;
+    // PLAYS: where the same level without the files is signalled, for a signalAfter text only the
+    // hostile files print (null: signalAfter). The two quits compare only from the same point: a
+    // quit asked for while the level loads waits for the load, which a loaded machine stretches.
+    const char *benignSignalAfter = nullptr;
 };
 
 inline bool Contains(const std::string &text, const std::string &part) {
@@ -160,19 +164,43 @@ inline testing::AssertionResult QuitInTime(double hostile, double benign) {
     return testing::AssertionSuccess();
 }
 
-// How long the game, once in its level, takes to print its quit's line after a SIGTERM: the
-// measure a hostile game's quit is judged against. Negative when it never reached the level or
-// never quit.
-inline double BenignQuitSeconds(zanGameProcess &benign) {
-    if (!benign.WaitForOutput("demo: one second in", 90.0)) {
+// How long the game takes to print its quit's line after a SIGTERM sent once it has printed the
+// text (and SETTLE_MS more): the measure a hostile game's quit from the same point is judged
+// against. Negative when it never printed the text or never quit.
+inline double BenignQuitSeconds(zanGameProcess &benign, const std::string &signalAfter) {
+    if (!benign.WaitForOutput(signalAfter, 90.0)) {
+        ADD_FAILURE() << "the game without the hostile files never printed \"" << signalAfter << "\"\n"
+                      << benign.Stdout();
         return -1.0;
     }
+    std::this_thread::sleep_for(std::chrono::milliseconds(SETTLE_MS));
     benign.Signal(SIGTERM);
     const double seconds =
         SecondsUntilQuits({&benign}, QUIT_TEXTS, std::chrono::steady_clock::now(), QUIT_WAIT_SECONDS)[0];
     EXPECT_EQ(0, benign.Wait(60.0)) << "the game without the hostile files\n" << benign.Stderr();
     return seconds;
 }
+
+// BenignQuitSeconds on a thread of its own, so that the hostile game's waits meanwhile do not put
+// the signal off to a later, idler moment of the benign game.
+struct benignQuit_s {
+    benignQuit_s(zanGameProcess &game, const std::string &signalAfter)
+        : thread([this, &game, signalAfter] { seconds = BenignQuitSeconds(game, signalAfter); }) {}
+    ~benignQuit_s() { Join(); }
+    benignQuit_s(const benignQuit_s &) = delete;
+    benignQuit_s &operator=(const benignQuit_s &) = delete;
+    double Seconds() {
+        Join();
+        return seconds;
+    }
+    void Join() {
+        if (thread.joinable()) {
+            thread.join();
+        }
+    }
+    double seconds = -1.0;
+    std::thread thread;
+};
 
 // Runs the demo level with the case's files delivered as a package or as loose files; checks the
 // outcome and the texts expected. A level that plays on is signalled beside the same level
@@ -233,6 +261,8 @@ inline void RunCase(const case_s &c, bool loose) {
         played = std::make_unique<zanGameProcess>(
             windowed, playerBase->Path(), zanGameProcess::environment_t{{"DISPLAY", display->Name()}});
     }
+    // The same level without the files quits from the same point meanwhile.
+    benignQuit_s benignQuit(benign, c.benignSignalAfter != nullptr ? c.benignSignalAfter : c.signalAfter);
     ASSERT_TRUE(game.WaitForOutput(c.signalAfter, 90.0)) << what << "\n" << game.Stdout() << game.Stderr();
     // Time for the scripts of the level's first tics to have run into their limits.
     for (const std::string &text : c.expected) {
@@ -242,21 +272,17 @@ inline void RunCase(const case_s &c, bool loose) {
         EXPECT_TRUE(WaitForAnyOf(game, group, 30.0)) << what << ": " << group.front() << "\n"
                                                      << game.Stdout();
     }
-    ASSERT_TRUE(benign.WaitForOutput("demo: one second in", 90.0)) << what << ": the game without its files\n"
-                                                                   << benign.Stdout() << benign.Stderr();
     // Long enough for a script started on the tic after the text to be running.
     std::this_thread::sleep_for(std::chrono::milliseconds(SETTLE_MS));
     // The shutdown starts at the next tic after the signal; a game held by a script would never
     // start it. The exit checks of the sanitized build take longer, so only the line is timed.
     game.Signal(SIGTERM);
-    benign.Signal(SIGTERM);
-    const std::vector<double> quits =
-        SecondsUntilQuits({&game, &benign}, c.quitTexts, std::chrono::steady_clock::now(), QUIT_WAIT_SECONDS);
+    const double quit =
+        SecondsUntilQuits({&game}, c.quitTexts, std::chrono::steady_clock::now(), QUIT_WAIT_SECONDS)[0];
     const int status = game.Wait(60.0);
     // What the game printed to its end says which quit came, and when.
-    EXPECT_TRUE(QuitInTime(quits[0], quits[1])) << what << "\n" << game.Stdout() << game.Stderr();
+    EXPECT_TRUE(QuitInTime(quit, benignQuit.Seconds())) << what << "\n" << game.Stdout() << game.Stderr();
     EXPECT_EQ(0, status) << what << "\n" << game.Stderr();
-    EXPECT_EQ(0, benign.Wait(60.0)) << what << ": the game without its files\n" << benign.Stderr();
     // The quit, however it came, kept the player's settings.
     EXPECT_TRUE(base.Exists("config.cfg")) << what;
     const std::string output = game.Stdout() + game.Stderr();
@@ -283,7 +309,7 @@ inline void RunCase(const case_s &c, bool loose) {
     ASSERT_TRUE(player.Key("Return")) << what;
     const double typedQuit = SecondsUntilQuits({played.get()}, c.quitTexts, std::chrono::steady_clock::now(),
                                                QUIT_WAIT_SECONDS)[0];
-    EXPECT_TRUE(QuitInTime(typedQuit, quits[1])) << what << ": quit typed\n" << played->Stdout();
+    EXPECT_TRUE(QuitInTime(typedQuit, benignQuit.Seconds())) << what << ": quit typed\n" << played->Stdout();
     EXPECT_EQ(0, played->Wait(60.0)) << what << ": the player's game\n" << played->Stderr();
     EXPECT_TRUE(playerBase->Exists("config.cfg")) << what;
     EXPECT_FALSE(Contains(played->Stderr(), "Sanitizer")) << what << "\n" << played->Stderr();

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdarg>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -114,6 +115,19 @@ TEST_F(ScriptFiles, DeepNestingIsRefusedBeforeTheCompiler) {
 
 namespace {
 
+// The files as a package mounted ahead of the others: the game's own, or user content, a mod's.
+void MountPackage(const zanTestFolder &base, const scriptFiles_t &files, const std::string &name,
+                  bool userContent = true) {
+    zanTest::zipWriter zip;
+    for (const auto &file : files) {
+        zip.Add(file.first, file.second);
+    }
+    const std::string path = base / name;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    ASSERT_TRUE(zip.WriteTo(path)) << path;
+    zan::cPakFiles->LoadZipFile(path.c_str(), false, userContent);
+}
+
 std::string Repeated(const std::string &part, int count) {
     std::string text;
     for (int i = 0; i < count; i++) {
@@ -198,9 +212,11 @@ TEST_F(ScriptFiles, TextsPastTheParsersBoundsAreRefusedNamingTheBound) {
          nullptr},
     };
     Start({});
+    int mods = 0;
     for (const Case &c : cases) {
         PrintCapture printed;
-        Mount({{"scripts/level.txt", c.level}});
+        // A mod's, so that what builds is built on trial first, as a mod's level script would be.
+        MountPackage(base, {{"scripts/level.txt", c.level}}, "mods/level" + std::to_string(++mods) + ".qar");
         Host().LoadLevelScript("scripts/level.txt");
         const std::string text = printed.Text();
         if (c.bound != nullptr) {
@@ -217,9 +233,17 @@ TEST_F(ScriptFiles, TextsPastTheParsersBoundsAreRefusedNamingTheBound) {
 namespace {
 
 // The first child process of this process's main thread, the trial build's; 0 while there is none.
-pid_t TrialChild() {
-    const std::string children = ReadWhole("/proc/self/task/" + std::to_string(getpid()) + "/children");
-    return static_cast<pid_t>(atoi(children.c_str()));
+// It allocates nothing: the child is forked while this runs, and a lock of the allocator held
+// here at that moment would stay held in the child for ever.
+pid_t TrialChild(const char *childrenFile) {
+    const int file = open(childrenFile, O_RDONLY);
+    if (file < 0) {
+        return 0;
+    }
+    char text[32] = {};
+    const ssize_t got = read(file, text, sizeof(text) - 1);
+    close(file);
+    return got > 0 ? static_cast<pid_t>(atoi(text)) : 0;
 }
 
 // A level whose build keeps the library's label search busy for a while: long enough to be
@@ -228,19 +252,6 @@ std::string LevelBuiltInAWhile(int statements, int conditionals) {
     return "void mapscript_1_root(zActor @instigator) {\nint x = 1;\n" +
            Repeated("x = " + Repeated("x > 0 ? 1 : ", conditionals) + "0;\n", statements) +
            "Sys.Print(\"ran\");\n}\n";
-}
-
-// The files as a package mounted ahead of the others: the game's own, or user content, a mod's.
-void MountPackage(const zanTestFolder &base, const scriptFiles_t &files, const std::string &name,
-                  bool userContent = true) {
-    zanTest::zipWriter zip;
-    for (const auto &file : files) {
-        zip.Add(file.first, file.second);
-    }
-    const std::string path = base / name;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    ASSERT_TRUE(zip.WriteTo(path)) << path;
-    zan::cPakFiles->LoadZipFile(path.c_str(), false, userContent);
 }
 
 // The setting for one test, back to its default after it.
@@ -305,9 +316,10 @@ TEST_F(ScriptFiles, TheTrialBuildIsBoundByTheChildsProcessorTime) {
         std::atomic<bool> done = false;
         // Stops the child as soon as it is there and keeps it stopped for three times the bound,
         // as a machine busy with other work might.
+        const std::string childrenFile = "/proc/self/task/" + std::to_string(getpid()) + "/children";
         std::thread holder([&] {
             while (!done) {
-                const pid_t child = TrialChild();
+                const pid_t child = TrialChild(childrenFile.c_str());
                 if (child > 0 && kill(child, SIGSTOP) == 0) {
                     stopped = true;
                     std::this_thread::sleep_for(std::chrono::seconds(3));
