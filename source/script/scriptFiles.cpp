@@ -18,9 +18,11 @@
 
 #include <angelscript.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -31,13 +33,27 @@ namespace {
 constexpr const char *CORE_SCRIPT = "scripts/main.txt";
 constexpr int MAX_REBUILD_QUESTIONS = 3;
 constexpr float DEFAULT_MAX_BUILD_SECONDS = 5.0f;
-// The game's own scripts come from its package; every other text is built in a trial first.
-constexpr const char *GAME_PACKAGE = "game.qar";
 // What a trial's child writes before it ends: the build's outcome. Nothing means the library
 // ended it.
 constexpr char TRIAL_BUILT = 'B';
 constexpr char TRIAL_FAILED = 'F';
 constexpr int TRIAL_POLL_MS = 10;
+// The bound counts the processor time the child's build spends: a busy machine slows the build's
+// clock, not its work. Only a child that gets no processor at all (stopped, say) is given up on the
+// wall clock, and that after many times the bound.
+constexpr double TRIAL_WALL_FACTOR = 20.0;
+constexpr double TRIAL_WALL_MIN_SECONDS = 60.0;
+
+// The processor seconds the process has spent; a negative value when they cannot be read (it has
+// ended, or the system keeps no such clock).
+double ProcessorSeconds(pid_t process) {
+    clockid_t clock = 0;
+    timespec spent = {};
+    if (clock_getcpuclockid(process, &clock) != 0 || clock_gettime(clock, &spent) != 0) {
+        return -1.0;
+    }
+    return static_cast<double>(spent.tv_sec) + static_cast<double>(spent.tv_nsec) * 1e-9;
+}
 
 // The expansion pass hands ordinary characters on in runs of this many.
 constexpr int RUN_BYTES = 4096;
@@ -78,7 +94,8 @@ zanCommandItem cmd_callfile("callfile", FCmd_callfile);
 
 zanCvar zanScriptManagerLocal::cvarMaxBuildSeconds(
     "g_scriptmaxbuildseconds", CVF_FLOAT | CVF_CONFIG, "5",
-    "Seconds a build of a script that is not the game's own may take before it is given up");
+    "Seconds of processor time a build of a script that is not the game's own may take before it "
+    "is given up");
 
 zanCvar zanScriptManagerLocal::cvarDumpMapScripts("g_dumpmapscripts", CVF_BOOL | CVF_CONFIG, "0",
                                                   "Dumps compiled level scripts to disk");
@@ -98,10 +115,9 @@ void zanScriptManagerLocal::ProcessScript(const char *path, asIScriptModule *mod
     if (lexer == nullptr) {
         return;
     }
-    const char *package = zan::cPakFiles->PackageOf(path);
-    zanStr packageName(package != nullptr ? package : "");
-    packageName.StripPath();
-    if (zanStr::Compare(packageName.c_str(), GAME_PACKAGE)) {
+    // Where the text read comes from decides, not its name: a loose file or a mod's package may
+    // hold a name that game.qar holds too.
+    if (zan::cPakFiles->SourceOf(path) != FILESOURCE_GAME) {
         m_bTrustedBuild = false;
     }
     zanStr fileText;
@@ -217,6 +233,7 @@ bool zanScriptManagerLocal::TrialBuild(asIScriptModule *module, const char *path
     }
     const float setting = cvarMaxBuildSeconds.GetFloat();
     const double limit = setting > 0.0f ? setting : DEFAULT_MAX_BUILD_SECONDS;
+    const double wallLimit = std::max(limit * TRIAL_WALL_FACTOR, TRIAL_WALL_MIN_SECONDS);
     const double start = zan::cTimer->GetSeconds();
     enum { TRIAL_RUNNING, TRIAL_ENDED, TRIAL_CRASHED, TRIAL_TOO_LONG, TRIAL_QUIT } trial = TRIAL_RUNNING;
     while (trial == TRIAL_RUNNING) {
@@ -227,7 +244,7 @@ bool zanScriptManagerLocal::TrialBuild(asIScriptModule *module, const char *path
         } else if (zanSystem::QuitSignalled() || zan::cInput->QuitPending()) {
             // A signal, or the window closed: the quit is the usual one, at the game's next look.
             trial = TRIAL_QUIT;
-        } else if (zan::cTimer->GetSeconds() - start > limit) {
+        } else if (ProcessorSeconds(child) > limit || zan::cTimer->GetSeconds() - start > wallLimit) {
             trial = TRIAL_TOO_LONG;
         }
     }

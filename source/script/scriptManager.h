@@ -94,7 +94,8 @@ class zanScriptManagerLocal : public zanScriptManager {
     // "g_scriptmaxmemory": megabytes of the script zone a script's allocation may not pass (0 or
     // below: the default, 1024).
     static zanCvar cvarMaxMemory;
-    // "g_scriptmaxbuildseconds": the trial build's time (0 or below: the default, 5).
+    // "g_scriptmaxbuildseconds": the processor seconds the trial build's child may spend (0 or
+    // below: the default, 5).
     static zanCvar cvarMaxBuildSeconds;
 
   private:
@@ -105,8 +106,8 @@ class zanScriptManagerLocal : public zanScriptManager {
     // Builds the module, then runs its global initialisers under the budget; the engine's result.
     // A build with a file that is not the game's own is tried in a child process first.
     int BuildModule(asIScriptModule *module, const char *path);
-    // True when a child process built the module within g_scriptmaxbuildseconds, its errors
-    // aside; otherwise warned, naming the file.
+    // True when a child process built the module within g_scriptmaxbuildseconds of processor
+    // time, its errors aside; otherwise warned, naming the file.
     bool TrialBuild(asIScriptModule *module, const char *path);
     // Builds the core module, asking to rebuild in developer mode while it fails.
     void Compile();

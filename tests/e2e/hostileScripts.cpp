@@ -75,14 +75,22 @@ std::vector<case_s> Cases() {
          PLAYS,
          {},
          // The signal once the script is inside its loop, which holds the level's first frame.
-         "demo: script 70 loops"},
+         "demo: script 70 loops",
+         {},
+         QUIT_TEXTS,
+         false,
+         "demo: map script 0"},
         {"nesting too deep",
          {{"scripts/maps/demo.txt", Content("scripts/maps/demo.txt") + "void Deep() " +
                                         std::string(40000, '{') + std::string(40000, '}')}},
          {},
          PLAYS,
          {"crate: spawned with health"},
-         "brackets nested deeper than 256"},
+         "brackets nested deeper than 256",
+         {},
+         QUIT_TEXTS,
+         true,
+         "crate: spawned with health"},
         {"a broken core script in developer mode",
          {{"scripts/main.txt", "void main(void) { undefinedThing(); }\n"},
           {"default.cfg", "seta developer \"1\"\n"}},
@@ -162,6 +170,9 @@ const std::string slowBuild = "\nint Slow(int x) {\n" +
                               Repeated("x = " + Repeated("x > 0 ? 1 : ", 400) + "0;\n", 10) +
                               "return x;\n}\n";
 
+// A line the script library asserts on as it builds it.
+const std::string abortedLine = "\nvoid F() { zStr line = \"a\" & Sys.Print(\"b\"); }\n";
+
 const std::vector<std::string> unboundedRuns = {"g_scriptmaxstatements", "2000000000", "g_scriptmaxseconds",
                                                 "1000"};
 const std::vector<std::string> eitherQuit = {"Shutting down job manager system", "the game ends now"};
@@ -180,7 +191,7 @@ std::vector<case_s> SecondRoundCases() {
     std::vector<case_s> cases = {
         {"texts past the parser's bounds", bounds, {}, PLAYS, refused, "demo: one second in"},
         {"a line the library aborts on",
-         {{"scripts/maps/demo.txt", demo + "\nvoid F() { zStr line = \"a\" & Sys.Print(\"b\"); }\n"}},
+         {{"scripts/maps/demo.txt", demo + abortedLine}},
          {},
          PLAYS,
          {"scripts/maps/demo.txt: the script library fails on it; not built"},
@@ -214,7 +225,8 @@ std::vector<case_s> SecondRoundCases() {
          {},
          "demo: map script 0",
          {},
-         eitherQuit},
+         eitherQuit,
+         false},
         {"a signal inside string transforms of 64 MiB",
          {{"scripts/maps/demo.txt", DemoLevel(Starts({84}), heavyMapScripts)}},
          unboundedRuns,
@@ -222,7 +234,8 @@ std::vector<case_s> SecondRoundCases() {
          {},
          "demo: map script 0",
          {},
-         eitherQuit},
+         eitherQuit,
+         false},
         {"a build past its time bound",
          {{"scripts/maps/demo.txt", demo + slowBuild}},
          {"g_scriptmaxbuildseconds", "2"},
@@ -236,7 +249,8 @@ std::vector<case_s> SecondRoundCases() {
          {},
          "crate: spawned with health",
          {},
-         eitherQuit},
+         eitherQuit,
+         false},
     };
     // A signal may come while the main thread is inside one long call into the library (a sort,
     // a collection of a million objects): the watchdog's quit is as good as the usual one.
@@ -258,8 +272,21 @@ TEST(HostileScripts, BoundsKeepTheLibraryFromEndingOrHoldingTheGame) {
     }
 }
 
+// A loose level script that -runmap reads in place of game.qar's is built on trial like a mod's:
+// the line the library aborts on leaves the level running without it.
+TEST(HostileScripts, ALooseLevelScriptIsBuiltOnTrial) {
+    RunCase({"a loose level script the library aborts on",
+             {{"scripts/maps/demo.txt", Content("scripts/maps/demo.txt") + abortedLine}},
+             {},
+             PLAYS,
+             {"scripts/maps/demo.txt: the script library fails on it; not built"},
+             "crate: spawned with health"},
+            true);
+}
+
 // The player closes the window while a mod's script builds for minutes: the usual quit comes
-// within a second, the configuration written.
+// within a second (judged against the level without the mod quitting on the same machine), the
+// configuration written.
 TEST(HostileScripts, ClosingTheWindowDuringALongBuildQuitsTheGame) {
     zanGameBase base;
     std::filesystem::create_directories(base / "mods");
@@ -269,26 +296,36 @@ TEST(HostileScripts, ClosingTheWindowDuringALongBuildQuitsTheGame) {
     std::vector<std::string> arguments = QUICK_START;
     arguments.insert(arguments.end(),
                      {"-setvar", "g_scriptmaxbuildseconds", "1000", "-runmap", "maps/demo.map"});
+    zanGameBase benignBase;
+    zanGameProcess benign(arguments, benignBase.Path());
     zanGameProcess game(arguments, base.Path());
+    benignQuit_s benignQuit(benign, "crate: spawned with health");
     ASSERT_TRUE(game.WaitForOutput("crate: spawned with health", 90.0)) << game.Stdout() << game.Stderr();
     std::this_thread::sleep_for(std::chrono::milliseconds(SETTLE_MS));
     ASSERT_TRUE(zanE2E::CloseWindowsOf(game.Pid())) << "the game has no window on the display";
-    EXPECT_TRUE(game.WaitForOutput("Shutting down job manager system", 5.0)) << game.Stdout();
-    EXPECT_EQ(0, game.Wait(10.0)) << game.Stderr();
+    const double quit = SecondsUntilQuits({&game}, {"Shutting down job manager system"},
+                                          std::chrono::steady_clock::now(), QUIT_WAIT_SECONDS)[0];
+    EXPECT_TRUE(QuitInTime(quit, benignQuit.Seconds())) << game.Stdout();
+    EXPECT_EQ(0, game.Wait(60.0)) << game.Stderr();
     EXPECT_TRUE(base.Exists("config.cfg"));
     EXPECT_EQ(std::string::npos, game.Stdout().find("demo: map script 0")) << "the slow script was not built";
 }
 
 TEST(HostileScripts, LeaveTheGameRespondingOrEndItWithTheirErrors) {
     for (const case_s &c : Cases()) {
-        for (const bool loose : {false, true}) {
-            RunCase(c, loose);
-        }
+        RunCase(c, false);
+    }
+}
+
+// The same files as loose files in developer mode.
+TEST(HostileScripts, LeaveTheGameRespondingOrEndItWithTheirErrorsAsLooseFiles) {
+    for (const case_s &c : Cases()) {
+        RunCase(c, true);
     }
 }
 
 // With the hostile scripts running, the console still takes a player's lines: a bug report is
-// written and quit ends the game at once.
+// written and quit ends the game at once (as at once as the level without them quits here).
 TEST(HostileScripts, TheConsoleWritesABugReportAndQuits) {
     zanPrivateDisplay display("1920x1080x24");
     ASSERT_TRUE(display.Started()) << display.Error();
@@ -298,6 +335,8 @@ TEST(HostileScripts, TheConsoleWritesABugReportAndQuits) {
     LinkMapOutsideBase(base);
     std::vector<std::string> arguments = zanE2E::WINDOW_1280;
     arguments.insert(arguments.end(), {"-setvar", "developer", "1", "-runmap", "maps/demo.map"});
+    zanGameBase benignBase;
+    zanGameProcess benign(arguments, benignBase.Path());
     zanGameProcess game(arguments, base.Path(), {{"DISPLAY", display.Name()}});
     ASSERT_TRUE(game.WaitForOutput("demo: one second in", 90.0)) << game.Stdout() << game.Stderr();
     ASSERT_TRUE(game.WaitForOutput("void Torch::OnTick() ran past its budget", 30.0)) << game.Stdout();
@@ -308,9 +347,12 @@ TEST(HostileScripts, TheConsoleWritesABugReportAndQuits) {
     ASSERT_TRUE(player.Key("Return"));
     ASSERT_TRUE(player.WaitForLine("Wrote " + (base / "hostile.txt"))) << game.Stdout();
     EXPECT_TRUE(base.Exists("hostile.txt"));
+    const double benignQuit = BenignQuitSeconds(benign, "demo: one second in");
     ASSERT_TRUE(player.Type("quit"));
     ASSERT_TRUE(player.Key("Return"));
-    EXPECT_TRUE(game.WaitForOutput("Shutting down job manager system", 1.0)) << game.Stdout();
-    EXPECT_EQ(0, game.Wait(10.0)) << game.Stderr();
+    const double quit = SecondsUntilQuits({&game}, {"Shutting down job manager system"},
+                                          std::chrono::steady_clock::now(), QUIT_WAIT_SECONDS)[0];
+    EXPECT_TRUE(QuitInTime(quit, benignQuit)) << game.Stdout();
+    EXPECT_EQ(0, game.Wait(60.0)) << game.Stderr();
     EXPECT_FALSE(Contains(game.Stderr(), "Sanitizer")) << game.Stderr();
 }

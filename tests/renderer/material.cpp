@@ -489,6 +489,7 @@ class countingPak_t : public zanPakFile {
         inner.GetMatchingFiles(list, pattern, mode, userOnly);
     }
     const char *PackageOf(const char *name) const override { return inner.PackageOf(name); }
+    fileSource_e SourceOf(const char *name) const override { return inner.SourceOf(name); }
     void GetMatchingExternalFiles(zanArray<zanStr> &list, const char *folder) override {
         inner.GetMatchingExternalFiles(list, folder);
     }

@@ -9,10 +9,18 @@
 
 #include <angelscript.h>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdarg>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -107,6 +115,19 @@ TEST_F(ScriptFiles, DeepNestingIsRefusedBeforeTheCompiler) {
 
 namespace {
 
+// The files as a package mounted ahead of the others: the game's own, or user content, a mod's.
+void MountPackage(const zanTestFolder &base, const scriptFiles_t &files, const std::string &name,
+                  bool userContent = true) {
+    zanTest::zipWriter zip;
+    for (const auto &file : files) {
+        zip.Add(file.first, file.second);
+    }
+    const std::string path = base / name;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    ASSERT_TRUE(zip.WriteTo(path)) << path;
+    zan::cPakFiles->LoadZipFile(path.c_str(), false, userContent);
+}
+
 std::string Repeated(const std::string &part, int count) {
     std::string text;
     for (int i = 0; i < count; i++) {
@@ -191,9 +212,11 @@ TEST_F(ScriptFiles, TextsPastTheParsersBoundsAreRefusedNamingTheBound) {
          nullptr},
     };
     Start({});
+    int mods = 0;
     for (const Case &c : cases) {
         PrintCapture printed;
-        Mount({{"scripts/level.txt", c.level}});
+        // A mod's, so that what builds is built on trial first, as a mod's level script would be.
+        MountPackage(base, {{"scripts/level.txt", c.level}}, "mods/level" + std::to_string(++mods) + ".qar");
         Host().LoadLevelScript("scripts/level.txt");
         const std::string text = printed.Text();
         if (c.bound != nullptr) {
@@ -204,6 +227,124 @@ TEST_F(ScriptFiles, TextsPastTheParsersBoundsAreRefusedNamingTheBound) {
         Host().CallMapScript(1, nullptr);
         EXPECT_EQ(c.bound == nullptr, printed.Text().find("ran\n") != std::string::npos)
             << c.name << ": " << printed.Text().substr(0, 2000);
+    }
+}
+
+namespace {
+
+// The first child process of this process's main thread, the trial build's; 0 while there is none.
+// It allocates nothing: the child is forked while this runs, and a lock of the allocator held
+// here at that moment would stay held in the child for ever.
+pid_t TrialChild(const char *childrenFile) {
+    const int file = open(childrenFile, O_RDONLY);
+    if (file < 0) {
+        return 0;
+    }
+    char text[32] = {};
+    const ssize_t got = read(file, text, sizeof(text) - 1);
+    close(file);
+    return got > 0 ? static_cast<pid_t>(atoi(text)) : 0;
+}
+
+// A level whose build keeps the library's label search busy for a while: long enough to be
+// caught in the act, far inside a bound of seconds.
+std::string LevelBuiltInAWhile(int statements, int conditionals) {
+    return "void mapscript_1_root(zActor @instigator) {\nint x = 1;\n" +
+           Repeated("x = " + Repeated("x > 0 ? 1 : ", conditionals) + "0;\n", statements) +
+           "Sys.Print(\"ran\");\n}\n";
+}
+
+// The setting for one test, back to its default after it.
+struct maxBuildSeconds_t {
+    explicit maxBuildSeconds_t(const char *seconds) {
+        zanScriptManagerLocal::cvarMaxBuildSeconds.Set(seconds);
+    }
+    ~maxBuildSeconds_t() { zanScriptManagerLocal::cvarMaxBuildSeconds.Set("5"); }
+};
+
+} // namespace
+
+// A text is built on trial unless it is read from the game's own package: a loose file read in
+// its place or a mod's package is tried first, whatever its name, and the game's own is built
+// at once. The bound is so short that any trial is given up.
+TEST_F(ScriptFiles, WhereTheTextIsReadFromDecidesTheTrial) {
+    struct Case {
+        const char *name;
+        std::function<void()> place;
+        bool trial;
+    };
+    const scriptFiles_t level = {{"scripts/level.txt", LevelBuiltInAWhile(1, 150)}};
+    const Case cases[] = {
+        {"the game's own package", [&] { MountPackage(base, level, "game.qar", false); }, false},
+        {"a loose file over the game's own, in developer mode",
+         [&] {
+             MountPackage(base, level, "game.qar", false);
+             SetDeveloper(true);
+             WriteLoose("scripts/level.txt", level[0].second);
+         },
+         true},
+        {"a mod's package", [&] { MountPackage(base, level, "mods/mod.qar"); }, true},
+        {"a mod's package named like the game's", [&] { MountPackage(base, level, "mods/game.qar"); }, true},
+    };
+    const std::string tooLong =
+        "scripts/level.txt: its build takes longer than 0.001 seconds (g_scriptmaxbuildseconds); not built";
+    for (const Case &c : cases) {
+        Start({});
+        const maxBuildSeconds_t bound("0.001");
+        PrintCapture printed;
+        c.place();
+        EXPECT_EQ(!c.trial, Host().LoadLevelScript("scripts/level.txt")) << c.name << ": " << printed.Text();
+        EXPECT_EQ(c.trial, printed.Text().find(tooLong) != std::string::npos)
+            << c.name << ": " << printed.Text();
+        Host().Shutdown();
+        zan::cPakFiles->Shutdown();
+        SetDeveloper(false);
+        std::filesystem::remove(base / "scripts/level.txt");
+    }
+}
+
+// The trial build's bound is the processor time the child spends: a child held off the processor
+// for longer than the bound is not given up, and one that works past it is, naming the setting.
+TEST_F(ScriptFiles, TheTrialBuildIsBoundByTheChildsProcessorTime) {
+    const std::string tooLong = "its build takes longer than 1 seconds (g_scriptmaxbuildseconds); not built";
+    Start({});
+    const maxBuildSeconds_t bound("1");
+    {
+        PrintCapture printed;
+        MountPackage(base, {{"scripts/level.txt", LevelBuiltInAWhile(1, 150)}}, "mods/quick.qar");
+        std::atomic<bool> stopped = false;
+        std::atomic<bool> done = false;
+        // Stops the child as soon as it is there and keeps it stopped for three times the bound,
+        // as a machine busy with other work might.
+        const std::string childrenFile = "/proc/self/task/" + std::to_string(getpid()) + "/children";
+        std::thread holder([&] {
+            while (!done) {
+                const pid_t child = TrialChild(childrenFile.c_str());
+                if (child > 0 && kill(child, SIGSTOP) == 0) {
+                    stopped = true;
+                    std::this_thread::sleep_for(std::chrono::seconds(3));
+                    kill(child, SIGCONT);
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        const bool built = Host().LoadLevelScript("scripts/level.txt");
+        done = true;
+        holder.join();
+        ASSERT_TRUE(stopped) << "the trial's child ended before it could be stopped";
+        EXPECT_TRUE(built) << printed.Text();
+        EXPECT_EQ(std::string::npos, printed.Text().find(tooLong)) << printed.Text();
+        Host().CallMapScript(1, nullptr);
+        EXPECT_NE(std::string::npos, printed.Text().find("ran\n")) << printed.Text();
+    }
+    {
+        PrintCapture printed;
+        MountPackage(base, {{"scripts/level.txt", LevelBuiltInAWhile(10, 400)}}, "mods/slow.qar");
+        EXPECT_FALSE(Host().LoadLevelScript("scripts/level.txt"));
+        EXPECT_NE(std::string::npos, printed.Text().find("scripts/level.txt: " + tooLong)) << printed.Text();
+        Host().CallMapScript(1, nullptr);
+        EXPECT_EQ(std::string::npos, printed.Text().find("ran\n")) << printed.Text();
     }
 }
 

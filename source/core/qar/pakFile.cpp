@@ -403,6 +403,22 @@ const char *zanPakFileLocal::PackageOf(const char *name) const {
     return package->path;
 }
 
+fileSource_e zanPakFileLocal::SourceOf(const char *name) const {
+    if (name == nullptr) {
+        return FILESOURCE_NONE;
+    }
+    // The same order as OpenFile's, so the answer is where the bytes a caller gets come from.
+    zanStr path;
+    if (LooseMode() && LooseRegularFile(name, path, false)) {
+        return FILESOURCE_LOOSE;
+    }
+    const file_t *package = nullptr;
+    if (FindEntry(name, &package) == nullptr || package == nullptr) {
+        return FILESOURCE_NONE;
+    }
+    return package->userContent ? FILESOURCE_USER : FILESOURCE_GAME;
+}
+
 static bool ListContains(const zanArray<zanStr> &list, const char *name) {
     for (unsigned i = 0; i < list.Length(); i++) {
         if (!zanStr::CompareCase(list[i].c_str(), name)) {

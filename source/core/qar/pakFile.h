@@ -34,6 +34,14 @@ class zanStr;
 template <class T> class zanArray;
 class zanHeapBlock;
 
+// Where the game reads a named file from.
+enum fileSource_e : int {
+    FILESOURCE_NONE = 0,  // nowhere: the file is not found
+    FILESOURCE_LOOSE = 1, // a loose file of the base folder
+    FILESOURCE_USER = 2,  // a user-content package (mods/, the command line's, the user's own)
+    FILESOURCE_GAME = 3,  // the game's own package, game.qar
+};
+
 enum filematch_e : int {
     FILEMATCH_CONTAINS = 0, // the pattern occurs anywhere in the name
     FILEMATCH_PREFIX = 1,   // the name begins with the pattern
@@ -80,6 +88,9 @@ class zanPakFile : public zanFileSource {
     // The package the game reads the entry from (the first holding it in the search order, loose
     // files aside): its path as mounted, or null when no package holds it.
     virtual const char *PackageOf(const char *name) const = 0;
+    // Where OpenFile reads the named file from: the loose file when loose mode finds one, else
+    // the first package holding it in the search order, by how it was mounted, not by its name.
+    virtual fileSource_e SourceOf(const char *name) const = 0;
     // Appends the loose files below a folder of the base folder (the folder ends with '/').
     virtual void GetMatchingExternalFiles(zanArray<zanStr> &list, const char *folder) = 0;
     // Sets the base folder (-basepath or the platform's), before any package is mounted.

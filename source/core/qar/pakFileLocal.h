@@ -56,6 +56,7 @@ class zanPakFileLocal : public zanPakFile {
     void GetMatchingFiles(zanArray<zanStr> &list, const char *pattern, filematch_e mode,
                           bool userOnly) override;
     const char *PackageOf(const char *name) const override;
+    fileSource_e SourceOf(const char *name) const override;
     void GetMatchingExternalFiles(zanArray<zanStr> &list, const char *folder) override;
     void Init() override;
     void SetPlatformBaseDirectory(const char *folder) override {

@@ -169,6 +169,16 @@ TEST_F(PakFileTest, SearchOrderOfLooseFilesModsCommandLineAndGame) {
         if (c.args.size() == 3 && c.args[0] == "-file") {
             EXPECT_EQ("cmd2.qar", ReadFile(*pak, "bothCmd.txt")) << "the package given last wins";
         }
+        // Where each file is said to come from is where its bytes were read from.
+        for (const char *name : {"defs/mapInfo.txt", "looseOnly.txt", "cmdAndGame.txt", "gameOnly.txt",
+                                 "bothMods.txt", "nowhere.txt"}) {
+            const std::string read = ReadFile(*pak, name);
+            const fileSource_e source = read == MISSING      ? FILESOURCE_NONE
+                                        : read == "loose"    ? FILESOURCE_LOOSE
+                                        : read == "game.qar" ? FILESOURCE_GAME
+                                                             : FILESOURCE_USER;
+            EXPECT_EQ(source, pak->SourceOf(name)) << name << " read from " << read;
+        }
         EXPECT_EQ(std::string(c.looseOnly) != MISSING, pak->FileExists("looseOnly.txt"));
         EXPECT_TRUE(pak->FileExists("gameOnly.txt"));
         EXPECT_FALSE(pak->FileExists("nowhere.txt"));
