@@ -916,7 +916,7 @@ constexpr int16_t DEMO_ENEMY_TID = 30;
 constexpr int32_t DEMO_ENEMY_TYPE = 115;
 
 // The demo level's sectors, props and placements: a 16 x 16 floor of 128-unit squares in
-// twenty-one areas (a dry hall, a pool of water with a deep end and music, a low room under a
+// twenty-two areas (a dry hall, a pool of water with a deep end and music, a low room under a
 // ceiling, an event area, the places to climb, crawl, get wet and fall to death, a
 // secret, a checkpoint, a save area, a warp to the checkpoint, an anti-gravity volume and the
 // event areas at the pit's edge and on the way to the enemy), a bridge over the
@@ -949,19 +949,22 @@ map_t Demo() {
     map.areas.push_back({0x100 | OPEN, 0.0f, 0, 1});                     // 8 into the crawl space
     map.areas.push_back({0x80 | 0x40, 0.0f, 0, 255});                    // 9 the crawl space (ceiling)
     map.areas.push_back({0x40, 0.0f, 0, 255});                           // 10 a sloped ceiling
+    // The hall's square on the way from the start to the pool: plain floor, no warp (the level's
+    // one warp, area 17, lies beside the start and leads to the checkpoint).
+    map.areas.push_back({OPEN, 0.0f, 0, 1}); // 11 the way to the pool
     // Water just under the floor: wet underfoot, never deep enough to wade or swim.
-    map.areas.push_back({0x1 | OPEN, -1.0f, 0, 1});   // 11 the pool's wet rim
-    map.areas.push_back({0x4000 | OPEN, 0.0f, 0, 1}); // 12 the death pit
+    map.areas.push_back({0x1 | OPEN, -1.0f, 0, 1});   // 12 the pool's wet rim
+    map.areas.push_back({0x4000 | OPEN, 0.0f, 0, 1}); // 13 the death pit
     // The level's events, side by side behind the start and to its right: a secret, a checkpoint
     // (TID 40), a save area (checkpoint 41) and a warp to the checkpoint's marker.
-    map.areas.push_back({0x800 | OPEN, 0.0f, 0, 1}); // 13 a secret
-    area_t checkpoint{0x4000000 | OPEN, 0.0f, 0, 1}; // 14 a checkpoint
+    map.areas.push_back({0x800 | OPEN, 0.0f, 0, 1}); // 14 a secret
+    area_t checkpoint{0x4000000 | OPEN, 0.0f, 0, 1}; // 15 a checkpoint
     checkpoint.arg2 = DEMO_CHECKPOINT_TID;
     map.areas.push_back(checkpoint);
-    area_t save{0x8000000 | OPEN, 0.0f, 0, 1}; // 15 a save area
+    area_t save{0x8000000 | OPEN, 0.0f, 0, 1}; // 16 a save area
     save.arg2 = DEMO_CHECKPOINT_TID + 1;
     map.areas.push_back(save);
-    area_t warp{0x40000 | OPEN, 0.0f, 0, 1}; // 16 a warp to the checkpoint
+    area_t warp{0x40000 | OPEN, 0.0f, 0, 1}; // 17 a warp to the checkpoint
     warp.arg0 = DEMO_CHECKPOINT_TID;
     warp.arg1 = DEMO_MAP_ID;
     map.areas.push_back(warp);
@@ -969,16 +972,16 @@ map_t Demo() {
     // the pool's deep end (its floor sinks to -256 under the pool's surface at 48, deeper than
     // the body is tall, so that it dives and can drown), an anti-gravity volume up to 256 behind
     // the start, the death pit's near edge and the way to the enemy's corner.
-    area_t deepEnd{0x1 | 0x10000 | OPEN, 48.0f, 0, 2}; // 17 the pool's deep end
+    area_t deepEnd{0x1 | 0x10000 | OPEN, 48.0f, 0, 2}; // 18 the pool's deep end
     deepEnd.arg3 = DEMO_SCRIPT_DEEP_END;
     map.areas.push_back(deepEnd);
-    area_t antiGravity{0x1 | 0x1000000 | 0x10000 | OPEN, 256.0f, 0, 1}; // 18 anti-gravity
+    area_t antiGravity{0x1 | 0x1000000 | 0x10000 | OPEN, 256.0f, 0, 1}; // 19 anti-gravity
     antiGravity.arg3 = DEMO_SCRIPT_ANTIGRAVITY;
     map.areas.push_back(antiGravity);
-    area_t pitEdge{0x10000 | OPEN, 0.0f, 0, 1}; // 19 the pit's near edge
+    area_t pitEdge{0x10000 | OPEN, 0.0f, 0, 1}; // 20 the pit's near edge
     pitEdge.arg3 = DEMO_SCRIPT_PIT_EDGE;
     map.areas.push_back(pitEdge);
-    area_t lair{0x10000 | OPEN, 0.0f, 0, 1}; // 20 the way to the enemy
+    area_t lair{0x10000 | OPEN, 0.0f, 0, 1}; // 21 the way to the enemy
     lair.arg3 = DEMO_SCRIPT_LAIR;
     map.areas.push_back(lair);
     for (area_t &a : map.areas) {
@@ -989,19 +992,19 @@ map_t Demo() {
     const float size = 128.0f;
     AddFloor(map, 0.0f, 0.0f, 16, 16, size, 0.0f, 1024.0f, [](int i, int j) {
         if (i >= 10 && i <= 13 && j >= 13) {
-            return 17;
+            return 18;
         }
         if (i >= 10 && j >= 10) {
             return 1;
         }
         if (i >= 1 && i <= 3 && j == 0) {
-            return 18;
-        }
-        if (i >= 6 && i <= 8 && j == 11) {
             return 19;
         }
-        if (i == 11 && j >= 2 && j <= 4) {
+        if (i >= 6 && i <= 8 && j == 11) {
             return 20;
+        }
+        if (i == 11 && j >= 2 && j <= 4) {
+            return 21;
         }
         if (i < 4 && j >= 12) {
             return 2;
@@ -1010,7 +1013,7 @@ map_t Demo() {
             return 3;
         }
         if (j == 0 && i >= 7 && i <= 10) {
-            return 13 + (i - 7);
+            return 14 + (i - 7);
         }
         if (i == 14 && (j == 6 || j == 7)) {
             return j == 6 ? 5 : 6;
@@ -1024,11 +1027,14 @@ map_t Demo() {
         if (i == 4 && j >= 14) {
             return 10;
         }
-        if (i == 9 && (j == 10 || j == 11)) {
+        if (i == 5 && j == 10) {
             return 11;
         }
-        if (i >= 6 && i <= 8 && j >= 12 && j <= 14) {
+        if (i == 9 && (j == 10 || j == 11)) {
             return 12;
+        }
+        if (i >= 6 && i <= 8 && j >= 12 && j <= 14) {
+            return 13;
         }
         return 0;
     });
