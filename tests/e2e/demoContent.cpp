@@ -1,16 +1,21 @@
 // The demo package's content as the game program shows it, under the test's own X server: the
 // start-up loading screens the game asks for are the package's own pictures, and no picture the
-// demo level asks for is missing; the knife is drawn with its own model, not the pistol's.
+// demo level asks for is missing; the knife is drawn with its own model, not the pistol's; the
+// sprite-sheet examples of docs/tools.md work as written on a base folder holding only the package.
 #include "e2e/level.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -121,6 +126,70 @@ TEST(DemoContent, TheKnifeIsDrawnWithItsOwnModel) {
     EXPECT_GT(pale, 400);
     EXPECT_GT(Count(knife, WEAPON_X0, WEAPON_Y0, WEAPON_X1, WEAPON_Y1, KnifeBrown), 400);
     EXPECT_EQ(0, Count(knife, WEAPON_X0, WEAPON_Y0, WEAPON_X1, WEAPON_Y1, PistolBlue));
+}
+
+// The examples of a tool in a page of the docs: each `tool ...` in backquotes that names real
+// arguments (no <placeholder>), once each.
+std::vector<std::string> DocumentedExamples(const std::string &page, const std::string &tool) {
+    std::ifstream file(std::string(ZAN_SOURCE_DIR) + "/docs/" + page);
+    std::stringstream text;
+    text << file.rdbuf();
+    // A line break inside a quoted example reads as a blank.
+    std::string words = text.str();
+    for (char &c : words) {
+        c = c == '\n' ? ' ' : c;
+    }
+    std::vector<std::string> examples;
+    for (size_t at = words.find("`" + tool + " "); at != std::string::npos;
+         at = words.find("`" + tool + " ", at + 1)) {
+        const size_t end = words.find('`', at + 1);
+        const std::string example = words.substr(at + 1, end - at - 1);
+        if (example.find('<') == std::string::npos &&
+            std::find(examples.begin(), examples.end(), example) == examples.end()) {
+            examples.push_back(example);
+        }
+    }
+    return examples;
+}
+
+// Each "makesprite folder name" of the tools' page, typed into the game on a fresh base folder,
+// writes the sheet and its description under the base folder, and the description lists the
+// pictures the package holds under the folder.
+TEST(DemoContent, TheDocumentedSpriteSheetExamplesWorkOnAFreshBaseFolder) {
+    const std::vector<std::string> examples = DocumentedExamples("tools.md", "makesprite");
+    ASSERT_FALSE(examples.empty()) << "docs/tools.md shows no makesprite example";
+    std::string config = "seta g_drawhud \"0\"\n";
+    const char *keys[] = {"F5", "F6", "F7", "F8"};
+    ASSERT_LE(examples.size(), 4u);
+    for (size_t i = 0; i < examples.size(); i++) {
+        config += std::string("bind ") + keys[i] + " \"" + examples[i] + "\"\n";
+    }
+    zanPrivateDisplay display("1920x1080x24");
+    ASSERT_TRUE(display.Started()) << display.Error();
+    zanGameBase base;
+    const std::unique_ptr<zanGameProcess> running = StartDemoLevel(display, base, config);
+    zanGameProcess &game = *running;
+    ConsolePlayer player(game, display);
+    for (size_t i = 0; i < examples.size(); i++) {
+        SCOPED_TRACE(examples[i]);
+        std::istringstream words(examples[i]);
+        std::string command;
+        std::string folder;
+        std::string name;
+        words >> command >> folder >> name;
+        ASSERT_TRUE(player.Key(keys[i]));
+        ASSERT_TRUE(player.WaitForLine("wrote " + (base / (name + "_sprite.txt")))) << game.Stdout();
+        EXPECT_TRUE(zanE2E::WaitForLine(game, "wrote " + (base / (name + ".png")), 1, 0.0));
+        const picture_s sheet = ReadPNG(base / (name + ".png"));
+        EXPECT_EQ("", sheet.error);
+        const std::string description = base.Read(name + "_sprite.txt");
+        EXPECT_EQ(0u, description.find("texture \"" + name + ".png\"\n")) << description;
+        EXPECT_NE(std::string::npos, description.find("// " + folder)) << description;
+        EXPECT_NE(std::string::npos, description.find("sprite 0 ")) << description;
+    }
+    game.Signal(SIGTERM);
+    EXPECT_EQ(0, game.Wait()) << game.Stderr();
+    EXPECT_EQ(std::string::npos, game.Stdout().find("zanSpriteMake")) << game.Stdout();
 }
 
 } // namespace
