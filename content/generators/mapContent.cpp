@@ -534,9 +534,12 @@ constexpr const char *WALL_MATERIAL = "materials/level/wall";
 constexpr const char *WATER_EDGE_MATERIAL = "materials/level/waterEdge";
 constexpr const char *TRIM_MATERIAL = "materials/level/trim";
 constexpr const char *WATER_MATERIAL = "materials/level/water";
-constexpr float WALL_TOP = 320.0f;      // the outer walls' height; the hall above is open sky
-constexpr float WALL_TRIM = 16.0f;      // the band of trim along the walls' top
-constexpr float WALL_SETBACK = 8.0f;    // the outer walls stand this far beyond the floor's edge
+constexpr float WALL_TOP = 320.0f; // the outer walls' height over the floor; above is open sky
+constexpr float WALL_TRIM = 16.0f; // the band of trim along the walls' top
+// The outer walls stand this far beyond the floor's edge. Walking keeps no wall radius, so a body
+// walks its centre up to the edge itself; from there its eye must still be far enough off the
+// wall to see its bricks and their joints, and its body (radius 19.2) must not reach into it.
+constexpr float WALL_SETBACK = 32.0f;
 constexpr float SLAB = 32.0f;           // the low room's ceiling slab
 constexpr float BRIDGE_DEPTH = 16.0f;   // the bridge's deck
 constexpr float POOL_BAND = 16.0f;      // the kerb of trim inside the pool's rim
@@ -559,6 +562,7 @@ class architecture_c {
     // the bridge's deck, the kerb of the pool and of the anti-gravity volume, and the pool's
     // water surface.
     void Build() {
+        FindOutline();
         for (size_t s = 0; s < map.sectors.size(); s++) {
             const sector_t &sector = map.sectors[s];
             const uint32_t flags = map.areas[size_t(sector.area)].flags;
@@ -590,10 +594,10 @@ class architecture_c {
                 Edge(sector, k, a, b);
                 const int n = sector.n[k];
                 if (n < 0) {
-                    // The outline: a wall facing in, trimmed along its top, a little outside the
-                    // floor's edge. A body walks up to the edge itself, and an eye there must
-                    // still have the wall in front of it, not in its own plane.
-                    OutlineWall(s, a, b);
+                    // The outline: a wall facing in, trimmed along its top, outside the floor's
+                    // edge. A body walks up to the edge itself, and an eye there must still have
+                    // the wall in front of it, not in its own plane.
+                    OutlineWall(s, a, b, pool);
                     continue;
                 }
                 const uint32_t other = map.areas[size_t(map.sectors[size_t(n)].area)].flags;
@@ -748,19 +752,71 @@ class architecture_c {
         Polygon(Surface(s, material), p, 4, normal, along);
     }
 
-    // The wall over an edge of the outline, set back by WALL_SETBACK beyond it and reaching as far
-    // past its ends, so that the walls of a corner meet, with the floor carried out to its foot.
-    void OutlineWall(size_t s, const point_t &a, const point_t &b) {
+    // The wall over an edge of the outline, set back by WALL_SETBACK beyond it and mitred at its
+    // ends to the walls of the outline's edges before and after it, so that walls meet at a
+    // corner of the floor and stop short at a corner of a hole in it; the floor (and a pool's
+    // water) is carried out to its foot. It rises from the edge's lower end, so that no gap opens
+    // under it beside a slope, to WALL_TOP over its higher one.
+    void OutlineWall(size_t s, const point_t &a, const point_t &b, bool pool) {
         const point_t unit = Along(a, b);
-        const float along[2] = {unit.x * WALL_SETBACK, unit.y * WALL_SETBACK};
-        const float out[2] = {unit.y * WALL_SETBACK, -unit.x * WALL_SETBACK};
-        const point_t farA = {a.x + out[0] - along[0], a.y + out[1] - along[1], a.z};
-        const point_t farB = {b.x + out[0] + along[0], b.y + out[1] + along[1], b.z};
-        Upright(s, WALL_MATERIAL, farA, farB, a.z, WALL_TOP - WALL_TRIM, true);
-        Upright(s, TRIM_MATERIAL, farA, farB, WALL_TOP - WALL_TRIM, WALL_TOP, true);
+        const point_t before = OutlineArriving(a, unit);
+        const point_t after = OutlineLeaving(b, unit);
+        const point_t farA = Mitred(a, before, unit);
+        const point_t farB = Mitred(b, unit, after);
+        const float bottom = std::min(a.z, b.z);
+        const float top = std::max(a.z, b.z) + WALL_TOP;
+        Upright(s, WALL_MATERIAL, farA, farB, bottom, top - WALL_TRIM, true);
+        Upright(s, TRIM_MATERIAL, farA, farB, top - WALL_TRIM, top, true);
         const point_t strip[4] = {a, farA, farB, b};
         const float up[3] = {0.0f, 0.0f, 1.0f};
-        Polygon(Surface(s, FLOOR_MATERIAL), strip, 4, up, nullptr);
+        Polygon(Surface(s, pool ? WATER_EDGE_MATERIAL : FLOOR_MATERIAL), strip, 4, up, nullptr);
+        if (pool) {
+            point_t surface[4] = {a, farA, farB, b};
+            for (point_t &p : surface) {
+                p.z = map.areas[size_t(map.sectors[s].area)].waterHeight;
+            }
+            Polygon(Surface(s, WATER_MATERIAL), surface, 4, up, nullptr);
+        }
+    }
+
+    // Where the walls of two outline edges meeting at corner (running along in and then out)
+    // meet: on both lines set back by WALL_SETBACK, at the corner's height.
+    static point_t Mitred(const point_t &corner, const point_t &in, const point_t &out) {
+        const float n1[2] = {in.y, -in.x};
+        const float n2[2] = {out.y, -out.x};
+        const float scale = WALL_SETBACK / (1.0f + n1[0] * n2[0] + n1[1] * n2[1]);
+        return {corner.x + (n1[0] + n2[0]) * scale, corner.y + (n1[1] + n2[1]) * scale, corner.z};
+    }
+
+    // The unit way of the outline edge that leaves the point, or that arrives at it; straight on
+    // (fallback) where none does or several do.
+    point_t OutlineLeaving(const point_t &p, const point_t &fallback) const {
+        const auto found = leaving.find({p.x, p.y});
+        return found != leaving.end() && found->second.size() == 1 ? found->second[0] : fallback;
+    }
+    point_t OutlineArriving(const point_t &p, const point_t &fallback) const {
+        const auto found = arriving.find({p.x, p.y});
+        return found != arriving.end() && found->second.size() == 1 ? found->second[0] : fallback;
+    }
+
+    // The edges without a neighbour, by the points they leave and reach; the bridge's are its
+    // own sides, not walls.
+    void FindOutline() {
+        for (const sector_t &sector : map.sectors) {
+            if ((map.areas[size_t(sector.area)].flags & AREA_ONESIDED) != 0) {
+                continue;
+            }
+            for (int k = 0; k < 3; k++) {
+                if (sector.n[k] >= 0) {
+                    continue;
+                }
+                point_t a;
+                point_t b;
+                Edge(sector, k, a, b);
+                leaving[{a.x, a.y}].push_back(Along(a, b));
+                arriving[{b.x, b.y}].push_back(Along(a, b));
+            }
+        }
     }
 
     // A band of trim along the pool's rim on its side of the edge, just above its floor.
@@ -793,6 +849,8 @@ class architecture_c {
     }
 
     const map_t &map;
+    std::map<std::pair<float, float>, std::vector<point_t>> leaving;
+    std::map<std::pair<float, float>, std::vector<point_t>> arriving;
     // Per grid cell, its surfaces by material in the order first used.
     std::vector<std::vector<std::pair<std::string, genSurface_t>>> models;
 };
@@ -859,7 +917,7 @@ constexpr int32_t DEMO_ENEMY_TYPE = 115;
 
 // The demo level's sectors, props and placements: a 16 x 16 floor of 128-unit squares in
 // twenty-two areas (a dry hall, a pool of water with a deep end and music, a low room under a
-// ceiling, an event area, the places to climb, crawl, warp, get wet and fall to death, a
+// ceiling, an event area, the places to climb, crawl, get wet and fall to death, a
 // secret, a checkpoint, a save area, a warp to the checkpoint, an anti-gravity volume and the
 // event areas at the pit's edge and on the way to the enemy), a bridge over the
 // hall, a 4 x 4 grid with crates and pillars, a player start and the
@@ -884,14 +942,16 @@ map_t Demo() {
     map.areas.push_back({0x20 | OPEN, 0.0f, 0, 1}); // 4 the bridge (one-sided)
     // The player's land movement: a plateau at the east wall climbed by a wall and a ladder and
     // dropping off on its other sides, a crawl space under a low ceiling with an entry at each
-    // end, a sloped ceiling beside the low room, a warp area, the pool's wet rim and a death pit.
+    // end, a sloped ceiling beside the low room, the pool's wet rim and a death pit.
     map.areas.push_back({0x10 | 0x2000 | OPEN, 0.0f, 0, 1});             // 5 a climbable wall
     map.areas.push_back({0x10 | 0x2000 | 0x2000000 | OPEN, 0.0f, 0, 1}); // 6 a ladder
     map.areas.push_back({0x2000 | OPEN, 0.0f, 0, 1});                    // 7 the plateau's steep sides
     map.areas.push_back({0x100 | OPEN, 0.0f, 0, 1});                     // 8 into the crawl space
     map.areas.push_back({0x80 | 0x40, 0.0f, 0, 255});                    // 9 the crawl space (ceiling)
     map.areas.push_back({0x40, 0.0f, 0, 255});                           // 10 a sloped ceiling
-    map.areas.push_back({0x40000 | OPEN, 0.0f, 0, 1});                   // 11 a warp area
+    // The hall's square on the way from the start to the pool: plain floor, no warp (the level's
+    // one warp, area 17, lies beside the start and leads to the checkpoint).
+    map.areas.push_back({OPEN, 0.0f, 0, 1}); // 11 the way to the pool
     // Water just under the floor: wet underfoot, never deep enough to wade or swim.
     map.areas.push_back({0x1 | OPEN, -1.0f, 0, 1});   // 12 the pool's wet rim
     map.areas.push_back({0x4000 | OPEN, 0.0f, 0, 1}); // 13 the death pit

@@ -1,5 +1,5 @@
 // Writes the package's ".bin" models into the staging folder: the demo level's cube, crate and
-// pillar, the jointed creature the creature animations pose, a first-person weapon, and the
+// pillar, the jointed creature the creature animations pose, a first-person weapon and knife, and the
 // models the tests load (a unit cube, one triangle, a two-node tree, a morph model of five mesh
 // objects, a surface without triangles, one without vertices and a root node without mesh
 // objects).
@@ -138,6 +138,18 @@ genModel_t Weapon() {
         "materials/demo/pillar");
 }
 
+// The first-person knife, on the weapon's three nodes so that the weapon's animations pose it too:
+// a pale crossguard where the weapon's body is, a pale blade pointing along -y where its barrel is
+// and a brown grip behind the guard, so that it is told apart from the blue-grey gun at a glance.
+genModel_t Knife() {
+    const boxNode_t guard = {{-2.5f, -2, 0.5f}, {2.5f, -1, 3.5f}, {1, 2}};
+    const boxNode_t blade = {{-0.3f, -22, 0.8f}, {0.3f, -2, 3.2f}, {}};
+    const boxNode_t grip = {{-0.75f, -1, 0.75f}, {0.75f, 6, 3.25f}, {}};
+    genModel_t model = BoxTree({guard, blade, grip}, "materials/level/trim");
+    model.nodes[2].meshObjects[0].surfaces[0].material = "materials/demo/crate";
+    return model;
+}
+
 // The demo level's static meshes fill the boxes its map gives them.
 const float crateMin[3] = {-32, -32, 0};
 const float crateMax[3] = {32, 32, 64};
@@ -182,6 +194,7 @@ int main(int argc, char **argv) {
         {"models/test/nomeshobjects.bin", NoMeshObjects()},
         {"models/creature.bin", Creature()},
         {"models/weapon.bin", Weapon()},
+        {"models/knife.bin", Knife()},
     };
     for (const auto &entry : models) {
         if (!WriteModelFile(tool, staging + "/" + entry.path, entry.model)) {

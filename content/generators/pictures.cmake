@@ -1,8 +1,8 @@
 # The package's pictures, drawn at build time into the staging folder ${ZAN_CONTENT_STAGING}:
 # the mouse cursor gfx/cursor.png, drawn by content/generators/cursor.py, and the menus' title
 # plates under gfx/hud/, drawn by content/generators/menuPictures.py, the HUD's pictures, drawn by
-# content/generators/hudPictures.py, and the effects' pictures,
-# drawn by content/generators/textures.py, and the water's refraction image. Appends the files'
+# content/generators/hudPictures.py, and the effects' pictures, the start-up loading screens and
+# the water's refraction image, drawn by content/generators/textures.py. Appends the files'
 # names relative to the staging folder to zan_generated_content and their full paths to
 # zan_generated_files, for the package step.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
@@ -97,3 +97,18 @@ add_custom_command(OUTPUT "${zan_special_picture_file}"
   VERBATIM)
 list(APPEND zan_generated_content "textures/special/refractionmap.png")
 list(APPEND zan_generated_files "${zan_special_picture_file}")
+
+# The start-up loading screens gfx/loadback.png and gfx/loadback2.png, drawn by
+# content/generators/textures.py.
+set(zan_loading_picture_content gfx/loadback.png gfx/loadback2.png)
+set(zan_loading_picture_files "")
+foreach(file IN LISTS zan_loading_picture_content)
+  list(APPEND zan_loading_picture_files "${ZAN_CONTENT_STAGING}/${file}")
+endforeach()
+add_custom_command(OUTPUT ${zan_loading_picture_files}
+  COMMAND "${Python3_EXECUTABLE}" "${CMAKE_CURRENT_LIST_DIR}/textures.py" "${ZAN_CONTENT_STAGING}" loading
+  DEPENDS "${CMAKE_CURRENT_LIST_DIR}/textures.py"
+  COMMENT "Drawing the loading screens"
+  VERBATIM)
+list(APPEND zan_generated_content ${zan_loading_picture_content})
+list(APPEND zan_generated_files ${zan_loading_picture_files})

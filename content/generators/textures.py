@@ -6,9 +6,10 @@ frame is one flat colour, so that a test reading a pixel can tell the frames apa
 architecture gets its own under textures/level/. Written with zlib, no image library needed.
 
 With the set "fx" it draws the effects' pictures instead, with "sky" the sky's clouds, with
-"special" the water's refraction image (see the blocks at the end).
+"special" the water's refraction image, with "loading" the start-up loading screens (see the
+blocks at the end).
 
-    textures.py OUTPUT_FOLDER [demo|fx|sky|special]
+    textures.py OUTPUT_FOLDER [demo|fx|sky|special|loading]
 """
 
 import math
@@ -223,7 +224,59 @@ def special_pictures(output):
         out.write(png(sized(REFRACTION_SIZE, REFRACTION_SIZE, ripple)))
 
 
-SETS = {"demo": demo_pictures, "fx": fx_pictures, "sky": sky_pictures, "special": special_pictures}
+# --- The loading screens ------------------------------------------------------------------------
+# Under gfx/: loadback.png and loadback2.png, 640 x 480 (the screen the game stretches them over),
+# which the game picks between by the second it starts in. The hall at dusk: a sky darkening
+# upwards, where the game letters "LOADING" in pale yellow, over the level's brick wall with its
+# trim (the first) or over the pool's tiles and water (the second).
+LOADING_WIDTH = 640
+LOADING_HEIGHT = 480
+HORIZON = 300
+
+
+def dusk(y):
+    t = y / HORIZON
+    return (int(20 + 120 * t * t), int(24 + 60 * t * t), int(60 + 30 * t), 255)
+
+
+def loading_wall(x, y):
+    if y < HORIZON:
+        return dusk(y)
+    if y < HORIZON + 16:
+        return level_trim(x // 4, (y - HORIZON) // 4 + 1)
+    # The level's bricks, four pixels a texel, darkened into the evening.
+    r, g, b, a = level_wall((x // 4) % LEVEL, ((y - HORIZON - 16) // 4) % LEVEL)
+    return (r * 2 // 3, g * 2 // 3, b * 2 // 3, a)
+
+
+def loading_pool(x, y):
+    if y < HORIZON:
+        return dusk(y)
+    if y < HORIZON + 40:
+        r, g, b, a = level_water_edge((x // 4) % LEVEL, ((y - HORIZON) // 4) % LEVEL)
+        return (r * 2 // 3, g * 2 // 3, b * 2 // 3, a)
+    # The water between its deepest and its lightest frame, in ripples that flatten far off.
+    depth = y - HORIZON - 40
+    t = 0.5 + 0.5 * math.sin(x / (12.0 + depth / 4.0) + 2.0 * math.sin(depth / 7.0))
+    deep, light = WATER[0], WATER[-1]
+    return tuple(int((deep[k] + (light[k] - deep[k]) * t) * 0.7) for k in range(3)) + (255,)
+
+
+def loading_pictures(output):
+    folder = os.path.join(output, "gfx")
+    os.makedirs(folder, exist_ok=True)
+    for name, colour_at in (("loadback.png", loading_wall), ("loadback2.png", loading_pool)):
+        with open(os.path.join(folder, name), "wb") as out:
+            out.write(png(sized(LOADING_WIDTH, LOADING_HEIGHT, colour_at)))
+
+
+SETS = {
+    "demo": demo_pictures,
+    "fx": fx_pictures,
+    "sky": sky_pictures,
+    "special": special_pictures,
+    "loading": loading_pictures,
+}
 
 
 def main():

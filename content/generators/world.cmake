@@ -2,7 +2,7 @@
 # demo textures that content/generators/textures.py draws (the demo level's architecture's under
 # textures/level/) and the ".bin" models that
 # content/generators/models.cpp writes (the demo cube, the demo level's crate and pillar, the
-# creature, the first-person weapon and the models the renderer's tests load).
+# creature, the first-person weapon and knife and the models the renderer's tests load).
 # Appends the files' names relative to the staging folder to zan_generated_content and their full
 # paths to zan_generated_files, for the package step.
 set(zan_texture_content textures/demo/floor.png textures/demo/grate.png textures/demo/glass.png
@@ -22,7 +22,8 @@ add_executable(zan_models "${CMAKE_CURRENT_LIST_DIR}/models.cpp")
 target_compile_options(zan_models PRIVATE ${ZAN_WARNINGS})
 set(zan_model_content models/demo/cube.bin models/crate.bin models/pillar.bin models/torch.bin models/pickup.bin models/test/unitcube.bin
   models/test/glasscube.bin models/test/gratecube.bin models/test/triangle.bin models/test/tree.bin models/test/morph.bin models/test/notriangles.bin
-  models/test/novertices.bin models/test/nomeshobjects.bin models/creature.bin models/weapon.bin)
+  models/test/novertices.bin models/test/nomeshobjects.bin models/creature.bin models/weapon.bin
+  models/knife.bin)
 set(zan_model_files "")
 foreach(file IN LISTS zan_model_content)
   list(APPEND zan_model_files "${ZAN_CONTENT_STAGING}/${file}")

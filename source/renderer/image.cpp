@@ -139,6 +139,10 @@ void zanImage::LoadFromFile(const char *filePath) {
     zanFree(data);
 }
 
+void zanImage::SetPath(const char *name) {
+    zanStr::Strncpy(path, name, PATH_SIZE);
+}
+
 bool zanImage::Report(imageDecodeResult_t result, const zanStr &message) {
     if (result == IDR_DECODED) {
         return true;
@@ -591,7 +595,7 @@ imageDecodeResult_t zanImage::DecodePNG(const uint8_t *data, size_t size, zanStr
             zanFree(read.pixels);
         }
         if (read.paletted) {
-            message = "Paletted PNGs is not yet supported";
+            message = zanStr::Format("Paletted PNGs is not yet supported for %s", path);
             return IDR_UNSUPPORTED;
         }
         if (read.tooLarge) {

@@ -125,6 +125,8 @@ class zanImage {
     texColorMode_t GetColorMode() const { return colorMode; }
     int GetBytesPerPixel() const { return colorMode == TCM_RGB ? 3 : 4; }
     const char *GetPath() const { return path; }
+    // The name the decoders' messages give a picture decoded from memory (LoadFromFile sets it).
+    void SetPath(const char *name);
     bool OwnsPixels() const { return ownsPixels; }
 
   private:

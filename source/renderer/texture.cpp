@@ -6,6 +6,8 @@
 #include "rhi/rhi.h"
 
 #include <cstring>
+#include <string>
+#include <unordered_set>
 
 // Textures are always sampled as a single level; the usage word the render state expects for
 // a sampled 2-D texture.
@@ -98,7 +100,18 @@ zanTexture *zanTextureResources::GetDefaultTexture() {
     return zanRender::g_cDefaultTexture.GetTexture();
 }
 
+// A picture the game asks for by name and no package holds is a fault of the content, which a
+// player would otherwise only see as the checkerboard: the first miss of each name is a warning in
+// any mode. The requests after it, which a picture drawn every frame repeats, stay developer
+// messages.
 static void ReportMissingTexture(const zanStr &name) {
+    static std::unordered_set<std::string> warned;
+    if (warned.insert(name.c_str()).second) {
+        zan::cLog->Warning(
+            "zanRenderResourcesLocal::LoadTextureFromFile: %s not found, using default texture\n",
+            name.c_str());
+        return;
+    }
     zan::cLog->DPrintf("zanRenderResourcesLocal::LoadTextureFromFile: %s not found, using default texture\n",
                        name.c_str());
 }

@@ -28,8 +28,13 @@ void LoadPicture(const zanStr &name, zanImage &picture) {
         return;
     }
     zanStr message;
+    picture.SetPath(name.c_str());
     if (picture.Decode(type, data, static_cast<size_t>(size), message) != IDR_DECODED) {
-        zan::cLog->Warning("zanSpriteMake::FindImages: %s", message.c_str());
+        // The decoders' reasons name the file; not all of them end their line.
+        while (message.Length() > 0 && message[message.Length() - 1] == '\n') {
+            message.Truncate(size_t(message.Length() - 1));
+        }
+        zan::cLog->Warning("zanSpriteMake::FindImages: %s\n", message.c_str());
     }
     zanFree(data);
 }
@@ -171,6 +176,17 @@ bool zanSpriteMake::GenerateSprite(const char *folderText, const char *name, int
     FindImages(folder, pictures);
     if (pictures.empty()) {
         zan::cLog->Warning("zanSpriteMake::GenerateSprite: no sprites found\n");
+        Reset();
+        return false;
+    }
+    // Pictures that all failed to decode were each named with the reason; the sizing rule would
+    // only add that no sheet holds a set of nothing.
+    const bool anyRead =
+        std::any_of(pictures.begin(), pictures.end(),
+                    [](const std::unique_ptr<zanImage> &p) { return p->GetPixels() != nullptr; });
+    if (!anyRead) {
+        zan::cLog->Warning("zanSpriteMake::GenerateSprite: no picture of %s could be read; nothing written\n",
+                           folder.c_str());
         Reset();
         return false;
     }

@@ -275,7 +275,8 @@ TEST(PlayThrough, ALostLifeComesBackAtTheLastCheckpoint) {
 // middle of the view above the floor's flags, and the sky's clouds where the view reaches over
 // the walls, not an empty frame of the clear colour. The training room's start faces its far
 // wall 724 units off, the demo level's the hall and the pillars beyond the first crate, the
-// arena's the end of its wall across the middle, 240 units off, with the walls around it.
+// arena's the end of its wall across the middle (64 units wide), 272 units off, with the walls
+// around it.
 TEST(PlayThrough, EveryMapOfThePackageDrawsItsWallsFloorAndSky) {
     struct Case {
         const char *map;
@@ -286,7 +287,7 @@ TEST(PlayThrough, EveryMapOfThePackageDrawsItsWallsFloorAndSky) {
     const Case cases[] = {
         {"maps/room.map", 40000, 100000, 20000},
         {"maps/demo.map", 10000, 100000, 20000},
-        {"maps/arena.map", 20000, 100000, 5000},
+        {"maps/arena.map", 10000, 100000, 5000},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.map);

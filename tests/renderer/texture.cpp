@@ -211,6 +211,23 @@ TEST_F(Texture, AMissingOrDamagedFileGivesTheDefaultTexture) {
     }
 }
 
+// Out of developer mode a missing picture is still told, once per name: the frames that ask for
+// it again say nothing more.
+TEST_F(Texture, AMissingPictureIsAWarningOncePerName) {
+    zan::cvarDeveloper.Set("0");
+    for (const char *name : {"gfx/absent.png", "gfx/absent2.png"}) {
+        for (int request = 0; request < 3; request++) {
+            PrintCapture printed;
+            EXPECT_EQ(Default(), Table().LoadTextureFromFile(name, RTC_CLAMP_TO_EDGE, RTF_NEAREST));
+            EXPECT_EQ(request == 0 ? "zanRenderResourcesLocal::LoadTextureFromFile: " + std::string(name) +
+                                         " not found, using default texture\n"
+                                   : std::string(),
+                      printed.Text())
+                << name << " request " << request;
+        }
+    }
+}
+
 TEST_F(Texture, AllocatedTexturesShareANameAndTheNewestIsFound) {
     zanRefCountPtr<zanTexture> older =
         Table().AllocateTexture("glyphs", 8, 4, RPF_RGBA8, RTC_REPEAT, RTF_LINEAR);

@@ -6,6 +6,7 @@
 #include "renderer/image.h"
 #include "renderer/sprite.h"
 
+#include "renderer/imageFixtures.h"
 #include "support/printCapture.h"
 #include "tools/toolFixtures.h"
 
@@ -124,7 +125,8 @@ TEST_F(MakeSprite, SetsWithoutASheetOrWithAPictureThatDoesNotFitWriteNothing) {
         {"makesprite loose/one out 32", "loose/one/a.png (64 x 64) does not fit on a 32 x 128 sheet"},
         {"makesprite loose/one out 64 32", "loose/one/a.png (64 x 64) does not fit on a 64 x 32 sheet"},
         {"makesprite loose/one out 100000", "no sheet size holds the pictures of loose/one/"},
-        {"makesprite loose/broken out", "no sheet size holds the pictures of loose/broken/"},
+        {"makesprite loose/broken out", "zanImage::LoadFromPNG: loose/broken/a.png: "},
+        {"makesprite loose/broken out", "no picture of loose/broken/ could be read"},
         {"makesprite loose/one ../out",
          "zanSpriteMake::GenerateSprite: ../out lies outside the base folder\n"},
     };
@@ -147,6 +149,32 @@ TEST_F(MakeSprite, SetsWithoutASheetOrWithAPictureThatDoesNotFitWriteNothing) {
     zan::cCommands->Execute("makesprite loose/one taken/out");
     EXPECT_EQ("zanSpriteMake::GenerateSprite: cannot write " + (base / "taken/out.png") + "\n",
               printed.Text());
+}
+
+// A picture the decoders do not read is named once, with the reason; a set of nothing but such
+// pictures says that none could be read, not that no sheet size holds them.
+TEST_F(MakeSprite, AnUnreadablePictureIsNamedOnceWithTheReason) {
+    base.Write("loose/paletted/a.png", zanTestImages::PalettedPNG());
+    base.Write("loose/mixed/a.png", zanTestImages::PalettedPNG());
+    base.Write("loose/mixed/b.png", Picture(32, 32, 7, false));
+    {
+        PrintCapture printed;
+        zan::cCommands->Execute("makesprite loose/paletted out");
+        EXPECT_EQ(
+            "zanSpriteMake::FindImages: Paletted PNGs is not yet supported for loose/paletted/a.png\n"
+            "zanSpriteMake::GenerateSprite: no picture of loose/paletted/ could be read; nothing written\n",
+            printed.Text());
+        EXPECT_FALSE(Exists("out.png"));
+    }
+    // Beside a picture that reads, it stays in the set (with size 0) and the sheet is written.
+    PrintCapture printed;
+    zan::cCommands->Execute("makesprite loose/mixed out");
+    EXPECT_EQ("zanSpriteMake::FindImages: Paletted PNGs is not yet supported for loose/mixed/a.png\n"
+              "wrote " +
+                  (base / "out.png") + "\nwrote " + (base / "out_sprite.txt") + "\n",
+              printed.Text());
+    EXPECT_NE(std::string::npos, Read("out_sprite.txt").find("sprite 1 0 0 32 32\n"))
+        << Read("out_sprite.txt");
 }
 
 // The sheet's folders are made as needed, inside the base folder only: a folder that is a link

@@ -18,8 +18,8 @@
 namespace {
 
 constexpr float EPSILON = 0.01f;
-// The outer walls stand this far beyond the floor's edge, and reach as far past its ends.
-constexpr float WALL_SETBACK = 8.0f;
+// The outer walls stand this far beyond the floor's edge, and reach at most as far past its ends.
+constexpr float WALL_SETBACK = 32.0f;
 
 struct triangle_t {
     zanVec3 p[3];
