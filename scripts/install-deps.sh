@@ -41,7 +41,11 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 export DEBIAN_FRONTEND=noninteractive
 log=$(mktemp /tmp/zan-apt.XXXXXX.log)
-if ! { $SUDO apt-get update -qq && $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+# Two set-ups started together (two clones on one machine) take turns at apt's lock instead of
+# the second failing on it.
+wait_for_lock=(-o DPkg::Lock::Timeout=900)
+if ! { $SUDO apt-get "${wait_for_lock[@]}" update -qq &&
+  $SUDO apt-get "${wait_for_lock[@]}" install -y -qq --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
   tail -n 40 "$log" >&2
   echo "install-deps: apt-get failed (full log: $log)" >&2
   exit 1
