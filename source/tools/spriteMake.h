@@ -14,10 +14,10 @@
 // to the sheet; a pixel keeps the first picture that covered it. Sprite i of the description is
 // picture i, with its own size (not its buffer's).
 //
-// Nothing is written, with a warning, when no picture is found, when no sheet size holds the set
-// (no area to size it by, a side above 8192, or a sheet the game could not read back), or when a
-// picture does not fit on the sheet. A picture that does not decode stays in the list with size
-// 0 and a warning. Main thread only.
+// Nothing is written, with a warning, when no picture is found, when none of them decodes, when no
+// sheet size holds the set (an area too large, a side above 8192, or a sheet the game could not
+// read back), or when a picture does not fit on the sheet. A picture that does not decode stays
+// in the list with size 0 and one warning naming it and the reason. Main thread only.
 #pragma once
 
 #include "framework/array.h"

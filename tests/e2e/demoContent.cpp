@@ -10,6 +10,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -54,8 +55,10 @@ constexpr int WEAPON_Y1 = 720;
 // a start of the demo level reports no picture missing at all.
 TEST(DemoContent, TheLoadingScreensArePicturesOfThePackageAndNoPictureIsMissing) {
     zanGameBase base;
-    ASSERT_EQ(0, system(("unzip -q -o " + (base / "game.qar") + " gfx/loadback.png gfx/loadback2.png -d " +
-                         (base / "unpacked"))
+    // The package is a zip archive, which CMake (a build tool here anyway) unpacks.
+    std::filesystem::create_directories(base / "unpacked");
+    ASSERT_EQ(0, system(("cd " + (base / "unpacked") + " && cmake -E tar xf " + (base / "game.qar") +
+                         " gfx/loadback.png gfx/loadback2.png")
                             .c_str()))
         << "the package lacks a loading screen";
     for (const char *name : {"gfx/loadback.png", "gfx/loadback2.png"}) {
