@@ -10,8 +10,12 @@
 #include "math/color.h"
 
 #include <array>
+#include <cctype>
 #include <cstring>
 #include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 struct keyaction_s {
     uint8_t id; // the action's number, equal to its position in the table
@@ -33,6 +37,7 @@ enum actionState_e {
 struct keybind_s : public zanHeapObject {
     char *text = nullptr;
     int action = -1; // position of the registered action of exactly this name, or -1
+    int code = -1;   // the key it is bound to
     zanLinklist<keybind_s> link{this};
 };
 
@@ -73,8 +78,16 @@ class zanInputActionLocal final : public zanInputAction {
     int FirstBoundCode(int action, const char *text, bool gamepadOnly) const;
     void CollectBinds(zanArray<zanStr> &out, int action, const char *text, bool pretty) const;
     void FreeBinding(keybind_s *bind);
+    // The key's bindings whose text equals text ignoring case, as unbind matches them; null for
+    // none. A config.cfg of 100,000 bind lines once took a walk of the key's list per line.
+    const std::vector<keybind_s *> *BindingsOfText(int code, const char *text) const;
+    static std::string IndexKey(int code, const char *text);
 
+    // Per key, in the order bound: the order the bindings fire in.
     zanLinklist<keybind_s> bindings[numKeyCodes];
+    // The same bindings found by key and text, so that bind and unbind cost the same at the
+    // 100,000th line as at the first.
+    std::unordered_map<std::string, std::vector<keybind_s *>> bindingIndex;
     zanArray<keyaction_s> keyActions;
     // Per player set and action: ACTION_UP, ACTION_HELD, ACTION_HELD_UNREAD or ACTION_ONCE.
     zanArray<int> actionStates[MAX_SETS];
@@ -409,12 +422,42 @@ void zanInputActionLocal::BindCommand(int code, const char *text) {
     }
     // After the last node: bindings fire in the order they were bound.
     bind->link.Add(*bindings[code].Prev());
+    bind->code = code;
+    bindingIndex[IndexKey(code, text)].push_back(bind);
     revision++;
+}
+
+std::string zanInputActionLocal::IndexKey(int code, const char *text) {
+    // Lowered as zanStr::Compare lowers, so that one entry holds every text unbind takes as one.
+    std::string key(1, static_cast<char>(code & 0xFF));
+    key += static_cast<char>((code >> 8) & 0xFF);
+    for (const unsigned char *c = reinterpret_cast<const unsigned char *>(text); *c != '\0'; c++) {
+        key += static_cast<char>(tolower(*c));
+    }
+    return key;
+}
+
+const std::vector<keybind_s *> *zanInputActionLocal::BindingsOfText(int code, const char *text) const {
+    const auto found = bindingIndex.find(IndexKey(code, text));
+    return found != bindingIndex.end() ? &found->second : nullptr;
 }
 
 void zanInputActionLocal::FreeBinding(keybind_s *bind) {
     bindingsFreed++;
     revision++;
+    const auto indexed = bindingIndex.find(IndexKey(bind->code, bind->text));
+    if (indexed != bindingIndex.end()) {
+        std::vector<keybind_s *> &same = indexed->second;
+        for (size_t i = 0; i < same.size(); i++) {
+            if (same[i] == bind) {
+                same.erase(same.begin() + static_cast<std::ptrdiff_t>(i));
+                break;
+            }
+        }
+        if (same.empty()) {
+            bindingIndex.erase(indexed);
+        }
+    }
     bind->link.Remove();
     zanFree(bind->text);
     delete bind;
@@ -424,13 +467,11 @@ void zanInputActionLocal::UnBindCommand(int code, const char *text) {
     if (code < 0 || code >= numKeyCodes || text == nullptr) {
         return;
     }
-    zanLinklist<keybind_s> &head = bindings[code];
-    for (zanLinklist<keybind_s> *node = head.Next(); node != &head;) {
-        zanLinklist<keybind_s> *following = node->Next();
-        if (!zanStr::Compare(node->Owner()->text, text)) {
-            FreeBinding(node->Owner());
-        }
-        node = following;
+    const std::vector<keybind_s *> *same = BindingsOfText(code, text);
+    // Each free changes the list, which then goes with the last one.
+    while (same != nullptr && !same->empty()) {
+        FreeBinding(same->back());
+        same = BindingsOfText(code, text);
     }
 }
 
@@ -446,9 +487,12 @@ bool zanInputActionLocal::IsKeyBoundToAction(int code, const char *text) const {
     if (code < 0 || code >= numKeyCodes || text == nullptr) {
         return false;
     }
-    const zanLinklist<keybind_s> &head = bindings[code];
-    for (const zanLinklist<keybind_s> *node = head.Next(); node != &head; node = node->Next()) {
-        if (strcmp(node->Owner()->text, text) == 0) {
+    const std::vector<keybind_s *> *same = BindingsOfText(code, text);
+    if (same == nullptr) {
+        return false;
+    }
+    for (const keybind_s *bind : *same) {
+        if (strcmp(bind->text, text) == 0) {
             return true;
         }
     }

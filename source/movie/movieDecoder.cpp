@@ -1,5 +1,7 @@
 #include "movie/movieDecoder.h"
 
+#include "framework/diskFile.h"
+
 #include <ogg/ogg.h>
 #include <theora/theoradec.h>
 #include <vorbis/codec.h>
@@ -617,7 +619,9 @@ movieDecoder_t *THEORAPLAY_startDecodeFile(const char *path, unsigned int maxFra
     if (io == nullptr) {
         return nullptr;
     }
-    FILE *file = path != nullptr ? fopen(path, "rb") : nullptr;
+    // A FIFO or a device named like the intro movie would hold the start in open() before the
+    // window is up.
+    FILE *file = zanDiskFile::OpenRegularFile(path);
     if (file == nullptr) {
         free(io);
         return nullptr;

@@ -61,7 +61,8 @@ struct movieDecoder_t;
 // any overflow, and a crafted file cannot ask for a huge allocation.
 constexpr uint32_t MOVIE_MAX_DIMENSION = 16384;
 
-// Opens path with fopen ("rb") and starts decoding it; null when it cannot be opened or started.
+// Opens path for reading and starts decoding it; null when it cannot be opened, is no regular
+// file (a FIFO or a device is refused without waiting) or cannot be started.
 movieDecoder_t *THEORAPLAY_startDecodeFile(const char *path, unsigned int maxFrames, int format);
 // Starts the worker on the input; null for a format outside 0 to 3 or when the mutex or thread
 // cannot be made. The input is closed on every failure.

@@ -193,7 +193,13 @@ void zanScriptManagerLocal::ProcessScript(const char *path, asIScriptModule *mod
     const zanScriptBounds::breach_s breach =
         zanScriptBounds::Check(fileText.c_str(), static_cast<size_t>(fileText.Length()), m_boundCounts);
     if (breach.line > 0) {
-        // A file not built declares nothing.
+        // A file not built declares nothing. The core's classes are every actor's: built without
+        // one of its files, the game would end at the first actor whose class it lacks, with a
+        // message naming neither the file nor the bound.
+        if (m_bCompilingCore) {
+            zan::cLog->Error("zanScriptManagerLocal::ProcessScript: %s, line %d: %s; the file is not built",
+                             path, breach.line, breach.bound);
+        }
         m_boundCounts = before;
         zan::cLog->Warning("zanScriptManagerLocal::ProcessScript: %s, line %d: %s; the file is not built\n",
                            path, breach.line, breach.bound);

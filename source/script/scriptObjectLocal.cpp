@@ -110,7 +110,7 @@ void zanScriptObjectLocal::Install() {
     factory = NewScriptObject;
 }
 
-bool zanScriptObjectLocal::Spawn(const zanStr &className) {
+bool zanScriptObjectLocal::Spawn(const zanStr &className, const char *origin) {
     m_pScriptModule = zanScript::Manager().Module();
     if (m_pScriptModule == nullptr) {
         zan::cLog->Error("zanScriptObject::Spawn: attempted to spawn %s while no script is loaded",
@@ -120,6 +120,10 @@ bool zanScriptObjectLocal::Spawn(const zanStr &className) {
     const int typeId = m_pScriptModule->GetTypeIdByDecl(className.c_str());
     asITypeInfo *type = m_pScriptModule->GetEngine()->GetTypeInfoById(typeId);
     if (type == nullptr) {
+        // The class name is data: the message says which definition asked for it.
+        if (origin != nullptr && origin[0] != '\0') {
+            zan::cLog->Error("zanScriptObject::Spawn: %s not found (%s)\n", className.c_str(), origin);
+        }
         zan::cLog->Error("zanScriptObject::Spawn: %s not found\n", className.c_str());
         return false;
     }
@@ -128,23 +132,23 @@ bool zanScriptObjectLocal::Spawn(const zanStr &className) {
     return true;
 }
 
-void zanScriptObjectLocal::Construct(const zanStr &className) {
-    if (!Spawn(className)) {
+void zanScriptObjectLocal::Construct(const zanStr &className, const char *origin) {
+    if (!Spawn(className, origin)) {
         return;
     }
     CallConstructor(className + " @" + className + "(" + OwnerType() + "@)");
     RegisterDefaultFunctions();
 }
 
-void zanScriptObjectWeapon::Construct(const zanStr &className) {
-    zanScriptObjectLocal::Construct(className);
+void zanScriptObjectWeapon::Construct(const zanStr &className, const char *origin) {
+    zanScriptObjectLocal::Construct(className, origin);
     for (int callback = SCB_ONBEGINFIRE; callback <= SCB_ONHOLDSTER; callback++) {
         m_callbacks[callback] = FindCallback(callbackDeclarations[callback]);
     }
 }
 
-void zanScriptObjectPlayer::Construct(const zanStr &className) {
-    zanScriptObjectLocal::Construct(className);
+void zanScriptObjectPlayer::Construct(const zanStr &className, const char *origin) {
+    zanScriptObjectLocal::Construct(className, origin);
     for (int callback = SCB_ONPICKUP; callback <= SCB_ONENTERWATER; callback++) {
         m_callbacks[callback] = FindCallback(callbackDeclarations[callback]);
     }

@@ -31,7 +31,7 @@ class zanScriptObjectLocal : public zanScriptObject {
     // Frees the class name and the cache; the handle lets go of a reference it still holds.
     ~zanScriptObjectLocal() override;
 
-    void Construct(const zanStr &className) override;
+    void Construct(const zanStr &className, const char *origin) override;
     bool Deconstruct() override;
     bool CallConstructor(const zanStr &factoryDeclaration) override;
 
@@ -59,7 +59,7 @@ class zanScriptObjectLocal : public zanScriptObject {
     bool ExecuteAnimFunction(const frameAction_t *action) override;
 
     // The class look-up of Construct alone, with its fatal errors; nothing in the game calls it.
-    bool Spawn(const zanStr &className);
+    bool Spawn(const zanStr &className, const char *origin = nullptr);
     // Looks the fourteen event methods of every binding up.
     void RegisterDefaultFunctions();
     // The script-side call sequence on a method of the class.
@@ -103,7 +103,7 @@ class zanScriptObjectLocal : public zanScriptObject {
 // and holding methods as well.
 class zanScriptObjectWeapon : public zanScriptObjectLocal {
   public:
-    void Construct(const zanStr &className) override;
+    void Construct(const zanStr &className, const char *origin) override;
     static void Init(asIScriptEngine *engine);
 
   protected:
@@ -114,7 +114,7 @@ class zanScriptObjectWeapon : public zanScriptObjectLocal {
 // water methods as well.
 class zanScriptObjectPlayer : public zanScriptObjectLocal {
   public:
-    void Construct(const zanStr &className) override;
+    void Construct(const zanStr &className, const char *origin) override;
     static void Init(asIScriptEngine *engine);
 
   protected:

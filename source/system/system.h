@@ -171,6 +171,10 @@ class zanSystem : public zanUserDataSource {
     // shutdown's own, where one begun between the signal and the shutdown is not.
     static bool ShuttingDown() { return shuttingDown; }
     bool QuitRequested() const { return quitRequested; }
+    // The start runs long stretches before the session loop first polls for a quit (a
+    // configuration of 200,000 lines, the packages, the scripts, the first level): it asks here
+    // between them, and a signal or a closed window ends the game there with the usual quit.
+    void QuitIfRequested();
     void RequestQuit() {
         if (quitHeld) {
             quitRequested = true;

@@ -399,6 +399,17 @@ TEST_F(InputAction, BindingTextsMatchExactlyButUnbindIgnoresCase) {
     zan::cActions->UnBindCommand(348, "attack");
     zan::cActions->UnBindCommand('y', "nothing bound");
     EXPECT_EQ("bind y \"attack\"\n", Written());
+
+    // The texts are found by key and text: a text bound again after its unbind is found, and
+    // one cleared with every other is not.
+    zan::cCommands->Execute("bind x Attack");
+    EXPECT_TRUE(zan::cActions->IsKeyBoundToAction('x', "Attack"));
+    EXPECT_FALSE(zan::cActions->IsKeyBoundToAction('y', "Attack"));
+    zan::cActions->ClearAllBinds();
+    EXPECT_FALSE(zan::cActions->IsKeyBoundToAction('x', "Attack"));
+    EXPECT_FALSE(zan::cActions->IsKeyBoundToAction('y', "attack"));
+    zan::cCommands->Execute("bind y attack");
+    EXPECT_EQ("bind y \"attack\"\n", Written());
 }
 
 // A view of the bindings rebuilds its texts when the revision moves, so every change must move

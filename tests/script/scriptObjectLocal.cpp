@@ -346,13 +346,17 @@ TEST_F(ScriptObjects, AMissingClassOrCoreIsFatal) {
     struct Case {
         bool core;
         bool constructs; // Construct, or Spawn alone
+        const char *origin;
         const char *message;
     };
     const Case cases[] = {
-        {true, true, "zanScriptObject::Spawn: Ghost not found"},
-        {true, false, "zanScriptObject::Spawn: Ghost not found"},
-        {false, true, "zanScriptObject::Spawn: attempted to spawn Ghost while no script is loaded"},
-        {false, false, "zanScriptObject::Spawn: attempted to spawn Ghost while no script is loaded"},
+        {true, true, nullptr, "zanScriptObject::Spawn: Ghost not found"},
+        {true, false, nullptr, "zanScriptObject::Spawn: Ghost not found"},
+        // The class name is data: the definition that gave it is named.
+        {true, true, "defs/actors/props.txt, entry crate",
+         "zanScriptObject::Spawn: Ghost not found \\(defs/actors/props.txt, entry crate\\)"},
+        {false, true, nullptr, "zanScriptObject::Spawn: attempted to spawn Ghost while no script is loaded"},
+        {false, false, nullptr, "zanScriptObject::Spawn: attempted to spawn Ghost while no script is loaded"},
     };
     for (const Case &c : cases) {
         if (c.core) {
@@ -360,7 +364,7 @@ TEST_F(ScriptObjects, AMissingClassOrCoreIsFatal) {
         }
         zanScriptObjectLocal binding;
         if (c.constructs) {
-            EXPECT_EXIT(binding.Construct("Ghost"), Exited, c.message);
+            EXPECT_EXIT(binding.Construct("Ghost", c.origin), Exited, c.message);
         } else {
             EXPECT_EXIT(binding.Spawn("Ghost"), Exited, c.message);
         }
@@ -379,7 +383,7 @@ TEST_F(ScriptObjects, AnExceptionInAScriptObjectEndsThatCallWithAWarning) {
     PrintCapture printed;
     zanScriptObjectLocal factory;
     factory.SetOwner(&actor);
-    factory.Construct("BadFactory");
+    factory.Construct("BadFactory", nullptr);
     EXPECT_NE(std::string::npos, printed.Text().find(report + "BadFactory\n")) << printed.Text();
     EXPECT_FALSE(factory.HasCallback(zanScriptObject::SCB_ONTICK));
 
@@ -415,7 +419,7 @@ TEST_F(ScriptObjects, DestroyLetsGoOfTheInstance) {
     zanActor actor;
     zanScriptObjectLocal binding;
     binding.SetOwner(&actor);
-    binding.Construct("Ticker");
+    binding.Construct("Ticker", nullptr);
     ASSERT_NE(nullptr, binding.m_pScriptObject);
     EXPECT_EQ(static_cast<void *>(binding.m_pScriptObject), binding.m_handle.m_pRef);
     EXPECT_EQ(binding.m_pObjectType, binding.m_handle.GetType());
@@ -470,7 +474,7 @@ TEST_F(ScriptObjects, EachKindOfOwnerAsksForItsOwnFactory) {
         zanScriptObjectLocal &binding = *static_cast<zanScriptObjectLocal *>(created);
         binding.SetOwner(&owner);
         PrintCapture printed;
-        binding.Construct(c.className);
+        binding.Construct(c.className, nullptr);
         EXPECT_EQ(c.ownFound, binding.m_callbacks[c.ownMethod] != nullptr);
         EXPECT_NE(nullptr, binding.m_callbacks[zanScriptObject::SCB_ONTICK]);
         const int ticks = Global<int>("ticks");
@@ -551,7 +555,7 @@ TEST_F(ScriptObjects, AFrameActionWithoutAnInstanceRunsNothing) {
     zanActor owner;
     zanScriptObjectLocal binding;
     binding.SetOwner(&owner);
-    binding.Construct("Walker");
+    binding.Construct("Walker", nullptr);
     binding.Destroy();
     const frameAction_t step = Action(3);
     EXPECT_TRUE(binding.ExecuteAnimFunction(&step));

@@ -26,7 +26,7 @@ class RecordingScriptObject : public zanScriptObject {
         std::vector<float> floats;
     };
 
-    void Construct(const zanStr &className) override { constructed = className.c_str(); }
+    void Construct(const zanStr &className, const char *) override { constructed = className.c_str(); }
     bool Deconstruct() override { return false; }
     bool CallConstructor(const zanStr &) override { return true; }
     void SetOwner(zanGameObject *object) override { owner = object; }

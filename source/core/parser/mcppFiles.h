@@ -15,7 +15,8 @@
 // mcpp's malloc and realloc are renamed the same way (zan_mcpp_malloc, zan_mcpp_realloc): its
 // macro lookup compares past the end of its records, and every block it gets carries zeroed
 // padding that those reads stay inside. The configure step fails when the library allocates
-// through any other function.
+// through any other function. The string copy of its encoding names is renamed as well, in the
+// one member that makes it (core/parser/mcppCopy.cpp tells why).
 // This was chosen over:
 // - the linker's --wrap: it redirects every caller in the program, also the package file
 //   system's own stat and fopen of loose files, which run inside mcpp's open calls, and the

@@ -60,6 +60,37 @@ static bool LooseRegularFile(const char *name, zanStr &path, bool warn) {
     return true;
 }
 
+// True when the argument at position is a switch's value: a base folder called "run.qar-7" or
+// a -setvar value naming a package is no package named on the command line, and mounting it
+// would end the start with a fault of a folder the player never meant as one.
+static bool IsSwitchValue(int position) {
+    static const char *const oneValue[] = {"-basepath", "-runmap", "-width", "-height"};
+    for (int at = position - 1; at >= 1; at--) {
+        const char *word = zan::cCommandLine->GetArgv(at);
+        if (word == nullptr || word[0] != '-') {
+            continue;
+        }
+        if (!zanStr::Compare(word, "-setvar")) {
+            return true;
+        }
+        for (const char *name : oneValue) {
+            if (at == position - 1 && !zanStr::Compare(word, name)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    return false;
+}
+
+// A folder named like a file ("v1.2") is not walked, but it is no stranger either.
+static bool IsFolderInsideBase(const char *name) {
+    zanStr path;
+    zanDirectory::folderId_t id = {};
+    return zanStr::FormatCheckedPath(name, path) && zanDirectory::Identify(path.c_str(), id) &&
+           zanDiskFile::IsInsideBase(path.c_str());
+}
+
 uint32_t zanPakFileLocal::HashFileName(const char *name, int size) {
     uint32_t hash = 0;
     for (const char *c = name; *c != '\0'; c++) {
@@ -229,14 +260,23 @@ void zanPakFileLocal::LoadUserFiles() {
     } else {
         for (int i = 1; i < argc; i++) {
             const char *argument = zan::cCommandLine->GetArgv(i);
-            if (argument != nullptr && NamesPackage(argument)) {
+            if (argument != nullptr && NamesPackage(argument) && !IsSwitchValue(i)) {
                 LoadZipFile(argument, false, true);
             }
         }
     }
 
     zanArray<zanStr> mods;
-    GetMatchingExternalFiles(mods, "mods/");
+    zanArray<zanStr> refused;
+    zanArray<zanDirectory::folderId_t> entered;
+    ListLooseFolder(mods, zanStr("mods/"), 0, entered, &refused);
+    // A link out of the base folder, a FIFO or a device is no package of the player's: opening
+    // one could wait forever or read what is not theirs, and none may stop the start.
+    for (unsigned i = 0; i < refused.Length(); i++) {
+        zan::cLog->Warning("zanPakFileLocal::LoadUserFiles: %s is not a file or folder inside the base "
+                           "folder; skipped\n",
+                           zanStr::FormatPath(refused[i].c_str()).c_str());
+    }
     for (unsigned i = 0; i < mods.Length(); i++) {
         if (NamesPackage(mods[i].c_str())) {
             LoadZipFile(mods[i].c_str(), true, true);
@@ -458,24 +498,28 @@ void zanPakFileLocal::GetMatchingFiles(zanArray<zanStr> &list, const char *patte
     }
 }
 
-void zanPakFileLocal::ListLooseFolder(zanArray<zanStr> &list, const zanStr &folder, int depth,
-                                      zanArray<zanDirectory::folderId_t> &entered) {
+bool zanPakFileLocal::ListLooseFolder(zanArray<zanStr> &list, const zanStr &folder, int depth,
+                                      zanArray<zanDirectory::folderId_t> &entered,
+                                      zanArray<zanStr> *refused) {
     zanStr path;
     zanDirectory::folderId_t id = {};
-    if (depth > MAX_FOLDER_DEPTH || !LoosePath(folder.c_str(), path) ||
-        !zanDirectory::Identify(path.c_str(), id) || !zanDiskFile::IsInsideBase(path.c_str())) {
-        return;
+    if (!LoosePath(folder.c_str(), path) || !zanDirectory::Identify(path.c_str(), id) ||
+        !zanDiskFile::IsInsideBase(path.c_str())) {
+        return false;
+    }
+    if (depth > MAX_FOLDER_DEPTH) {
+        return true;
     }
     // Two links to their own folder would otherwise make the walk open 2^depth folders.
     for (unsigned i = 0; i < entered.Length(); i++) {
         if (entered[i] == id) {
-            return;
+            return true;
         }
     }
     entered.Push(id);
     zanDirectory dir;
     if (!dir.OpenDirectory(path)) {
-        return;
+        return true;
     }
     while (dir.ReadDirectory()) {
         const zanStr name = dir.GetDirectory();
@@ -489,12 +533,23 @@ void zanPakFileLocal::ListLooseFolder(zanArray<zanStr> &list, const zanStr &fold
             zanStr file;
             if (LooseRegularFile(relative.c_str(), file, false)) {
                 list.Push(relative);
+            } else if (refused != nullptr && !IsFolderInsideBase(relative.c_str())) {
+                refused->Push(relative);
             }
-        } else {
-            relative += '/';
-            ListLooseFolder(list, relative, depth + 1, entered);
+            continue;
+        }
+        // A plain file without an extension is nothing the walk lists; anything else that is
+        // not a folder inside the base folder is told about when asked.
+        zanStr file;
+        const bool plainFile = LoosePath(relative.c_str(), file) && zanDiskFile::IsRegularFile(file.c_str());
+        relative += '/';
+        if (!ListLooseFolder(list, relative, depth + 1, entered, refused) && !plainFile &&
+            refused != nullptr) {
+            relative.Truncate(relative.Length() - 1);
+            refused->Push(relative);
         }
     }
+    return true;
 }
 
 void zanPakFileLocal::GetMatchingExternalFiles(zanArray<zanStr> &list, const char *folder) {
@@ -502,7 +557,7 @@ void zanPakFileLocal::GetMatchingExternalFiles(zanArray<zanStr> &list, const cha
         return;
     }
     zanArray<zanDirectory::folderId_t> entered;
-    ListLooseFolder(list, zanStr(folder), 0, entered);
+    ListLooseFolder(list, zanStr(folder), 0, entered, nullptr);
 }
 
 const char *zanPakFileLocal::GetDigest() {

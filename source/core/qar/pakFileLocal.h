@@ -94,9 +94,12 @@ class zanPakFileLocal : public zanPakFile {
     // base folder (warned), or is read short.
     uint64_t ReadLooseFile(const char *name, unsigned char **data, zanHeapBlock &zone, uint64_t limit) const;
     // Lists the regular files below the folder; it enters no folder twice (entered holds those
-    // it has, by device and inode) and follows no link out of the base folder.
-    void ListLooseFolder(zanArray<zanStr> &list, const zanStr &folder, int depth,
-                         zanArray<zanDirectory::folderId_t> &entered);
+    // it has, by device and inode) and follows no link out of the base folder. False when the
+    // folder is no folder inside the base folder. With refused, the entries passed over that
+    // are neither a plain file nor such a folder (a FIFO, a device, a link out or to nothing)
+    // go there.
+    bool ListLooseFolder(zanArray<zanStr> &list, const zanStr &folder, int depth,
+                         zanArray<zanDirectory::folderId_t> &entered, zanArray<zanStr> *refused);
     void BuildNameTable(file_t &package, uint32_t entriesRead);
 
     file_t *packages = nullptr;

@@ -502,11 +502,15 @@ int zanActor::GetWaterLevel() {
     return zanWorldObject::GetWaterLevel();
 }
 
+const char *zanActor::DefinitionOrigin() const {
+    return definition != nullptr ? definition->GetOrigin().c_str() : nullptr;
+}
+
 void zanActor::ConstructScriptObject(const zanStr &className) {
     scriptObject = zanScriptObject::Create(zanScriptObject::SO_ACTOR);
     if (scriptObject == nullptr) {
         return;
     }
     scriptObject->SetOwner(this);
-    scriptObject->Construct(className);
+    scriptObject->Construct(className, DefinitionOrigin());
 }

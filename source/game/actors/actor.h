@@ -65,6 +65,8 @@ class zanActor : public zanWorldObject, public actorBody_t, public zanAnimOwner 
     virtual void OnWake();
     virtual void OnRestore();
     virtual void ConstructScriptObject(const zanStr &className);
+    // The definition's file and entry, for a message about what it names; null without one.
+    const char *DefinitionOrigin() const;
 
     // The bottom of the collision extent above the origin; the animation state supplies it.
     float BaseOffset() const override;

@@ -4,7 +4,7 @@
 //
 //     scriptObject = zanScriptObject::Create(zanScriptObject::SO_ACTOR);   // null without scripts
 //     scriptObject->SetOwner(this);
-//     scriptObject->Construct(className);
+//     scriptObject->Construct(className, definition->GetOrigin().c_str());
 //     scriptObject->CallFunction(zanScriptObject::SCB_ONTICK);             // no method, no call
 //
 //     const int state = scriptObject->PrepareFunction(zanScriptObject::SCB_ONDAMAGE);
@@ -67,7 +67,9 @@ class zanScriptObject {
 
     // Binds a new instance of the class: a missing class, or no core module, is a fatal error; a
     // class without the factory the kind expects gets no instance, and then no call is made.
-    virtual void Construct(const zanStr &className) = 0;
+    // origin is where the class was named (a definition's GetOrigin: its file and entry), for
+    // that error to name; null or empty when nothing names it.
+    virtual void Construct(const zanStr &className, const char *origin) = 0;
     // Calls the class's third method; nothing in the game calls it.
     virtual bool Deconstruct() = 0;
     // Runs the factory of that declaration with the owner and keeps the instance it gives.

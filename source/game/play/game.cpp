@@ -122,14 +122,17 @@ void zanGameLocal::Init() {
     // No package is mounted yet: only the loose config.cfg counts.
     const bool found = zan::cSystem->ReadConfigFile("config.cfg");
     configurationRead = true;
+    zan::cSystem->QuitIfRequested();
     zan::cPakFiles->LoadZipFile("game.qar", true, false);
     zan::cPakFiles->LoadUserFiles();
+    zan::cSystem->QuitIfRequested();
     if (!found) {
         zan::cSystem->ReadConfigFile("default.cfg");
     }
     requests.InitSaveFolder();
     defs.AddDefaultGameVars();
     defs.LoadDefinitions();
+    zan::cSystem->QuitIfRequested();
     defs.InitFileLookups();
     if (zanGame::cTranslation != nullptr) {
         zanGame::cTranslation->Init();
@@ -157,9 +160,11 @@ void zanGameLocal::Start() {
     }
     DrawLoadingScreen(fonts.bigFont);
     zan::cPakFiles->LoadToRAM();
+    zan::cSystem->QuitIfRequested();
     if (zanGame::cScriptManager != nullptr) {
         zanGame::cScriptManager->Init();
     }
+    zan::cSystem->QuitIfRequested();
     zanGame::cAnimManager->Init();
     if (zanGame::cSoundShaders != nullptr) {
         zanGame::cSoundShaders->Init();

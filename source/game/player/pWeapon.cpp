@@ -284,7 +284,7 @@ void zanPlayerWeapon::ConstructScriptObject(const zanStr &className) {
         return;
     }
     scriptObject->SetOwner(this);
-    scriptObject->Construct(className);
+    scriptObject->Construct(className, DefinitionOrigin());
 }
 
 void zanPlayerWeapon::InitWeapons(int count) {

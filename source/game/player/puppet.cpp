@@ -158,7 +158,7 @@ void zanPuppet::ConstructScriptObject(const zanStr &className) {
         return;
     }
     scriptObject->SetOwner(this);
-    scriptObject->Construct(className);
+    scriptObject->Construct(className, DefinitionOrigin());
 }
 
 const reverbEffectInfo_t *zanPuppetEvents::ChooseReverb(zanPuppet &body) {

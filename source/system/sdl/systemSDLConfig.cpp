@@ -101,6 +101,12 @@ bool ConfigFileIdentity(const char *name, zanStr &identity) {
 void RunConfigLines(const char *fileName, char *text, size_t size) {
     int lineNumber = 1;
     for (size_t start = 0; start < size; lineNumber++) {
+        // A file of many lines holds the start for seconds before the session loop could read a
+        // signal; the lines not run yet are no reason to wait. The flag alone is read here: a
+        // poll of the window system per line would cost more than the lines.
+        if (zanSystem::QuitSignalled()) {
+            zan::cSystem->RequestQuit();
+        }
         size_t end = start;
         while (end < size && text[end] != '\n') {
             end++;

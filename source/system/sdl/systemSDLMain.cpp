@@ -6,6 +6,7 @@
 #include "core/cmd.h"
 #include "core/commandLine.h"
 #include "core/session.h"
+#include "framework/diskFile.h"
 #include "framework/heap.h"
 #include "framework/log.h"
 #include "framework/sanitizer.h"
@@ -16,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #if ZAN_ASAN
@@ -149,7 +151,23 @@ void zanSystemSDL::InitializeSplash() {
     if (path.Length() == 0) {
         return;
     }
-    SDL_Surface *picture = SDL_LoadBMP(path.c_str());
+    // Through the one reader that never waits: a FIFO named like the picture would otherwise
+    // hold the start in open() before there is a window to close.
+    FILE *file = zanDiskFile::OpenRegularFile(path.c_str());
+    if (file == nullptr) {
+        struct stat status = {};
+        if (lstat(path.c_str(), &status) == 0) {
+            zan::cLog->Warning("zanSystemSDL::InitializeSplash: %s is not a regular file; no splash\n",
+                               path.c_str());
+        }
+        return;
+    }
+    SDL_RWops *stream = SDL_RWFromFP(file, SDL_TRUE);
+    if (stream == nullptr) {
+        fclose(file);
+        return;
+    }
+    SDL_Surface *picture = SDL_LoadBMP_RW(stream, 1);
     if (picture == nullptr) {
         return;
     }

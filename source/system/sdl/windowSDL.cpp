@@ -228,7 +228,7 @@ void zanWindowSDL::InitVideo(bool firstRun, const char *iconFolder) {
         windowed = false;
     }
     // The settings keep their values: a size given for one run is not saved.
-    CommandLineSize(videoWidth, videoHeight);
+    const bool sizeFromCommandLine = CommandLineSize(videoWidth, videoHeight);
     // SDL makes a window of at least 1 x 1; the size kept here must agree, and the aspect
     // ratio below must not divide by zero.
     if (videoWidth < 1) {
@@ -254,19 +254,33 @@ void zanWindowSDL::InitVideo(bool firstRun, const char *iconFolder) {
 
     const int position = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(displayIndex));
     window = SDL_CreateWindow(BaseTitle(), position, position, videoWidth, videoHeight, flags);
-    if (window == nullptr) {
-        if (!(flags & SDL_WINDOW_FULLSCREEN)) {
-            zan::cLog->Error("zanSystem::InitVideo: Failed to create window (%s)", SDL_GetError());
-        }
+    if (window == nullptr && (flags & SDL_WINDOW_FULLSCREEN)) {
         zan::cLog->Warning("zanSystem::InitVideo: Unable to set fullscreen (%s); trying windowed mode...\n",
                            SDL_GetError());
         cvarVidWindowed.Set(1);
+        flags &= ~static_cast<uint32_t>(SDL_WINDOW_FULLSCREEN);
         FallbackWindowSize(currentModeKnown, currentMode.h, videoWidth, videoHeight);
-        window = SDL_CreateWindow(BaseTitle(), position, position, videoWidth, videoHeight,
-                                  flags & ~static_cast<uint32_t>(SDL_WINDOW_FULLSCREEN));
-        if (window == nullptr) {
-            zan::cLog->Error("zanSystem::InitVideo: Failed to create window (%s)", SDL_GetError());
+        window = SDL_CreateWindow(BaseTitle(), position, position, videoWidth, videoHeight, flags);
+    } else if (window == nullptr) {
+        // A size the display cannot give ("seta v_width 100000" in config.cfg) would otherwise
+        // stop every start until the file was mended by hand; the fallback is what the
+        // configuration keeps from now on.
+        const int failedWidth = videoWidth;
+        const int failedHeight = videoHeight;
+        zan::cLog->Warning("zanSystem::InitVideo: no window of %i x %i (%s); trying the size the display "
+                           "offers%s...\n",
+                           failedWidth, failedHeight, SDL_GetError(),
+                           sizeFromCommandLine ? " instead of -width and -height"
+                                               : " instead of v_width and v_height");
+        FallbackWindowSize(currentModeKnown, currentMode.h, videoWidth, videoHeight);
+        window = SDL_CreateWindow(BaseTitle(), position, position, videoWidth, videoHeight, flags);
+        if (window != nullptr && !sizeFromCommandLine) {
+            cvarVidWidth.Set(videoWidth);
+            cvarVidHeight.Set(videoHeight);
         }
+    }
+    if (window == nullptr) {
+        zan::cLog->Error("zanSystem::InitVideo: Failed to create window (%s)", SDL_GetError());
     }
 
     CreateAppIcon(iconFolder);

@@ -226,6 +226,11 @@ TEST_F(PakFileTest, CommandLinePackagesAreChosenByFileOrByName) {
         {{"-file", base / "a.qar", base / "x.Qar", "-runmap", "m01.qar"}, "a.qar,x.Qar"},
         {{"-file", base / "b.qar", "+set", base / "a.qar"}, "b.qar"},
         {{"-file"}, ""},
+        // A switch's value is no package, whatever it is called: a base folder "run.qar-7" once
+        // ended the start as a package that could not be found.
+        {{"-basepath", base / "x.qar.bak", base / "a.qar", "-runmap", "maps.QAR", "-window", base / "b.qar"},
+         "a.qar,b.qar"},
+        {{"-setvar", "g_x", base / "x.qar.bak", "-width", base / "a.qar", base / "b.qar"}, "b.qar"},
     };
     for (const Case &c : cases) {
         SetArgs(c.args);
@@ -725,12 +730,19 @@ TEST_F(PakFileTest, TheLooseWalkEntersEachFolderOnceAndStaysInsideTheBaseFolder)
     std::filesystem::create_symlink(outside / "evil", base / "mods/evil");
     std::filesystem::create_symlink(outside / "evil/c.qar", base / "mods/linked.qar");
     ASSERT_EQ(0, mkfifo((base / "mods/fifo.qar").c_str(), 0600));
+    // Told about when mounting: a link to nothing and a FIFO without an extension; not told
+    // about: a plain file without one and a folder named like a file.
+    std::filesystem::create_symlink(base / "mods/gone.qar", base / "mods/dangling.qar");
+    ASSERT_EQ(0, mkfifo((base / "mods/pipe").c_str(), 0600));
+    base.Write("mods/README", "notes");
+    std::filesystem::create_directories(base / "mods/v1.2");
 
     EXPECT_EXIT(
         {
             alarm(10);
             zanArray<zanStr> list;
             pak->GetMatchingExternalFiles(list, "mods/");
+            PrintCapture printed;
             pak->LoadUserFiles();
             zanStr mods;
             pak->GetMods(mods, ',');
@@ -738,10 +750,22 @@ TEST_F(PakFileTest, TheLooseWalkEntersEachFolderOnceAndStaysInsideTheBaseFolder)
             for (const std::string &name : Names(list)) {
                 listed += name + " ";
             }
-            fprintf(stderr, "listed [%s] mounted [%s]\n", listed.c_str(), mods.c_str());
+            std::string skipped;
+            for (const PrintCapture::printed_s &line : printed.Texts()) {
+                const size_t at = line.text.find("/mods/");
+                if (line.text.find(" is not a file or folder inside the base folder; skipped") !=
+                        std::string::npos &&
+                    at != std::string::npos) {
+                    skipped += line.text.substr(at + 6, line.text.find(' ', at) - at - 6) + " ";
+                }
+            }
+            fprintf(stderr, "listed [%s] mounted [%s] skipped [%s]\n", listed.c_str(), mods.c_str(),
+                    skipped.c_str());
             _exit(0);
         },
-        ::testing::ExitedWithCode(0), "listed \\[mods/a.qar mods/sub/b.qar \\] mounted \\[a.qar,b.qar\\]");
+        ::testing::ExitedWithCode(0),
+        "listed \\[mods/a.qar mods/sub/b.qar \\] mounted \\[a.qar,b.qar\\] "
+        "skipped \\[dangling.qar evil fifo.qar linked.qar pipe \\]");
 }
 
 TEST_F(PakFileTest, ALooseFileLinkedFromOutsideIsNotFound) {

@@ -526,18 +526,45 @@ TEST_F(WindowSDL, RefusedFullscreenFallsBackToAWindowAndSavesWindowed) {
     EXPECT_NE(nullptr, window.GLContext());
 }
 
-TEST_F(WindowSDL, RefusedWindowIsFatal) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            // The command line refuses such a size; a configuration file does not.
-            CommandLine line({"-window"});
-            zanWindowSDL::cvarVidWidth.Set(70000);
-            zanWindowSDL::cvarVidHeight.Set(600);
-            window.InitVideo(false, nullptr);
-        },
-        ExitedWithFailure,
-        "Error - zanSystem::InitVideo: Failed to create window \\(Window is too large.\\)");
+// A size no window can have, written into config.cfg by hand, once stopped every start until the
+// file was mended: the window now opens at the size the display offers, and the settings keep
+// that size for the next start. The command line refuses such sizes itself.
+TEST_F(WindowSDL, ASizeNoWindowCanHaveFallsBackAndTheSettingsKeepTheFallback) {
+    SDL_DisplayMode current = {};
+    ASSERT_EQ(0, SDL_GetCurrentDisplayMode(0, &current));
+    int fallbackWidth = 0;
+    int fallbackHeight = 0;
+    zanWindowSDL::FallbackWindowSize(true, current.h, fallbackWidth, fallbackHeight);
+    struct Case {
+        int width;
+        int height;
+    };
+    const Case cases[] = {{70000, 600}, {100000, 100000}, {800, 2147483647}};
+    for (const Case &c : cases) {
+        zanWindowSDL::cvarVidWidth.Set(c.width);
+        zanWindowSDL::cvarVidHeight.Set(c.height);
+        CommandLine line({"-window"});
+        PrintCapture printed;
+        window.InitVideo(false, nullptr);
+
+        const std::string warning = "zanSystem::InitVideo: no window of " + std::to_string(c.width) + " x " +
+                                    std::to_string(c.height) +
+                                    " (Window is too large.); trying the size the display offers instead of "
+                                    "v_width and v_height...\n";
+        EXPECT_TRUE(printed.Has(zanColor::yellow, warning)) << printed.Text();
+        ASSERT_NE(nullptr, window.SDLWindow()) << c.width;
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowSize(window.SDLWindow(), &width, &height);
+        EXPECT_EQ(fallbackWidth, width) << c.width;
+        EXPECT_EQ(fallbackHeight, height) << c.width;
+        EXPECT_EQ(fallbackWidth, window.GetVideoWidth());
+        EXPECT_EQ(fallbackHeight, window.GetVideoHeight());
+        EXPECT_NE(nullptr, window.GLContext());
+        EXPECT_EQ(fallbackWidth, zanWindowSDL::cvarVidWidth.GetInt()) << "the next config.cfg holds it";
+        EXPECT_EQ(fallbackHeight, zanWindowSDL::cvarVidHeight.GetInt());
+        window.ShutdownVideo();
+    }
 }
 
 TEST_F(WindowSDL, RefusedContextIsFatal) {

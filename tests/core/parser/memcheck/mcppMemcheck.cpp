@@ -21,10 +21,10 @@ extern "C" {
 namespace {
 
 // One run with the parser's fixed head and one define, as zanParser::Open makes it.
-bool RunOnce(const char *input) {
+bool RunOnce(const std::string &input) {
     std::vector<std::string> arguments;
     for (int i = 0; i < MCPP_NUM_FIXED_ARGUMENTS; i++) {
-        arguments.emplace_back(i == MCPP_INPUT_ARGUMENT ? input : MCPP_FIXED_ARGUMENTS[i]);
+        arguments.emplace_back(i == MCPP_INPUT_ARGUMENT ? input.c_str() : MCPP_FIXED_ARGUMENTS[i]);
     }
     arguments.emplace_back("-D ZAN_MACOSX");
     std::vector<char *> argv;
@@ -45,22 +45,44 @@ bool RunOnce(const char *input) {
     return true;
 }
 
-} // namespace
-
-int main() {
+// A file of that text in the temporary folder; empty when it cannot be written.
+std::string WriteInput(const char *text) {
     const char *folder = getenv("TMPDIR");
     std::string path =
         std::string(folder != nullptr && folder[0] != 0 ? folder : "/tmp") + "/mcppMemcheck.XXXXXX";
     const int descriptor = mkstemp(path.data());
     if (descriptor < 0) {
         perror("mcppMemcheck: mkstemp");
-        return 2;
+        return "";
     }
-    const char text[] = "#ifdef ZAN_MACOSX\nvalue = 1\n#endif\n";
-    const bool written = write(descriptor, text, sizeof(text) - 1) == static_cast<ssize_t>(sizeof(text) - 1);
+    const ssize_t length = static_cast<ssize_t>(strlen(text));
+    const bool written = write(descriptor, text, static_cast<size_t>(length)) == length;
     close(descriptor);
-    // Two runs: the second starts from whatever the first left in the library's globals.
-    const bool ran = written && RunOnce(path.c_str()) && RunOnce(path.c_str());
-    unlink(path.c_str());
+    if (!written) {
+        unlink(path.c_str());
+        return "";
+    }
+    return path;
+}
+
+} // namespace
+
+int main() {
+    // The options alone, then a text that names its own encoding: the pragma reaches the same
+    // copy of the name into a 20-byte buffer as the option does, with a name of four letters.
+    const char *const texts[] = {
+        "#ifdef ZAN_MACOSX\nvalue = 1\n#endif\n",
+        "#pragma __setlocale(\"utf8\")\n#ifdef ZAN_MACOSX\nvalue = 1\n#endif\n",
+        "#pragma __setlocale(\"C\")\n#pragma __setlocale(\"\")\n#ifdef ZAN_MACOSX\nvalue = 1\n#endif\n",
+    };
+    bool ran = true;
+    for (const char *text : texts) {
+        const std::string path = WriteInput(text);
+        // Two runs: the second starts from whatever the first left in the library's globals.
+        ran = ran && !path.empty() && RunOnce(path) && RunOnce(path);
+        if (!path.empty()) {
+            unlink(path.c_str());
+        }
+    }
     return ran ? 0 : 1;
 }
