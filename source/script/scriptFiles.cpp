@@ -77,7 +77,7 @@ zanCommandItem cmd_callfile("callfile", FCmd_callfile);
 } // namespace
 
 zanCvar zanScriptManagerLocal::cvarMaxBuildSeconds(
-    "g_scriptmaxbuildseconds", CVF_FLOAT | CVF_CONFIG, "5",
+    "g_scriptmaxbuildseconds", CVF_FLOAT | CVF_CONFIG | CVF_LIMIT, "5",
     "Seconds a build of a script that is not the game's own may take before it is given up");
 
 zanCvar zanScriptManagerLocal::cvarDumpMapScripts("g_dumpmapscripts", CVF_BOOL | CVF_CONFIG, "0",
