@@ -3,6 +3,7 @@
 #include "framework/dict.h"
 #include "game/base/gameInterface.h"
 #include "game/base/objectList.h"
+#include "game/base/playView.h"
 
 #include <angelscript.h>
 
@@ -34,6 +35,13 @@ size_t DictBytes(const zanDict &dict) {
     }
     return known.bytes;
 }
+
+// The spawns scripts asked for in the tic under way.
+struct ticSpawns_s {
+    int32_t tic = -1;
+    int sinceTic = 0;
+};
+ticSpawns_s spawns;
 
 void Refuse(const char *text) {
     if (asIScriptContext *context = asGetActiveContext()) {
@@ -67,9 +75,20 @@ bool zanScriptFill::DictRoomForEntry(const zanDict &dict, int64_t keyLength, int
 }
 
 bool zanScriptFill::ObjectRoom() {
-    if (zanGame::cLocal != nullptr && zanGame::cLocal->Objects().NumObjects() >= MAX_LEVEL_OBJECTS) {
+    if (zanGame::cLocal == nullptr) {
+        return true;
+    }
+    // The list counts its objects once a tic, as it ticks them: what scripts spawned since then
+    // counts on top, or one loop of spawns would never see the level grow.
+    const int32_t tic = zanGame::cPlayView != nullptr ? zanGame::cPlayView->GameTicks() : 0;
+    if (tic != spawns.tic) {
+        spawns.tic = tic;
+        spawns.sinceTic = 0;
+    }
+    if (zanGame::cLocal->Objects().NumObjects() + spawns.sinceTic >= MAX_LEVEL_OBJECTS) {
         Refuse("too many game objects (16384)");
         return false;
     }
+    spawns.sinceTic++;
     return true;
 }
