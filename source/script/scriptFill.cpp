@@ -12,19 +12,26 @@
 namespace {
 
 // The size of the dictionary a script filled last, kept up by the script's own changes and
-// counted anew whenever its entries changed under it (a new game, a save loaded): a loop of
-// small additions must not walk the whole table each time.
+// counted anew once a tic or whenever its entries changed under it (a new game, a save loaded):
+// a loop of small additions must not walk the whole table each time.
 struct dictSize_s {
     const zanDict *dict = nullptr;
     size_t entries = 0;
     size_t bytes = 0;
+    int32_t tic = -1;
 };
 dictSize_s known;
 
+int32_t CurrentTic() {
+    return zanGame::cPlayView != nullptr ? zanGame::cPlayView->GameTicks() : 0;
+}
+
 size_t DictBytes(const zanDict &dict) {
-    if (known.dict != &dict || known.entries != dict.Count()) {
+    const int32_t tic = CurrentTic();
+    if (known.dict != &dict || known.entries != dict.Count() || known.tic != tic) {
         known.dict = &dict;
         known.entries = dict.Count();
+        known.tic = tic;
         known.bytes = 0;
         for (size_t bucket = 0; bucket < dict.BucketCount(); bucket++) {
             for (const zanHashKey *key = dict.Bucket(bucket); key != nullptr; key = key->Next()) {
@@ -80,7 +87,7 @@ bool zanScriptFill::ObjectRoom() {
     }
     // The list counts its objects once a tic, as it ticks them: what scripts spawned since then
     // counts on top, or one loop of spawns would never see the level grow.
-    const int32_t tic = zanGame::cPlayView != nullptr ? zanGame::cPlayView->GameTicks() : 0;
+    const int32_t tic = CurrentTic();
     if (tic != spawns.tic) {
         spawns.tic = tic;
         spawns.sinceTic = 0;
