@@ -87,6 +87,8 @@ class countingCvars_t : public zanCvarManager {
     void InitParams() override { inner->InitParams(); }
     void Shutdown() override { inner->Shutdown(); }
     void ResetToDefaults() override { inner->ResetToDefaults(); }
+    void BeginPackageSettings() override { inner->BeginPackageSettings(); }
+    void EndPackageSettings() override { inner->EndPackageSettings(); }
     zanCvar *GetFirst() const override { return inner->GetFirst(); }
     int GetCount() const override { return inner->GetCount(); }
 

@@ -9,6 +9,7 @@
 #include "framework/zstring.h"
 #include "math/color.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -29,6 +30,8 @@ class zanCvarManagerLocal final : public zanCvarManager {
     void InitParams() override;
     void Shutdown() override;
     void ResetToDefaults() override;
+    void BeginPackageSettings() override { packageDepth++; }
+    void EndPackageSettings() override;
     zanCvar *GetFirst() const override { return first; }
     int GetCount() const override { return count; }
 
@@ -36,12 +39,14 @@ class zanCvarManagerLocal final : public zanCvarManager {
     void BuildTable();
     void Link(zanCvar &cvar);
     void WriteLines(void (*write)(const char *line, void *target), void *target);
+    void SetByName(zanCvar &cvar, const char *text);
 
     zanCvar *first = nullptr;
     zanCvar *last = nullptr;
     int count = 0;
     zanCvar **table = nullptr;
     int tableSize = 0;
+    int packageDepth = 0;
 };
 
 // Constant-initialised: cvars in files constructed before this one register into it safely. The
@@ -74,6 +79,7 @@ zanCvar::zanCvar(const char *name, uint32_t flags, getValue_t get, setValue_t se
 zanCvar::~zanCvar() {
     zan::cCvars->Unregister(*this);
     FreeStringValue();
+    FreePlayerValue();
 }
 
 void zanCvar::Setup(const char *cvarName, uint32_t flags, const char *defaultText, float minimum,
@@ -160,6 +166,17 @@ float zanCvar::GetFloat() const {
     return cache.f;
 }
 
+void zanCvar::FreePlayerValue() {
+    if (playerValue != nullptr) {
+        zanFree(playerValue);
+        playerValue = nullptr;
+    }
+}
+
+const char *zanCvar::GetSavedValue() const {
+    return playerValue != nullptr ? playerValue : GetValue();
+}
+
 void zanCvar::FreeStringValue() {
     if (valueAllocated) {
         zanFree(value);
@@ -189,6 +206,8 @@ void zanCvar::SetNewStringValue(const char *text) {
     }
     value = copy;
     valueAllocated = true;
+    // Any new value is its setter's: only the package path puts the player's back afterwards.
+    FreePlayerValue();
 
     if (cacheType != CACHE_NONE) {
         FillCache(cacheType);
@@ -328,21 +347,61 @@ static zanCvar *CvarToSet(zanCvarManager &cvars, const char *name) {
     return SettableByName(*cvar) ? cvar : nullptr;
 }
 
+// A bound's text read as the number it stands for; NaN for no number at all, which no
+// comparison passes.
+static double BoundNumber(const char *text) {
+    char *end = nullptr;
+    const double number = strtod(text != nullptr ? text : "", &end);
+    return end != text ? number : std::nan("");
+}
+
+void zanCvarManagerLocal::SetByName(zanCvar &cvar, const char *text) {
+    if (packageDepth == 0 || !(cvar.flags & CVF_LIMIT)) {
+        cvar.Set(text);
+        return;
+    }
+    // A mod that could raise how long or how much its own scripts may run would freeze or end
+    // the game; lowering one only costs the mod itself. An empty text or 0 means the default.
+    const char *const wanted = text != nullptr ? text : "";
+    if (*wanted != '\0' && !(BoundNumber(wanted) <= BoundNumber(cvar.defaultValue))) {
+        zan::cLog->Warning("Cvar_Set: %s stays %s: a package may not raise it above %s\n", cvar.name,
+                           cvar.GetValue(), cvar.defaultValue);
+        return;
+    }
+    const char *player = cvar.GetSavedValue();
+    const size_t length = strlen(player);
+    char *kept = static_cast<char *>(zanMalloc(length + 1, zan::hb_static));
+    memcpy(kept, player, length + 1);
+    cvar.Set(wanted);
+    cvar.FreePlayerValue();
+    cvar.playerValue = kept;
+}
+
 void zanCvarManagerLocal::Set(const char *name, const char *text) {
     if (zanCvar *cvar = CvarToSet(*this, name)) {
-        cvar->Set(text);
+        SetByName(*cvar, text);
     }
 }
 
 void zanCvarManagerLocal::Set(const char *name, float number) {
     if (zanCvar *cvar = CvarToSet(*this, name)) {
-        cvar->Set(number);
+        char text[64];
+        zanStr::SNPrintf(text, sizeof(text), "%f", static_cast<double>(number));
+        SetByName(*cvar, text);
     }
 }
 
 void zanCvarManagerLocal::Set(const char *name, int number) {
     if (zanCvar *cvar = CvarToSet(*this, name)) {
-        cvar->Set(number);
+        char text[16];
+        zanStr::SNPrintf(text, sizeof(text), "%i", number);
+        SetByName(*cvar, text);
+    }
+}
+
+void zanCvarManagerLocal::EndPackageSettings() {
+    if (zanCheck(packageDepth > 0)) {
+        packageDepth--;
     }
 }
 
@@ -439,7 +498,7 @@ void zanCvarManagerLocal::WriteLines(void (*write)(const char *line, void *targe
             continue;
         }
         zanStr quoted;
-        QuoteValue(cvar->GetValue(), quoted);
+        QuoteValue(cvar->GetSavedValue(), quoted);
         // A command longer than the processor takes would drop every line after it when the
         // file is read back.
         const size_t counted = strlen("seta") + strlen(cvar->name) + strlen(quoted.c_str());
@@ -471,7 +530,7 @@ void zanCvarManagerLocal::WriteToString(zanStr &out) {
     int needed = out.Length() + 1;
     for (const zanCvar *cvar = first; cvar != nullptr; cvar = cvar->next) {
         if (SavedToConfig(cvar->flags)) {
-            needed += static_cast<int>(strlen(cvar->name) + strlen(cvar->GetValue())) + 9;
+            needed += static_cast<int>(strlen(cvar->name) + strlen(cvar->GetSavedValue())) + 9;
         }
     }
     out.CheckSize(needed, true);

@@ -12,6 +12,12 @@
 //
 // Saved cvars (CVF_CONFIG, not CVF_HIDDEN or CVF_READONLY) are written to config.cfg as `seta name "value"`
 // lines in registration order. Main thread only; nothing is locked.
+//
+// A bound that protects the player (CVF_LIMIT: how long or how much a script may run or hold) is
+// the player's alone to raise. While a configuration text from a package runs (its default.cfg
+// and whatever that execs, between BeginPackageSettings and EndPackageSettings), a set by name
+// above the engine's default is refused with a warning, and a lower value holds for the run but
+// config.cfg keeps the value the player had: a mod removed takes its settings with it.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +37,7 @@ enum cvarFlags_e : uint32_t {
     CVF_READONLY = 0x80,  // only its owner's code sets it: by name (console, config files, the
                           // command line's -setvar and "+name") it warns and stays; never saved
     CVF_VIRTUAL = 0x100,  // the value lives elsewhere: reads call getValue, writes call setValue
+    CVF_LIMIT = 0x200,    // a numeric bound a package may lower but never raise past its default
 };
 
 class zanCvar {
@@ -72,6 +79,9 @@ class zanCvar {
     void Set(float value); // "%f": 0.5 becomes "0.500000"
     void Set(int value);   // "%i"
 
+    // The text config.cfg keeps: the player's value while a package's lower one is in force.
+    const char *GetSavedValue() const;
+
   private:
     friend class zanCvarManagerLocal;
 
@@ -81,6 +91,7 @@ class zanCvar {
                const char *description, callback_t callback, getValue_t get, setValue_t set);
     void SetNewStringValue(const char *text);
     void FreeStringValue();
+    void FreePlayerValue();
     void FillCache(int type) const;
 
     const char *name = nullptr;
@@ -91,6 +102,8 @@ class zanCvar {
     float minValue = 0.0f;
     float maxValue = 1.0f;
     bool valueAllocated = false;
+    // While a package's value is in force: the player's own, which config.cfg keeps.
+    char *playerValue = nullptr;
     zanCvar *next = nullptr;
     zanCvar *hashNext = nullptr;
     uint32_t hash = 0;
@@ -137,6 +150,11 @@ class zanCvarManager {
     virtual void Shutdown() = 0;
     // Puts the saved settings back to their defaults; run-time state such as zf_basepath stays.
     virtual void ResetToDefaults() = 0;
+
+    // Brackets a configuration text that came from a package; calls nest, so whatever a package's
+    // file execs counts as the package's too.
+    virtual void BeginPackageSettings() = 0;
+    virtual void EndPackageSettings() = 0;
 
     virtual zanCvar *GetFirst() const = 0;
     virtual int GetCount() const = 0;

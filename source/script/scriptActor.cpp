@@ -12,6 +12,7 @@
 #include "math/vector.h"
 #include "renderer/renderModel.h"
 #include "script/scriptApi.h"
+#include "script/scriptFill.h"
 #include "script/scriptObjectLocal.h"
 #include "script/scriptStackValue.h"
 
@@ -267,7 +268,9 @@ zanActor *ActorCastToAI(zanActor *self) {
 
 void ActorSpawnProjectile(zanActor *self, const void *name, const zanVec3 &local, const zanVec3 &target,
                           float maxPitch) {
-    self->SpawnProjectile(*strConst_t(name), local, target, maxPitch);
+    if (zanScriptFill::ObjectRoom()) {
+        self->SpawnProjectile(*strConst_t(name), local, target, maxPitch);
+    }
 }
 
 void ActorMeleeObject(zanActor *self, const void *damage, const zanVec3 &local, float range) {
@@ -275,15 +278,21 @@ void ActorMeleeObject(zanActor *self, const void *damage, const zanVec3 &local, 
 }
 
 void WeaponFireProjectile(zanPlayerWeapon *self, const void *fx, float x, float y, float z, bool fovAdjust) {
-    self->FireProjectile(*strConst_t(fx), x, y, z, fovAdjust);
+    if (zanScriptFill::ObjectRoom()) {
+        self->FireProjectile(*strConst_t(fx), x, y, z, fovAdjust);
+    }
 }
 
 void ActorSpawnFx(zanActor *self, const void *name, const zanVec3 &local) {
-    self->SpawnFx(*strConst_t(name), local);
+    if (zanScriptFill::ObjectRoom()) {
+        self->SpawnFx(*strConst_t(name), local);
+    }
 }
 
 void ActorSpawnFxRotated(zanActor *self, const void *name, const zanVec3 &local, const zanQuat &rotation) {
-    self->SpawnFx(*strConst_t(name), local, rotation);
+    if (zanScriptFill::ObjectRoom()) {
+        self->SpawnFx(*strConst_t(name), local, rotation);
+    }
 }
 
 void ActorInflictGenericDamage(zanActor *self, zanActor *source, int amount) {
@@ -303,7 +312,9 @@ zanScriptObjectLocal *ActorScriptObject(zanActor *self) {
 }
 
 void ActorRunFxEvent(zanActor *self, const void *name) {
-    self->RunFxEvent(*strConst_t(name));
+    if (zanScriptFill::ObjectRoom()) {
+        self->RunFxEvent(*strConst_t(name));
+    }
 }
 
 void ActorSetHeadTrackTarget(zanActor *self, zanActor *target) {

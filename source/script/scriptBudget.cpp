@@ -21,9 +21,9 @@ constexpr int64_t CLOCK_CHECK_STATEMENTS = 4 * CHECK_STATEMENTS;
 } // namespace
 
 zanCvar zanScriptBudget::cvarMaxStatements(
-    "g_scriptmaxstatements", CVF_INT | CVF_CONFIG, "20000000",
+    "g_scriptmaxstatements", CVF_INT | CVF_CONFIG | CVF_LIMIT, "20000000",
     "Loop passes and calls one call into a script may make before it is stopped");
-zanCvar zanScriptBudget::cvarMaxSeconds("g_scriptmaxseconds", CVF_FLOAT | CVF_CONFIG, "2",
+zanCvar zanScriptBudget::cvarMaxSeconds("g_scriptmaxseconds", CVF_FLOAT | CVF_CONFIG | CVF_LIMIT, "2",
                                         "Seconds one call into a script may run before it is stopped");
 
 void zanScriptBudget::Watch(asIScriptContext *context) {

@@ -9,6 +9,7 @@
 #include "math/vector.h"
 #include "script/mapScripts.h"
 #include "script/scriptActor.h"
+#include "script/scriptFill.h"
 #include "script/scriptGame.h"
 #include "script/scriptManager.h"
 #include "script/scriptMath.h"
@@ -491,7 +492,11 @@ class zanScriptObjDict {
 // the script stack (scriptStackValue.h).
 
 void DictAdd(zanDict *self, const void *key, const void *value) {
-    self->Add(*strConst_t(key), *strConst_t(value));
+    const strConst_t name(key);
+    const strConst_t text(value);
+    if (zanScriptFill::DictRoomForEntry(*self, name->Length(), text->Length())) {
+        self->Add(*name, *text);
+    }
 }
 
 void DictEmpty(zanDict *self) {
@@ -499,7 +504,15 @@ void DictEmpty(zanDict *self) {
 }
 
 void DictSetValue(zanDict *self, const void *key, const void *value) {
-    self->SetValue(*strConst_t(key), *strConst_t(value));
+    const strConst_t name(key);
+    const strConst_t text(value);
+    const zanHashKey *entry = self->Find(*name);
+    if (entry == nullptr) {
+        return;
+    }
+    if (zanScriptFill::DictRoom(*self, static_cast<int64_t>(text->Length()) - entry->GetValue().Length())) {
+        self->SetValue(*name, *text);
+    }
 }
 
 bool DictHasKey(const zanDict *self, const void *key) {

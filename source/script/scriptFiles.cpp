@@ -93,7 +93,7 @@ zanCommandItem cmd_callfile("callfile", FCmd_callfile);
 } // namespace
 
 zanCvar zanScriptManagerLocal::cvarMaxBuildSeconds(
-    "g_scriptmaxbuildseconds", CVF_FLOAT | CVF_CONFIG, "5",
+    "g_scriptmaxbuildseconds", CVF_FLOAT | CVF_CONFIG | CVF_LIMIT, "5",
     "Seconds of processor time a build of a script that is not the game's own may take before it "
     "is given up");
 

@@ -21,6 +21,7 @@
 #include "math/quat.h"
 #include "math/vector.h"
 #include "script/scriptApi.h"
+#include "script/scriptFill.h"
 #include "script/scriptManager.h"
 #include "script/scriptStackValue.h"
 #include "script/scriptWorld.h"
@@ -182,7 +183,7 @@ class zanScriptGame {
   private:
     static void Spawn(const zanStr &name, zanActor *source, const zanVec3 &velocity, const zanVec3 &origin,
                       const zanQuat &rotation, sector_t *sector) {
-        if (zanGame::cFxManager != nullptr) {
+        if (zanGame::cFxManager != nullptr && zanScriptFill::ObjectRoom()) {
             zanGame::cFxManager->SpawnFX(name, source, velocity, origin, rotation, sector, nullptr, true);
         }
     }
@@ -259,11 +260,17 @@ zanActor *SpawnedActor(zanWorldObject *object) {
 
 zanActor *FactorySpawnByType(zanActorFactory *self, int type, float x, float y, float z, float yaw,
                              int sector) {
+    if (!zanScriptFill::ObjectRoom()) {
+        return nullptr;
+    }
     return SpawnedActor(self->Spawn(type, x, y, z, yaw, sector));
 }
 
 zanActor *FactorySpawnByName(zanActorFactory *self, const void *name, float x, float y, float z, float yaw,
                              int sector) {
+    if (!zanScriptFill::ObjectRoom()) {
+        return nullptr;
+    }
     return SpawnedActor(self->Spawn(*strConst_t(name), x, y, z, yaw, sector));
 }
 

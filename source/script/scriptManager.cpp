@@ -60,7 +60,7 @@ zanScriptManagerLocal &zanScript::Manager() {
 }
 
 zanCvar zanScriptManagerLocal::cvarMaxMemory(
-    "g_scriptmaxmemory", CVF_INT | CVF_CONFIG, "1024",
+    "g_scriptmaxmemory", CVF_INT | CVF_CONFIG | CVF_LIMIT, "1024",
     "Megabytes the scripts may hold before an allocation raises a script "
     "exception");
 

@@ -291,6 +291,8 @@ TEST(Cvar, WriteToStringWritesOneLinePerSavedVisibleCvar) {
         "seta t_ranged \"0.5\"",
         "seta t_saved \"some text\"",
         "seta t_virtual \"12\"",
+        "seta t_bound \"100\"",
+        "seta t_plain \"100\"",
     };
     EXPECT_EQ(own, OwnSetaLines(written.c_str()));
 
@@ -566,4 +568,69 @@ TEST(Cvar, ResetToDefaultsRunsTheChangeCallbacks) {
     zan::cCvars->ResetToDefaults();
     EXPECT_EQ(4, watchedSaved.GetInt());
     EXPECT_EQ(1, savedChanges);
+}
+
+namespace {
+zanCvar cvar_t_bound("t_bound", CVF_INT | CVF_CONFIG | CVF_LIMIT, "100", "A bound only the player raises");
+zanCvar cvar_t_plain("t_plain", CVF_INT | CVF_CONFIG, "100", "No bound");
+} // namespace
+
+// A package's configuration may lower a bound, never raise it, and config.cfg keeps what the
+// player had; the player's own lines and the command line raise it as before.
+TEST(Cvar, PackageSettingsLowerBoundsButNeverRaiseOrSaveThem) {
+    struct Case {
+        const char *line;
+        const char *value; // what holds while the package's setting is in force
+        bool warned;
+    };
+    static const Case cases[] = {
+        {"seta t_bound \"100000\"", "100", true}, {"seta t_bound \"2000000000\"", "100", true},
+        {"seta t_bound \"1e9\"", "100", true},    {"seta t_bound \"0x7fffffff\"", "100", true},
+        {"seta t_bound \"nan\"", "100", true},    {"seta t_bound \"inf\"", "100", true},
+        {"seta t_bound \"100.5\"", "100", true},  {"t_bound 101", "100", true},
+        {"seta t_bound \"50\"", "50", false},     {"seta t_bound \"100\"", "100", false},
+        {"seta t_bound \"0\"", "0", false},       {"seta t_bound \"\"", "", false},
+    };
+    for (const Case &c : cases) {
+        cvar_t_bound.Set("100");
+        zan::cCvars->BeginPackageSettings();
+        PrintCapture printed;
+        zan::cCommands->Execute(c.line);
+        zan::cCvars->EndPackageSettings();
+        EXPECT_STREQ(c.value, cvar_t_bound.GetValue()) << c.line;
+        EXPECT_EQ(c.warned,
+                  printed.Has(zanColor::yellow,
+                              "Cvar_Set: t_bound stays 100: a package may not raise it above 100\n"))
+            << c.line;
+        zanStr written;
+        zan::cCvars->WriteToString(written);
+        EXPECT_NE(std::string::npos, std::string(written.c_str()).find("seta t_bound \"100\"\n")) << c.line;
+    }
+
+    // The player's own raised value is what the file keeps under a package's lower one, and a
+    // number set by name takes the same road.
+    cvar_t_bound.Set("5000");
+    zan::cCvars->BeginPackageSettings();
+    zan::cCvars->Set("t_bound", 7);
+    zan::cCvars->Set("t_bound", 200.0f);
+    zan::cCvars->EndPackageSettings();
+    EXPECT_EQ(7, cvar_t_bound.GetInt());
+    zanStr written;
+    zan::cCvars->WriteToString(written);
+    EXPECT_NE(std::string::npos, std::string(written.c_str()).find("seta t_bound \"5000\"\n"));
+
+    // Outside a package's text the player decides: raised, saved.
+    zan::cCommands->Execute("seta t_bound \"100000\"");
+    EXPECT_EQ(100000, cvar_t_bound.GetInt());
+    written = "";
+    zan::cCvars->WriteToString(written);
+    EXPECT_NE(std::string::npos, std::string(written.c_str()).find("seta t_bound \"100000\"\n"));
+
+    // A setting that is no bound is the package's to give, as a first start's defaults are.
+    zan::cCvars->BeginPackageSettings();
+    zan::cCommands->Execute("seta t_plain \"100000\"");
+    zan::cCvars->EndPackageSettings();
+    EXPECT_EQ(100000, cvar_t_plain.GetInt());
+    cvar_t_bound.Set("100");
+    cvar_t_plain.Set("100");
 }

@@ -299,6 +299,41 @@ TEST_F(CoreTypes, DictionaryChangesReachTheEngineObject) {
     EXPECT_FALSE(testVariables.HasKey("a"));
 }
 
+// What a script keeps in an engine dictionary is held to a bound: past it the call raises an
+// exception and the dictionary keeps what it had, where 40 values of 64 MiB ended the game.
+TEST_F(CoreTypes, ADictionaryFilledPastItsBoundIsAScriptException) {
+    const std::string full = "zDict full (16 MiB of keys and values)";
+    struct Case {
+        const char *body;
+        size_t kept; // entries left once the call ends
+    };
+    static const Case cases[] = {
+        {"zStr s = \"x\"; for (int i = 0; i < 26; i++) { s += s; }"
+         " for (int i = 0; i < 40; i++) { zStr k = \"v\"; TestVariables.Add(k + i, s); }",
+         0},
+        {"zStr s = \"x\"; for (int i = 0; i < 20; i++) { s += s; }"
+         " for (int i = 0; i < 40; i++) { zStr k = \"v\"; TestVariables.Add(k + i, s); }",
+         15},
+        {"zStr s = \"x\"; for (int i = 0; i < 26; i++) { s += s; }"
+         " TestVariables.Add(\"a\", \"1\"); TestVariables.SetValue(\"a\", s);",
+         1},
+        {"for (int i = 0; i < 1000000; i++) { zStr k = \"k\"; TestVariables.Add(k + i, \"\"); }", 237863},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(Build(std::string("void test() { ") + c.body + " }")) << c.body << "\n" << messages;
+        EXPECT_EQ(asEXECUTION_EXCEPTION, Run("void test()")) << c.body;
+        EXPECT_EQ(full, context->GetExceptionString()) << c.body;
+        EXPECT_EQ(c.kept, testVariables.Count()) << c.body;
+        testVariables.Empty();
+    }
+
+    // Emptied, or a value made shorter, it takes as much again.
+    EXPECT_TRUE(Holds("zStr s = \"x\"; for (int i = 0; i < 23; i++) { s += s; }"
+                      " TestVariables.Add(\"a\", s); TestVariables.SetValue(\"a\", \"\");"
+                      " TestVariables.Add(\"b\", s); TestVariables.Empty(); TestVariables.Add(\"c\", s);"
+                      " return TestVariables.HasKey(\"c\");"));
+}
+
 TEST_F(CoreTypes, ScriptsCanNeitherMakeNorCopyTheEngineObjects) {
     // A dictionary of its own would be uninitialised memory; a copy would free the entries the
     // engine's dictionary still points to.

@@ -362,15 +362,21 @@ zanArray<fxinfo_t> *zanFXManagerLocal::Load(const zanStr &path) {
     if (zanHashList<fxFile_s>::hashKey_t *node = files.Find(path.c_str())) {
         return &node->data.entries;
     }
+    // A missing file stays cached empty: later spawns of the path find it and spawn nothing, up
+    // to MAX_MISSING_CACHED of them.
+    zanLexer *lexer = zan::cParser->Open(path.c_str(), nullptr);
+    if (lexer == nullptr && missingCached >= MAX_MISSING_CACHED) {
+        return nullptr;
+    }
     fxFile_s *file = files.Add(path.c_str(), zan::hb_static);
     file->path = path;
     file->bLoaded = false;
-    // A missing file stays cached empty: later spawns of the path find it and spawn nothing.
-    zanLexer *lexer = zan::cParser->Open(path.c_str(), nullptr);
     if (lexer != nullptr) {
         ParseFile(*this, file->entries, *lexer);
         zan::cParser->Close();
         file->bLoaded = true;
+    } else {
+        missingCached++;
     }
     return &file->entries;
 }

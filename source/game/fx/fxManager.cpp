@@ -256,4 +256,5 @@ void zanFXManagerLocal::UnlinkLive(zanFx *fx) {
 void zanFXManagerLocal::FreeAll() {
     Init();
     files.DeleteAll();
+    missingCached = 0;
 }

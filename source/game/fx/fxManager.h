@@ -49,9 +49,13 @@ class zanFXManagerLocal : public zanFXManager {
     unsigned FreeCount() const { return freeFx.Count(); }
 
     static bool bPrintStats;
+    // Missing files the cache remembers as empty; past them a missing path is looked for again
+    // at each spawn, so that paths a script makes up cannot fill the memory.
+    static constexpr unsigned MAX_MISSING_CACHED = 1024;
 
   private:
     zanHashList<fxFile_s> files;
+    unsigned missingCached = 0;
     zanLinklist<zanFx> fxList;
     zanStack<zanFx *> freeFx{128};
     bool bAllowPerPolyCollision = false;

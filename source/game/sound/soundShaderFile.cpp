@@ -43,16 +43,22 @@ soundShaderBlock_s *zanSoundShaderManagerLocal::Load(const zanStr &name) {
     if (zanHashList<soundShaderBlock_s>::hashKey_t *node = blocks.Find(name.c_str())) {
         return &node->data;
     }
+    // A missing file stays cached as an empty block: later plays of the name find it and play
+    // nothing, up to MAX_MISSING_CACHED of them.
+    zanLexer *lexer = zan::cParser->Open(name.c_str(), nullptr);
+    if (lexer == nullptr && missingCached >= MAX_MISSING_CACHED) {
+        return nullptr;
+    }
     soundShaderBlock_s *block = blocks.Add(name.c_str(), zan::hb_sound);
     block->name = name;
     block->loaded = false;
     block->shaderID = ++m_genShaderID;
-    // A missing file stays cached as an empty block: later plays of the name find it and play nothing.
-    zanLexer *lexer = zan::cParser->Open(name.c_str(), nullptr);
     if (lexer != nullptr) {
         ParseShader(lexer, block);
         zan::cParser->Close();
         block->loaded = true;
+    } else {
+        missingCached++;
     }
     return block;
 }

@@ -114,6 +114,9 @@ class zanSoundShaderManagerLocal : public zanSoundShaderManager {
     static constexpr int MAX_SOUNDS = 256;
     // A cache key holds fewer characters; longer names are refused, never cut.
     static constexpr int MAX_NAME = zanHashList<soundShaderBlock_s>::MAX_NAME_LENGTH;
+    // Missing files the cache remembers as empty blocks; past them a missing name is looked for
+    // again at each request, so that names a script makes up cannot fill the memory.
+    static constexpr unsigned MAX_MISSING_CACHED = 1024;
     // Squared: 2048 units.
     static constexpr float MAX_DISTANCE_SQUARED = 4194304.0f;
     // The pitch sent to the audio source stays inside this range.
@@ -158,5 +161,6 @@ class zanSoundShaderManagerLocal : public zanSoundShaderManager {
     zanSoundShaderObject voices[VOICE_STORAGE];
     unsigned numVoices = 0;
     zanHashList<soundShaderBlock_s> blocks;
+    unsigned missingCached = 0;
     tickSource_t tickSource = nullptr;
 };

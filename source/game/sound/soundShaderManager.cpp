@@ -52,6 +52,7 @@ void zanSoundShaderManagerLocal::Shutdown() {
     // The nodes go too, with their sounds: the audio back end purges their zone at its own
     // shutdown, and a table still pointing there would be read by the next request.
     blocks.DeleteAll();
+    missingCached = 0;
 }
 
 void zanSoundShaderManagerLocal::ClearSounds() {

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -138,9 +139,22 @@ void zanHudLocal::CycleWeaponWheel(bool next) {
 
 // Messages --------------------------------------------------------------------------------------
 
+namespace {
+
+// A message is drawn as one line, centred: what is past the screen's width is cut before it is
+// stored, or every frame would measure and lay out all of it.
+zanStr MessageText(const char *text) {
+    if (text == nullptr) {
+        return zanStr();
+    }
+    return zanStr(text, static_cast<int>(strnlen(text, MAX_HUD_LINE_CHARS)));
+}
+
+} // namespace
+
 void zanHudLocal::AddMessage(const char *text, int ticks) {
     message_t &message = messages[nextMessage];
-    message.text = text != nullptr ? text : "";
+    message.text = MessageText(text);
     message.ticks = ticks;
     message.scale = 1.0f;
     message.fade = 0.0f;
@@ -153,7 +167,7 @@ void zanHudLocal::SetMessage(const char *text, int slot, int ticks) {
         return;
     }
     message_t &message = messages[slot];
-    message.text = text != nullptr ? text : "";
+    message.text = MessageText(text);
     message.ticks = ticks;
     if (message.state != MSG_HOLDING) {
         message.state = MSG_FADING_IN;

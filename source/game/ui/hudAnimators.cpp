@@ -117,6 +117,42 @@ zanStr zanHelpMessage::ReplaceVars(const char *text) {
     return zanStr(text != nullptr ? text : "").ReplaceAll(words);
 }
 
+zanStr CutHudText(const char *text, int maxLines, int maxLineChars) {
+    zanStr cut;
+    if (text == nullptr || maxLines <= 0) {
+        return cut;
+    }
+    size_t kept = 0;
+    int lines = 1;
+    int lineChars = 0;
+    const char *c = text;
+    for (; *c != '\0'; c++) {
+        if (*c == '\n') {
+            if (lines == maxLines) {
+                break;
+            }
+            lines++;
+            lineChars = 0;
+        } else if (lineChars++ >= maxLineChars) {
+            continue;
+        }
+        kept++;
+    }
+    cut.CheckSize(static_cast<int>(kept) + 1, false);
+    lines = 1;
+    lineChars = 0;
+    for (const char *end = c, *at = text; at != end; at++) {
+        if (*at == '\n') {
+            lines++;
+            lineChars = 0;
+        } else if (lineChars++ >= maxLineChars) {
+            continue;
+        }
+        cut += *at;
+    }
+    return cut;
+}
+
 void zanHelpMessage::Set(const char *text, bool restartGame) {
     if (restart) {
         return;
@@ -136,7 +172,10 @@ void zanHelpMessage::Set(const char *text, bool restartGame) {
     if (!visible) {
         alpha = 0.0f;
     }
-    const zanStr replaced = ReplaceVars(text);
+    // Cut again once the words are replaced: a replacement may lengthen a line.
+    const zanStr replaced =
+        CutHudText(ReplaceVars(CutHudText(text, MAX_HELP_LINES, MAX_HUD_LINE_CHARS).c_str()).c_str(),
+                   MAX_HELP_LINES, MAX_HUD_LINE_CHARS);
     zanStr::Split(replaced.c_str(), lines, '\n');
     zanFont *font = zanGame::cLocal != nullptr ? zanGame::cLocal->BigFont() : nullptr;
     for (unsigned i = 0; i < lines.Length(); i++) {

@@ -47,6 +47,16 @@ class zanHudSlideCoords {
     bool active = false;
 };
 
+// The most of a HUD text the screen can show, kept generous: a line of the message slots or the
+// help box never holds more characters than this, the help box never more lines.
+constexpr int MAX_HUD_LINE_CHARS = 256;
+constexpr int MAX_HELP_LINES = 32;
+
+// The first maxLines lines of text (split at '\n', which is kept), each cut to maxLineChars
+// characters. A script's text of megabytes is cut here, before it is stored, measured or laid
+// out, or every frame would measure and draw each of its characters.
+zanStr CutHudText(const char *text, int maxLines, int maxLineChars);
+
 class zanHelpMessage {
   public:
     // Each line shows 75 tics; the box fades in over 30 and fades out once fewer than 38 are left.

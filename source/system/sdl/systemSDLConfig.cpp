@@ -68,6 +68,24 @@ struct execFile_t {
     unsigned char *text;
 };
 
+// A packaged file's settings, and those of every file it execs, are a package's: the bounds that
+// protect the player stay the player's (CVF_LIMIT). Ended however the text ends.
+struct packageSettings_t {
+    explicit packageSettings_t(bool fromPackage) : active(fromPackage) {
+        if (active) {
+            zan::cCvars->BeginPackageSettings();
+        }
+    }
+    ~packageSettings_t() {
+        if (active) {
+            zan::cCvars->EndPackageSettings();
+        }
+    }
+    packageSettings_t(const packageSettings_t &) = delete;
+    packageSettings_t &operator=(const packageSettings_t &) = delete;
+    bool active;
+};
+
 bool Contains(const zanArray<zanStr> &list, const zanStr &text) {
     for (unsigned i = 0; i < list.Length(); i++) {
         if (list[i] == text) {
@@ -168,7 +186,8 @@ bool zanSystemSDL::ReadConfigFile(const char *name) {
     }
     unsigned char *text = nullptr;
     uint64_t size = zan::cPakFiles->OpenExternalFile(fileName.c_str(), &text, zanPakFile::maxTextFileSize);
-    if (size == zanPakFile::nosize) {
+    const bool fromPackage = size == zanPakFile::nosize;
+    if (fromPackage) {
         text = nullptr;
         size = zan::cPakFiles->OpenFile(fileName.c_str(), &text, zan::hb_static, zanPakFile::maxTextFileSize);
         if (text == nullptr || size == 0 || size == zanPakFile::nosize) {
@@ -180,6 +199,7 @@ bool zanSystemSDL::ReadConfigFile(const char *name) {
         }
     }
     const execFile_t running(identity, text);
+    const packageSettings_t package(fromPackage);
     RunConfigLines(fileName.c_str(), reinterpret_cast<char *>(text), static_cast<size_t>(size));
     return true;
 }

@@ -152,6 +152,24 @@ TEST_F(FxFile, TimesPastTheirRangeAreRefusedWhenTheFileIsRead) {
     }
 }
 
+// Paths a script makes up by the million are not all remembered: past the cached missing ones a
+// missing path is looked for again and spawns nothing, and the real files still load.
+TEST_F(FxFile, MissingPathsAreCachedOnlyUpToTheirBound) {
+    PrintCapture printed;
+    zanArray<fxinfo_t> *first = Manager().Load("fx/test/missing_0.zfx");
+    ASSERT_NE(nullptr, first);
+    for (unsigned i = 1; i < zanFXManagerLocal::MAX_MISSING_CACHED; i++) {
+        ASSERT_NE(nullptr, Manager().Load(("fx/test/missing_" + std::to_string(i) + ".zfx").c_str())) << i;
+    }
+    EXPECT_EQ(nullptr, Manager().Load("fx/test/one_too_many.zfx"));
+    EXPECT_EQ(nullptr, Manager().SpawnFX("fx/test/one_too_many.zfx", nullptr, zanVec3(), zanVec3(), zanQuat(),
+                                         nullptr, nullptr, true));
+    EXPECT_EQ(first, Manager().Load("fx/test/missing_0.zfx"));
+    zanArray<fxinfo_t> *keys = Manager().Load("fx/test/keys.zfx");
+    ASSERT_NE(nullptr, keys);
+    EXPECT_NE(0u, keys->Length());
+}
+
 TEST_F(FxFile, EachPathIsReadOnceAndNamesTooLongAreRefused) {
     zanArray<fxinfo_t> *keys = Manager().Load("fx/test/keys.zfx");
     EXPECT_EQ(keys, Manager().Load("fx/test/keys.zfx"));

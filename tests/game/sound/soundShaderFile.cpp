@@ -99,6 +99,26 @@ TEST_F(SoundShaderFile, EachPathIsOneBlockReadOnceAndEveryDemoShaderLoadsAtStart
     EXPECT_EQ("", printed.Text());
 }
 
+// Names a script makes up by the million are not all remembered: past the cached missing ones a
+// missing name is looked for again and plays nothing, and the real shaders still load.
+TEST_F(SoundShaderFile, MissingNamesAreCachedOnlyUpToTheirBound) {
+    Start();
+    PrintCapture printed;
+    soundShaderBlock_s *first = Manager().Load("sounds/shaders/test/missing_0.zsnd");
+    ASSERT_NE(nullptr, first);
+    for (unsigned i = 1; i < zanSoundShaderManagerLocal::MAX_MISSING_CACHED; i++) {
+        const std::string name = "sounds/shaders/test/missing_" + std::to_string(i) + ".zsnd";
+        ASSERT_NE(nullptr, Manager().Load(name.c_str())) << i;
+    }
+    EXPECT_EQ(nullptr, Manager().Load("sounds/shaders/test/one_too_many.zsnd"));
+    Play("sounds/shaders/test/one_too_many.zsnd");
+    EXPECT_EQ(0, Manager().NumVoicesInUse());
+    EXPECT_EQ(first, Manager().Load("sounds/shaders/test/missing_0.zsnd"));
+    soundShaderBlock_s *tone = Manager().Load("sounds/shaders/tone.zsnd");
+    ASSERT_NE(nullptr, tone);
+    EXPECT_TRUE(tone->loaded);
+}
+
 TEST_F(SoundShaderFile, NamesTooLongForTheCacheAreRefusedWithAWarning) {
     Start();
     const std::string longest = "sounds/shaders/" + std::string(511 - 15, 'a');

@@ -54,6 +54,18 @@ TEST_F(Hud, TheNinthMessageOverwritesTheFirstSlot) {
     EXPECT_EQ(1, H().NextMessage());
 }
 
+// A text of megabytes from a script is cut to one screen line before it is stored: every frame
+// measures and draws what a slot holds.
+TEST_F(Hud, MessagesKeepOnlyWhatOneScreenLineShows) {
+    const std::string huge(size_t(16) << 20, 'x');
+    H().AddMessage(huge.c_str(), 100);
+    H().SetMessage(huge.c_str(), 3, 100);
+    EXPECT_EQ(std::string(MAX_HUD_LINE_CHARS, 'x'), H().Message(0).text.c_str());
+    EXPECT_EQ(std::string(MAX_HUD_LINE_CHARS, 'x'), H().Message(3).text.c_str());
+    H().AddMessage("short", 100);
+    EXPECT_STREQ("short", H().Message(4).text.c_str());
+}
+
 TEST_F(Hud, AMessageOfOneTicIsFreeAgainAfterItsFadeInHoldAndTenTicsOfFadeOut) {
     H().AddMessage("short", 1);
     // 31 a tic up to 255: nine tics of fade-in.

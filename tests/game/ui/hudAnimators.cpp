@@ -138,6 +138,42 @@ TEST_F(HelpBox, ReplacesItsWordsKeepsEmptyLinesAndStaysSeventyFiveTicsALine) {
     EXPECT_FLOAT_EQ(0.0f, box.Alpha());
 }
 
+TEST(HudText, CutsLinesAndTheirLengthToTheScreen) {
+    struct Case {
+        const char *text;
+        int lines;
+        int chars;
+        const char *cut;
+    };
+    static const Case cases[] = {
+        {"one\ntwo\nthree", 2, 10, "one\ntwo"},
+        {"abcdef\nxy", 5, 3, "abc\nxy"},
+        {"abc", 1, 3, "abc"},
+        {"\n\n\n", 2, 1, "\n"},
+        {"", 3, 3, ""},
+        {"abc", 0, 3, ""},
+    };
+    for (const Case &c : cases) {
+        EXPECT_STREQ(c.cut, CutHudText(c.text, c.lines, c.chars).c_str()) << c.text;
+    }
+    EXPECT_STREQ("", CutHudText(nullptr, 1, 1).c_str());
+}
+
+// A script's help text of megabytes becomes a box of what the screen holds.
+TEST_F(HelpBox, AHugeTextIsCutToTheLinesAndWidthTheScreenShows) {
+    std::string huge;
+    for (int i = 0; i < 100000; i++) {
+        huge += std::string(300, 'x') + "\n";
+    }
+    zanHelpMessage &box = zanHelpMessage::cHelpMessage;
+    box.Set(huge.c_str(), false);
+    ASSERT_EQ(static_cast<unsigned>(MAX_HELP_LINES), box.Lines().Length());
+    for (unsigned i = 0; i < box.Lines().Length(); i++) {
+        EXPECT_EQ(MAX_HUD_LINE_CHARS, box.Lines()[i].Length()) << i;
+    }
+    EXPECT_EQ(zanHelpMessage::TICS_PER_LINE * MAX_HELP_LINES, box.Ticks());
+}
+
 TEST_F(HelpBox, ABoxThatRestartsTheGameCannotBeReplacedUntilReset) {
     zanHelpMessage &box = zanHelpMessage::cHelpMessage;
     box.Set("the end", true);

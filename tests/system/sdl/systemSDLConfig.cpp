@@ -29,6 +29,8 @@ namespace {
 
 zanCvar cvarSaved("test_entry_saved", CVF_STRING | CVF_CONFIG, "default", "A saved test setting");
 zanCvar cvarUnsaved("test_entry_unsaved", CVF_STRING, "default", "A test setting that is not saved");
+zanCvar cvarBound("test_entry_bound", CVF_INT | CVF_CONFIG | CVF_LIMIT, "20", "A bound");
+zanCvar cvarLowered("test_entry_lowered", CVF_INT | CVF_CONFIG | CVF_LIMIT, "20", "A bound a package lowers");
 zanCvar cvarSource("test_entry_source", CVF_STRING, "none", "Which file ran last");
 
 int g_runs = 0;
@@ -186,6 +188,38 @@ TEST_F(SystemConfig, LooseFileWinsOverThePackagedOne) {
         EXPECT_TRUE(printed.Has(zanColor::yellow, "Warning: empty.cfg not found\n")) << printed.Text();
     }
     zan::cPakFiles->Shutdown();
+}
+
+// A packaged file, and a loose one it execs, set what a package may: a bound only lower, and
+// config.cfg keeps the player's value; the same lines from the player's loose file raise it.
+TEST_F(SystemConfig, PackagedFilesCannotRaiseTheBoundsTheyLower) {
+    zanTest::zipWriter zip;
+    zip.Add("default.cfg",
+            "seta test_entry_bound \"100000\"\nseta test_entry_saved packaged\nexec lower.cfg\n");
+    const std::string package = scratch.Write("pack.qar", zip.Image());
+    zan::cPakFiles->LoadZipFile(package.c_str(), false, false);
+    Loose("lower.cfg", "seta test_entry_lowered 5\n");
+    Loose("mine.cfg", "seta test_entry_bound 100000\n");
+    {
+        PrintCapture printed;
+        EXPECT_TRUE(zan::cSystem->ReadConfigFile("default.cfg"));
+        EXPECT_TRUE(printed.Has(zanColor::yellow,
+                                "Cvar_Set: test_entry_bound stays 20: a package may not raise it above 20\n"))
+            << printed.Text();
+    }
+    EXPECT_STREQ("20", cvarBound.GetValue());
+    EXPECT_STREQ("packaged", cvarSaved.GetValue());
+    EXPECT_STREQ("5", cvarLowered.GetValue());
+    zan::cSystem->WriteConfigFile("config.cfg");
+    const std::string written = ReadFile(Path("config.cfg"));
+    EXPECT_NE(std::string::npos, written.find("seta test_entry_lowered \"20\"\n")) << written;
+    EXPECT_NE(std::string::npos, written.find("seta test_entry_saved \"packaged\"\n")) << written;
+
+    EXPECT_TRUE(zan::cSystem->ReadConfigFile("mine.cfg"));
+    EXPECT_STREQ("100000", cvarBound.GetValue());
+    zan::cPakFiles->Shutdown();
+    cvarBound.Set("20");
+    cvarLowered.Set("20");
 }
 
 TEST_F(SystemConfig, ConfigurationLargerThanTheTextLimitIsRefusedNamingIt) {
