@@ -277,7 +277,8 @@ TEST_F(MapScripts, AWaitInsideACallbackIsAScriptException) {
             class W { W() { delay(0.1); } }
             class D { ~D() { delay(0.1); } }
             void mapscript_1_root(zActor @instigator) {
-                )") + c.body + R"(
+                )") +
+             c.body + R"(
                 Sys.Print("went on");
                 delay(0);
                 Sys.Print("resumed");

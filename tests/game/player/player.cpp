@@ -592,12 +592,9 @@ TEST_F(PlayerWeapons, ExtremeAmountsSaturate) {
         int expected;
     };
     static const Case spent[] = {
-        {"a negative count adds", 3, -2, 5},
-        {"the most negative count", 3, -2147483647, INT_MAX},
-        {"INT_MIN", 3, INT_MIN, INT_MAX},
-        {"already at INT_MAX", INT_MAX, -1, INT_MAX},
-        {"INT_MAX spends all", 3, INT_MAX, 0},
-        {"from INT_MAX", INT_MAX, INT_MAX, 0},
+        {"a negative count adds", 3, -2, 5},   {"the most negative count", 3, -2147483647, INT_MAX},
+        {"INT_MIN", 3, INT_MIN, INT_MAX},      {"already at INT_MAX", INT_MAX, -1, INT_MAX},
+        {"INT_MAX spends all", 3, INT_MAX, 0}, {"from INT_MAX", INT_MAX, INT_MAX, 0},
     };
     for (const Case &c : spent) {
         player.currentWeapon = 1;
