@@ -32,6 +32,7 @@ using zanScriptAPI::method_t;
 namespace {
 
 using zanScriptAPI::enumValue_t;
+using zanScriptAPI::RefusedAsGone;
 using zanScriptAPI::RegisterEnum;
 using zanScriptAPI::ReleaseArgument;
 using zanScriptAPI::ReturnHandle;
@@ -154,18 +155,24 @@ class zanScriptGame {
 
     void SpawnFxMoving(const void *name, zanActor *actor, const zanVec3 &velocity, const zanVec3 &origin,
                        const zanQuat &rotation) {
-        Spawn(*strConst_t(name), actor, velocity, origin, rotation, SectorOf(actor));
+        if (!RefusedAsGone(actor)) {
+            Spawn(*strConst_t(name), actor, velocity, origin, rotation, SectorOf(actor));
+        }
         ReleaseArgument(actor);
     }
     void SpawnFxRotated(const void *name, zanActor *actor, const zanVec3 &origin, const zanQuat &rotation) {
-        Spawn(*strConst_t(name), actor, zanVec3::vecZero, origin, rotation, SectorOf(actor));
+        if (!RefusedAsGone(actor)) {
+            Spawn(*strConst_t(name), actor, zanVec3::vecZero, origin, rotation, SectorOf(actor));
+        }
         ReleaseArgument(actor);
     }
     // Q(Z, -yaw) (x) Q(X, -pitch) in Hamilton's order, which zanQuat's own product writes the
     // other way round.
     void SpawnFxAngles(const void *name, zanActor *actor, const zanVec3 &origin, float yaw, float pitch) {
         const zanQuat rotation = zanQuat(-pitch, zanVec3::vecRight) * zanQuat(-yaw, zanVec3::vecUp);
-        Spawn(*strConst_t(name), actor, zanVec3::vecZero, origin, rotation, SectorOf(actor));
+        if (!RefusedAsGone(actor)) {
+            Spawn(*strConst_t(name), actor, zanVec3::vecZero, origin, rotation, SectorOf(actor));
+        }
         ReleaseArgument(actor);
     }
     // A sector index from a script: negative for none, and one past the world's sectors is
@@ -294,7 +301,7 @@ int LoopTicks(const zanPlayLoop *self) {
 
 // The boss bar takes a reference of its own on the actor; the script's goes back.
 void LoopTagActorForBossBar(zanPlayLoop *, zanActor *actor) {
-    if (zanGame::cHud != nullptr) {
+    if (zanGame::cHud != nullptr && !RefusedAsGone(actor)) {
         zanGame::cHud->TagActorForBossBar(actor);
     }
     ReleaseArgument(actor);
@@ -319,13 +326,17 @@ void LoopChangeMap(zanPlayLoop *self, const void *file) {
 }
 
 void LoopStartWarp(zanPlayLoop *self, zanActor *activator, int tid, int mapID) {
-    self->StartWarp(activator, tid, mapID);
+    if (!RefusedAsGone(activator)) {
+        self->StartWarp(activator, tid, mapID);
+    }
     ReleaseArgument(activator);
 }
 
 void LoopStartFreeWarp(zanPlayLoop *self, zanActor *activator, const zanVec3 &origin, float yaw, int sector,
                        int mapID) {
-    self->StartFreeWarp(activator, origin, yaw, sector, mapID);
+    if (!RefusedAsGone(activator)) {
+        self->StartFreeWarp(activator, origin, yaw, sector, mapID);
+    }
     ReleaseArgument(activator);
 }
 
