@@ -104,7 +104,9 @@ class zanScriptGame {
     // The HUD's message slots and help box show the text translated, as the play loop's prints do.
     void PrintLine(const void *text, int slot, int tics) {
         if (zanGame::cHud != nullptr) {
-            zanGame::cHud->SetMessage(Translated(*strConst_t(text)), slot, tics);
+            // The HUD counts a line's tics down by one: a negative count ends it as 0 does, and
+            // the most negative one would wrap.
+            zanGame::cHud->SetMessage(Translated(*strConst_t(text)), slot, tics < 0 ? 0 : tics);
         }
     }
     void PrintHelp(const void *text, bool endGame) {
