@@ -36,9 +36,8 @@ using strConst_t = zanStackConst<zanStr>;
 // ---------------------------------------------------------------------------------------------
 // Checked calls. A script handle counts on its actor, so the actor's memory stays while a script
 // holds it; what goes before it are the actor's level (a core script's global can outlive it) and
-// the parts a removal frees (render model, script object). Each call checks first and, when its
-// target is gone, raises a script exception: the script stops at once, so the answer it is
-// given then is never read.
+// the render model a removal frees. Each call checks first and, when its target is gone, raises a
+// script exception: the script stops at once, so the answer it is given then is never read.
 
 template <class R> R Refused() {
     asIScriptContext *context = asGetActiveContext();

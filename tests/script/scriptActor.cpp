@@ -2,8 +2,8 @@
 // enumerations, accessors that write the engine's own fields, the bound operations' answers on a
 // bare actor, a placed one on a loaded map and one with a model and animations, enemies through
 // zActor and zAI handles, which handle types a declaration accepts, the game object's count after
-// scripts fetched and passed handles, and a handle a waiting map script keeps across its actor's
-// removal.
+// scripts fetched and passed handles, a handle a waiting map script keeps across its actor's
+// removal, and the handles of a removed actor's parts and of an actor whose level is gone.
 #include "script/scriptActor.h"
 #include "script/scriptObjectLocal.h"
 
