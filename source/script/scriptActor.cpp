@@ -62,17 +62,30 @@ template <class T> void ReleaseIfHandle(T &argument) {
     }
 }
 
+// An actor handed in is gone the same way: aimed at, seen or hurt by, it would be read through
+// the sectors of its level.
+template <class T> bool GoneArgument(const T &argument) {
+    if constexpr (std::is_pointer_v<T>) {
+        using object_t = std::remove_cv_t<std::remove_pointer_t<T>>;
+        if constexpr (std::is_base_of_v<zanGameObject, object_t>) {
+            return argument != nullptr && argument->IsDetached();
+        }
+    }
+    return false;
+}
+
 template <class R, class... A> R Refuse(A &...arguments) {
     (ReleaseIfHandle(arguments), ...);
     return Refused<R>();
 }
 
-// An actor method or a function over the actor, refused once the actor's level is gone. The
-// object is passed as the script engine holds it, as a THISCALL would take it.
+// An actor method or a function over the actor, refused once the actor's level (or that of an
+// actor it is handed) is gone. The object is passed as the script engine holds it, as a THISCALL
+// would take it.
 template <auto Method> struct zanActorCall;
 template <class C, class R, class... A, R (C::*Method)(A...)> struct zanActorCall<Method> {
     static R Call(C *self, A... arguments) {
-        if (self->IsDetached()) {
+        if (self->IsDetached() || (GoneArgument(arguments) || ...)) {
             return Refuse<R>(arguments...);
         }
         return (self->*Method)(arguments...);
@@ -80,7 +93,7 @@ template <class C, class R, class... A, R (C::*Method)(A...)> struct zanActorCal
 };
 template <class C, class R, class... A, R (C::*Method)(A...) const> struct zanActorCall<Method> {
     static R Call(const C *self, A... arguments) {
-        if (self->IsDetached()) {
+        if (self->IsDetached() || (GoneArgument(arguments) || ...)) {
             return Refuse<R>(arguments...);
         }
         return (self->*Method)(arguments...);
@@ -88,7 +101,7 @@ template <class C, class R, class... A, R (C::*Method)(A...) const> struct zanAc
 };
 template <class S, class R, class... A, R (*Function)(S *, A...)> struct zanActorCall<Function> {
     static R Call(S *self, A... arguments) {
-        if (self->IsDetached()) {
+        if (self->IsDetached() || (GoneArgument(arguments) || ...)) {
             return Refuse<R>(arguments...);
         }
         return Function(self, arguments...);

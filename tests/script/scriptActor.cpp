@@ -498,6 +498,7 @@ TEST_F(ScriptActor, PartsOfARemovedActorAndActorsOfAGoneLevelAreRefused) {
         void Stale(zActor @a) { Sys.Print(zStr() + kept.IsStale()); }
         void UseKept(zActor @a) { kept.Origin().x = 5; Sys.Print("not here"); }
         void PassKept(zActor @a) { kept.SetTarget(kept); Sys.Print("not here"); }
+        void AimAtKept(zActor @a) { a.SetTarget(kept); Sys.Print("not here"); }
         void SpawnByKept(zActor @a) { Game.SpawnFx("fx/none.zfx", kept, zVec3(), zQuat()); Sys.Print("not here"); }
         void Drop(zActor @a) { @model = null; @binding = null; @state = null; @kept = null; })");
     zanScriptObjectLocal::Install();
@@ -563,6 +564,14 @@ TEST_F(ScriptActor, PartsOfARemovedActorAndActorsOfAGoneLevelAreRefused) {
         EXPECT_TRUE(Run("Stale", actor));
         EXPECT_EQ(held, actor->refCount) << c.function << ": a refused call gives its handles back";
     }
+    // Nor can an actor of the next level be aimed at it.
+    zanActor *live = Spawned();
+    printed.Clear();
+    EXPECT_FALSE(Run("AimAtKept", live));
+    EXPECT_NE(std::string::npos, printed.Text().find("Exception: the actor is gone")) << printed.Text();
+    EXPECT_EQ(nullptr, live->Target());
+    EXPECT_TRUE(Run("Stale", actor));
+    EXPECT_EQ(held, actor->refCount);
     EXPECT_TRUE(Run("Drop", actor));
     // Freed by the next update (the leak checker sees it otherwise).
     zanGame::cLocal->Objects().UpdateGameObjects();
