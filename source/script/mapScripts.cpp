@@ -281,6 +281,16 @@ void zanMapScripts::DelayScript(float seconds) {
     if (record == nullptr) {
         return;
     }
+    // A call the engine or an add-on makes back into script (a sort's comparison, a constructor, a
+    // destructor) runs nested on the map script's context; suspended there, it would hand its
+    // caller a context that can neither finish the call nor start the next.
+    if (context->IsNested()) {
+        context->SetException("delay: cannot wait inside a callback");
+        // Whoever made the call may drop the exception (a sort goes on with its next pair): the
+        // mod's author hears of it here.
+        zanScriptManagerLocal::ReportException(context);
+        return;
+    }
     context->Suspend();
     record->delay = seconds;
 }

@@ -66,7 +66,8 @@ class zanMapScripts {
     void RunMapScript(asIScriptModule *levelModule, mapScriptInfo_s *record);
 
     // Bound to the script function "void delay(const float)": suspends the running map script for
-    // that many seconds; does nothing on any other context.
+    // that many seconds; does nothing on any other context. Inside a call made back into script
+    // (a comparison, a constructor, a destructor) it raises a script exception instead.
     static void DelayScript(float seconds);
 
     // The record list, newest first (walk Next() from the head back to it).

@@ -35,10 +35,105 @@ using zanScriptAPI::ReturnHandle;
 using strConst_t = zanStackConst<zanStr>;
 
 // ---------------------------------------------------------------------------------------------
+// Checked calls. A script handle counts on its actor, so the actor's memory stays while a script
+// holds it; what goes before it are the actor's level (a core script's global can outlive it) and
+// the render model a removal frees. Each call checks first and, when its target is gone, raises a
+// script exception: the script stops at once, so the answer it is given then is never read.
+
+template <class R> R Refused() {
+    asIScriptContext *context = asGetActiveContext();
+    if (context != nullptr) {
+        context->SetException(zanScriptAPI::ACTOR_GONE);
+    }
+    if constexpr (std::is_reference_v<R>) {
+        static std::remove_cvref_t<R> unused{};
+        return unused;
+    } else if constexpr (!std::is_void_v<R>) {
+        return R{};
+    }
+}
+
+// A refused call still gives back the references the script engine added to its handle arguments.
+template <class T> void ReleaseIfHandle(T &argument) {
+    if constexpr (std::is_pointer_v<T>) {
+        using object_t = std::remove_cv_t<std::remove_pointer_t<T>>;
+        if constexpr (std::is_base_of_v<zanGameObject, object_t>) {
+            ReleaseArgument(const_cast<object_t *>(argument));
+        }
+    }
+}
+
+// An actor handed in is gone the same way: aimed at, seen or hurt by, it would be read through
+// the sectors of its level.
+template <class T> bool GoneArgument(const T &argument) {
+    if constexpr (std::is_pointer_v<T>) {
+        using object_t = std::remove_cv_t<std::remove_pointer_t<T>>;
+        if constexpr (std::is_base_of_v<zanGameObject, object_t>) {
+            return argument != nullptr && argument->IsDetached();
+        }
+    }
+    return false;
+}
+
+template <class R, class... A> R Refuse(A &...arguments) {
+    (ReleaseIfHandle(arguments), ...);
+    return Refused<R>();
+}
+
+// An actor method or a function over the actor, refused once the actor's level (or that of an
+// actor it is handed) is gone. The object is passed as the script engine holds it, as a THISCALL
+// would take it.
+template <auto Method> struct zanActorCall;
+template <class C, class R, class... A, R (C::*Method)(A...)> struct zanActorCall<Method> {
+    static R Call(C *self, A... arguments) {
+        if (self->IsDetached() || (GoneArgument(arguments) || ...)) {
+            return Refuse<R>(arguments...);
+        }
+        return (self->*Method)(arguments...);
+    }
+};
+template <class C, class R, class... A, R (C::*Method)(A...) const> struct zanActorCall<Method> {
+    static R Call(const C *self, A... arguments) {
+        if (self->IsDetached() || (GoneArgument(arguments) || ...)) {
+            return Refuse<R>(arguments...);
+        }
+        return (self->*Method)(arguments...);
+    }
+};
+template <class S, class R, class... A, R (*Function)(S *, A...)> struct zanActorCall<Function> {
+    static R Call(S *self, A... arguments) {
+        if (self->IsDetached() || (GoneArgument(arguments) || ...)) {
+            return Refuse<R>(arguments...);
+        }
+        return Function(self, arguments...);
+    }
+};
+
+template <auto Method> asSFuncPtr Checked() {
+    return asFUNCTION(zanActorCall<Method>::Call);
+}
+
+// ---------------------------------------------------------------------------------------------
 // zAnimState
 
+// The state lives as long as its actor: a handle to it counts on the actor.
+void AnimStateAddRef(zanAnimState *self) {
+    if (self->owner != nullptr) {
+        self->owner->AnimObject().AddRef();
+    }
+}
+void AnimStateRelease(zanAnimState *self) {
+    if (self->owner != nullptr) {
+        self->owner->AnimObject().RemoveRef();
+    }
+}
+
 void RegisterAnimState(asIScriptEngine *engine) {
-    engine->RegisterObjectType("zAnimState", sizeof(zanAnimState), asOBJ_REF | asOBJ_NOCOUNT);
+    engine->RegisterObjectType("zAnimState", sizeof(zanAnimState), asOBJ_REF);
+    engine->RegisterObjectBehaviour("zAnimState", asBEHAVE_ADDREF, "void f()", asFUNCTION(AnimStateAddRef),
+                                    asCALL_CDECL_OBJFIRST);
+    engine->RegisterObjectBehaviour("zAnimState", asBEHAVE_RELEASE, "void f()", asFUNCTION(AnimStateRelease),
+                                    asCALL_CDECL_OBJFIRST);
     static const method_t methods[] = {
         {"void Blend(const int, float, float, int)",
          asMETHODPR(zanAnimState, Blend, (int, float, float, int), void), asCALL_THISCALL},
@@ -68,7 +163,39 @@ void RegisterAnimState(asIScriptEngine *engine) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// zRenderModel
+// zRenderModel: the script holds the actor (counted), and each use finds the model through it,
+// since the actor's removal frees the model.
+
+template <auto Method> struct zanModelCall;
+template <class R, class... A, R (zanRenderModel::*Method)(A...)> struct zanModelCall<Method> {
+    static R Call(zanActor *self, A... arguments) {
+        if (self->renderModel == nullptr) {
+            return Refuse<R>(arguments...);
+        }
+        return (self->renderModel->*Method)(arguments...);
+    }
+};
+
+template <class R, class... A, R (zanRenderModel::*Method)(A...) const> struct zanModelCall<Method> {
+    static R Call(zanActor *self, A... arguments) {
+        if (self->renderModel == nullptr) {
+            return Refuse<R>(arguments...);
+        }
+        return (self->renderModel->*Method)(arguments...);
+    }
+};
+template <class R, class... A, R (*Function)(zanRenderModel *, A...)> struct zanModelCall<Function> {
+    static R Call(zanActor *self, A... arguments) {
+        if (self->renderModel == nullptr) {
+            return Refuse<R>(arguments...);
+        }
+        return Function(self->renderModel, arguments...);
+    }
+};
+
+template <auto Method> asSFuncPtr OnModel() {
+    return asFUNCTION(zanModelCall<Method>::Call);
+}
 
 void ModelSetModel(zanRenderModel *self, const void *model, const void *animation) {
     self->SetModel(*strConst_t(model), *strConst_t(animation));
@@ -78,32 +205,43 @@ void ModelAddTrailEffect(zanRenderModel *self, const void *definition, int node)
     self->AddTrailEffect(*strConst_t(definition), node);
 }
 
+void PartAddRef(zanActor *self) {
+    self->AddRef();
+}
+void PartRelease(zanActor *self) {
+    self->RemoveRef();
+}
+
+void RegisterCountedPart(asIScriptEngine *engine, const char *type, int size) {
+    engine->RegisterObjectType(type, size, asOBJ_REF);
+    engine->RegisterObjectBehaviour(type, asBEHAVE_ADDREF, "void f()", asFUNCTION(PartAddRef),
+                                    asCALL_CDECL_OBJFIRST);
+    engine->RegisterObjectBehaviour(type, asBEHAVE_RELEASE, "void f()", asFUNCTION(PartRelease),
+                                    asCALL_CDECL_OBJFIRST);
+}
+
 void RegisterRenderModel(asIScriptEngine *engine) {
-    engine->RegisterObjectType("zRenderModel", sizeof(zanRenderModel), asOBJ_REF | asOBJ_NOCOUNT);
+    RegisterCountedPart(engine, "zRenderModel", sizeof(zanRenderModel));
+    using rotation_t = void (zanRenderModel::*)(int, float, float, float, float);
+    using quatRotation_t = void (zanRenderModel::*)(int, const zanQuat &);
+    constexpr asDWORD onActor = asCALL_CDECL_OBJFIRST;
     static const method_t methods[] = {
-        {"void SetModel(const zStr &in, const zStr &in)", asFUNCTION(ModelSetModel), asCALL_CDECL_OBJFIRST},
+        {"void SetModel(const zStr &in, const zStr &in)", OnModel<&ModelSetModel>(), onActor},
         {"void SetRotationOffset(const int, const float, const float, const float, const float)",
-         asMETHODPR(zanRenderModel, SetRotationOffset, (int, float, float, float, float), void),
-         asCALL_THISCALL},
+         OnModel<static_cast<rotation_t>(&zanRenderModel::SetRotationOffset)>(), onActor},
         {"void SetRotationOffset(const int, const zQuat &in)",
-         asMETHODPR(zanRenderModel, SetRotationOffset, (int, const zanQuat &), void), asCALL_THISCALL},
-        {"void SetTexture(const int, const int)", asMETHOD(zanRenderModel, SetTexture), asCALL_THISCALL},
-        {"void SetVisibility(const int, const bool)", asMETHOD(zanRenderModel, SetVisibility),
-         asCALL_THISCALL},
-        {"void HideSection(const int, const int, const bool)", asMETHOD(zanRenderModel, HideSection),
-         asCALL_THISCALL},
-        {"void AddTrailEffect(const zStr &in, const int)", asFUNCTION(ModelAddTrailEffect),
-         asCALL_CDECL_OBJFIRST},
-        {"void RemoveTrailEffect(void)", asMETHOD(zanRenderModel, RemoveTrailEffect), asCALL_THISCALL},
-        {"const int GetNumAttachedTrails(void)", asMETHOD(zanRenderModel, GetNumAttachedTrails),
-         asCALL_THISCALL},
-        {"zVec3 &Offset(void)", asMETHOD(zanRenderModel, Offset), asCALL_THISCALL},
+         OnModel<static_cast<quatRotation_t>(&zanRenderModel::SetRotationOffset)>(), onActor},
+        {"void SetTexture(const int, const int)", OnModel<&zanRenderModel::SetTexture>(), onActor},
+        {"void SetVisibility(const int, const bool)", OnModel<&zanRenderModel::SetVisibility>(), onActor},
+        {"void HideSection(const int, const int, const bool)", OnModel<&zanRenderModel::HideSection>(),
+         onActor},
+        {"void AddTrailEffect(const zStr &in, const int)", OnModel<&ModelAddTrailEffect>(), onActor},
+        {"void RemoveTrailEffect(void)", OnModel<&zanRenderModel::RemoveTrailEffect>(), onActor},
+        {"const int GetNumAttachedTrails(void)", OnModel<&zanRenderModel::GetNumAttachedTrails>(), onActor},
+        {"zVec3 &Offset(void)", OnModel<&zanRenderModel::Offset>(), onActor},
     };
     zanScriptAPI::RegisterMethods(engine, "zRenderModel", methods);
 }
-
-// ---------------------------------------------------------------------------------------------
-// zScriptObject
 
 // The binding is polymorphic, so offsetof does not apply: the handle's place is measured on an
 // instance.
@@ -113,8 +251,25 @@ int HandleOffset() {
                             reinterpret_cast<const char *>(&probe));
 }
 
+// The binding's memory lasts as long as its actor's (a removal only empties its handle): a handle
+// to it counts on the actor.
+void BindingAddRef(zanScriptObjectLocal *self) {
+    if (self->Owner() != nullptr) {
+        self->Owner()->AddRef();
+    }
+}
+void BindingRelease(zanScriptObjectLocal *self) {
+    if (self->Owner() != nullptr) {
+        self->Owner()->RemoveRef();
+    }
+}
+
 void RegisterScriptObject(asIScriptEngine *engine) {
-    engine->RegisterObjectType("zScriptObject", sizeof(zanScriptObjectLocal), asOBJ_REF | asOBJ_NOCOUNT);
+    engine->RegisterObjectType("zScriptObject", sizeof(zanScriptObjectLocal), asOBJ_REF);
+    engine->RegisterObjectBehaviour("zScriptObject", asBEHAVE_ADDREF, "void f()", asFUNCTION(BindingAddRef),
+                                    asCALL_CDECL_OBJFIRST);
+    engine->RegisterObjectBehaviour("zScriptObject", asBEHAVE_RELEASE, "void f()", asFUNCTION(BindingRelease),
+                                    asCALL_CDECL_OBJFIRST);
     engine->RegisterObjectProperty("zScriptObject", "ref @obj", HandleOffset());
 }
 
@@ -240,8 +395,9 @@ int ActorGameTicks(const zanActor *self) {
 zanAnimState &ActorAnimState(zanActor *self) {
     return *self->animState;
 }
-zanRenderModel *ActorRenderModel(zanActor *self) {
-    return self->renderModel;
+// The script's zRenderModel is the actor itself (see zanModelCall).
+zanActor *ActorRenderModel(zanActor *self) {
+    return self->renderModel != nullptr ? ReturnHandle(self) : nullptr;
 }
 
 bool ActorCanSee(zanActor *self, zanActor *target, unsigned exclusions) {
@@ -308,7 +464,11 @@ void ActorInteractActorsAtPosition(zanActor *self, const zanVec3 &point, const v
 // Scripts read the instance through the binding's handle, which zScriptObject's property reaches
 // from the binding's own address.
 zanScriptObjectLocal *ActorScriptObject(zanActor *self) {
-    return static_cast<zanScriptObjectLocal *>(self->scriptObject);
+    zanScriptObjectLocal *binding = static_cast<zanScriptObjectLocal *>(self->scriptObject);
+    if (binding != nullptr) {
+        BindingAddRef(binding);
+    }
+    return binding;
 }
 
 void ActorRunFxEvent(zanActor *self, const void *name) {
@@ -326,98 +486,113 @@ void ActorSetHeadTrackTarget(zanActor *self, zanActor *target) {
 const method_t *SharedMethods(size_t &count) {
     static const method_t methods[] = {
         {"const bool IsStale(void) const", asMETHOD(zanGameObject, IsStale), asCALL_THISCALL},
-        {"zAngle &Yaw(void)", asFUNCTION(ActorYaw), asCALL_CDECL_OBJFIRST},
-        {"zAngle &Pitch(void)", asFUNCTION(ActorPitch), asCALL_CDECL_OBJFIRST},
-        {"zAngle &Roll(void)", asFUNCTION(ActorRoll), asCALL_CDECL_OBJFIRST},
-        {"zVec3 &Origin(void)", asFUNCTION(ActorOrigin), asCALL_CDECL_OBJFIRST},
-        {"zVec3 &Scale(void)", asFUNCTION(ActorScale), asCALL_CDECL_OBJFIRST},
-        {"zVec3 &PrevOrigin(void)", asFUNCTION(ActorPrevOrigin), asCALL_CDECL_OBJFIRST},
-        {"void SetTarget(zActor@)", asFUNCTION(ActorSetTarget), asCALL_CDECL_OBJFIRST},
-        {"zActor @GetTarget(void)", asFUNCTION(ActorGetTarget), asCALL_CDECL_OBJFIRST},
-        {"void SetSector(const uint)", asMETHODPR(zanWorldObject, SetSector, (unsigned), void),
-         asCALL_THISCALL},
-        {"void Remove(void)", asMETHOD(zanGameObject, Remove), asCALL_THISCALL},
-        {"zVec3 &Velocity(void)", asFUNCTION(ActorVelocity), asCALL_CDECL_OBJFIRST},
-        {"zVec3 &Movement(void)", asFUNCTION(ActorMovement), asCALL_CDECL_OBJFIRST},
-        {"zQuat &Rotation(void)", asFUNCTION(ActorRotation), asCALL_CDECL_OBJFIRST},
-        {"int16 &Health(void)", asFUNCTION(ActorHealth), asCALL_CDECL_OBJFIRST},
-        {"int &Type(void)", asFUNCTION(ActorType), asCALL_CDECL_OBJFIRST},
-        {"int &ImpactType(void)", asFUNCTION(ActorImpactType), asCALL_CDECL_OBJFIRST},
-        {"int &ModelVariation(void)", asFUNCTION(ActorModelVariation), asCALL_CDECL_OBJFIRST},
-        {"uint &Flags(void)", asFUNCTION(ActorFlags), asCALL_CDECL_OBJFIRST},
-        {"const uint SpawnFlags1(void) const", asFUNCTION(ActorSpawnFlags1), asCALL_CDECL_OBJFIRST},
-        {"const uint SpawnFlags2(void) const", asFUNCTION(ActorSpawnFlags2), asCALL_CDECL_OBJFIRST},
-        {"const uint SpawnFlags3(void) const", asFUNCTION(ActorSpawnFlags3), asCALL_CDECL_OBJFIRST},
-        {"const int TID(void) const", asMETHOD(zanActor, TID), asCALL_THISCALL},
-        {"float &Radius(void)", asFUNCTION(ActorRadius), asCALL_CDECL_OBJFIRST},
-        {"float &Height(void)", asFUNCTION(ActorHeight), asCALL_CDECL_OBJFIRST},
-        {"float &StepHeight(void)", asFUNCTION(ActorStepHeight), asCALL_CDECL_OBJFIRST},
-        {"float &WallRadius(void)", asFUNCTION(ActorWallRadius), asCALL_CDECL_OBJFIRST},
-        {"float &Gravity(void)", asFUNCTION(ActorGravity), asCALL_CDECL_OBJFIRST},
-        {"float &Friction(void)", asFUNCTION(ActorFriction), asCALL_CDECL_OBJFIRST},
-        {"float &AnimSpeed(void)", asFUNCTION(ActorAnimSpeed), asCALL_CDECL_OBJFIRST},
-        {"float &BounceDamp(void)", asFUNCTION(ActorBounceDamp), asCALL_CDECL_OBJFIRST},
-        {"float &FloorHeight(void)", asFUNCTION(ActorFloorHeight), asCALL_CDECL_OBJFIRST},
-        {"float &CeilingHeight(void)", asFUNCTION(ActorCeilingHeight), asCALL_CDECL_OBJFIRST},
-        {"const int SectorIndex(void)", asMETHOD(zanWorldObject, SectorIndex), asCALL_THISCALL},
-        {"const int AreaID(void) const", asMETHOD(zanWorldObject, AreaID), asCALL_THISCALL},
-        {"bool InstanceOf(const zStr &in) const", asFUNCTION(ActorInstanceOf), asCALL_CDECL_OBJFIRST},
-        {"void PlaySound(const zStr &in)", asFUNCTION(ActorPlaySound), asCALL_CDECL_OBJFIRST},
-        {"void PlaySoundWithLookupID(const int)", asMETHOD(zanGameObject, PlaySoundWithLookupID),
-         asCALL_THISCALL},
-        {"void StopSound(void)", asMETHOD(zanGameObject, StopSound), asCALL_THISCALL},
-        {"void StopLoopingSounds(void)", asMETHOD(zanGameObject, StopLoopingSounds), asCALL_THISCALL},
-        {"const int GameTicks(void) const", asFUNCTION(ActorGameTicks), asCALL_CDECL_OBJFIRST},
-        {"zAnimState &AnimState(void)", asFUNCTION(ActorAnimState), asCALL_CDECL_OBJFIRST},
-        {"zRenderModel @RenderModel(void)", asFUNCTION(ActorRenderModel), asCALL_CDECL_OBJFIRST},
-        {"const bool InWater(void)", asMETHOD(zanWorldObject, InWater), asCALL_THISCALL},
-        {"bool CheckPosition(const zVec3 &in)", asMETHODPR(zanActor, CheckPosition, (const zanVec3 &), bool),
-         asCALL_THISCALL},
-        {"bool CheckPosition(const float, const float)",
-         asMETHODPR(zanActor, CheckPosition, (float, float), bool), asCALL_THISCALL},
-        {"float GetTurnYaw(const zVec3 &in)", asMETHOD(zanActor, GetTurnYaw), asCALL_THISCALL},
-        {"float GetAvoidanceAngle(const zVec3 &in, const float)", asMETHOD(zanActor, GetAvoidanceAngle),
-         asCALL_THISCALL},
-        {"const float GetWaterHeight(void)", asMETHOD(zanWorldObject, GetWaterHeight), asCALL_THISCALL},
-        {"const bool CanSee(zActor@, const uint = 0)", asFUNCTION(ActorCanSee), asCALL_CDECL_OBJFIRST},
-        {"uint &ClipFlags(void)", asFUNCTION(ActorClipFlags), asCALL_CDECL_OBJFIRST},
-        {"zDictMem @Definition(void)", asFUNCTION(ActorDefinition), asCALL_CDECL_OBJFIRST},
-        {"bool OnGround(void)", asMETHOD(zanWorldObject, OnGround), asCALL_THISCALL},
-        {"const int GetWaterLevel(void)", asMETHOD(zanWorldObject, GetWaterLevel), asCALL_THISCALL},
-        {"zActor @CastToActor(void)", asFUNCTION(ActorCastToActor), asCALL_CDECL_OBJFIRST},
-        {"zAI @CastToAI(void)", asFUNCTION(ActorCastToAI), asCALL_CDECL_OBJFIRST},
-        {"void SpawnProjectile(const zStr &in, const zVec3 &in, const zVec3 &in, const float)",
-         asFUNCTION(ActorSpawnProjectile), asCALL_CDECL_OBJFIRST},
-        {"void MeleeObject(const zStr &in, const zVec3 &in, const float)", asFUNCTION(ActorMeleeObject),
+        {"zAngle &Yaw(void)", Checked<&ActorYaw>(), asCALL_CDECL_OBJFIRST},
+        {"zAngle &Pitch(void)", Checked<&ActorPitch>(), asCALL_CDECL_OBJFIRST},
+        {"zAngle &Roll(void)", Checked<&ActorRoll>(), asCALL_CDECL_OBJFIRST},
+        {"zVec3 &Origin(void)", Checked<&ActorOrigin>(), asCALL_CDECL_OBJFIRST},
+        {"zVec3 &Scale(void)", Checked<&ActorScale>(), asCALL_CDECL_OBJFIRST},
+        {"zVec3 &PrevOrigin(void)", Checked<&ActorPrevOrigin>(), asCALL_CDECL_OBJFIRST},
+        {"void SetTarget(zActor@)", Checked<&ActorSetTarget>(), asCALL_CDECL_OBJFIRST},
+        {"zActor @GetTarget(void)", Checked<&ActorGetTarget>(), asCALL_CDECL_OBJFIRST},
+        {"void SetSector(const uint)",
+         Checked<static_cast<void (zanWorldObject::*)(unsigned)>(&zanWorldObject::SetSector)>(),
          asCALL_CDECL_OBJFIRST},
-        {"void SpawnFx(const zStr &in, const zVec3 &in)", asFUNCTION(ActorSpawnFx), asCALL_CDECL_OBJFIRST},
-        {"void SpawnFx(const zStr &in, const zVec3 &in, const zQuat &in)", asFUNCTION(ActorSpawnFxRotated),
+        {"void Remove(void)", Checked<&zanGameObject::Remove>(), asCALL_CDECL_OBJFIRST},
+        {"zVec3 &Velocity(void)", Checked<&ActorVelocity>(), asCALL_CDECL_OBJFIRST},
+        {"zVec3 &Movement(void)", Checked<&ActorMovement>(), asCALL_CDECL_OBJFIRST},
+        {"zQuat &Rotation(void)", Checked<&ActorRotation>(), asCALL_CDECL_OBJFIRST},
+        {"int16 &Health(void)", Checked<&ActorHealth>(), asCALL_CDECL_OBJFIRST},
+        {"int &Type(void)", Checked<&ActorType>(), asCALL_CDECL_OBJFIRST},
+        {"int &ImpactType(void)", Checked<&ActorImpactType>(), asCALL_CDECL_OBJFIRST},
+        {"int &ModelVariation(void)", Checked<&ActorModelVariation>(), asCALL_CDECL_OBJFIRST},
+        {"uint &Flags(void)", Checked<&ActorFlags>(), asCALL_CDECL_OBJFIRST},
+        {"const uint SpawnFlags1(void) const", Checked<&ActorSpawnFlags1>(), asCALL_CDECL_OBJFIRST},
+        {"const uint SpawnFlags2(void) const", Checked<&ActorSpawnFlags2>(), asCALL_CDECL_OBJFIRST},
+        {"const uint SpawnFlags3(void) const", Checked<&ActorSpawnFlags3>(), asCALL_CDECL_OBJFIRST},
+        {"const int TID(void) const", Checked<&zanActor::TID>(), asCALL_CDECL_OBJFIRST},
+        {"float &Radius(void)", Checked<&ActorRadius>(), asCALL_CDECL_OBJFIRST},
+        {"float &Height(void)", Checked<&ActorHeight>(), asCALL_CDECL_OBJFIRST},
+        {"float &StepHeight(void)", Checked<&ActorStepHeight>(), asCALL_CDECL_OBJFIRST},
+        {"float &WallRadius(void)", Checked<&ActorWallRadius>(), asCALL_CDECL_OBJFIRST},
+        {"float &Gravity(void)", Checked<&ActorGravity>(), asCALL_CDECL_OBJFIRST},
+        {"float &Friction(void)", Checked<&ActorFriction>(), asCALL_CDECL_OBJFIRST},
+        {"float &AnimSpeed(void)", Checked<&ActorAnimSpeed>(), asCALL_CDECL_OBJFIRST},
+        {"float &BounceDamp(void)", Checked<&ActorBounceDamp>(), asCALL_CDECL_OBJFIRST},
+        {"float &FloorHeight(void)", Checked<&ActorFloorHeight>(), asCALL_CDECL_OBJFIRST},
+        {"float &CeilingHeight(void)", Checked<&ActorCeilingHeight>(), asCALL_CDECL_OBJFIRST},
+        {"const int SectorIndex(void)", Checked<&zanWorldObject::SectorIndex>(), asCALL_CDECL_OBJFIRST},
+        {"const int AreaID(void) const", Checked<&zanWorldObject::AreaID>(), asCALL_CDECL_OBJFIRST},
+        {"bool InstanceOf(const zStr &in) const", Checked<&ActorInstanceOf>(), asCALL_CDECL_OBJFIRST},
+        {"void PlaySound(const zStr &in)", Checked<&ActorPlaySound>(), asCALL_CDECL_OBJFIRST},
+        {"void PlaySoundWithLookupID(const int)", Checked<&zanGameObject::PlaySoundWithLookupID>(),
+         asCALL_CDECL_OBJFIRST},
+        {"void StopSound(void)", Checked<&zanGameObject::StopSound>(), asCALL_CDECL_OBJFIRST},
+        {"void StopLoopingSounds(void)", Checked<&zanGameObject::StopLoopingSounds>(), asCALL_CDECL_OBJFIRST},
+        {"const int GameTicks(void) const", Checked<&ActorGameTicks>(), asCALL_CDECL_OBJFIRST},
+        {"zAnimState &AnimState(void)", Checked<&ActorAnimState>(), asCALL_CDECL_OBJFIRST},
+        {"zRenderModel @RenderModel(void)", Checked<&ActorRenderModel>(), asCALL_CDECL_OBJFIRST},
+        {"const bool InWater(void)", Checked<&zanWorldObject::InWater>(), asCALL_CDECL_OBJFIRST},
+        {"bool CheckPosition(const zVec3 &in)",
+         Checked<static_cast<bool (zanActor::*)(const zanVec3 &)>(&zanActor::CheckPosition)>(),
+         asCALL_CDECL_OBJFIRST},
+        {"bool CheckPosition(const float, const float)",
+         Checked<static_cast<bool (zanActor::*)(float, float)>(&zanActor::CheckPosition)>(),
+         asCALL_CDECL_OBJFIRST},
+        {"float GetTurnYaw(const zVec3 &in)", Checked<&zanActor::GetTurnYaw>(), asCALL_CDECL_OBJFIRST},
+        {"float GetAvoidanceAngle(const zVec3 &in, const float)", Checked<&zanActor::GetAvoidanceAngle>(),
+         asCALL_CDECL_OBJFIRST},
+        {"const float GetWaterHeight(void)", Checked<&zanWorldObject::GetWaterHeight>(),
+         asCALL_CDECL_OBJFIRST},
+        {"const bool CanSee(zActor@, const uint = 0)", Checked<&ActorCanSee>(), asCALL_CDECL_OBJFIRST},
+        {"uint &ClipFlags(void)", Checked<&ActorClipFlags>(), asCALL_CDECL_OBJFIRST},
+        {"zDictMem @Definition(void)", Checked<&ActorDefinition>(), asCALL_CDECL_OBJFIRST},
+        {"bool OnGround(void)", Checked<&zanWorldObject::OnGround>(), asCALL_CDECL_OBJFIRST},
+        {"const int GetWaterLevel(void)", Checked<&zanWorldObject::GetWaterLevel>(), asCALL_CDECL_OBJFIRST},
+        {"zActor @CastToActor(void)", Checked<&ActorCastToActor>(), asCALL_CDECL_OBJFIRST},
+        {"zAI @CastToAI(void)", Checked<&ActorCastToAI>(), asCALL_CDECL_OBJFIRST},
+        {"void SpawnProjectile(const zStr &in, const zVec3 &in, const zVec3 &in, const float)",
+         Checked<&ActorSpawnProjectile>(), asCALL_CDECL_OBJFIRST},
+        {"void MeleeObject(const zStr &in, const zVec3 &in, const float)", Checked<&ActorMeleeObject>(),
+         asCALL_CDECL_OBJFIRST},
+        {"void SpawnFx(const zStr &in, const zVec3 &in)", Checked<&ActorSpawnFx>(), asCALL_CDECL_OBJFIRST},
+        {"void SpawnFx(const zStr &in, const zVec3 &in, const zQuat &in)", Checked<&ActorSpawnFxRotated>(),
          asCALL_CDECL_OBJFIRST},
         {"zVec3 GetTransformedVector(const zVec3 &in)",
-         asMETHODPR(zanActor, GetTransformedVector, (const zanVec3 &) const, zanVec3), asCALL_THISCALL},
+         Checked<static_cast<zanVec3 (zanActor::*)(const zanVec3 &) const>(
+             &zanActor::GetTransformedVector)>(),
+         asCALL_CDECL_OBJFIRST},
         {"float DistanceToPoint(const zVec3 &in)",
-         asMETHODPR(zanWorldObject, DistanceToPoint, (const zanVec3 &) const, float), asCALL_THISCALL},
+         Checked<static_cast<float (zanWorldObject::*)(const zanVec3 &) const>(
+             &zanWorldObject::DistanceToPoint)>(),
+         asCALL_CDECL_OBJFIRST},
         {"float DistanceToPoint(const float, const float, const float)",
-         asMETHODPR(zanWorldObject, DistanceToPoint, (float, float, float) const, float), asCALL_THISCALL},
-        {"void InflictGenericDamage(zActor@, const int)", asFUNCTION(ActorInflictGenericDamage),
+         Checked<static_cast<float (zanWorldObject::*)(float, float, float) const>(
+             &zanWorldObject::DistanceToPoint)>(),
+         asCALL_CDECL_OBJFIRST},
+        {"void InflictGenericDamage(zActor@, const int)", Checked<&ActorInflictGenericDamage>(),
          asCALL_CDECL_OBJFIRST},
         {"void InteractActorsAtPosition(const zVec3 &in, const zStr &in, const float = 0, const float = 0, "
          "const float = 0, const float = 0)",
-         asFUNCTION(ActorInteractActorsAtPosition), asCALL_CDECL_OBJFIRST},
-        {"zScriptObject @ScriptObject(void)", asFUNCTION(ActorScriptObject), asCALL_CDECL_OBJFIRST},
-        {"void MoveToPosition(const float, const float)", asMETHOD(zanWorldObject, MoveToPosition),
-         asCALL_THISCALL},
-        {"bool RandomDecision(const int)", asMETHOD(zanActor, RandomDecision), asCALL_THISCALL},
-        {"void SetPosition(const zVec3 &in)", asMETHOD(zanWorldObject, SetPosition), asCALL_THISCALL},
-        {"const int16 SpawnParams(const int) const", asMETHOD(zanActor, SpawnParams), asCALL_THISCALL},
-        {"const float GetCeilingHeight(void)", asMETHOD(zanWorldObject, GetCeilingHeight), asCALL_THISCALL},
-        {"const float GetFloorHeight(void)", asMETHOD(zanWorldObject, GetFloorHeight), asCALL_THISCALL},
-        {"void RunFxEvent(const zStr &in)", asFUNCTION(ActorRunFxEvent), asCALL_CDECL_OBJFIRST},
+         Checked<&ActorInteractActorsAtPosition>(), asCALL_CDECL_OBJFIRST},
+        {"zScriptObject @ScriptObject(void)", Checked<&ActorScriptObject>(), asCALL_CDECL_OBJFIRST},
+        {"void MoveToPosition(const float, const float)", Checked<&zanWorldObject::MoveToPosition>(),
+         asCALL_CDECL_OBJFIRST},
+        {"bool RandomDecision(const int)", Checked<&zanActor::RandomDecision>(), asCALL_CDECL_OBJFIRST},
+        {"void SetPosition(const zVec3 &in)", Checked<&zanWorldObject::SetPosition>(), asCALL_CDECL_OBJFIRST},
+        {"const int16 SpawnParams(const int) const", Checked<&zanActor::SpawnParams>(),
+         asCALL_CDECL_OBJFIRST},
+        {"const float GetCeilingHeight(void)", Checked<&zanWorldObject::GetCeilingHeight>(),
+         asCALL_CDECL_OBJFIRST},
+        {"const float GetFloorHeight(void)", Checked<&zanWorldObject::GetFloorHeight>(),
+         asCALL_CDECL_OBJFIRST},
+        {"void RunFxEvent(const zStr &in)", Checked<&ActorRunFxEvent>(), asCALL_CDECL_OBJFIRST},
         {"const int GetSectorIndexAtLocation(const zVec3 &in, uint = 0)",
-         asMETHOD(zanWorldObject, GetSectorIndexAtLocation), asCALL_THISCALL},
-        {"void MarkPersistentBit(const bool)", asMETHOD(zanActor, MarkPersistentBit), asCALL_THISCALL},
-        {"const bool IsPersistentMarked(void)", asMETHOD(zanActor, IsPersistentMarked), asCALL_THISCALL},
-        {"void SetHeadTrackTarget(zActor@)", asFUNCTION(ActorSetHeadTrackTarget), asCALL_CDECL_OBJFIRST},
+         Checked<&zanWorldObject::GetSectorIndexAtLocation>(), asCALL_CDECL_OBJFIRST},
+        {"void MarkPersistentBit(const bool)", Checked<&zanActor::MarkPersistentBit>(),
+         asCALL_CDECL_OBJFIRST},
+        {"const bool IsPersistentMarked(void)", Checked<&zanActor::IsPersistentMarked>(),
+         asCALL_CDECL_OBJFIRST},
+        {"void SetHeadTrackTarget(zActor@)", Checked<&ActorSetHeadTrackTarget>(), asCALL_CDECL_OBJFIRST},
     };
     count = sizeof(methods) / sizeof(methods[0]);
     return methods;
@@ -567,31 +742,32 @@ void zanScriptObjActor::Init(asIScriptEngine *engine) {
     }
 
     engine->RegisterObjectMethod("zWeapon", "zVec3 TransformToOwnerPosition(void)",
-                                 asMETHODPR(zanPlayerWeapon, TransformToOwnerPosition, () const, zanVec3),
-                                 asCALL_THISCALL);
-    engine->RegisterObjectMethod(
-        "zWeapon", "zVec3 TransformToOwnerPosition(const zVec3 &in)",
-        asMETHODPR(zanPlayerWeapon, TransformToOwnerPosition, (const zanVec3 &) const, zanVec3),
-        asCALL_THISCALL);
+                                 Checked<static_cast<zanVec3 (zanPlayerWeapon::*)() const>(
+                                     &zanPlayerWeapon::TransformToOwnerPosition)>(),
+                                 asCALL_CDECL_OBJFIRST);
+    engine->RegisterObjectMethod("zWeapon", "zVec3 TransformToOwnerPosition(const zVec3 &in)",
+                                 Checked<static_cast<zanVec3 (zanPlayerWeapon::*)(const zanVec3 &) const>(
+                                     &zanPlayerWeapon::TransformToOwnerPosition)>(),
+                                 asCALL_CDECL_OBJFIRST);
     engine->RegisterObjectMethod("zWeapon",
                                  "void FireProjectile(const zStr &in, const float, const float, const float, "
                                  "const bool = false)",
-                                 asFUNCTION(WeaponFireProjectile), asCALL_CDECL_OBJFIRST);
+                                 Checked<&WeaponFireProjectile>(), asCALL_CDECL_OBJFIRST);
     engine->RegisterObjectMethod("zActor", "const bool CanSee(zPuppet@, const uint = 0)",
-                                 asFUNCTION(ActorCanSee), asCALL_CDECL_OBJFIRST);
-    engine->RegisterObjectMethod("zPuppet", "float &ViewHeight(void)", asFUNCTION(PuppetViewHeight),
+                                 Checked<&ActorCanSee>(), asCALL_CDECL_OBJFIRST);
+    engine->RegisterObjectMethod("zPuppet", "float &ViewHeight(void)", Checked<&PuppetViewHeight>(),
                                  asCALL_CDECL_OBJFIRST);
-    engine->RegisterObjectMethod("zPuppet", "float &RecoilPitch(void)", asFUNCTION(PuppetRecoilPitch),
+    engine->RegisterObjectMethod("zPuppet", "float &RecoilPitch(void)", Checked<&PuppetRecoilPitch>(),
                                  asCALL_CDECL_OBJFIRST);
     engine->RegisterObjectMethod("zPuppet", "const float LandingViewOffset(void) const",
-                                 asFUNCTION(PuppetLandingViewOffset), asCALL_CDECL_OBJFIRST);
-    engine->RegisterObjectMethod("zPuppet", "uint &PlayerFlags(void)", asFUNCTION(PuppetPlayerFlags),
+                                 Checked<&PuppetLandingViewOffset>(), asCALL_CDECL_OBJFIRST);
+    engine->RegisterObjectMethod("zPuppet", "uint &PlayerFlags(void)", Checked<&PuppetPlayerFlags>(),
                                  asCALL_CDECL_OBJFIRST);
     engine->RegisterObjectMethod("zPuppet", "void QuietNoiseAlert(void)",
-                                 asMETHOD(zanPuppet, QuietNoiseAlert), asCALL_THISCALL);
-    engine->RegisterObjectMethod("zPuppet", "void LoudNoiseAlert(void)", asMETHOD(zanPuppet, LoudNoiseAlert),
-                                 asCALL_THISCALL);
-    engine->RegisterObjectMethod("zAI", "uint &AIFlags(void)", asFUNCTION(AIFlags), asCALL_CDECL_OBJFIRST);
+                                 Checked<&zanPuppet::QuietNoiseAlert>(), asCALL_CDECL_OBJFIRST);
+    engine->RegisterObjectMethod("zPuppet", "void LoudNoiseAlert(void)",
+                                 Checked<&zanPuppet::LoudNoiseAlert>(), asCALL_CDECL_OBJFIRST);
+    engine->RegisterObjectMethod("zAI", "uint &AIFlags(void)", Checked<&AIFlags>(), asCALL_CDECL_OBJFIRST);
 
     RegisterEnums(engine);
 }

@@ -9,8 +9,13 @@
 //
 // The four actor types are unrelated script types over one engine class family; scripts convert
 // with CastToActor and CastToAI. Their handles count on the game object's own reference count: a
-// removed actor stays allocated while a script holds it, and IsStale() tells the script. Scripts
-// never create them. Registered once, after the dictionaries and before zGame.
+// removed actor stays allocated while a script holds it, and IsStale() tells the script. An actor
+// held past its level (a core script's global) is detached: every call on it but IsStale() raises
+// the script exception "the actor is gone". The parts' handles count on their actor too: the
+// animation state and the script binding live as long as the actor's memory (a removal empties
+// the binding's "obj"), and a zRenderModel is the actor itself, whose model each call finds anew,
+// refused with the same exception once the removal has freed it. Scripts never create any of
+// them. Registered once, after the dictionaries and before zGame.
 #pragma once
 
 class asIScriptEngine;

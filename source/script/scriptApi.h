@@ -60,6 +60,19 @@ inline void ReleaseArgument(zanGameObject *object) {
         object->RemoveRef();
     }
 }
+// An actor a script kept past its level (see IsDetached) is linked into no world: a call that
+// would place something by it or hand it to the game is refused with this script exception.
+inline const char *const ACTOR_GONE = "the actor is gone";
+inline bool RefusedAsGone(const zanGameObject *object) {
+    if (object == nullptr || !object->IsDetached()) {
+        return false;
+    }
+    if (asIScriptContext *context = asGetActiveContext(); context != nullptr) {
+        context->SetException(ACTOR_GONE);
+    }
+    return true;
+}
+
 template <class T> T *ReturnHandle(T *object) {
     if (object != nullptr) {
         object->AddRef();

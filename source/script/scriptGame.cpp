@@ -33,6 +33,7 @@ using zanScriptAPI::method_t;
 namespace {
 
 using zanScriptAPI::enumValue_t;
+using zanScriptAPI::RefusedAsGone;
 using zanScriptAPI::RegisterEnum;
 using zanScriptAPI::ReleaseArgument;
 using zanScriptAPI::ReturnHandle;
@@ -104,7 +105,9 @@ class zanScriptGame {
     // The HUD's message slots and help box show the text translated, as the play loop's prints do.
     void PrintLine(const void *text, int slot, int tics) {
         if (zanGame::cHud != nullptr) {
-            zanGame::cHud->SetMessage(Translated(*strConst_t(text)), slot, tics);
+            // The HUD counts a line's tics down by one: a negative count ends it as 0 does, and
+            // the most negative one would wrap.
+            zanGame::cHud->SetMessage(Translated(*strConst_t(text)), slot, tics < 0 ? 0 : tics);
         }
     }
     void PrintHelp(const void *text, bool endGame) {
@@ -155,18 +158,24 @@ class zanScriptGame {
 
     void SpawnFxMoving(const void *name, zanActor *actor, const zanVec3 &velocity, const zanVec3 &origin,
                        const zanQuat &rotation) {
-        Spawn(*strConst_t(name), actor, velocity, origin, rotation, SectorOf(actor));
+        if (!RefusedAsGone(actor)) {
+            Spawn(*strConst_t(name), actor, velocity, origin, rotation, SectorOf(actor));
+        }
         ReleaseArgument(actor);
     }
     void SpawnFxRotated(const void *name, zanActor *actor, const zanVec3 &origin, const zanQuat &rotation) {
-        Spawn(*strConst_t(name), actor, zanVec3::vecZero, origin, rotation, SectorOf(actor));
+        if (!RefusedAsGone(actor)) {
+            Spawn(*strConst_t(name), actor, zanVec3::vecZero, origin, rotation, SectorOf(actor));
+        }
         ReleaseArgument(actor);
     }
     // Q(Z, -yaw) (x) Q(X, -pitch) in Hamilton's order, which zanQuat's own product writes the
     // other way round.
     void SpawnFxAngles(const void *name, zanActor *actor, const zanVec3 &origin, float yaw, float pitch) {
         const zanQuat rotation = zanQuat(-pitch, zanVec3::vecRight) * zanQuat(-yaw, zanVec3::vecUp);
-        Spawn(*strConst_t(name), actor, zanVec3::vecZero, origin, rotation, SectorOf(actor));
+        if (!RefusedAsGone(actor)) {
+            Spawn(*strConst_t(name), actor, zanVec3::vecZero, origin, rotation, SectorOf(actor));
+        }
         ReleaseArgument(actor);
     }
     // A sector index from a script: negative for none, and one past the world's sectors is
@@ -301,7 +310,7 @@ int LoopTicks(const zanPlayLoop *self) {
 
 // The boss bar takes a reference of its own on the actor; the script's goes back.
 void LoopTagActorForBossBar(zanPlayLoop *, zanActor *actor) {
-    if (zanGame::cHud != nullptr) {
+    if (zanGame::cHud != nullptr && !RefusedAsGone(actor)) {
         zanGame::cHud->TagActorForBossBar(actor);
     }
     ReleaseArgument(actor);
@@ -326,13 +335,17 @@ void LoopChangeMap(zanPlayLoop *self, const void *file) {
 }
 
 void LoopStartWarp(zanPlayLoop *self, zanActor *activator, int tid, int mapID) {
-    self->StartWarp(activator, tid, mapID);
+    if (!RefusedAsGone(activator)) {
+        self->StartWarp(activator, tid, mapID);
+    }
     ReleaseArgument(activator);
 }
 
 void LoopStartFreeWarp(zanPlayLoop *self, zanActor *activator, const zanVec3 &origin, float yaw, int sector,
                        int mapID) {
-    self->StartFreeWarp(activator, origin, yaw, sector, mapID);
+    if (!RefusedAsGone(activator)) {
+        self->StartFreeWarp(activator, origin, yaw, sector, mapID);
+    }
     ReleaseArgument(activator);
 }
 

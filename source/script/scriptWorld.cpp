@@ -19,6 +19,7 @@ namespace {
 
 using zanScriptAPI::Bits;
 using zanScriptAPI::enumValue_t;
+using zanScriptAPI::RefusedAsGone;
 using zanScriptAPI::RegisterEnum;
 using zanScriptAPI::ReleaseArgument;
 using zanScriptAPI::ReturnHandle;
@@ -27,7 +28,9 @@ using zanScriptAPI::ReturnHandle;
 // zCamera
 
 void CameraSetLookAtActor(zanCamera *self, zanActor *actor) {
-    self->SetLookAtActor(actor);
+    if (!RefusedAsGone(actor)) {
+        self->SetLookAtActor(actor);
+    }
     ReleaseArgument(actor);
 }
 
@@ -45,7 +48,7 @@ zanActor *WorldGetActorByTID(const zanWorld *self, int tid, int type) {
 }
 
 bool WorldTriggerActorsByTID(zanWorld *self, zanActor *activator, int tid) {
-    const bool triggered = self->TriggerActorsByTID(activator, tid);
+    const bool triggered = !RefusedAsGone(activator) && self->TriggerActorsByTID(activator, tid);
     ReleaseArgument(activator);
     return triggered;
 }

@@ -257,6 +257,49 @@ TEST_F(MapScripts, EndingTheLevelFromARunningScriptWaitsUntilItYields) {
     EXPECT_EQ(0, UpdatesUntil("never", 70));
 }
 
+// A wait inside a call the engine or the array add-on makes back into script is refused with a
+// script exception: suspending there would leave the caller with a context it cannot use.
+TEST_F(MapScripts, AWaitInsideACallbackIsAScriptException) {
+    struct Case {
+        const char *name;
+        const char *body;
+        const char *function; // where the refused wait is reported
+        bool goesOn;          // the map script itself runs on after the call
+    };
+    static const Case cases[] = {
+        {"comparison of a sort", "array<R> a(3); a.sortAsc();", "opCmp", true},
+        {"constructor made by an array", "array<W> a(1);", "W", false},
+        {"destructor", "{ D d; }", "~D", true},
+    };
+    for (const Case &c : cases) {
+        Load(std::string(R"(
+            class R { int v; int opCmp(const R &in o) const { delay(0.1); return 0; } }
+            class W { W() { delay(0.1); } }
+            class D { ~D() { delay(0.1); } }
+            void mapscript_1_root(zActor @instigator) {
+                )") +
+             c.body + R"(
+                Sys.Print("went on");
+                delay(0);
+                Sys.Print("resumed");
+            })");
+        Host().CallMapScript(1, nullptr);
+        const std::string text = printed.Text();
+        EXPECT_NE(std::string::npos,
+                  text.find(std::string("Exception: delay: cannot wait inside a callback\nFunction: ") +
+                            c.function + "\n"))
+            << c.name << ": " << text;
+        EXPECT_EQ(c.goesOn, text.find("went on") != std::string::npos) << c.name << ": " << text;
+        if (c.goesOn) {
+            EXPECT_EQ(1, UpdatesUntil("resumed")) << c.name;
+        }
+        Host().UpdateLevelScripts();
+        Host().UpdateLevelScripts();
+        EXPECT_EQ(0, Records()) << c.name;
+        Host().Shutdown();
+    }
+}
+
 TEST_F(MapScripts, AContextBackInThePoolCarriesNoRecord) {
     Load(R"(
         class Waiter { Waiter() { delay(1.0); Sys.Print("constructed"); } }

@@ -2,9 +2,10 @@
 // enumerations, accessors that write the engine's own fields, the bound operations' answers on a
 // bare actor, a placed one on a loaded map and one with a model and animations, enemies through
 // zActor and zAI handles, which handle types a declaration accepts, the game object's count after
-// scripts fetched and passed handles, and a handle a waiting map script keeps across its actor's
-// removal.
+// scripts fetched and passed handles, a handle a waiting map script keeps across its actor's
+// removal, and the handles of a removed actor's parts and of an actor whose level is gone.
 #include "script/scriptActor.h"
+#include "script/scriptObjectLocal.h"
 
 #include "game/actors/actor.h"
 #include "game/ai/ai.h"
@@ -130,9 +131,10 @@ TEST_F(ScriptActor, TheTypesCarryTheirMethodsAndTheActorHandlesCount) {
     // The 77 shared methods on each actor type; zActor adds its sight of the player's body, zPuppet
     // its six (view height, recoil, landing offset, flags, two noise alerts), zWeapon its four
     // (two owner positions, the projectile and, from the game services, its owner), zAI its flag word.
+    // The parts count on their actor too.
     static const Case cases[] = {
-        {"zAnimState", 18, 1, false}, {"zRenderModel", 10, 0, false}, {"zScriptObject", 0, 1, false},
-        {"zActor", 78, 0, true},      {"zPuppet", 83, 0, true},       {"zWeapon", 81, 0, true},
+        {"zAnimState", 18, 1, true}, {"zRenderModel", 10, 0, true}, {"zScriptObject", 0, 1, true},
+        {"zActor", 78, 0, true},     {"zPuppet", 83, 0, true},      {"zWeapon", 81, 0, true},
         {"zAI", 78, 0, true},
     };
     for (const Case &c : cases) {
@@ -472,6 +474,107 @@ TEST_F(ScriptActor, AHandleKeptAcrossADelayKeepsItsRemovedActorAllocated) {
     EXPECT_EQ("three\nthree\n", printed.Text());
     Host().UpdateLevelScripts();
     EXPECT_EQ(0, instigator->refCount);
+}
+
+// Handles of an actor's parts count on the actor and find the part on each use: once the removal
+// has freed it, a use is the script exception "the actor is gone", never a read of freed memory.
+// An actor a global keeps past its level answers only IsStale, and is freed when let go.
+TEST_F(ScriptActor, PartsOfARemovedActorAndActorsOfAGoneLevelAreRefused) {
+    StartCore(R"(
+        class Bound { int n = 7; Bound(zActor @owner) {} }
+        zRenderModel @model;
+        zScriptObject @binding;
+        zAnimState @state;
+        zActor @kept;
+        void Hold(zActor @a) { @model = a.RenderModel(); @binding = a.ScriptObject(); @state = a.AnimState();
+                               @kept = a; }
+        void Read(zActor @a) { Bound @b = cast<Bound>(binding.obj); Bound @c = cast<Bound>(a.ScriptObject().obj);
+                               ref @r = binding.obj; Sys.Print(zStr() + b.n + (b is c) + (cast<Bound>(r) is b)); }
+        void UseModel(zActor @a) { model.SetModel("models/test/unitcube.bin", ""); Sys.Print("not here"); }
+        void UseModelOffset(zActor @a) { model.Offset().x = 1; Sys.Print("not here"); }
+        void UseBinding(zActor @a) { ref @r = binding.obj; Sys.Print(zStr() + (cast<Bound>(r) is null)); }
+        void ReadBinding(zActor @a) { Sys.Print(zStr() + cast<Bound>(binding.obj).n); }
+        void UseState(zActor @a) { state.Stop(); Sys.Print(zStr() + state.Stopped()); state.flags = 0; }
+        void Stale(zActor @a) { Sys.Print(zStr() + kept.IsStale()); }
+        void UseKept(zActor @a) { kept.Origin().x = 5; Sys.Print("not here"); }
+        void PassKept(zActor @a) { kept.SetTarget(kept); Sys.Print("not here"); }
+        void AimAtKept(zActor @a) { a.SetTarget(kept); Sys.Print("not here"); }
+        void SpawnByKept(zActor @a) { Game.SpawnFx("fx/none.zfx", kept, zVec3(), zQuat()); Sys.Print("not here"); }
+        void Drop(zActor @a) { @model = null; @binding = null; @state = null; @kept = null; })");
+    zanScriptObjectLocal::Install();
+    zanActor *actor = Spawned();
+    actor->SetModel("", "");
+    ASSERT_NE(nullptr, actor->renderModel);
+    actor->ConstructScriptObject("Bound");
+    zanScriptObject::factory = nullptr;
+    ASSERT_NE(nullptr, actor->scriptObject);
+    const int before = actor->refCount;
+    EXPECT_TRUE(Run("Hold", actor));
+    EXPECT_EQ(before + 4, actor->refCount) << "each part's handle counts on the actor";
+    printed.Clear();
+    EXPECT_TRUE(Run("Read", actor));
+    EXPECT_EQ("7truetrue\n", printed.Text());
+
+    actor->Remove();
+    zanGame::cLocal->Objects().UpdateGameObjects();
+    ASSERT_TRUE(Listed(actor)) << "held, so still allocated";
+    struct Case {
+        const char *function;
+        const char *printed;   // what a call that runs to its end prints
+        const char *exception; // or the script exception that ends it
+    };
+    // The removal freed the model and emptied the binding; the animation state lives on.
+    static const Case removed[] = {
+        {"UseModel", nullptr, "the actor is gone"},
+        {"UseModelOffset", nullptr, "the actor is gone"},
+        {"UseBinding", "true\n", nullptr},
+        {"ReadBinding", nullptr, "Null pointer access"},
+        {"UseState", "true\n", nullptr},
+        {"Stale", "true\n", nullptr},
+    };
+    const auto expect = [this, actor](const Case &c) {
+        printed.Clear();
+        EXPECT_EQ(c.exception == nullptr, Run(c.function, actor)) << c.function;
+        if (c.exception == nullptr) {
+            EXPECT_EQ(c.printed, printed.Text()) << c.function;
+            return;
+        }
+        EXPECT_NE(std::string::npos,
+                  printed.Text().find("Exception: " + std::string(c.exception) + "\nFunction: " + c.function))
+            << c.function << ": " << printed.Text();
+        EXPECT_EQ(std::string::npos, printed.Text().find("not here")) << c.function;
+    };
+    for (const Case &c : removed) {
+        expect(c);
+    }
+
+    // The level goes while the script still holds the actor.
+    zanGame::cLocal->Objects().RemoveAllGameObjects();
+    ASSERT_TRUE(actor->IsDetached());
+    const int held = actor->refCount;
+    static const Case detached[] = {
+        {"Stale", "true\n", nullptr},
+        {"UseKept", nullptr, "the actor is gone"},
+        {"PassKept", nullptr, "the actor is gone"},
+        {"SpawnByKept", nullptr, "the actor is gone"},
+    };
+    for (const Case &c : detached) {
+        expect(c);
+        // The context lets go of a stopped call's references when it is next prepared.
+        EXPECT_TRUE(Run("Stale", actor));
+        EXPECT_EQ(held, actor->refCount) << c.function << ": a refused call gives its handles back";
+    }
+    // Nor can an actor of the next level be aimed at it.
+    zanActor *live = Spawned();
+    printed.Clear();
+    EXPECT_FALSE(Run("AimAtKept", live));
+    EXPECT_NE(std::string::npos, printed.Text().find("Exception: the actor is gone")) << printed.Text();
+    EXPECT_EQ(nullptr, live->Target());
+    EXPECT_TRUE(Run("Stale", actor));
+    EXPECT_EQ(held, actor->refCount);
+    EXPECT_TRUE(Run("Drop", actor));
+    // Freed by the next update (the leak checker sees it otherwise).
+    zanGame::cLocal->Objects().UpdateGameObjects();
 }
 
 } // namespace

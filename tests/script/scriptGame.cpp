@@ -309,6 +309,7 @@ TEST_F(ScriptGame, EachEffectFormGivesItsSourceSectorVelocityAndRotation) {
 TEST_F(ScriptGame, HudLinesShowTheirTicsAndTextIsTranslated) {
     SetDeveloper(true);
     StartCore("void Lines() { Game.PrintLine(\"first\", 2); Game.PrintLine(\"second\", 0, 30); "
+              "Game.PrintLine(\"third\", 1, -2147483647 - 1); "
               "Game.PrintHelp(\"$help\"); Game.PrintHelp(\"last\", true); Game.StartTimer(); "
               "Game.StopTimer(); Game.RemoveTimer(); PlayLoop.RemoveBossActor(); }\n"
               "void Localized() { Sys.Print(Game.GetLocalizedText(\"$title\")); "
@@ -320,9 +321,9 @@ TEST_F(ScriptGame, HudLinesShowTheirTicsAndTextIsTranslated) {
         zanTest::ServiceSwap<zanTranslation> swapTranslation(zanGame::cTranslation, &translation);
         EXPECT_TRUE(Run("Lines"));
     }
-    const std::vector<std::string> expected = {"slot 2 first 120", "slot 0 second 30", "help <help> 0",
-                                               "help last 1",      "start timer 0",    "stop timer 0",
-                                               "remove timer 0",   "no boss 0"};
+    const std::vector<std::string> expected = {"slot 2 first 120", "slot 0 second 30", "slot 1 third 0",
+                                               "help <help> 0",    "help last 1",      "start timer 0",
+                                               "stop timer 0",     "remove timer 0",   "no boss 0"};
     EXPECT_EQ(expected, hud.calls);
 
     zanTest::BracketTranslation translation;

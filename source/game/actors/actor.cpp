@@ -208,6 +208,8 @@ zanActor::~zanActor() {
         delete scriptObject;
         scriptObject = nullptr;
     }
+    delete removedScriptObject;
+    removedScriptObject = nullptr;
     delete animState;
     animState = nullptr;
     ReleaseReferences();

@@ -236,6 +236,8 @@ class zanActor : public zanWorldObject, public actorBody_t, public zanAnimOwner 
     explicit zanActor(kind_t kind);
 
   private:
+    // The binding Remove destroyed, kept until the actor is freed (see Remove).
+    zanScriptObject *removedScriptObject = nullptr;
     zanWorldObject *headTrackTarget = nullptr;
     // CheckPosition's trial move. The fans of probes below want only each probe's answer (and
     // the avoidance the wall bits of its first), so theirs is the collision model's test move: a

@@ -125,7 +125,10 @@ void zanActor::Remove() {
     ReleaseReferences();
     if (scriptObject != nullptr) {
         scriptObject->Destroy();
-        delete scriptObject;
+        // A script's zScriptObject handle counts on this actor and may still read the binding's
+        // emptied handle: the binding goes with the actor's memory.
+        delete removedScriptObject;
+        removedScriptObject = scriptObject;
         scriptObject = nullptr;
     }
     zanWorldObject::Remove();

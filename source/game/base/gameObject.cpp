@@ -12,8 +12,8 @@ ZAN_DEFINE_ABSTRACT_CLASS(zanGameObject, zanObject);
 int32_t zanGameObject::id = 0;
 
 zanGameObject::zanGameObject()
-    : objectLink(this), vOrigin(0.0f, 0.0f, 0.0f), bStale(false), vScale(1.0f, 1.0f, 1.0f), yaw(0.0f),
-      pitch(0.0f), roll(0.0f), target(nullptr), timeStamp(0), refCount(0), objID(0) {
+    : objectLink(this), vOrigin(0.0f, 0.0f, 0.0f), bStale(false), bDetached(false), vScale(1.0f, 1.0f, 1.0f),
+      yaw(0.0f), pitch(0.0f), roll(0.0f), target(nullptr), timeStamp(0), refCount(0), objID(0) {
 }
 
 zanGameObject::~zanGameObject() {
@@ -42,6 +42,7 @@ void zanGameObject::Spawn() {
     refCount = 0;
     ReleaseTarget();
     bStale = false;
+    bDetached = false;
     vScale = zanVec3(1.0f, 1.0f, 1.0f);
     timeStamp = static_cast<int32_t>(zan::cSession->GetElapsedMS());
     objID = ++id;

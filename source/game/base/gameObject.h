@@ -66,11 +66,15 @@ class zanGameObject : public zanObject {
     // Stale and no counted reference left: the update may unlink and free it.
     bool Removing() const { return bStale && refCount <= 0; }
     bool IsStale() const { return bStale; }
+    bool IsDetached() const { return bDetached; }
 
     zanLinklist<zanGameObject> objectLink;
     zanVec3 vOrigin;
     // Beside the origin: a tic reads both first, and the record keeps its size.
     bool bStale;
+    // Its level went while someone still held it: it is linked into no world, and only its count
+    // is still read (the list frees it once the count is back to zero).
+    bool bDetached;
     zanVec3 vScale;
     float yaw;
     float pitch;

@@ -31,6 +31,7 @@ zanGameObject *zanGameObjectList::ConstructObject(const char *className) {
 
 void zanGameObjectList::UpdateGameObjects() {
     static const zanRTTI *puppetInfo = zanObject::Get("zanPuppet");
+    FreeReleasedObjects();
     numObjects = 0;
     zanLinklist<zanGameObject> *node = objects.Next();
     while (node != &objects) {
@@ -52,13 +53,17 @@ void zanGameObjectList::UpdateGameObjects() {
 }
 
 void zanGameObjectList::RemoveGameObject(zanGameObject *object) {
-    static const zanRTTI *fxInfo = zanObject::Get("zanFx");
-    static const zanRTTI *trailInfo = zanObject::Get("zanTrail");
-    static const zanRTTI *edgeInfo = zanObject::Get("zanTrailEdge");
     object->OnRemove();
     if (object->refCount != 0) {
         return;
     }
+    FreeGameObject(object);
+}
+
+void zanGameObjectList::FreeGameObject(zanGameObject *object) {
+    static const zanRTTI *fxInfo = zanObject::Get("zanFx");
+    static const zanRTTI *trailInfo = zanObject::Get("zanTrail");
+    static const zanRTTI *edgeInfo = zanObject::Get("zanTrailEdge");
     if (fxInfo != nullptr && object->InstanceOf(fxInfo) && zanGame::cFxManager != nullptr) {
         zanGame::cFxManager->AddFreeFx(reinterpret_cast<zanFx *>(object));
     } else if (trailInfo != nullptr && object->InstanceOf(trailInfo) && zanGame::cTrailManager != nullptr) {
@@ -83,14 +88,40 @@ void zanGameObjectList::RemoveAllGameObjects() {
     int leftOver = 0;
     while (objects.Next() != &objects) {
         zanGameObject *object = objects.Next()->Owner();
-        if (object->refCount != 0) {
-            leftOver++;
+        object->OnRemove();
+        if (object->refCount == 0) {
+            FreeGameObject(object);
+            continue;
         }
-        RemoveGameObject(object);
+        // A script global can hold an actor past its level: the holder keeps a valid object that
+        // says it is detached, and the list frees it when the last reference goes.
+        leftOver++;
+        object->bDetached = true;
+        object->objectLink.Add(detached);
     }
-    // Whoever still holds one of these reads an object whose level is gone.
+    FreeReleasedObjects();
     if (leftOver > 0) {
         zan::cLog->DPrintf("zanGameObjectList::RemoveAllGameObjects: %i objects still referenced\n",
                            leftOver);
+    }
+}
+
+void zanGameObjectList::FreeReleasedObjects() {
+    zanLinklist<zanGameObject> *next = nullptr;
+    for (zanLinklist<zanGameObject> *node = detached.Next(); node != &detached; node = next) {
+        next = node->Next();
+        zanGameObject *object = node->Owner();
+        if (object->refCount <= 0) {
+            object->objectLink.Remove();
+            FreeGameObject(object);
+        }
+    }
+}
+
+void zanGameObjectList::FreeAllDetachedObjects() {
+    while (detached.Next() != &detached) {
+        zanGameObject *object = detached.Next()->Owner();
+        object->objectLink.Remove();
+        FreeGameObject(object);
     }
 }

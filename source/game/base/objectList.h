@@ -22,8 +22,13 @@ class zanGameObjectList {
     // Ticks every object (while frozen only the player's body) and frees the removed ones.
     void UpdateGameObjects();
     void RemoveGameObject(zanGameObject *object);
-    // The level is going: every object is removed and freed.
+    // The level is going: every object is removed and freed; one that is still referenced (a
+    // script's global, say) is detached instead and freed once its count is back to zero.
     void RemoveAllGameObjects();
+    // Frees the detached objects nobody holds any more; the update and the level's end call it.
+    void FreeReleasedObjects();
+    // The game's end: frees every detached object, held or not (no script runs after it).
+    void FreeAllDetachedObjects();
 
     // Walked in list order: Next() from List() until List() again.
     zanLinklist<zanGameObject> &List() { return objects; }
@@ -34,6 +39,11 @@ class zanGameObjectList {
     static bool bFreezeObjects;
 
   private:
+    // Deletes an unlinked object, or hands it back to the pool of its kind.
+    void FreeGameObject(zanGameObject *object);
+
     zanLinklist<zanGameObject> objects;
+    // Objects of a level gone, still referenced, linked by their objectLink.
+    zanLinklist<zanGameObject> detached;
     int numObjects = 0;
 };

@@ -231,6 +231,10 @@ void zanGameLocal::Stop() {
     }
     zanGameSceneView::StopLevel();
     zanGamePlay::UnloadLevel(objects);
+    // A core script's globals may still hold actors of earlier levels. The script engine is never
+    // released and runs nothing after this, so nobody lets go of them: they go here, before the
+    // zones are purged under their members.
+    objects.FreeAllDetachedObjects();
     // Effects and trails go after the level's objects, which point into their definitions.
     if (zanGame::cFxManager != nullptr) {
         zanGame::cFxManager->Shutdown();

@@ -17,6 +17,8 @@
 #include "social/socialAchievements.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 namespace {
 
@@ -471,6 +473,16 @@ int zanPlayerLocal::GetAltAmmo(int index) const {
     return record != nullptr ? record->amount : 0;
 }
 
+namespace {
+
+// Amounts come from scripts as any int: a sum or difference is worked out wide and brought back
+// into [low, high] instead of wrapping.
+int ClampedSum(int amount, int64_t change, int64_t low, int64_t high) {
+    return static_cast<int>(std::clamp(static_cast<int64_t>(amount) + change, low, high));
+}
+
+} // namespace
+
 void zanPlayerLocal::ConsumeAmmo(int count) {
     ammoInfo_t *primary = AmmoRecord(currentWeapon, false);
     ammoInfo_t *alt = AmmoRecord(currentWeapon, true);
@@ -481,7 +493,8 @@ void zanPlayerLocal::ConsumeAmmo(int count) {
         return;
     }
     if (active->amount > 0) {
-        active->amount = std::max(0, active->amount - count);
+        // A negative count adds, up to the largest amount an int holds.
+        active->amount = ClampedSum(active->amount, -static_cast<int64_t>(count), 0, INT_MAX);
     }
     if (primary != nullptr && primary->amount <= 0 && (alt == nullptr || alt->amount <= 0)) {
         CycleNextWeapon(true);
@@ -500,7 +513,7 @@ bool zanPlayerLocal::GiveWeapon(int weapon, int ammo) {
     if (ammo > 0 && primary != nullptr) {
         const int cap = AmmoCap(*primary);
         if (primary->amount < cap) {
-            primary->amount = std::min(primary->amount + ammo, cap);
+            primary->amount = ClampedSum(primary->amount, ammo, INT_MIN, cap);
         } else if (weaponOwned[slot]) {
             return false;
         }
@@ -530,7 +543,7 @@ bool zanPlayerLocal::GiveAmmo(ammoInfo_t *ammo, int amount) {
     if (ammo->amount >= cap) {
         return false;
     }
-    ammo->amount = std::min(ammo->amount + amount, cap);
+    ammo->amount = ClampedSum(ammo->amount, amount, INT_MIN, cap);
     return true;
 }
 

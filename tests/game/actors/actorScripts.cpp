@@ -60,9 +60,10 @@ TEST(ActorScripts, TheDefinitionsClassIsBoundAtTheSpawnAndHearsOnSpawnOnce) {
     script.fate = &fate;
     actor->Remove();
     EXPECT_TRUE(fate.destroyed);
-    EXPECT_TRUE(fate.deleted);
     EXPECT_EQ(nullptr, actor->scriptObject);
     actor->objectLink.Remove();
+    actor.reset();
+    EXPECT_TRUE(fate.deleted);
 }
 
 TEST(ActorScripts, AnActorWithoutAClassOrWithoutTheScriptLayerHasNoScriptObject) {
@@ -224,13 +225,20 @@ TEST(ActorScripts, DeathTouchAndCollisionPassTheirObjectsWithNonActorsAsNull) {
     }
 }
 
-TEST(ActorScripts, RemoveDestroysAndDeletesTheScriptObjectAndSoDoesTheDestructor) {
+// Remove lets go of the script instance at once; the binding itself is deleted with the actor's
+// memory, since a script's zScriptObject handle counts on the actor and may still read it.
+TEST(ActorScripts, RemoveDestroysTheScriptObjectAndTheDestructorDeletesIt) {
     {
-        scripted_s s;
-        s.actor.Remove();
-        EXPECT_TRUE(s.fate.destroyed);
-        EXPECT_TRUE(s.fate.deleted);
-        EXPECT_EQ(nullptr, s.actor.scriptObject);
+        RecordingScriptObject::fate_s fate;
+        {
+            scripted_s s;
+            s.actor.Remove();
+            EXPECT_TRUE(s.fate.destroyed);
+            EXPECT_FALSE(s.fate.deleted);
+            EXPECT_EQ(nullptr, s.actor.scriptObject);
+            s.script->fate = &fate;
+        }
+        EXPECT_TRUE(fate.deleted);
     }
     RecordingScriptObject::fate_s fate;
     {

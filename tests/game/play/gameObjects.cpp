@@ -2,6 +2,7 @@
 
 #include "core/cmd.h"
 #include "game/base/gameObject.h"
+#include "game/base/objectList.h"
 #include "game/base/playerInterface.h"
 #include "math/matrix.h"
 #include "math/quat.h"
@@ -60,7 +61,7 @@ TEST(ObjectList, AStaleObjectStaysWhileReferencedAndGoesOnTheUpdateAfterItsRelea
     EXPECT_EQ(std::vector<zanGameObject *>{a}, ListOrder());
 
     // Clearing the list frees even a referenced target's holder; the referenced one is only
-    // unlinked.
+    // unlinked from the level, detached until it is let go.
     zanTestTicker held;
     held.Spawn();
     held.AddRef();
@@ -69,7 +70,43 @@ TEST(ObjectList, AStaleObjectStaysWhileReferencedAndGoesOnTheUpdateAfterItsRelea
     EXPECT_TRUE(ListOrder().empty());
     EXPECT_EQ(3u, deleted.size());
     EXPECT_EQ(1, held.refCount);
-    EXPECT_EQ(&held.objectLink, held.objectLink.Next());
+    EXPECT_TRUE(held.IsDetached());
+    held.objectLink.Remove(); // a stack object: not the list's to free
+}
+
+// A level's end frees its objects; one a script still holds stays valid, detached, ticked no
+// more, and is freed by the first update after its last reference goes, or at the game's end.
+TEST(ObjectList, AnObjectHeldPastItsLevelIsFreedWithItsLastReferenceOrAtTheEnd) {
+    zanGameObjectList &objects = zanGame::cLocal->Objects();
+    deleted.clear();
+    zanTestTicker *held = new zanTestTicker;
+    zanTestTicker *kept = new zanTestTicker;
+    zanTestTicker *loose = new zanTestTicker;
+    held->Spawn();
+    kept->Spawn();
+    loose->Spawn();
+    const int heldID = held->objID;
+    const int keptID = kept->objID;
+    const int looseID = loose->objID;
+    held->AddRef();
+    kept->AddRef();
+    objects.RemoveAllGameObjects();
+    EXPECT_EQ(std::vector<int>{looseID}, deleted) << "only the unreferenced one goes at once";
+    EXPECT_TRUE(ListOrder().empty());
+    EXPECT_TRUE(held->IsStale());
+    EXPECT_TRUE(held->IsDetached());
+
+    objects.UpdateGameObjects();
+    EXPECT_EQ(0, held->ticks);
+    EXPECT_EQ(1u, deleted.size());
+    held->RemoveRef();
+    objects.UpdateGameObjects();
+    EXPECT_EQ(heldID, deleted.back());
+
+    // The game's end frees what is still held: no script runs after it.
+    objects.FreeAllDetachedObjects();
+    EXPECT_EQ(keptID, deleted.back());
+    EXPECT_EQ(3u, deleted.size());
 }
 
 TEST(ObjectList, FreezeTicksNothingButThePlayersBody) {

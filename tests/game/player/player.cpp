@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -579,6 +580,40 @@ TEST_F(PlayerWeapons, SpendingTheLastAmmunitionCyclesToALoadedOwnedWeapon) {
     player.ConsumeAmmo(1);
     EXPECT_EQ(1, player.GetAltAmmo(2));
     EXPECT_EQ(8, player.GetAmmo(2));
+}
+
+// Scripts pass any int: the extremes saturate instead of wrapping (the sanitizer sees a wrap).
+TEST_F(PlayerWeapons, ExtremeAmountsSaturate) {
+    PlaceWeapons();
+    struct Case {
+        const char *what;
+        int amount;
+        int count;
+        int expected;
+    };
+    static const Case spent[] = {
+        {"a negative count adds", 3, -2, 5},   {"the most negative count", 3, -2147483647, INT_MAX},
+        {"INT_MIN", 3, INT_MIN, INT_MAX},      {"already at INT_MAX", INT_MAX, -1, INT_MAX},
+        {"INT_MAX spends all", 3, INT_MAX, 0}, {"from INT_MAX", INT_MAX, INT_MAX, 0},
+    };
+    for (const Case &c : spent) {
+        player.currentWeapon = 1;
+        Record("bullets").amount = c.amount;
+        player.ConsumeAmmo(c.count);
+        EXPECT_EQ(c.expected, player.GetAmmo(1)) << c.what;
+    }
+    static const Case given[] = {
+        {"INT_MAX to the cap", 95, INT_MAX, 100},
+        {"a negative amount is no gift", 95, INT_MIN, 95},
+    };
+    for (const Case &c : given) {
+        Record("bullets").amount = c.amount;
+        player.GiveWeapon(1, c.count);
+        EXPECT_EQ(c.expected, player.GetAmmo(1)) << c.what;
+    }
+    Record("bullets").amount = 95;
+    EXPECT_TRUE(player.GiveAmmo(&Record("bullets"), INT_MAX));
+    EXPECT_EQ(100, Record("bullets").amount);
 }
 
 TEST_F(PlayerWeapons, CyclingSkipsWhatCannotBeSelectedAndStopsAtTheCurrentWeapon) {
