@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -43,6 +44,33 @@ constexpr int TRIAL_POLL_MS = 10;
 // wall clock, and that after many times the bound.
 constexpr double TRIAL_WALL_FACTOR = 20.0;
 constexpr double TRIAL_WALL_MIN_SECONDS = 60.0;
+
+// A building child runs or waits for a processor. One asleep that spends nothing for this long is
+// stuck: a lock another thread of the game held at the fork stays held in the child for good.
+// It is ended and the trial forked again, a few times, before the build is given up.
+constexpr double TRIAL_STUCK_SECONDS = 1.0;
+constexpr int TRIAL_FORKS = 3;
+
+// True when the process sleeps or waits on a device, as /proc says; false when it runs, waits for
+// a processor, is stopped or cannot be read.
+bool Asleep(pid_t process) {
+    char path[64];
+    snprintf(path, sizeof(path), "/proc/%d/stat", static_cast<int>(process));
+    const int file = open(path, O_RDONLY);
+    if (file < 0) {
+        return false;
+    }
+    char text[512];
+    const ssize_t got = read(file, text, sizeof(text) - 1);
+    close(file);
+    if (got <= 0) {
+        return false;
+    }
+    text[got] = '\0';
+    // The state follows the name in brackets, which may itself hold brackets.
+    const char *end = strrchr(text, ')');
+    return end != nullptr && end[1] == ' ' && (end[2] == 'S' || end[2] == 'D');
+}
 
 // The processor seconds the process has spent; a negative value when they cannot be read (it has
 // ended, or the system keeps no such clock).
@@ -211,9 +239,27 @@ void zanScriptManagerLocal::ProcessScript(const char *path, asIScriptModule *mod
 }
 
 bool zanScriptManagerLocal::TrialBuild(asIScriptModule *module, const char *path) {
+    const float setting = cvarMaxBuildSeconds.GetFloat();
+    const double limit = setting > 0.0f ? setting : DEFAULT_MAX_BUILD_SECONDS;
+    trial_e trial = TRIAL_STUCK;
+    for (int fork = 0; fork < TRIAL_FORKS && trial == TRIAL_STUCK; fork++) {
+        trial = TrialFork(module, limit);
+    }
+    if (trial == TRIAL_CRASHED) {
+        zan::cLog->Warning(
+            "zanScriptManagerLocal::BuildModule: %s: the script library fails on it; not built\n", path);
+    } else if (trial == TRIAL_TOO_LONG || trial == TRIAL_STUCK) {
+        zan::cLog->Warning("zanScriptManagerLocal::BuildModule: %s: its build takes longer than %g seconds "
+                           "(g_scriptmaxbuildseconds); not built\n",
+                           path, limit);
+    }
+    return trial == TRIAL_ENDED || trial == TRIAL_UNTRIED;
+}
+
+zanScriptManagerLocal::trial_e zanScriptManagerLocal::TrialFork(asIScriptModule *module, double limit) {
     int channel[2];
     if (pipe(channel) != 0) {
-        return true;
+        return TRIAL_UNTRIED;
     }
     const pid_t child = fork();
     if (child == 0) {
@@ -235,41 +281,51 @@ bool zanScriptManagerLocal::TrialBuild(asIScriptModule *module, const char *path
     close(channel[1]);
     if (child < 0) {
         close(channel[0]);
-        return true;
+        return TRIAL_UNTRIED;
     }
-    const float setting = cvarMaxBuildSeconds.GetFloat();
-    const double limit = setting > 0.0f ? setting : DEFAULT_MAX_BUILD_SECONDS;
     const double wallLimit = std::max(limit * TRIAL_WALL_FACTOR, TRIAL_WALL_MIN_SECONDS);
     const double start = zan::cTimer->GetSeconds();
-    enum { TRIAL_RUNNING, TRIAL_ENDED, TRIAL_CRASHED, TRIAL_TOO_LONG, TRIAL_QUIT } trial = TRIAL_RUNNING;
+    // When the child last spent processor time, or was not asleep.
+    double spent = 0.0;
+    double lastProgress = start;
+    trial_e trial = TRIAL_RUNNING;
     while (trial == TRIAL_RUNNING) {
         pollfd ready = {channel[0], POLLIN, 0};
         char outcome = 0;
         if (poll(&ready, 1, TRIAL_POLL_MS) > 0) {
             trial = read(channel[0], &outcome, 1) == 1 ? TRIAL_ENDED : TRIAL_CRASHED;
-        } else if (zanSystem::QuitSignalled() || zan::cInput->QuitPending()) {
+            continue;
+        }
+        if (zanSystem::QuitSignalled() || zan::cInput->QuitPending()) {
             // A signal, or the window closed: the quit is the usual one, at the game's next look.
             trial = TRIAL_QUIT;
-        } else if (ProcessorSeconds(child) > limit || zan::cTimer->GetSeconds() - start > wallLimit) {
+            continue;
+        }
+        const double now = zan::cTimer->GetSeconds();
+        const double seconds = ProcessorSeconds(child);
+        if (seconds > spent || !Asleep(child)) {
+            spent = std::max(spent, seconds);
+            lastProgress = now;
+        }
+        if (seconds > limit || now - start > wallLimit) {
             trial = TRIAL_TOO_LONG;
+        } else if (now - lastProgress > TRIAL_STUCK_SECONDS) {
+            trial = TRIAL_STUCK;
         }
     }
     close(channel[0]);
     if (trial != TRIAL_ENDED) {
         kill(child, SIGKILL);
     }
+    // The quit does not wait for the child to be gone: the end of a process as large as the game
+    // can take seconds on a busy machine, and the game ends soon after anyway.
+    if (trial == TRIAL_QUIT) {
+        return trial;
+    }
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    if (trial == TRIAL_CRASHED) {
-        zan::cLog->Warning(
-            "zanScriptManagerLocal::BuildModule: %s: the script library fails on it; not built\n", path);
-    } else if (trial == TRIAL_TOO_LONG) {
-        zan::cLog->Warning("zanScriptManagerLocal::BuildModule: %s: its build takes longer than %g seconds "
-                           "(g_scriptmaxbuildseconds); not built\n",
-                           path, limit);
-    }
-    return trial == TRIAL_ENDED;
+    return trial;
 }
 
 int zanScriptManagerLocal::BuildModule(asIScriptModule *module, const char *path) {

@@ -15,11 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -109,14 +111,30 @@ inline bool WaitForAnyOf(zanGameProcess &game, const std::vector<std::string> &t
     }
 }
 
-// The seconds after start at which each game printed one of its texts; a negative value for a
-// game that ended, or ran out of the time, without it. The games are watched together, so a
-// quit's time is read the same way for all of them.
+// The seconds the game's main thread has waited for a processor while it could run; 0 when the
+// system does not say.
+inline double SecondsKeptWaiting(pid_t pid) {
+    const std::string path = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/schedstat";
+    std::istringstream fields(ReadWholeFile(path));
+    unsigned long long running = 0;
+    unsigned long long waiting = 0;
+    return fields >> running >> waiting ? static_cast<double>(waiting) * 1e-9 : 0.0;
+}
+
+// The seconds after start at which each game printed one of its texts, on the game's own clock:
+// the time its main thread waited for a processor that the machine's other work held is not
+// counted, so a busy machine does not make a prompt quit look slow. A negative value for a game
+// that ended, or ran out of the time, without the text. The games are watched together.
 inline std::vector<double> SecondsUntilQuits(const std::vector<zanGameProcess *> &games,
                                              const std::vector<std::string> &texts,
                                              std::chrono::steady_clock::time_point start, double limit) {
     std::vector<double> seconds(games.size(), -1.0);
     std::vector<bool> watching(games.size(), true);
+    std::vector<double> waitedFrom(games.size(), 0.0);
+    std::vector<double> waited(games.size(), 0.0);
+    for (size_t i = 0; i < games.size(); i++) {
+        waitedFrom[i] = waited[i] = SecondsKeptWaiting(games[i]->Pid());
+    }
     const auto deadline = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                       std::chrono::duration<double>(limit));
     for (;;) {
@@ -126,11 +144,14 @@ inline std::vector<double> SecondsUntilQuits(const std::vector<zanGameProcess *>
                 continue;
             }
             const bool running = games[i]->Running();
+            // Read before the output: the waits up to the line are all in it.
+            waited[i] = std::max(waited[i], SecondsKeptWaiting(games[i]->Pid()));
             const std::string output = games[i]->Stdout();
             for (const std::string &text : texts) {
                 if (Contains(output, text)) {
-                    seconds[i] =
+                    const double wall =
                         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                    seconds[i] = std::max(0.0, wall - (waited[i] - waitedFrom[i]));
                     break;
                 }
             }
