@@ -108,7 +108,13 @@ TEST(HostileScriptHandles, WhatAScriptHoldsNeverOutlivesTheEngineObject) {
          PLAYS,
          {"hostile: kept the body, changing the map", "hostile: the kept body is stale",
           "hostile: the kept binding is empty", "Exception: the actor is gone"},
-         "hostile: the kept binding is empty"},
+         "hostile: the kept binding is empty",
+         {},
+         QUIT_TEXTS,
+         true,
+         // The level without the files prints none of the hostile lines; its quit is measured
+         // from a moment of the same running level.
+         "demo: one second in"},
     };
     for (const case_s &c : cases) {
         RunCase(c, false);
