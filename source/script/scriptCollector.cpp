@@ -28,9 +28,24 @@ struct counts_s {
         return counts;
     }
     bool Freed(const counts_s &since) const {
-        return destroyed != since.destroyed || detected != since.detected || newDestroyed != since.newDestroyed;
+        return destroyed != since.destroyed || detected != since.detected ||
+               newDestroyed != since.newDestroyed;
     }
 };
+
+// A discarded module is deleted by the library once nothing refers to it, looked at only when a
+// cycle of its own ends; its steps never say so.
+bool discardPending = false;
+
+// One pass that destroys what only the collector holds and ends as a cycle: the discarded modules
+// nothing refers to any more go with it. Called once a round found no garbage, so it is one walk.
+bool Finish(asIScriptEngine *engine) {
+    if (discardPending) {
+        discardPending = false;
+        engine->GarbageCollect(asGC_FULL_CYCLE);
+    }
+    return true;
+}
 
 } // namespace
 
@@ -47,7 +62,7 @@ bool zanScriptCollector::Collect(asIScriptEngine *engine, double seconds) {
     asUINT stepsInRound = 0;
     for (;;) {
         if (roundStart.held == 0) {
-            return true;
+            return Finish(engine);
         }
         if (zanSystem::QuitSignalled()) {
             return false;
@@ -61,7 +76,7 @@ bool zanScriptCollector::Collect(asIScriptEngine *engine, double seconds) {
             roundStart = now;
             stepsInRound = 0;
         } else if (stepsInRound >= PASSES_PER_ROUND * now.held + STEPS_PER_LOOK) {
-            return true;
+            return Finish(engine);
         }
         if (clock::now() >= deadline) {
             return false;
@@ -78,5 +93,6 @@ void zanScriptCollector::Discard(asIScriptModule *module) {
     const asPWORD automatic = engine->GetEngineProperty(asEP_AUTO_GARBAGE_COLLECT);
     engine->SetEngineProperty(asEP_AUTO_GARBAGE_COLLECT, 0);
     module->Discard();
+    discardPending = true;
     engine->SetEngineProperty(asEP_AUTO_GARBAGE_COLLECT, automatic);
 }
