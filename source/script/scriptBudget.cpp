@@ -107,7 +107,9 @@ void zanScriptBudget::Check(asIScriptContext *context, run_s &run, uint32_t tick
             zanScriptCollector::Collect(context->GetEngine(), CHECK_COLLECT_SECONDS);
         }
         if (liveBlocks > MAX_LIVE_BLOCKS) {
-            context->SetException("out of script memory");
+            // The library takes an exception only inside a call it made, not in this callback:
+            // the run is stopped as one past its budget is, before a class's count asserts.
+            Stop(context, run, "out of script memory");
             return;
         }
     }

@@ -67,7 +67,8 @@ class ScriptCollector : public ScriptHost {
     // Calls of a tic's share until one goes round with nothing left to destroy; the calls made.
     static int CollectInTics(int most) {
         int calls = 1;
-        while (!zanScriptCollector::Collect(Host().Engine(), zanScriptCollector::TIC_SECONDS) && calls < most) {
+        while (!zanScriptCollector::Collect(Host().Engine(), zanScriptCollector::TIC_SECONDS) &&
+               calls < most) {
             calls++;
         }
         return calls;
