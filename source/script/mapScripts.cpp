@@ -4,6 +4,7 @@
 #include "game/actors/actor.h"
 #include "game/base/gameInterface.h"
 #include "script/scriptBudget.h"
+#include "script/scriptCollector.h"
 #include "script/scriptManager.h"
 
 #include <angelscript.h>
@@ -233,7 +234,7 @@ void zanMapScripts::DestroyLevelScripts(asIScriptModule *&levelModule) {
         return;
     }
     FreeAllRecords();
-    levelModule->Discard();
+    zanScriptCollector::Discard(levelModule);
     levelModule = nullptr;
 }
 

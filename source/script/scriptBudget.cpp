@@ -3,6 +3,7 @@
 #include "core/cvar.h"
 #include "framework/log.h"
 #include "framework/zstring.h"
+#include "script/scriptCollector.h"
 #include "script/scriptWatchdog.h"
 #include "system/system.h"
 #include "system/timer.h"
@@ -17,6 +18,8 @@ constexpr double DEFAULT_MAX_SECONDS = 2.0;
 // many: a statement is a few nanoseconds.
 constexpr int CHECK_STATEMENTS = 64;
 constexpr int64_t CLOCK_CHECK_STATEMENTS = 4 * CHECK_STATEMENTS;
+// The collector's steps a check past the live blocks' bound may take.
+constexpr double CHECK_COLLECT_SECONDS = 0.001;
 
 } // namespace
 
@@ -96,11 +99,17 @@ void zanScriptBudget::Check(asIScriptContext *context, run_s &run, uint32_t tick
     run.statements += CHECK_STATEMENTS - run.untilCheck;
     run.untilCheck = CHECK_STATEMENTS;
     if (liveBlocks > MAX_LIVE_BLOCKS) {
-        // Cycles the collector has not reached yet count too: it goes round once before the
-        // script is told.
-        context->GetEngine()->GarbageCollect(asGC_FULL_CYCLE);
+        // Garbage the collector has not reached yet counts too: it gets a few steps, once a tick
+        // of the clock, before the script is told. A full cycle over a million objects linked
+        // in a chain is minutes.
+        if (tick != collectedTick || !zanScriptWatchdog::Get().Running()) {
+            collectedTick = tick;
+            zanScriptCollector::Collect(context->GetEngine(), CHECK_COLLECT_SECONDS);
+        }
         if (liveBlocks > MAX_LIVE_BLOCKS) {
-            context->SetException("out of script memory");
+            // The library takes an exception only inside a call it made, not in this callback:
+            // the run is stopped as one past its budget is, before a class's count asserts.
+            Stop(context, run, "out of script memory");
             return;
         }
     }

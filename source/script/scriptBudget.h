@@ -42,7 +42,9 @@ class zanScriptBudget {
     static zanCvar cvarMaxSeconds;
     // The live blocks of the script zone, kept by the host's allocator. The library counts the
     // references to a script class in a counter that asserts at a million, and every live object
-    // is a block: past MAX_LIVE_BLOCKS a run raises "out of script memory" at its next check.
+    // is a block: past MAX_LIVE_BLOCKS a run is stopped at its next check, its warning saying
+    // "out of script memory", after a millisecond of the collector's steps (one such check a
+    // tick of the clock).
     static inline size_t liveBlocks = 0;
     static constexpr size_t MAX_LIVE_BLOCKS = 900000;
 
@@ -71,4 +73,6 @@ class zanScriptBudget {
     run_s *current = nullptr;
     bool lastExceeded = false;
     asIScriptFunction *lastEntry = nullptr;
+    // The watchdog's tick of the last collector steps a check took.
+    uint32_t collectedTick = UINT32_MAX;
 };

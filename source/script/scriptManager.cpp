@@ -9,7 +9,9 @@
 #include "math/color.h"
 #include "renderer/renderUtils.h"
 #include "script/scriptApi.h"
+#include "script/scriptCollector.h"
 #include "script/scriptWatchdog.h"
+#include "system/system.h"
 
 #include <angelscript.h>
 
@@ -299,7 +301,13 @@ void zanScriptManagerLocal::CollectGarbage() {
     if (m_pContext != nullptr && m_pContext->GetState() != asEXECUTION_ACTIVE) {
         m_pContext->Unprepare();
     }
-    m_pEngine->GarbageCollect(asGC_FULL_CYCLE);
+    // Before the level's actors go, the script objects holding them must: every step there is,
+    // but a quit asked for meanwhile is not kept waiting for it (the process ends instead).
+    while (!zanScriptCollector::Collect(m_pEngine, zanScriptCollector::TEARDOWN_SECONDS)) {
+        if (zanSystem::QuitSignalled()) {
+            return;
+        }
+    }
 }
 
 void zanScriptManagerLocal::DrawGCStats() {
@@ -339,6 +347,7 @@ void zanScriptManagerLocal::HaltMapScript(int number) {
 
 void zanScriptManagerLocal::UpdateLevelScripts() {
     m_mapScripts.UpdateLevelScripts(m_pLevelModule);
+    zanScriptCollector::Collect(m_pEngine, zanScriptCollector::TIC_SECONDS);
 }
 
 void zanScriptManagerLocal::DestroyLevelScripts() {

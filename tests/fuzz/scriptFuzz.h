@@ -1,6 +1,7 @@
 // What the script fuzzers share: the script host brought up once on a small core script, with
 // the package set replaced by files held in memory, so that an input reaches the host as the
-// level script "scripts/level.txt" through the same expansion pass and build as a level's.
+// level script "scripts/level.txt" through the same expansion pass and build as a level's, and
+// its map scripts can be run as a level runs them.
 //
 //     zanScriptFuzz::Start();
 //     zanScriptFuzz::SetLevel(data, size);
@@ -17,9 +18,13 @@
 #include "fuzzSystem.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
+
+#include <angelscript.h>
 
 namespace zanScriptFuzz {
 
@@ -40,6 +45,9 @@ class memoryFiles_t : public zanPakFileLocal {
         return size;
     }
     bool FileExists(const char *name) const override { return files.count(name != nullptr ? name : "") > 0; }
+    // Built as the game's own: a trial build in a child process per input would cost a fork
+    // each, and a library fault the trial guards against is a finding here.
+    const char *PackageOf(const char *name) const override { return FileExists(name) ? "game.qar" : nullptr; }
 
     std::map<std::string, std::string> files;
 };
@@ -56,7 +64,7 @@ inline void Start(const char *core = "void main(void) {}\n") {
         Files().files["scripts/main.txt"] = core;
         zan::cPakFiles = &Files();
         // Small enough that a runaway input costs a few milliseconds.
-        zanScriptBudget::cvarMaxStatements.Set("20000");
+        zanScriptBudget::cvarMaxStatements.Set("2000");
         zanScriptBudget::cvarMaxSeconds.Set("0.05");
         zanScriptManagerLocal::cvarMaxBuildSeconds.Set("1");
         // Below the fuzzer's bound on one allocation: a larger one is refused to the script.
@@ -75,6 +83,31 @@ inline void SetLevel(const uint8_t *data, size_t size) {
 inline void CloseLexers() {
     while (zan::cParser->GetNumLexers() > 0) {
         zan::cParser->Close();
+    }
+}
+
+// Starts every map script the level module declares, in the order declared, and plays a few
+// tics so that their delays run out and their restarts come round.
+inline void RunMapScripts(int tics = 4) {
+    zanScriptManagerLocal &host = zanScript::Manager();
+    asIScriptModule *module = host.LevelModule();
+    if (module == nullptr) {
+        return;
+    }
+    std::vector<int> numbers;
+    for (asUINT i = 0; i < module->GetFunctionCount(); i++) {
+        int number = 0;
+        char tail = 0;
+        if (sscanf(module->GetFunctionByIndex(i)->GetName(), "mapscript_%d_roo%c", &number, &tail) == 2 &&
+            tail == 't') {
+            numbers.push_back(number);
+        }
+    }
+    for (const int number : numbers) {
+        host.CallDelayedMapScript(number, nullptr, 0.0f);
+    }
+    for (int tic = 0; tic < tics; tic++) {
+        host.UpdateLevelScripts();
     }
 }
 
