@@ -316,7 +316,9 @@ TEST(Console, RunMapWalksJumpsAndTurnsTheBody) {
     zanGameBase base;
     const std::unique_ptr<zanGameProcess> running = StartDemoLevel(
         display, base,
-        "bind w \"forward\"\nbind space \"jump\"\nbind F5 \"bugit start\"\nbind F6 \"bugit walked\"\n"
+        // One tic a frame: a loaded machine that draws few frames runs the game slower rather than
+        // in bursts of late tics, and the reports, a frame or two apart, catch the jump in the air.
+        "seta cl_maxlatetics \"1\"\nbind w \"forward\"\nbind space \"jump\"\nbind F5 \"bugit start\"\n"
         "bind F7 \"bugit jumped\"\nbind F9 \"bugit tics\"\n");
     zanGameProcess &game = *running;
     ConsolePlayer player(game, display);
@@ -349,9 +351,8 @@ TEST(Console, RunMapWalksJumpsAndTurnsTheBody) {
     const place_s released = place("F9", "tics");
     // The body slows to a stop within a few tics.
     const place_s walked = after(released, 30);
-    // The body rises for a third of a second; a busy machine runs the tics late and in bursts, so
-    // the height is taken several times while jump is held, and a jump that no picture caught is
-    // tried again after the body is down.
+    // The body rises for 20 tics; the height is taken in reports while jump is held, and a jump
+    // that no report caught is tried again after the body is down.
     ASSERT_EQ(7u, walked.at.size());
     double highest = -1e9;
     for (int attempt = 0; attempt < 3 && !(highest > walked.at[2] + 20.0); attempt++) {
