@@ -43,7 +43,7 @@ bool BodyUnderWater(const uint8_t *p) {
 constexpr int FADE_IN_TICS = 36;
 // The fall has reached the pit's floor, down its sloping side too, and the eye has come down after
 // the body well before this; the sequence ends on its own at 240.
-constexpr int FALL_LANDED_TICS = 180;
+constexpr int FALL_LANDED_TICS = 200;
 // Game time enough for any sequence to end on its own (the longest, the rebirth's, runs 11 s).
 constexpr int SEQUENCE_TICS = 60 * 20;
 // The rebirth's sequence, which follows every life lost.
@@ -307,7 +307,10 @@ TEST(Cinematics, EveryDeathPlaceShowsTheBodyToTheDeathAndRebirthCameras) {
             "bind F9 infinitelives\nbind F4 suicide\nbind F1 \"bugitgo 1365 270 0 84 0 0 0\"\n"
             "bind F2 \"bugitgo 30 700 0 161 0 0 0\"\nbind F3 \"bugitgo 1380 433 0 116 0 0 0\"\n"
             "bind F6 \"bugitgo 980 1700 0 430 0 0 0\"\nbind F7 \"bugitgo 1536 1856 0 473 0 0 0\"\n"
-            "bind F8 \"bugitgo 1120 1900 0 465 0 0 0\"\nbind F10 \"bugitgo 1088 64 0 16 0 0 0\"\n");
+            "bind F8 \"bugitgo 1120 1900 0 465 0 0 0\"\nbind F10 \"bugitgo 1088 64 0 16 0 0 0\"\n"
+            // One tic a frame: the reports, a frame or two apart, land a few tics after the one
+            // they wait for, where a loaded machine would run a burst of late tics past it.
+            "seta cl_maxlatetics \"1\"\n");
     zanGameProcess &game = *running;
     Sequences sequences(game, display, base);
     ASSERT_TRUE(sequences.Key("F9"));
@@ -330,6 +333,7 @@ TEST(Cinematics, EveryDeathPlaceShowsTheBodyToTheDeathAndRebirthCameras) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.place);
+        const bool fall = c.animation == 36;
         ASSERT_TRUE(sequences.Key(c.key));
         if (c.deepEnd) {
             ASSERT_TRUE(sequences.WaitForLine("demo: the deep end")) << game.Stdout();
@@ -346,14 +350,17 @@ TEST(Cinematics, EveryDeathPlaceShowsTheBodyToTheDeathAndRebirthCameras) {
         const body_t dying = sequences.WaitUntilShownPlaying(c.animation);
         ASSERT_EQ(c.animation, dying.animation) << game.Stdout();
         // The fall is framed once the body lies on the pit's floor, the pit's sides around it.
-        const bool fall = c.animation == 36;
         const body_t framed = sequences.WaitForTics(dying, fall ? FALL_LANDED_TICS : FADE_IN_TICS);
         EXPECT_GT(Sequences::Yellow(framed, c.deepEnd), BODY_IN_VIEW) << "the death's camera";
         if (fall) {
             const picture_s &p = framed.picture;
             EXPECT_GT(Count(p, 0, 0, p.width, p.height, LevelGreen), p.width * p.height / 4) << "the pit";
         }
-        ASSERT_TRUE(sequences.Interrupt(dying));
+        // The fall, pictured late, ends on its own: an Escape that came after its end would open
+        // the pause menu over the rebirth.
+        if (!fall) {
+            ASSERT_TRUE(sequences.Interrupt(dying));
+        }
         ASSERT_TRUE(sequences.WaitForReload()) << game.Stdout();
         const body_t reborn = sequences.WaitUntilShownPlaying(REBIRTH_ANIMATION);
         ASSERT_EQ(REBIRTH_ANIMATION, reborn.animation) << game.Stdout();
