@@ -12,7 +12,6 @@
 #include <csignal>
 #include <functional>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -42,15 +41,27 @@ bool BodyUnderWater(const uint8_t *p) {
 // A fade takes 24 tics; the margin covers the tics between the camera view's start and the
 // report that saw it.
 constexpr int FADE_IN_TICS = 36;
+// The fall has reached the pit's floor, down its sloping side too, and the eye has come down after
+// the body well before this; the sequence ends on its own at 240.
+constexpr int FALL_LANDED_TICS = 200;
+// Game time enough for any sequence to end on its own (the longest, the rebirth's, runs 11 s).
+constexpr int SEQUENCE_TICS = 60 * 20;
 // The rebirth's sequence, which follows every life lost.
 constexpr int REBIRTH_ANIMATION = 2550;
 
 struct body_t {
     int flags = 0;
     int animation = 0;
-    int ticks = 0; // the body's own tics so far: game time, however slowly the machine runs them
+    int ticks = 0;     // the body's own tics so far: game time, however slowly the machine runs them
+    picture_s picture; // the frame the report drew at that tic
     bool Shown() const { return (flags & AF_NODRAW) == 0; }
 };
+
+// The level's green-grey floor, which lines the pit's sides and bottom too, where the fog beyond
+// the level's edge is an even grey with more blue than green.
+bool LevelGreen(const uint8_t *p) {
+    return p[1] > p[0] + 8 && p[1] > p[2] + 8 && p[1] > 90;
+}
 
 // The running program as the tests drive it: F5 writes a report of the body, F12 a screenshot.
 class Sequences {
@@ -72,19 +83,30 @@ class Sequences {
         body.flags = ReportValue(report, BODY, "flags");
         body.animation = ReportValue(report, BODY, "animID");
         body.ticks = ReportValue(report, BODY, "gameTicks");
+        body.picture = ReadPNG(base / "body.png");
         return body;
     }
 
-    // Reports until the body is as wanted, for at most the seconds of game time given (a loaded
-    // machine runs the tics slower than the clock); the last report found.
-    body_t WaitForBody(const std::function<bool(const body_t &)> &wanted, double seconds = 20.0) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    // Reports until the body is as wanted, for at most the tics of game time given past the
+    // first report (a loaded machine runs the tics slower than the clock, and a level that loads
+    // again starts the count anew); the last report found. The clock only stops a game that no
+    // longer runs its tics at all.
+    body_t WaitForBody(const std::function<bool(const body_t &)> &wanted, int tics = SEQUENCE_TICS) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
         body_t body = Body();
-        while (!wanted(body) && std::chrono::steady_clock::now() < deadline && game.Running()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        int counted = 0;
+        int last = body.ticks;
+        while (!wanted(body) && counted < tics && std::chrono::steady_clock::now() < deadline &&
+               game.Running()) {
             body = Body();
+            counted += body.ticks >= last ? body.ticks - last : body.ticks;
+            last = body.ticks;
         }
         return body;
+    }
+    // The first report at least tics after the one given.
+    body_t WaitForTics(const body_t &since, int tics) {
+        return WaitForBody([&since, tics](const body_t &b) { return b.ticks >= since.ticks + tics; });
     }
     body_t WaitUntilShownPlaying(int animation) {
         return WaitForBody([animation](const body_t &b) { return b.Shown() && b.animation == animation; });
@@ -93,31 +115,28 @@ class Sequences {
         return WaitForBody([](const body_t &b) { return !b.Shown() && b.animation >= 0; });
     }
 
-    // The body's yellow pixels (and its teal ones, for a body that may be under water) in a
-    // screenshot taken once a fade that may be under way is over; -1 without one.
-    int YellowNow(bool underWater = false) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
-        const std::string name =
-            "shot" + std::string(shots < 10 ? "00" : "0") + std::to_string(shots) + ".png";
-        shots++;
-        if (!player.Key("F12") || !player.WaitForLine("Saved Screenshot " + (base / name))) {
-            return -1;
-        }
-        const picture_s shot = ReadPNG(base / name);
-        if (!shot.error.empty()) {
-            ADD_FAILURE() << shot.error;
+    // The body's yellow pixels (and its teal ones, for a body that may be under water) in the
+    // frame of a report's tic; -1 without one.
+    static int Yellow(const body_t &at, bool underWater = false) {
+        const picture_s &shot = at.picture;
+        if (!shot.error.empty() || shot.width == 0) {
+            ADD_FAILURE() << "no picture of the report: " << shot.error;
             return -1;
         }
         return Count(shot, 0, 0, shot.width, shot.height, [underWater](const uint8_t *p) {
             return BodyYellow(p) || (underWater && BodyUnderWater(p));
         });
     }
+    // The body's pixels in the frame drawn once a fade begun at the report given is over.
+    int YellowAfterTheFade(const body_t &since, bool underWater = false, int tics = FADE_IN_TICS) {
+        return Yellow(WaitForTics(since, tics), underWater);
+    }
 
     // Escape cuts a sequence short once the camera's fade-in is over (before, it would reach the
     // pause menu): it is pressed once the body has run the given tics since the report given, in
     // game time, which a loaded machine runs slower than the clock.
     bool Interrupt(const body_t &since, int tics = FADE_IN_TICS) {
-        WaitForBody([&since, tics](const body_t &b) { return b.ticks >= since.ticks + tics; });
+        WaitForTics(since, tics);
         return player.Key("Escape");
     }
 
@@ -141,7 +160,6 @@ class Sequences {
     ConsolePlayer player;
     zanGameBase &base;
     int reports = 0;
-    int shots = 0;
     int loads = 1; // the start's
 };
 
@@ -149,7 +167,7 @@ class Sequences {
 // not reach this.
 constexpr int BODY_IN_VIEW = 300;
 
-const char *const COMMON_CONFIG = "bind F5 \"bugit body\"\nbind F12 screenshot\nseta g_drawhud \"0\"\n";
+const char *const COMMON_CONFIG = "bind F5 \"bugit body\"\nseta g_drawhud \"0\"\n";
 
 } // namespace
 
@@ -172,7 +190,7 @@ TEST(Cinematics, EachSequenceShowsTheBodyPlayingItsAnimationThenHidesIt) {
     const body_t first = sequences.Body();
     ASSERT_GE(first.animation, 0) << game.Stdout();
     EXPECT_FALSE(first.Shown()) << "not drawn in first person";
-    EXPECT_EQ(0, sequences.YellowNow());
+    EXPECT_EQ(0, Sequences::Yellow(first));
 
     struct Case {
         const char *key;
@@ -195,7 +213,8 @@ TEST(Cinematics, EachSequenceShowsTheBodyPlayingItsAnimationThenHidesIt) {
         EXPECT_TRUE(during.Shown()) << during.flags;
         EXPECT_EQ(c.animation, during.animation);
         if (c.mode == 0) {
-            EXPECT_GT(sequences.YellowNow(), BODY_IN_VIEW) << "the body in the death sequence's frame";
+            EXPECT_GT(sequences.YellowAfterTheFade(during), BODY_IN_VIEW)
+                << "the body in the death sequence's frame";
         }
         if (c.interruptible) {
             ASSERT_TRUE(sequences.Interrupt(during));
@@ -205,8 +224,9 @@ TEST(Cinematics, EachSequenceShowsTheBodyPlayingItsAnimationThenHidesIt) {
         }
         const body_t after = sequences.WaitUntilHidden();
         EXPECT_FALSE(after.Shown()) << after.flags;
+        // The camera fades back to the player over the tics after the body is hidden.
+        EXPECT_EQ(0, Sequences::Yellow(sequences.WaitForTics(after, FADE_IN_TICS))) << "back in first person";
     }
-    EXPECT_EQ(0, sequences.YellowNow()) << "back in first person";
     game.Signal(SIGTERM);
     EXPECT_EQ(0, game.Wait()) << game.Stderr();
 }
@@ -236,7 +256,8 @@ TEST(Cinematics, ThePitAndTheDeepEndShowTheBodysDeath) {
     ASSERT_TRUE(sequences.WaitForLine("demo: the deep end")) << game.Stdout();
     // The pool's camera fades out of the player's view before it fades in.
     ASSERT_TRUE(sequences.Interrupt(sequences.Body(), 2 * FADE_IN_TICS));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // Back in the player's view, the body sinks under the deep end's water.
+    sequences.WaitForTics(sequences.Body(), 90);
     ASSERT_TRUE(sequences.Key("F4"));
     ASSERT_NO_FATAL_FAILURE(sequences.DiesAndIsReborn(2507, "the drowning's"));
     game.Signal(SIGTERM);
@@ -261,12 +282,12 @@ TEST(Cinematics, OneEscapeEndsTheRebirthsCircleAndOpensNoMenu) {
     ASSERT_TRUE(sequences.Key("F4"));
     ASSERT_NO_FATAL_FAILURE(sequences.DiesAndIsReborn(34, "the death's"));
     const body_t back = sequences.Body();
-    // Past the camera's fade back to the player, when the menu would have opened.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    const body_t later = sequences.Body();
     ASSERT_GE(back.animation, 0) << game.Stdout();
+    // Past the camera's fade back to the player, when the menu would have opened: a menu stops the
+    // body's tics, and the reports would wait for them in vain.
+    const body_t later = sequences.WaitForTics(back, 2 * FADE_IN_TICS);
     ASSERT_GE(later.animation, 0) << game.Stdout();
-    EXPECT_GT(later.ticks, back.ticks + 10) << "the level stopped: a menu is open";
+    EXPECT_GE(later.ticks, back.ticks + 2 * FADE_IN_TICS) << "the level stopped: a menu is open";
     game.Signal(SIGTERM);
     EXPECT_EQ(0, game.Wait()) << game.Stderr();
 }
@@ -286,7 +307,10 @@ TEST(Cinematics, EveryDeathPlaceShowsTheBodyToTheDeathAndRebirthCameras) {
             "bind F9 infinitelives\nbind F4 suicide\nbind F1 \"bugitgo 1365 270 0 84 0 0 0\"\n"
             "bind F2 \"bugitgo 30 700 0 161 0 0 0\"\nbind F3 \"bugitgo 1380 433 0 116 0 0 0\"\n"
             "bind F6 \"bugitgo 980 1700 0 430 0 0 0\"\nbind F7 \"bugitgo 1536 1856 0 473 0 0 0\"\n"
-            "bind F8 \"bugitgo 1120 1900 0 465 0 0 0\"\nbind F10 \"bugitgo 1088 64 0 16 0 0 0\"\n");
+            "bind F8 \"bugitgo 1120 1900 0 465 0 0 0\"\nbind F10 \"bugitgo 1088 64 0 16 0 0 0\"\n"
+            // One tic a frame: the reports, a frame or two apart, land a few tics after the one
+            // they wait for, where a loaded machine would run a burst of late tics past it.
+            "seta cl_maxlatetics \"1\"\n");
     zanGameProcess &game = *running;
     Sequences sequences(game, display, base);
     ASSERT_TRUE(sequences.Key("F9"));
@@ -309,25 +333,38 @@ TEST(Cinematics, EveryDeathPlaceShowsTheBodyToTheDeathAndRebirthCameras) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.place);
+        const bool fall = c.animation == 36;
         ASSERT_TRUE(sequences.Key(c.key));
         if (c.deepEnd) {
             ASSERT_TRUE(sequences.WaitForLine("demo: the deep end")) << game.Stdout();
             ASSERT_TRUE(sequences.Interrupt(sequences.Body(), 2 * FADE_IN_TICS));
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            // Back in the player's view, the body sinks under the deep end's water.
+            sequences.WaitForTics(sequences.Body(), 90);
         } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(c.key == std::string("F10") ? 1500 : 300));
+            // The move is made in the tic before the report's; the checkpoint's warp takes a fade.
+            sequences.WaitForTics(sequences.Body(), c.key == std::string("F10") ? 90 : 18);
         }
         if (c.suicide) {
             ASSERT_TRUE(sequences.Key("F4"));
         }
         const body_t dying = sequences.WaitUntilShownPlaying(c.animation);
         ASSERT_EQ(c.animation, dying.animation) << game.Stdout();
-        EXPECT_GT(sequences.YellowNow(c.deepEnd), BODY_IN_VIEW) << "the death's camera";
-        ASSERT_TRUE(sequences.Interrupt(dying));
+        // The fall is framed once the body lies on the pit's floor, the pit's sides around it.
+        const body_t framed = sequences.WaitForTics(dying, fall ? FALL_LANDED_TICS : FADE_IN_TICS);
+        EXPECT_GT(Sequences::Yellow(framed, c.deepEnd), BODY_IN_VIEW) << "the death's camera";
+        if (fall) {
+            const picture_s &p = framed.picture;
+            EXPECT_GT(Count(p, 0, 0, p.width, p.height, LevelGreen), p.width * p.height / 4) << "the pit";
+        }
+        // The fall, pictured late, ends on its own: an Escape that came after its end would open
+        // the pause menu over the rebirth.
+        if (!fall) {
+            ASSERT_TRUE(sequences.Interrupt(dying));
+        }
         ASSERT_TRUE(sequences.WaitForReload()) << game.Stdout();
         const body_t reborn = sequences.WaitUntilShownPlaying(REBIRTH_ANIMATION);
         ASSERT_EQ(REBIRTH_ANIMATION, reborn.animation) << game.Stdout();
-        EXPECT_GT(sequences.YellowNow(), BODY_IN_VIEW) << "the rebirth's camera";
+        EXPECT_GT(sequences.YellowAfterTheFade(reborn), BODY_IN_VIEW) << "the rebirth's camera";
         ASSERT_TRUE(sequences.Interrupt(reborn));
         EXPECT_FALSE(sequences.WaitUntilHidden().Shown());
     }

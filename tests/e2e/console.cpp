@@ -14,9 +14,11 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <climits>
 #include <csignal>
 #include <cstdint>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -302,68 +304,89 @@ TEST(Console, RunMapShowsTheLevelWithItsSceneStatistics) {
     EXPECT_EQ(0, Count(picture, 32, 32 + 2 * 16, 190, 32 + 3 * 16, green));
 }
 
-// The player walks the demo level: held forward for 0.6 s the body walks along its facing (+y) at
-// most at its ground speed (5.12 units a tic: 10.24 times the friction 0.5) and not sideways; a
-// held jump raises it; a mouse move of 100 pixels turns it by 100 x 5 / 2048 radians, counted 1.25
-// times by the smoothing (twice the newest sample, then the three before it, over four).
+// The player walks the demo level: held forward for 36 tics of game time (its own count, which
+// the reports give) the body walks along its facing (+y) at least at half its ground speed and at
+// most at its ground speed (5.12 units a tic: 10.24 times the friction 0.5) over the tics the key
+// may have been held, and not sideways; a held jump raises it; a mouse move of 100 pixels turns it
+// by 100 x 5 / 2048 radians, counted 1.25 times by the smoothing (twice the newest sample, then
+// the three before it, over four).
 TEST(Console, RunMapWalksJumpsAndTurnsTheBody) {
     zanPrivateDisplay display("1920x1080x24");
     ASSERT_TRUE(display.Started()) << display.Error();
     zanGameBase base;
     const std::unique_ptr<zanGameProcess> running = StartDemoLevel(
         display, base,
-        "bind w \"forward\"\nbind space \"jump\"\nbind F5 \"bugit start\"\nbind F6 \"bugit walked\"\n"
-        "bind F7 \"bugit jumped\"\nbind F8 \"bugit turned\"\n");
+        // One tic a frame: a loaded machine that draws few frames runs the game slower rather than
+        // in bursts of late tics, and the reports, a frame or two apart, catch the jump in the air.
+        "seta cl_maxlatetics \"1\"\nbind w \"forward\"\nbind space \"jump\"\nbind F5 \"bugit start\"\n"
+        "bind F7 \"bugit jumped\"\nbind F9 \"bugit tics\"\n");
     zanGameProcess &game = *running;
     ConsolePlayer player(game, display);
-    const auto report = [&](const char *key, const std::string &name) {
-        return zanE2E::BodyReport(player, game, base, key, name);
+    // The body's place and its tic count from the count-th report of the name.
+    std::map<std::string, int> counts;
+    struct place_s {
+        std::vector<double> at;
+        int tics = 0;
     };
-    const std::vector<double> start = report("F5", "start");
-    ASSERT_TRUE(player.Xdotool("keydown w"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    ASSERT_TRUE(player.Xdotool("keyup w"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    const std::vector<double> walked = report("F6", "walked");
-    // The body rises for a third of a second; a busy machine runs the tics late and in bursts, so
-    // the height is taken several times while jump is held, and a jump that no picture caught is
-    // tried again after the body is down.
-    double highest = -1e9;
-    int reports = 0;
-    for (int attempt = 0; attempt < 3 && !(highest > walked[2] + 20.0); attempt++) {
-        if (attempt > 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const auto place = [&](const char *key, const std::string &name) {
+        place_s p;
+        p.at = zanE2E::BodyReport(player, game, base, key, name, ++counts[name]);
+        p.tics = zanE2E::ReportValue(base.Read(name + ".txt"), "classname = zanPuppet", "gameTicks");
+        return p;
+    };
+    // Reports until count tics have passed since the one given; the last.
+    const auto after = [&](const place_s &since, int count) {
+        place_s p = place("F9", "tics");
+        while (p.tics < since.tics + count && p.tics != INT_MIN && game.Running()) {
+            p = place("F9", "tics");
         }
+        return p;
+    };
+    const place_s start = place("F5", "start");
+    ASSERT_TRUE(player.Xdotool("keydown w"));
+    // The first report is read after the key: from there the hold has lasted the tics counted.
+    const place_s held = after(place("F9", "tics"), 36);
+    ASSERT_TRUE(player.Xdotool("keyup w"));
+    // Read after the release: the hold ended before this report's tic.
+    const place_s released = place("F9", "tics");
+    // The body slows to a stop within a few tics.
+    const place_s walked = after(released, 30);
+    // The body rises for 20 tics; the height is taken in reports while jump is held, and a jump
+    // that no report caught is tried again after the body is down.
+    ASSERT_EQ(7u, walked.at.size());
+    double highest = -1e9;
+    for (int attempt = 0; attempt < 3 && !(highest > walked.at[2] + 20.0); attempt++) {
         ASSERT_TRUE(player.Xdotool("keydown space"));
-        for (int i = 0; i < 6; i++) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            ASSERT_TRUE(player.Key("F7"));
-            ASSERT_TRUE(player.WaitForLine("Wrote " + (base / "jumped.txt"), ++reports)) << game.Stdout();
-            const std::vector<double> jumped = BugitGo(base.Read("jumped.txt"));
-            ASSERT_EQ(7u, jumped.size());
-            highest = std::max(highest, jumped[2]);
+        const place_s pressed = place("F7", "jumped");
+        for (place_s now = pressed; now.tics < pressed.tics + 40 && !(highest > walked.at[2] + 20.0);) {
+            now = place("F7", "jumped");
+            ASSERT_EQ(7u, now.at.size());
+            highest = std::max(highest, now.at[2]);
         }
         ASSERT_TRUE(player.Xdotool("keyup space"));
+        // Down again before the next try or the turn.
+        after(place("F9", "tics"), 60);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     ASSERT_TRUE(player.Xdotool("mousemove_relative -- 100 0"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const std::vector<double> turned = report("F8", "turned");
+    // The smoothing spreads the move over four tics.
+    const place_s turned = after(place("F9", "tics"), 8);
     game.Signal(SIGTERM);
     EXPECT_EQ(0, game.Wait()) << game.Stderr();
 
-    for (const std::vector<double> *place : {&start, &walked, &turned}) {
-        ASSERT_EQ(7u, place->size());
+    for (const place_s *p : {&start, &held, &released, &walked, &turned}) {
+        ASSERT_EQ(7u, p->at.size());
+        ASSERT_NE(INT_MIN, p->tics);
     }
-    EXPECT_DOUBLE_EQ(0.0, start[4]) << "the start faces +y";
-    const double along = walked[1] - start[1];
-    const double speed = 10.24 * 0.5 * 60.0;
-    EXPECT_GT(along, 0.5 * speed * 0.6);
-    // The hold may end late on a busy machine; the body then slows at half its speed a tic.
-    EXPECT_LT(along, speed * 1.1);
-    EXPECT_NEAR(start[0], walked[0], 1.0) << "sideways";
-    EXPECT_GT(highest, walked[2] + 20.0) << "the jump";
-    EXPECT_NEAR(100.0 * 5.0 / 2048.0 * 1.25, turned[4], 0.01) << "the turn";
+    EXPECT_DOUBLE_EQ(0.0, start.at[4]) << "the start faces +y";
+    const double along = walked.at[1] - start.at[1];
+    const double speed = 10.24 * 0.5;
+    EXPECT_GT(along, 0.5 * speed * 36);
+    // At most every tic from the start's report to the release's at full speed, and the few the
+    // body takes to slow down, at half its speed a tic.
+    EXPECT_LT(along, speed * (released.tics - start.tics) + 2.0 * speed);
+    EXPECT_NEAR(start.at[0], walked.at[0], 1.0) << "sideways";
+    EXPECT_GT(highest, walked.at[2] + 20.0) << "the jump";
+    EXPECT_NEAR(100.0 * 5.0 / 2048.0 * 1.25, turned.at[4], 0.01) << "the turn";
 }
 
 // The demo level's scripted actors: the crate's class says so when the level places it, and the

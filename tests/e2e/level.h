@@ -118,6 +118,40 @@ class ConsolePlayer {
     const zanPrivateDisplay &display;
 };
 
+// The stamped lines of standard output that begin with prefix.
+inline int LinesStartingWith(const std::string &output, const std::string &prefix) {
+    int count = 0;
+    for (const std::string &line : StampedTexts(output)) {
+        count += line.rfind(prefix, 0) == 0 ? 1 : 0;
+    }
+    return count;
+}
+
+// Waits until the game has run at least tics tics from the call, in menus too, where no body
+// counts them. key is bound to a console variable's name (config.cfg: "bind F11 cl_maxlatetics"),
+// whose value the game prints in the tic that reads the key; each press is sent once the line of
+// the one before is out, so it is read in a later tic, and every key sent before the call is read
+// before the first line. False when a line did not come.
+inline bool WaitForTics(zanGameProcess &game, ConsolePlayer &player, const std::string &key,
+                        const std::string &variable, int tics) {
+    const std::string prefix = variable + ": ";
+    int lines = LinesStartingWith(game.Stdout(), prefix);
+    for (int tic = 0; tic <= tics; tic++) {
+        if (!player.Key(key)) {
+            return false;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (LinesStartingWith(game.Stdout(), prefix) <= lines) {
+            if (!game.Running() || std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        lines = LinesStartingWith(game.Stdout(), prefix);
+    }
+    return true;
+}
+
 inline const std::vector<std::string> WINDOW_1280 = {"-nosplash", "-skipintromovies", "-window", "-width",
                                                      "1280",      "-height",          "720"};
 

@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -30,11 +29,13 @@ constexpr int ROW_NEXT = 20;
 constexpr int ROW_PREVIOUS = 21;
 constexpr int ROW_NORMAL_GAME = 22;
 
-// The menu lines of default.cfg (a config.cfg of the test's own replaces it), a picture key and
-// a report key.
+// The menu lines of default.cfg (a config.cfg of the test's own replaces it), a picture key, a
+// report key and a key whose printed setting counts the tics.
 const char *const CONFIG = "bind enter \"*menu_select\"\nbind escape \"menu_activate\"\n"
                            "bind up \"menu_up\"\nbind down \"menu_down\"\n"
-                           "bind F12 screenshot\nbind F7 \"bugit played\"\n";
+                           "bind F12 screenshot\nbind F7 \"bugit played\"\nbind F11 cl_maxlatetics\n";
+// A menu fades in over 20 tics and takes no key before; the one it leaves fades out first.
+constexpr int MENU_FADE_TICS = 45;
 
 // Row r's band of the 620 x 620 screen in pixels.
 int RowTop(int row) {
@@ -92,12 +93,15 @@ class Title {
         player = std::make_unique<ConsolePlayer>(*game, display);
         EXPECT_TRUE(game->WaitForOutput("Core scripts ready")) << game->Stdout() << game->Stderr();
         EXPECT_EQ(0, display.Run("xdotool search --sync --name 'Vantor' windowfocus --sync"));
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        EXPECT_TRUE(WaitForTics()) << game->Stdout();
     }
-    // Keys, then time for what they open to fade in.
+    // Keys, then the tics for what they open to fade in.
     void Keys(const std::string &keys) {
         EXPECT_TRUE(player->Key(keys));
-        std::this_thread::sleep_for(std::chrono::milliseconds(900));
+        EXPECT_TRUE(WaitForTics()) << game->Stdout();
+    }
+    bool WaitForTics(int tics = MENU_FADE_TICS) {
+        return zanE2E::WaitForTics(*game, *player, "F11", "cl_maxlatetics", tics);
     }
     picture_s Shot() {
         const bool pressed = player->Key("F12");
@@ -136,7 +140,7 @@ TEST(LevelSelect, OneUserMapIsListedAndReturnPlaysIt) {
     EXPECT_TRUE(title.player->WaitForLine("zanGameLocal::LoadNewMap: No hub/persistent data associated with "
                                           "this map. Save games will not work"))
         << title.game->Stdout();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    EXPECT_TRUE(title.WaitForTics());
     EXPECT_TRUE(title.player->Key("F7"));
     EXPECT_TRUE(title.player->WaitForLine("Wrote " + (base / "played.txt"))) << "a level is being played";
     title.Quit();

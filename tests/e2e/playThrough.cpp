@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -225,35 +226,65 @@ TEST(PlayThrough, ALostLifeComesBackAtTheLastCheckpoint) {
     ASSERT_TRUE(display.Started()) << display.Error();
     zanGameBase base;
     base.Write("die.txt", DIE_SCRIPT);
-    const std::unique_ptr<zanGameProcess> running = StartDemoLevel(
-        display, base,
-        "seta developer \"1\"\nbind F8 \"callfile die.txt Die\"\nbind enter \"*menu_select\"\n"
-        "bind F3 \"bugitgo 1088 40 0 16 2.5 0 0\"\nbind F4 \"bugitgo 1216 40 0 18 -2.5 0 0\"\n");
+    const std::unique_ptr<zanGameProcess> running =
+        StartDemoLevel(display, base,
+                       "seta developer \"1\"\nbind F8 \"callfile die.txt Die\"\nbind enter \"*menu_select\"\n"
+                       "bind F3 \"bugitgo 1088 40 0 16 2.5 0 0\"\nbind F4 \"bugitgo 1216 40 0 18 -2.5 0 0\"\n"
+                       "bind F5 \"bugit checkpoint\"\nbind F6 \"bugit saveArea\"\nbind F7 \"bugit tics\"\n"
+                       "bind F11 cl_maxlatetics\n");
     zanGameProcess &game = *running;
     ConsolePlayer player(game, display);
-    const auto reportAfterDeath = [&](const std::string &name, int levelStarts) {
+    int ticReports = 0;
+    const auto bodyTics = [&] {
+        EXPECT_TRUE(player.Key("F7"));
+        EXPECT_TRUE(player.WaitForLine("Wrote " + (base / "tics.txt"), ++ticReports)) << game.Stdout();
+        return zanE2E::ReportValue(base.Read("tics.txt"), "classname = zanPuppet", "gameTicks");
+    };
+    // Game time for the view to come back to the body: the body's own tics, counted by reports.
+    const auto waitForBodyTics = [&](int tics) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        const int from = bodyTics();
+        int now = from;
+        while (now != INT_MIN && now < from + tics && game.Running() &&
+               std::chrono::steady_clock::now() < deadline) {
+            now = bodyTics();
+        }
+        EXPECT_GE(now, from + tics) << "the body's tics stand still";
+    };
+    // The rebirth's sequence shows the body playing its animation; its fade in takes 24 tics.
+    const auto waitForRebirth = [&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        int animation = -1;
+        while (animation != 2550 && game.Running() && std::chrono::steady_clock::now() < deadline) {
+            bodyTics();
+            animation = zanE2E::ReportValue(base.Read("tics.txt"), "classname = zanPuppet", "animID");
+        }
+        EXPECT_EQ(2550, animation) << "the rebirth's sequence";
+        waitForBodyTics(36);
+    };
+    const auto reportAfterDeath = [&](const std::string &name, const char *key, int levelStarts) {
         EXPECT_TRUE(player.Key("F8"));
         EXPECT_TRUE(player.WaitForLine("demo: one second in", levelStarts)) << game.Stdout();
-        // The view from around the body that came back, cut short.
+        // The view from around the body that came back, cut short once it has faded in (before, the
+        // key would open the pause menu).
+        waitForRebirth();
         EXPECT_TRUE(player.Key("Escape"));
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        EXPECT_TRUE(player.Key("grave"));
-        EXPECT_TRUE(player.Type("bugit " + name));
-        EXPECT_TRUE(player.Key("Return grave"));
+        EXPECT_TRUE(player.Key(key));
         EXPECT_TRUE(player.WaitForLine("Wrote " + (base / (name + ".txt")))) << game.Stdout();
-        // The console slides away before the next key reaches the game.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        // The camera's fade back to the player.
+        EXPECT_TRUE(zanE2E::WaitForTics(game, player, "F11", "cl_maxlatetics", 60)) << game.Stdout();
         return zanE2E::BugitGo(base.Read(name + ".txt"));
     };
 
     ASSERT_TRUE(player.Key("F3"));
     ASSERT_TRUE(player.WaitForLine("Checkpoint reached (120 tics)", 1, 30.0)) << game.Stdout();
-    const std::vector<double> checkpoint = reportAfterDeath("checkpoint", 2);
+    const std::vector<double> checkpoint = reportAfterDeath("checkpoint", "F5", 2);
+    // The save area's question fades in over 20 tics before it takes Return, and out again after.
     ASSERT_TRUE(player.Key("F4"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    ASSERT_TRUE(zanE2E::WaitForTics(game, player, "F11", "cl_maxlatetics", 45)) << game.Stdout();
     ASSERT_TRUE(player.Key("Return"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const std::vector<double> saveArea = reportAfterDeath("saveArea", 3);
+    ASSERT_TRUE(zanE2E::WaitForTics(game, player, "F11", "cl_maxlatetics", 45)) << game.Stdout();
+    const std::vector<double> saveArea = reportAfterDeath("saveArea", "F6", 3);
     game.Signal(SIGTERM);
     EXPECT_EQ(0, game.Wait()) << game.Stderr();
 

@@ -26,24 +26,28 @@ using zanE2E::ConsolePlayer;
 using zanE2E::zanGameBase;
 using zanE2E::zanGameProcess;
 
-// The menu lines of default.cfg (a config.cfg of the test's own replaces it), and reports of the
-// body's place.
+// The menu lines of default.cfg (a config.cfg of the test's own replaces it), and a key whose
+// printed setting counts the tics.
 constexpr const char *MENU_KEYS =
     "bind enter \"*menu_select\"\nbind escape \"menu_activate\"\n"
     "bind backspace \"menu_back\"\nbind up \"menu_up\"\nbind down \"menu_down\"\n"
-    "bind left \"menu_left\"\nbind right \"menu_right\"\n";
+    "bind left \"menu_left\"\nbind right \"menu_right\"\nbind F11 cl_maxlatetics\n";
 
-// Menus fade in for 20 tics before their rows react; a sanitized build on a software renderer
-// runs the tics late.
-void Settle() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-}
+// Menus fade in for 20 tics before their rows react, once the one they leave has faded out.
+constexpr int MENU_FADE_TICS = 45;
+// A jump is up and down again well within this.
+constexpr int JUMP_TICS = 90;
 
 class MenuDriver {
   public:
     MenuDriver(zanGameProcess &program, const zanPrivateDisplay &display, const zanGameBase &folder)
         : game(program), player(program, display), base(folder) {}
 
+    // Game time for a screen to fade in: a sanitized build on a software renderer on a loaded
+    // machine runs the tics later than the clock.
+    void Settle(int tics = MENU_FADE_TICS) {
+        EXPECT_TRUE(zanE2E::WaitForTics(game, player, "F11", "cl_maxlatetics", tics)) << game.Stdout();
+    }
     // The program has opened its main menu and its window has the keyboard.
     void ReachMainMenu() {
         ASSERT_TRUE(game.WaitForOutput("Core scripts ready")) << game.Stdout() << game.Stderr();
@@ -58,6 +62,13 @@ class MenuDriver {
             ASSERT_TRUE(player.Xdotool("key --delay 150 " + keys));
             Settle();
         }
+    }
+    // The keys that open a binding's capture, then the key it takes: the capture takes every key,
+    // so nothing that counts tics is pressed between; the key is read in a tic after the keys.
+    void Capture(const std::string &keys, const std::string &key) {
+        ASSERT_TRUE(player.Xdotool("search --name 'Vantor EX' mousemove --window %1 1270 710"));
+        ASSERT_TRUE(player.Xdotool("key --delay 150 " + keys + " " + key));
+        Settle();
     }
     // A setting's value as the console reads it back: "r_fov" for "r_fov: 90.0 (74.0) - ...".
     std::string Setting(const std::string &name) {
@@ -101,7 +112,7 @@ class MenuDriver {
         ASSERT_TRUE(player.Xdotool("key Escape"));
         Settle();
         ASSERT_TRUE(player.Xdotool("search --name 'Vantor EX' mousemove --window %1 640 388"));
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        Settle();
     }
     // The highest the body got while the key was held, against where it stood before.
     double Rise(const std::string &key) {
@@ -116,7 +127,7 @@ class MenuDriver {
             }
         }
         EXPECT_TRUE(player.Xdotool("keyup " + key));
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        Settle(JUMP_TICS);
         return start.size() == 7 ? highest - start[2] : -1e9;
     }
     std::vector<double> Report(const std::string &key, const std::string &name) {
@@ -150,7 +161,8 @@ TEST(SettingsMenus, JumpIsBoundFromTheMainMenuAndUnboundFromALevel) {
     ASSERT_FALSE(HasFatalFailure());
 
     // Main menu row 3 is Options; Input, Key bindings and Action bindings are the first rows.
-    menus.Keys({"Down Down Down Return", "Return", "Return", "Return", "Down Return", "j"});
+    menus.Keys({"Down Down Down Return", "Return", "Return", "Return"});
+    menus.Capture("Down Return", "j");
     // Back out: each Escape closes a screen; leaving Options writes the file.
     menus.Keys({"Escape", "Escape", "Escape"});
     EXPECT_FALSE(Holds(base.Read("config.cfg"), "bind j \"jump\"")) << "written only when Options is left";
@@ -161,14 +173,16 @@ TEST(SettingsMenus, JumpIsBoundFromTheMainMenuAndUnboundFromALevel) {
     // New Game from the main menu, whose selection is still on Options.
     menus.Keys({"Up Up Up Return"});
     ASSERT_TRUE(game.WaitForOutput("demo: one second in")) << game.Stdout();
-    Settle();
+    menus.Settle();
     EXPECT_GT(menus.Rise("j"), 20.0) << "J jumps";
 
     // Pause, Options, Input, Key bindings, Action bindings with Jump still selected.
     menus.PauseOnOptions();
-    menus.Keys({"Return", "Return", "Return", "Return", "Return", "j"});
-    // A capture left for more than its five seconds: K then finds the rows, not a capture.
-    menus.Keys({"Return"});
+    menus.Keys({"Return", "Return", "Return", "Return"});
+    menus.Capture("Return", "j");
+    // A capture left for more than its five seconds: K then finds the rows, not a capture. The
+    // capture takes every key, so no tic is counted while it waits.
+    ASSERT_TRUE(menus.player.Xdotool("key Return"));
     std::this_thread::sleep_for(std::chrono::seconds(6));
     menus.Keys({"k", "Escape", "Escape", "Escape", "Escape"});
     const std::string unbound = base.Read("config.cfg");
@@ -270,7 +284,7 @@ TEST(SettingsMenus, TheGraphicsRowsChangeTheLevelsPicture) {
     EXPECT_TRUE(menus.player.Type("r_fov"));
     EXPECT_TRUE(menus.player.Key("Return grave"));
     EXPECT_TRUE(menus.player.WaitForLine("r_fov: 74.0 (74.0) - Field of view")) << game.Stdout();
-    Settle();
+    menus.Settle();
     EXPECT_TRUE(menus.PressUntil("Right", "r_fov", "90.0", 3));
     const picture_s wider = shots.Shot();
     ASSERT_TRUE(wider.error.empty()) << wider.error;
@@ -397,7 +411,7 @@ TEST(SettingsMenus, TheVideoScreenRecordsAModeOnlyWhenTheCycleMoves) {
         EXPECT_TRUE(menus.player.Type("listresolutions"));
         EXPECT_TRUE(menus.player.Key("Return grave"));
         ASSERT_TRUE(game.WaitForOutput("Available Resolutions:")) << game.Stdout();
-        Settle();
+        menus.Settle();
         const std::vector<mode_s> modes = ListedModes(game.Stdout());
         ASSERT_FALSE(modes.empty()) << game.Stdout();
         // The cycle starts on the current mode when it is listed, else on the first.

@@ -181,20 +181,36 @@ void SinkFromAClearSpot(zanCinematic *, zanCamera *, zanWorldObject *body) {
     MoveBodyTowards(body, ClearSpot(body, 358.4f));
 }
 
+// The point, raised where it lies under the floor of the sector it stands over: an eye there would
+// see the pit from under the level, through the back of its sides.
+constexpr float EYE_OVER_FLOOR = 32.0f;
+zanVec3 OverTheFloor(zanWorldObject *body, zanVec3 point) {
+    const sector_t *under = body->GetSectorAtLocation(point, 0);
+    if (under != nullptr) {
+        point.z = std::fmax(point.z, under->FloorHeightAt(point.x, point.y) + EYE_OVER_FLOOR);
+    }
+    return point;
+}
+
 // The body is lifted for the probes: the eye is placed at a clear spot above the fall, with a
 // second one beside it to swing to while the body drops past; the body starts its fall there.
 void FallFromAbove(zanCinematic *, zanCamera *camera, zanWorldObject *body) {
     body->vVelocity.z = 0.0f;
+    // The fade out of the player's view lets a body over a pit drop through its floor; the fall is
+    // shown from the floor up, where the pit's walls stand around it.
+    if (body->sector != nullptr) {
+        body->vOrigin.z = std::fmax(body->vOrigin.z, body->GetFloorHeight());
+    }
     body->vOrigin.z += 256.0f;
     // Each spot is seen from the lifted body, so that neither lies inside the pit's sloping sides.
     zanCinematic::vFallDeathZoomPos1 =
-        InSightOfBody(body, ClearSpot(body, 358.4f) - zanVec3(0.0f, 0.0f, 204.8f));
+        InSightOfBody(body, OverTheFloor(body, ClearSpot(body, 358.4f) - zanVec3(0.0f, 0.0f, 204.8f)));
     camera->SetEyeView(zanCinematic::vFallDeathZoomPos1);
     const zanVec3 lifted = body->vOrigin;
     body->vOrigin = zanCinematic::vFallDeathZoomPos1;
     const zanVec3 beside = ClearSpot(body, -153.6f);
     body->vOrigin = lifted;
-    zanCinematic::vFallDeathZoomPos2 = InSightOfBody(body, beside);
+    zanCinematic::vFallDeathZoomPos2 = InSightOfBody(body, OverTheFloor(body, beside));
     MoveBodyTowards(body, zanCinematic::vFallDeathZoomPos1);
     body->PlaySound("sounds/shaders/generic_25_vantor_fall_to_death.zsnd");
 }
@@ -378,17 +394,53 @@ void Cin_PlayerDrown_Update(zanCinematic *cin, zanCamera *camera) {
     UpdateOrbitDeath(cin, camera, body);
 }
 
+// Where the eye watches the body lying on the pit's floor: high above it, a little to the side of
+// the fall's first spot, as far as the pit's walls leave in sight.
+zanVec3 AboveTheLanding(zanWorldObject *body) {
+    zanVec3 side = zanCinematic::vFallDeathZoomPos1 - body->vOrigin;
+    side.z = 0.0f;
+    if (side.UnitSq() < 1.0f) {
+        side = zanVec3(1.0f, 0.0f, 0.0f);
+    }
+    side.Normalize();
+    return InSightOfBody(body, body->vOrigin + side * 40.96f + zanVec3(0.0f, 0.0f, 358.4f));
+}
+
+// A floor steeper than this (a pit's side) does not hold the falling body: it slides on down.
+constexpr float FALL_SLIDE_NORMAL_Z = 0.7f;
+
 void Cin_PlayerFallDeath_Update(zanCinematic *cin, zanCamera *camera) {
     zanWorldObject *body = zanGame::PlayerBody();
     if (body != nullptr) {
         body->vVelocity.z = -9.216f;
         body->yaw = zanAngle(body->yaw + 2.0f * zanMath::rad);
+        // A pit with a floor stops the fall there, and the eye comes down after the body: below the
+        // floor there is no level to frame it, only the fog.
+        const float floor = body->sector != nullptr ? body->GetFloorHeight() : -1e30f;
+        // The floor's collision may hold the body a hair above it.
+        bool landed = body->vOrigin.z <= floor + 1.0f;
+        if (landed) {
+            body->vOrigin.z = floor;
+            body->vVelocity.z = 0.0f;
+            const zanVec3 &normal = body->sector->floorPlane.Normal();
+            if (normal.z < FALL_SLIDE_NORMAL_Z) {
+                zanVec3 downhill(normal.x, normal.y, 0.0f);
+                downhill.Normalize();
+                MoveBodyTowards(body, body->vOrigin + downhill * 9.216f);
+                landed = false;
+            }
+        }
         camera->SetFocusView(body->vOrigin);
-        if (body->vOrigin.z > camera->GetEyeView().z - 102.4f) {
+        if (landed) {
+            camera->ZoomEyeViewToPosition(AboveTheLanding(body), 0.125f);
+        } else if (body->vOrigin.z > camera->GetEyeView().z - 102.4f) {
             camera->ZoomEyeViewToPosition(zanCinematic::vFallDeathZoomPos2, 0.125f);
         } else {
             camera->ZoomEyeViewToPosition(zanCinematic::vFallDeathZoomPos1, 0.03125f);
         }
+        // On its way between the spots the eye keeps over the floor and in sight of the body.
+        camera->SetEyeView(OverTheFloor(body, camera->GetEyeView()));
+        KeepBodyInSight(camera, body);
     }
     cin->time += TIC;
     if (cin->step == 0 && (cin->time >= 4.0f || camera->UserInterrupted())) {
