@@ -64,7 +64,8 @@ bool zanScriptCollector::Collect(asIScriptEngine *engine, double seconds) {
         if (roundStart.held == 0) {
             return Finish(engine);
         }
-        if (zanSystem::QuitSignalled()) {
+        // A quit, signalled or typed, is never kept waiting for garbage: the process ends instead.
+        if (zanSystem::QuitSignalled() || zanSystem::ShuttingDown()) {
             return false;
         }
         for (asUINT i = 0; i < STEPS_PER_LOOK; i++) {

@@ -304,7 +304,7 @@ void zanScriptManagerLocal::CollectGarbage() {
     // Before the level's actors go, the script objects holding them must: every step there is,
     // but a quit asked for meanwhile is not kept waiting for it (the process ends instead).
     while (!zanScriptCollector::Collect(m_pEngine, zanScriptCollector::TEARDOWN_SECONDS)) {
-        if (zanSystem::QuitSignalled()) {
+        if (zanSystem::QuitSignalled() || zanSystem::ShuttingDown()) {
             return;
         }
     }
