@@ -386,11 +386,14 @@ TEST_F(MoviePlayer, TheIntroMoviesWholeSoundTrackIsHeard) {
 
     const zanTest::recording_s heard = zanTest::ReadRecording(device.Output());
     ASSERT_EQ(track.rate, heard.rate);
-    // The chord fades in and out: each is measured against a tenth of its own loudest level.
-    // The unhook at the end cuts off at most the four queued blocks of the fade's quiet tail.
+    // The chord fades in and out: each is measured against a tenth of its own loudest level,
+    // the recording without the silences of a source that ran dry (each would leave a partly
+    // sounding window at both its ends). The unhook at the end cuts off at most the four queued
+    // blocks of the fade's quiet tail.
     const double trackSeconds = track.SoundingSeconds(0.1 * track.Loudest());
     EXPECT_GT(trackSeconds, 5.5);
-    EXPECT_NEAR(trackSeconds, heard.SoundingSeconds(0.1 * heard.Loudest()), 0.25);
+    const zanTest::recording_s sounding = heard.WithoutGaps();
+    EXPECT_NEAR(trackSeconds, sounding.SoundingSeconds(0.1 * sounding.Loudest()), 0.25);
 }
 
 } // namespace
