@@ -10,6 +10,7 @@
 #include "support/printCapture.h"
 #include "support/testFolder.h"
 #include "support/threadNames.h"
+#include "support/waitFor.h"
 #include "support/waveRecording.h"
 
 #include <gtest/gtest.h>
@@ -17,9 +18,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -252,6 +255,119 @@ TEST_F(MoviePlayer, ABrokenMovieWarnsAfterPlaying) {
     EXPECT_EQ("", printed.Text());
 }
 
+// Numbered blocks of sound, each at its own steady level, some of them late as a slow decoder's
+// are: the sound thread is kept waiting until the device has mixed the given number of blocks
+// more. After the last numbered block it gives silence, as the player does until the movie ends.
+class LateBlocks : public zanMovieAudioStream {
+  public:
+    static constexpr int FRAMES = BLOCK_BYTES / 4; // 16-bit stereo
+    static constexpr int COUNT = 40;
+
+    static int16_t LevelOf(int block) { return static_cast<int16_t>(1000 * (1 + block % 20)); }
+    // A late block after one on time, in the pass after another late one, catches the source
+    // running dry while a refill is half done; a late one alone lets it run dry between refills.
+    static double Lateness(int block) {
+        switch (block % 10) {
+        case 3:
+            return 1.5;
+        case 5:
+            return 4.5;
+        case 8:
+            return 6.0;
+        default:
+            return 0.0;
+        }
+    }
+
+    const int16_t *GetAudioBufferInQueue(bool &finished) override {
+        finished = false;
+        const int block = given;
+        if (block < COUNT && Lateness(block) > 0.0) {
+            clock.Wait(Lateness(block) * FRAMES / 44100.0);
+        }
+        std::fill(std::begin(samples), std::end(samples), block < COUNT ? LevelOf(block) : int16_t{0});
+        given++;
+        return samples;
+    }
+
+    std::atomic<int> given{0};
+
+  private:
+    zanTest::DeviceClock clock;
+    int16_t samples[BLOCK_BYTES / 2] = {};
+};
+
+// The stretches of steady sound in a recording of LateBlocks, in order: which block each one is
+// and how many frames it lasts. A block heard twice is two stretches, with the silence of the
+// wait between them.
+std::vector<std::pair<int, int>> HeardBlocks(const zanTest::recording_s &heard) {
+    std::vector<std::pair<int, int>> blocks;
+    // The first block's level as the mixer gives it, taken well inside the block.
+    double unit = 0.0;
+    for (size_t i = 0; i < heard.samples.size() && unit == 0.0; i += 2) {
+        if (std::abs(heard.samples[i]) >= 300 && i + 256 < heard.samples.size()) {
+            unit = heard.samples[i + 256];
+        }
+    }
+    if (unit == 0.0) {
+        return blocks;
+    }
+    int run = -1;
+    int frames = 0;
+    auto close = [&] {
+        // A few frames at a change of level are the mixer's, not a block.
+        if (run >= 0 && frames >= 64) {
+            blocks.emplace_back(run, frames);
+        }
+        run = -1;
+        frames = 0;
+    };
+    for (size_t i = 0; i < heard.samples.size(); i += 2) {
+        const double value = heard.samples[i];
+        if (std::abs(value) < 300.0) {
+            close();
+            continue;
+        }
+        const int block = static_cast<int>(std::lround(value / unit)) - 1;
+        if (block != run) {
+            close();
+            run = block;
+        }
+        frames++;
+    }
+    close();
+    return blocks;
+}
+
+// The source runs dry whenever the stream is late, and starts again from the block after the
+// last one heard: every block is heard once, whole and in order, however the waits fall.
+TEST_F(MoviePlayer, LateSoundIsHeardOnceInOrder) {
+    zanTestFolder folder;
+    const zanTest::WaveDevice device(folder, 44100);
+    zanAudio::cvarMusicVolume.Set("1");
+    zanTest::StartAudio();
+    ASSERT_TRUE(zan::cAudio->IsInitialized());
+    LateBlocks stream;
+    ASSERT_TRUE(zan::cAudio->HookToMovieAudioStream(&stream, 44100, 2));
+    // A block is asked for once the buffer it refills has been played: past four blocks of
+    // silence, every numbered block has been mixed.
+    EXPECT_TRUE(zanTest::WaitFor([&] { return stream.given >= LateBlocks::COUNT + 6; }, 120.0));
+    zan::cAudio->UnHookMovieAudioStream();
+    zan::cAudio->Shutdown();
+
+    const std::vector<std::pair<int, int>> blocks = HeardBlocks(zanTest::ReadRecording(device.Output()));
+    std::vector<int> order;
+    for (const auto &[block, frames] : blocks) {
+        order.push_back(block);
+        EXPECT_NEAR(LateBlocks::FRAMES, frames, 64) << "block " << block;
+    }
+    std::vector<int> expected;
+    for (int i = 0; i < LateBlocks::COUNT; i++) {
+        expected.push_back(i % 20);
+    }
+    EXPECT_EQ(expected, order);
+}
+
 // The intro movie's whole sound track is heard, for as long as the track lasts: measured in
 // the samples openal-soft's wave-file device wrote, so a slow machine that drops pictures or
 // lets the sound run dry for a moment passes too, as long as nothing of the sound is lost.
@@ -270,11 +386,14 @@ TEST_F(MoviePlayer, TheIntroMoviesWholeSoundTrackIsHeard) {
 
     const zanTest::recording_s heard = zanTest::ReadRecording(device.Output());
     ASSERT_EQ(track.rate, heard.rate);
-    // The chord fades in and out: each is measured against a tenth of its own loudest level.
-    // The unhook at the end cuts off at most the four queued blocks of the fade's quiet tail.
+    // The chord fades in and out: each is measured against a tenth of its own loudest level,
+    // the recording without the silences of a source that ran dry (each would leave a partly
+    // sounding window at both its ends). The unhook at the end cuts off at most the four queued
+    // blocks of the fade's quiet tail.
     const double trackSeconds = track.SoundingSeconds(0.1 * track.Loudest());
     EXPECT_GT(trackSeconds, 5.5);
-    EXPECT_NEAR(trackSeconds, heard.SoundingSeconds(0.1 * heard.Loudest()), 0.25);
+    const zanTest::recording_s sounding = heard.WithoutGaps();
+    EXPECT_NEAR(trackSeconds, sounding.SoundingSeconds(0.1 * sounding.Loudest()), 0.25);
 }
 
 } // namespace

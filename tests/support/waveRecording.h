@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -54,6 +55,31 @@ struct recording_s {
                                Level(static_cast<double>(i) * window, static_cast<double>(i + 1) * window));
         }
         return loudest;
+    }
+    // The recording without its gaps: stretches of at least the given number of frames where
+    // both channels stay within the dither of silence, as while a source had run dry. Windows
+    // measured on it no longer depend on where a slow machine happened to pause the sound.
+    recording_s WithoutGaps(size_t gapFrames = 64, int silence = 4) const {
+        recording_s kept;
+        kept.rate = rate;
+        const size_t frames = samples.size() / 2;
+        auto quiet = [&](size_t frame) {
+            return std::abs(samples[frame * 2]) <= silence && std::abs(samples[frame * 2 + 1]) <= silence;
+        };
+        for (size_t frame = 0; frame < frames;) {
+            size_t end = frame;
+            while (end < frames && quiet(end)) {
+                end++;
+            }
+            if (end - frame < gapFrames) {
+                end = std::max(end, frame + 1);
+                kept.samples.insert(kept.samples.end(),
+                                    samples.begin() + static_cast<std::ptrdiff_t>(frame * 2),
+                                    samples.begin() + static_cast<std::ptrdiff_t>(end * 2));
+            }
+            frame = end;
+        }
+        return kept;
     }
     // How long the recording is louder than the level, counted in windows of the given length
     // wherever they fall: gaps of silence between the sounding stretches are not counted.

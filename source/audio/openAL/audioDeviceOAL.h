@@ -90,6 +90,8 @@ class zanAudioOAL : public zanAudio {
     // Takes up to count played buffers off the head of the queue, refills them and queues them
     // again; the number refilled. When the stream is over it stops and frees the source.
     int RefillMovieAudioBuffers(uint32_t source, int count);
+    // The blocks of one refill, taken from the stream before any is queued.
+    int16_t movieAudioBlocks[MOVIE_AUDIO_BUFFERS][zanMovieAudioStream::BLOCK_BYTES / 2] = {};
     uint32_t movieAudioBuffers[MOVIE_AUDIO_BUFFERS] = {};
     int movieAudioSampleRate = 0;
     int movieAudioFormat = 0; // the OpenAL format: 16-bit mono or stereo

@@ -12,6 +12,8 @@
 
 #include <AL/al.h>
 
+#include <cstring>
+
 namespace {
 
 constexpr unsigned MOVIE_THREAD_STEP_MS = 1;
@@ -109,19 +111,35 @@ bool zanAudioOAL::QueueMovieAudioBlock(uint32_t buffer, bool &finished) {
 }
 
 int zanAudioOAL::RefillMovieAudioBuffers(uint32_t source, int count) {
-    int refilled = 0;
-    while (movieAudioSource->InUse() && refilled < count) {
-        ALuint buffer = 0;
-        alSourceUnqueueBuffers(source, 1, &buffer);
+    // The stream may keep the thread waiting for each block, and the source may run dry
+    // meanwhile. All blocks are taken before the queue is touched, so that the state read after
+    // the refill says whether the source stopped before these blocks were queued: a block queued
+    // onto a playing source and then played must never sit at the head of a stopped queue,
+    // where playing again would repeat it.
+    int taken = 0;
+    bool ended = false;
+    while (movieAudioSource->InUse() && taken < count && taken < MOVIE_AUDIO_BUFFERS) {
         bool finished = false;
-        if (!QueueMovieAudioBlock(buffer, finished) || finished) {
-            movieAudioSource->Stop();
-            movieAudioSource->Free();
+        const int16_t *block = movieAudioStream->GetAudioBufferInQueue(finished);
+        if (block == nullptr || finished) {
+            ended = true;
             break;
         }
-        refilled++;
+        std::memcpy(movieAudioBlocks[taken], block, zanMovieAudioStream::BLOCK_BYTES);
+        taken++;
     }
-    return refilled;
+    for (int i = 0; i < taken; i++) {
+        ALuint buffer = 0;
+        alSourceUnqueueBuffers(source, 1, &buffer);
+        alBufferData(buffer, movieAudioFormat, movieAudioBlocks[i], zanMovieAudioStream::BLOCK_BYTES,
+                     movieAudioSampleRate);
+        alSourceQueueBuffers(source, 1, &buffer);
+    }
+    if (ended) {
+        movieAudioSource->Stop();
+        movieAudioSource->Free();
+    }
+    return taken;
 }
 
 void zanAudioOAL::MovieAudioThread() {
