@@ -146,6 +146,11 @@ void HandleConstruct(void *self) {
 }
 
 void HandleCopyConstruct(void *self, const void *other) {
+    // "ref r = r;": the source is the variable's own memory, which holds no handle yet.
+    if (other == self) {
+        zanScriptStack::Construct<zanScriptObjHandle>(self);
+        return;
+    }
     zanScriptStack::Construct<zanScriptObjHandle>(self, *handleConst_t(other));
 }
 
@@ -268,6 +273,12 @@ void StrConstruct(asIScriptGeneric *gen) {
 }
 
 void StrCopyConstruct(asIScriptGeneric *gen) {
+    // "zStr s = s;" hands the library the variable's own memory as the source: it holds no text
+    // yet (at most a dead one's freed buffer), so the new text starts empty.
+    if (gen->GetArgObject(0) == gen->GetObject()) {
+        zanScriptStack::Construct<zanStr>(gen->GetObject());
+        return;
+    }
     zanScriptStack::Construct<zanStr>(gen->GetObject(), *strConst_t(gen->GetArgObject(0)));
 }
 
@@ -589,7 +600,10 @@ template <class T> void ListConstruct(void *self) {
 template <class T> void ListCopyConstruct(const void *other, void *self) {
     alignas(zanSelectionList<T>) unsigned char storage[sizeof(zanSelectionList<T>)];
     zanSelectionList<T> *list = new (storage) zanSelectionList<T>();
-    list->AssignEntries(*zanStackConst<zanSelectionList<T>>(other));
+    // A list declared from itself has no entries yet to copy.
+    if (other != self) {
+        list->AssignEntries(*zanStackConst<zanSelectionList<T>>(other));
+    }
     memcpy(self, storage, sizeof(storage));
 }
 

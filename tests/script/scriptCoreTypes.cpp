@@ -209,6 +209,19 @@ TEST_F(CoreTypes, StringTextOperations) {
     EXPECT_EQ("abtruec\n", printed.Text());
 }
 
+// A text declared from itself ("zStr s = s;") has no value yet to copy: it starts empty, where
+// the copy read the memory it was about to fill.
+TEST_F(CoreTypes, ATextInitialisedFromItselfStartsEmpty) {
+    EXPECT_EQ(-1, IntOf(R"(zStr s = s; return s.IndexOf("b");)"));
+    // The slot of a text that went out of scope before holds its freed buffer.
+    EXPECT_EQ(1, IntOf(R"({ zStr t = "a text longer than the small buffer of a string"; t += t; }
+                         zStr s = s; return s == "" ? 1 : 0;)"));
+    // The same for the other values that own memory: a handle and a selection list.
+    EXPECT_EQ(1, IntOf(R"({ zSelectionListInt t; t.AddItem(5, 1); t.AddItem(6, 1); }
+                         zSelectionListInt l = l; return l.GetNumEntries() == 0 ? 1 : 0;)"));
+    EXPECT_EQ(1, IntOf(R"(ref r = r; return r is null ? 1 : 0;)"));
+}
+
 TEST_F(CoreTypes, IndexOutsideTheTextIsAScriptException) {
     for (const char *index : {"3", "-1", "100000"}) {
         ASSERT_TRUE(Build(std::string("int test() { zStr s = \"abc\"; return s[") + index + "]; }"))
