@@ -192,7 +192,7 @@ endfunction()
 # Xvfb for them. The programs need the built game and its content, except in a ThreadSanitizer
 # build, which makes only the test movies beside its programs.
 function(zan_add_test_folder)
-  cmake_parse_arguments(ARG "" "FOLDER;TIMEOUT" "SUBSYSTEMS;LIBRARIES;LABELS;ONLY;SUPPORT" ${ARGN})
+  cmake_parse_arguments(ARG "" "FOLDER" "SUBSYSTEMS;LIBRARIES;LABELS;ONLY;SUPPORT" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${ARG_FOLDER}/*.cpp")
   list(SORT tests)
   if(ARG_FOLDER STREQUAL ".")
@@ -235,15 +235,10 @@ function(zan_add_test_folder)
     zan_link_subsystems(${target} ${ARG_SUBSYSTEMS})
     target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gtest_main GTest::gmock)
     set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${PROJECT_SOURCE_DIR}/scripts/test-program.sh")
-    # A folder may give its tests a time limit of their own, above the test command's default.
-    set(properties ENVIRONMENT "ZAN_HEADLESS=1")
-    if(ARG_TIMEOUT)
-      list(APPEND properties TIMEOUT ${ARG_TIMEOUT})
-    endif()
     gtest_discover_tests(${target}
       TEST_PREFIX "${prefix}/${stem}."
       DISCOVERY_TIMEOUT 120
-      PROPERTIES ${properties})
+      PROPERTIES ENVIRONMENT "ZAN_HEADLESS=1")
     # The labels are set once the tests are known, by a file CTest reads after the discovered
     # list: handed to the discovery as a property, a list is written out flat and every label
     # after the first turns into a property name.
