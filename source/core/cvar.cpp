@@ -40,6 +40,8 @@ class zanCvarManagerLocal final : public zanCvarManager {
     void Link(zanCvar &cvar);
     void WriteLines(void (*write)(const char *line, void *target), void *target);
     void SetByName(zanCvar &cvar, const char *text);
+    // A script bound set while a package's configuration runs: judged before it is taken.
+    bool PackageBound(const zanCvar &cvar) const { return packageDepth > 0 && (cvar.flags & CVF_LIMIT) != 0; }
 
     zanCvar *first = nullptr;
     zanCvar *last = nullptr;
@@ -356,7 +358,7 @@ static double BoundNumber(const char *text) {
 }
 
 void zanCvarManagerLocal::SetByName(zanCvar &cvar, const char *text) {
-    if (packageDepth == 0 || !(cvar.flags & CVF_LIMIT)) {
+    if (!PackageBound(cvar)) {
         cvar.Set(text);
         return;
     }
@@ -385,6 +387,12 @@ void zanCvarManagerLocal::Set(const char *name, const char *text) {
 
 void zanCvarManagerLocal::Set(const char *name, float number) {
     if (zanCvar *cvar = CvarToSet(*this, name)) {
+        // Only a bound set from a package goes through the text, to be judged: every other value
+        // keeps the number's own form.
+        if (!PackageBound(*cvar)) {
+            cvar->Set(number);
+            return;
+        }
         char text[64];
         zanStr::SNPrintf(text, sizeof(text), "%f", static_cast<double>(number));
         SetByName(*cvar, text);
@@ -393,6 +401,10 @@ void zanCvarManagerLocal::Set(const char *name, float number) {
 
 void zanCvarManagerLocal::Set(const char *name, int number) {
     if (zanCvar *cvar = CvarToSet(*this, name)) {
+        if (!PackageBound(*cvar)) {
+            cvar->Set(number);
+            return;
+        }
         char text[16];
         zanStr::SNPrintf(text, sizeof(text), "%i", number);
         SetByName(*cvar, text);
