@@ -122,11 +122,9 @@ zanStr CutHudText(const char *text, int maxLines, int maxLineChars) {
     if (text == nullptr || maxLines <= 0) {
         return cut;
     }
-    size_t kept = 0;
     int lines = 1;
     int lineChars = 0;
-    const char *c = text;
-    for (; *c != '\0'; c++) {
+    for (const char *c = text; *c != '\0'; c++) {
         if (*c == '\n') {
             if (lines == maxLines) {
                 break;
@@ -136,19 +134,7 @@ zanStr CutHudText(const char *text, int maxLines, int maxLineChars) {
         } else if (lineChars++ >= maxLineChars) {
             continue;
         }
-        kept++;
-    }
-    cut.CheckSize(static_cast<int>(kept) + 1, false);
-    lines = 1;
-    lineChars = 0;
-    for (const char *end = c, *at = text; at != end; at++) {
-        if (*at == '\n') {
-            lines++;
-            lineChars = 0;
-        } else if (lineChars++ >= maxLineChars) {
-            continue;
-        }
-        cut += *at;
+        cut += *c;
     }
     return cut;
 }
