@@ -64,21 +64,19 @@ static bool LooseRegularFile(const char *name, zanStr &path, bool warn) {
 // a -setvar value naming a package is no package named on the command line, and mounting it
 // would end the start with a fault of a folder the player never meant as one.
 static bool IsSwitchValue(int position) {
-    static const char *const oneValue[] = {"-basepath", "-runmap", "-width", "-height"};
-    for (int at = position - 1; at >= 1; at--) {
-        const char *word = zan::cCommandLine->GetArgv(at);
-        if (word == nullptr || word[0] != '-') {
-            continue;
-        }
-        if (!zanStr::Compare(word, "-setvar")) {
-            return true;
-        }
-        for (const char *name : oneValue) {
-            if (at == position - 1 && !zanStr::Compare(word, name)) {
+    struct switch_s {
+        const char *name;
+        int values;
+    };
+    static const switch_s switches[] = {
+        {"-basepath", 1}, {"-runmap", 1}, {"-width", 1}, {"-height", 1}, {"-setvar", 2}};
+    for (const switch_s &option : switches) {
+        for (int back = 1; back <= option.values && position - back >= 1; back++) {
+            const char *word = zan::cCommandLine->GetArgv(position - back);
+            if (word != nullptr && !zanStr::Compare(word, option.name)) {
                 return true;
             }
         }
-        return false;
     }
     return false;
 }

@@ -231,6 +231,8 @@ TEST_F(PakFileTest, CommandLinePackagesAreChosenByFileOrByName) {
         {{"-basepath", base / "x.qar.bak", base / "a.qar", "-runmap", "maps.QAR", "-window", base / "b.qar"},
          "a.qar,b.qar"},
         {{"-setvar", "g_x", base / "x.qar.bak", "-width", base / "a.qar", base / "b.qar"}, "b.qar"},
+        // A -setvar takes two values, no more: a package named after them is one.
+        {{"-setvar", "g_x", "1", base / "a.qar"}, "a.qar"},
     };
     for (const Case &c : cases) {
         SetArgs(c.args);
