@@ -117,8 +117,8 @@ def room_of(rel):
 
 # The members whose class is in one room and whose definitions are in another on purpose, and why.
 SPANNING = {
-    # The Part makes the text forms members of the math types, and they return the framework's
-    # string; the math types sit below the framework, which reads and writes them.
+    # The math types' text forms are their members and return the framework's string; the math
+    # types sit below the framework, which reads and writes them, so the definitions live there.
     ("zanVec2", "framework"): "the math types' text forms",
     ("zanVec3", "framework"): "the math types' text forms",
     ("zanVec4", "framework"): "the math types' text forms",

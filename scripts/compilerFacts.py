@@ -11,7 +11,7 @@ instead, running each translation unit of a build's compile database again:
 
     import compilerFacts
     for unit in compilerFacts.units(build, root, ("source",)):
-        for parent, child in compilerFacts.includes(unit):
+        for parent, child in compilerFacts.includes(root, unit):
             ...
 
 Every unit runs in a pool of one worker per processor; a unit the compiler refuses is reported by
