@@ -351,22 +351,21 @@ TEST(Console, RunMapWalksJumpsAndTurnsTheBody) {
     const place_s released = place("F9", "tics");
     // The body slows to a stop within a few tics.
     const place_s walked = after(released, 30);
-    // The body rises for 20 tics; the height is taken in reports while jump is held, and a jump
-    // that no report caught is tried again after the body is down.
+    // The body rises for 20 tics; the height is taken in reports while jump is held, for the 40
+    // tics after the first report that follows the press.
     ASSERT_EQ(7u, walked.at.size());
-    double highest = -1e9;
-    for (int attempt = 0; attempt < 3 && !(highest > walked.at[2] + 20.0); attempt++) {
-        ASSERT_TRUE(player.Xdotool("keydown space"));
-        const place_s pressed = place("F7", "jumped");
-        for (place_s now = pressed; now.tics < pressed.tics + 40 && !(highest > walked.at[2] + 20.0);) {
-            now = place("F7", "jumped");
-            ASSERT_EQ(7u, now.at.size());
-            highest = std::max(highest, now.at[2]);
-        }
-        ASSERT_TRUE(player.Xdotool("keyup space"));
-        // Down again before the next try or the turn.
-        after(place("F9", "tics"), 60);
+    ASSERT_TRUE(player.Xdotool("keydown space"));
+    const place_s pressed = place("F7", "jumped");
+    ASSERT_EQ(7u, pressed.at.size());
+    double highest = pressed.at[2];
+    for (place_s now = pressed; now.tics < pressed.tics + 40 && !(highest > walked.at[2] + 20.0);) {
+        now = place("F7", "jumped");
+        ASSERT_EQ(7u, now.at.size());
+        highest = std::max(highest, now.at[2]);
     }
+    ASSERT_TRUE(player.Xdotool("keyup space"));
+    // Down again before the turn.
+    after(place("F9", "tics"), 60);
     ASSERT_TRUE(player.Xdotool("mousemove_relative -- 100 0"));
     // The smoothing spreads the move over four tics.
     const place_s turned = after(place("F9", "tics"), 8);
