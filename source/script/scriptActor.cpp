@@ -41,10 +41,7 @@ using strConst_t = zanStackConst<zanStr>;
 // script exception: the script stops at once, so the answer it is given then is never read.
 
 template <class R> R Refused() {
-    asIScriptContext *context = asGetActiveContext();
-    if (context != nullptr) {
-        context->SetException(zanScriptAPI::ACTOR_GONE);
-    }
+    zanScriptAPI::Raise(zanScriptAPI::ACTOR_GONE);
     if constexpr (std::is_reference_v<R>) {
         static std::remove_cvref_t<R> unused{};
         return unused;

@@ -63,13 +63,17 @@ inline void ReleaseArgument(zanGameObject *object) {
 // An actor a script kept past its level (see IsDetached) is linked into no world: a call that
 // would place something by it or hand it to the game is refused with this script exception.
 inline const char *const ACTOR_GONE = "the actor is gone";
+// Raises a script exception in the script that called the native function (none outside a call).
+inline void Raise(const char *text) {
+    if (asIScriptContext *context = asGetActiveContext(); context != nullptr) {
+        context->SetException(text);
+    }
+}
 inline bool RefusedAsGone(const zanGameObject *object) {
     if (object == nullptr || !object->IsDetached()) {
         return false;
     }
-    if (asIScriptContext *context = asGetActiveContext(); context != nullptr) {
-        context->SetException(ACTOR_GONE);
-    }
+    Raise(ACTOR_GONE);
     return true;
 }
 

@@ -39,12 +39,11 @@ bool discardPending = false;
 
 // One pass that destroys what only the collector holds and ends as a cycle: the discarded modules
 // nothing refers to any more go with it. Called once a round found no garbage, so it is one walk.
-bool Finish(asIScriptEngine *engine) {
+void Finish(asIScriptEngine *engine) {
     if (discardPending) {
         discardPending = false;
         engine->GarbageCollect(asGC_FULL_CYCLE);
     }
-    return true;
 }
 
 } // namespace
@@ -62,7 +61,8 @@ bool zanScriptCollector::Collect(asIScriptEngine *engine, double seconds) {
     asUINT stepsInRound = 0;
     for (;;) {
         if (roundStart.held == 0) {
-            return Finish(engine);
+            Finish(engine);
+            return true;
         }
         // A quit, signalled or typed, is never kept waiting for garbage: the process ends instead.
         if (zanSystem::QuitSignalled() || zanSystem::ShuttingDown()) {
@@ -77,7 +77,8 @@ bool zanScriptCollector::Collect(asIScriptEngine *engine, double seconds) {
             roundStart = now;
             stepsInRound = 0;
         } else if (stepsInRound >= PASSES_PER_ROUND * now.held + STEPS_PER_LOOK) {
-            return Finish(engine);
+            Finish(engine);
+            return true;
         }
         if (clock::now() >= deadline) {
             return false;

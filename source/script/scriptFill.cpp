@@ -1,9 +1,11 @@
 #include "script/scriptFill.h"
 
 #include "framework/dict.h"
+#include "framework/zstring.h"
 #include "game/base/gameInterface.h"
 #include "game/base/objectList.h"
 #include "game/base/playView.h"
+#include "script/scriptApi.h"
 
 #include <angelscript.h>
 
@@ -50,12 +52,6 @@ struct ticSpawns_s {
 };
 ticSpawns_s spawns;
 
-void Refuse(const char *text) {
-    if (asIScriptContext *context = asGetActiveContext()) {
-        context->SetException(text);
-    }
-}
-
 } // namespace
 
 bool zanScriptFill::DictRoom(const zanDict &dict, int64_t growth) {
@@ -65,7 +61,8 @@ bool zanScriptFill::DictRoom(const zanDict &dict, int64_t growth) {
         return true;
     }
     if (bytes > MAX_DICT_BYTES || static_cast<uint64_t>(growth) > MAX_DICT_BYTES - bytes) {
-        Refuse("zDict full (16 MiB of keys and values)");
+        zanScriptAPI::Raise(zanStr::Format("zDict full (%u MiB of keys and values)",
+                                           static_cast<unsigned>(MAX_DICT_BYTES >> 20)));
         return false;
     }
     known.bytes = bytes + static_cast<size_t>(growth);
@@ -93,7 +90,7 @@ bool zanScriptFill::ObjectRoom() {
         spawns.sinceTic = 0;
     }
     if (zanGame::cLocal->Objects().NumObjects() + spawns.sinceTic >= MAX_LEVEL_OBJECTS) {
-        Refuse("too many game objects (16384)");
+        zanScriptAPI::Raise(zanStr::Format("too many game objects (%i)", MAX_LEVEL_OBJECTS));
         return false;
     }
     spawns.sinceTic++;
