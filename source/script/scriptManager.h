@@ -114,7 +114,6 @@ class zanScriptManagerLocal : public zanScriptManager {
         TRIAL_ENDED,
         TRIAL_CRASHED,
         TRIAL_TOO_LONG,
-        TRIAL_STUCK,
         TRIAL_QUIT,
         TRIAL_UNTRIED
     };
