@@ -15,6 +15,7 @@
 #include "script/scriptMath.h"
 #include "script/scriptObjHandle.h"
 #include "script/scriptStackValue.h"
+#include "script/scriptTrialHeap.h"
 #include "script/selectionList.h"
 #include "system/window.h"
 
@@ -236,17 +237,39 @@ class zanStringFactory : public asIStringFactory {
     const void *GetStringConstant(const char *data, asUINT length) override {
         // The text up to its first zero byte: an embedded "\0" ends the literal.
         (void)length;
+        // A trial build's child takes nothing from the process's allocator (scriptTrialHeap.h):
+        // its constants are bare copies of the text in its own heap, which only the build sees.
+        if (zanScriptTrialHeap::Active()) {
+            const size_t bytes = strlen(data) + 1;
+            void *copy = zanScriptTrialHeap::Alloc(bytes);
+            return copy != nullptr ? memcpy(copy, data, bytes) : nullptr;
+        }
         const zanStr *text = new zanStr(data);
         made.insert(text);
         return text;
     }
     int ReleaseStringConstant(const void *str) override {
+        // The child ends with its build, and every constant with it, the parent's included.
+        if (zanScriptTrialHeap::Active()) {
+            return asSUCCESS;
+        }
         const zanStr *text = static_cast<const zanStr *>(str);
         made.erase(text);
         delete text;
         return asSUCCESS;
     }
     int GetRawStringData(const void *str, char *data, asUINT *length) const override {
+        if (zanScriptTrialHeap::Holds(str)) {
+            const char *copy = static_cast<const char *>(str);
+            const size_t bytes = strlen(copy);
+            if (length != nullptr) {
+                *length = static_cast<asUINT>(bytes);
+            }
+            if (data != nullptr) {
+                memcpy(data, copy, bytes);
+            }
+            return asSUCCESS;
+        }
         const zanStr *text = static_cast<const zanStr *>(str);
         if (length != nullptr) {
             *length = static_cast<asUINT>(text->Length());

@@ -12,6 +12,7 @@
 #include "framework/heap.h"
 #include "framework/log.h"
 #include "script/scriptBounds.h"
+#include "script/scriptTrialHeap.h"
 #include "script/scriptWatchdog.h"
 #include "system/system.h"
 #include "system/timer.h"
@@ -40,37 +41,13 @@ constexpr char TRIAL_BUILT = 'B';
 constexpr char TRIAL_FAILED = 'F';
 constexpr int TRIAL_POLL_MS = 10;
 // The bound counts the processor time the child's build spends: a busy machine slows the build's
-// clock, not its work. Only a child that gets no processor at all (stopped, say) is given up on the
-// wall clock, and that after many times the bound.
+// clock, not its work. The wall clock is only the backstop against a child that gets no processor
+// at all, and that after many times the bound: one stopped by a signal or held by a debugger, or
+// one whose library asserts while another thread held the allocator's lock at the fork (the C
+// library's assertion message is the one allocation of the build that does not come from the
+// child's own heap, scriptTrialHeap.h).
 constexpr double TRIAL_WALL_FACTOR = 20.0;
 constexpr double TRIAL_WALL_MIN_SECONDS = 60.0;
-
-// A building child runs or waits for a processor. One asleep that spends nothing for this long is
-// stuck: a lock another thread of the game held at the fork stays held in the child for good.
-// It is ended and the trial forked again, a few times, before the build is given up.
-constexpr double TRIAL_STUCK_SECONDS = 1.0;
-constexpr int TRIAL_FORKS = 3;
-
-// True when the process sleeps or waits on a device, as /proc says; false when it runs, waits for
-// a processor, is stopped or cannot be read.
-bool Asleep(pid_t process) {
-    char path[64];
-    snprintf(path, sizeof(path), "/proc/%d/stat", static_cast<int>(process));
-    const int file = open(path, O_RDONLY);
-    if (file < 0) {
-        return false;
-    }
-    char text[512];
-    const ssize_t got = read(file, text, sizeof(text) - 1);
-    close(file);
-    if (got <= 0) {
-        return false;
-    }
-    text[got] = '\0';
-    // The state follows the name in brackets, which may itself hold brackets.
-    const char *end = strrchr(text, ')');
-    return end != nullptr && end[1] == ' ' && (end[2] == 'S' || end[2] == 'D');
-}
 
 // The processor seconds the process has spent; a negative value when they cannot be read (it has
 // ended, or the system keeps no such clock).
@@ -241,14 +218,11 @@ void zanScriptManagerLocal::ProcessScript(const char *path, asIScriptModule *mod
 bool zanScriptManagerLocal::TrialBuild(asIScriptModule *module, const char *path) {
     const float setting = cvarMaxBuildSeconds.GetFloat();
     const double limit = setting > 0.0f ? setting : DEFAULT_MAX_BUILD_SECONDS;
-    trial_e trial = TRIAL_STUCK;
-    for (int fork = 0; fork < TRIAL_FORKS && trial == TRIAL_STUCK; fork++) {
-        trial = TrialFork(module, limit);
-    }
+    const trial_e trial = TrialFork(module, limit);
     if (trial == TRIAL_CRASHED) {
         zan::cLog->Warning(
             "zanScriptManagerLocal::BuildModule: %s: the script library fails on it; not built\n", path);
-    } else if (trial == TRIAL_TOO_LONG || trial == TRIAL_STUCK) {
+    } else if (trial == TRIAL_TOO_LONG) {
         zan::cLog->Warning("zanScriptManagerLocal::BuildModule: %s: its build takes longer than %g seconds "
                            "(g_scriptmaxbuildseconds); not built\n",
                            path, limit);
@@ -274,6 +248,9 @@ zanScriptManagerLocal::trial_e zanScriptManagerLocal::TrialFork(asIScriptModule 
         for (const int fault : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL}) {
             signal(fault, SIG_DFL);
         }
+        // The other threads of the game were not forked with this one, and an allocator lock one of
+        // them held at the fork would hold the build for good: the build's memory is the child's own.
+        zanScriptTrialHeap::Begin();
         const char outcome = module->Build() >= 0 ? TRIAL_BUILT : TRIAL_FAILED;
         ssize_t written = write(channel[1], &outcome, 1);
         _exit(written == 1 ? 0 : 1);
@@ -285,9 +262,6 @@ zanScriptManagerLocal::trial_e zanScriptManagerLocal::TrialFork(asIScriptModule 
     }
     const double wallLimit = std::max(limit * TRIAL_WALL_FACTOR, TRIAL_WALL_MIN_SECONDS);
     const double start = zan::cTimer->GetSeconds();
-    // When the child last spent processor time, or was not asleep.
-    double spent = 0.0;
-    double lastProgress = start;
     trial_e trial = TRIAL_RUNNING;
     while (trial == TRIAL_RUNNING) {
         pollfd ready = {channel[0], POLLIN, 0};
@@ -301,16 +275,8 @@ zanScriptManagerLocal::trial_e zanScriptManagerLocal::TrialFork(asIScriptModule 
             trial = TRIAL_QUIT;
             continue;
         }
-        const double now = zan::cTimer->GetSeconds();
-        const double seconds = ProcessorSeconds(child);
-        if (seconds > spent || !Asleep(child)) {
-            spent = std::max(spent, seconds);
-            lastProgress = now;
-        }
-        if (seconds > limit || now - start > wallLimit) {
+        if (ProcessorSeconds(child) > limit || zan::cTimer->GetSeconds() - start > wallLimit) {
             trial = TRIAL_TOO_LONG;
-        } else if (now - lastProgress > TRIAL_STUCK_SECONDS) {
-            trial = TRIAL_STUCK;
         }
     }
     close(channel[0]);

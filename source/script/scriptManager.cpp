@@ -10,6 +10,7 @@
 #include "renderer/renderUtils.h"
 #include "script/scriptApi.h"
 #include "script/scriptCollector.h"
+#include "script/scriptTrialHeap.h"
 #include "script/scriptWatchdog.h"
 #include "system/system.h"
 
@@ -69,6 +70,9 @@ zanCvar zanScriptManagerLocal::cvarMaxMemory(
 void *zanScriptManagerLocal::MemAlloc(size_t size) {
     // The heap takes no empty blocks; the engine may ask for one.
     const size_t bytes = size > 0 ? size : 1;
+    if (zanScriptTrialHeap::Active()) {
+        return zanScriptTrialHeap::Alloc(bytes);
+    }
     // A script's large allocation past the bound raises a script exception in the call that asked
     // for it, where the heap would end the game; the library's own (a build) always go through.
     // The library's first look-up of the active context allocates the thread's record with it.
@@ -95,6 +99,10 @@ void *zanScriptManagerLocal::MemAlloc(size_t size) {
 
 void zanScriptManagerLocal::MemFree(void *pointer) {
     if (pointer == nullptr) {
+        return;
+    }
+    if (zanScriptTrialHeap::Active()) {
+        zanScriptTrialHeap::Free(pointer);
         return;
     }
     liveBytes -= zanHeap::GetBlock(pointer, __FILE__, __LINE__)->size;

@@ -109,15 +109,7 @@ class zanScriptManagerLocal : public zanScriptManager {
     // True when a child process built the module within g_scriptmaxbuildseconds of processor
     // time, its errors aside; otherwise warned, naming the file.
     bool TrialBuild(asIScriptModule *module, const char *path);
-    enum trial_e {
-        TRIAL_RUNNING,
-        TRIAL_ENDED,
-        TRIAL_CRASHED,
-        TRIAL_TOO_LONG,
-        TRIAL_STUCK,
-        TRIAL_QUIT,
-        TRIAL_UNTRIED
-    };
+    enum trial_e { TRIAL_RUNNING, TRIAL_ENDED, TRIAL_CRASHED, TRIAL_TOO_LONG, TRIAL_QUIT, TRIAL_UNTRIED };
     // One child's build under the bound of processor seconds: how it ended.
     trial_e TrialFork(asIScriptModule *module, double limit);
     // Builds the core module, asking to rebuild in developer mode while it fails.

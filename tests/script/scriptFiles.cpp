@@ -18,9 +18,20 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
+#include <iterator>
+#include <mutex>
+#include <pthread.h>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer's own interface: its runtime calls these after every allocation and before
+// every release, in every thread.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*allocated)(const volatile void *, size_t),
+                                                         void (*released)(const volatile void *));
+#endif
 
 namespace {
 
@@ -232,18 +243,31 @@ TEST_F(ScriptFiles, TextsPastTheParsersBoundsAreRefusedNamingTheBound) {
 
 namespace {
 
-// The first child process of this process's main thread, the trial build's; 0 while there is none.
-// It allocates nothing: the child is forked while this runs, and a lock of the allocator held
-// here at that moment would stay held in the child for ever.
-pid_t TrialChild(const char *childrenFile) {
-    const int file = open(childrenFile, O_RDONLY);
-    if (file < 0) {
-        return 0;
+// While set, the next child this process forks stops itself at once, before it does anything:
+// the trial build's child is caught every time, however quickly it would have finished.
+std::atomic<bool> stopNextChild = false;
+
+void StopTheChild() {
+    if (stopNextChild.exchange(false)) {
+        raise(SIGSTOP);
     }
-    char text[32] = {};
-    const ssize_t got = read(file, text, sizeof(text) - 1);
-    close(file);
-    return got > 0 ? static_cast<pid_t>(atoi(text)) : 0;
+}
+
+// The child's state letter from /proc (R, S, T ...); 0 once it has gone.
+char ProcessState(pid_t process) {
+    std::ifstream file("/proc/" + std::to_string(process) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // The state follows the name in brackets, which may itself hold brackets.
+    const size_t end = text.rfind(") ");
+    return end != std::string::npos && end + 2 < text.size() ? text[end + 2] : 0;
+}
+
+// The first child of this process's main thread; 0 while there is none.
+pid_t FirstChild() {
+    std::ifstream file("/proc/self/task/" + std::to_string(getpid()) + "/children");
+    pid_t child = 0;
+    file >> child;
+    return child;
 }
 
 // A level whose build keeps the library's label search busy for a while: long enough to be
@@ -312,15 +336,17 @@ TEST_F(ScriptFiles, TheTrialBuildIsBoundByTheChildsProcessorTime) {
     {
         PrintCapture printed;
         MountPackage(base, {{"scripts/level.txt", LevelBuiltInAWhile(1, 150)}}, "mods/quick.qar");
+        // The child stops itself as it starts and is kept stopped for three times the bound, as a
+        // machine busy with other work might keep it off the processor.
+        static const bool hooked = pthread_atfork(nullptr, nullptr, StopTheChild) == 0;
+        ASSERT_TRUE(hooked);
+        stopNextChild = true;
         std::atomic<bool> stopped = false;
         std::atomic<bool> done = false;
-        // Stops the child as soon as it is there and keeps it stopped for three times the bound,
-        // as a machine busy with other work might.
-        const std::string childrenFile = "/proc/self/task/" + std::to_string(getpid()) + "/children";
         std::thread holder([&] {
             while (!done) {
-                const pid_t child = TrialChild(childrenFile.c_str());
-                if (child > 0 && kill(child, SIGSTOP) == 0) {
+                const pid_t child = FirstChild();
+                if (child > 0 && ProcessState(child) == 'T') {
                     stopped = true;
                     std::this_thread::sleep_for(std::chrono::seconds(3));
                     kill(child, SIGCONT);
@@ -332,7 +358,8 @@ TEST_F(ScriptFiles, TheTrialBuildIsBoundByTheChildsProcessorTime) {
         const bool built = Host().LoadLevelScript("scripts/level.txt");
         done = true;
         holder.join();
-        ASSERT_TRUE(stopped) << "the trial's child ended before it could be stopped";
+        stopNextChild = false;
+        ASSERT_TRUE(stopped) << "the trial's child was never seen stopped";
         EXPECT_TRUE(built) << printed.Text();
         EXPECT_EQ(std::string::npos, printed.Text().find(tooLong)) << printed.Text();
         Host().CallMapScript(1, nullptr);
@@ -340,12 +367,88 @@ TEST_F(ScriptFiles, TheTrialBuildIsBoundByTheChildsProcessorTime) {
     }
     {
         PrintCapture printed;
-        MountPackage(base, {{"scripts/level.txt", LevelBuiltInAWhile(10, 400)}}, "mods/slow.qar");
+        MountPackage(base, {{"scripts/level.txt", LevelBuiltInAWhile(40, 400)}}, "mods/slow.qar");
         EXPECT_FALSE(Host().LoadLevelScript("scripts/level.txt"));
         EXPECT_NE(std::string::npos, printed.Text().find("scripts/level.txt: " + tooLong)) << printed.Text();
         Host().CallMapScript(1, nullptr);
         EXPECT_EQ(std::string::npos, printed.Text().find("ran\n")) << printed.Text();
     }
+}
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+// Stands for the allocator's own lock as a child forked at the wrong moment finds it: held by a
+// thread of the parent's that the child does not have. The parent's allocations go on as usual;
+// every allocation or release of a child forked meanwhile waits for the lock for ever.
+std::mutex allocatorLock;
+std::atomic<pid_t> lockedSince{0};
+
+void PassAllocatorLock() {
+    const pid_t parent = lockedSince.load(std::memory_order_acquire);
+    if (parent != 0 && getpid() != parent) {
+        const std::lock_guard<std::mutex> passing(allocatorLock);
+    }
+}
+
+void Allocated(const volatile void *, size_t) {
+    PassAllocatorLock();
+}
+
+void Released(const volatile void *) {
+    PassAllocatorLock();
+}
+
+// Another thread holds the allocator's lock while this lives.
+struct allocatorLockHeld_t {
+    allocatorLockHeld_t() {
+        static const bool hooked = __sanitizer_install_malloc_and_free_hooks(Allocated, Released) != 0;
+        EXPECT_TRUE(hooked);
+        std::promise<void> locked;
+        holder = std::thread([this, &locked] {
+            const std::lock_guard<std::mutex> holding(allocatorLock);
+            locked.set_value();
+            release.get_future().wait();
+        });
+        locked.get_future().wait();
+        lockedSince.store(getpid(), std::memory_order_release);
+    }
+    ~allocatorLockHeld_t() {
+        lockedSince.store(0, std::memory_order_release);
+        release.set_value();
+        holder.join();
+    }
+    std::promise<void> release;
+    std::thread holder;
+};
+#endif
+
+} // namespace
+
+// A thread inside the allocator at the moment of the fork leaves the allocator's lock held in the
+// child for good. The child's build takes nothing from the process's allocator, so it ends in its
+// time whatever the game's other threads were doing.
+TEST_F(ScriptFiles, TheTrialBuildWaitsOnNoLockAnotherThreadHeldAtTheFork) {
+#if !defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "stands for the allocator's lock with AddressSanitizer's allocation hooks";
+#else
+    Start({});
+    const maxBuildSeconds_t bound("1");
+    // The second level's build follows the first's, whose module and constants it lets go.
+    for (const char *level : {"first", "second"}) {
+        PrintCapture printed;
+        MountPackage(base, {{"scripts/level.txt", LevelBuiltInAWhile(1, 150)}},
+                     std::string("mods/") + level + ".qar");
+        bool built = false;
+        {
+            const allocatorLockHeld_t held;
+            built = Host().LoadLevelScript("scripts/level.txt");
+        }
+        EXPECT_TRUE(built) << level << ": " << printed.Text();
+        Host().CallMapScript(1, nullptr);
+        EXPECT_NE(std::string::npos, printed.Text().find("ran\n")) << level << ": " << printed.Text();
+    }
+#endif
 }
 
 TEST_F(ScriptFiles, BrokenTextsEndTheProgramNamingTheFile) {
