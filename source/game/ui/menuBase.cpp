@@ -293,13 +293,18 @@ zanMenuObject *zanMenuBase::AddButton(const char *label, float x1, float y1, flo
 }
 
 void zanMenuBase::UpdateItems() {
-    if (alpha < 1.0f) {
+    // The keys and the pad choose the row the bar is on, which they move while the menu fades in
+    // too: their choice is taken then as well, or a quick "Down, Return" would move the bar and
+    // lose the Return. The pointer chooses what is under it, which it can aim at only once the
+    // rows are drawn in full.
+    const bool fadedIn = alpha >= 1.0f;
+    if (!fadedIn && m_bUsingMouseCursor) {
         return;
     }
     for (unsigned i = 0; i < items.Length(); i++) {
         items[i]->Tick();
     }
-    if (!m_bUsingMouseCursor) {
+    if (!fadedIn || !m_bUsingMouseCursor) {
         return;
     }
     float x = static_cast<float>(zan::cInput->mouseX);

@@ -60,7 +60,8 @@ class zanMenuBase : public zanMenu {
     // A button with its label centred, placed by its corners, that calls onSelect when chosen.
     zanMenuObject *AddButton(const char *label, float x1, float y1, float x2, float y2,
                              void (*onSelect)(zanMenuObject *));
-    // Ticks every item and lets the pointer select; nothing until the menu has faded in fully.
+    // Ticks every item and lets the pointer select. While the menu fades in the items act on the
+    // keys and the pad only; in mouse mode nothing happens until it has faded in fully.
     void UpdateItems();
     void DrawItems();
 

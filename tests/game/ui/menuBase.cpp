@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -21,6 +22,7 @@ constexpr int KEY_UPARROW = 281;
 // Keys of the test's own bindings.
 constexpr int KEY_NAV_DOWN = 'j';
 constexpr int KEY_NAV_UP = 'k';
+constexpr int KEY_CHOOSE = 'l';
 constexpr int PAD_NAV_DOWN = 3;
 
 inputEvent_t Event(int type, int data1 = 0) {
@@ -203,18 +205,39 @@ TEST_F(Navigation, TheMenuFadesInOverTwentyTicsAndOutAgain) {
     EXPECT_EQ(0.0f, menu.alpha);
 }
 
-TEST_F(Navigation, ItemsActOnlyOnceTheMenuHasFadedIn) {
-    int called = 0;
-    static int *counter = nullptr;
-    counter = &called;
-    menu.items[0]->selectCallback = [](zanMenuObject *) { (*counter)++; };
+// A player who knows the menu presses "Down, Return" as it fades in: the Down moves the bar, and
+// the Return must choose the row it moved to, not be lost. A press of the pointer waits for the
+// rows to be drawn in full.
+TEST_F(Navigation, KeysChooseWhileTheMenuFadesInThePointerOnlyOnceItHasFadedIn) {
+    static int chosen[4];
+    for (unsigned i = 0; i < 4; i++) {
+        chosen[i] = 0;
+        menu.items[i]->selectCallback = [](zanMenuObject *item) { chosen[item->id]++; };
+    }
+    zan::cActions->BindCommand(KEY_CHOOSE, "*menu_select");
+    zanMenu::screens[MENU_MAIN] = &menu;
+    game.SetMenu(MENU_MAIN);
+    menu.Update();
+    ASSERT_LT(menu.alpha, 1.0f);
+    for (const inputEvent_t &event : {Event(IE_KEYDOWN, KEY_NAV_DOWN), Event(IE_KEYUP, KEY_NAV_DOWN),
+                                      Event(IE_KEYDOWN, KEY_CHOOSE), Event(IE_KEYUP, KEY_CHOOSE)}) {
+        game.ProcessInput(&event);
+    }
+    menu.Update();
+    Bits() = 0;
+    EXPECT_LT(menu.alpha, 1.0f);
+    EXPECT_EQ((std::vector<int>{0, 1, 0, 0}), std::vector<int>(chosen, chosen + 4)) << "Return on row 1";
+
+    // In mouse mode the row under the pointer is chosen, which it can aim at only once drawn.
+    chosen[1] = 0;
     menu.OnShow();
+    zanMenuBase::m_bUsingMouseCursor = true;
     for (int tic = 0; tic < 19; tic++) {
         Tic(menu, MA_SELECT);
     }
-    EXPECT_EQ(0, called);
+    EXPECT_EQ(0, chosen[1]) << "fading in";
     Tic(menu, MA_SELECT);
-    EXPECT_EQ(1, called);
+    EXPECT_EQ(1, chosen[1]) << "faded in";
 }
 
 TEST_F(Navigation, ThePointerSwitchesToMouseModeFromTwoPixelsAndAPressLeavesIt) {
