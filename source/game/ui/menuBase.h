@@ -60,8 +60,8 @@ class zanMenuBase : public zanMenu {
     // A button with its label centred, placed by its corners, that calls onSelect when chosen.
     zanMenuObject *AddButton(const char *label, float x1, float y1, float x2, float y2,
                              void (*onSelect)(zanMenuObject *));
-    // Ticks every item and lets the pointer select. While the menu fades in the items act on the
-    // keys and the pad only; in mouse mode nothing happens until it has faded in fully.
+    // Ticks every item and lets the pointer select. While the menu fades in the items act on a
+    // press of the keys or the pad; after a mouse button's nothing happens until it has faded in.
     void UpdateItems();
     void DrawItems();
 
@@ -86,6 +86,8 @@ class zanMenuBase : public zanMenu {
 
     // Mouse mode: the pointer, not the keys, chooses the item; the cursor is shown while it is on.
     static bool m_bUsingMouseCursor;
+    // Whether the last press was a mouse button's rather than a key's or a pad's.
+    static bool m_bPointerPressed;
     // The pointer's window position at the last update.
     static int m_lastMouseX;
     static int m_lastMouseY;

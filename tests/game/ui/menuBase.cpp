@@ -23,6 +23,7 @@ constexpr int KEY_UPARROW = 281;
 constexpr int KEY_NAV_DOWN = 'j';
 constexpr int KEY_NAV_UP = 'k';
 constexpr int KEY_CHOOSE = 'l';
+constexpr int MOUSE_CHOOSE = 1;
 constexpr int PAD_NAV_DOWN = 3;
 
 inputEvent_t Event(int type, int data1 = 0) {
@@ -206,8 +207,9 @@ TEST_F(Navigation, TheMenuFadesInOverTwentyTicsAndOutAgain) {
 }
 
 // A player who knows the menu presses "Down, Return" as it fades in: the Down moves the bar, and
-// the Return must choose the row it moved to, not be lost. A press of the pointer waits for the
-// rows to be drawn in full.
+// the Return must choose the row it moved to, not be lost, also when the menu's first update sees
+// the pointer where the last menu left it and turns mouse mode on. A press of a mouse button
+// waits for the rows to be drawn in full.
 TEST_F(Navigation, KeysChooseWhileTheMenuFadesInThePointerOnlyOnceItHasFadedIn) {
     static int chosen[4];
     for (unsigned i = 0; i < 4; i++) {
@@ -215,29 +217,34 @@ TEST_F(Navigation, KeysChooseWhileTheMenuFadesInThePointerOnlyOnceItHasFadedIn) 
         menu.items[i]->selectCallback = [](zanMenuObject *item) { chosen[item->id]++; };
     }
     zan::cActions->BindCommand(KEY_CHOOSE, "*menu_select");
+    zan::cActions->BindCommand(zanInputAction::GetMouseCode(MOUSE_CHOOSE), "*menu_select");
     zanMenu::screens[MENU_MAIN] = &menu;
     game.SetMenu(MENU_MAIN);
-    menu.Update();
-    ASSERT_LT(menu.alpha, 1.0f);
     for (const inputEvent_t &event : {Event(IE_KEYDOWN, KEY_NAV_DOWN), Event(IE_KEYUP, KEY_NAV_DOWN),
                                       Event(IE_KEYDOWN, KEY_CHOOSE), Event(IE_KEYUP, KEY_CHOOSE)}) {
         game.ProcessInput(&event);
     }
+    zan::cInput->mouseX = zanMenuBase::m_lastMouseX + 300;
     menu.Update();
     Bits() = 0;
+    EXPECT_TRUE(zanMenuBase::m_bUsingMouseCursor);
     EXPECT_LT(menu.alpha, 1.0f);
     EXPECT_EQ((std::vector<int>{0, 1, 0, 0}), std::vector<int>(chosen, chosen + 4)) << "Return on row 1";
 
-    // In mouse mode the row under the pointer is chosen, which it can aim at only once drawn.
     chosen[1] = 0;
     menu.OnShow();
-    zanMenuBase::m_bUsingMouseCursor = true;
-    for (int tic = 0; tic < 19; tic++) {
-        Tic(menu, MA_SELECT);
+    int tic = 0;
+    for (; tic < 20 && chosen[1] == 0; tic++) {
+        for (const inputEvent_t &event :
+             {Event(IE_MOUSEDOWN, MOUSE_CHOOSE), Event(IE_MOUSEUP, MOUSE_CHOOSE)}) {
+            game.ProcessInput(&event);
+        }
+        menu.Update();
+        Bits() = 0;
     }
-    EXPECT_EQ(0, chosen[1]) << "fading in";
-    Tic(menu, MA_SELECT);
-    EXPECT_EQ(1, chosen[1]) << "faded in";
+    EXPECT_EQ(20, tic) << "a click is taken once the menu has faded in";
+    EXPECT_EQ(1, chosen[1]);
+    zan::cInput->mouseX = zan::cInput->mouseY = 0;
 }
 
 TEST_F(Navigation, ThePointerSwitchesToMouseModeFromTwoPixelsAndAPressLeavesIt) {
