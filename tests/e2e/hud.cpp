@@ -10,11 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -81,6 +79,16 @@ constexpr float HEALTH_ICON[4] = {38.0f, 410.0f, 42.0f, 44.0f};
 constexpr float NUMBER[4] = {86.0f, 412.0f, 78.0f, 36.0f};
 // The crosshair picture's size in window pixels.
 constexpr int CROSSHAIR_SIZE = 16;
+
+// A key whose printed setting counts the tics.
+const char *const TIC_KEY = "bind F11 cl_maxlatetics\n";
+
+bool WaitForTics(zanGameProcess &game, ConsolePlayer &player, int tics) {
+    return zanE2E::WaitForTics(game, player, "F11", "cl_maxlatetics", tics);
+}
+
+// A blow's red flash starts at 192 and falls by 8 a tic.
+constexpr int FLASH_TICS = 192 / 8;
 
 // Its four white ticks: rows 7 and 8 of columns 2-5 and 10-13, and the same columns of those rows.
 bool CrosshairTick(int x, int y) {
@@ -182,14 +190,14 @@ TEST(Hud, DrawsThePlaqueOverItsPlaceAndTheCrosshairAt1024x768) {
 // frame is red all over the floor, and once the flash has faded the plaque shows "1", far less
 // white than the "100" before it, while the health picture beside it stays as it was. One tic a
 // frame at most, so that a loaded machine's late frames do not run the flash's 24 tics out between
-// the blow and its picture.
+// the blow and its picture; the picture after it waits for those tics.
 TEST(Hud, ABlowFlashesTheViewAndLowersTheHealthNumber) {
     zanPrivateDisplay display("1920x1080x24");
     ASSERT_TRUE(display.Started()) << display.Error();
     zanGameBase base;
     base.Write("hurt.txt", HURT_SCRIPT);
     const std::unique_ptr<zanGameProcess> running =
-        StartDemoLevel(display, base, std::string(CONFIG) + "seta cl_maxlatetics \"1\"\n");
+        StartDemoLevel(display, base, std::string(CONFIG) + TIC_KEY + "seta cl_maxlatetics \"1\"\n");
     zanGameProcess &game = *running;
     ConsolePlayer player(game, display);
     ASSERT_TRUE(player.Key("F12"));
@@ -207,19 +215,12 @@ TEST(Hud, ABlowFlashesTheViewAndLowersTheHealthNumber) {
     EXPECT_EQ(0, Count(before, floor.x0, floor.y0, floor.x1, floor.y1, Reddened));
     EXPECT_GT(Count(flash, floor.x0, floor.y0, floor.x1, floor.y1, Reddened), floor.Area() * 95 / 100);
 
-    // Pictures until the flash is over, however slowly the tics run.
-    picture_s after;
-    for (int shot = 2; shot < 10; shot++) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        ASSERT_TRUE(player.Key("F12"));
-        const std::string name = "shot00" + std::to_string(shot) + ".png";
-        ASSERT_TRUE(player.WaitForLine("Saved Screenshot " + (base / name))) << game.Stdout();
-        after = ReadPNG(base / name);
-        ASSERT_EQ("", after.error);
-        if (ChangedIn(before, after, floor) == 0) {
-            break;
-        }
-    }
+    // A picture once the flash is over.
+    ASSERT_TRUE(WaitForTics(game, player, FLASH_TICS)) << game.Stdout();
+    ASSERT_TRUE(player.Key("F12"));
+    ASSERT_TRUE(player.WaitForLine("Saved Screenshot " + (base / "shot002.png"))) << game.Stdout();
+    const picture_s after = ReadPNG(base / "shot002.png");
+    ASSERT_EQ("", after.error);
     game.Signal(SIGTERM);
     EXPECT_EQ(0, game.Wait()) << game.Stderr();
     EXPECT_EQ(0, ChangedIn(before, after, floor)) << "the flash is over";
@@ -234,6 +235,9 @@ TEST(Hud, ABlowFlashesTheViewAndLowersTheHealthNumber) {
                         InWindow(before, HEALTH_ICON[0], HEALTH_ICON[1], HEALTH_ICON[2], HEALTH_ICON[3], 2)))
         << "the health picture";
 }
+
+// As long as the step of a player who taps the key.
+constexpr int STEP_TICS = 18;
 
 // A French game: a pickup put on the body's place and taken with a step forward says what it
 // gave in French. A HUD message with developer 1 is logged as "<text> (<tics> tics)".
@@ -250,14 +254,16 @@ TEST(Hud, AFrenchGamesPickupMessageIsInFrench) {
                            "}\n");
     const std::unique_ptr<zanGameProcess> running =
         StartDemoLevel(display, base,
-                       "seta developer \"1\"\nseta g_language \"1\"\nbind w \"forward\"\n"
-                       "bind F8 \"callfile give.txt Give\"\n");
+                       std::string("seta developer \"1\"\nseta g_language \"1\"\nbind w \"forward\"\n"
+                                   "bind F8 \"callfile give.txt Give\"\n") +
+                           TIC_KEY);
     zanGameProcess &game = *running;
     ConsolePlayer player(game, display);
     ASSERT_TRUE(player.Key("F8"));
     ASSERT_TRUE(player.WaitForLine("give: placed")) << game.Stdout();
+    // A step of a few tics.
     ASSERT_TRUE(player.Xdotool("keydown w"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(WaitForTics(game, player, STEP_TICS)) << game.Stdout();
     ASSERT_TRUE(player.Xdotool("keyup w"));
     EXPECT_TRUE(player.WaitForLine("Balles (120 tics)", 1, 30.0)) << game.Stdout();
     game.Signal(SIGTERM);

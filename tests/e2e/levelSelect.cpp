@@ -34,8 +34,8 @@ constexpr int ROW_NORMAL_GAME = 22;
 const char *const CONFIG = "bind enter \"*menu_select\"\nbind escape \"menu_activate\"\n"
                            "bind up \"menu_up\"\nbind down \"menu_down\"\n"
                            "bind F12 screenshot\nbind F7 \"bugit played\"\nbind F11 cl_maxlatetics\n";
-// A menu fades in over 20 tics and takes no key before; the one it leaves fades out first.
-constexpr int MENU_FADE_TICS = 45;
+// A menu fades in over 20 tics; a picture of it is taken once they have run.
+constexpr int MENU_FADE_TICS = 20;
 
 // Row r's band of the 620 x 620 screen in pixels.
 int RowTop(int row) {
@@ -93,17 +93,16 @@ class Title {
         player = std::make_unique<ConsolePlayer>(*game, display);
         EXPECT_TRUE(game->WaitForOutput("Core scripts ready")) << game->Stdout() << game->Stderr();
         EXPECT_EQ(0, display.Run("xdotool search --sync --name 'Vantor' windowfocus --sync"));
-        EXPECT_TRUE(WaitForTics()) << game->Stdout();
     }
-    // Keys, then the tics for what they open to fade in.
+    // Keys, and the tic that read them over: the menus act on them in that tic, faded in or not.
     void Keys(const std::string &keys) {
         EXPECT_TRUE(player->Key(keys));
-        EXPECT_TRUE(WaitForTics()) << game->Stdout();
+        EXPECT_TRUE(WaitForTics(1)) << game->Stdout();
     }
-    bool WaitForTics(int tics = MENU_FADE_TICS) {
-        return zanE2E::WaitForTics(*game, *player, "F11", "cl_maxlatetics", tics);
-    }
+    bool WaitForTics(int tics) { return zanE2E::WaitForTics(*game, *player, "F11", "cl_maxlatetics", tics); }
+    // A picture of the menu last opened, faded in.
     picture_s Shot() {
+        EXPECT_TRUE(WaitForTics(MENU_FADE_TICS)) << game->Stdout();
         const bool pressed = player->Key("F12");
         return zanE2E::SavedShot(*game, base, zanE2E::ShotName(shots++), pressed);
     }
@@ -140,7 +139,8 @@ TEST(LevelSelect, OneUserMapIsListedAndReturnPlaysIt) {
     EXPECT_TRUE(title.player->WaitForLine("zanGameLocal::LoadNewMap: No hub/persistent data associated with "
                                           "this map. Save games will not work"))
         << title.game->Stdout();
-    EXPECT_TRUE(title.WaitForTics());
+    // The level's loop starts in the tic after the one that loaded the map.
+    EXPECT_TRUE(title.WaitForTics(1));
     EXPECT_TRUE(title.player->Key("F7"));
     EXPECT_TRUE(title.player->WaitForLine("Wrote " + (base / "played.txt"))) << "a level is being played";
     title.Quit();

@@ -4,17 +4,17 @@
 // on the first row, Down moves the bar one row, Return on New Game loads the start map, Escape
 // opens the pause menu under its title plate and Escape again resumes, and Quit asks first and
 // then ends the program in order (Return on its "no" only closes it), writing the default bindings to
-// config.cfg.
+// config.cfg. Each key goes once the game has read the ones before; pictures wait for the tics a
+// menu takes to fade in or out.
 #include "e2e/level.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 namespace {
 
+using zanE2E::ConsolePlayer;
 using zanE2E::picture_s;
 using zanE2E::StampedTexts;
 using zanE2E::zanGameBase;
@@ -60,55 +60,35 @@ int PlateLetterPixels(const picture_s &shot) {
 // More lettering than a stray mixed pixel or two: the plate is up.
 constexpr int PLATE_SHOWN = 200;
 
+// A menu fades in, or out, over 20 tics.
+constexpr int MENU_FADE_TICS = 20;
+
 class MenuPlayer {
   public:
     MenuPlayer(zanGameProcess &program, const zanPrivateDisplay &screen, const zanGameBase &folder)
-        : game(program), display(screen), base(folder) {}
+        : game(program), display(screen), base(folder), console(program, screen) {}
 
     bool Key(const std::string &keys) { return display.Run("xdotool key --delay 150 " + keys) == 0; }
     bool Type(const std::string &text) { return display.Run("xdotool type --delay 30 '" + text + "'") == 0; }
-    // Lets the menus fade in (20 tics) and the screen settle.
-    static void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(1500)); }
-    // F12 (bound to "screenshot" through the console) and the picture it wrote.
+    // Keys, and the tic that read them over, in which the menus act on them.
+    bool Keys(const std::string &keys) { return Key(keys) && WaitForTics(1); }
+    // F11 is bound to "cl_maxlatetics" through the console, which prints it each tic it is read.
+    bool WaitForTics(int tics) { return zanE2E::WaitForTics(game, console, "F11", "cl_maxlatetics", tics); }
+    // F12 (bound to "screenshot" through the console) and the picture it wrote, once a menu opened
+    // or closed before has faded in or out.
     picture_s Shot() {
+        if (!WaitForTics(MENU_FADE_TICS)) {
+            ADD_FAILURE() << "the tics did not come\n" << game.Stdout();
+        }
         const bool pressed = Key("F12");
         return zanE2E::SavedShot(game, base, zanE2E::ShotName(shots++), pressed);
-    }
-
-    // The pause plate's letters once Escape has opened it. A level opens the menu only once it
-    // has faded in, and a loaded machine runs the fade's tics slower than the clock: Escape is
-    // pressed again only when a few pictures in a row show no plate.
-    int OpenPause() {
-        int pixels = 0;
-        for (int press = 0; press < 4 && pixels <= PLATE_SHOWN; press++) {
-            if (!Key("Escape")) {
-                return 0;
-            }
-            for (int shot = 0; shot < 4 && pixels <= PLATE_SHOWN; shot++) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(700));
-                pixels = PlateLetterPixels(Shot());
-            }
-        }
-        return pixels;
-    }
-    // The plate's letters in the pictures after Escape closed it, until they are gone (or the
-    // last of a few pictures still shows them).
-    int ClosePause() {
-        if (!Key("Escape")) {
-            return -1;
-        }
-        int pixels = 0;
-        for (int shot = 0; shot < 8 && (shot == 0 || pixels != 0); shot++) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(700));
-            pixels = PlateLetterPixels(Shot());
-        }
-        return pixels;
     }
 
   private:
     zanGameProcess &game;
     const zanPrivateDisplay &display;
     const zanGameBase &base;
+    ConsolePlayer console;
     int shots = 0;
 };
 
@@ -122,18 +102,19 @@ TEST(Menus, APlayerStartsANewGamePausesResumesAndQuits) {
     ASSERT_TRUE(game.WaitForOutput("Core scripts ready")) << game.Stdout() << game.Stderr();
     ASSERT_EQ(0, display.Run("xdotool search --sync --name 'Vantor' windowfocus --sync"));
     MenuPlayer player(game, display, base);
-    // A key for screenshots that the console's own picture does not get into.
+    // A key for screenshots that the console's own picture does not get into, and one that counts
+    // the tics.
     ASSERT_TRUE(player.Key("grave"));
     ASSERT_TRUE(player.Type("bind f12 screenshot"));
+    ASSERT_TRUE(player.Key("Return"));
+    ASSERT_TRUE(player.Type("bind f11 cl_maxlatetics"));
     ASSERT_TRUE(player.Key("Return grave"));
-    MenuPlayer::Settle();
 
     const picture_s first = player.Shot();
     ASSERT_TRUE(first.error.empty()) << first.error;
     ASSERT_EQ(WIDTH, first.width);
     ASSERT_EQ(HEIGHT, first.height);
-    ASSERT_TRUE(player.Key("Down"));
-    MenuPlayer::Settle();
+    ASSERT_TRUE(player.Keys("Down"));
     const picture_s second = player.Shot();
     ASSERT_TRUE(second.error.empty()) << second.error;
     // The bar left row 0 for row 1 and went no further: the last two rows look the same. (The
@@ -143,25 +124,24 @@ TEST(Menus, APlayerStartsANewGamePausesResumesAndQuits) {
     EXPECT_EQ(RowWarmth(first, 3), RowWarmth(second, 3));
     EXPECT_EQ(RowWarmth(first, 4), RowWarmth(second, 4));
 
-    // Up to New Game and Return: the start map's level script runs.
+    // Up to New Game and Return: the start map's level script runs. The level opens the pause
+    // menu only once its camera has faded in, and its script speaks a second after the start.
     ASSERT_TRUE(player.Key("Up Return"));
     ASSERT_TRUE(game.WaitForOutput("demo: map script 0")) << game.Stdout();
-    MenuPlayer::Settle();
+    ASSERT_TRUE(game.WaitForOutput("demo: one second in")) << game.Stdout();
     EXPECT_EQ(0, PlateLetterPixels(player.Shot()));
-    EXPECT_GT(player.OpenPause(), PLATE_SHOWN);
-    EXPECT_EQ(0, player.ClosePause());
+    ASSERT_TRUE(player.Keys("Escape"));
+    EXPECT_GT(PlateLetterPixels(player.Shot()), PLATE_SHOWN);
+    ASSERT_TRUE(player.Keys("Escape"));
+    EXPECT_EQ(0, PlateLetterPixels(player.Shot()));
 
     // Pause, down to Quit: the question opens on "no", so Up comes before Return.
-    ASSERT_TRUE(player.Key("Escape"));
-    MenuPlayer::Settle();
-    ASSERT_TRUE(player.Key("Down Down Down Down Down Return"));
-    MenuPlayer::Settle();
+    ASSERT_TRUE(player.Keys("Escape"));
+    ASSERT_TRUE(player.Keys("Down Down Down Down Down Return"));
     // Return on "no" closes the question only.
-    ASSERT_TRUE(player.Key("Return"));
-    MenuPlayer::Settle();
+    ASSERT_TRUE(player.Keys("Return"));
     ASSERT_TRUE(game.Running()) << game.Stdout();
-    ASSERT_TRUE(player.Key("Return"));
-    MenuPlayer::Settle();
+    ASSERT_TRUE(player.Keys("Return"));
     ASSERT_TRUE(player.Key("Up Return"));
     EXPECT_EQ(0, game.Wait(60.0)) << game.Stdout() << game.Stderr();
     EXPECT_FALSE(game.WasKilled()) << game.Stdout();

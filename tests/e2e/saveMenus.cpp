@@ -5,13 +5,15 @@
 // rewrites it), and the pause menu's Load game brings the level back at the saved place with the
 // saved health and ammunition. From the title screen a newer and a damaged save are refused and
 // the good one loads the level the same way; a saves folder that cannot be read gets its message.
+// Each key goes as soon as the game has read the ones before, while the menu they opened may still
+// fade in, as a quick player's keys would; pictures wait for the fade.
 #include "e2e/level.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
-#include <functional>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -34,9 +36,11 @@ const std::vector<std::string> WINDOW_4_3 = {
     "-height",   std::to_string(HEIGHT)};
 
 // The menu lines of default.cfg (a config.cfg of the test's own replaces it), a picture key, and
-// the scripted probes: a blow of 40 and five bullets spent, and the two numbers printed.
+// the scripted probes (a blow of 40 and five bullets spent, and the two numbers printed), and a key
+// whose printed setting counts the tics.
 const char *const CONFIG = "bind enter \"*menu_select\"\nbind escape \"menu_activate\"\n"
                            "bind up \"menu_up\"\nbind down \"menu_down\"\n"
+                           "bind F11 cl_maxlatetics\n"
                            "bind F12 screenshot\nbind F2 \"callfile probe.txt Change\"\n"
                            "bind F4 \"callfile probe.txt Probe\"\n"
                            "bind F3 \"bugitgo 1216 64 0 18 0 0 0\"\n"
@@ -55,6 +59,12 @@ const char *const PROBE_SCRIPT = "void Probe(void) {\n"
                                  "    Player.ConsumeAmmo(5);\n"
                                  "    Probe();\n"
                                  "}\n";
+
+// A menu fades in over 20 tics; a picture of it is taken once they have run.
+constexpr int MENU_FADE_TICS = 20;
+
+// A message box over the list changes most of the middle of the screen, (192, 224) to (832, 544).
+constexpr int BOX_CHANGED = 640 * 320 * 3 / 4;
 
 // The screens' rows on their 512 x 512 screen, their boxes on the 320 x 240 one.
 int RowX(float x) {
@@ -80,13 +90,17 @@ class Driver {
     Driver(zanGameProcess &program, const zanPrivateDisplay &screen, const zanGameBase &folder)
         : game(program), player(program, screen), base(folder) {}
 
-    // Keys, then time for what they open to fade in.
+    // Keys, and the tic that read them over: the menus act on them in that tic, faded in or not,
+    // and what they do (a save written, a menu opened) is done.
     void Keys(const std::string &keys) {
         EXPECT_TRUE(player.Key(keys));
-        std::this_thread::sleep_for(std::chrono::milliseconds(900));
+        EXPECT_TRUE(WaitForTics(1)) << game.Stdout();
     }
-    // The game names its pictures by the first free number, also after a restart.
+    bool WaitForTics(int tics) { return zanE2E::WaitForTics(game, player, "F11", "cl_maxlatetics", tics); }
+    // A picture of the menu last opened, faded in. The game names its pictures by the first free
+    // number, also after a restart.
     picture_s Shot() {
+        EXPECT_TRUE(WaitForTics(MENU_FADE_TICS)) << game.Stdout();
         std::string name;
         for (int n = 0; name.empty() || base.Exists(name); n++) {
             name = zanE2E::ShotName(n);
@@ -96,11 +110,9 @@ class Driver {
     }
     // The two numbers of the latest probe, after asking for one more with the key.
     std::pair<std::string, std::string> Probe(const std::string &key) {
-        const size_t before = Lines("probe: ammo ").size();
+        const int before = static_cast<int>(Lines("probe: ammo ").size());
         EXPECT_TRUE(player.Key(key));
-        for (int i = 0; i < 200 && Lines("probe: ammo ").size() <= before; i++) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        EXPECT_TRUE(WaitForCount("probe: ammo ", before + 1)) << game.Stdout();
         const std::vector<std::string> health = Lines("probe: health ");
         const std::vector<std::string> ammo = Lines("probe: ammo ");
         if (health.empty() || ammo.empty()) {
@@ -108,6 +120,17 @@ class Driver {
             return {};
         }
         return {health.back(), ammo.back()};
+    }
+    // Waits until count stamped lines begin with start.
+    bool WaitForCount(const std::string &start, int count) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (static_cast<int>(Lines(start).size()) < count) {
+            if (!game.Running() || std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return true;
     }
     std::vector<std::string> Lines(const std::string &start) const {
         std::vector<std::string> found;
@@ -128,20 +151,13 @@ class Driver {
     const zanGameBase &base;
 };
 
-bool WaitFor(const std::function<bool()> &done, double seconds = 20.0) {
-    for (int i = 0; i < static_cast<int>(seconds * 20.0) && !done(); i++) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return done();
-}
-
-// The title screen of the program on the base folder, focused and faded in.
+// The title screen of the program on the base folder, focused and taking keys: the core script
+// opens it as it says it is ready.
 std::unique_ptr<zanGameProcess> StartTitle(const zanPrivateDisplay &display, const zanGameBase &base) {
     auto game = std::make_unique<zanGameProcess>(WINDOW_4_3, base.Path(),
                                                  zanGameProcess::environment_t{{"DISPLAY", display.Name()}});
     EXPECT_TRUE(game->WaitForOutput("Core scripts ready")) << game->Stdout() << game->Stderr();
     EXPECT_EQ(0, display.Run("xdotool search --sync --name 'Vantor' windowfocus --sync"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     return game;
 }
 
@@ -181,28 +197,34 @@ TEST(SaveMenus, SaveAtTheSavePointThenLoadFromThePauseMenuAndFromTheTitleScreen)
         zanGameProcess &game = *running;
         Driver driver(game, display, base);
         saved = driver.Probe("F2");
-        // The save area asks; its "yes" opens the save screen.
-        driver.Keys("F3");
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        // The save area asks in a play tic after the body is put there, and a key before would be
+        // the level's; its "yes" opens the save screen.
+        EXPECT_TRUE(driver.player.Key("F3"));
+        EXPECT_TRUE(driver.WaitForTics(MENU_FADE_TICS)) << game.Stdout();
         driver.Keys("Up Return");
         const picture_s empty = driver.Shot();
         ASSERT_EQ("", empty.error);
         EXPECT_FALSE(base.Exists("saves/save_00.sav"));
         driver.Keys("Return");
-        ASSERT_TRUE(WaitFor([&] { return base.Exists("saves/save_00.sav"); })) << game.Stdout();
+        ASSERT_TRUE(base.Exists("saves/save_00.sav")) << game.Stdout();
         const picture_s written = driver.Shot();
         ASSERT_EQ("", written.error);
         EXPECT_LT(DatePixels(empty), 20) << "no date on an empty slot";
         EXPECT_GT(DatePixels(written), 150) << "the date at the row's right end";
         const std::string first = base.Read("saves/save_00.sav");
+        // A save written in the same second as the one before may hold the same bytes: its file
+        // is a new one all the same.
+        const auto writtenAt = [&] { return std::filesystem::last_write_time(base / "saves/save_00.sav"); };
+        const std::filesystem::file_time_type firstWritten = writtenAt();
 
         // Used: the question opens on "no".
         driver.Keys("Return");
         driver.Keys("Return");
         EXPECT_EQ(first, base.Read("saves/save_00.sav"));
+        EXPECT_EQ(firstWritten, writtenAt());
         driver.Keys("Return");
         driver.Keys("Up Return");
-        EXPECT_TRUE(WaitFor([&] { return base.Read("saves/save_00.sav") != first; })) << "rewritten";
+        EXPECT_NE(firstWritten, writtenAt()) << "rewritten";
         driver.Report("F5", "saved");
         driver.Keys("Escape");
 
@@ -214,7 +236,6 @@ TEST(SaveMenus, SaveAtTheSavePointThenLoadFromThePauseMenuAndFromTheTitleScreen)
         driver.Keys("Return");
         driver.Keys("Up Return");
         EXPECT_TRUE(driver.player.WaitForLine("demo: one second in", 2)) << game.Stdout();
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
         EXPECT_EQ(saved, driver.Probe("F4"));
         driver.Report("F6", "loaded");
         EXPECT_TRUE(driver.player.Key("F10"));
@@ -232,20 +253,22 @@ TEST(SaveMenus, SaveAtTheSavePointThenLoadFromThePauseMenuAndFromTheTitleScreen)
     zanGameProcess &game = *running;
     Driver driver(game, display, base);
     driver.Keys("Down Down Return");
-    const picture_s list = driver.Shot();
-    for (const char *row : {"Down", "Down"}) {
-        driver.Keys(std::string(row) + " Return");
+    for (int slot = 1; slot <= 2; slot++) {
+        driver.Keys("Down");
+        const picture_s list = driver.Shot();
+        driver.Keys("Return");
         const picture_s message = driver.Shot();
+        ASSERT_EQ("", list.error);
         ASSERT_EQ("", message.error);
-        // The box in the middle of the screen over the list.
-        EXPECT_GT(zanE2E::Changed(list, message, 192, 224, 832, 544), 20000) << row;
+        // The box over the middle of the screen, where the list was with the bar on the slot's
+        // row; a list left as it was would differ in its pulsing bar only.
+        EXPECT_GT(zanE2E::Changed(list, message, 192, 224, 832, 544), BOX_CHANGED) << "slot " << slot;
         driver.Keys("Up Return");
     }
     EXPECT_EQ(0, zanE2E::Occurrences(game.Stdout(), "demo: one second in")) << "nothing refused was loaded";
     driver.Keys("Up Up Return");
     driver.Keys("Up Return");
     EXPECT_TRUE(driver.player.WaitForLine("demo: one second in")) << game.Stdout();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(saved, driver.Probe("F4"));
     driver.Report("F7", "title");
     EXPECT_TRUE(driver.player.Key("F10"));
@@ -271,7 +294,7 @@ TEST(SaveMenus, ASavesFolderThatCannotBeReadGetsItsMessage) {
     ASSERT_EQ("", list.error);
     ASSERT_EQ("", message.error);
     EXPECT_LT(DatePixels(list), 20);
-    EXPECT_GT(zanE2E::Changed(list, message, 192, 224, 832, 544), 20000);
+    EXPECT_GT(zanE2E::Changed(list, message, 192, 224, 832, 544), BOX_CHANGED);
     driver.Keys("Return");
     EXPECT_TRUE(driver.player.Key("F10"));
     EXPECT_EQ(0, game.Wait()) << game.Stderr();

@@ -21,6 +21,7 @@
 ZAN_DEFINE_CLASS(zanMenuBase, zanObject);
 
 bool zanMenuBase::m_bUsingMouseCursor = false;
+bool zanMenuBase::m_bPointerPressed = false;
 int zanMenuBase::m_lastMouseX = 0;
 int zanMenuBase::m_lastMouseY = 0;
 
@@ -219,8 +220,10 @@ void zanMenuBase::TrackPointerMode(const inputEvent_t *event) {
             }
         }
         m_bUsingMouseCursor = false;
+        m_bPointerPressed = false;
     } else if (event->type == IE_MOUSEDOWN) {
         m_bUsingMouseCursor = true;
+        m_bPointerPressed = true;
     }
 }
 
@@ -293,13 +296,19 @@ zanMenuObject *zanMenuBase::AddButton(const char *label, float x1, float y1, flo
 }
 
 void zanMenuBase::UpdateItems() {
-    if (alpha < 1.0f) {
+    // The keys and the pad choose the row the bar is on, which they move while the menu fades in
+    // too: their choice is taken then as well, or a quick "Down, Return" would move the bar and
+    // lose the Return. The pointer chooses what is under it, which it can aim at only once the
+    // rows are drawn in full. Mouse mode cannot tell the two apart: the first update of a menu
+    // sees the pointer "move" from wherever the last menu left it.
+    const bool fadedIn = alpha >= 1.0f;
+    if (!fadedIn && m_bPointerPressed) {
         return;
     }
     for (unsigned i = 0; i < items.Length(); i++) {
         items[i]->Tick();
     }
-    if (!m_bUsingMouseCursor) {
+    if (!fadedIn || !m_bUsingMouseCursor) {
         return;
     }
     float x = static_cast<float>(zan::cInput->mouseX);

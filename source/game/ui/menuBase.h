@@ -60,7 +60,8 @@ class zanMenuBase : public zanMenu {
     // A button with its label centred, placed by its corners, that calls onSelect when chosen.
     zanMenuObject *AddButton(const char *label, float x1, float y1, float x2, float y2,
                              void (*onSelect)(zanMenuObject *));
-    // Ticks every item and lets the pointer select; nothing until the menu has faded in fully.
+    // Ticks every item and lets the pointer select. While the menu fades in the items act on a
+    // press of the keys or the pad; after a mouse button's nothing happens until it has faded in.
     void UpdateItems();
     void DrawItems();
 
@@ -85,6 +86,8 @@ class zanMenuBase : public zanMenu {
 
     // Mouse mode: the pointer, not the keys, chooses the item; the cursor is shown while it is on.
     static bool m_bUsingMouseCursor;
+    // Whether the last press was a mouse button's rather than a key's or a pad's.
+    static bool m_bPointerPressed;
     // The pointer's window position at the last update.
     static int m_lastMouseX;
     static int m_lastMouseY;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -21,6 +22,8 @@ constexpr int KEY_UPARROW = 281;
 // Keys of the test's own bindings.
 constexpr int KEY_NAV_DOWN = 'j';
 constexpr int KEY_NAV_UP = 'k';
+constexpr int KEY_CHOOSE = 'l';
+constexpr int MOUSE_CHOOSE = 1;
 constexpr int PAD_NAV_DOWN = 3;
 
 inputEvent_t Event(int type, int data1 = 0) {
@@ -203,18 +206,45 @@ TEST_F(Navigation, TheMenuFadesInOverTwentyTicsAndOutAgain) {
     EXPECT_EQ(0.0f, menu.alpha);
 }
 
-TEST_F(Navigation, ItemsActOnlyOnceTheMenuHasFadedIn) {
-    int called = 0;
-    static int *counter = nullptr;
-    counter = &called;
-    menu.items[0]->selectCallback = [](zanMenuObject *) { (*counter)++; };
-    menu.OnShow();
-    for (int tic = 0; tic < 19; tic++) {
-        Tic(menu, MA_SELECT);
+// A player who knows the menu presses "Down, Return" as it fades in: the Down moves the bar, and
+// the Return must choose the row it moved to, not be lost, also when the menu's first update sees
+// the pointer where the last menu left it and turns mouse mode on. A press of a mouse button
+// waits for the rows to be drawn in full.
+TEST_F(Navigation, KeysChooseWhileTheMenuFadesInThePointerOnlyOnceItHasFadedIn) {
+    static int chosen[4];
+    for (unsigned i = 0; i < 4; i++) {
+        chosen[i] = 0;
+        menu.items[i]->selectCallback = [](zanMenuObject *item) { chosen[item->id]++; };
     }
-    EXPECT_EQ(0, called);
-    Tic(menu, MA_SELECT);
-    EXPECT_EQ(1, called);
+    zan::cActions->BindCommand(KEY_CHOOSE, "*menu_select");
+    zan::cActions->BindCommand(zanInputAction::GetMouseCode(MOUSE_CHOOSE), "*menu_select");
+    zanMenu::screens[MENU_MAIN] = &menu;
+    game.SetMenu(MENU_MAIN);
+    for (const inputEvent_t &event : {Event(IE_KEYDOWN, KEY_NAV_DOWN), Event(IE_KEYUP, KEY_NAV_DOWN),
+                                      Event(IE_KEYDOWN, KEY_CHOOSE), Event(IE_KEYUP, KEY_CHOOSE)}) {
+        game.ProcessInput(&event);
+    }
+    zan::cInput->mouseX = zanMenuBase::m_lastMouseX + 300;
+    menu.Update();
+    Bits() = 0;
+    EXPECT_TRUE(zanMenuBase::m_bUsingMouseCursor);
+    EXPECT_LT(menu.alpha, 1.0f);
+    EXPECT_EQ((std::vector<int>{0, 1, 0, 0}), std::vector<int>(chosen, chosen + 4)) << "Return on row 1";
+
+    chosen[1] = 0;
+    menu.OnShow();
+    int tic = 0;
+    for (; tic < 20 && chosen[1] == 0; tic++) {
+        for (const inputEvent_t &event :
+             {Event(IE_MOUSEDOWN, MOUSE_CHOOSE), Event(IE_MOUSEUP, MOUSE_CHOOSE)}) {
+            game.ProcessInput(&event);
+        }
+        menu.Update();
+        Bits() = 0;
+    }
+    EXPECT_EQ(20, tic) << "a click is taken once the menu has faded in";
+    EXPECT_EQ(1, chosen[1]);
+    zan::cInput->mouseX = zan::cInput->mouseY = 0;
 }
 
 TEST_F(Navigation, ThePointerSwitchesToMouseModeFromTwoPixelsAndAPressLeavesIt) {

@@ -56,6 +56,7 @@ class zanMenuTest : public ::testing::Test {
             savedMenus[i] = zanMenu::screens[i];
         }
         zanMenuBase::m_bUsingMouseCursor = false;
+        zanMenuBase::m_bPointerPressed = false;
         zanMenuBase::m_lastMouseX = zan::cInput->mouseX;
         zanMenuBase::m_lastMouseY = zan::cInput->mouseY;
     }
