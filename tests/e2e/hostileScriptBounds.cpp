@@ -133,21 +133,22 @@ TEST(HostileScriptBounds, EngineMemoryScriptsFillIsBounded) {
 }
 
 // A HUD text of 16 MiB is cut before it is laid out: the frames, which the map script's lines
-// follow one or two tics apart, keep coming.
+// follow one or two tics apart, keep coming, none of them taking more than 1.5 s of the game's work.
 TEST(HostileScriptBounds, AHugeHudTextLeavesTheFramesComing) {
     const files_t files = {{"scripts/maps/demo.txt", DemoLevel(Starts({184}), boundScripts)}};
     zanGameBase base;
     WritePackage(base, files);
     zanGameProcess game(DemoArguments(), base.Path());
     ASSERT_TRUE(game.WaitForOutput("bounds: frame 0", 90.0)) << game.Stdout() << game.Stderr();
-    // When each line is first seen: a frame held for seconds shows as a gap that long.
+    // The game's processor time when each line is first seen: a frame held for seconds of work
+    // shows as a gap that long, however busy the machine is with other work.
     double longestGap = 0.0;
-    auto last = std::chrono::steady_clock::now();
+    double last = ProcessorSeconds(game.Pid());
     for (int n = 1; n < 60; n++) {
         const std::string line = "bounds: frame " + std::to_string(n) + "\n";
         ASSERT_TRUE(game.WaitForOutput(line, 60.0)) << line << game.Stdout();
-        const auto now = std::chrono::steady_clock::now();
-        longestGap = std::max(longestGap, std::chrono::duration<double>(now - last).count());
+        const double now = ProcessorSeconds(game.Pid());
+        longestGap = std::max(longestGap, now - last);
         last = now;
     }
     EXPECT_LE(longestGap, 1.5) << game.Stdout();

@@ -29,6 +29,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -43,9 +44,62 @@ extern char **environ;
 
 namespace zanE2E {
 
-// Long enough for a sanitizer build starting on a software renderer on a loaded CI machine.
+// Bounds on the program's own processor time, not on the clock: a sanitizer build starting on a
+// software renderer spends them many times over before it gives up on anything.
 constexpr double START_SECONDS = 120.0;
 constexpr double EXIT_SECONDS = 60.0;
+// A program whose processor time stands still this long on the clock is blocked: one at work,
+// even in a menu, spends some in every frame, however busy the machine.
+constexpr double BLOCKED_SECONDS = 30.0;
+
+// The processor seconds a process has spent, its threads' together; negative once it is gone.
+inline double ProcessorSeconds(pid_t process) {
+    std::ifstream file("/proc/" + std::to_string(process) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // The fields after the name in brackets, which may itself hold brackets: state first, then
+    // utime and stime as the 12th and 13th.
+    const size_t end = text.rfind(") ");
+    if (end == std::string::npos) {
+        return -1.0;
+    }
+    std::istringstream fields(text.substr(end + 2));
+    std::string field;
+    double ticks = 0.0;
+    for (int i = 1; i <= 13 && fields >> field; i++) {
+        ticks += i >= 12 ? std::strtod(field.c_str(), nullptr) : 0.0;
+    }
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The bound of one wait on a program: passed once the program has spent that many seconds of
+// processor time since the wait began, or has spent none for BLOCKED_SECONDS. A machine busy with
+// other work slows the program's clock, not its work, so the bound holds however loaded the
+// machine is, while a program looping where it should have got somewhere, or blocked, still ends
+// the wait.
+class workDeadline_t {
+  public:
+    workDeadline_t(pid_t process, double seconds)
+        : program(process), start(ProcessorSeconds(process)), bound(seconds), spent(start),
+          lastWork(std::chrono::steady_clock::now()) {}
+
+    bool Passed() {
+        const double now = ProcessorSeconds(program);
+        const auto clock = std::chrono::steady_clock::now();
+        if (now > spent) {
+            spent = now;
+            lastWork = clock;
+        }
+        return spent - start > bound ||
+               std::chrono::duration<double>(clock - lastWork).count() > BLOCKED_SECONDS;
+    }
+
+  private:
+    pid_t program;
+    double start;
+    double bound;
+    double spent;
+    std::chrono::steady_clock::time_point lastWork;
+};
 
 // The fastest way into the session: no splash, no intro movie, a window.
 inline const std::vector<std::string> QUICK_START = {"-nosplash", "-skipintromovies", "-window"};
@@ -214,15 +268,15 @@ class zanGameProcess {
     std::string Stdout() const { return ReadWholeFile(logFolder + "/stdout.txt"); }
     std::string Stderr() const { return ReadWholeFile(logFolder + "/stderr.txt"); }
 
-    // True once text appears on standard output; false when the program ended first or the
-    // time ran out.
+    // True once text appears on standard output; false when the program ended first or spent
+    // seconds of its processor time without it (workDeadline_t).
     bool WaitForOutput(const std::string &text, double seconds = START_SECONDS) {
-        const auto deadline = Deadline(seconds);
+        workDeadline_t deadline(pid, seconds);
         for (;;) {
             if (Stdout().find(text) != std::string::npos) {
                 return true;
             }
-            if (!Running() || std::chrono::steady_clock::now() > deadline) {
+            if (!Running() || deadline.Passed()) {
                 return Stdout().find(text) != std::string::npos;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -235,12 +289,13 @@ class zanGameProcess {
         }
     }
 
-    // The exit status once the program has ended; after seconds it is killed with SIGKILL.
-    // A program ended by a signal gives -signal (so a kill reads as -9).
+    // The exit status once the program has ended; after seconds of its processor time
+    // (workDeadline_t) it is killed with SIGKILL. A program ended by a signal gives -signal (so a
+    // kill reads as -9).
     int Wait(double seconds = EXIT_SECONDS) {
-        const auto deadline = Deadline(seconds);
+        workDeadline_t deadline(pid, seconds);
         while (Running()) {
-            if (std::chrono::steady_clock::now() > deadline) {
+            if (deadline.Passed()) {
                 Kill();
                 break;
             }
@@ -267,12 +322,6 @@ class zanGameProcess {
     bool WasKilled() const { return killed; }
 
   private:
-    static std::chrono::steady_clock::time_point Deadline(double seconds) {
-        return std::chrono::steady_clock::now() +
-               std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                   std::chrono::duration<double>(seconds));
-    }
-
     static std::vector<std::string> Environment(const environment_t &changes) {
         environment_t all = {
             {"ALSOFT_DRIVERS", "null"},
