@@ -14,7 +14,7 @@
 #include "renderer/renderView.h"
 #include "renderer/scene/renderSceneLocal.h"
 #include "renderer/sceneFx.h"
-#include "renderer/sceneWorld.h"
+#include "renderer/sceneLevel.h"
 #include "renderer/sprite.h"
 #include "renderer/texture.h"
 #include "renderer/vertexBatch.h"
@@ -41,30 +41,19 @@ constexpr int PARTICLES = 2000;
 zanBench::zanBenchRenderer renderer;
 
 // One open cell the viewer stands in: nothing but the particles to draw.
-class emptyWorld_c : public zanSceneWorld {
-  public:
-    bool IsLoaded() override { return true; }
-    int GridColumns() override { return 1; }
-    int GridRows() override { return 1; }
-    void GetCellPosFromOrigin(const zanVec3 &, int &column, int &row) override { column = row = 0; }
-    zanBound CellBounds(int) override {
-        return zanBound(zanVec3(-4096, -4096, -4096), zanVec3(4096, 4096, 4096));
-    }
-    int CellMeshCount(int) override { return 0; }
-    bool GetCellMesh(int, int, sceneMesh_t &) override { return false; }
-    bool CheckMeshVisibility(int, int, int) override { return true; }
-    void GetSun(zanVec3 &direction, zanVec4 &light, zanVec4 &ambient) override {
-        direction = zanVec3(0, 0, 1);
-        light = zanVec4(1, 1, 1, 1);
-        ambient = zanVec4(1, 1, 1, 1);
-    }
-    int NumSectors() override { return 0; }
-    bool GetSector(int, sceneSector_t &) override { return false; }
-    bool GetArea(int, sceneArea_t &) override { return false; }
-    int NumBridges(int) override { return 0; }
-    int GetBridge(int, int) override { return -1; }
-    sceneViewer_t GetViewer() override { return sceneViewer_t(); }
-};
+sceneLevel_t EmptyLevel() {
+    sceneLevel_t level;
+    level.columns = 1;
+    level.rows = 1;
+    level.gridMin = zanVec2(-4096.0f, -4096.0f);
+    level.gridSize = zanVec2(8192.0f, 8192.0f);
+    level.cells.resize(1);
+    level.cells[0].bounds = zanBound(zanVec3(-4096, -4096, -4096), zanVec3(4096, 4096, 4096));
+    level.sunDirection = zanVec3(0, 0, 1);
+    level.sunLightColor = zanVec4(1, 1, 1, 1);
+    level.sunAmbientColor = zanVec4(1, 1, 1, 1);
+    return level;
+}
 
 // The burst: particles spread through a ball 300 units across, 600 units ahead of the view,
 // facing it, of every frame of the smoke sheet and half transparent.
@@ -108,20 +97,18 @@ class burst_c : public zanSceneFx {
     std::vector<sceneFx_t> effects;
 };
 
-// The world, the burst and a scene renderer on them, with the view the burst is seen from; the
-// destructor puts the services back.
+// The level, the burst and a scene renderer on them, with the view the burst is seen from; the
+// destructor puts the effects' service back.
 struct burstScope_s {
     explicit burstScope_s(zanRHIShader *program = nullptr)
-        : previousWorld(zanRender::cSceneWorld), previousFx(zanRender::cSceneFx),
+        : previousFx(zanRender::cSceneFx),
           burst(zanRender::cSpriteManager->Get("sprites/smoke"), View(), program) {
-        zanRender::cSceneWorld = &world;
         zanRender::cSceneFx = &burst;
-        scene.InitScene(view);
+        scene.InitScene(view, level, viewer);
         view = View();
     }
     ~burstScope_s() {
         scene.CleanUpData();
-        zanRender::cSceneWorld = previousWorld;
         zanRender::cSceneFx = previousFx;
     }
     burstScope_s(const burstScope_s &) = delete;
@@ -139,9 +126,9 @@ struct burstScope_s {
         return v;
     }
 
-    zanSceneWorld *previousWorld;
     zanSceneFx *previousFx;
-    emptyWorld_c world;
+    sceneLevel_t level = EmptyLevel();
+    sceneViewer_t viewer;
     burst_c burst;
     zanRenderSceneLocal scene;
     zanRenderView view;
@@ -160,7 +147,7 @@ void BM_ParticleBurst(benchmark::State &state) {
     }
     burstScope_s scope;
     // The first frame compiles the programs and sets the fog up.
-    scope.scene.DrawView(scope.view);
+    scope.scene.DrawView(scope.view, scope.viewer);
     glFinish();
     int draws = 0;
     for (auto _ : state) {
@@ -188,7 +175,7 @@ void BM_ParticleBurstOwnProgram(benchmark::State &state) {
         return;
     }
     burstScope_s scope(program);
-    scope.scene.DrawView(scope.view);
+    scope.scene.DrawView(scope.view, scope.viewer);
     glFinish();
     int draws = 0;
     int lookups = 0;
@@ -232,7 +219,7 @@ void BM_ParticleBurstRawGL(benchmark::State &state) {
         return;
     }
     burstScope_s scope;
-    scope.scene.DrawView(scope.view);
+    scope.scene.DrawView(scope.view, scope.viewer);
     glFinish();
     zanBatchedVertices *batch = zanRender::cVertexBatch;
     batch->Reset();

@@ -20,7 +20,7 @@
 #include "renderer/renderUtils.h"
 #include "renderer/renderView.h"
 #include "renderer/scene/renderSceneLocal.h"
-#include "renderer/sceneWorld.h"
+#include "renderer/sceneLevel.h"
 #include "renderer/vertexBatch.h"
 #include "rhi/opengl/bufferGL.h"
 #include "rhi/opengl/shaderGL.h"
@@ -120,66 +120,45 @@ void BM_FXAA(benchmark::State &state) {
 }
 BENCHMARK(BM_FXAA)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// One floor sector in an area that shows the sun, with the sun ahead of the view.
-class sunWorld_c : public zanSceneWorld {
-  public:
-    bool IsLoaded() override { return true; }
-    int GridColumns() override { return 1; }
-    int GridRows() override { return 1; }
-    void GetCellPosFromOrigin(const zanVec3 &, int &column, int &row) override { column = row = 0; }
-    zanBound CellBounds(int) override { return zanBound(zanVec3(0, 0, -1000), zanVec3(1024, 1024, 1000)); }
-    int CellMeshCount(int) override { return 0; }
-    bool GetCellMesh(int, int, sceneMesh_t &) override { return false; }
-    bool CheckMeshVisibility(int, int, int) override { return true; }
-    void GetSun(zanVec3 &direction, zanVec4 &light, zanVec4 &ambient) override {
-        direction = zanVec3(0.0f, 1.0f, 0.5f);
-        light = zanVec4(1, 1, 1, 1);
-        ambient = zanVec4(1, 1, 1, 1);
-    }
-    int NumSectors() override { return 1; }
-    bool GetSector(int index, sceneSector_t &out) override {
-        if (index != 0) {
-            return false;
-        }
-        out = sceneSector_t();
-        out.area = 0;
-        out.corners[0] = zanVec3(-1024, -1024, 0);
-        out.corners[1] = zanVec3(3072, -1024, 0);
-        out.corners[2] = zanVec3(-1024, 3072, 0);
-        out.floorNormal = zanVec3(0, 0, 1);
-        out.bounds = zanBound(zanVec3(-1024, -1024, 0), zanVec3(3072, 3072, 0));
-        return true;
-    }
-    bool GetArea(int index, sceneArea_t &out) override {
-        if (index != 0) {
-            return false;
-        }
-        out = sceneArea_t();
-        out.flags = sceneArea_t::AREA_DRAWSUN;
-        out.fogColor[0] = 40;
-        out.fogColor[1] = 60;
-        out.fogColor[2] = 80;
-        out.drawDistance = 16000.0f;
-        out.fogNear = 12000.0f;
-        out.skyHeight = -400.0f;
-        return true;
-    }
-    int NumBridges(int) override { return 0; }
-    int GetBridge(int, int) override { return -1; }
-    sceneViewer_t GetViewer() override {
-        sceneViewer_t viewer;
-        viewer.sector = 0;
-        return viewer;
-    }
-};
+// One floor sector in an area that shows the sun, with the sun ahead of the view, and the viewer
+// standing in it.
+sceneLevel_t SunLevel() {
+    sceneLevel_t level;
+    level.columns = 1;
+    level.rows = 1;
+    level.gridSize = zanVec2(1024.0f, 1024.0f);
+    level.cells.resize(1);
+    level.cells[0].bounds = zanBound(zanVec3(0, 0, -1000), zanVec3(1024, 1024, 1000));
+    level.sunDirection = zanVec3(0.0f, 1.0f, 0.5f);
+    level.sunLightColor = zanVec4(1, 1, 1, 1);
+    level.sunAmbientColor = zanVec4(1, 1, 1, 1);
+    sceneSector_t sector;
+    sector.area = 0;
+    sector.corners[0] = zanVec3(-1024, -1024, 0);
+    sector.corners[1] = zanVec3(3072, -1024, 0);
+    sector.corners[2] = zanVec3(-1024, 3072, 0);
+    sector.floorNormal = zanVec3(0, 0, 1);
+    sector.bounds = zanBound(zanVec3(-1024, -1024, 0), zanVec3(3072, 3072, 0));
+    level.sectors.push_back(sector);
+    sceneArea_t area;
+    area.flags = sceneArea_t::AREA_DRAWSUN;
+    area.fogColor[0] = 40;
+    area.fogColor[1] = 60;
+    area.fogColor[2] = 80;
+    area.drawDistance = 16000.0f;
+    area.fogNear = 12000.0f;
+    area.skyHeight = -400.0f;
+    level.areas.push_back(area);
+    return level;
+}
 
-// The sun world's scene behind the renderer's pointers, its first frame drawn (it finds the
+// The sun level's scene behind the renderer's pointer, its first frame drawn (it finds the
 // view's sector and eases the rays in) and the picture over it; the destructor puts the
-// renderer's scene and world back.
+// renderer's scene back.
 class sunScene_c {
   public:
-    sunScene_c() : previousWorld(zanRender::cSceneWorld), previousScene(zanRender::cScene) {
-        zanRender::cSceneWorld = &world;
+    sunScene_c() : previousScene(zanRender::cScene) {
+        viewer.sector = 0;
         zanRender::cScene = &scene;
         scene.LightScatter().SetFrameTime([] { return 1.0; });
         view.FitToScreen();
@@ -190,9 +169,9 @@ class sunScene_c {
         view.orientation = zanQuat(3.14159265f, zanVec3::vecUp); // facing +Y, towards the sun
         view.SetupMatrices();
         view.MakeClipPlanes();
-        scene.InitScene(view);
+        scene.InitScene(view, level, viewer);
         zanRenderPostProcess::cvarRenderLightScatter.Set("1");
-        scene.DrawView(view);
+        scene.DrawView(view, viewer);
         DrawPicture();
         glFinish();
     }
@@ -200,7 +179,6 @@ class sunScene_c {
         zanRenderPostProcess::cvarRenderLightScatter.Set("0");
         scene.CleanUpData();
         zanRender::cScene = previousScene;
-        zanRender::cSceneWorld = previousWorld;
     }
     sunScene_c(const sunScene_c &) = delete;
     sunScene_c &operator=(const sunScene_c &) = delete;
@@ -218,10 +196,10 @@ class sunScene_c {
     }
 
   private:
-    sunWorld_c world;
+    sceneLevel_t level = SunLevel();
+    sceneViewer_t viewer;
     zanRenderSceneLocal scene;
     zanRenderView view;
-    zanSceneWorld *previousWorld;
     zanRenderScene *previousScene;
 };
 

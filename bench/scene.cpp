@@ -22,7 +22,7 @@
 #include "renderer/render.h"
 #include "renderer/renderView.h"
 #include "renderer/scene/renderSceneLocal.h"
-#include "renderer/sceneWorld.h"
+#include "renderer/sceneLevel.h"
 #include "rhi/opengl/bufferGL.h"
 #include "rhi/opengl/stateGL.h"
 #include "rhi/rhi.h"
@@ -53,112 +53,79 @@ constexpr int HEIGHT = 720;
 zanBench::zanBenchRenderer renderer;
 
 // The demo level's layout repeated: columns x rows cells of 512 units, a crate in every cell and
-// a pillar in every other, as a scene world of its own. With a wall, a crate stretched into a
+// a pillar in every other, as a level record of its own. With a wall, a crate stretched into a
 // slab 1500 units high stands across the view's diagonal in cell (1, 1), in front of every cell
 // but the few around the viewer.
-class generatedWorld_c : public zanSceneWorld {
-  public:
-    struct mesh_t {
-        zanVec3 origin;
-        zanBound bounds;
-        zanMatrix transform;
-        zanVantorModel *model;
-    };
-    generatedWorld_c(int c, int r, bool wall) : columns(c), rows(r) {
-        zanVantorModel *crate = zanRender::cModels->Load("models/crate.bin", false);
-        zanVantorModel *pillar = zanRender::cModels->Load("models/pillar.bin", false);
-        cells.resize(static_cast<size_t>(c * r));
-        for (int j = 0; j < r; j++) {
-            for (int i = 0; i < c; i++) {
-                std::vector<mesh_t> &meshes = cells[static_cast<size_t>(j * c + i)];
-                meshes.push_back(Place(crate, zanVec3(i * 512.0f + 96.0f, j * 512.0f + 96.0f, 0.0f)));
-                if ((i + j) % 2 == 0) {
-                    meshes.push_back(Place(pillar, zanVec3(i * 512.0f + 352.0f, j * 512.0f + 352.0f, 0.0f)));
-                }
+sceneMesh_t Place(zanVantorModel *model, const zanVec3 &origin) {
+    sceneMesh_t mesh;
+    mesh.origin = origin;
+    mesh.model = model;
+    mesh.drawMask = 0xffffffffu;
+    mesh.transform[12] = origin.x;
+    mesh.transform[13] = origin.y;
+    mesh.transform[14] = origin.z;
+    mesh.bounds = model != nullptr && model->IsValid() ? model->BoundsFromTransform(mesh.transform)
+                                                       : zanBound(origin, origin + zanVec3(1, 1, 1));
+    return mesh;
+}
+
+// The model's box turned to lie along (1, -1), 12000 long, 32 thick and 1500 high, centred.
+sceneMesh_t Wall(zanVantorModel *model, const zanVec3 &centre) {
+    const zanBound local = model->BoundsFromTransform(zanMatrix());
+    const zanVec3 size = local.max - local.min;
+    const zanVec3 middle = (local.min + local.max) * 0.5f;
+    const float h = 0.70710678f;
+    const zanVec3 along = zanVec3(h, -h, 0.0f) * (12000.0f / size.x);
+    const zanVec3 across = zanVec3(h, h, 0.0f) * (32.0f / size.y);
+    const zanVec3 up = zanVec3(0.0f, 0.0f, 1500.0f / size.z);
+    sceneMesh_t mesh = Place(model, centre);
+    const zanVec3 columns[3] = {along, across, up};
+    for (int k = 0; k < 3; k++) {
+        mesh.transform[k * 4 + 0] = columns[k].x;
+        mesh.transform[k * 4 + 1] = columns[k].y;
+        mesh.transform[k * 4 + 2] = columns[k].z;
+    }
+    const zanVec3 moved = centre - (along * middle.x + across * middle.y + up * middle.z);
+    mesh.transform[12] = moved.x;
+    mesh.transform[13] = moved.y;
+    mesh.transform[14] = moved.z;
+    mesh.bounds = model->BoundsFromTransform(mesh.transform);
+    return mesh;
+}
+
+void GenerateLevel(sceneLevel_t &level, int c, int r, bool wall) {
+    zanVantorModel *crate = zanRender::cModels->Load("models/crate.bin", false);
+    zanVantorModel *pillar = zanRender::cModels->Load("models/pillar.bin", false);
+    level.columns = c;
+    level.rows = r;
+    level.gridMin = zanVec2(0.0f, 0.0f);
+    level.gridSize = zanVec2(c * 512.0f, r * 512.0f);
+    level.cells.resize(static_cast<size_t>(c * r));
+    for (int j = 0; j < r; j++) {
+        for (int i = 0; i < c; i++) {
+            sceneCell_t &cell = level.cells[static_cast<size_t>(j * c + i)];
+            const float x = static_cast<float>(i) * 512.0f;
+            const float y = static_cast<float>(j) * 512.0f;
+            cell.bounds = zanBound(zanVec3(x, y, 0.0f), zanVec3(x + 512.0f, y + 512.0f, 256.0f));
+            cell.meshes.push_back(Place(crate, zanVec3(x + 96.0f, y + 96.0f, 0.0f)));
+            if ((i + j) % 2 == 0) {
+                cell.meshes.push_back(Place(pillar, zanVec3(x + 352.0f, y + 352.0f, 0.0f)));
             }
         }
-        if (wall && c > 1 && r > 1 && crate != nullptr && crate->IsValid()) {
-            cells[static_cast<size_t>(c + 1)].push_back(Wall(crate, zanVec3(560.0f, 560.0f, 650.0f)));
-        }
     }
-    static mesh_t Place(zanVantorModel *model, const zanVec3 &origin) {
-        mesh_t mesh{origin, zanBound(), zanMatrix(), model};
-        mesh.transform[12] = origin.x;
-        mesh.transform[13] = origin.y;
-        mesh.transform[14] = origin.z;
-        mesh.bounds = model != nullptr && model->IsValid() ? model->BoundsFromTransform(mesh.transform)
-                                                           : zanBound(origin, origin + zanVec3(1, 1, 1));
-        return mesh;
+    if (wall && c > 1 && r > 1 && crate != nullptr && crate->IsValid()) {
+        level.cells[static_cast<size_t>(c + 1)].meshes.push_back(
+            Wall(crate, zanVec3(560.0f, 560.0f, 650.0f)));
     }
-    // The model's box turned to lie along (1, -1), 12000 long, 32 thick and 1500 high, centred.
-    static mesh_t Wall(zanVantorModel *model, const zanVec3 &centre) {
-        const zanBound local = model->BoundsFromTransform(zanMatrix());
-        const zanVec3 size = local.max - local.min;
-        const zanVec3 middle = (local.min + local.max) * 0.5f;
-        const float h = 0.70710678f;
-        const zanVec3 along = zanVec3(h, -h, 0.0f) * (12000.0f / size.x);
-        const zanVec3 across = zanVec3(h, h, 0.0f) * (32.0f / size.y);
-        const zanVec3 up = zanVec3(0.0f, 0.0f, 1500.0f / size.z);
-        mesh_t mesh{centre, zanBound(), zanMatrix(), model};
-        const zanVec3 columns[3] = {along, across, up};
-        for (int k = 0; k < 3; k++) {
-            mesh.transform[k * 4 + 0] = columns[k].x;
-            mesh.transform[k * 4 + 1] = columns[k].y;
-            mesh.transform[k * 4 + 2] = columns[k].z;
-        }
-        const zanVec3 moved = centre - (along * middle.x + across * middle.y + up * middle.z);
-        mesh.transform[12] = moved.x;
-        mesh.transform[13] = moved.y;
-        mesh.transform[14] = moved.z;
-        mesh.bounds = model->BoundsFromTransform(mesh.transform);
-        return mesh;
-    }
-    bool IsLoaded() override { return true; }
-    int GridColumns() override { return columns; }
-    int GridRows() override { return rows; }
-    void GetCellPosFromOrigin(const zanVec3 &p, int &column, int &row) override {
-        column = std::max(0, std::min(columns - 1, static_cast<int>(p.x / 512.0f)));
-        row = std::max(0, std::min(rows - 1, static_cast<int>(p.y / 512.0f)));
-    }
-    zanBound CellBounds(int cell) override {
-        const float x = static_cast<float>(cell % columns) * 512.0f;
-        const float y = static_cast<float>(cell / columns) * 512.0f;
-        return zanBound(zanVec3(x, y, 0.0f), zanVec3(x + 512.0f, y + 512.0f, 256.0f));
-    }
-    int CellMeshCount(int cell) override { return static_cast<int>(cells[static_cast<size_t>(cell)].size()); }
-    bool GetCellMesh(int cell, int index, sceneMesh_t &out) override {
-        mesh_t &m = cells[static_cast<size_t>(cell)][static_cast<size_t>(index)];
-        out.origin = m.origin;
-        out.bounds = &m.bounds;
-        out.transform = &m.transform;
-        out.model = m.model;
-        out.drawMask = 0xffffffffu;
-        return true;
-    }
-    bool CheckMeshVisibility(int, int, int) override { return true; }
-    void GetSun(zanVec3 &direction, zanVec4 &light, zanVec4 &ambient) override {
-        direction = zanVec3(0.3f, 0.4f, 0.87f);
-        light = zanVec4(1, 1, 1, 1);
-        ambient = zanVec4(0.3f, 0.3f, 0.3f, 1);
-    }
-    int NumSectors() override { return 0; }
-    bool GetSector(int, sceneSector_t &) override { return false; }
-    bool GetArea(int, sceneArea_t &) override { return false; }
-    int NumBridges(int) override { return 0; }
-    int GetBridge(int, int) override { return -1; }
-    sceneViewer_t GetViewer() override { return sceneViewer_t(); }
+    level.sunDirection = zanVec3(0.3f, 0.4f, 0.87f);
+    level.sunLightColor = zanVec4(1, 1, 1, 1);
+    level.sunAmbientColor = zanVec4(0.3f, 0.3f, 0.3f, 1);
+}
 
-  private:
-    int columns;
-    int rows;
-    std::vector<std::vector<mesh_t>> cells;
-};
-
-// The level under test behind the scene's world pointer and the view it is seen from; a
-// generated level is owned here and goes with it.
+// The level under test as the scene is handed it, the viewer and the view it is seen from.
 struct level_s {
-    zanSceneWorld *world = nullptr;
-    std::unique_ptr<generatedWorld_c> generated;
+    sceneLevel_t record;
+    sceneViewer_t viewer;
     zanRenderView view;
 };
 
@@ -168,7 +135,8 @@ bool DemoLevel(level_s &level) {
         return false;
     }
     zanGameSceneView::SetupStartView(level.view);
-    level.world = zanRender::cSceneWorld;
+    zanGameSceneView::FillLevel(level.record);
+    level.viewer = zanGameSceneView::Viewer();
     return true;
 }
 
@@ -176,8 +144,7 @@ bool DemoLevel(level_s &level) {
 bool GeneratedLevel(level_s &level, int scale, bool wall) {
     const int columns = scale >= 1000 ? 160 : (scale >= 100 ? 40 : 16);
     const int rows = scale >= 1000 ? 100 : (scale >= 100 ? 40 : 10);
-    level.generated = std::make_unique<generatedWorld_c>(columns, rows, wall);
-    level.world = level.generated.get();
+    GenerateLevel(level.record, columns, rows, wall);
     level.view.FitToScreen();
     level.view.SetFOV(74.0f);
     level.view.origin = zanVec3(100.0f, 100.0f, 64.0f);
@@ -193,26 +160,21 @@ bool SetupLevel(level_s &level, layout_t layout, int scale) {
     return layout == LAYOUT_DEMO ? DemoLevel(level) : GeneratedLevel(level, scale, layout == LAYOUT_WALL);
 }
 
-// Puts the level behind the scene's world pointer and a scene renderer of its own on it, with
-// the queries' random draws from the start of their table; the destructor puts the world back.
+// A scene renderer of its own started on the level, with the queries' random draws from the
+// start of their table; the destructor ends it.
 struct levelScope_s {
-    levelScope_s(level_s &level, bool occlusion) : previous(zanRender::cSceneWorld) {
-        zanRender::cSceneWorld = level.world;
+    levelScope_s(level_s &level, bool occlusion) {
         zanSceneGridPass::cvarUseOcclusionQuery.Set(occlusion ? "1" : "0");
         zanRHIOcclusionQuery::m_rndCursor = 0;
-        scene.InitScene(level.view);
+        scene.InitScene(level.view, level.record, level.viewer);
         level.view.zFar = 8000.0f;
         level.view.SetupMatrices();
         level.view.MakeClipPlanes();
     }
-    ~levelScope_s() {
-        scene.CleanUpData();
-        zanRender::cSceneWorld = previous;
-    }
+    ~levelScope_s() { scene.CleanUpData(); }
     levelScope_s(const levelScope_s &) = delete;
     levelScope_s &operator=(const levelScope_s &) = delete;
 
-    zanSceneWorld *previous;
     zanRenderSceneLocal scene;
 };
 
@@ -230,14 +192,14 @@ void Frames(benchmark::State &state, layout_t layout) {
     zanRenderSceneLocal &scene = scope.scene;
     // The first frames compile the programs and fill the queries.
     for (int warm = 0; warm < 5; warm++) {
-        scene.DrawView(level.view);
+        scene.DrawView(level.view, level.viewer);
     }
     glFinish();
     uint64_t driverAllocations = 0;
     for (auto _ : state) {
         const uint64_t engineBefore = zanBench::EngineAllocations();
         const uint64_t before = zanBench::MallocCalls();
-        scene.DrawView(level.view);
+        scene.DrawView(level.view, level.viewer);
         glFinish();
         driverAllocations +=
             zanBench::MallocCalls() - before - (zanBench::EngineAllocations() - engineBefore);
@@ -270,8 +232,8 @@ GLuint BuildProgram() {
 class rawLevelDraw_c {
   public:
     // Queues one engine frame of the level and takes its surfaces; answers null, or what failed.
-    const char *Prepare(zanRenderSceneLocal &scene, zanRenderView &view) {
-        scene.DrawView(view);
+    const char *Prepare(zanRenderSceneLocal &scene, zanRenderView &view, const sceneViewer_t &viewer) {
+        scene.DrawView(view, viewer);
         for (int sort = 0; sort < zanSceneSurfaceLists::NUM_SURFACE_LISTS; sort++) {
             const std::vector<drawSurface_t> &list = scene.Surfaces().List(sort);
             surfaces.insert(surfaces.end(), list.begin(), list.end());
@@ -339,7 +301,7 @@ void RawFrames(benchmark::State &state, layout_t layout) {
     }
     levelScope_s scope(level, false);
     rawLevelDraw_c raw;
-    if (const char *failure = raw.Prepare(scope.scene, level.view)) {
+    if (const char *failure = raw.Prepare(scope.scene, level.view, level.viewer)) {
         state.SkipWithError(failure);
         return;
     }
@@ -371,11 +333,11 @@ void ReplayFrames(benchmark::State &state) {
     }
     levelScope_s scope(level, false);
     for (int warm = 0; warm < 5; warm++) {
-        scope.scene.DrawView(level.view);
+        scope.scene.DrawView(level.view, level.viewer);
     }
     glFinish();
     zanBench::StartRecording();
-    scope.scene.DrawView(level.view);
+    scope.scene.DrawView(level.view, level.viewer);
     zanBench::StopRecording();
     glFinish();
     const uint64_t before = zanBench::MallocCalls();
@@ -410,7 +372,7 @@ int PacedDemoLevel(double seconds) {
     {
         levelScope_s scope(level, false);
         rawLevelDraw_c raw;
-        if (const char *failure = raw.Prepare(scope.scene, level.view)) {
+        if (const char *failure = raw.Prepare(scope.scene, level.view, level.viewer)) {
             fprintf(stderr, "bench_scene: %s\n", failure);
             return 1;
         }

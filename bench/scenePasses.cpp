@@ -1,8 +1,8 @@
 // The demo level's frame as the play loop draws it from the player start at 1280 x 720, with the
 // scene's content passes on (the sky planes and the sun of the open hall, the effects' particles,
 // their trails and lens flares, the light-scatter target) against the same frame without them
-// (hidedrawfx, r_lightscatter 0, and the hall's sky and sun flags masked off in the scene's view of
-// the areas). The level's emitters run: one play tic before each frame keeps their sparks alive
+// (hidedrawfx, r_lightscatter 0, and the hall's sky and sun flags taken off the level's areas for
+// the run). The level's emitters run: one play tic before each frame keeps their sparks alive
 // and moving (outside the timing). Each frame ends with glFinish, so llvmpipe's rasterising is
 // inside every figure; 16.7 ms is 60 frames a second. Counters: fps and the live effects. Needs
 // an X display (Xvfb with llvmpipe) and the game's package; run from the build folder, with a
@@ -19,13 +19,14 @@
 #include "game/world/world.h"
 #include "renderer/postProcess.h"
 #include "renderer/scene/renderSceneLocal.h"
-#include "renderer/sceneWorld.h"
 #include "support/benchRenderer.h"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 
 #include <benchmark/benchmark.h>
+
+#include <vector>
 
 namespace {
 
@@ -37,43 +38,6 @@ constexpr int WARM_TICS = 180;
 
 zanBench::zanBenchRenderer renderer;
 
-// The level's scene world as it is, but every area without the sky and sun flags: the sky pass
-// draws nothing and the light-scatter pass has no sun to follow.
-class noSkyWorld_c : public zanSceneWorld {
-  public:
-    explicit noSkyWorld_c(zanSceneWorld &w) : world(w) {}
-    bool IsLoaded() override { return world.IsLoaded(); }
-    int GridColumns() override { return world.GridColumns(); }
-    int GridRows() override { return world.GridRows(); }
-    void GetCellPosFromOrigin(const zanVec3 &p, int &column, int &row) override {
-        world.GetCellPosFromOrigin(p, column, row);
-    }
-    zanBound CellBounds(int cell) override { return world.CellBounds(cell); }
-    int CellMeshCount(int cell) override { return world.CellMeshCount(cell); }
-    bool GetCellMesh(int cell, int mesh, sceneMesh_t &out) override {
-        return world.GetCellMesh(cell, mesh, out);
-    }
-    bool CheckMeshVisibility(int sector, int cell, int mesh) override {
-        return world.CheckMeshVisibility(sector, cell, mesh);
-    }
-    void GetSun(zanVec3 &direction, zanVec4 &light, zanVec4 &ambient) override {
-        world.GetSun(direction, light, ambient);
-    }
-    int NumSectors() override { return world.NumSectors(); }
-    bool GetSector(int index, sceneSector_t &out) override { return world.GetSector(index, out); }
-    bool GetArea(int index, sceneArea_t &out) override {
-        const bool found = world.GetArea(index, out);
-        out.flags &= ~(sceneArea_t::AREA_DRAWSKY | sceneArea_t::AREA_DRAWSUN);
-        return found;
-    }
-    int NumBridges(int sector) override { return world.NumBridges(sector); }
-    int GetBridge(int sector, int index) override { return world.GetBridge(sector, index); }
-    sceneViewer_t GetViewer() override { return world.GetViewer(); }
-
-  private:
-    zanSceneWorld &world;
-};
-
 int LiveEffects() {
     zanLinklist<zanFx> &live = zanGameFx::Manager().LiveList();
     int count = 0;
@@ -83,25 +47,38 @@ int LiveEffects() {
     return count;
 }
 
-// The passes' switches as the console leaves them, restored at the end of the benchmark.
+// The passes' switches as the console leaves them, restored at the end of the benchmark. Off,
+// every area of the level loses its sky and sun flags, which the scene's record follows from the
+// next frame: the sky pass draws nothing and the light-scatter pass has no sun to follow.
 struct passSwitches_s {
-    explicit passSwitches_s(bool on) : previousWorld(zanRender::cSceneWorld), noSky(*zanRender::cSceneWorld) {
+    explicit passSwitches_s(bool on) {
         zanSceneSwitches::bHideFx = !on;
         zanRenderPostProcess::cvarRenderLightScatter.Set(on ? "1" : "0");
-        if (!on) {
-            zanRender::cSceneWorld = &noSky;
+        zanWorld &world = *zanGame::cWorld;
+        for (uint32_t a = 0; !on && a < world.numAreas; a++) {
+            const unsigned bits = world.GetAreaFlags(static_cast<int>(a)) & SKY_FLAGS;
+            if (bits != 0) {
+                cleared.push_back({static_cast<int>(a), bits});
+                world.ChangeAreaFlag(static_cast<int>(a), bits, false);
+            }
         }
     }
     ~passSwitches_s() {
         zanSceneSwitches::bHideFx = false;
         zanRenderPostProcess::cvarRenderLightScatter.Set("0");
-        zanRender::cSceneWorld = previousWorld;
+        for (const cleared_t &c : cleared) {
+            zanGame::cWorld->ChangeAreaFlag(c.area, c.bits, true);
+        }
     }
     passSwitches_s(const passSwitches_s &) = delete;
     passSwitches_s &operator=(const passSwitches_s &) = delete;
 
-    zanSceneWorld *previousWorld;
-    noSkyWorld_c noSky;
+    static constexpr unsigned SKY_FLAGS = AAF_DRAWSKY | AAF_DRAWSUN;
+    struct cleared_t {
+        int area;
+        unsigned bits;
+    };
+    std::vector<cleared_t> cleared;
 };
 
 void BM_DemoLevelPasses(benchmark::State &state) {

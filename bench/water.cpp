@@ -12,6 +12,7 @@
 #include "game/base/playerInterface.h"
 #include "game/play/game.h"
 #include "game/play/playLoop.h"
+#include "game/view/sceneView.h"
 #include "game/world/world.h"
 #include "math/angle.h"
 #include "math/quat.h"
@@ -68,17 +69,17 @@ void BM_DemoPoolWater(benchmark::State &state) {
     loop.Start();
     zanRenderView view;
     PoolView(view);
-    zanRender::cScene->InitScene(view);
+    zanGameSceneView::BeginScene(view);
     PoolView(view);
     zanSceneWaterPass::cvarWaterReflection.Set(state.range(0) >= 1 ? "1" : "0");
     zanSceneWaterPass::cvarWaterRefraction.Set(state.range(0) >= 2 ? "1" : "0");
     // The first frames compile the programs and fill the occlusion queries.
     for (int warm = 0; warm < 5; warm++) {
-        zanRender::cScene->DrawView(view);
+        zanGameSceneView::DrawLevel(view);
     }
     glFinish();
     for (auto _ : state) {
-        zanRender::cScene->DrawView(view);
+        zanGameSceneView::DrawLevel(view);
         glFinish();
     }
     state.counters["fps"] =

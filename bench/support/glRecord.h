@@ -10,7 +10,7 @@
 // the ring, as long as nothing draws through the engine between the record and the replay.
 //
 //     zanBench::StartRecording();
-//     scene.DrawView(view);
+//     scene.DrawView(view, viewer);
 //     zanBench::StopRecording();
 //     zanBench::Replay();
 #pragma once

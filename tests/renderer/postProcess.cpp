@@ -394,7 +394,7 @@ class PostProcessScene : public zanSceneDrawTest {
         view.zFar = 16000.0f;
         view.SetupMatrices();
         view.MakeClipPlanes();
-        scene.InitScene(view);
+        scene.InitScene(view, world->level, world->viewer);
     }
     void TearDown() override {
         zanRenderSceneLocal::bShowCollision = false;
@@ -405,7 +405,7 @@ class PostProcessScene : public zanSceneDrawTest {
     frame_t Frame() {
         zanRHI::cState->SetClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         zanRHI::cState->ClearBuffer(7);
-        scene.DrawView(view);
+        scene.DrawView(view, world->viewer);
         glFinish();
         return ReadFrame(windowWidth, windowHeight);
     }

@@ -9,6 +9,7 @@
 #include "core/input.h"
 #include "game/base/gameInterface.h"
 #include "game/base/objectList.h"
+#include "game/view/sceneView.h"
 #include "game/world/playerBody.h"
 #include "game/world/world.h"
 #include "math/quat.h"
@@ -118,16 +119,16 @@ class BuildVis : public zan2DTest {
         view.orientation = zanQuat(angle, zanVec3::vecUp);
         view.SetupMatrices();
         view.MakeClipPlanes();
-        zanRender::cScene->InitScene(view);
+        zanGameSceneView::BeginScene(view);
         zanRenderUtils::ClearStatTexts();
-        zanRender::cScene->DrawView(view);
+        zanGameSceneView::DrawLevel(view);
         std::string value = "(none)";
         for (unsigned i = 0; i < zanRender::g_cQueuedStatsText.Count(); i++) {
             if (zanRender::g_cQueuedStatsText[i].label == "Visible Meshes") {
                 value = zanRender::g_cQueuedStatsText[i].value.c_str();
             }
         }
-        zanRender::cScene->CleanUpData();
+        zanGameSceneView::StopLevel();
         return value;
     }
 };

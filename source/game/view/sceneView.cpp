@@ -13,30 +13,8 @@
 
 #include "renderer/renderView.h"
 #include "renderer/scene/renderScene.h"
+#include "renderer/sceneLevel.h"
 #include "renderer/sceneWorld.h"
-
-// The scene reads the world's area and mesh bits under its own names, copied as they are: each
-// of its names is the world's bit.
-static_assert(sceneArea_t::AREA_WATER == AAF_WATER);
-static_assert(sceneArea_t::AREA_BLOCK == AAF_BLOCK);
-static_assert(sceneArea_t::AREA_CLIFF == AAF_CLIFF);
-static_assert(sceneArea_t::AREA_CLIMB == AAF_CLIMB);
-static_assert(sceneArea_t::AREA_ONESIDED == AAF_ONESIDED);
-static_assert(sceneArea_t::AREA_CEILING == AAF_CEILING);
-static_assert(sceneArea_t::AREA_CRAWL == AAF_CRAWL);
-static_assert(sceneArea_t::AREA_ENTERCRAWL == AAF_ENTERCRAWL);
-static_assert(sceneArea_t::AREA_NUMBERED == AAF_NUMBERED);
-static_assert(sceneArea_t::AREA_RESTRICTED == AAF_RESTRICTED);
-static_assert(sceneArea_t::AREA_SLOPETEST == AAF_SLOPETEST);
-static_assert(sceneArea_t::AREA_DEATHPIT == AAF_DEATHPIT);
-static_assert(sceneArea_t::AREA_EVENT == AAF_EVENT);
-static_assert(sceneArea_t::AREA_DAMAGE == AAF_DAMAGE);
-static_assert(sceneArea_t::AREA_DRAWSKY == AAF_DRAWSKY);
-static_assert(sceneArea_t::AREA_ANTIGRAVITY == AAF_ANTIGRAVITY);
-static_assert(sceneArea_t::AREA_SHALLOWWATER == AAF_SHALLOWWATER);
-static_assert(sceneArea_t::AREA_DRAWSUN == AAF_DRAWSUN);
-static_assert(sceneMesh_t::MESH_CYLINDER == SMF_CYLINDER);
-static_assert(sceneMesh_t::MESH_HIDDENINCINEMATIC == SMF_HIDDENINCINEMATIC);
 
 namespace {
 
@@ -53,107 +31,9 @@ const mapActor_t *PlayerStart() {
     return nullptr;
 }
 
+// The developer overlays' view of the game's world objects.
 class zanGameSceneWorld : public zanSceneWorld {
   public:
-    bool IsLoaded() override { return zanGame::cWorld != nullptr && zanGame::cWorld->bLoaded; }
-    int GridColumns() override { return zanGame::cWorld->gridColumns; }
-    int GridRows() override { return zanGame::cWorld->gridRows; }
-    void GetCellPosFromOrigin(const zanVec3 &p, int &column, int &row) override {
-        zanGame::cWorld->GetCellPosFromOrigin(p, column, row);
-    }
-    zanBound CellBounds(int cell) override {
-        const mapGridBound_t *c = Cell(cell);
-        return c != nullptr ? c->bounds : zanBound();
-    }
-    int CellMeshCount(int cell) override {
-        const mapGridBound_t *c = Cell(cell);
-        return c != nullptr ? static_cast<int>(c->numMeshes) : 0;
-    }
-    bool GetCellMesh(int cell, int mesh, sceneMesh_t &out) override {
-        staticMesh_t *m = Mesh(cell, mesh);
-        if (m == nullptr) {
-            return false;
-        }
-        out.origin = m->origin;
-        out.bounds = &m->bounds;
-        out.transform = &m->transform;
-        out.model = m->model;
-        out.flags = m->flags;
-        out.textureNumber = m->textureNumber;
-        out.radius = m->cylinderRadius;
-        out.height = m->cylinderHeight;
-        out.drawMask = m->drawMask;
-        return true;
-    }
-    bool CheckMeshVisibility(int sector, int cell, int mesh) override {
-        zanWorld *world = zanGame::cWorld;
-        staticMesh_t *m = Mesh(cell, mesh);
-        if (sector < 0 || static_cast<uint32_t>(sector) >= world->numSectors || m == nullptr) {
-            return true;
-        }
-        return world->CheckMeshVisibility(&world->sectors[sector], m);
-    }
-    void GetSun(zanVec3 &direction, zanVec4 &lightColor, zanVec4 &ambientColor) override {
-        const zanWorld *world = zanGame::cWorld;
-        direction = zanVec3(world->sunDirection.x, world->sunDirection.y, world->sunDirection.z);
-        lightColor = world->sunLightColor;
-        ambientColor = world->sunAmbientColor;
-    }
-    int NumSectors() override { return static_cast<int>(zanGame::cWorld->numSectors); }
-    bool GetSector(int index, sceneSector_t &out) override {
-        zanWorld *world = zanGame::cWorld;
-        if (index < 0 || static_cast<uint32_t>(index) >= world->numSectors) {
-            return false;
-        }
-        const sector_t &s = world->sectors[index];
-        out.area = s.area != nullptr ? static_cast<int>(s.area - world->areas) : -1;
-        out.flags = static_cast<uint16_t>(s.flags);
-        for (int i = 0; i < 3; i++) {
-            const mapVertex_t *v = s.vertex[i];
-            out.corners[i] = v != nullptr ? zanVec3(v->x, v->y, v->z) : zanVec3();
-            out.ceilingZ[i] = v != nullptr ? v->ceilingZ : 0.0f;
-            out.neighbors[i] = s.neighborIndex[i];
-        }
-        out.floorNormal = zanVec3(s.floorPlane.a, s.floorPlane.b, s.floorPlane.c);
-        out.bounds = s.bounds;
-        out.noMeshVisibility = s.bFloorMoved;
-        return true;
-    }
-    bool GetArea(int index, sceneArea_t &out) override {
-        zanWorld *world = zanGame::cWorld;
-        if (index < 0 || static_cast<uint32_t>(index) >= world->numAreas) {
-            return false;
-        }
-        const mapArea_t &a = world->areas[index];
-        out.flags = a.flags;
-        for (int i = 0; i < 4; i++) {
-            out.fogColor[i] = a.fogColor[i];
-            out.waterFogColor[i] = a.waterFogColor[i];
-        }
-        out.drawDistance = a.fogFar;
-        out.waterDrawDistance = a.waterFogFar;
-        out.fogNear = a.fogNear;
-        out.waterFogNear = a.waterFogNear;
-        out.waterHeight = a.waterHeight;
-        out.skyHeight = a.skyHeight;
-        out.fogTransitionTime = a.fogTransitionTime;
-        out.meshMask = a.meshMask;
-        return true;
-    }
-    int NumBridges(int sector) override {
-        zanWorld *world = zanGame::cWorld;
-        if (sector < 0 || static_cast<uint32_t>(sector) >= world->numSectors) {
-            return 0;
-        }
-        return static_cast<int>(world->sectors[sector].bridges.Length());
-    }
-    int GetBridge(int sector, int index) override {
-        zanWorld *world = zanGame::cWorld;
-        if (index < 0 || index >= NumBridges(sector)) {
-            return -1;
-        }
-        return world->SectorIndex(world->sectors[sector].bridges[static_cast<unsigned>(index)]);
-    }
     void ForEachObjectOrigin(const std::function<void(const zanVec3 &)> &visit) override {
         if (zanGame::cLocal == nullptr) {
             return;
@@ -166,56 +46,25 @@ class zanGameSceneWorld : public zanSceneWorld {
             }
         }
     }
-    int NumObjectNodes() override { return zanGame::cWorld->areaTree.Used(); }
+    int NumObjectNodes() override {
+        return zanGame::cWorld != nullptr ? zanGame::cWorld->areaTree.Used() : 0;
+    }
     zanBound ObjectNodeBound(int node) override {
-        zanSDNodeObj<zanWorldObject> *nodes = zanGame::cWorld->areaTree.Root();
+        zanSDNodeObj<zanWorldObject> *nodes =
+            zanGame::cWorld != nullptr ? zanGame::cWorld->areaTree.Root() : nullptr;
         return nodes != nullptr && node >= 0 && node < NumObjectNodes() ? nodes[node].bound : zanBound();
     }
     int BodyObjectNode() override {
         const zanWorldObject *body = zanGame::PlayerBody();
         return body != nullptr && body->areaNode != nullptr ? body->areaNode->number : -1;
     }
-    sceneViewer_t GetViewer() override {
-        sceneViewer_t viewer;
-        if (zanGame::cPlayer != nullptr && zanGame::cPlayer->Body() != nullptr) {
-            viewer.sector = zanGame::cPlayer->BodySectorIndex();
-        } else if (const mapActor_t *start = PlayerStart()) {
-            viewer.sector = start->sector;
-        }
-        if (zanGame::cLocal != nullptr) {
-            viewer.gameFlags = static_cast<uint32_t>(zanGame::cLocal->GameFlags());
-            viewer.extraDrawDistance = zanGame::cLocal->Progress().GetMaxZDrawDistance();
-        }
-        // A camera sequence sees from its own place: the first-person weapon is not drawn, and
-        // what is hidden from it stays hidden unless the sequence shows it.
-        if (const zanCamera *camera = zanGame::cCamera) {
-            viewer.viewingFromCamera = camera->ViewingFromCamera();
-            viewer.cameraShowsHidden = (camera->Flags() & CMF_SHOW_HIDDEN_OBJECTS) != 0;
-        }
-        return viewer;
-    }
-
-  private:
-    static mapGridBound_t *Cell(int cell) {
-        zanWorld *world = zanGame::cWorld;
-        if (cell < 0 || static_cast<uint32_t>(cell) >= world->numGridCells) {
-            return nullptr;
-        }
-        return &world->gridCells[cell];
-    }
-    static staticMesh_t *Mesh(int cell, int mesh) {
-        mapGridBound_t *c = Cell(cell);
-        if (c == nullptr || mesh < 0 || static_cast<uint32_t>(mesh) >= c->numMeshes) {
-            return nullptr;
-        }
-        return &c->meshes[mesh];
-    }
 };
 
 zanGameSceneWorld gameSceneWorld;
 
-// The upper layer registers what the renderer reads through.
-
+// The level's record the scene reads while it runs, and the world's change it last followed.
+sceneLevel_t sceneLevel;
+uint32_t sceneRevision = 0;
 bool levelStarted = false;
 
 } // namespace
@@ -239,20 +88,65 @@ void zanGameSceneView::SetupStartView(zanRenderView &view) {
     view.MakeClipPlanes();
 }
 
-void zanGameSceneView::StartLevel(zanRenderView &view) {
-    SetupStartView(view);
+void zanGameSceneView::FillLevel(sceneLevel_t &level) {
+    level = sceneLevel_t();
+    if (zanGame::cWorld != nullptr) {
+        zanGame::cWorld->FillSceneLevel(level);
+    }
+}
+
+sceneViewer_t zanGameSceneView::Viewer() {
+    sceneViewer_t viewer;
+    if (zanGame::cPlayer != nullptr && zanGame::cPlayer->Body() != nullptr) {
+        viewer.sector = zanGame::cPlayer->BodySectorIndex();
+    } else if (const mapActor_t *start = PlayerStart()) {
+        viewer.sector = start->sector;
+    }
+    if (zanGame::cLocal != nullptr) {
+        viewer.gameFlags = static_cast<uint32_t>(zanGame::cLocal->GameFlags());
+        viewer.extraDrawDistance = zanGame::cLocal->Progress().GetMaxZDrawDistance();
+    }
+    // A camera sequence sees from its own place: the first-person weapon is not drawn, and
+    // what is hidden from it stays hidden unless the sequence shows it.
+    if (const zanCamera *camera = zanGame::cCamera) {
+        viewer.viewingFromCamera = camera->ViewingFromCamera();
+        viewer.cameraShowsHidden = (camera->Flags() & CMF_SHOW_HIDDEN_OBJECTS) != 0;
+    }
+    return viewer;
+}
+
+void zanGameSceneView::BeginScene(zanRenderView &view) {
+    StopLevel();
     // Without a GPU (the game's headless tests) there is nothing to draw with.
-    if (zanRHI::cState == nullptr || zanRender::cScene == nullptr) {
+    if (zanRHI::cState == nullptr || zanRender::cScene == nullptr || zanGame::cWorld == nullptr ||
+        !zanGame::cWorld->bLoaded) {
         return;
     }
-    zanRender::cScene->InitScene(view);
+    FillLevel(sceneLevel);
+    sceneRevision = zanGame::cWorld->sceneRevision;
+    zanRender::cScene->InitScene(view, sceneLevel, Viewer());
     levelStarted = true;
 }
 
+void zanGameSceneView::StartLevel(zanRenderView &view) {
+    SetupStartView(view);
+    BeginScene(view);
+}
+
 void zanGameSceneView::DrawLevel(zanRenderView &view) {
-    if (levelStarted) {
-        zanRender::cScene->DrawView(view);
+    if (!levelStarted) {
+        return;
     }
+    // The record's models belong to the loaded map: a map gone without StopLevel draws nothing.
+    const zanWorld *world = zanGame::cWorld;
+    if (world == nullptr || !world->bLoaded) {
+        return;
+    }
+    if (world->sceneRevision != sceneRevision) {
+        world->RefreshSceneLevel(sceneLevel);
+        sceneRevision = world->sceneRevision;
+    }
+    zanRender::cScene->DrawView(view, Viewer());
 }
 
 void zanGameSceneView::StopLevel() {
@@ -260,6 +154,11 @@ void zanGameSceneView::StopLevel() {
         zanRender::cScene->CleanUpData();
         levelStarted = false;
     }
+    sceneLevel = sceneLevel_t();
+}
+
+const sceneLevel_t &zanGameSceneView::Level() {
+    return sceneLevel;
 }
 
 zanSceneWorld &zanGameSceneView::SceneWorld() {

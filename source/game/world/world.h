@@ -1,9 +1,10 @@
 // The world: the loaded level and the questions asked about it. zanGame::cWorld loads a map
 // file (an archive of the sun, the floor triangles with their areas, a grid of cells holding
 // the static meshes, the actor placements and an optional per-sector visibility set of the
-// meshes) into the records below, which the renderer, the collision model, the automap and the
-// actors read directly, and answers the queries: which sector holds a point, which grid cell,
-// floods of area flags over connected sectors, moving floors, the per-sector bit mask.
+// meshes) into the records below, which the collision model, the automap and the actors read
+// directly and the game copies into the renderer's level record, and answers the queries: which
+// sector holds a point, which grid cell, floods of area flags over connected sectors, moving
+// floors, the per-sector bit mask.
 //
 //     if (!zanGame::cWorld->LoadMap("maps/room.map", persist)) { ...warned; nothing is loaded... }
 //     sector_t *s = zanGame::cWorld->FindNextClosestSector(nullptr, point);
@@ -30,6 +31,7 @@
 #include "math/quat.h"
 #include "math/shapes.h"
 #include "math/vector.h"
+#include "renderer/sceneLevel.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -40,39 +42,40 @@ class zanVantorModel;
 class zanWorldObject;
 struct mapPersistData_t;
 
-// Area flags: one 32-bit set per area; a sector's 16-bit flags use the low bits.
+// Area flags: one 32-bit set per area; a sector's 16-bit flags use the low bits. The values are
+// the scene's (renderer/sceneLevel.h), which reads them from its copy of the level.
 enum EnumAreaFlags : uint32_t {
-    AAF_WATER = 0x1,
-    AAF_BLOCK = 0x2,
-    AAF_TOGGLE = 0x4,
-    AAF_CLIFF = 0x8,
-    AAF_CLIMB = 0x10,
-    AAF_ONESIDED = 0x20,
-    AAF_CEILING = 0x40,
-    AAF_CRAWL = 0x80,
-    AAF_ENTERCRAWL = 0x100,
-    AAF_HIDDEN = 0x200,
-    AAF_ENTERED = 0x400,
-    AAF_NUMBERED = 0x800, // areas numbered in file order through arg 5
-    AAF_RESTRICTED = 0x1000,
-    AAF_SLOPETEST = 0x2000,
-    AAF_DEATHPIT = 0x4000,
-    AAF_MAPPED = 0x8000,
-    AAF_EVENT = 0x10000,
-    AAF_REPEATABLE = 0x20000,
-    AAF_TELEPORT = 0x40000,
-    AAF_DAMAGE = 0x80000,
-    AAF_DRAWSKY = 0x100000,
-    AAF_TELEPORTAIR = 0x200000,
-    AAF_LAVA = 0x400000,
-    AAF_EVENTSOUND = 0x800000,
-    AAF_ANTIGRAVITY = 0x1000000,
-    AAF_LADDER = 0x2000000,
-    AAF_CHECKPOINT = 0x4000000,
-    AAF_SAVEGAME = 0x8000000,
-    AAF_WARPRETURN = 0x10000000,
-    AAF_SHALLOWWATER = 0x20000000,
-    AAF_DRAWSUN = 0x40000000,
+    AAF_WATER = sceneArea_t::AREA_WATER,
+    AAF_BLOCK = sceneArea_t::AREA_BLOCK,
+    AAF_TOGGLE = sceneArea_t::AREA_TOGGLE,
+    AAF_CLIFF = sceneArea_t::AREA_CLIFF,
+    AAF_CLIMB = sceneArea_t::AREA_CLIMB,
+    AAF_ONESIDED = sceneArea_t::AREA_ONESIDED,
+    AAF_CEILING = sceneArea_t::AREA_CEILING,
+    AAF_CRAWL = sceneArea_t::AREA_CRAWL,
+    AAF_ENTERCRAWL = sceneArea_t::AREA_ENTERCRAWL,
+    AAF_HIDDEN = sceneArea_t::AREA_HIDDEN,
+    AAF_ENTERED = sceneArea_t::AREA_ENTERED,
+    AAF_NUMBERED = sceneArea_t::AREA_NUMBERED, // areas numbered in file order through arg 5
+    AAF_RESTRICTED = sceneArea_t::AREA_RESTRICTED,
+    AAF_SLOPETEST = sceneArea_t::AREA_SLOPETEST,
+    AAF_DEATHPIT = sceneArea_t::AREA_DEATHPIT,
+    AAF_MAPPED = sceneArea_t::AREA_MAPPED,
+    AAF_EVENT = sceneArea_t::AREA_EVENT,
+    AAF_REPEATABLE = sceneArea_t::AREA_REPEATABLE,
+    AAF_TELEPORT = sceneArea_t::AREA_TELEPORT,
+    AAF_DAMAGE = sceneArea_t::AREA_DAMAGE,
+    AAF_DRAWSKY = sceneArea_t::AREA_DRAWSKY,
+    AAF_TELEPORTAIR = sceneArea_t::AREA_TELEPORTAIR,
+    AAF_LAVA = sceneArea_t::AREA_LAVA,
+    AAF_EVENTSOUND = sceneArea_t::AREA_EVENTSOUND,
+    AAF_ANTIGRAVITY = sceneArea_t::AREA_ANTIGRAVITY,
+    AAF_LADDER = sceneArea_t::AREA_LADDER,
+    AAF_CHECKPOINT = sceneArea_t::AREA_CHECKPOINT,
+    AAF_SAVEGAME = sceneArea_t::AREA_SAVEGAME,
+    AAF_WARPRETURN = sceneArea_t::AREA_WARPRETURN,
+    AAF_SHALLOWWATER = sceneArea_t::AREA_SHALLOWWATER,
+    AAF_DRAWSUN = sceneArea_t::AREA_DRAWSUN,
 };
 
 struct mapVertex_t {
@@ -174,9 +177,9 @@ struct staticMesh_t {
 };
 
 enum EnumStaticMeshFlags : uint32_t {
-    SMF_CYLINDER = 0x1,
-    SMF_NOPOLYCOLLISION = 0x2,
-    SMF_HIDDENINCINEMATIC = 0x4,
+    SMF_CYLINDER = sceneMesh_t::MESH_CYLINDER,
+    SMF_NOPOLYCOLLISION = sceneMesh_t::MESH_NOPOLYCOLLISION,
+    SMF_HIDDENINCINEMATIC = sceneMesh_t::MESH_HIDDENINCINEMATIC,
 };
 
 struct mapGridBound_t {
@@ -272,6 +275,9 @@ class zanWorld {
     virtual bool SectorInPVS(int sector) = 0;
     virtual bool SectorInPVS(sector_t *sector) = 0;
     virtual bool CheckMeshVisibility(sector_t *sector, staticMesh_t *mesh) = 0;
+    // The visibility set's rows, one of stride bytes per sector with a mesh's bit at its index;
+    // null (and a stride of 0) without a set. Valid until the map unloads.
+    virtual const uint8_t *MeshVisibilityRows(int &stride) const = 0;
     virtual sector_t *FindNextClosestSector(sector_t *excluded, const zanVec3 &p) = 0;
     virtual void UpdateStaticMeshColors(bool random) = 0;
 
@@ -287,6 +293,12 @@ class zanWorld {
     sector_t *SectorAt(int index) const {
         return index >= 0 && uint32_t(index) < numSectors ? &sectors[index] : nullptr;
     }
+    // The loaded map as the renderer's record (empty without one): its grid cells and their
+    // meshes, sectors, areas, sun and visibility set. The meshes' models and the set stay the
+    // map's, valid until it unloads.
+    void FillSceneLevel(sceneLevel_t &level) const;
+    // The record's areas and sectors written again from the map's, after sceneRevision moved.
+    void RefreshSceneLevel(sceneLevel_t &level) const;
     // Sizes the loaded map's persistent masks (actors used up, sectors seen) when they have no
     // bytes yet, and shows the sectors seen before as mapped. The map load calls it.
     void ApplyPersistentMasks(mapPersistData_t *persist);
@@ -296,6 +308,10 @@ class zanWorld {
     // is 0 while no map is loaded. A cache of what the flags decide is current while this stays;
     // records put in place by hand keep 0, and such a cache is then not used.
     uint32_t flagsRevision = 0;
+    // Moves with every change of what the renderer's copy of the level holds: an area's or a
+    // sector's flags, a floor's height, an area's water height (the automap's mark of a sector
+    // seen excepted). Records put in place by hand move it too.
+    uint32_t sceneRevision = 0;
 
     uint32_t numVertices = 0;
     uint32_t numAreas = 0;

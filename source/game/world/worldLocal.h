@@ -42,6 +42,7 @@ class zanWorldLocal : public zanWorld {
     bool SectorInPVS(int sector) override;
     bool SectorInPVS(sector_t *sector) override;
     bool CheckMeshVisibility(sector_t *sector, staticMesh_t *mesh) override;
+    const uint8_t *MeshVisibilityRows(int &stride) const override;
     sector_t *FindNextClosestSector(sector_t *excluded, const zanVec3 &p) override;
     void UpdateStaticMeshColors(bool random) override;
 
@@ -81,7 +82,7 @@ class zanWorldLocal : public zanWorld {
 
     // Starts a flood's work list with the start sector visited; false for a sector outside the map.
     bool BeginFlood(sector_t *start);
-    // A new flagsRevision for a change of flags, while a map is loaded.
+    // A new flagsRevision for a change of flags, while a map is loaded; a new sceneRevision always.
     void NoteFlagsChange();
     // The next value for flagsRevision, one no world had before.
     static uint32_t NewFlagsRevision();

@@ -105,32 +105,7 @@ sector_t *zanWorldLocal::FindNextClosestSector(sector_t *excluded, const zanVec3
 }
 
 void zanWorldLocal::GetCellPosFromOrigin(const zanVec3 &p, int &column, int &row) {
-    column = 0;
-    row = 0;
-    if (gridColumns < 1 || gridRows < 1) {
-        return;
-    }
-    // Every float-to-int conversion is range-checked: a point far outside the level (or a
-    // degenerate box) must not turn into an undefined conversion.
-    auto toInt = [](float f) -> int {
-        if (!(f > -1e9f && f < 1e9f)) {
-            return f > 0.0f ? 1000000000 : -1000000000;
-        }
-        return int(f);
-    };
-    auto cell = [&](float position, float origin, float extent, int count) {
-        const float cols = float(count);
-        const float s = zanMath::Max(zanMath::Floor(2.0f * cols / extent), 1.0f);
-        const int divisor = extent > 0.0f ? toInt(extent / cols) : 0;
-        if (divisor <= 0) {
-            return 0;
-        }
-        const int64_t offset = int64_t(toInt(position)) - toInt(origin) + toInt(cols / s);
-        const int64_t index = offset / divisor;
-        return int(index < 0 ? 0 : (index > count - 1 ? count - 1 : index));
-    };
-    column = cell(p.x, gridMin.x, gridSize.x, gridColumns);
-    row = cell(p.y, gridMin.y, gridSize.y, gridRows);
+    sceneLevel_t::CellPos(p, gridMin, gridSize, gridColumns, gridRows, column, row);
 }
 
 mapGridBound_t *zanWorldLocal::GetGridCellFromOrigin(const zanVec3 &p) {
@@ -318,6 +293,7 @@ void zanWorldLocal::ChangeSectorHeight(sector_t *start, float h) {
     if (!BeginFlood(start)) {
         return;
     }
+    sceneRevision++;
     for (unsigned i = 0; i < floodStack.Count(); i++) {
         sector_t *s = floodStack[i];
         BuildSectorPlanes(*s);
@@ -418,6 +394,7 @@ void zanWorldLocal::ChangeAreaFlag(int area, unsigned bits, bool set) {
 }
 
 void zanWorldLocal::NoteFlagsChange() {
+    sceneRevision++;
     if (flagsRevision != 0) {
         flagsRevision = NewFlagsRevision();
     }
@@ -430,6 +407,7 @@ unsigned zanWorldLocal::GetAreaFlags(int area) const {
 void zanWorldLocal::ChangeAreaWaterHeight(int area, float height) {
     if (area >= 0 && uint32_t(area) < numAreas) {
         areas[area].waterHeight = height;
+        sceneRevision++;
     }
 }
 
@@ -468,6 +446,11 @@ bool zanWorldLocal::SectorInPVS(int sector) {
 
 bool zanWorldLocal::SectorInPVS(sector_t *sector) {
     return SectorInPVS(SectorIndex(sector));
+}
+
+const uint8_t *zanWorldLocal::MeshVisibilityRows(int &stride) const {
+    stride = visibilitySet != nullptr ? visibilitySet->GetChunkSize() : 0;
+    return visibilitySet != nullptr ? visibilitySet->GetChunk(nullptr) : nullptr;
 }
 
 bool zanWorldLocal::CheckMeshVisibility(sector_t *sector, staticMesh_t *mesh) {

@@ -9,6 +9,7 @@
 #include "renderer/renderUtils.h"
 #include "renderer/renderView.h"
 #include "renderer/renderWiring.h"
+#include "renderer/sceneLevel.h"
 #include "renderer/sceneWorld.h"
 #include "rhi/rhi.h"
 #include "rhi/rhiContext.h"
@@ -42,14 +43,8 @@ void zanRenderSceneLocal::SetFogColor(float r, float g, float b) {
 }
 
 bool sceneFrame_t::ViewAreaHas(uint32_t flag) const {
-    zanSceneWorld *world = zanRender::cSceneWorld;
-    sceneSector_t sector;
-    sceneArea_t area;
-    if (viewSector < 0 || world == nullptr || !world->GetSector(viewSector, sector) ||
-        !world->GetArea(sector.area, area)) {
-        return false;
-    }
-    return (area.flags & flag) != 0;
+    const sceneArea_t *area = level != nullptr ? level->SectorArea(viewSector) : nullptr;
+    return area != nullptr && (area->flags & flag) != 0;
 }
 
 static zanRenderSceneLocal renderSceneLocal;
@@ -78,24 +73,22 @@ zanRenderSceneLocal::zanRenderSceneLocal() {
 }
 
 void zanRenderSceneLocal::SetupVisibility(const zanRenderView &view) {
-    zanSceneWorld *world = zanRender::cSceneWorld;
-    const sceneViewer_t viewer = world->GetViewer();
-    frame.viewSector = viewer.sector;
+    frame.viewSector = frame.viewer.sector;
     frame.meshMask = 255;
-    sceneSector_t sector;
-    if (frame.viewSector < 0 || !world->GetSector(frame.viewSector, sector)) {
+    const sceneSector_t *sector = frame.level->Sector(frame.viewSector);
+    if (sector == nullptr) {
         frame.viewSector = -1;
         frame.viewHeight = 0.0f;
         return;
     }
-    frame.viewHeight = view.origin.z - FloorHeightUnder(sector, view.origin.x, view.origin.y);
+    frame.viewHeight = view.origin.z - FloorHeightUnder(*sector, view.origin.x, view.origin.y);
 }
 
-void zanRenderSceneLocal::DrawView(zanRenderView &view) {
-    zanSceneWorld *world = zanRender::cSceneWorld;
-    if (world == nullptr || !world->IsLoaded()) {
+void zanRenderSceneLocal::DrawView(zanRenderView &view, const sceneViewer_t &viewer) {
+    if (frame.level == nullptr) {
         return;
     }
+    frame.viewer = viewer;
     frame.drawMeshTime = 0;
     grid.BeginFrame();
     surfaces.BeginFrame();
@@ -159,13 +152,10 @@ void zanRenderSceneLocal::Prepare(zanRenderView &view) {
     surfaces.Clear();
     actors.Clear();
     trails.Clear();
-    zanSceneWorld *world = zanRender::cSceneWorld;
-    sceneSector_t sector;
-    sceneArea_t area;
     float *fogColor = frame.fogColor;
-    if (frame.viewSector >= 0 && world->GetSector(frame.viewSector, sector) &&
-        world->GetArea(sector.area, area)) {
-        const sceneViewer_t viewer = world->GetViewer();
+    if (const sceneArea_t *found = frame.level->SectorArea(frame.viewSector)) {
+        const sceneArea_t &area = *found;
+        const sceneViewer_t &viewer = frame.viewer;
         float far = 0.0f;
         float near = 0.0f;
         const uint8_t *color = nullptr;
@@ -199,13 +189,13 @@ void zanRenderSceneLocal::Prepare(zanRenderView &view) {
     zanMaterial::fogFar = frame.fogFar;
     zanMaterial::fogNear = frame.fogNear;
     zanMaterial::skyMaxHeight = (view.origin.z - 79.872f) * -0.5f + frame.skyHeight;
-    if (!world->GetViewer().viewingFromCamera) {
+    if (!frame.viewer.viewingFromCamera) {
         zanMaterial::skyMaxHeight -= 153.6f;
     }
     view.CommitToUniformBuffer();
     zanRender::cMatrixStack->LoadProjectionMatrix(view.projection);
     zanRender::cMatrixStack->LoadModelViewMatrix(view.modelView);
-    world->GetCellPosFromOrigin(view.origin, frame.viewColumn, frame.viewRow);
+    frame.level->CellPos(view.origin, frame.viewColumn, frame.viewRow);
 }
 
 void zanRenderSceneLocal::DrawWorld(zanRenderView &view) {
@@ -229,17 +219,14 @@ void zanRenderSceneLocal::DrawWorld(zanRenderView &view) {
     }
 }
 
-void zanRenderSceneLocal::InitScene(zanRenderView &view) {
-    zanSceneWorld *world = zanRender::cSceneWorld;
+void zanRenderSceneLocal::InitScene(zanRenderView &view, const sceneLevel_t &level,
+                                    const sceneViewer_t &viewer) {
     CleanUpData();
     frame.viewColumn = frame.viewRow = 0;
-    if (world == nullptr || !world->IsLoaded()) {
-        return;
-    }
-    const sceneViewer_t viewer = world->GetViewer();
-    sceneSector_t sector;
-    sceneArea_t area;
-    if (viewer.sector >= 0 && world->GetSector(viewer.sector, sector) && world->GetArea(sector.area, area)) {
+    frame.level = &level;
+    frame.viewer = viewer;
+    if (const sceneArea_t *found = level.SectorArea(viewer.sector)) {
+        const sceneArea_t &area = *found;
         const uint8_t *color = viewer.inWater ? area.waterFogColor : area.fogColor;
         frame.fogFar = viewer.inWater ? area.waterDrawDistance : area.drawDistance;
         frame.fogNear = viewer.inWater ? area.waterFogNear : area.fogNear;
@@ -249,8 +236,8 @@ void zanRenderSceneLocal::InitScene(zanRenderView &view) {
         frame.skyHeight = (area.skyHeight - 5.4f) * 10.24f;
         view.zFar = frame.fogFar;
     }
-    grid.Init(*world);
-    water.SetupWaterSurfaces();
+    grid.Init(level);
+    water.SetupWaterSurfaces(level);
 }
 
 void zanRenderSceneLocal::CleanUpData() {
@@ -260,6 +247,7 @@ void zanRenderSceneLocal::CleanUpData() {
     water.Release();
     grid.Release();
     sky.Release();
+    frame.level = nullptr;
     if (zanRHI::cShaders != nullptr) {
         zanRHI::cShaders->SetDefaultShaders();
     }

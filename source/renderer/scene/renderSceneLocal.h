@@ -28,8 +28,8 @@ class zanRenderSceneLocal : public zanRenderScene {
     zanRenderSceneLocal();
 
     void CleanUpData() override;
-    void DrawView(zanRenderView &view) override;
-    void InitScene(zanRenderView &view) override;
+    void DrawView(zanRenderView &view, const sceneViewer_t &viewer) override;
+    void InitScene(zanRenderView &view, const sceneLevel_t &level, const sceneViewer_t &viewer) override;
     void SetupReflectiveView(zanRenderView &view, const zanQuat &rotation) override;
 
     // The water reflection's drawing of the scene from the mirrored camera, into the target the
@@ -38,6 +38,12 @@ class zanRenderSceneLocal : public zanRenderScene {
     // The light scatter's occluders: the sun, the scene's depth and the weapon, black over the glow.
     void BeginLightScatterPass(zanRenderView &view);
 
+    // The record and the viewer the passes read, without starting the scene: for a pass driven
+    // on its own. The record must stay until CleanUpData or the next InitScene.
+    void UseLevel(const sceneLevel_t &level, const sceneViewer_t &viewer) {
+        frame.level = &level;
+        frame.viewer = viewer;
+    }
     // The clock spirit mode and the sky animate by, in milliseconds; the session's elapsed time
     // unless a test puts its own.
     void SetClock(std::function<int64_t()> newClock) { frame.clock = std::move(newClock); }

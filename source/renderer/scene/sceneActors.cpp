@@ -20,7 +20,6 @@
 #include "renderer/scene/sceneSurfacesLocal.h"
 #include "renderer/scene/sceneTrailsLocal.h"
 #include "renderer/scene/sceneWaterLocal.h"
-#include "renderer/sceneWorld.h"
 #include "renderer/texture.h"
 #include "renderer/vertexBatch.h"
 #include "rhi/rhi.h"
@@ -88,7 +87,7 @@ void zanSceneActorPass::CollectVisibleObjectSurfaces(const zanRenderView &view) 
     if (zanSceneSwitches::bHideActors || actors == nullptr) {
         return;
     }
-    const sceneViewer_t viewer = zanRender::cSceneWorld->GetViewer();
+    const sceneViewer_t &viewer = frame.viewer;
     const float range = frame.fogFar + 1024.0f + viewer.extraDrawDistance;
     const float rangeSq = range * range;
     const bool occlusion = frame.renderPass != sceneFrame_t::PASS_REFLECTION && grid.OcclusionOn();
@@ -214,7 +213,7 @@ void zanSceneActorPass::ProcessActorQueries(const zanRenderView &view) {
 }
 
 void zanSceneActorPass::DrawWeapons(const zanRenderView &) {
-    if (zanRender::cSceneWorld->GetViewer().viewingFromCamera || !cvarDrawWeapon.GetBool()) {
+    if (frame.viewer.viewingFromCamera || !cvarDrawWeapon.GetBool()) {
         return;
     }
     const float width = zanRenderUtils::WindowWidth();

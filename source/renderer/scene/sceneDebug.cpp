@@ -111,26 +111,24 @@ bool QueryOccluded(const gridCellQuery_t &entry) {
     return entry.query.Get() != nullptr && entry.query->IsOccluded();
 }
 
-// Calls visit(cell, meshCount) for every grid cell the last view found visible (its query not
+// Calls visit(cell) for every grid cell of the level the last view found visible (its query not
 // occluded) that holds meshes.
-template <class Visit> void VisitVisibleCells(const std::vector<gridCellQuery_t> &queries, Visit visit) {
-    zanSceneWorld *world = zanRender::cSceneWorld;
+template <class Visit>
+void VisitVisibleCells(const sceneLevel_t &level, const std::vector<gridCellQuery_t> &queries, Visit visit) {
     for (const gridCellQuery_t &entry : queries) {
-        const int count = world->CellMeshCount(entry.cell);
-        if (!QueryOccluded(entry) && count > 0) {
-            visit(entry.cell, count);
+        const sceneCell_t &cell = level.cells[static_cast<size_t>(entry.cell)];
+        if (!QueryOccluded(entry) && !cell.meshes.empty()) {
+            visit(cell);
         }
     }
 }
 
-// Calls visit(cell, index, mesh) for every mesh of those cells.
-template <class Visit> void VisitVisibleMeshes(const std::vector<gridCellQuery_t> &queries, Visit visit) {
-    VisitVisibleCells(queries, [&](int cell, int count) {
-        for (int m = 0; m < count; m++) {
-            sceneMesh_t mesh;
-            if (zanRender::cSceneWorld->GetCellMesh(cell, m, mesh)) {
-                visit(cell, m, mesh);
-            }
+// Calls visit(mesh) for every mesh of those cells.
+template <class Visit>
+void VisitVisibleMeshes(const sceneLevel_t &level, const std::vector<gridCellQuery_t> &queries, Visit visit) {
+    VisitVisibleCells(level, queries, [&](const sceneCell_t &cell) {
+        for (const sceneMesh_t &mesh : cell.meshes) {
+            visit(mesh);
         }
     });
 }
@@ -193,7 +191,7 @@ void zanSceneDebugPass::DrawCollision(const zanRenderView &view) {
     if (!zanRenderScene::bShowCollision) {
         return;
     }
-    zanSceneWorld *world = zanRender::cSceneWorld;
+    const sceneLevel_t &level = *frame.level;
     zanRHIState *state = zanRHI::cState;
     zanBatchedVertices *batch = zanRender::cVertexBatch;
     LoadViewMatrices(view);
@@ -206,20 +204,21 @@ void zanSceneDebugPass::DrawCollision(const zanRenderView &view) {
     state->SetDepthMask(1);
     zanRenderUtils::BindWhiteTexture();
 
-    const int playerSector = world->GetViewer().sector;
-    sceneSector_t player;
-    const bool hasPlayer = playerSector >= 0 && world->GetSector(playerSector, player);
+    const int playerSector = frame.viewer.sector;
+    const sceneSector_t *found = level.Sector(playerSector);
+    const bool hasPlayer = found != nullptr;
+    const sceneSector_t player = hasPlayer ? *found : sceneSector_t();
     std::vector<collisionSector_t> &visible = collisionSectors;
     visible.clear();
-    const int count = world->NumSectors();
+    const int count = static_cast<int>(level.sectors.size());
     for (int i = 0; i < count; i++) {
-        sceneSector_t s;
-        if (!world->GetSector(i, s) || !view.TestBoundingBox(s.bounds)) {
+        const sceneSector_t &s = level.sectors[static_cast<size_t>(i)];
+        if (!view.TestBoundingBox(s.bounds)) {
             continue;
         }
-        sceneArea_t area;
-        const bool hasArea = world->GetArea(s.area, area);
-        visible.push_back({s, i, hasArea ? area.flags : 0u, hasArea ? area.waterHeight : 0.0f});
+        const sceneArea_t *area = level.Area(s.area);
+        visible.push_back(
+            {s, i, area != nullptr ? area->flags : 0u, area != nullptr ? area->waterHeight : 0.0f});
     }
     for (const collisionSector_t &v : visible) {
         AddSectorTriangles(v.sector,
@@ -264,20 +263,17 @@ void zanSceneDebugPass::DrawCollision(const zanRenderView &view) {
 
     if (hasPlayer) {
         const zanVec3 from = Centre(player);
-        const int bridges = world->NumBridges(playerSector);
-        for (int b = 0; b < bridges; b++) {
-            sceneSector_t other;
-            if (world->GetSector(world->GetBridge(playerSector, b), other)) {
-                zanRenderUtils::DrawArrow(from, Centre(other), 32, zanColor::yellow);
-                zanRenderUtils::DrawBoundingBox(other.bounds, zanColor(255, 128, 32, 255));
+        for (int b = 0; b < player.numBridges; b++) {
+            if (const sceneSector_t *other = level.Sector(level.Bridge(playerSector, b))) {
+                zanRenderUtils::DrawArrow(from, Centre(*other), 32, zanColor::yellow);
+                zanRenderUtils::DrawBoundingBox(other->bounds, zanColor(255, 128, 32, 255));
             }
         }
         if ((player.flags & sceneArea_t::AREA_ONESIDED) != 0) {
             for (int neighbor : player.neighbors) {
-                sceneSector_t other;
-                if (neighbor >= 0 && world->GetSector(neighbor, other)) {
-                    zanRenderUtils::DrawArrow(from, Centre(other), 8, zanColor::red);
-                    zanRenderUtils::DrawBoundingBox(other.bounds, zanColor(255, 128, 32, 255));
+                if (const sceneSector_t *other = level.Sector(neighbor)) {
+                    zanRenderUtils::DrawArrow(from, Centre(*other), 8, zanColor::red);
+                    zanRenderUtils::DrawBoundingBox(other->bounds, zanColor(255, 128, 32, 255));
                 }
             }
         }
@@ -289,18 +285,21 @@ void zanSceneDebugPass::DrawStaticBounds(const zanRenderView &view) const {
     if (!zanSceneSwitches::bShowStaticBounds) {
         return;
     }
-    zanSceneWorld *world = zanRender::cSceneWorld;
+    const sceneLevel_t &level = *frame.level;
     BeginLineOverlay(view);
-    VisitVisibleMeshes(grid.CellQueries(), [&](int cell, int m, const sceneMesh_t &mesh) {
+    VisitVisibleMeshes(level, grid.CellQueries(), [&](const sceneMesh_t &mesh) {
         if (frame.viewSector < 0 || frame.viewHeight >= zanSceneGridPass::MESH_VISIBILITY_HEIGHT ||
-            world->CheckMeshVisibility(frame.viewSector, cell, m)) {
-            zanRenderUtils::DrawBoundingBox(*mesh.bounds, zanColor(192, 192, 0, 255));
+            level.MeshVisibleFrom(frame.viewSector, mesh)) {
+            zanRenderUtils::DrawBoundingBox(mesh.bounds, zanColor(192, 192, 0, 255));
         }
     });
 }
 
 void zanSceneDebugPass::DrawOrigins(const zanRenderView &view) const {
     if (!zanSceneSwitches::bShowOrigins) {
+        return;
+    }
+    if (zanRender::cSceneWorld == nullptr) {
         return;
     }
     BeginLineOverlay(view);
@@ -336,10 +335,9 @@ void zanSceneDebugPass::DrawGridBounds(const zanRenderView &view) const {
     if (!zanSceneSwitches::bShowGridBounds) {
         return;
     }
-    zanSceneWorld *world = zanRender::cSceneWorld;
     BeginLineOverlay(view);
-    VisitVisibleCells(grid.CellQueries(), [&](int cell, int) {
-        zanRenderUtils::DrawBoundingBox(world->CellBounds(cell), zanColor(255, 128, 0, 255));
+    VisitVisibleCells(*frame.level, grid.CellQueries(), [&](const sceneCell_t &cell) {
+        zanRenderUtils::DrawBoundingBox(cell.bounds, zanColor(255, 128, 0, 255));
     });
 }
 
@@ -348,7 +346,7 @@ void zanSceneDebugPass::DrawObjectRadius(const zanRenderView &view) const {
         return;
     }
     BeginLineOverlay(view);
-    VisitVisibleMeshes(grid.CellQueries(), [&](int, int, const sceneMesh_t &mesh) {
+    VisitVisibleMeshes(*frame.level, grid.CellQueries(), [&](const sceneMesh_t &mesh) {
         if ((mesh.flags & sceneMesh_t::MESH_CYLINDER) != 0 && Near(view, mesh.origin)) {
             zanRenderUtils::DrawRadius(mesh.origin.x, mesh.origin.y, mesh.origin.z, mesh.radius, mesh.height,
                                        zanColor(255, 128, 128, 255));
@@ -369,7 +367,8 @@ void zanSceneDebugPass::DrawObjectRadius(const zanRenderView &view) const {
 }
 
 void zanSceneDebugPass::DrawLinkedAreaNodes(const zanRenderView &view) const {
-    if (!zanSceneSwitches::bShowLinkedAreaNodes) {
+    zanSceneWorld *world = zanRender::cSceneWorld;
+    if (!zanSceneSwitches::bShowLinkedAreaNodes || world == nullptr) {
         return;
     }
     LoadViewMatrices(view);
@@ -381,7 +380,6 @@ void zanSceneDebugPass::DrawLinkedAreaNodes(const zanRenderView &view) const {
     zanRHI::cShaders->SetDefaultShaders();
     // In front of everything.
     state->SetDepthRange(0.0f, 0.0f);
-    zanSceneWorld *world = zanRender::cSceneWorld;
     const int nodes = world->NumObjectNodes();
     for (int i = 0; i < nodes; i++) {
         zanRenderUtils::DrawBoundingBox(world->ObjectNodeBound(i), zanColor(64, 128, 255, 255));

@@ -3,7 +3,7 @@
 // switches turn on, and the "statscene" figures.
 #pragma once
 
-#include "renderer/sceneWorld.h"
+#include "renderer/sceneLevel.h"
 
 #include <cstdint>
 #include <vector>

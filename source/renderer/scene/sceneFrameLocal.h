@@ -1,12 +1,13 @@
-// What every pass of the scene reads of the frame being drawn: which drawing of the scene it is
-// (the main view, the water's mirrored view, the light scatter's occluders), where the viewer
-// stands, the fog the view eases towards, the water plane the reflection mirrors in and its clip
-// plane, and the overlay switches the console toggles. The scene renderer owns the one record and
-// fills it as the frame goes; the passes hold a reference to it. Only the scene's own files and
-// its tests include this header.
+// What every pass of the scene reads of the frame being drawn: the level's record, which drawing
+// of the scene it is (the main view, the water's mirrored view, the light scatter's occluders),
+// the viewer the game handed for the frame and where he stands, the fog the view eases towards, the water
+// plane the reflection mirrors in and its clip plane, and the overlay switches the console toggles. The scene
+// renderer owns the one record and fills it as the frame goes; the passes hold a reference to it. Only the
+// scene's own files and its tests include this header.
 #pragma once
 
 #include "math/plane.h"
+#include "renderer/sceneLevel.h"
 
 #include <cstdint>
 #include <functional>
@@ -38,7 +39,12 @@ struct sceneFrame_t {
     static constexpr int32_t PASS_REFLECTION = 1;
     static constexpr int32_t PASS_OCCLUDERS = 2;
 
+    // The record InitScene was handed, null between levels: every pass and every drawing of the
+    // frame walks this one.
+    const sceneLevel_t *level = nullptr;
     int32_t renderPass = PASS_MAIN;
+    // The viewer of the frame being drawn, as the game handed it.
+    sceneViewer_t viewer;
     // The viewer's sector (-1 for none), his eye's height over its floor, and his grid cell.
     int viewSector = -1;
     float viewHeight = 0.0f;

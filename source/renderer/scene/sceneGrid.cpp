@@ -9,7 +9,7 @@
 #include "renderer/scene/sceneFrameLocal.h"
 #include "renderer/scene/sceneGridLocal.h"
 #include "renderer/scene/sceneSurfacesLocal.h"
-#include "renderer/sceneWorld.h"
+#include "renderer/sceneLevel.h"
 #include "renderer/vertexBatch.h"
 #include "rhi/rhi.h"
 #include "rhi/rhiContext.h"
@@ -52,12 +52,12 @@ template <class F> void Sweep(int start, int count, bool ascending, const F &vis
 
 void zanSceneGridPass::ProcessGridCells(const zanRenderView &view,
                                         const std::function<void(int, int)> &visit) {
-    zanSceneWorld *world = zanRender::cSceneWorld;
-    const int columns = world->GridColumns();
-    const int rows = world->GridRows();
+    const sceneLevel_t &level = *frame.level;
+    const int columns = level.columns;
+    const int rows = level.rows;
     int c0 = 0;
     int r0 = 0;
-    world->GetCellPosFromOrigin(view.origin, c0, r0);
+    level.CellPos(view.origin, c0, r0);
     if (zanRenderScene::bShowCollision || columns <= 0 || rows <= 0) {
         return;
     }
@@ -79,9 +79,9 @@ void zanSceneGridPass::ProcessGridCells(const zanRenderView &view,
     }
 }
 
-void zanSceneCellBoxes::Build(zanSceneWorld &world) {
+void zanSceneCellBoxes::Build(const sceneLevel_t &level) {
     Release();
-    const int cells = world.GridColumns() * world.GridRows();
+    const int cells = static_cast<int>(level.cells.size());
     if (zanRHI::cState == nullptr || cells <= 0) {
         return;
     }
@@ -94,7 +94,8 @@ void zanSceneCellBoxes::Build(zanSceneWorld &world) {
                                vtx_t{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, black.r, black.g, black.b, black.a});
     std::vector<uint32_t> order(static_cast<size_t>(cells) * 36);
     for (int cell = 0; cell < cells; cell++) {
-        const zanMatrix m = zanRenderUtils::BoundMatrix(world.CellBounds(cell) + GROWTH);
+        const zanMatrix m =
+            zanRenderUtils::BoundMatrix(level.cells[static_cast<size_t>(cell)].bounds + GROWTH);
         for (int k = 0; k < 8; k++) {
             const float *p = unit + k * 3;
             vtx_t &corner = corners[static_cast<size_t>(cell * 8 + k)];
@@ -130,13 +131,14 @@ void zanSceneCellBoxes::Draw(int cell) const {
 }
 
 bool zanSceneGridPass::ProcessGridCellMeshes(const zanRenderView &view, int column, int row) {
-    zanSceneWorld *world = zanRender::cSceneWorld;
-    const int index = CellIndex(column, row);
+    const sceneLevel_t &level = *frame.level;
+    const int index = level.CellIndex(column, row);
     if (index < 0 || static_cast<size_t>(index) >= cellQueries.size()) {
         return false;
     }
     gridCellQuery_t &entry = cellQueries[static_cast<size_t>(index)];
-    zanBound bound = world->CellBounds(index);
+    const sceneCell_t &cell = level.cells[static_cast<size_t>(index)];
+    const zanBound &bound = cell.bounds;
     if (!view.TestBoundingBox(bound)) {
         if (frame.renderPass == sceneFrame_t::PASS_MAIN) {
             if (entry.query.Get() != nullptr) {
@@ -149,12 +151,12 @@ bool zanSceneGridPass::ProcessGridCellMeshes(const zanRenderView &view, int colu
     if (frame.renderPass == sceneFrame_t::PASS_MAIN) {
         frustumCells.push_back(index);
     }
-    const int columns = world->GridColumns();
-    const int rows = world->GridRows();
+    const int columns = level.columns;
+    const int rows = level.rows;
     const int ownColumn =
         frame.viewColumn < 0 ? 0 : (frame.viewColumn >= columns ? columns - 1 : frame.viewColumn);
     const int ownRow = frame.viewRow < 0 ? 0 : (frame.viewRow >= rows ? rows - 1 : frame.viewRow);
-    if (index != CellIndex(ownColumn, ownRow) && frame.renderPass == sceneFrame_t::PASS_MAIN &&
+    if (index != level.CellIndex(ownColumn, ownRow) && frame.renderPass == sceneFrame_t::PASS_MAIN &&
         OcclusionOn() && entry.query.Get() != nullptr && entry.query->PollOcclusionResult(0)) {
         if (!SceneBoundContains(bound + 32.0f, view.origin)) {
             entry.occluded = true;
@@ -168,32 +170,26 @@ bool zanSceneGridPass::ProcessGridCellMeshes(const zanRenderView &view, int colu
     if (wasOccluded) {
         return true;
     }
-    const int count = world->CellMeshCount(index);
-    const sceneViewer_t viewer = world->GetViewer();
-    sceneSector_t sector;
+    const sceneViewer_t &viewer = frame.viewer;
+    const sceneSector_t *sector = level.Sector(frame.viewSector);
     const bool useVisibility =
-        frame.viewSector >= 0 && world->GetSector(frame.viewSector, sector) && !sector.noMeshVisibility;
-    for (int m = 0; m < count; m++) {
-        sceneMesh_t mesh;
-        if (!world->GetCellMesh(index, m, mesh)) {
-            continue;
-        }
+        sector != nullptr && !sector->noMeshVisibility && frame.viewHeight < MESH_VISIBILITY_HEIGHT;
+    const bool hideInCinematic = viewer.viewingFromCamera && !viewer.cameraShowsHidden;
+    for (const sceneMesh_t &mesh : cell.meshes) {
         if ((mesh.drawMask & static_cast<uint32_t>(frame.meshMask)) == 0) {
             continue;
         }
-        if ((mesh.flags & sceneMesh_t::MESH_HIDDENINCINEMATIC) != 0 && viewer.viewingFromCamera &&
-            !viewer.cameraShowsHidden) {
+        if ((mesh.flags & sceneMesh_t::MESH_HIDDENINCINEMATIC) != 0 && hideInCinematic) {
             continue;
         }
-        if (useVisibility && frame.viewHeight < MESH_VISIBILITY_HEIGHT &&
-            !world->CheckMeshVisibility(frame.viewSector, index, m)) {
+        if (useVisibility && !level.MeshVisibleFrom(frame.viewSector, mesh)) {
             continue;
         }
-        if (mesh.model == nullptr || !view.TestBoundingBox(*mesh.bounds)) {
+        if (mesh.model == nullptr || !view.TestBoundingBox(mesh.bounds)) {
             continue;
         }
         if (frame.renderPass == sceneFrame_t::PASS_REFLECTION &&
-            mesh.bounds->BehindPlane(frame.reflectPlane)) {
+            mesh.bounds.BehindPlane(frame.reflectPlane)) {
             continue;
         }
         visibleMeshes++;
@@ -222,10 +218,10 @@ bool zanSceneGridPass::ProcessGridCellMeshes(const zanRenderView &view, int colu
             drawSurface_t draw;
             draw.surface = &surface;
             draw.model = model;
-            draw.matrix = *mesh.transform;
+            draw.matrix = mesh.transform;
             draw.textureIndex = mesh.textureNumber - 1;
             draw.view = &view;
-            draw.bound = *mesh.bounds;
+            draw.bound = mesh.bounds;
             drawLists.Lists()[sortClass].push_back(draw);
         }
     }
@@ -237,8 +233,8 @@ void zanSceneGridPass::BeginFrame() {
     visibleMeshes = 0;
 }
 
-void zanSceneGridPass::Init(zanSceneWorld &world) {
-    const int cells = world.GridColumns() * world.GridRows();
+void zanSceneGridPass::Init(const sceneLevel_t &level) {
+    const int cells = static_cast<int>(level.cells.size());
     cellQueries.resize(static_cast<size_t>(cells > 0 ? cells : 0));
     for (int i = 0; i < cells; i++) {
         cellQueries[static_cast<size_t>(i)].cell = i;
@@ -247,7 +243,7 @@ void zanSceneGridPass::Init(zanSceneWorld &world) {
             cellQueries[static_cast<size_t>(i)].query = zanRHI::cState->AllocateOcclusionQuery();
         }
     }
-    cellBoxes.Build(world);
+    cellBoxes.Build(level);
 }
 
 void zanSceneGridPass::Release() {
@@ -256,10 +252,6 @@ void zanSceneGridPass::Release() {
     }
     std::vector<gridCellQuery_t>().swap(cellQueries);
     cellBoxes.Release();
-}
-
-int zanSceneGridPass::CellIndex(int column, int row) const {
-    return row * zanRender::cSceneWorld->GridColumns() + column;
 }
 
 bool zanSceneGridPass::OcclusionOn() const {
@@ -316,12 +308,12 @@ bool zanSceneGridPass::KeepPreviousResult(const zanRHIOcclusionQuery &query, flo
 }
 
 bool zanSceneGridPass::ProcessGridCellOcclusion(const zanRenderView &view, int column, int row) {
-    const int index = CellIndex(column, row);
+    const int index = frame.level->CellIndex(column, row);
     if (index < 0 || static_cast<size_t>(index) >= cellQueries.size()) {
         return false;
     }
     gridCellQuery_t &entry = cellQueries[static_cast<size_t>(index)];
-    const zanBound bound = zanRender::cSceneWorld->CellBounds(index);
+    const zanBound &bound = frame.level->cells[static_cast<size_t>(index)].bounds;
     if (view.TestBoundingBox(bound)) {
         ProcessQuery(view, entry.query.Get(), bound + zanSceneCellBoxes::GROWTH, index);
         return true;
@@ -349,7 +341,8 @@ void zanSceneGridPass::BeginOcclusionTest(const zanRenderView &view) {
         // cleared the queries of the cells outside it: only the ones inside have a box to issue.
         for (const int index : frustumCells) {
             ProcessQuery(view, cellQueries[static_cast<size_t>(index)].query.Get(),
-                         zanRender::cSceneWorld->CellBounds(index) + zanSceneCellBoxes::GROWTH, index);
+                         frame.level->cells[static_cast<size_t>(index)].bounds + zanSceneCellBoxes::GROWTH,
+                         index);
         }
     } else {
         ProcessGridCells(view, [&](int column, int row) { ProcessGridCellOcclusion(view, column, row); });
@@ -362,28 +355,31 @@ void zanSceneGridPass::EndOcclusionTest() {
 }
 
 bool zanSceneGridPass::BoxCellVisible(const zanBound &box) const {
-    zanSceneWorld *world = zanRender::cSceneWorld;
-    const int columns = world->GridColumns();
-    const int rows = world->GridRows();
+    if (frame.level == nullptr) {
+        return true;
+    }
+    const sceneLevel_t &level = *frame.level;
+    const int columns = level.columns;
+    const int rows = level.rows;
     if (columns <= 0 || rows <= 0 || cellQueries.size() < static_cast<size_t>(columns * rows)) {
         return true;
     }
     int column = 0;
     int row = 0;
-    world->GetCellPosFromOrigin((box.min + box.max) * 0.5f, column, row);
+    level.CellPos((box.min + box.max) * 0.5f, column, row);
     if (column == frame.viewColumn && row == frame.viewRow) {
         return true;
     }
     const auto occluded = [&](int c, int r) {
-        return cellQueries[static_cast<size_t>(CellIndex(c, r))].occluded;
+        return cellQueries[static_cast<size_t>(level.CellIndex(c, r))].occluded;
     };
-    const zanBound own = world->CellBounds(CellIndex(column, row));
+    const zanBound &own = level.cells[static_cast<size_t>(level.CellIndex(column, row))].bounds;
     if (box.min.x >= own.min.x && box.max.x <= own.max.x && box.min.y >= own.min.y &&
         box.max.y <= own.max.y) {
         return !occluded(column, row);
     }
     const auto overlaps = [&](int c, int r) {
-        const zanBound cell = world->CellBounds(CellIndex(c, r));
+        const zanBound &cell = level.cells[static_cast<size_t>(level.CellIndex(c, r))].bounds;
         return box.min.x <= cell.max.x && box.max.x >= cell.min.x && box.min.y <= cell.max.y &&
                box.max.y >= cell.min.y;
     };

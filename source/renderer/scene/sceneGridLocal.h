@@ -16,8 +16,8 @@
 
 class zanRenderView;
 class zanSceneSurfaceLists;
-class zanSceneWorld;
 struct sceneFrame_t;
+struct sceneLevel_t;
 
 // A grid cell's occlusion query and the occluded mark the main view leaves on it.
 struct gridCellQuery_t {
@@ -33,8 +33,8 @@ class zanSceneCellBoxes {
   public:
     static constexpr float GROWTH = 8.0f;
 
-    // The boxes of the world's cells; none while the RHI is down.
-    void Build(zanSceneWorld &world);
+    // The boxes of the level's cells; none while the RHI is down.
+    void Build(const sceneLevel_t &level);
     void Release();
     // The cell's box as a filled, colourless box; nothing for a cell it has no box for.
     void Draw(int cell) const;
@@ -54,8 +54,8 @@ class zanSceneGridPass {
     zanSceneGridPass(sceneFrame_t &sceneFrame, zanSceneSurfaceLists &surfaceLists)
         : frame(sceneFrame), drawLists(surfaceLists) {}
 
-    // A query for every cell of the loaded world and the cells' boxes.
-    void Init(zanSceneWorld &world);
+    // A query for every cell of the level and the cells' boxes.
+    void Init(const sceneLevel_t &level);
     void Release();
     // A new frame: no cell or mesh has passed yet.
     void BeginFrame();
@@ -90,7 +90,6 @@ class zanSceneGridPass {
   private:
     bool ProcessGridCellMeshes(const zanRenderView &view, int column, int row);
     bool ProcessGridCellOcclusion(const zanRenderView &view, int column, int row);
-    int CellIndex(int column, int row) const;
 
     sceneFrame_t &frame;
     zanSceneSurfaceLists &drawLists;

@@ -5,7 +5,6 @@
 #include "renderer/scene/sceneFrameLocal.h"
 #include "renderer/scene/sceneLightingLocal.h"
 #include "renderer/sceneFx.h"
-#include "renderer/sceneWorld.h"
 #include "rhi/rhi.h"
 #include "rhi/rhiState.h"
 
@@ -76,11 +75,9 @@ void BendTowardsGlare(const zanRenderView &view, const sceneGlare_t &glare) {
 } // namespace
 
 void zanSceneLightingPass::SetupDirectionalLight(const zanRenderView &view) {
-    zanSceneWorld *world = zanRender::cSceneWorld;
-    zanVec3 direction;
-    zanVec4 light;
-    zanVec4 ambient;
-    world->GetSun(direction, light, ambient);
+    const zanVec3 &direction = frame.level->sunDirection;
+    const zanVec4 &light = frame.level->sunLightColor;
+    const zanVec4 &ambient = frame.level->sunAmbientColor;
     zanMaterial::sunDirectionTransform[0] = direction.x;
     zanMaterial::sunDirectionTransform[1] = direction.y;
     zanMaterial::sunDirectionTransform[2] = direction.z;
@@ -90,7 +87,7 @@ void zanSceneLightingPass::SetupDirectionalLight(const zanRenderView &view) {
         zanMaterial::sunLightColor[i] = lightValues[i];
         zanMaterial::sunAmbientColor[i] = ambientValues[i];
     }
-    const sceneViewer_t viewer = world->GetViewer();
+    const sceneViewer_t &viewer = frame.viewer;
     const bool disco = (viewer.gameFlags & GAME_FLAG_DISCO) != 0;
     if (viewer.spiritualTime > 0.0f || disco || cvarTestSpiritColors.GetBool()) {
         UpdateSpiritMode(disco, static_cast<float>(frame.clock()));

@@ -15,7 +15,6 @@
 #include "renderer/scene/sceneGridLocal.h"
 #include "renderer/scene/sceneParticlesLocal.h"
 #include "renderer/scene/sceneTrailsLocal.h"
-#include "renderer/sceneWorld.h"
 #include "renderer/sprite.h"
 #include "renderer/texture.h"
 #include "renderer/vertexBatch.h"
@@ -300,7 +299,7 @@ void zanSceneParticlePass::DrawFxParticles(const zanRenderView &view) {
     zanMatrixStack *matrices = zanRender::cMatrixStack;
     matrices->LoadProjectionMatrix(view.projection);
     matrices->LoadModelViewMatrix(view.modelView);
-    const float range = frame.fogFar + zanRender::cSceneWorld->GetViewer().extraDrawDistance;
+    const float range = frame.fogFar + frame.viewer.extraDrawDistance;
     sceneFx_t fx;
     for (zanFx *effect = effects->NextFx(nullptr); effect != nullptr; effect = effects->NextFx(effect)) {
         effects->GetFx(effect, fx);

@@ -13,7 +13,6 @@
 #include "renderer/renderView.h"
 #include "renderer/scene/sceneFrameLocal.h"
 #include "renderer/scene/sceneSkyLocal.h"
-#include "renderer/sceneWorld.h"
 #include "renderer/shader.h"
 #include "renderer/vertexBatch.h"
 #include "rhi/rhi.h"
@@ -79,10 +78,7 @@ zanRHIShader *zanSceneSkyPass::SunProgram() {
 }
 
 zanVec3 zanSceneSkyPass::GetSunOrigin(const zanRenderView &view) const {
-    zanVec3 direction;
-    zanVec4 light;
-    zanVec4 ambient;
-    zanRender::cSceneWorld->GetSun(direction, light, ambient);
+    const zanVec3 &direction = frame.level->sunDirection;
     const zanVec3 &o = view.origin;
     return zanVec3(o.x + direction.x * SUN_DISTANCE, o.y + direction.y * SUN_DISTANCE,
                    (frame.skyHeight - (o.z - SKY_EYE_HEIGHT)) + (o.z + SUN_DISTANCE));
@@ -236,7 +232,7 @@ void zanSceneSkyPass::DrawSun(zanRenderView &view) {
     zanRenderUtils::DrawTexturedQuad(zanVec2(-SUN_HALF_SIZE, 0.0f), zanVec2(SUN_HALF_SIZE, 0.0f),
                                      -SUN_HALF_SIZE, SUN_HALF_SIZE, zanColor::white);
 
-    if (zanRender::cSceneWorld->GetViewer().viewingFromCamera && zanRender::cLensFlares != nullptr) {
+    if (frame.viewer.viewingFromCamera && zanRender::cLensFlares != nullptr) {
         // Built once: the set is looked up every frame of a camera sequence.
         static const zanStr sunFlares("lensflares/sunflare.zlf");
         zanLensFlares *flares = zanRender::cLensFlares->Load(sunFlares);

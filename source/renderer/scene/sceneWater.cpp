@@ -19,7 +19,7 @@
 #include "renderer/scene/sceneFrameLocal.h"
 #include "renderer/scene/sceneSurfacesLocal.h"
 #include "renderer/scene/sceneWaterLocal.h"
-#include "renderer/sceneWorld.h"
+#include "renderer/sceneLevel.h"
 #include "renderer/shader.h"
 #include "renderer/texture.h"
 #include "renderer/vertexBatch.h"
@@ -116,29 +116,24 @@ void zanSceneWaterPass::Release() {
     std::vector<drawWaterSurface_t>().swap(waterSurfaces);
 }
 
-void zanSceneWaterPass::SetupWaterSurfaces() {
+void zanSceneWaterPass::SetupWaterSurfaces(const sceneLevel_t &level) {
     waterSurfaces.clear();
-    zanSceneWorld *world = zanRender::cSceneWorld;
-    if (world == nullptr || !world->IsLoaded()) {
+    if (level.sectors.empty()) {
         return;
     }
-    const int sectorCount = world->NumSectors();
-    if (sectorCount <= 0) {
-        return;
-    }
-    sceneArea_t area;
-    sceneSector_t sector;
     // An area is taken when the water reaches open air in one of its sectors: a sector without a
     // ceiling, or one whose ceiling rises above the water somewhere.
-    for (int a = 0; world->GetArea(a, area); a++) {
+    for (int a = 0; static_cast<size_t>(a) < level.areas.size(); a++) {
+        const sceneArea_t &area = level.areas[static_cast<size_t>(a)];
         if ((area.flags & sceneArea_t::AREA_WATER) == 0 ||
             (area.flags & sceneArea_t::AREA_ANTIGRAVITY) != 0) {
             continue;
         }
         const float w = area.waterHeight;
         bool open = false;
-        for (int s = 0; s < sectorCount && !open; s++) {
-            if (!world->GetSector(s, sector) || sector.area != a) {
+        for (size_t s = 0; s < level.sectors.size() && !open; s++) {
+            const sceneSector_t &sector = level.sectors[s];
+            if (sector.area != a) {
                 continue;
             }
             open = (sector.flags & sceneArea_t::AREA_CEILING) == 0 || sector.ceilingZ[0] > w ||
@@ -152,13 +147,12 @@ void zanSceneWaterPass::SetupWaterSurfaces() {
     }
     for (size_t i = 0; i < waterSurfaces.size(); i++) {
         drawWaterSurface_t &surface = waterSurfaces[i];
-        world->GetArea(surface.area, area);
-        const float w = area.waterHeight;
+        const float w = level.areas[static_cast<size_t>(surface.area)].waterHeight;
         zanBound &b = surface.bounds;
         b = zanBound();
         float depth = 0.0f;
-        for (int s = 0; s < sectorCount; s++) {
-            if (!world->GetSector(s, sector) || sector.area != surface.area) {
+        for (const sceneSector_t &sector : level.sectors) {
+            if (sector.area != surface.area) {
                 continue;
             }
             const bool ceiling = (sector.flags & sceneArea_t::AREA_CEILING) != 0;
@@ -181,8 +175,7 @@ void zanSceneWaterPass::SetupWaterSurfaces() {
             if (j == i) {
                 continue;
             }
-            sceneArea_t other;
-            world->GetArea(waterSurfaces[j].area, other);
+            const sceneArea_t &other = level.areas[static_cast<size_t>(waterSurfaces[j].area)];
             if (std::fabs(other.waterHeight - w) >= SAME_HEIGHT) {
                 continue;
             }
@@ -310,15 +303,13 @@ float zanSceneWaterPass::WaterReflectionAlpha(float depthFactor, uint32_t areaFl
 }
 
 int zanSceneWaterPass::ChooseWaterPlane(const zanRenderView &view) const {
-    zanSceneWorld *world = zanRender::cSceneWorld;
     int best = -1;
     float bestDistance = 1e30f;
-    sceneArea_t area;
     for (size_t i = 0; i < waterSurfaces.size(); i++) {
         const drawWaterSurface_t &surface = waterSurfaces[i];
         // The flag may go during play (a drained pool); the height stays the level start's.
-        if (world == nullptr || !world->GetArea(surface.area, area) ||
-            (area.flags & sceneArea_t::AREA_WATER) == 0) {
+        const sceneArea_t *area = frame.level != nullptr ? frame.level->Area(surface.area) : nullptr;
+        if (area == nullptr || (area->flags & sceneArea_t::AREA_WATER) == 0) {
             continue;
         }
         if (!view.TestBoundingBox(surface.bounds) || surface.plane.PointOnSide(view.origin) == PSIDE_BACK) {
@@ -551,12 +542,10 @@ void zanSceneWaterPass::DrawWaterToView(const zanRenderView &view, const drawWat
     if (cvarWaterReflection.GetBool() && reflected != nullptr) {
         const float h = surface.plane.Distance(view.origin);
         const float r = (h / (0.5f * view.zFar) + 1.0f) * 2.0f;
-        sceneArea_t area;
-        zanSceneWorld *world = zanRender::cSceneWorld;
-        const bool found = world != nullptr && world->GetArea(surface.area, area);
-        const float alpha =
-            found ? WaterReflectionAlpha(depthFactor, area.flags, frame.skyHeight, area.waterHeight)
-                  : depthFactor;
+        const sceneArea_t *area = frame.level != nullptr ? frame.level->Area(surface.area) : nullptr;
+        const float alpha = area != nullptr ? WaterReflectionAlpha(depthFactor, area->flags, frame.skyHeight,
+                                                                   area->waterHeight)
+                                            : depthFactor;
         state->BindTexture(reflected);
         if (program != nullptr) {
             program->SetUniformAt(at[REFLECTION_SCALE], scale * r);

@@ -17,6 +17,7 @@ class zanQuat;
 class zanRenderSceneLocal;
 class zanSceneSurfaceLists;
 struct sceneFrame_t;
+struct sceneLevel_t;
 
 // A water plane of the level: the extent of its surface and the water below it, and its plane.
 struct drawWaterSurface_t {
@@ -30,7 +31,7 @@ class zanSceneWaterPass {
     zanSceneWaterPass(sceneFrame_t &sceneFrame, zanSceneSurfaceLists &surfaceLists)
         : frame(sceneFrame), surfaces(surfaceLists) {}
 
-    void SetupWaterSurfaces();
+    void SetupWaterSurfaces(const sceneLevel_t &level);
     void Release();
     // Keeps the view's mirror; rotation is the inverse of any tilt the caller put on the view.
     void SetupReflectiveView(const zanRenderView &view, const zanQuat &rotation);

@@ -16,6 +16,7 @@
 #include "renderer/render2DFixture.h"
 #include "renderer/renderView.h"
 #include "renderer/scene/renderScene.h"
+#include "renderer/sceneLevel.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +84,10 @@ class Arena : public zan2DTest {
         view.orientation = zanQuat(zanMath::pi, zanVec3::vecUp);
         view.SetupMatrices();
         view.MakeClipPlanes();
-        zanRender::cScene->InitScene(view);
+        // The level's record and the viewer standing at the start, as the game hands them.
+        zanGame::cWorld->FillSceneLevel(level);
+        viewer.sector = zanGame::cWorld->SectorIndex(SectorAt(START_X, START_Y));
+        zanRender::cScene->InitScene(view, level, viewer);
         sceneStarted = true;
     }
 
@@ -112,6 +116,8 @@ class Arena : public zan2DTest {
     static constexpr float START_X = 1216.0f;
     static constexpr float START_Y = 400.0f;
     zanRenderView view;
+    sceneLevel_t level;
+    sceneViewer_t viewer;
     bool sceneStarted = false;
 };
 
@@ -226,7 +232,7 @@ TEST_F(Arena, ADecayingCorpseFadesOutAndIsGoneAtDecayTime60) {
 
     const auto frame = [&] {
         Clear(Green);
-        zanRender::cScene->DrawView(view);
+        zanRender::cScene->DrawView(view, viewer);
         std::vector<rgb_t> pixels;
         for (int y = 0; y < windowHeight; y++) {
             const std::vector<rgb_t> row = Row(y);

@@ -54,8 +54,8 @@ using puppetPtr_t = std::unique_ptr<zanPuppet, puppetDelete_t>;
 class RecordingScene : public zanRenderScene {
   public:
     void CleanUpData() override {}
-    void DrawView(zanRenderView &) override {}
-    void InitScene(zanRenderView &) override {}
+    void DrawView(zanRenderView &, const sceneViewer_t &) override {}
+    void InitScene(zanRenderView &, const sceneLevel_t &, const sceneViewer_t &) override {}
     void SetupReflectiveView(zanRenderView &view, const zanQuat &rotation) override {
         views.push_back(&view);
         rotations.push_back(rotation);

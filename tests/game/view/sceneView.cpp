@@ -1,6 +1,7 @@
-// The level as the scene renderer reads it through the game: the demo map's records behind
-// zanRender::cSceneWorld, its static meshes holding their models while it is loaded, and the
-// view from its player start. Needs the GL test window: models make GPU buffers.
+// The level as the game hands it to the scene renderer: the demo map's record, filled from the
+// world and following its changes, its static meshes holding their models while it is loaded,
+// the viewer, the overlays' objects and the view from its player start. Needs the GL test window:
+// models make GPU buffers.
 #include "game/view/sceneView.h"
 
 #include "game/base/gameInterface.h"
@@ -12,6 +13,8 @@
 #include "renderer/model.h"
 #include "renderer/render2DFixture.h"
 #include "renderer/renderView.h"
+#include "renderer/scene/renderScene.h"
+#include "renderer/sceneLevel.h"
 #include "renderer/sceneWorld.h"
 
 #include <gtest/gtest.h>
@@ -40,44 +43,60 @@ class GameSceneView : public zan2DTest {
     }
 };
 
-TEST_F(GameSceneView, TheDemoLevelReachesTheSceneAsItsRecords) {
-    zanSceneWorld *scene = zanRender::cSceneWorld;
-    ASSERT_NE(nullptr, scene);
-    EXPECT_FALSE(scene->IsLoaded());
+TEST_F(GameSceneView, TheDemoLevelReachesTheSceneAsItsRecord) {
+    sceneLevel_t level;
+    zanGameSceneView::FillLevel(level);
+    EXPECT_TRUE(level.cells.empty()) << "no level loaded";
     ASSERT_TRUE(zanGame::cWorld->LoadMap("maps/demo.map"));
-    EXPECT_TRUE(scene->IsLoaded());
-    EXPECT_EQ(4, scene->GridColumns());
-    EXPECT_EQ(4, scene->GridRows());
+    zanGameSceneView::FillLevel(level);
+    const zanWorld &world = *zanGame::cWorld;
+    EXPECT_EQ(4, level.columns);
+    EXPECT_EQ(4, level.rows);
+    ASSERT_EQ(16u, level.cells.size());
+    EXPECT_EQ(world.numSectors, level.sectors.size());
+    EXPECT_EQ(world.numAreas, level.areas.size());
 
     // Cell 0 holds a crate and a pillar; the pillar collides as a cylinder of 24 by 256.
     const int pillar = FindMesh(0, "models/pillar.bin");
     ASSERT_GE(pillar, 0);
-    sceneMesh_t mesh;
-    ASSERT_TRUE(scene->GetCellMesh(0, pillar, mesh));
-    EXPECT_EQ(0x1u, mesh.flags);
+    ASSERT_EQ(world.gridCells[0].numMeshes, level.cells[0].meshes.size());
+    const sceneMesh_t &mesh = level.cells[0].meshes[static_cast<size_t>(pillar)];
+    EXPECT_EQ(sceneMesh_t::MESH_CYLINDER, mesh.flags);
     EXPECT_EQ(0xffffffffu, mesh.drawMask);
     EXPECT_FLOAT_EQ(24.0f, mesh.radius);
     EXPECT_FLOAT_EQ(256.0f, mesh.height);
     EXPECT_EQ(0, mesh.textureNumber);
-    EXPECT_FALSE(scene->GetCellMesh(0, 99, mesh));
-    EXPECT_FALSE(scene->GetCellMesh(-1, 0, mesh));
+    EXPECT_EQ(world.gridCells[0].meshes[pillar].index, mesh.visibilityBit);
+    EXPECT_EQ(world.gridCells[0].meshes[pillar].model, mesh.model);
+
+    // Every point falls in the cell the world puts it in.
+    for (const zanVec3 &p : {zanVec3(300, 260, 0), zanVec3(-5000, 9000, 0), zanVec3(1500, 700, 0)}) {
+        int column = -1;
+        int row = -1;
+        int worldColumn = -2;
+        int worldRow = -2;
+        level.CellPos(p, column, row);
+        zanGame::cWorld->GetCellPosFromOrigin(p, worldColumn, worldRow);
+        EXPECT_EQ(worldColumn, column) << p.x << " " << p.y;
+        EXPECT_EQ(worldRow, row) << p.x << " " << p.y;
+    }
 
     // The viewer stands in the player start's sector, whose area gives the fog.
-    const sceneViewer_t viewer = scene->GetViewer();
+    const sceneViewer_t viewer = zanGameSceneView::Viewer();
     ASSERT_GE(viewer.sector, 0);
-    sceneSector_t sector;
-    ASSERT_TRUE(scene->GetSector(viewer.sector, sector));
-    EXPECT_TRUE(sector.bounds.min.x <= 300.0f && sector.bounds.max.x >= 300.0f);
-    sceneArea_t area;
-    ASSERT_TRUE(scene->GetArea(sector.area, area));
-    EXPECT_EQ(128, area.fogColor[0]);
-    EXPECT_EQ(144, area.fogColor[2]);
-    EXPECT_FLOAT_EQ(4096.0f, area.drawDistance);
-    EXPECT_FLOAT_EQ(1024.0f, area.fogNear);
-    EXPECT_FLOAT_EQ(0.0f, area.fogTransitionTime);
-    EXPECT_EQ(0xff, area.meshMask);
-    EXPECT_FALSE(scene->GetSector(-1, sector));
-    EXPECT_FALSE(scene->GetArea(static_cast<int>(zanGame::cWorld->numAreas), area));
+    const sceneSector_t *sector = level.Sector(viewer.sector);
+    ASSERT_NE(nullptr, sector);
+    EXPECT_TRUE(sector->bounds.min.x <= 300.0f && sector->bounds.max.x >= 300.0f);
+    const sceneArea_t *area = level.SectorArea(viewer.sector);
+    ASSERT_NE(nullptr, area);
+    EXPECT_EQ(128, area->fogColor[0]);
+    EXPECT_EQ(144, area->fogColor[2]);
+    EXPECT_FLOAT_EQ(4096.0f, area->drawDistance);
+    EXPECT_FLOAT_EQ(1024.0f, area->fogNear);
+    EXPECT_FLOAT_EQ(0.0f, area->fogTransitionTime);
+    EXPECT_EQ(0xff, area->meshMask);
+    EXPECT_EQ(nullptr, level.Sector(-1));
+    EXPECT_EQ(nullptr, level.Area(static_cast<int>(world.numAreas)));
 
     // The eye above the start, facing its yaw: +Y for yaw 0.
     zanRenderView view;
@@ -88,10 +107,43 @@ TEST_F(GameSceneView, TheDemoLevelReachesTheSceneAsItsRecords) {
     EXPECT_GT(view.planes[zanRenderView::PLANE_NEAR].b, 0.9f);
 }
 
+// The scene reads the record the game filled when the level started; a flag the world changes
+// and a floor it moves reach it with the next drawn frame, no sooner, and the level's end lets
+// it go.
+TEST_F(GameSceneView, TheRecordFollowsTheWorldsChangesFromTheNextFrame) {
+    ASSERT_TRUE(zanGame::cWorld->LoadMap("maps/demo.map"));
+    if (zanRender::cScene == nullptr) {
+        GTEST_SKIP() << "no scene renderer in this program";
+    }
+    zanRenderView view;
+    zanGameSceneView::StartLevel(view);
+    const sceneLevel_t &level = zanGameSceneView::Level();
+    ASSERT_EQ(zanGame::cWorld->numSectors, level.sectors.size());
+    const int sector = zanGameSceneView::Viewer().sector;
+    ASSERT_GE(sector, 0);
+    const int area = level.sectors[static_cast<size_t>(sector)].area;
+    ASSERT_GE(area, 0);
+    const uint32_t before = level.areas[static_cast<size_t>(area)].flags;
+    const float floorBefore = level.sectors[static_cast<size_t>(sector)].corners[0].z;
+
+    zanGame::cWorld->ChangeAreaFlag(area, AAF_DRAWSKY, (before & AAF_DRAWSKY) == 0);
+    zanGame::cWorld->ChangeSectorHeight(sector, floorBefore + 16.0f);
+    EXPECT_EQ(before, level.areas[static_cast<size_t>(area)].flags) << "not before the frame";
+    zanGameSceneView::DrawLevel(view);
+    EXPECT_EQ(before ^ AAF_DRAWSKY, level.areas[static_cast<size_t>(area)].flags);
+    const sceneSector_t &moved = level.sectors[static_cast<size_t>(sector)];
+    EXPECT_FLOAT_EQ(floorBefore + 16.0f, moved.corners[0].z);
+    EXPECT_TRUE(moved.noMeshVisibility) << "a moved floor leaves the visibility set";
+
+    zanGameSceneView::StopLevel();
+    EXPECT_TRUE(zanGameSceneView::Level().sectors.empty());
+}
+
 // The developer overlays' records: the object tree's nodes in their array order, the node the
 // player's body is linked into, and the origins of the world objects the level spawned.
 TEST_F(GameSceneView, TheOverlaysSeeTheObjectTreeAndTheWorldObjects) {
     zanSceneWorld *scene = zanRender::cSceneWorld;
+    ASSERT_NE(nullptr, scene);
     ASSERT_TRUE(zanGame::cWorld->LoadMap("maps/demo.map"));
     const zanSDNode<zanWorldObject> &tree = zanGame::cWorld->areaTree;
     ASSERT_GT(tree.Used(), 1);
@@ -119,13 +171,13 @@ TEST_F(GameSceneView, TheViewerSaysWhenTheCameraShowsTheView) {
     for (const unsigned flags : {0u, static_cast<unsigned>(CMF_SHOW_HIDDEN_OBJECTS)}) {
         SCOPED_TRACE(flags);
         camera.Reset();
-        EXPECT_FALSE(zanRender::cSceneWorld->GetViewer().viewingFromCamera);
+        EXPECT_FALSE(zanGameSceneView::Viewer().viewingFromCamera);
         camera.StartCinematic(flags);
-        EXPECT_FALSE(zanRender::cSceneWorld->GetViewer().viewingFromCamera) << "still fading out";
+        EXPECT_FALSE(zanGameSceneView::Viewer().viewingFromCamera) << "still fading out";
         for (int tic = 0; tic < 24; tic++) {
             camera.Tick();
         }
-        const sceneViewer_t viewer = zanRender::cSceneWorld->GetViewer();
+        const sceneViewer_t viewer = zanGameSceneView::Viewer();
         EXPECT_TRUE(viewer.viewingFromCamera);
         EXPECT_EQ(flags != 0, viewer.cameraShowsHidden);
     }

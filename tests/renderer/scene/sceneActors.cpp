@@ -136,11 +136,11 @@ class SceneActors : public zanSceneDrawTest {
                                             : zanQuat(FACE_PLUS_Y, zanVec3::vecUp));
     }
     void Start(const zanVec3 &eye, bool down = false) {
-        scene.InitScene(view);
+        scene.InitScene(view, world->level, world->viewer);
         Look(eye, down);
     }
     void Frame() {
-        scene.DrawView(view);
+        scene.DrawView(view, world->viewer);
         glFinish();
     }
     rgb_t PixelAt(const zanVec3 &p) const {

@@ -40,7 +40,7 @@ class SceneDraw : public zanSceneDrawTest {
     }
     void Frame() {
         zanRenderUtils::ClearStatTexts();
-        scene.DrawView(view);
+        scene.DrawView(view, world->viewer);
         glFinish();
     }
     std::string StatsValue(const char *label) const {
@@ -78,12 +78,58 @@ TEST_F(SceneDraw, EachMaterialShowsItsColourAndTheEmptyViewTheFog) {
     world->AddMesh(0, "models/crate.bin", zanVec3(440, 400, 0), zanVec3(1, 1, 4));
     world->AddMesh(0, "models/pillar.bin", zanVec3(590, 400, 0));
     Look(zanVec3(512, 100, 64), FACE_PLUS_Y);
-    scene.InitScene(view);
+    scene.InitScene(view, world->level, world->viewer);
     Frame();
     ExpectTint(FirstNotFog(true), 0.9f, 0.6f, 0.3f, "crate, on the left");
     ExpectTint(FirstNotFog(false), 0.6f, 0.7f, 0.9f, "pillar, on the right");
     // Nothing above the crate's top: the clear colour is the area's fog colour.
     EXPECT_EQ(FOG, PixelFromTop(2, 2));
+}
+
+// The level is drawn from its record and the viewer handed with the frame alone: no world
+// object behind the overlays' pointer. An entry changed in place between frames (the visibility
+// set, the area's mesh mask, a moved floor, the mesh's flags) decides the next frame, as does the
+// viewer of that frame.
+TEST_F(SceneDraw, TheRecordAndTheFramesViewerAloneDecideWhatIsDrawn) {
+    zanTest::ServiceSwap<zanSceneWorld> noObjects(zanRender::cSceneWorld, nullptr);
+    world->AddMesh(0, "models/crate.bin", zanVec3(512, 300, 0), zanVec3(4, 1, 4));
+    Look(zanVec3(512, 100, 64), FACE_PLUS_Y);
+    scene.InitScene(view, world->level, world->viewer);
+    struct Case {
+        const char *what;
+        bool inSet;
+        uint8_t areaMask;
+        bool floorMoved;
+        bool hiddenInCinematic;
+        bool fromCamera;
+        bool cameraShowsHidden;
+        bool drawn;
+    };
+    static const Case cases[] = {
+        {"as filled", true, 0xff, false, false, false, false, true},
+        {"out of the sector's visibility set", false, 0xff, false, false, false, false, false},
+        {"out of the set, the sector's floor moved", false, 0xff, true, false, false, false, true},
+        {"outside the area's mesh mask", true, 0x00, false, false, false, false, false},
+        {"hidden in cinematics, no camera", true, 0xff, false, true, false, false, true},
+        {"hidden in cinematics, seen from the camera", true, 0xff, false, true, true, false, false},
+        {"the camera shows what is hidden", true, 0xff, false, true, true, true, true},
+    };
+    for (const Case &c : cases) {
+        sceneMesh_t &crate = world->cells[0].meshes[0];
+        world->SetVisible(crate, c.inSet);
+        world->areas[0].meshMask = c.areaMask;
+        world->sectors[0].noMeshVisibility = c.floorMoved;
+        crate.flags = c.hiddenInCinematic ? sceneMesh_t::MESH_HIDDENINCINEMATIC : 0u;
+        world->viewer.viewingFromCamera = c.fromCamera;
+        world->viewer.cameraShowsHidden = c.cameraShowsHidden;
+        Frame();
+        const rgb_t p = PixelFromTop(80, 50);
+        if (c.drawn) {
+            ExpectTint(p, 0.9f, 0.6f, 0.3f, c.what);
+        } else {
+            EXPECT_EQ(FOG, p) << c.what;
+        }
+    }
 }
 
 // A model of one square in the x-z plane, 200 units wide, in a material of its own: a
@@ -139,7 +185,7 @@ std::vector<float> DepthTexels(int width, int height) {
 TEST_F(SceneDraw, TheWorldsDepthIsCopiedOnlyForAFrameWhoseMaterialsSampleIt) {
     world->AddMesh(0, "models/crate.bin", zanVec3(512, 300, 0), zanVec3(4, 1, 4));
     Look(zanVec3(512, 100, 64), FACE_PLUS_Y);
-    scene.InitScene(view);
+    scene.InitScene(view, world->level, world->viewer);
     ASSERT_NE(nullptr, zanSceneSurfaceLists::SceneDepthTexture());
     EXPECT_EQ(zanSceneSurfaceLists::SceneDepthTexture(), zanMaterial::sceneDepthTexture);
     const int before = DepthCopies();
@@ -160,7 +206,7 @@ TEST_F(SceneDraw, AFrameDrawingAMaterialThatSamplesTheDepthCopiesItOnce) {
     world->AddMesh(0, square, zanVec3(700, 500, 0));
     world->AddMesh(0, "models/crate.bin", zanVec3(440, 300, 0), zanVec3(2, 1, 4));
     Look(zanVec3(512, 100, 64), FACE_PLUS_Y);
-    scene.InitScene(view);
+    scene.InitScene(view, world->level, world->viewer);
     const int before = DepthCopies();
     ASSERT_LE(0, before);
     Frame();
@@ -193,7 +239,7 @@ TEST_F(SceneDraw, AFrameDrawingAMaterialThatSamplesTheDepthCopiesItOnce) {
 TEST_F(SceneDraw, FogEasesTowardsTheAreaAtItsTransitionRate) {
     world->areas[0].fogTransitionTime = 1.0f;
     Look(zanVec3(512, 100, 64), FACE_PLUS_Y);
-    scene.InitScene(view);
+    scene.InitScene(view, world->level, world->viewer);
     scene.SetFogColor(0.0f, 0.0f, 0.0f);
     Frame();
     // One fifteenth of the way per frame.
@@ -220,7 +266,7 @@ TEST_F(SceneDraw, AnOccludedCellDropsOutOfTheVisibleMeshesOnlyWithQueriesOn) {
     zanSceneSwitches::bPrintStats = true;
     for (const char *on : {"0", "1"}) {
         zanSceneGridPass::cvarUseOcclusionQuery.Set(on);
-        scene.InitScene(view);
+        scene.InitScene(view, world->level, world->viewer);
         Frame();
         EXPECT_EQ("2", StatsValue("Visible Meshes")) << "first frame, occlusion " << on;
         Frame();
@@ -234,7 +280,7 @@ TEST_F(SceneDraw, AnOccludedCellDropsOutOfTheVisibleMeshesOnlyWithQueriesOn) {
 TEST_F(SceneDraw, HiddenMeshesAndTheCollisionViewDrawNoMeshes) {
     world->AddMesh(0, "models/crate.bin", zanVec3(512, 300, 0), zanVec3(4, 1, 4));
     Look(zanVec3(512, 100, 64), FACE_PLUS_Y);
-    scene.InitScene(view);
+    scene.InitScene(view, world->level, world->viewer);
     zanSceneSwitches::bPrintStats = true;
     Frame();
     const rgb_t crate = PixelFromTop(80, 50);
@@ -280,7 +326,7 @@ TEST_F(SceneDraw, TheCollisionViewColoursThePlayersWaterAndClimbSectors) {
     view.orientation = zanQuat(-3.14159265f * 0.5f, zanVec3::vecRight);
     view.SetupMatrices();
     view.MakeClipPlanes();
-    scene.InitScene(view);
+    scene.InitScene(view, world->level, world->viewer);
     zan::cCommands->Execute("showcollision");
     Frame();
     zan::cCommands->Execute("showcollision");
@@ -313,7 +359,7 @@ TEST_F(SceneDraw, MissingAndBrokenModelsAreSkipped) {
     ASSERT_NE(nullptr, world->cells[0].meshes[1].model);
     EXPECT_FALSE(world->cells[0].meshes[1].model->IsValid());
     Look(zanVec3(512, 100, 64), FACE_PLUS_Y);
-    scene.InitScene(view);
+    scene.InitScene(view, world->level, world->viewer);
     Frame();
     Frame();
     ExpectTint(PixelFromTop(80, 50), 0.9f, 0.6f, 0.3f, "the crate ahead");
@@ -364,7 +410,7 @@ TEST_F(SceneDraw, OverlappingTranslucentSurfacesBlendFarOverNear) {
         world->AddMesh(0, square, zanVec3(512, y, 0));
     }
     Look(zanVec3(512, 100, 64), FACE_PLUS_Y);
-    scene.InitScene(view);
+    scene.InitScene(view, world->level, world->viewer);
     Frame();
     const rgb_t p = PixelFromTop(80, 60);
     const float blueOverFog[3] = {0.5f * FOG.r, 0.5f * FOG.g, 0.5f * 255 + 0.5f * FOG.b};
@@ -380,10 +426,10 @@ TEST_F(SceneDraw, OverlappingTranslucentSurfacesBlendFarOverNear) {
 // one in the view sector's visibility set gets its box; an empty cell gets no grid box.
 TEST_F(SceneDraw, TheBoundOverlaysFollowTheVisibleCellsAndTheirMeshes) {
     world->SetGrid(2, 1, 512.0f);
-    world->AddMesh(0, "models/crate.bin", zanVec3(150, 500, 0)).visible = false;
+    world->SetVisible(world->AddMesh(0, "models/crate.bin", zanVec3(150, 500, 0)), false);
     world->AddMesh(0, "models/crate.bin", zanVec3(362, 500, 0));
     Look(zanVec3(256, 100, 64), FACE_PLUS_Y);
-    scene.InitScene(view);
+    scene.InitScene(view, world->level, world->viewer);
     zanSceneSwitches::bHideMeshes = true;
     auto linesLeftAndRight = [&]() {
         Frame();
@@ -424,11 +470,11 @@ TEST_F(SceneDraw, NoLevelDrawsNothing) {
     // A frame of the level leaves its count, which a frame without one must not touch.
     world->SetGrid(3, 1, 512.0f);
     Look(zanVec3(100, 256, 64), FACE_PLUS_X);
-    scene.InitScene(view);
+    scene.InitScene(view, world->level, world->viewer);
     Frame();
     const uint32_t cells = scene.Grid().VisibleCells();
     ASSERT_NE(0u, cells);
-    world->loaded = false;
+    scene.CleanUpData();
     Clear({1, 2, 3});
     Frame();
     EXPECT_EQ(cells, scene.Grid().VisibleCells());

@@ -1,10 +1,12 @@
-// A level held in memory for the scene renderer's tests: a grid of cells with placed models,
-// sectors and areas, put behind zanRender::cSceneWorld for the test's lifetime in place of the
-// game's world.
+// A level held in memory for the scene renderer's tests: the record of a grid of cells with
+// placed models, sectors and areas that a test hands the scene, the viewer it hands each frame,
+// and the world objects the overlays read, put behind zanRender::cSceneWorld for the test's
+// lifetime in place of the game's.
 //
-//     zanFakeSceneWorld world;                     // registered until it goes
+//     zanFakeSceneWorld world;                     // the overlays' world until it goes
 //     world.SetGrid(3, 1, 512.0f);
-//     world.AddMesh(1, "models/crate.bin", zanVec3(700, 256, 0), zanBound(...));
+//     world.AddMesh(1, "models/crate.bin", zanVec3(700, 256, 0));
+//     scene.InitScene(view, world.level, world.viewer);
 #pragma once
 
 #include "math/bounds.h"
@@ -13,6 +15,7 @@
 #include "renderer/render2DFixture.h"
 #include "renderer/renderView.h"
 #include "renderer/scene/renderSceneLocal.h"
+#include "renderer/sceneLevel.h"
 #include "renderer/sceneWorld.h"
 #include "support/serviceSwap.h"
 
@@ -22,21 +25,22 @@
 
 class zanFakeSceneWorld : public zanSceneWorld {
   public:
-    struct mesh_t {
-        zanVec3 origin;
-        zanBound bounds;
-        zanMatrix transform;
-        zanVantorModel *model = nullptr;
-        uint32_t flags = 0;
-        uint32_t drawMask = 0xffffffffu;
-        bool visible = true; // in the view sector's visibility set
-    };
-    struct cell_t {
-        zanBound bounds;
-        std::vector<mesh_t> meshes;
-    };
+    using mesh_t = sceneMesh_t;
+    using cell_t = sceneCell_t;
+    // The visibility set's room: every sector of a test level has a row, every mesh a bit.
+    static constexpr int VISIBILITY_ROWS = 64;
+    static constexpr int VISIBILITY_STRIDE = 32;
 
-    zanFakeSceneWorld() { SetGrid(1, 1, 1024.0f); }
+    zanFakeSceneWorld() {
+        visibilityBits.assign(static_cast<size_t>(VISIBILITY_ROWS * VISIBILITY_STRIDE), 0xff);
+        level.visibility = visibilityBits.data();
+        level.visibilityStride = VISIBILITY_STRIDE;
+        level.visibilityRows = VISIBILITY_ROWS;
+        level.sunDirection = zanVec3(0.0f, 0.0f, 1.0f);
+        level.sunLightColor = zanVec4(1.0f, 1.0f, 1.0f, 1.0f);
+        level.sunAmbientColor = zanVec4(0.25f, 0.25f, 0.25f, 1.0f);
+        SetGrid(1, 1, 1024.0f);
+    }
     ~zanFakeSceneWorld() override {
         for (cell_t &cell : cells) {
             for (mesh_t &mesh : cell.meshes) {
@@ -51,8 +55,10 @@ class zanFakeSceneWorld : public zanSceneWorld {
 
     // columns x rows square cells of the size from (0, 0), z -1000 to 1000.
     void SetGrid(int c, int r, float size) {
-        columns = c;
-        rows = r;
+        level.columns = c;
+        level.rows = r;
+        level.gridMin = zanVec2(0.0f, 0.0f);
+        level.gridSize = zanVec2(c * size, r * size);
         cellSize = size;
         cells.assign(static_cast<size_t>(c * r), cell_t());
         for (int j = 0; j < r; j++) {
@@ -73,6 +79,8 @@ class zanFakeSceneWorld : public zanSceneWorld {
         mesh_t mesh;
         mesh.origin = origin;
         mesh.model = model;
+        mesh.drawMask = 0xffffffffu;
+        mesh.visibilityBit = nextVisibilityBit++;
         if (mesh.model != nullptr) {
             mesh.model->AddReference();
         }
@@ -90,13 +98,21 @@ class zanFakeSceneWorld : public zanSceneWorld {
         cells[static_cast<size_t>(cell)].meshes.push_back(mesh);
         return cells[static_cast<size_t>(cell)].meshes.back();
     }
+    // Whether the visibility set shows the mesh from every sector.
+    void SetVisible(const mesh_t &mesh, bool visible) {
+        const int bit = mesh.visibilityBit;
+        for (int row = 0; row < VISIBILITY_ROWS; row++) {
+            uint8_t &byte = visibilityBits[static_cast<size_t>(row * VISIBILITY_STRIDE + bit / 8)];
+            byte = static_cast<uint8_t>(visible ? byte | (1 << (bit % 8)) : byte & ~(1 << (bit % 8)));
+        }
+    }
     // One area and one floor sector under the whole grid, the viewer standing in it.
     void AddFloorSector(const sceneArea_t &a) {
         areas.assign(1, a);
         sceneSector_t s;
         s.area = 0;
-        const float w = columns * cellSize;
-        const float h = rows * cellSize;
+        const float w = level.columns * cellSize;
+        const float h = level.rows * cellSize;
         s.corners[0] = zanVec3(-w, -h, 0);
         s.corners[1] = zanVec3(3 * w, -h, 0);
         s.corners[2] = zanVec3(-w, 3 * h, 0);
@@ -104,51 +120,6 @@ class zanFakeSceneWorld : public zanSceneWorld {
         s.bounds = zanBound(zanVec3(-w, -h, 0), zanVec3(3 * w, 3 * h, 0));
         sectors.push_back(s);
         viewer.sector = 0;
-    }
-
-    bool IsLoaded() override { return loaded; }
-    int GridColumns() override { return columns; }
-    int GridRows() override { return rows; }
-    void GetCellPosFromOrigin(const zanVec3 &p, int &column, int &row) override {
-        column = std::clamp(static_cast<int>(p.x / cellSize), 0, columns - 1);
-        row = std::clamp(static_cast<int>(p.y / cellSize), 0, rows - 1);
-    }
-    zanBound CellBounds(int cell) override { return cells[static_cast<size_t>(cell)].bounds; }
-    int CellMeshCount(int cell) override {
-        return static_cast<int>(cells[static_cast<size_t>(cell)].meshes.size());
-    }
-    bool GetCellMesh(int cell, int index, sceneMesh_t &out) override {
-        mesh_t &m = cells[static_cast<size_t>(cell)].meshes[static_cast<size_t>(index)];
-        out.origin = m.origin;
-        out.bounds = &m.bounds;
-        out.transform = &m.transform;
-        out.model = m.model;
-        out.flags = m.flags;
-        out.drawMask = m.drawMask;
-        return true;
-    }
-    bool CheckMeshVisibility(int, int cell, int index) override {
-        return cells[static_cast<size_t>(cell)].meshes[static_cast<size_t>(index)].visible;
-    }
-    void GetSun(zanVec3 &direction, zanVec4 &light, zanVec4 &ambient) override {
-        direction = sunDirection;
-        light = sunLight;
-        ambient = sunAmbient;
-    }
-    int NumSectors() override { return static_cast<int>(sectors.size()); }
-    bool GetSector(int index, sceneSector_t &out) override {
-        if (index < 0 || index >= NumSectors()) {
-            return false;
-        }
-        out = sectors[static_cast<size_t>(index)];
-        return true;
-    }
-    bool GetArea(int index, sceneArea_t &out) override {
-        if (index < 0 || index >= static_cast<int>(areas.size())) {
-            return false;
-        }
-        out = areas[static_cast<size_t>(index)];
-        return true;
     }
     // A triangle (counter-clockwise seen from above) on the floor, in a new area of those flags.
     int AddSector(const zanVec3 &a, const zanVec3 &b, const zanVec3 &c, uint32_t areaFlags) {
@@ -169,9 +140,6 @@ class zanFakeSceneWorld : public zanSceneWorld {
         sectors.push_back(s);
         return static_cast<int>(sectors.size()) - 1;
     }
-    int NumBridges(int) override { return 0; }
-    int GetBridge(int, int) override { return -1; }
-    sceneViewer_t GetViewer() override { return viewer; }
     void ForEachObjectOrigin(const std::function<void(const zanVec3 &)> &visit) override {
         for (const zanVec3 &origin : objectOrigins) {
             visit(origin);
@@ -181,23 +149,24 @@ class zanFakeSceneWorld : public zanSceneWorld {
     zanBound ObjectNodeBound(int node) override { return objectNodes[static_cast<size_t>(node)]; }
     int BodyObjectNode() override { return bodyNode; }
 
-    bool loaded = true;
-    int columns = 1;
-    int rows = 1;
+    // The record the scene is handed, and its parts by the names the tests change them by.
+    sceneLevel_t level;
+    std::vector<cell_t> &cells = level.cells;
+    std::vector<sceneSector_t> &sectors = level.sectors;
+    std::vector<sceneArea_t> &areas = level.areas;
+    zanVec3 &sunDirection = level.sunDirection;
+    zanVec4 &sunLight = level.sunLightColor;
+    zanVec4 &sunAmbient = level.sunAmbientColor;
     float cellSize = 1024.0f;
-    std::vector<cell_t> cells;
-    std::vector<sceneSector_t> sectors;
-    std::vector<sceneArea_t> areas;
     sceneViewer_t viewer;
     std::vector<zanVec3> objectOrigins;
     std::vector<zanBound> objectNodes;
     int bodyNode = -1;
-    zanVec3 sunDirection{0.0f, 0.0f, 1.0f};
-    zanVec4 sunLight{1.0f, 1.0f, 1.0f, 1.0f};
-    zanVec4 sunAmbient{0.25f, 0.25f, 0.25f, 1.0f};
 
   private:
-    // The scene draws this world while it lives.
+    std::vector<uint8_t> visibilityBits;
+    int nextVisibilityBit = 0;
+    // The overlays see this world's objects while it lives.
     zanTest::ServiceSwap<zanSceneWorld> worldSwap{zanRender::cSceneWorld, this};
 };
 

@@ -42,7 +42,7 @@ class SceneLightScatter : public zanSceneDrawTest {
         view.zFar = 16000.0f;
         view.SetupMatrices();
         view.MakeClipPlanes();
-        scene.InitScene(view);
+        scene.InitScene(view, world->level, world->viewer);
     }
     void TearDown() override {
         zanSceneLightScatterPass::ReleaseLightScatterTarget();
@@ -50,7 +50,7 @@ class SceneLightScatter : public zanSceneDrawTest {
         zanSceneDrawTest::TearDown();
     }
     void Frame() {
-        scene.DrawView(view);
+        scene.DrawView(view, world->viewer);
         glFinish();
     }
     // The target's pixels, row 0 at the bottom.

@@ -91,7 +91,7 @@ class SceneParticles : public zanSceneDrawTest {
         black.sprites.Push({0, 0, 0, FRAME_SIZE, FRAME_SIZE, 0, 0.0f, 1.0f, 0.0f, 1.0f});
         fx = new FakeFx();
         swap = new zanTest::ServiceSwap<zanSceneFx>(zanRender::cSceneFx, fx);
-        scene.InitScene(view);
+        scene.InitScene(view, world->level, world->viewer);
         Look(zanVec3(512, 100, 64));
         fx->facing = view.pitchYawRotation;
     }
@@ -113,7 +113,7 @@ class SceneParticles : public zanSceneDrawTest {
     // A point straight ahead of the eye.
     zanVec3 Ahead(float distance) const { return view.origin + zanVec3(0.0f, distance, 0.0f); }
     void Frame() {
-        scene.DrawView(view);
+        scene.DrawView(view, world->viewer);
         glFinish();
     }
     int ImmediateDraws() const {
@@ -570,7 +570,7 @@ TEST_F(SceneParticles, ParticlesInOccludedCellsAreSkipped) {
     world->cells[2].bounds.max.z = 64.0f;
     world->cells[1].bounds.min.z = -100.0f;
     world->cells[1].bounds.max.z = 1180.0f;
-    scene.InitScene(view);
+    scene.InitScene(view, world->level, world->viewer);
     zanSceneDrawTest::Look(zanVec3(100, 256, 64), zanQuat(3.14159265f * 1.5f, zanVec3::vecUp)); // facing +X
     struct Case {
         float x;

@@ -52,6 +52,7 @@ TEST(SceneGridWalk, EachDirectionVisitsEveryCellOnceFromTheViewOutward) {
     zanFakeSceneWorld world;
     world.SetGrid(3, 3, 100.0f);
     zanRenderSceneLocal scene;
+    scene.UseLevel(world.level, world.viewer);
     const zanVec3 centre(150.0f, 150.0f, 50.0f);
     const std::vector<cell_t> xPositive = {{1, 1}, {2, 1}, {0, 1}, {1, 2}, {2, 2},
                                            {0, 2}, {1, 0}, {2, 0}, {0, 0}};
@@ -84,6 +85,7 @@ TEST(SceneGridWalk, TheCollisionViewAndABrokenDirectionVisitNothing) {
     zanFakeSceneWorld world;
     world.SetGrid(2, 2, 100.0f);
     zanRenderSceneLocal scene;
+    scene.UseLevel(world.level, world.viewer);
     zanRenderView view = ViewTurned(0.0f, zanVec3(50, 50, 10));
     zanRenderSceneLocal::bShowCollision = true;
     EXPECT_TRUE(Walk(scene, view).empty());
@@ -105,6 +107,7 @@ TEST_F(SceneLighting, TheLevelsSunReachesTheMaterialsTurnedIntoTheView) {
     world.sunLight = zanVec4(0.9f, 0.8f, 0.7f, 1.0f);
     world.sunAmbient = zanVec4(0.1f, 0.2f, 0.3f, 1.0f);
     zanRenderView view; // identity rotation: the direction passes unchanged
+    scene.UseLevel(world.level, world.viewer);
     scene.Lighting().SetupDirectionalLight(view);
     EXPECT_FLOAT_EQ(0.6f, zanMaterial::sunDirectionTransform[1]);
     EXPECT_FLOAT_EQ(0.8f, zanMaterial::sunDirectionTransform[2]);
@@ -112,6 +115,7 @@ TEST_F(SceneLighting, TheLevelsSunReachesTheMaterialsTurnedIntoTheView) {
     EXPECT_FLOAT_EQ(0.3f, zanMaterial::sunAmbientColor[2]);
     // A view turned a quarter about z turns the direction with it.
     view = ViewTurned(zanMath::pi * 0.5f, zanVec3());
+    scene.UseLevel(world.level, world.viewer);
     scene.Lighting().SetupDirectionalLight(view);
     const float *d = zanMaterial::sunDirectionTransform;
     EXPECT_NEAR(1.0f, d[0] * d[0] + d[1] * d[1] + d[2] * d[2], 1e-4f);
@@ -140,6 +144,7 @@ TEST_F(SceneLighting, AFlashPullsTheSunTowardsItselfAndTintsTheLight) {
     world.sunLight = zanVec4(0.9f, 0.8f, 0.7f, 1.0f);
     world.sunAmbient = zanVec4(0.1f, 0.2f, 0.3f, 1.0f);
     zanRenderView view;
+    scene.UseLevel(world.level, world.viewer);
     scene.Lighting().SetupDirectionalLight(view);
     const float expected[3][3] = {
         {0.0f, -0.4f / std::sqrt(0.8f), 0.8f / std::sqrt(0.8f)},                     // the sun's direction
@@ -162,6 +167,7 @@ TEST_F(SceneLighting, SpiritModeAtTimeZeroGivesItsFixedLightAndAmbient) {
         world.viewer.gameFlags = disco ? 0x80u : 0u;
         zanSceneLightingPass::cvarTestSpiritColors.Set(disco ? "0" : "1");
         zanMaterial::fogColor[0] = zanMaterial::fogColor[1] = zanMaterial::fogColor[2] = 0.5f;
+        scene.UseLevel(world.level, world.viewer);
         scene.Lighting().SetupDirectionalLight(view);
         for (int i = 0; i < 3; i++) {
             EXPECT_FLOAT_EQ(190.0f / 255.0f, zanMaterial::sunLightColor[i]) << disco << i;
@@ -177,6 +183,7 @@ TEST_F(SceneLighting, SpiritModeAtTimeZeroGivesItsFixedLightAndAmbient) {
     scene.SetClock([]() -> int64_t { return 3000; });
     world.viewer.gameFlags = 0;
     zanSceneLightingPass::cvarTestSpiritColors.Set("1");
+    scene.UseLevel(world.level, world.viewer);
     scene.Lighting().SetupDirectionalLight(view);
     EXPECT_NE(190.0f / 255.0f, zanMaterial::sunLightColor[0]);
 }

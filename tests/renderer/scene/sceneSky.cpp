@@ -63,8 +63,8 @@ class SceneSky : public zanSceneDrawTest {
         view.MakeClipPlanes();
     }
     void Frame() {
-        scene.InitScene(view);
-        scene.DrawView(view);
+        scene.InitScene(view, world->level, world->viewer);
+        scene.DrawView(view, world->viewer);
         glFinish();
     }
     // The sun's pixel, from the top.
@@ -162,7 +162,7 @@ TEST_F(SceneSky, AViewWithoutASectorDrawsNeitherAndLeavesTheProjection) {
     Open(SKY | SUN, 100.0f);
     world->viewer.sector = -1;
     LookAhead();
-    scene.InitScene(view);
+    scene.InitScene(view, world->level, world->viewer);
     const zanMatrix before = zanRender::cMatrixStack->CurrentMatrix(zanMatrixStack::PROJECTION);
     scene.Sky().DrawSkies(view);
     const zanMatrix after = zanRender::cMatrixStack->CurrentMatrix(zanMatrixStack::PROJECTION);

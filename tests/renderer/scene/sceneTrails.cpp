@@ -458,9 +458,9 @@ TEST_F(SceneTrails, TheFrameDrawsTheTrailsBehindTheWorldInFrontOfThem) {
     FakeTrails::trail_t &t = trails->Add(actors.trailList);
     t.record = Trail(ThreeHigh());
     t.record.edges = {Edge(zanVec3(300, 500, 32), 4.0f, 2.0f), Edge(zanVec3(724, 500, 32), 4.0f, 2.0f)};
-    scene.InitScene(view);
+    scene.InitScene(view, world->level, world->viewer);
     Look(zanVec3(512, 100, 32), zanQuat(FACE_PLUS_Y, zanVec3::vecUp));
-    scene.DrawView(view);
+    scene.DrawView(view, world->viewer);
     glFinish();
     ASSERT_EQ(1u, scene.Trails().TrailLists().size());
     ExpectNear(Red, PixelAt(zanVec3(350, 500, 32)), "beside the crate");

@@ -36,7 +36,7 @@ struct square_t {
     float ceiling = 0.0f;
 };
 
-// The areas and squares of a small level behind zanRender::cSceneWorld.
+// The areas and squares of a small level's record.
 class WaterLevel {
   public:
     WaterLevel() {
@@ -121,7 +121,7 @@ TEST(SceneWaterPlanes, OneForEachWaterAreaWithAnOpenSector) {
             level.Square({water, 128, 0, 256, 128, 40.0f, c.hasCeiling, c.ceiling});
         }
         zanRenderSceneLocal scene;
-        scene.Water().SetupWaterSurfaces();
+        scene.Water().SetupWaterSurfaces(level.world.level);
         ASSERT_EQ(c.planes, scene.Water().WaterSurfaces().size()) << c.what;
         if (c.planes == 1) {
             EXPECT_EQ(water, scene.Water().WaterSurfaces()[0].area) << c.what;
@@ -136,7 +136,7 @@ TEST(SceneWaterPlanes, OneOpenSectorIsEnoughAndOnlyTheOpenCornersSpanThePlane) {
     level.Square({water, 0, 0, 128, 128, 40.0f, true, 80.0f});
     level.Square({water, 128, 0, 256, 128, 40.0f});
     zanRenderSceneLocal scene;
-    scene.Water().SetupWaterSurfaces();
+    scene.Water().SetupWaterSurfaces(level.world.level);
     ASSERT_EQ(1u, scene.Water().WaterSurfaces().size());
     const drawWaterSurface_t &s = scene.Water().WaterSurfaces()[0];
     EXPECT_FLOAT_EQ(128.0f - 5.0f, s.bounds.min.x);
@@ -175,7 +175,7 @@ TEST(SceneWaterPlanes, TheDepthIsARunningValueThatWeighsLaterSectorsMore) {
             x += 128.0f;
         }
         zanRenderSceneLocal scene;
-        scene.Water().SetupWaterSurfaces();
+        scene.Water().SetupWaterSurfaces(level.world.level);
         ASSERT_EQ(1u, scene.Water().WaterSurfaces().size()) << c.what;
         const zanBound &b = scene.Water().WaterSurfaces()[0].bounds;
         EXPECT_NEAR(100.0f - c.depth - 5.0f, b.min.z, 0.001f) << c.what;
@@ -207,7 +207,7 @@ TEST(SceneWaterPlanes, PlanesAtOneHeightShareTheirExtentTheLaterGrownFurther) {
         level.Square({a, 0, 0, 128, 128, 40.0f});
         level.Square({b, 512, 0, 640, 128, c.secondHeight - 20.0f});
         zanRenderSceneLocal scene;
-        scene.Water().SetupWaterSurfaces();
+        scene.Water().SetupWaterSurfaces(level.world.level);
         ASSERT_EQ(2u, scene.Water().WaterSurfaces().size()) << c.what;
         const zanBound &p = scene.Water().WaterSurfaces()[0].bounds;
         const zanBound &q = scene.Water().WaterSurfaces()[1].bounds;
@@ -229,7 +229,7 @@ TEST(SceneWaterPlanes, AShallowerFirstPlaneTakesTheDeeperBottomOfALaterOne) {
     level.Square({a, 0, 0, 128, 128, 80.0f});
     level.Square({b, 512, 0, 640, 128, 40.0f});
     zanRenderSceneLocal scene;
-    scene.Water().SetupWaterSurfaces();
+    scene.Water().SetupWaterSurfaces(level.world.level);
     ASSERT_EQ(2u, scene.Water().WaterSurfaces().size());
     const float deep = (60.0f + 180.0f) / 3.0f;
     // The second's bottom goes to the first, not grown again; the second grows from it.
@@ -237,15 +237,11 @@ TEST(SceneWaterPlanes, AShallowerFirstPlaneTakesTheDeeperBottomOfALaterOne) {
     EXPECT_NEAR(100.0f - deep - 5.0f, scene.Water().WaterSurfaces()[1].bounds.min.z, 0.001f);
 }
 
-TEST(SceneWaterPlanes, ALevelWithoutSectorsOrNoneLoadedHasNoPlanes) {
+TEST(SceneWaterPlanes, ALevelWithoutSectorsHasNoPlanes) {
     WaterLevel level;
     level.Area(WATER, 100.0f);
     zanRenderSceneLocal scene;
-    scene.Water().SetupWaterSurfaces();
-    EXPECT_TRUE(scene.Water().WaterSurfaces().empty());
-    level.Square({0, 0, 0, 128, 128, 40.0f});
-    level.world.loaded = false;
-    scene.Water().SetupWaterSurfaces();
+    scene.Water().SetupWaterSurfaces(level.world.level);
     EXPECT_TRUE(scene.Water().WaterSurfaces().empty());
 }
 
@@ -344,7 +340,8 @@ TEST(SceneWaterChoice, InsideTheGrownBoundFirstElseTheNearestTiesKeepingTheEarli
         level.Square({second, 100, 400, 300, c.longSecond ? 2000.0f : 600.0f, -50.0f});
         level.Square({behind, -50, -600, 50, -500, -50.0f});
         zanRenderSceneLocal scene;
-        scene.Water().SetupWaterSurfaces();
+        scene.UseLevel(level.world.level, level.world.viewer);
+        scene.Water().SetupWaterSurfaces(level.world.level);
         ASSERT_EQ(3u, scene.Water().WaterSurfaces().size());
         if (c.drainFirst) {
             level.world.areas[static_cast<size_t>(first)].flags = 0;
@@ -361,7 +358,7 @@ TEST(SceneWaterChoice, TiedPlanesAreEquallyFar) {
     level.Square({level.Area(WATER, 0.0f), -300, 400, -100, 600, -50.0f});
     level.Square({level.Area(WATER, 0.0f), 100, 400, 300, 600, -50.0f});
     zanRenderSceneLocal scene;
-    scene.Water().SetupWaterSurfaces();
+    scene.Water().SetupWaterSurfaces(level.world.level);
     const zanBound &a = scene.Water().WaterSurfaces()[0].bounds;
     const zanBound &b = scene.Water().WaterSurfaces()[1].bounds;
     EXPECT_FLOAT_EQ((a.min.z + a.max.z) * 0.5f, (b.min.z + b.max.z) * 0.5f);
@@ -470,12 +467,12 @@ class SceneWaterPool : public zanSceneDrawTest {
     frame_t Frame(bool reflection, bool refraction) {
         zanSceneWaterPass::cvarWaterReflection.Set(reflection ? "1" : "0");
         zanSceneWaterPass::cvarWaterRefraction.Set(refraction ? "1" : "0");
-        scene.InitScene(view);
+        scene.InitScene(view, world->level, world->viewer);
         view.zFar = 8000.0f;
         view.SetupMatrices();
         view.MakeClipPlanes();
         scene.SetupReflectiveView(view, zanQuat::identity);
-        scene.DrawView(view);
+        scene.DrawView(view, world->viewer);
         glFinish();
         frame_t f;
         f.colour.resize(static_cast<size_t>(windowWidth * windowHeight * 4));
