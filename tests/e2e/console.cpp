@@ -448,44 +448,56 @@ TEST(Console, RunMapWalksJumpsAndTurnsTheBody) {
     EXPECT_NEAR(turn * 1.25, turned.at[4], 0.001) << "the turn";
 }
 
+// The torch's class restarts its flame's flicker every 27 tics (0.45 s): the flare dies down
+// over 24 of them and glows steadily for the last 3.
+constexpr int FLICKER_TICS = 27;
+
+// Whether two reports of a level fall on moments of the flicker at least 7 tics apart either
+// way round its cycle, so at least one of them is in the flare's fade, 7 or more of its 24 tics
+// from the other, wherever the cycle stood.
+bool ApartInTheFlicker(const body_s &a, const body_s &b) {
+    const int phase = ((b.tics - a.tics) % FLICKER_TICS + FLICKER_TICS) % FLICKER_TICS;
+    return phase >= 7 && phase <= FLICKER_TICS - 7;
+}
+
 // The demo level's scripted actors: the crate's class says so when the level places it, and the
-// torch's class keeps restarting its flame's flicker, so pictures a few tics apart show the torch
-// (between the creature and the crate) in more than one colour.
+// torch's class keeps restarting its flame's flicker, so pictures of two moments of the flicker
+// show the torch (between the creature and the crate) in more than one colour.
 TEST(Console, RunMapRunsTheScriptedActorsClasses) {
     zanPrivateDisplay display("1920x1080x24");
     ASSERT_TRUE(display.Started()) << display.Error();
     zanGameBase base;
-    const std::unique_ptr<zanGameProcess> running = StartDemoLevel(display, base, "bind F12 screenshot\n");
+    // One tic a frame, ten a second at most from the first report on, as in the walk: the round
+    // trip to a report costs the game a tic or two, so a report aimed at a tic of the flicker
+    // lands near it.
+    const std::unique_ptr<zanGameProcess> running = StartDemoLevel(
+        display, base, "seta cl_maxlatetics \"1\"\nbind F6 \"cl_maxfps 10\"\nbind F9 \"bugit torch\"\n");
     zanGameProcess &game = *running;
     EXPECT_NE(std::string::npos, game.Stdout().find("crate: spawned with health 50")) << game.Stdout();
     ConsolePlayer player(game, display);
-    constexpr int SHOTS = 6;
-    for (int shot = 0; shot < SHOTS; shot++) {
-        ASSERT_TRUE(player.Key("F12"));
-        const std::string name = "shot00" + std::to_string(shot) + ".png";
-        ASSERT_TRUE(player.WaitForLine("Saved Screenshot " + (base / name))) << game.Stdout();
-        // The torch flares every 27 tics (0.45 s) and glows steadily for the last 3 of them; a
-        // loaded machine draws a frame every few tics, so the waits differ, about 7 tics apart,
-        // and pictures a fixed time apart cannot all fall on the same moment of the flicker.
-        std::this_thread::sleep_for(std::chrono::milliseconds(250 + 117 * shot));
+    BodyReports reports(game, player, base, "F9", "torch", 10);
+    // The torch ticks with the body, so the reports' tics tell how far apart in the flicker their
+    // pictures are; half a cycle is the aim, and a report past the mark aims for the next one.
+    const body_s first = reports.With("key F6");
+    const picture_s before = reports.Picture();
+    body_s later = reports.After(first, FLICKER_TICS / 2);
+    for (int aims = 0; aims < 4 && later.tics != INT_MIN && !ApartInTheFlicker(first, later); aims++) {
+        const int behind = (later.tics - first.tics) % FLICKER_TICS;
+        later = reports.After(later, (FLICKER_TICS + FLICKER_TICS / 2 - behind) % FLICKER_TICS);
     }
+    const picture_s after = reports.Picture();
     game.Signal(SIGTERM);
     EXPECT_EQ(0, game.Wait()) << game.Stderr();
 
-    std::vector<picture_s> shots;
-    for (int shot = 0; shot < SHOTS; shot++) {
-        shots.push_back(ReadPNG(base / ("shot00" + std::to_string(shot) + ".png")));
-        ASSERT_EQ("", shots.back().error);
-    }
-    // The torch stands at about x 670-690, y 355-445; a slow machine runs the tics late, so any
-    // two of the pictures may show the change.
-    int changed = 0;
-    for (int a = 0; a < SHOTS; a++) {
-        for (int b = a + 1; b < SHOTS; b++) {
-            changed = std::max(changed, Changed(shots[a], shots[b], 660, 340, 700, 450));
-        }
-    }
-    EXPECT_GT(changed, 200) << "the torch's colour";
+    ASSERT_NE(INT_MIN, first.tics);
+    ASSERT_NE(INT_MIN, later.tics);
+    ASSERT_TRUE(ApartInTheFlicker(first, later))
+        << "the reports' tics " << first.tics << " and " << later.tics;
+    ASSERT_EQ("", before.error);
+    ASSERT_EQ("", after.error);
+    // The torch stands at about x 670-690, y 355-445.
+    EXPECT_GT(Changed(before, after, 660, 340, 700, 450), 200)
+        << "the torch's colour at tics " << first.tics << " and " << later.tics;
 }
 
 // The demo level's placed actors are drawn with their models: the creature facing the start stands
@@ -505,9 +517,9 @@ TEST(Console, RunMapDrawsThePlacedActors) {
     ConsolePlayer player(game, display);
     ASSERT_TRUE(player.Key("F12"));
     ASSERT_TRUE(player.WaitForLine("Saved Screenshot " + (base / "shot000.png"))) << game.Stdout();
-    ASSERT_TRUE(player.Key("F11"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    ASSERT_TRUE(player.Key("F12"));
+    // The switch goes before the second picture's key, so the game reads it first, in that tic
+    // or one before.
+    ASSERT_TRUE(player.Key("F11 F12"));
     ASSERT_TRUE(player.WaitForLine("Saved Screenshot " + (base / "shot001.png"))) << game.Stdout();
     game.Signal(SIGTERM);
     EXPECT_EQ(0, game.Wait()) << game.Stderr();
@@ -529,33 +541,24 @@ TEST(Console, RunMapDrawsThePlacedActors) {
 
 // From the player start (facing +y along the hall's left wall) the floor fills the bottom of the
 // picture, the wall its left side and the clouds the sky's top rows; that picture is taken with
-// the effects off (hidedrawfx), no weapon in the view (g_drawweapon) and no HUD (g_drawhud). Switched on, the
-// effects draw the sparks around the spark emitter's point, right of the creature (about x 860, y 470), and
-// change nothing of the floor or the wall. The sparks come in bursts: of three pictures a little apart, at
-// least one shows them.
+// the effects off (hidedrawfx), no weapon in the view (g_drawweapon) and no HUD (g_drawhud).
+// Switched on, the effects draw the sparks around the spark emitter's point, right of the creature
+// (about x 860, y 470), and change nothing of the floor or the wall. The emitter throws a burst in
+// about one tic of eight, and each spark lives 32 to 36 tics: pictures 8 tics apart show them
+// within 120 tics of the switch, or the effects are not drawn.
 TEST(Console, RunMapShowsTheFloorTheWallAndTheSkyFromThePlayerStart) {
     zanPrivateDisplay display("1920x1080x24");
     ASSERT_TRUE(display.Started()) << display.Error();
     zanGameBase base;
-    const std::unique_ptr<zanGameProcess> running =
-        StartDemoLevel(display, base,
-                       "bind F12 screenshot\nbind F11 hidedrawfx\nhidedrawfx\nseta g_drawweapon \"0\"\nseta "
-                       "g_drawhud \"0\"\n");
+    const std::unique_ptr<zanGameProcess> running = StartDemoLevel(
+        display, base,
+        "bind F9 \"bugit view\"\nbind F11 hidedrawfx\nhidedrawfx\nseta g_drawweapon \"0\"\nseta "
+        "g_drawhud \"0\"\n");
     zanGameProcess &game = *running;
     ConsolePlayer player(game, display);
-    const std::vector<std::string> shots = {"shot000.png", "shot001.png", "shot002.png", "shot003.png"};
-    for (size_t i = 0; i < shots.size(); i++) {
-        if (i == 1) {
-            ASSERT_TRUE(player.Key("F11"));
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        ASSERT_TRUE(player.Key("F12"));
-        ASSERT_TRUE(player.WaitForLine("Saved Screenshot " + (base / shots[i]))) << game.Stdout();
-    }
-    game.Signal(SIGTERM);
-    EXPECT_EQ(0, game.Wait()) << game.Stderr();
-
-    const picture_s level = ReadPNG(base / shots[0]);
+    BodyReports reports(game, player, base, "F9", "view");
+    const body_s still = reports.Next();
+    const picture_s level = reports.Picture();
     ASSERT_EQ("", level.error);
     EXPECT_EQ(700 * 160, Count(level, 300, 560, 1000, HEIGHT, Floor));
     EXPECT_EQ(60 * 200, Count(level, 0, 150, 60, 350, Wall));
@@ -564,13 +567,23 @@ TEST(Console, RunMapShowsTheFloorTheWallAndTheSkyFromThePlayerStart) {
     EXPECT_EQ(0, Count(level, 0, 150, 60, 350, Floor));
     EXPECT_EQ(0, Count(level, 300, 560, 1000, HEIGHT, Wall));
 
+    // The switch is read in the first picture's tic.
+    body_s now = reports.With("key F11");
     int sparks = 0;
-    for (size_t i = 1; i < shots.size(); i++) {
-        const picture_s effects = ReadPNG(base / shots[i]);
+    for (int pictures = 0; now.tics != INT_MIN; pictures++) {
+        const picture_s effects = reports.Picture();
         ASSERT_EQ("", effects.error);
-        sparks += Changed(level, effects, 820, 420, 900, 500);
-        EXPECT_EQ(0, Changed(level, effects, 0, 520, WIDTH, HEIGHT)) << shots[i] << ": the floor";
-        EXPECT_EQ(0, Changed(level, effects, 0, BELOW_THE_CLOUDS, 500, HEIGHT)) << shots[i] << ": the wall";
+        EXPECT_EQ(0, Changed(level, effects, 0, 520, WIDTH, HEIGHT))
+            << "picture " << pictures << ": the floor";
+        EXPECT_EQ(0, Changed(level, effects, 0, BELOW_THE_CLOUDS, 500, HEIGHT))
+            << "picture " << pictures << ": the wall";
+        sparks = Changed(level, effects, 820, 420, 900, 500);
+        if (sparks > 0 || now.tics >= still.tics + 120) {
+            break;
+        }
+        now = reports.After(now, 8);
     }
-    EXPECT_GT(sparks, 0);
+    game.Signal(SIGTERM);
+    EXPECT_EQ(0, game.Wait()) << game.Stderr();
+    EXPECT_GT(sparks, 0) << "no sparks from tic " << still.tics << " to " << now.tics;
 }
