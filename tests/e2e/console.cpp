@@ -82,7 +82,8 @@ class BodyReports {
 
     // The first report at least tics after since. The test idles for as long as the tics still
     // to come take at the pace seen since then (at first the game's fastest), so a wait takes a
-    // report or two; what ends it is the count the reports give.
+    // report or two; what ends it is the count the reports give. A frozen game runs only for the
+    // reports, which follow at once.
     body_s After(const body_s &since, int tics) {
         body_s now = since;
         while (now.tics != INT_MIN && now.tics < since.tics + tics && game.Running()) {
@@ -91,8 +92,10 @@ class BodyReports {
                 const std::chrono::duration<double> spent = now.read - since.read;
                 secondsPerTic = std::max(secondsPerTic, spent.count() / (now.tics - since.tics));
             }
-            const double idle = std::min(5.0, (since.tics + tics - now.tics) * secondsPerTic);
-            std::this_thread::sleep_for(std::chrono::duration<double>(idle));
+            if (!frozen) {
+                const double idle = std::min(5.0, (since.tics + tics - now.tics) * secondsPerTic);
+                std::this_thread::sleep_for(std::chrono::duration<double>(idle));
+            }
             now = Next();
         }
         return now;
@@ -101,17 +104,32 @@ class BodyReports {
     // The picture of the last report, drawn in its tic.
     picture_s Picture() const { return ReadPNG(base / (name + ".png")); }
 
+    // From Freeze to Thaw the game runs only from a report's key to its line, so the reports step
+    // through a stretch of game time a tic or two apart, however long xdotool takes to start on a
+    // loaded machine: for a window of tics that one round trip of the test's could outlast.
+    void Freeze() {
+        game.Signal(SIGSTOP);
+        frozen = true;
+    }
+    void Thaw() {
+        frozen = false;
+        game.Signal(SIGCONT);
+    }
+
   private:
     body_s Take(const std::string &input) {
-        const bool stop = !input.empty();
+        const bool stop = !frozen && !input.empty();
         if (stop) {
             game.Signal(SIGSTOP);
         }
-        const bool sent = player.Xdotool(input + (stop ? " " : "") + "key --delay 30 " + key);
-        if (stop) {
+        const bool sent = player.Xdotool(input + (input.empty() ? "" : " ") + "key --delay 30 " + key);
+        if (stop || frozen) {
             game.Signal(SIGCONT);
         }
         const bool written = sent && player.WaitForLine("Wrote " + (base / (name + ".txt")), ++reports);
+        if (frozen) {
+            game.Signal(SIGSTOP);
+        }
         EXPECT_TRUE(written) << "no report " << reports << (sent ? "" : " (xdotool failed)") << "\n"
                              << game.Stdout();
         body_s body;
@@ -131,6 +149,7 @@ class BodyReports {
     const std::string name;
     const int fastestTicsPerSecond;
     int reports = 0;
+    bool frozen = false;
 };
 
 } // namespace
@@ -418,11 +437,13 @@ TEST(Console, RunMapWalksJumpsAndTurnsTheBody) {
     const body_s start = reports.With("key F6 keydown w");
     const body_s held = reports.After(start, 36);
     // Jump goes down and forward up in one report's tic; the body rises for the 17 tics or so
-    // after it, and the next report comes 5 or a few more into them.
+    // after it, which the reports step through until one is 5 into them.
+    reports.Freeze();
     const body_s pressed = reports.With("keyup w keydown space");
     const body_s rising = reports.After(pressed, 5);
+    reports.Thaw();
     // The mouse moves in one report's tic; the smoothing has turned the body all the way 3 tics
-    // later.
+    // later, and turns it no further.
     const body_s moved = reports.With("keyup space mousemove_relative -- 100 0");
     const body_s turned = reports.After(moved, 4);
     game.Signal(SIGTERM);
