@@ -14,14 +14,16 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdint>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -34,6 +36,7 @@ using zanE2E::Near;
 using zanE2E::Occurrences;
 using zanE2E::picture_s;
 using zanE2E::ReadPNG;
+using zanE2E::ReportValue;
 using zanE2E::StampedTexts;
 using zanE2E::StartDemoLevel;
 using zanE2E::WINDOW_1280;
@@ -47,6 +50,107 @@ constexpr int CONSOLE_BOTTOM = 495;
 constexpr int INPUT_EDGE = CONSOLE_BOTTOM - 17;
 constexpr int NEWEST_LINE_TOP = CONSOLE_BOTTOM - 34;
 constexpr int ENGINE_BANNER_TOP = CONSOLE_BOTTOM - 49;
+
+// The body as a "bugit" report finds it: the report's "bugitgo" line (x, y, z, sector, yaw, pitch,
+// roll), the body's own count of tics (game time, however slowly a loaded machine runs it) and
+// when the test read it.
+struct body_s {
+    std::vector<double> at;
+    int tics = INT_MIN;
+    std::chrono::steady_clock::time_point read;
+};
+
+// The running level's reports through a key bound to "bugit <name>". Waits are counted in the
+// body's tics; a report holds the game up for a frame of its own and a round trip through
+// xdotool, so the test takes as few as it can and lets the game run between them.
+class BodyReports {
+  public:
+    // fastest: the most tics a second the game runs (its cl_maxfps, at one tic a frame), the
+    // pace a wait assumes until the reports show how fast the game really goes.
+    BodyReports(zanGameProcess &program, ConsolePlayer &driver, const zanGameBase &folder,
+                std::string reportKey, std::string reportName, int fastest = 60)
+        : game(program), player(driver), base(folder), key(std::move(reportKey)), name(std::move(reportName)),
+          fastestTicsPerSecond(fastest) {}
+
+    // The body as the next report finds it.
+    body_s Next() { return Take(""); }
+
+    // The body in the tic that reads the input given too (xdotool's arguments: keys going down
+    // or up, a move of the mouse): the game is stopped while both are sent, so one tic reads
+    // them all.
+    body_s With(const std::string &input) { return Take(input); }
+
+    // The first report at least tics after since. The test idles for as long as the tics still
+    // to come take at the pace seen since then (at first the game's fastest), so a wait takes a
+    // report or two; what ends it is the count the reports give. A frozen game runs only for the
+    // reports, which follow at once.
+    body_s After(const body_s &since, int tics) {
+        body_s now = since;
+        while (now.tics != INT_MIN && now.tics < since.tics + tics && game.Running()) {
+            double secondsPerTic = 1.0 / fastestTicsPerSecond;
+            if (now.tics > since.tics) {
+                const std::chrono::duration<double> spent = now.read - since.read;
+                secondsPerTic = std::max(secondsPerTic, spent.count() / (now.tics - since.tics));
+            }
+            if (!frozen) {
+                const double idle = std::min(5.0, (since.tics + tics - now.tics) * secondsPerTic);
+                std::this_thread::sleep_for(std::chrono::duration<double>(idle));
+            }
+            now = Next();
+        }
+        return now;
+    }
+
+    // The picture of the last report, drawn in its tic.
+    picture_s Picture() const { return ReadPNG(base / (name + ".png")); }
+
+    // From Freeze to Thaw the game runs only from a report's key to its line, so the reports step
+    // through a stretch of game time a tic or two apart, however long xdotool takes to start on a
+    // loaded machine: for a window of tics that one round trip of the test's could outlast.
+    void Freeze() {
+        game.Signal(SIGSTOP);
+        frozen = true;
+    }
+    void Thaw() {
+        frozen = false;
+        game.Signal(SIGCONT);
+    }
+
+  private:
+    body_s Take(const std::string &input) {
+        const bool stop = !frozen && !input.empty();
+        if (stop) {
+            game.Signal(SIGSTOP);
+        }
+        const bool sent = player.Xdotool(input + (input.empty() ? "" : " ") + "key --delay 30 " + key);
+        if (stop || frozen) {
+            game.Signal(SIGCONT);
+        }
+        const bool written = sent && player.WaitForLine("Wrote " + (base / (name + ".txt")), ++reports);
+        if (frozen) {
+            game.Signal(SIGSTOP);
+        }
+        EXPECT_TRUE(written) << "no report " << reports << (sent ? "" : " (xdotool failed)") << "\n"
+                             << game.Stdout();
+        body_s body;
+        if (written) {
+            const std::string report = base.Read(name + ".txt");
+            body.at = BugitGo(report);
+            body.tics = ReportValue(report, "classname = zanPuppet", "gameTicks");
+            body.read = std::chrono::steady_clock::now();
+        }
+        return body;
+    }
+
+    zanGameProcess &game;
+    ConsolePlayer &player;
+    const zanGameBase &base;
+    const std::string key;
+    const std::string name;
+    const int fastestTicsPerSecond;
+    int reports = 0;
+    bool frozen = false;
+};
 
 } // namespace
 
@@ -304,128 +408,117 @@ TEST(Console, RunMapShowsTheLevelWithItsSceneStatistics) {
     EXPECT_EQ(0, Count(picture, 32, 32 + 2 * 16, 190, 32 + 3 * 16, green));
 }
 
-// The player walks the demo level: held forward for 36 tics of game time (its own count, which
-// the reports give) the body walks along its facing (+y) at least at half its ground speed and at
-// most at its ground speed (5.12 units a tic: 10.24 times the friction 0.5) over the tics the key
-// may have been held, and not sideways; a held jump raises it; a mouse move of 100 pixels turns it
-// by 100 x 5 / 2048 radians, counted 1.25 times by the smoothing (twice the newest sample, then
-// the three before it, over four).
+// The player walks the demo level: held forward, the body walks along its facing (+y) at least at
+// half its ground speed and at most at its ground speed (5.12 units a tic: 10.24 times the friction
+// 0.5) over the tics its reports count (36 at least), and not sideways; a held jump raises it more
+// than 20 units within the 20 tics it rises; a mouse move of 100 pixels turns it by 100 x 5 / 2048
+// radians, counted 1.25 times by the smoothing (twice the newest sample, then the three before it,
+// over four).
 TEST(Console, RunMapWalksJumpsAndTurnsTheBody) {
     zanPrivateDisplay display("1920x1080x24");
     ASSERT_TRUE(display.Started()) << display.Error();
     zanGameBase base;
-    const std::unique_ptr<zanGameProcess> running = StartDemoLevel(
-        display, base,
-        // One tic a frame: a loaded machine that draws few frames runs the game slower rather than
-        // in bursts of late tics, and the reports, a frame or two apart, catch the jump in the air.
-        "seta cl_maxlatetics \"1\"\nbind w \"forward\"\nbind space \"jump\"\nbind F5 \"bugit start\"\n"
-        "bind F7 \"bugit jumped\"\nbind F9 \"bugit tics\"\n");
+    // One tic a frame, and from the first report on ten frames a second at most: a game held up
+    // by a report or a loaded machine runs slower rather than catching up in a burst of late
+    // tics, and a round trip of the test's (a key sent, a report read) costs the game a tic or
+    // two rather than a dozen, however fast the machine draws. The window is small, since no
+    // picture is looked at: a report's frame is drawn and written the sooner.
+    const std::unique_ptr<zanGameProcess> running =
+        StartDemoLevel(display, base,
+                       "seta cl_maxlatetics \"1\"\nbind F6 \"cl_maxfps 10\"\nbind w \"forward\"\nbind space "
+                       "\"jump\"\nbind F9 \"bugit body\"\n",
+                       640, 360);
     zanGameProcess &game = *running;
     ConsolePlayer player(game, display);
-    // The body's place and its tic count from the count-th report of the name.
-    std::map<std::string, int> counts;
-    struct place_s {
-        std::vector<double> at;
-        int tics = 0;
-    };
-    const auto place = [&](const char *key, const std::string &name) {
-        place_s p;
-        p.at = zanE2E::BodyReport(player, game, base, key, name, ++counts[name]);
-        p.tics = zanE2E::ReportValue(base.Read(name + ".txt"), "classname = zanPuppet", "gameTicks");
-        return p;
-    };
-    // Reports until count tics have passed since the one given; the last.
-    const auto after = [&](const place_s &since, int count) {
-        place_s p = place("F9", "tics");
-        while (p.tics < since.tics + count && p.tics != INT_MIN && game.Running()) {
-            p = place("F9", "tics");
-        }
-        return p;
-    };
-    const place_s start = place("F5", "start");
-    ASSERT_TRUE(player.Xdotool("keydown w"));
-    // The first report is read after the key: from there the hold has lasted the tics counted.
-    const place_s held = after(place("F9", "tics"), 36);
-    ASSERT_TRUE(player.Xdotool("keyup w"));
-    // Read after the release: the hold ended before this report's tic.
-    const place_s released = place("F9", "tics");
-    // The body slows to a stop within a few tics.
-    const place_s walked = after(released, 30);
-    // The body rises for 20 tics; the height is taken in reports while jump is held, for the 40
-    // tics after the first report that follows the press.
-    ASSERT_EQ(7u, walked.at.size());
-    ASSERT_TRUE(player.Xdotool("keydown space"));
-    const place_s pressed = place("F7", "jumped");
-    ASSERT_EQ(7u, pressed.at.size());
-    double highest = pressed.at[2];
-    for (place_s now = pressed; now.tics < pressed.tics + 40 && !(highest > walked.at[2] + 20.0);) {
-        now = place("F7", "jumped");
-        ASSERT_EQ(7u, now.at.size());
-        highest = std::max(highest, now.at[2]);
-    }
-    ASSERT_TRUE(player.Xdotool("keyup space"));
-    // Down again before the turn.
-    after(place("F9", "tics"), 60);
-    ASSERT_TRUE(player.Xdotool("mousemove_relative -- 100 0"));
-    // The smoothing spreads the move over four tics.
-    const place_s turned = after(place("F9", "tics"), 8);
+    BodyReports reports(game, player, base, "F9", "body", 10);
+
+    // Forward goes down in the first report's tic, so the body walks in every tic after it up to
+    // the second report's.
+    const body_s start = reports.With("key F6 keydown w");
+    const body_s held = reports.After(start, 36);
+    // Jump goes down and forward up in one report's tic; the body rises for the 17 tics or so
+    // after it, which the reports step through until one is 5 into them.
+    reports.Freeze();
+    const body_s pressed = reports.With("keyup w keydown space");
+    const body_s rising = reports.After(pressed, 5);
+    reports.Thaw();
+    // The mouse moves in one report's tic; the smoothing has turned the body all the way 3 tics
+    // later, and turns it no further.
+    const body_s moved = reports.With("keyup space mousemove_relative -- 100 0");
+    const body_s turned = reports.After(moved, 4);
     game.Signal(SIGTERM);
     EXPECT_EQ(0, game.Wait()) << game.Stderr();
 
-    for (const place_s *p : {&start, &held, &released, &walked, &turned}) {
-        ASSERT_EQ(7u, p->at.size());
-        ASSERT_NE(INT_MIN, p->tics);
+    for (const body_s *body : {&start, &held, &pressed, &rising, &moved, &turned}) {
+        ASSERT_EQ(7u, body->at.size());
+        ASSERT_NE(INT_MIN, body->tics);
     }
     EXPECT_DOUBLE_EQ(0.0, start.at[4]) << "the start faces +y";
-    const double along = walked.at[1] - start.at[1];
+    const int walked = held.tics - start.tics;
+    EXPECT_GE(walked, 36);
+    const double along = held.at[1] - start.at[1];
     const double speed = 10.24 * 0.5;
-    EXPECT_GT(along, 0.5 * speed * 36);
-    // At most every tic from the start's report to the release's at full speed, and the few the
-    // body takes to slow down, at half its speed a tic.
-    EXPECT_LT(along, speed * (released.tics - start.tics) + 2.0 * speed);
-    EXPECT_NEAR(start.at[0], walked.at[0], 1.0) << "sideways";
-    EXPECT_GT(highest, walked.at[2] + 20.0) << "the jump";
-    EXPECT_NEAR(100.0 * 5.0 / 2048.0 * 1.25, turned.at[4], 0.01) << "the turn";
+    EXPECT_GT(along, 0.5 * speed * walked) << walked << " tics";
+    EXPECT_LT(along, speed * walked) << walked << " tics";
+    EXPECT_NEAR(start.at[0], held.at[0], 1.0) << "sideways";
+    const int risen = rising.tics - pressed.tics;
+    EXPECT_LT(risen, 20) << "the report is " << risen << " tics into the jump, past its rise";
+    EXPECT_GT(rising.at[2], held.at[2] + 20.0) << "the jump, " << risen << " tics into it";
+    const double turn = 100.0 * 5.0 / 2048.0;
+    EXPECT_NEAR(turn * 0.5, moved.at[4], 0.001) << "the move's own tic: twice its sample over four";
+    EXPECT_NEAR(turn * 1.25, turned.at[4], 0.001) << "the turn";
+}
+
+// The torch's class restarts its flame's flicker every 27 tics (0.45 s): the flare dies down
+// over 24 of them and glows steadily for the last 3.
+constexpr int FLICKER_TICS = 27;
+
+// Whether two reports of a level fall on moments of the flicker at least 7 tics apart either
+// way round its cycle, so at least one of them is in the flare's fade, 7 or more of its 24 tics
+// from the other, wherever the cycle stood.
+bool ApartInTheFlicker(const body_s &a, const body_s &b) {
+    const int phase = ((b.tics - a.tics) % FLICKER_TICS + FLICKER_TICS) % FLICKER_TICS;
+    return phase >= 7 && phase <= FLICKER_TICS - 7;
 }
 
 // The demo level's scripted actors: the crate's class says so when the level places it, and the
-// torch's class keeps restarting its flame's flicker, so pictures a few tics apart show the torch
-// (between the creature and the crate) in more than one colour.
+// torch's class keeps restarting its flame's flicker, so pictures of two moments of the flicker
+// show the torch (between the creature and the crate) in more than one colour.
 TEST(Console, RunMapRunsTheScriptedActorsClasses) {
     zanPrivateDisplay display("1920x1080x24");
     ASSERT_TRUE(display.Started()) << display.Error();
     zanGameBase base;
-    const std::unique_ptr<zanGameProcess> running = StartDemoLevel(display, base, "bind F12 screenshot\n");
+    // One tic a frame, ten a second at most from the first report on, as in the walk: the round
+    // trip to a report costs the game a tic or two, so a report aimed at a tic of the flicker
+    // lands near it.
+    const std::unique_ptr<zanGameProcess> running = StartDemoLevel(
+        display, base, "seta cl_maxlatetics \"1\"\nbind F6 \"cl_maxfps 10\"\nbind F9 \"bugit torch\"\n");
     zanGameProcess &game = *running;
     EXPECT_NE(std::string::npos, game.Stdout().find("crate: spawned with health 50")) << game.Stdout();
     ConsolePlayer player(game, display);
-    constexpr int SHOTS = 6;
-    for (int shot = 0; shot < SHOTS; shot++) {
-        ASSERT_TRUE(player.Key("F12"));
-        const std::string name = "shot00" + std::to_string(shot) + ".png";
-        ASSERT_TRUE(player.WaitForLine("Saved Screenshot " + (base / name))) << game.Stdout();
-        // The torch flares every 27 tics (0.45 s) and glows steadily for the last 3 of them; a
-        // loaded machine draws a frame every few tics, so the waits differ, about 7 tics apart,
-        // and pictures a fixed time apart cannot all fall on the same moment of the flicker.
-        std::this_thread::sleep_for(std::chrono::milliseconds(250 + 117 * shot));
+    BodyReports reports(game, player, base, "F9", "torch", 10);
+    // The torch ticks with the body, so the reports' tics tell how far apart in the flicker their
+    // pictures are; half a cycle is the aim, and a report past the mark aims for the next one.
+    const body_s first = reports.With("key F6");
+    const picture_s before = reports.Picture();
+    body_s later = reports.After(first, FLICKER_TICS / 2);
+    for (int aims = 0; aims < 4 && later.tics != INT_MIN && !ApartInTheFlicker(first, later); aims++) {
+        const int behind = (later.tics - first.tics) % FLICKER_TICS;
+        later = reports.After(later, (FLICKER_TICS + FLICKER_TICS / 2 - behind) % FLICKER_TICS);
     }
+    const picture_s after = reports.Picture();
     game.Signal(SIGTERM);
     EXPECT_EQ(0, game.Wait()) << game.Stderr();
 
-    std::vector<picture_s> shots;
-    for (int shot = 0; shot < SHOTS; shot++) {
-        shots.push_back(ReadPNG(base / ("shot00" + std::to_string(shot) + ".png")));
-        ASSERT_EQ("", shots.back().error);
-    }
-    // The torch stands at about x 670-690, y 355-445; a slow machine runs the tics late, so any
-    // two of the pictures may show the change.
-    int changed = 0;
-    for (int a = 0; a < SHOTS; a++) {
-        for (int b = a + 1; b < SHOTS; b++) {
-            changed = std::max(changed, Changed(shots[a], shots[b], 660, 340, 700, 450));
-        }
-    }
-    EXPECT_GT(changed, 200) << "the torch's colour";
+    ASSERT_NE(INT_MIN, first.tics);
+    ASSERT_NE(INT_MIN, later.tics);
+    ASSERT_TRUE(ApartInTheFlicker(first, later))
+        << "the reports' tics " << first.tics << " and " << later.tics;
+    ASSERT_EQ("", before.error);
+    ASSERT_EQ("", after.error);
+    // The torch stands at about x 670-690, y 355-445.
+    EXPECT_GT(Changed(before, after, 660, 340, 700, 450), 200)
+        << "the torch's colour at tics " << first.tics << " and " << later.tics;
 }
 
 // The demo level's placed actors are drawn with their models: the creature facing the start stands
@@ -445,9 +538,9 @@ TEST(Console, RunMapDrawsThePlacedActors) {
     ConsolePlayer player(game, display);
     ASSERT_TRUE(player.Key("F12"));
     ASSERT_TRUE(player.WaitForLine("Saved Screenshot " + (base / "shot000.png"))) << game.Stdout();
-    ASSERT_TRUE(player.Key("F11"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    ASSERT_TRUE(player.Key("F12"));
+    // The switch goes before the second picture's key, so the game reads it first, in that tic
+    // or one before.
+    ASSERT_TRUE(player.Key("F11 F12"));
     ASSERT_TRUE(player.WaitForLine("Saved Screenshot " + (base / "shot001.png"))) << game.Stdout();
     game.Signal(SIGTERM);
     EXPECT_EQ(0, game.Wait()) << game.Stderr();
@@ -469,33 +562,24 @@ TEST(Console, RunMapDrawsThePlacedActors) {
 
 // From the player start (facing +y along the hall's left wall) the floor fills the bottom of the
 // picture, the wall its left side and the clouds the sky's top rows; that picture is taken with
-// the effects off (hidedrawfx), no weapon in the view (g_drawweapon) and no HUD (g_drawhud). Switched on, the
-// effects draw the sparks around the spark emitter's point, right of the creature (about x 860, y 470), and
-// change nothing of the floor or the wall. The sparks come in bursts: of three pictures a little apart, at
-// least one shows them.
+// the effects off (hidedrawfx), no weapon in the view (g_drawweapon) and no HUD (g_drawhud).
+// Switched on, the effects draw the sparks around the spark emitter's point, right of the creature
+// (about x 860, y 470), and change nothing of the floor or the wall. The emitter throws a burst in
+// about one tic of eight, and each spark lives 32 to 36 tics: pictures 8 tics apart show them
+// within 120 tics of the switch, or the effects are not drawn.
 TEST(Console, RunMapShowsTheFloorTheWallAndTheSkyFromThePlayerStart) {
     zanPrivateDisplay display("1920x1080x24");
     ASSERT_TRUE(display.Started()) << display.Error();
     zanGameBase base;
-    const std::unique_ptr<zanGameProcess> running =
-        StartDemoLevel(display, base,
-                       "bind F12 screenshot\nbind F11 hidedrawfx\nhidedrawfx\nseta g_drawweapon \"0\"\nseta "
-                       "g_drawhud \"0\"\n");
+    const std::unique_ptr<zanGameProcess> running = StartDemoLevel(
+        display, base,
+        "bind F9 \"bugit view\"\nbind F11 hidedrawfx\nhidedrawfx\nseta g_drawweapon \"0\"\nseta "
+        "g_drawhud \"0\"\n");
     zanGameProcess &game = *running;
     ConsolePlayer player(game, display);
-    const std::vector<std::string> shots = {"shot000.png", "shot001.png", "shot002.png", "shot003.png"};
-    for (size_t i = 0; i < shots.size(); i++) {
-        if (i == 1) {
-            ASSERT_TRUE(player.Key("F11"));
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        ASSERT_TRUE(player.Key("F12"));
-        ASSERT_TRUE(player.WaitForLine("Saved Screenshot " + (base / shots[i]))) << game.Stdout();
-    }
-    game.Signal(SIGTERM);
-    EXPECT_EQ(0, game.Wait()) << game.Stderr();
-
-    const picture_s level = ReadPNG(base / shots[0]);
+    BodyReports reports(game, player, base, "F9", "view");
+    const body_s still = reports.Next();
+    const picture_s level = reports.Picture();
     ASSERT_EQ("", level.error);
     EXPECT_EQ(700 * 160, Count(level, 300, 560, 1000, HEIGHT, Floor));
     EXPECT_EQ(60 * 200, Count(level, 0, 150, 60, 350, Wall));
@@ -504,13 +588,23 @@ TEST(Console, RunMapShowsTheFloorTheWallAndTheSkyFromThePlayerStart) {
     EXPECT_EQ(0, Count(level, 0, 150, 60, 350, Floor));
     EXPECT_EQ(0, Count(level, 300, 560, 1000, HEIGHT, Wall));
 
+    // The switch is read in the first picture's tic.
+    body_s now = reports.With("key F11");
     int sparks = 0;
-    for (size_t i = 1; i < shots.size(); i++) {
-        const picture_s effects = ReadPNG(base / shots[i]);
+    for (int pictures = 0; now.tics != INT_MIN; pictures++) {
+        const picture_s effects = reports.Picture();
         ASSERT_EQ("", effects.error);
-        sparks += Changed(level, effects, 820, 420, 900, 500);
-        EXPECT_EQ(0, Changed(level, effects, 0, 520, WIDTH, HEIGHT)) << shots[i] << ": the floor";
-        EXPECT_EQ(0, Changed(level, effects, 0, BELOW_THE_CLOUDS, 500, HEIGHT)) << shots[i] << ": the wall";
+        EXPECT_EQ(0, Changed(level, effects, 0, 520, WIDTH, HEIGHT))
+            << "picture " << pictures << ": the floor";
+        EXPECT_EQ(0, Changed(level, effects, 0, BELOW_THE_CLOUDS, 500, HEIGHT))
+            << "picture " << pictures << ": the wall";
+        sparks = Changed(level, effects, 820, 420, 900, 500);
+        if (sparks > 0 || now.tics >= still.tics + 120) {
+            break;
+        }
+        now = reports.After(now, 8);
     }
-    EXPECT_GT(sparks, 0);
+    game.Signal(SIGTERM);
+    EXPECT_EQ(0, game.Wait()) << game.Stderr();
+    EXPECT_GT(sparks, 0) << "no sparks from tic " << still.tics << " to " << now.tics;
 }
