@@ -9,7 +9,8 @@
 // then run as usual, under their budgets. Nested entries (a script damages an actor whose
 // OnDamage runs) have budgets of their own; what a nested run used counts for the one around it.
 // The clock is the watchdog's tick (scriptWatchdog.h) while it runs: a native call of seconds is
-// one statement, and the run is stopped at the first check after it.
+// one statement, and the run is stopped at the first check after it, unless the call looks at the
+// budget itself as it goes (NativeWorkGoesOn: the arrays' sorts and searches, scriptArrayWork.h).
 //
 //     zanScriptBudget &budget = zanScript::Manager().Budget();
 //     budget.Watch(context);                       // once per context

@@ -237,7 +237,7 @@ class zKey {
     int v; int id;
     zKey(int v, int id) { this.v = v; this.id = id; }
     // Slow on purpose: a sort of these is seconds on any machine.
-    int opCmp(const zKey &in o) const { int w = 0; for (int i = 0; i < 200; i++) { w += i; } return v - o.v; }
+    int opCmp(const zKey &in o) const { int w = 0; for (int i = 0; i < 1000; i++) { w += i; } return v - o.v; }
 }
 array<int> big;
 array<int> before;
@@ -245,8 +245,8 @@ array<zKey@> keys;
 uint seed = 7;
 int next(int range) { seed = seed * 1103515245 + 12345; return int((seed >> 8) % uint(range)); }
 void fill(void) {
-    big.resize(3000000);
-    for (int i = 0; i < 10000; i++) { big[next(3000000)] = next(1000000) + 1; }
+    big.resize(8000000);
+    for (int i = 0; i < 30000; i++) { big[next(8000000)] = next(1000000) + 1; }
     before = big;
     for (int i = 0; i < 20000; i++) { keys.insertLast(zKey(next(1000), i)); }
 }
@@ -290,8 +290,9 @@ class ScriptBudgetSorts : public ScriptBudget {
 };
 
 // Sorts and a search that run past the clock are stopped inside the one native call, with the
-// budget's warning as for a loop, and the arrays keep every element: a sort of 3,000,000 ints
-// of which 10,000 are not 0, and sorts and a search of 20,000 objects through a script's opCmp.
+// budget's warning as for a loop, and the arrays keep every element: a sort of 8,000,000 ints
+// of which 30,000 are not 0, and sorts and a search of 20,000 objects through a script's opCmp
+// (each some ten times the budget's two ticks on a fast machine).
 TEST_F(ScriptBudgetSorts, WorkPastTheClockIsStoppedInsideTheCall) {
     LoadSorts();
     for (const char *call :
