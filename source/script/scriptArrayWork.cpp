@@ -317,8 +317,8 @@ E *MergeSort(E *items, E *spare, size_t *ends, size_t count, Less &less, pace_t 
     return from;
 }
 
-// The room a sort of count elements needs besides them; false (an exception raised) when the
-// memory is not there.
+// The room a sort of count elements needs besides them; false when the memory is not there (the
+// caller raises the exception, once no call into script is open).
 template <class E> struct sortRoom_s {
     std::unique_ptr<E[]> spare;
     std::unique_ptr<size_t[]> ends;
@@ -326,11 +326,7 @@ template <class E> struct sortRoom_s {
     bool Make(size_t count) {
         spare.reset(new (std::nothrow) E[count]);
         ends.reset(new (std::nothrow) size_t[count / MIN_RUN + 1]);
-        if (spare == nullptr || ends == nullptr) {
-            Raise(OUT_OF_MEMORY);
-            return false;
-        }
-        return true;
+        return spare != nullptr && ends != nullptr;
     }
 };
 
@@ -343,6 +339,7 @@ template <class E, class Less> void SortInPlace(E *items, size_t count, Less les
     }
     sortRoom_s<E> room;
     if (!room.Make(count)) {
+        Raise(OUT_OF_MEMORY);
         return;
     }
     const E *sorted = MergeSort(items, room.spare.get(), room.ends.get(), count, less, pace);
