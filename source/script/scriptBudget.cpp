@@ -20,6 +20,8 @@ constexpr int CHECK_STATEMENTS = 64;
 constexpr int64_t CLOCK_CHECK_STATEMENTS = 4 * CHECK_STATEMENTS;
 // The collector's steps a check past the live blocks' bound may take.
 constexpr double CHECK_COLLECT_SECONDS = 0.001;
+// Where a watched context keeps its budget, for the native work a script calls on it.
+constexpr asPWORD BUDGET_USER_DATA = 0x62756467; // "budg"
 
 } // namespace
 
@@ -32,6 +34,7 @@ zanCvar zanScriptBudget::cvarMaxSeconds("g_scriptmaxseconds", CVF_FLOAT | CVF_CO
 void zanScriptBudget::Watch(asIScriptContext *context) {
     if (context != nullptr) {
         context->SetLineCallback(asFUNCTION(LineCallback), this, asCALL_CDECL);
+        context->SetUserData(this, BUDGET_USER_DATA);
     }
 }
 
@@ -91,8 +94,30 @@ void zanScriptBudget::LineCallback(asIScriptContext *context, void *param) {
     budget.Check(context, *run, tick);
 }
 
+bool zanScriptBudget::NativeWorkGoesOn(asIScriptContext *context) {
+    zanScriptBudget *budget =
+        context != nullptr ? static_cast<zanScriptBudget *>(context->GetUserData(BUDGET_USER_DATA)) : nullptr;
+    if (budget == nullptr || budget->current == nullptr || budget->current->context != context) {
+        return !zanSystem::QuitSignalled() || zanSystem::ShuttingDown();
+    }
+    run_s &run = *budget->current;
+    if (!budget->Stopped(run)) {
+        // Native steps are no statements: only the clock and a quit stop them.
+        budget->CheckClock(context, run, zanScriptWatchdog::Get().Ticks(), true);
+    }
+    if (budget->Stopped(run)) {
+        context->Abort();
+        return false;
+    }
+    return true;
+}
+
+bool zanScriptBudget::Stopped(const run_s &run) const {
+    return run.exceeded || (!run.inShutdown && zanSystem::QuitSignalled());
+}
+
 void zanScriptBudget::Check(asIScriptContext *context, run_s &run, uint32_t tick) {
-    if (run.exceeded || (!run.inShutdown && zanSystem::QuitSignalled())) {
+    if (Stopped(run)) {
         context->Abort();
         return;
     }
@@ -117,6 +142,10 @@ void zanScriptBudget::Check(asIScriptContext *context, run_s &run, uint32_t tick
         Stop(context, run, "statements");
         return;
     }
+    CheckClock(context, run, tick, run.statements % CLOCK_CHECK_STATEMENTS == 0);
+}
+
+void zanScriptBudget::CheckClock(asIScriptContext *context, run_s &run, uint32_t tick, bool readTimer) {
     if (zanScriptWatchdog::Get().Running()) {
         if (tick != run.seenTick) {
             run.seenTick = tick;
@@ -128,7 +157,7 @@ void zanScriptBudget::Check(asIScriptContext *context, run_s &run, uint32_t tick
         }
         return;
     }
-    if (run.statements % CLOCK_CHECK_STATEMENTS != 0) {
+    if (!readTimer) {
         return;
     }
     const double now = zan::cTimer->GetSeconds();

@@ -9,7 +9,8 @@
 // then run as usual, under their budgets. Nested entries (a script damages an actor whose
 // OnDamage runs) have budgets of their own; what a nested run used counts for the one around it.
 // The clock is the watchdog's tick (scriptWatchdog.h) while it runs: a native call of seconds is
-// one statement, and the run is stopped at the first check after it.
+// one statement, and the run is stopped at the first check after it, unless the call looks at the
+// budget itself as it goes (NativeWorkGoesOn: the arrays' sorts and searches, scriptArrayWork.h).
 //
 //     zanScriptBudget &budget = zanScript::Manager().Budget();
 //     budget.Watch(context);                       // once per context
@@ -33,6 +34,11 @@ class zanScriptBudget {
     int Execute(asIScriptContext *context);
     // Runs a module's global initialisers on the context under one budget: the engine's result.
     int InitGlobals(asIScriptModule *module, asIScriptContext *context);
+    // Native work a script called asks this every so many steps of its own (a sort of millions of
+    // elements is one statement to the line callback): false once the run it belongs to is
+    // stopped, by its clock or a quit, the context aborted and the warning given as for a loop.
+    // Work on a context no budget watches, or outside its runs, stops for a quit alone.
+    static bool NativeWorkGoesOn(asIScriptContext *context);
     // True when the last Execute was aborted for running past its budget (not for a quit).
     bool Exceeded() const { return lastExceeded; }
     // The function the last Execute entered the script at (for a callback to disable it).
@@ -68,6 +74,9 @@ class zanScriptBudget {
     template <class Body> int Run(asIScriptContext *context, asIScriptFunction *entry, Body body);
     static void LineCallback(asIScriptContext *context, void *param);
     void Check(asIScriptContext *context, run_s &run, uint32_t tick);
+    // The run's clock: the watchdog's tick, or else the timer when readTimer.
+    void CheckClock(asIScriptContext *context, run_s &run, uint32_t tick, bool readTimer);
+    bool Stopped(const run_s &run) const;
     void Stop(asIScriptContext *context, run_s &run, const char *limit);
 
     run_s *current = nullptr;

@@ -12,13 +12,15 @@
 // aborts on, a build of minutes, a million objects, arrays of 10^9 elements and native calls of
 // seconds leave the level running or starting without that script, and SIGTERM inside a sort or
 // a build ends the game with status 0 and the configuration written, as does closing the window
-// during that build.
+// during that build. Sorts of 30,000,000 ints and of 200,000 objects through script comparisons,
+// run again and again, are each stopped at the budget inside the sort, the frames coming.
 #include "e2e/hostileScripts.h"
 #include "e2e/level.h"
 #include "e2e/windowClose.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -260,7 +262,95 @@ std::vector<case_s> SecondRoundCases() {
     return cases;
 }
 
+// Sorts whose work the array add-on made quadratic, each run over and over: 30,000,000 ints of
+// which 100,000 are not 0, and 200,000 objects by their opCmp in script and by a script's callback.
+// A map script beside them prints a line every few tics, which a frame held shows as a gap.
+const char *const sortScripts = R"(
+class zKey { int v; int id; zKey(int v, int id) { this.v = v; this.id = id; } int opCmp(const zKey &in o) const { return v - o.v; } }
+uint sortSeed = 7;
+int SortNext(int range) { sortSeed = sortSeed * 1103515245 + 12345; return int((sortSeed >> 8) % uint(range)); }
+$script 85 { array<int> big(30000000); for (;;) { for (int i = 0; i < 100000; i++) { big[SortNext(30000000)] = SortNext(1000000) + 1; } big.sortAsc(); } }
+$script 86 { array<zKey@> keys; for (int i = 0; i < 200000; i++) { keys.insertLast(zKey(SortNext(1000), i)); } for (;;) { keys.sortAsc(); keys.sort(function(a, b) { return a.v > b.v; }); } }
+$script 79 { for (int n = 0; n < 40; n++) { zStr line = "sorts: frame "; Sys.Print(line + n); delay(0.05); } }
+)";
+
+// The player's own shorter budget: the frame a stopped sort holds is that long, well inside the
+// 1.5 seconds the frames may be apart.
+const std::vector<std::string> halfSecondRuns = {"g_scriptmaxseconds", "0.5"};
+
+case_s SortCase(const char *name, int number) {
+    return {name,
+            {{"scripts/maps/demo.txt", DemoLevel(Starts({number, 79}), sortScripts)}},
+            halfSecondRuns,
+            PLAYS,
+            {"void mapscript_" + std::to_string(number) + "_root(zActor@) ran past its budget",
+             "sorts: frame 39"},
+            "sorts: frame 0",
+            {},
+            eitherQuit,
+            true,
+            "demo: map script 0"};
+}
+
+// The longest time between two of the frame lines the sorts' level prints, on the game's own
+// clock: the time its main thread waited for a processor the machine's other work held is not
+// counted, so a busy machine does not make a held frame of its own.
+double LongestFrameGap(const files_t &files) {
+    zanGameBase base;
+    std::filesystem::create_directories(base / "mods");
+    zanTest::zipWriter package;
+    for (const auto &[path, text] : files) {
+        package.Add(path, text);
+    }
+    EXPECT_TRUE(package.WriteTo(base / "mods/hostile.qar"));
+    std::vector<std::string> arguments = QUICK_START;
+    arguments.insert(arguments.end(),
+                     {"-setvar", halfSecondRuns[0], halfSecondRuns[1], "-runmap", "maps/demo.map"});
+    zanGameProcess game(arguments, base.Path());
+    double longest = 0.0;
+    if (!game.WaitForOutput("sorts: frame 0", 90.0)) {
+        ADD_FAILURE() << game.Stdout() << game.Stderr();
+        return longest;
+    }
+    auto last = std::chrono::steady_clock::now();
+    double waited = SecondsKeptWaiting(game.Pid());
+    for (int n = 1; n < 40; n++) {
+        const std::string line = "sorts: frame " + std::to_string(n) + "\n";
+        if (!game.WaitForOutput(line, 60.0)) {
+            ADD_FAILURE() << line << game.Stdout();
+            break;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        const double waitedNow = SecondsKeptWaiting(game.Pid());
+        const double wall = std::chrono::duration<double>(now - last).count();
+        longest = std::max(longest, wall - (waitedNow - waited));
+        last = now;
+        waited = waitedNow;
+    }
+    game.Signal(SIGTERM);
+    EXPECT_EQ(0, game.Wait(60.0)) << game.Stderr();
+    EXPECT_FALSE(Contains(game.Stderr(), "Sanitizer")) << game.Stderr();
+    return longest;
+}
+
 } // namespace
+
+// A sort again and again in a mod's map script is stopped inside the sort at its budget: the
+// frames keep coming no more than 1.5 s apart, the console writes a bug report and quits, and
+// SIGTERM ends the game with status 0.
+void ExpectSortsStoppedInTheirBudget(const case_s &c) {
+    EXPECT_LE(LongestFrameGap(c.files), 1.5) << c.name;
+    RunCase(c, false);
+}
+
+TEST(HostileScripts, ASortOf30MillionIntsMeetsItsBudgetInsideTheCall) {
+    ExpectSortsStoppedInTheirBudget(SortCase("a sort of 30,000,000 ints, 100,000 of them not 0", 85));
+}
+
+// The same of 200,000 objects, by their opCmp in script and by a script's callback.
+TEST(HostileScripts, SortsOfObjectsInScriptMeetTheirBudgetInsideTheCall) {
+    ExpectSortsStoppedInTheirBudget(SortCase("sorts of 200,000 objects in script", 86));
+}
 
 // The second round: what overflows the library's parser, what it aborts on, what builds for
 // minutes, a million objects, memory past the bound and native calls of seconds, each from a mod

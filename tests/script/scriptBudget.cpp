@@ -18,6 +18,7 @@
 #include <angelscript.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -228,6 +229,95 @@ TEST_F(ScriptBudget, AQuitStuckInsideOneLibraryCallEndsTheGameFromTheWatchdog) {
             std::_Exit(2);
         },
         testing::ExitedWithCode(2), "");
+}
+
+// A sort is one native call to the line callback; its work looks at the budget itself.
+const char *const sortScript = R"(
+class zKey {
+    int v; int id;
+    zKey(int v, int id) { this.v = v; this.id = id; }
+    // Slow on purpose: a sort of these is seconds on any machine.
+    int opCmp(const zKey &in o) const { int w = 0; for (int i = 0; i < 1000; i++) { w += i; } return v - o.v; }
+}
+array<int> big;
+array<int> before;
+array<zKey@> keys;
+uint seed = 7;
+int next(int range) { seed = seed * 1103515245 + 12345; return int((seed >> 8) % uint(range)); }
+void fill(void) {
+    big.resize(8000000);
+    for (int i = 0; i < 30000; i++) { big[next(8000000)] = next(1000000) + 1; }
+    before = big;
+    for (int i = 0; i < 20000; i++) { keys.insertLast(zKey(next(1000), i)); }
+}
+void sortInts(void) { big.sortAsc(); }
+void sortKeys(void) { keys.sortDesc(); }
+void sortKeysBy(void) { keys.sort(function(a, b) { return a.opCmp(b) < 0; }); }
+void findKey(void) { zKey missing(5000, 0); keys.find(missing); }
+// Whether big and keys still hold what fill gave them, in any order.
+void check(void) {
+    array<int> a = big;
+    array<int> b = before;
+    a.sortAsc();
+    b.sortAsc();
+    array<int> seen(keys.length());
+    int complete = 1;
+    for (uint i = 0; i < keys.length(); i++) {
+        if (keys[i] is null || seen[keys[i].id]++ > 0) { complete = 0; }
+    }
+    Sys.Print(a == b ? "ints kept" : "ints changed");
+    Sys.Print(complete == 1 ? "keys kept" : "keys changed");
+}
+)";
+
+class ScriptBudgetSorts : public ScriptBudget {
+  protected:
+    void LoadSorts() {
+        Load(std::string(coreScript) + sortScript);
+        zanScriptBudget::cvarMaxStatements.Set("2000000000");
+        zanScriptBudget::cvarMaxSeconds.Set("1000");
+        Host().CallCommand("void fill(void)");
+        ASSERT_EQ(0, Warnings()) << printed.Text();
+        printed.Clear();
+    }
+
+    void ExpectKept() {
+        zanScriptBudget::cvarMaxSeconds.Set("1000");
+        printed.Clear();
+        Host().CallCommand("void check(void)");
+        EXPECT_EQ("ints kept\nkeys kept\n", printed.Text());
+    }
+};
+
+// Sorts and a search that run past the clock are stopped inside the one native call, with the
+// budget's warning as for a loop, and the arrays keep every element: a sort of 8,000,000 ints
+// of which 30,000 are not 0, and sorts and a search of 20,000 objects through a script's opCmp
+// (each some ten times the budget's two ticks on a fast machine).
+TEST_F(ScriptBudgetSorts, WorkPastTheClockIsStoppedInsideTheCall) {
+    LoadSorts();
+    for (const char *call :
+         {"void sortInts(void)", "void sortKeys(void)", "void sortKeysBy(void)", "void findKey(void)"}) {
+        zanScriptBudget::cvarMaxSeconds.Set("0.01");
+        printed.Clear();
+        Host().CallCommand(call);
+        EXPECT_EQ(1, Warnings()) << call << ": " << printed.Text();
+        EXPECT_NE(std::string::npos, printed.Text().find("(seconds)")) << call << ": " << printed.Text();
+        ExpectKept();
+    }
+}
+
+// A quit signal stops sorts of seconds inside the call, without a warning: the calls come back
+// (the watchdog, which would end the process with status 0, has no call to end).
+TEST_F(ScriptBudgetSorts, AQuitStopsASortInsideTheCall) {
+    LoadSorts();
+    EXPECT_EXIT(
+        {
+            QuitSoon();
+            Host().CallCommand("void sortInts(void)");
+            Host().CallCommand("void sortKeys(void)");
+            std::_Exit(Warnings() == 0 ? 3 : 1);
+        },
+        testing::ExitedWithCode(3), "");
 }
 
 } // namespace
