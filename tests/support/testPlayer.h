@@ -23,13 +23,6 @@ class StillBody : public zanWorldObject {
     int loopingStopped = 0;
 };
 
-class NoCommand : public zanPlayerCmd {
-  public:
-    void BuildCommands() override {}
-    void Reset() override {}
-    void SetJoy(const inputEvent_t *) override {}
-};
-
 class RecordPlayer : public zanPlayer {
   public:
     explicit RecordPlayer(int weapons = 3) : owned(weapons, false), ammo(weapons), altAmmo(weapons) {
@@ -40,7 +33,6 @@ class RecordPlayer : public zanPlayer {
         records.resize(4);
     }
 
-    zanPlayerCmd &Command() override { return command; }
     zanGameObject *Body() override { return hasBody ? &body : nullptr; }
     void ForgetBody() override {}
     int BodySectorIndex() override { return hasBody ? sector : -1; }
@@ -74,7 +66,8 @@ class RecordPlayer : public zanPlayer {
     }
     void Reborn() override { reborns++; }
     void Ready() override { readies++; }
-    void Tick() override { tics++; }
+    void StartTick(const zanPlayerCmd &) override {}
+    void Tick(const zanPlayerCmd &) override { tics++; }
     bool TakeLife() override {
         if (state.lives <= 0) {
             return false;
@@ -109,7 +102,6 @@ class RecordPlayer : public zanPlayer {
 
     bool InRange(int weapon) const { return weapon >= 0 && weapon < static_cast<int>(owned.size()); }
 
-    NoCommand command;
     StillBody body;
     bool hasBody = true;
     bool locked = false;
