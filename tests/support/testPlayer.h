@@ -66,8 +66,14 @@ class RecordPlayer : public zanPlayer {
     }
     void Reborn() override { reborns++; }
     void Ready() override { readies++; }
-    void StartTick(const zanPlayerCmd &) override {}
-    void Tick(const zanPlayerCmd &) override { tics++; }
+    void StartTick(const zanPlayerCmd &cmd) override {
+        starts++;
+        startedWith = &cmd;
+    }
+    void Tick(const zanPlayerCmd &cmd) override {
+        tics++;
+        tickedWith = &cmd;
+    }
     bool TakeLife() override {
         if (state.lives <= 0) {
             return false;
@@ -118,7 +124,11 @@ class RecordPlayer : public zanPlayer {
     bool victoryWarp = false; // the answer of CheckVictoryWarp
     int reborns = 0;
     int readies = 0;
+    int starts = 0;
     int tics = 0;
+    // The commands the last StartTick and Tick were handed.
+    const zanPlayerCmd *startedWith = nullptr;
+    const zanPlayerCmd *tickedWith = nullptr;
     int newLives = 0;
     int teleports = 0;
     std::vector<int> given;
