@@ -138,8 +138,10 @@ void FreeLevel() {
 // The game's tic for these objects: every object's tic (the effects' too), then the player's.
 void GameTic(level_t &l) {
     l.view.ticks++;
+    const zanPlayerCmd idle;
+    zanGamePlayer::Local().StartTick(idle);
     zanGame::cLocal->Objects().UpdateGameObjects();
-    zanGamePlayer::Local().Tick();
+    zanGamePlayer::Local().Tick(idle);
 }
 
 void PlainTic(level_t &l) {

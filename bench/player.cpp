@@ -50,9 +50,9 @@ constexpr uint32_t CLIP_WALK = CF_CLIPEDGES | CF_DROPOFF | CF_COLLIDEFLOORS | CF
                                CF_NOSLOPESTEP | CF_COLLIDEHEIGHT | CF_GREASESLIDEOBJECTS |
                                CF_ALLOWRESTRICTEDAREAS | CF_USEBRIDGES;
 
-const char *const ACTIONS[zanPlayerCmdLocal::NUM_BUTTONS] = {
-    "attack",      "jump",      "forward",   "backward",  "strafeleft",
-    "straferight", "+weapnext", "+weapprev", "mapzoomin", "mapzoomout"};
+const char *const ACTIONS[zanPlayerCmd::NUM_BUTTONS] = {"attack",     "jump",        "forward",   "backward",
+                                                        "strafeleft", "straferight", "+weapnext", "+weapprev",
+                                                        "mapzoomin",  "mapzoomout"};
 constexpr int FORWARD_KEY = 'w';
 constexpr int FORWARD_ACTION = 2;
 
@@ -98,7 +98,7 @@ class countingCvars_t : public zanCvarManager {
 
 struct level_t {
     zanPuppet *body = nullptr;
-    zanPlayerCmdLocal cmd;
+    zanPlayerCmdBuilderLocal cmd;
     zanRenderView view;
     std::vector<zanVec3> steps; // the body's displacement on each tic of the walk
 };
@@ -148,12 +148,10 @@ void Place(level_t &l) {
 
 // One tic of the walking body, as the game's tic makes it, and the frame's view.
 void PlayerTic(level_t &l) {
-    l.cmd.mouseX = TURN;
-    l.cmd.BuildCommands();
-    zanPuppetMove::GroundMove(zanPuppetBodyMove(*l.body, l.cmd).Pmove());
+    l.cmd.MouseMotion(TURN, 0);
+    zanPuppetMove::GroundMove(zanPuppetBodyMove(*l.body, l.cmd.BuildCommands()).Pmove());
     zanPuppetView::UpdateBobbing(*l.body);
     l.body->gameTicks++;
-    l.cmd.Reset();
     l.body->SetupView(l.view);
 }
 
@@ -164,7 +162,7 @@ level_t &Level() {
         // The level's player start spawns the body (the rooms' wiring gave the class its factory).
         zanBench::LoadPackageMap("maps/demo.map");
         if (zan::cActions->GetNumActions() == 0) {
-            for (int i = 0; i < zanPlayerCmdLocal::NUM_BUTTONS; i++) {
+            for (int i = 0; i < zanPlayerCmd::NUM_BUTTONS; i++) {
                 zan::cActions->AddAction(static_cast<uint8_t>(i), ACTIONS[i]);
             }
         }

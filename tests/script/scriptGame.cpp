@@ -483,7 +483,7 @@ class ScriptPlayer : public ScriptGame {
         zanPlayerWeapon::altAmmo.Empty();
         local.currentWeapon = 0;
         local.armor = 0;
-        local.cmd.buttons = 0;
+        local.StartTick(zanPlayerCmd());
         local.Unlock();
     }
 
@@ -515,7 +515,9 @@ TEST_F(ScriptPlayer, AmmunitionQueriesAnswerNothingOutsideTheWeapons) {
         core += "void Case" + std::to_string(i) + "() { Sys.Print(zStr() + " + cases[i].expression + "); }\n";
     }
     StartCore(core);
-    local.cmd.buttons = BC_JUMP | BC_ATTACK;
+    zanPlayerCmd cmd;
+    cmd.buttons = BC_JUMP | BC_ATTACK;
+    local.StartTick(cmd);
     for (size_t i = 0; i < std::size(cases); i++) {
         printed.Clear();
         EXPECT_TRUE(Run("Case" + std::to_string(i))) << cases[i].expression;

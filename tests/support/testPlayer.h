@@ -23,13 +23,6 @@ class StillBody : public zanWorldObject {
     int loopingStopped = 0;
 };
 
-class NoCommand : public zanPlayerCmd {
-  public:
-    void BuildCommands() override {}
-    void Reset() override {}
-    void SetJoy(const inputEvent_t *) override {}
-};
-
 class RecordPlayer : public zanPlayer {
   public:
     explicit RecordPlayer(int weapons = 3) : owned(weapons, false), ammo(weapons), altAmmo(weapons) {
@@ -40,7 +33,6 @@ class RecordPlayer : public zanPlayer {
         records.resize(4);
     }
 
-    zanPlayerCmd &Command() override { return command; }
     zanGameObject *Body() override { return hasBody ? &body : nullptr; }
     void ForgetBody() override {}
     int BodySectorIndex() override { return hasBody ? sector : -1; }
@@ -74,7 +66,14 @@ class RecordPlayer : public zanPlayer {
     }
     void Reborn() override { reborns++; }
     void Ready() override { readies++; }
-    void Tick() override { tics++; }
+    void StartTick(const zanPlayerCmd &cmd) override {
+        starts++;
+        startedWith = &cmd;
+    }
+    void Tick(const zanPlayerCmd &cmd) override {
+        tics++;
+        tickedWith = &cmd;
+    }
     bool TakeLife() override {
         if (state.lives <= 0) {
             return false;
@@ -109,7 +108,6 @@ class RecordPlayer : public zanPlayer {
 
     bool InRange(int weapon) const { return weapon >= 0 && weapon < static_cast<int>(owned.size()); }
 
-    NoCommand command;
     StillBody body;
     bool hasBody = true;
     bool locked = false;
@@ -126,7 +124,11 @@ class RecordPlayer : public zanPlayer {
     bool victoryWarp = false; // the answer of CheckVictoryWarp
     int reborns = 0;
     int readies = 0;
+    int starts = 0;
     int tics = 0;
+    // The commands the last StartTick and Tick were handed.
+    const zanPlayerCmd *startedWith = nullptr;
+    const zanPlayerCmd *tickedWith = nullptr;
     int newLives = 0;
     int teleports = 0;
     std::vector<int> given;

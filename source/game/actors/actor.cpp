@@ -516,3 +516,11 @@ void zanActor::ConstructScriptObject(const zanStr &className) {
     scriptObject->SetOwner(this);
     scriptObject->Construct(className, DefinitionOrigin());
 }
+
+bool zanGameActors::Health(const zanGameObject *object, int &health) {
+    if (object == nullptr || !object->InstanceOf(&zanActor::info)) {
+        return false;
+    }
+    health = static_cast<const zanActor *>(object)->health;
+    return true;
+}

@@ -278,3 +278,9 @@ class zanActor : public zanWorldObject, public actorBody_t, public zanAnimOwner 
     // The placement's trigger animation, the byte at +135 (spawnParam1); 0 for none.
     static int RecordTriggerAnimation(const mapActor_t &record) { return record.spawnParam1; }
 };
+
+namespace zanGameActors {
+// The object's health when it is an actor; false, with health untouched, for any other object.
+// The rooms above that are handed plain game objects (the HUD's boss bar) read it here.
+bool Health(const zanGameObject *object, int &health);
+} // namespace zanGameActors

@@ -1,10 +1,12 @@
-// The player as the game object sees it: the per-tic command built from the input actions and
-// the mouse and stick events, the body in the level (null when the level has none), the weapon
-// tables sized from the weapon definitions, and the few operations the game's start, stop, map
-// loads and state dump call. The start-up wiring installs the player's implementation behind
-// zanGame::cPlayer; until then the pointer is null and the game skips each step.
+// The player as the game object sees it: its tic, which takes the tic's command as a value, the
+// body in the level (null when the level has none), the weapon tables sized from the weapon
+// definitions, and the few operations the game's start, stop, map loads and state dump call. The
+// start-up wiring installs the player's implementation behind zanGame::cPlayer; until then the
+// pointer is null and the game skips each step.
 //
-//     if ( zanGame::cPlayer != nullptr ) { zanGame::cPlayer->Command().BuildCommands(); }
+//     zanGame::cPlayer->StartTick(cmd);    // the body moves by cmd in the objects' update
+//     objects.UpdateGameObjects();
+//     zanGame::cPlayer->Tick(cmd);
 //
 // Main thread only.
 #pragma once
@@ -18,7 +20,7 @@ class zanGameObject;
 class zanPuppet;
 class zanVec3;
 struct ammoInfo_t;
-struct inputEvent_t;
+struct zanPlayerCmd;
 
 // The player's fields a save game keeps (the owned weapons and the ammunition are asked for one
 // weapon at a time).
@@ -33,20 +35,6 @@ struct playerSaveState_t {
     int32_t currentCheckpointMap = 0; // map ID, negative for none
     int32_t currentWeapon = 0;
     bool bBackpack = false;
-};
-
-class zanPlayerCmd {
-  public:
-    virtual ~zanPlayerCmd() = default;
-    // Button bits and held tics from the input actions, turning from mouse and stick.
-    virtual void BuildCommands() = 0;
-    // Clears the buttons and the turn, mouse and stick values after every tic.
-    virtual void Reset() = 0;
-    virtual void SetJoy(const inputEvent_t *event) = 0;
-
-    // Relative motion of the last mouse-motion event.
-    int mouseX = 0;
-    int mouseY = 0;
 };
 
 // What the HUD shows of the player: its body, its counters and its weapons.
@@ -76,7 +64,6 @@ class zanPlayer {
     // What the HUD shows; null for a player that has nothing to show (a test's record).
     virtual zanPlayerStatus *Status() { return nullptr; }
 
-    virtual zanPlayerCmd &Command() = 0;
     // The player's body, null when the level has no player start.
     virtual zanGameObject *Body() = 0;
     // The level is going: the body goes with the level's objects.
@@ -86,7 +73,7 @@ class zanPlayer {
     virtual int BodySectorIndex() = 0;
     virtual void SetBodyPlacement(const zanVec3 &origin, int sector, float yaw, float pitch, float roll) = 0;
 
-    // Drops the body, resets the command, then the new-game reset.
+    // Drops the body, then the new-game reset.
     virtual void Reset() = 0;
     virtual void ClearWeaponRefs() = 0;
     virtual void SetLocked(bool locked) = 0;
@@ -113,11 +100,13 @@ class zanPlayer {
     virtual ammoInfo_t *Ammo(int weapon, bool alt) = 0;
 
     // The level. Reborn: the new-game reset; Ready: weapons built for the level that starts;
-    // Tick: the per-tic logic after the game objects moved (a dead player calls the play
-    // loop's HandlePlayerDeath from here).
+    // StartTick: before the game objects move, the body takes a copy of the tic's command, which
+    // its move and the shown weapon's sway read; Tick: the per-tic logic after they moved, from
+    // the same command's buttons (a dead player calls the play loop's HandlePlayerDeath from here).
     virtual void Reborn() = 0;
     virtual void Ready() = 0;
-    virtual void Tick() = 0;
+    virtual void StartTick(const zanPlayerCmd &cmd) = 0;
+    virtual void Tick(const zanPlayerCmd &cmd) = 0;
     // Removes one life; false when none was left.
     virtual bool TakeLife() = 0;
     // After a lost life: health 100, armour 0, backpack off, ammunition cut back.

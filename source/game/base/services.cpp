@@ -3,6 +3,7 @@
 #include "game/base/hudInterface.h"
 #include "game/base/managers.h"
 #include "game/base/playView.h"
+#include "game/base/playerCmd.h"
 #include "game/base/playerHost.h"
 #include "game/base/playerInterface.h"
 #include "game/base/scriptSystem.h"
@@ -11,6 +12,7 @@
 
 zanSoundShaderManager *zanGame::cSoundShaders = nullptr;
 zanPlayer *zanGame::cPlayer = nullptr;
+zanPlayerCmdBuilder *zanGame::cPlayerCmdBuilder = nullptr;
 zanTranslation *zanGame::cTranslation = nullptr;
 zanFXManager *zanGame::cFxManager = nullptr;
 zanActorFxManager *zanGame::cActorFxManager = nullptr;

@@ -14,6 +14,7 @@
 #include "game/base/gameObject.h"
 #include "game/base/hudInterface.h"
 #include "game/base/managers.h"
+#include "game/base/playerCmd.h"
 #include "game/base/playerInterface.h"
 #include "game/base/scriptSystem.h"
 #include "game/base/soundShader.h"
@@ -295,17 +296,18 @@ void zanGameLocal::Tick() {
         inputHoldTics = inputHoldTics - 1 < 2 ? inputHoldTics - 1 : 2;
     }
     // Either the menu updates or the command is built: a menu that closes itself in its update
-    // leaves the held counters as they were for this tic.
+    // leaves the held counters as they were for this tic. The loop's tic reads the result.
     const bool inMenu = openMenus.Current() != nullptr;
     openMenus.Tick();
-    if (!inMenu && zanGame::cPlayer != nullptr) {
-        zanGame::cPlayer->Command().BuildCommands();
+    if (zanGame::cPlayerCmdBuilder != nullptr) {
+        if (inMenu) {
+            zanGame::cPlayerCmdBuilder->BuildIdleCommands();
+        } else {
+            zanGame::cPlayerCmdBuilder->BuildCommands();
+        }
     }
     if (!loopBlocked) {
         states.Current().Tick();
-    }
-    if (zanGame::cPlayer != nullptr) {
-        zanGame::cPlayer->Command().Reset();
     }
     menuActionFlags = 0;
     gameSpeed.Tick();
@@ -558,14 +560,13 @@ bool zanGameLocal::ProcessInput(const inputEvent_t *event) {
         zan::cActions->ExecuteCommand(event->data1, false, event->type, 0);
         break;
     case IE_MOUSEMOTION:
-        if (zanGame::cPlayer != nullptr) {
-            zanGame::cPlayer->Command().mouseX = event->data1;
-            zanGame::cPlayer->Command().mouseY = event->data2;
+        if (zanGame::cPlayerCmdBuilder != nullptr) {
+            zanGame::cPlayerCmdBuilder->MouseMotion(event->data1, event->data2);
         }
         break;
     case IE_PADAXES:
-        if (zanGame::cPlayer != nullptr) {
-            zanGame::cPlayer->Command().SetJoy(event);
+        if (zanGame::cPlayerCmdBuilder != nullptr) {
+            zanGame::cPlayerCmdBuilder->SetJoy(event);
         }
         break;
     default:

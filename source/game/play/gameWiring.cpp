@@ -63,5 +63,6 @@ void zanGame::WireRooms() {
     cTrailManager = &zanGameFx::Trails();
     cEnemyState = &zanGameAI::EnemyState();
     cPlayer = &zanGamePlayer::Local();
+    cPlayerCmdBuilder = &zanGamePlayer::CmdBuilder();
     cSoundShaders = zanSoundShaderManagerLocal::Wired([] { return static_cast<int>(cPlayloop->ticks); });
 }

@@ -9,6 +9,7 @@
 #include "game/ai/ai.h"
 #include "game/base/hudInterface.h"
 #include "game/base/objectList.h"
+#include "game/base/playerCmd.h"
 #include "game/base/playerInterface.h"
 #include "game/base/scriptSystem.h"
 #include "game/base/translation.h"
@@ -52,6 +53,13 @@ const zanStr *LevelScriptPath() {
         }
     }
     return nullptr;
+}
+
+const zanPlayerCmd idleCommand;
+
+// The command of this tic, as the game's tic built it; the idle one while no builder is wired.
+const zanPlayerCmd &TicCommand() {
+    return zanGame::cPlayerCmdBuilder != nullptr ? zanGame::cPlayerCmdBuilder->Command() : idleCommand;
 }
 
 // The change-map fade leaves the letterbox out unless a camera sequence showing it is running.
@@ -246,13 +254,19 @@ void zanPlayLoop::Tick() {
     } else {
         zanWorldObject *body = zanGame::PlayerBody();
         sector_t *sector = body != nullptr ? body->sector : nullptr;
+        // The command the game's tic built goes one way: to the player's tic, which hands its
+        // body a copy to move by in the objects' update.
+        const zanPlayerCmd &cmd = TicCommand();
+        if (zanGame::cPlayer != nullptr) {
+            zanGame::cPlayer->StartTick(cmd);
+        }
         game.Objects().UpdateGameObjects();
         // A noise stays heard for the rest of its four-tic window.
         if ((ticks & 3) == 0) {
             zanAI::ClearEvents();
         }
         if (zanGame::cPlayer != nullptr) {
-            zanGame::cPlayer->Tick();
+            zanGame::cPlayer->Tick(cmd);
         }
         if (sector != nullptr) {
             zanGame::cWorld->PlayEnvironmentSounds(sector);

@@ -71,8 +71,11 @@ bool HoldsAmmo(const ammoInfo_t *record) {
 zanPlayerWeapon::zanPlayerWeapon() = default;
 
 zanPlayerLocal *zanPlayerWeapon::Player() const {
-    // Only the game's own player builds weapons.
-    return static_cast<zanPlayerLocal *>(owner);
+    return owner;
+}
+
+zanPlayer &zanPlayerWeapon::Owner() const {
+    return *owner;
 }
 
 zanPuppet *zanPlayerWeapon::Body() const {
@@ -226,8 +229,9 @@ void zanPlayerWeapon::UpdateBob() {
     yaw = Wrapped(yaw + (0.0f - yaw) * SWAY_RATE);
     pitch = Wrapped(pitch + (0.0f - pitch) * SWAY_RATE);
     roll = Wrapped(roll + (0.0f - roll) * SWAY_RATE);
-    yaw = Wrapped(yaw + Wrapped(player->cmd.turnYaw * SWAY_RATE));
-    pitch = Wrapped(pitch + Wrapped(player->cmd.turnPitch * SWAY_RATE));
+    const zanPlayerCmd &cmd = body->Command();
+    yaw = Wrapped(yaw + Wrapped(cmd.turnYaw * SWAY_RATE));
+    pitch = Wrapped(pitch + Wrapped(cmd.turnPitch * SWAY_RATE));
     roll = Wrapped(roll - Wrapped((body->roll * 0.5f + ViewOffsets(*body).strafeRoll) * SWAY_RATE));
     yaw = std::clamp(yaw, -SWAY_YAW_PITCH_LIMIT, SWAY_YAW_PITCH_LIMIT);
     pitch = std::clamp(pitch, -SWAY_YAW_PITCH_LIMIT, SWAY_YAW_PITCH_LIMIT);
@@ -351,12 +355,12 @@ void zanPlayerWeapon::Holdster() {
     }
 }
 
-void zanPlayerWeapon::HandleInput() {
+void zanPlayerWeapon::HandleInput(const zanPlayerCmd &cmd) {
     zanPlayerLocal *player = Player();
     if (player == nullptr) {
         return;
     }
-    const bool attack = (player->cmd.buttons & BC_ATTACK) != 0;
+    const bool attack = (cmd.buttons & BC_ATTACK) != 0;
     // A weapon with no record at all needs no ammunition.
     if (attack && (ammoRecord != nullptr || altAmmoRecord != nullptr) && !HoldsAmmo(ammoRecord) &&
         !HoldsAmmo(altAmmoRecord)) {

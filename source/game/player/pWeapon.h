@@ -4,7 +4,7 @@
 //
 //     zanPlayerWeapon *weapon = player.weapons[player.currentWeapon];
 //     weapon->Raise();
-//     weapon->HandleInput();                 // each tic, from the player's tick
+//     weapon->HandleInput(cmd);              // each tic, from the player's tick
 //
 // The scene draws it in the view's own frame: its origin, angles and scale are view-relative. The
 // static tables tie each weapon definition to its ammunition records. Main thread only.
@@ -21,6 +21,7 @@
 
 class zanPlayer;
 class zanPlayerLocal;
+struct zanPlayerCmd;
 class zanPuppet;
 struct ammoInfo_t;
 
@@ -62,17 +63,19 @@ class zanPlayerWeapon : public zanActor {
 
     void Raise();
     void Holdster();
-    void HandleInput();
+    // The tic's attack button: fires, keeps firing, or gives up a weapon out of ammunition.
+    void HandleInput(const zanPlayerCmd &cmd);
     // The active record: the alternate while it holds ammunition, else the primary; may be null.
     ammoInfo_t *GetAmmo() const;
     void FireProjectile(const zanStr &fx, const zanVec3 &offset);
     void FireProjectile(const zanStr &fx, float x, float y, float z, bool fovAdjust = false);
     zanVec3 TransformToOwnerPosition() const;
     zanVec3 TransformToOwnerPosition(const zanVec3 &v) const;
-    zanPlayer &Owner() const { return *owner; }
+    zanPlayer &Owner() const;
     // The player's weapon at its currentWeapon; null outside the slots or for an empty one.
     static zanPlayerWeapon *CurrentOf(const zanPlayerLocal *player);
-    // The sway, the bob and the view-relative origin; each tic after the actor tick.
+    // The sway (with the turn of the command the body moves by), the bob and the view-relative
+    // origin; each tic after the actor tick.
     void UpdateBob();
 
     // The script class's weapon callbacks, when it has them.
@@ -85,7 +88,7 @@ class zanPlayerWeapon : public zanActor {
     void OnTick();
 
     float frameTime = 4.0f;
-    zanPlayer *owner = nullptr;
+    zanPlayerLocal *owner = nullptr;
     float bobX = 0.0f;
     float bobZ = 0.0f;
     float verticalLag = 0.0f;

@@ -64,7 +64,7 @@ zanScriptPlayer &zanGamePlayer::Scripted() {
 }
 
 bool zanPlayerLocal::IsOwnerOf(const zanPlayerWeapon &weapon) const {
-    return weapon.owner == static_cast<const zanPlayer *>(this);
+    return weapon.owner == this;
 }
 
 zanPlayerLocal::zanPlayerLocal() = default;
@@ -93,7 +93,7 @@ void zanPlayerLocal::SetBodyPlacement(const zanVec3 &origin, int sector, float y
 
 void zanPlayerLocal::Reset() {
     actor = nullptr;
-    cmd.Reset();
+    ticButtons = 0;
     Reborn();
 }
 

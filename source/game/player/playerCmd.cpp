@@ -1,4 +1,5 @@
-// The player's command: one tic of input actions, mouse turning and stick axes.
+// The builder of the player's command: one value a tic from the input actions, mouse turning and
+// stick axes.
 #include "core/input.h"
 #include "core/inputAction.h"
 #include "game/player/playerLocal.h"
@@ -12,14 +13,8 @@ constexpr float TURN_SCALE = 1.0f / 2048.0f;
 // The stick's turn-rate cap is its look sensitivity in these units.
 constexpr float JOY_TURN_LIMIT_SCALE = 1.0f / 128.0f;
 constexpr float JOY_AXIS_MAX = 32767.0f;
-constexpr int MOUSE_HISTORY = 4;
 constexpr int MIN_MOUSE_SMOOTH = 1;
 constexpr int MAX_MOUSE_SMOOTH = 4;
-
-struct turnSample_t {
-    float yaw;
-    float pitch;
-};
 
 // A ramped turn rate: climbs by step per axis event while the axis is off centre, up to the
 // cap, and drops to nothing as soon as the stick is centred.
@@ -36,39 +31,65 @@ float StickAmount(int axis, float sensitivity) {
 
 } // namespace
 
-zanCvar zanPlayerCmdLocal::cvarMSensitivityX("cl_msensitivityx", CVF_FLOAT | CVF_CONFIG, "5", 1.0f, 10.0f,
-                                             "Mouse-X sensitivity");
-zanCvar zanPlayerCmdLocal::cvarMSensitivityY("cl_msensitivityy", CVF_FLOAT | CVF_CONFIG, "5", 1.0f, 10.0f,
-                                             "Mouse-Y sensitivity");
-zanCvar zanPlayerCmdLocal::cvarInvertLook("cl_mlookinvert", CVF_BOOL | CVF_CONFIG, "0", "Invert mouse-look");
+zanCvar zanPlayerCmdBuilderLocal::cvarMSensitivityX("cl_msensitivityx", CVF_FLOAT | CVF_CONFIG, "5", 1.0f,
+                                                    10.0f, "Mouse-X sensitivity");
+zanCvar zanPlayerCmdBuilderLocal::cvarMSensitivityY("cl_msensitivityy", CVF_FLOAT | CVF_CONFIG, "5", 1.0f,
+                                                    10.0f, "Mouse-Y sensitivity");
+zanCvar zanPlayerCmdBuilderLocal::cvarInvertLook("cl_mlookinvert", CVF_BOOL | CVF_CONFIG, "0",
+                                                 "Invert mouse-look");
 // Without the "cl_" of its siblings: config files store it under this name.
-zanCvar zanPlayerCmdLocal::cvarJoyInvertLook("cvarJoyInvertLook", CVF_BOOL | CVF_CONFIG, "0",
-                                             "Invert joystick look");
-zanCvar zanPlayerCmdLocal::cvarMSmooth("cl_mousesmooth", CVF_INT | CVF_CONFIG, "4", 1.0f, 4.0f,
-                                       "Set smooth mouse threshold");
-zanCvar zanPlayerCmdLocal::cvarJoyStickLookSensitivityX("cl_joylooksensitivity_x", CVF_FLOAT | CVF_CONFIG,
-                                                        "0.5", 0.1f, 1.0f,
-                                                        "Joystick Look sensitivity (x-axis)");
-zanCvar zanPlayerCmdLocal::cvarJoyStickLookSensitivityY("cl_joylooksensitivity_y", CVF_FLOAT | CVF_CONFIG,
-                                                        "0.25", 0.1f, 1.0f,
-                                                        "Joystick Look sensitivity (y-axis)");
-zanCvar zanPlayerCmdLocal::cvarJoyStickMoveSensitivity("cl_joymovesensitivity", CVF_FLOAT | CVF_CONFIG, "1",
-                                                       0.1f, 5.0f, "Joystick Move sensitivity");
-zanCvar zanPlayerCmdLocal::cvarJoyStickThreshold("cl_joystickthreshold", CVF_FLOAT | CVF_CONFIG, "4000",
-                                                 500.0f, 10000.0f, " ");
+zanCvar zanPlayerCmdBuilderLocal::cvarJoyInvertLook("cvarJoyInvertLook", CVF_BOOL | CVF_CONFIG, "0",
+                                                    "Invert joystick look");
+zanCvar zanPlayerCmdBuilderLocal::cvarMSmooth("cl_mousesmooth", CVF_INT | CVF_CONFIG, "4", 1.0f, 4.0f,
+                                              "Set smooth mouse threshold");
+zanCvar zanPlayerCmdBuilderLocal::cvarJoyStickLookSensitivityX("cl_joylooksensitivity_x",
+                                                               CVF_FLOAT | CVF_CONFIG, "0.5", 0.1f, 1.0f,
+                                                               "Joystick Look sensitivity (x-axis)");
+zanCvar zanPlayerCmdBuilderLocal::cvarJoyStickLookSensitivityY("cl_joylooksensitivity_y",
+                                                               CVF_FLOAT | CVF_CONFIG, "0.25", 0.1f, 1.0f,
+                                                               "Joystick Look sensitivity (y-axis)");
+zanCvar zanPlayerCmdBuilderLocal::cvarJoyStickMoveSensitivity("cl_joymovesensitivity", CVF_FLOAT | CVF_CONFIG,
+                                                              "1", 0.1f, 5.0f, "Joystick Move sensitivity");
+zanCvar zanPlayerCmdBuilderLocal::cvarJoyStickThreshold("cl_joystickthreshold", CVF_FLOAT | CVF_CONFIG,
+                                                        "4000", 500.0f, 10000.0f, " ");
 
-void zanPlayerCmdLocal::BuildCommands() {
+namespace {
+zanPlayerCmdBuilderLocal cmdBuilder;
+} // namespace
+
+zanPlayerCmdBuilderLocal &zanGamePlayer::CmdBuilder() {
+    return cmdBuilder;
+}
+
+void zanPlayerCmdBuilderLocal::MouseMotion(int dx, int dy) {
+    mouseX = dx;
+    mouseY = dy;
+}
+
+const zanPlayerCmd &zanPlayerCmdBuilderLocal::BuildCommands() {
+    ClearTic();
     BuildButtons();
     BuildTurning();
     BuildJoy();
+    Reset();
+    return command;
 }
 
-void zanPlayerCmdLocal::Reset() {
-    buttons = 0;
-    turnYaw = 0.0f;
-    turnPitch = 0.0f;
-    joyForward = 0.0f;
-    joyStrafe = 0.0f;
+const zanPlayerCmd &zanPlayerCmdBuilderLocal::BuildIdleCommands() {
+    ClearTic();
+    Reset();
+    return command;
+}
+
+void zanPlayerCmdBuilderLocal::ClearTic() {
+    command.buttons = 0;
+    command.turnYaw = 0.0f;
+    command.turnPitch = 0.0f;
+    command.joyForward = 0.0f;
+    command.joyStrafe = 0.0f;
+}
+
+void zanPlayerCmdBuilderLocal::Reset() {
     mouseX = 0;
     mouseY = 0;
     joyLookX = 0;
@@ -77,7 +98,7 @@ void zanPlayerCmdLocal::Reset() {
     joyMoveStrafe = 0;
 }
 
-void zanPlayerCmdLocal::SetJoy(const inputEvent_t *event) {
+void zanPlayerCmdBuilderLocal::SetJoy(const inputEvent_t *event) {
     joyLookY = event->data1;
     joyLookX = event->data2;
     joyMoveForward = event->data3;
@@ -85,27 +106,20 @@ void zanPlayerCmdLocal::SetJoy(const inputEvent_t *event) {
     SetJoyTurnThreshold(event->data2, event->data1);
 }
 
-void zanPlayerCmdLocal::BuildButtons() {
-    for (int i = 0; i < NUM_BUTTONS; i++) {
+void zanPlayerCmdBuilderLocal::BuildButtons() {
+    for (int i = 0; i < zanPlayerCmd::NUM_BUTTONS; i++) {
         if (zan::cActions->GetAction(i, 0) != 0) {
-            buttons = static_cast<uint16_t>(buttons | (1u << i));
-            heldTime[i]++;
+            command.buttons = static_cast<uint16_t>(command.buttons | (1u << i));
+            command.heldTime[i]++;
         } else {
-            heldTime[i] = 0;
+            command.heldTime[i] = 0;
         }
     }
 }
 
-int zanPlayerCmdLocal::ButtonHeldTime(int action) const {
-    return heldTime[action];
-}
-
-void zanPlayerCmdLocal::BuildTurning() {
-    // One history for the whole program: it survives level changes, so a turn in progress
-    // eases out across them.
-    static turnSample_t history[MOUSE_HISTORY] = {};
-    static unsigned historyCount = 0;
-
+void zanPlayerCmdBuilderLocal::BuildTurning() {
+    float &turnYaw = command.turnYaw;
+    float &turnPitch = command.turnPitch;
     turnYaw = static_cast<float>(mouseX) * cvarMSensitivityX.GetFloat() * TURN_SCALE;
     turnPitch = static_cast<float>(mouseY) * cvarMSensitivityY.GetFloat() * TURN_SCALE;
     if (cvarInvertLook.GetBool()) {
@@ -131,24 +145,24 @@ void zanPlayerCmdLocal::BuildTurning() {
     historyCount++;
 }
 
-void zanPlayerCmdLocal::BuildJoy() {
+void zanPlayerCmdBuilderLocal::BuildJoy() {
     // The rates are left alone here: a tic without an axis event reads centred axes (the last
-    // tic's Reset cleared them) yet keeps the ramped rate, and a centred stick's own event has
-    // already dropped it in SetJoyTurnThreshold.
-    turnYaw += static_cast<float>(joyLookX) * joyTurnRateX * TURN_SCALE;
+    // build spent them) yet keeps the ramped rate, and a centred stick's own event has already
+    // dropped it in SetJoyTurnThreshold.
+    command.turnYaw += static_cast<float>(joyLookX) * joyTurnRateX * TURN_SCALE;
     const float lookY = static_cast<float>(joyLookY);
-    turnPitch += (cvarJoyInvertLook.GetBool() ? -lookY : lookY) * joyTurnRateY * TURN_SCALE;
+    command.turnPitch += (cvarJoyInvertLook.GetBool() ? -lookY : lookY) * joyTurnRateY * TURN_SCALE;
 
     const float sensitivity = cvarJoyStickMoveSensitivity.GetFloat();
     if (joyMoveForward != 0) {
-        joyForward = StickAmount(joyMoveForward, sensitivity);
+        command.joyForward = StickAmount(joyMoveForward, sensitivity);
     }
     if (joyMoveStrafe != 0) {
-        joyStrafe = StickAmount(joyMoveStrafe, sensitivity);
+        command.joyStrafe = StickAmount(joyMoveStrafe, sensitivity);
     }
 }
 
-void zanPlayerCmdLocal::SetJoyTurnThreshold(int lookX, int lookY) {
+void zanPlayerCmdBuilderLocal::SetJoyTurnThreshold(int lookX, int lookY) {
     const float step = 1.0f / cvarJoyStickThreshold.GetFloat();
     joyTurnRateX = RampTurnRate(joyTurnRateX, lookX, step,
                                 cvarJoyStickLookSensitivityX.GetFloat() * JOY_TURN_LIMIT_SCALE);

@@ -1,16 +1,17 @@
-// The player: the one player's command and persistent state (health and its cap, armour, lives,
-// life forces, the weapons and their ammunition, the checkpoint, spirit time, the lock), and its
-// body while a level runs. Exactly one exists, behind zanGame::cPlayer; the body's movement reads
-// its command every tic:
+// The player: the one player's persistent state (health and its cap, armour, lives, life forces,
+// the weapons and their ammunition, the checkpoint, spirit time, the lock), and its body while a
+// level runs; and the builder of its command. Exactly one of each exists, behind zanGame::cPlayer
+// and zanGame::cPlayerCmdBuilder; the player's tic hands the command on to its body and weapon:
 //
 //     zanPlayerLocal &player = zanGamePlayer::Local();
-//     if (player.cmd.buttons & BC_JUMP) { ... }
+//     player.StartTick(zanGamePlayer::CmdBuilder().BuildCommands());
 //
 // Main thread only.
 #pragma once
 
 #include "core/cvar.h"
 #include "framework/array.h"
+#include "game/base/playerCmd.h"
 #include "game/base/playerInterface.h"
 #include "game/player/scriptPlayer.h"
 
@@ -20,30 +21,29 @@ class zanPuppet;
 class zanPlayerWeapon;
 struct mapArea_t;
 
-// One tic of input: the actions held and for how long, the turn from mouse and look stick, and
-// how far the move stick pushes. Built before each tic, cleared after it; the held counters and
-// the stick's turn rates carry over.
-class zanPlayerCmdLocal : public zanPlayerCmd {
+// The one builder of the player's command: it keeps what outlives a tic (the held counters, the
+// look stick's turn rates and the mouse-smoothing history, which survives level changes so that
+// a turn in progress eases out across them) and what the tic's input events leave (the last mouse
+// motion and the stick axes), and makes one command value a tic from them and the input actions.
+class zanPlayerCmdBuilderLocal final : public zanPlayerCmdBuilder {
   public:
-    static constexpr int NUM_BUTTONS = 10;
-
-    void BuildCommands() override;
-    void Reset() override;
+    void MouseMotion(int dx, int dy) override;
     void SetJoy(const inputEvent_t *event) override;
+    const zanPlayerCmd &BuildCommands() override;
+    const zanPlayerCmd &BuildIdleCommands() override;
+    const zanPlayerCmd &Command() const override { return command; }
 
+    // The steps of BuildCommands, in its order.
     void BuildButtons();
-    int ButtonHeldTime(int action) const;
     void BuildTurning();
     void BuildJoy();
+    // Spends the tic's mouse motion and axes; the counters and the stick's turn rates stay.
+    void Reset();
     void SetJoyTurnThreshold(int lookX, int lookY);
 
-    uint16_t buttons = 0;
-    int32_t heldTime[NUM_BUTTONS] = {};
-    float turnYaw = 0.0f;
-    float turnPitch = 0.0f;
-    float joyForward = 0.0f;
-    float joyStrafe = 0.0f;
-    // mouseX and mouseY are the interface's: the game object writes them.
+    // The relative motion of the tic's last mouse-motion event.
+    int32_t mouseX = 0;
+    int32_t mouseY = 0;
     int32_t joyLookX = 0;
     int32_t joyLookY = 0;
     int32_t joyMoveForward = 0;
@@ -60,13 +60,26 @@ class zanPlayerCmdLocal : public zanPlayerCmd {
     static zanCvar cvarJoyStickLookSensitivityY;
     static zanCvar cvarJoyStickMoveSensitivity;
     static zanCvar cvarJoyStickThreshold;
+
+  private:
+    static constexpr unsigned MOUSE_HISTORY = 4;
+    struct turnSample_t {
+        float yaw;
+        float pitch;
+    };
+
+    // A fresh tic: nothing pressed, turned or pushed; the held counters as they were.
+    void ClearTic();
+
+    zanPlayerCmd command;
+    turnSample_t history[MOUSE_HISTORY] = {};
+    unsigned historyCount = 0;
 };
 
 class zanPlayerLocal : public zanPlayer, public zanPlayerStatus, public zanScriptPlayer {
   public:
     zanPlayerLocal();
 
-    zanPlayerCmd &Command() override { return cmd; }
     zanGameObject *Body() override;
     void ForgetBody() override { actor = nullptr; }
     int BodySectorIndex() override;
@@ -90,7 +103,8 @@ class zanPlayerLocal : public zanPlayer, public zanPlayerStatus, public zanScrip
 
     void Reborn() override;
     void Ready() override;
-    void Tick() override;
+    void StartTick(const zanPlayerCmd &cmd) override;
+    void Tick(const zanPlayerCmd &cmd) override;
     bool TakeLife() override;
     void RebornFromNewLife() override;
     int CheckpointMap() override { return currentCheckpointMap; }
@@ -128,7 +142,7 @@ class zanPlayerLocal : public zanPlayer, public zanPlayerStatus, public zanScrip
     bool GiveHealth(int amount, bool mortalWound);
     bool GiveArmor(int amount);
     bool GiveLifeForce(int count);
-    uint16_t Buttons() const override { return cmd.buttons; }
+    uint16_t Buttons() const override { return ticButtons; }
     int CurrentWeapon() const override { return currentWeapon; }
     int16_t &Armor() override { return armor; }
     void Lock() override { bLocked = true; }
@@ -160,8 +174,9 @@ class zanPlayerLocal : public zanPlayer, public zanPlayerStatus, public zanScrip
     // The current weapon, null when the index names no built one.
     zanPlayerWeapon *Weapon(int index) const;
 
-    zanPlayerCmdLocal cmd;
     zanPuppet *actor = nullptr;
+    // The buttons of the command StartTick was handed, which scripts ask for.
+    uint16_t ticButtons = 0;
     zanArray<zanPlayerWeapon *> weapons;
     int16_t health = 0;
     int16_t extraHealth = 100;
@@ -190,4 +205,6 @@ class zanPlayerLocal : public zanPlayer, public zanPlayerStatus, public zanScrip
 namespace zanGamePlayer {
 // The one player.
 zanPlayerLocal &Local();
+// The one builder of its command.
+zanPlayerCmdBuilderLocal &CmdBuilder();
 } // namespace zanGamePlayer

@@ -91,7 +91,14 @@ const ammoInfo_t *zanPlayerLocal::ShownAmmo() const {
     return weapon != nullptr ? weapon->GetAmmo() : nullptr;
 }
 
-void zanPlayerLocal::Tick() {
+void zanPlayerLocal::StartTick(const zanPlayerCmd &cmd) {
+    ticButtons = cmd.buttons;
+    if (actor != nullptr) {
+        actor->TakeCommand(cmd);
+    }
+}
+
+void zanPlayerLocal::Tick(const zanPlayerCmd &cmd) {
     if (actor == nullptr) {
         return;
     }
@@ -141,7 +148,7 @@ void zanPlayerLocal::Tick() {
     if (!TickWeaponSwitch()) {
         weapon = Weapon(currentWeapon);
         if (weapon != nullptr) {
-            weapon->HandleInput();
+            weapon->HandleInput(cmd);
         }
     }
 

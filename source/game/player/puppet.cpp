@@ -34,9 +34,6 @@ constexpr int ANIM_DEATH_WATER = 2508;
 constexpr float DEATH_ANIM_FRAMETIME = 8.0f;
 constexpr float DEATH_SINK_SPEED = 0.1024f;
 
-// A body that no player owns still falls and slides; it is moved as if nothing were pressed.
-zanPlayerCmdLocal idleCommand;
-
 // Armour is 16-bit and may go below 0; a blow beyond its range must not wrap it back positive.
 int16_t ArmorAfter(int16_t armor, int amount) {
     const int64_t left = static_cast<int64_t>(armor) - amount;
@@ -69,11 +66,6 @@ zanPuppet::~zanPuppet() {
     if (zanPlayerLocal *player = Player(); player != nullptr && player->actor == this) {
         player->actor = nullptr;
     }
-}
-
-zanPlayerLocal *zanPuppet::Player() const {
-    // Spawn binds only the game's own player record.
-    return static_cast<zanPlayerLocal *>(owner);
 }
 
 void zanPuppet::Spawn() {
@@ -311,8 +303,8 @@ void zanPuppet::UpdateMovement() {
     mapArea_t *area = sector != nullptr ? sector->area : nullptr;
     const uint32_t areaFlags = area != nullptr ? area->flags : 0;
     zanPlayerLocal *player = Player();
-    // The tic's command goes to the move as a value, with the world's answers about this body.
-    zanPuppetBodyMove bodyMove(*this, player != nullptr ? player->cmd : idleCommand);
+    // The move reads the command its player handed the body, with the world's answers about it.
+    zanPuppetBodyMove bodyMove(*this, command);
     puppetPmove_t &pm = bodyMove.Pmove();
 
     if (movement.moveMode == PMM_FALLDEATH) {

@@ -1,8 +1,8 @@
 // The player's body: the actor that walks, jumps, climbs, swims and dies for the player, moved
-// every tic from the player's command instead of by AI. The map's actor of type 0 is one; it binds
-// itself to the player at its spawn and carries the player flags, its movement record (the mode,
-// the speeds, the climbing, water and crawling state) and its view offsets, private to the player
-// room; the other rooms read the body through its methods.
+// every tic by the command its player hands it (TakeCommand) instead of by AI. The map's actor of
+// type 0 is one; it binds itself to the player at its spawn and carries the player flags, its
+// movement record (the mode, the speeds, the climbing, water and crawling state) and its view
+// offsets, private to the player room; the other rooms read the body through its methods.
 //
 //     if (object->InstanceOf(&zanPuppet::info) &&
 //         (static_cast<zanPuppet *>(object)->PlayerFlags() & PF_DEAD)) { ... }
@@ -12,13 +12,11 @@
 #pragma once
 
 #include "game/actors/actor.h"
+#include "game/base/playerCmd.h"
 #include "game/player/puppetState.h"
 
 #include <cstdint>
 
-class zanPlayer;
-class zanPlayerCmd;
-class zanPlayerCmdLocal;
 class zanPlayerLocal;
 class zanPuppetProbes;
 class zanRenderView;
@@ -63,7 +61,7 @@ inline const puppetView_t &ViewOffsets(const zanPuppet &body);
 inline bool &Dying(zanPuppet &body);
 inline int32_t &ModelHeadNode(zanPuppet &body);
 inline mapArea_t *LastArea(const zanPuppet &body);
-inline puppetPmove_t BodyPmove(zanPuppet &body, zanPuppetProbes &probes, const zanPlayerCmdLocal &cmd);
+inline puppetPmove_t BodyPmove(zanPuppet &body, zanPuppetProbes &probes, const zanPlayerCmd &cmd);
 } // namespace zanPuppetLocal
 
 class zanPuppet : public zanActor {
@@ -98,7 +96,12 @@ class zanPuppet : public zanActor {
     // A body that goes while its player still holds it lets go of the player first.
     ~zanPuppet() override;
     // The owner as the player record; null before Spawn bound one.
-    zanPlayerLocal *Player() const;
+    zanPlayerLocal *Player() const { return owner; }
+    // The tic's command, handed by the player before the objects move: the body moves by this
+    // copy and the shown weapon sways with its turn. A body no player owns keeps the idle one
+    // and still falls and slides.
+    void TakeCommand(const zanPlayerCmd &cmd) { command = cmd; }
+    const zanPlayerCmd &Command() const { return command; }
 
     // Leaving a wall: the body stands and the climb's sways end.
     void StopClimbing();
@@ -128,10 +131,11 @@ class zanPuppet : public zanActor {
     friend int32_t &zanPuppetLocal::ModelHeadNode(zanPuppet &body);
     friend mapArea_t *zanPuppetLocal::LastArea(const zanPuppet &body);
     friend puppetPmove_t zanPuppetLocal::BodyPmove(zanPuppet &body, zanPuppetProbes &probes,
-                                                   const zanPlayerCmdLocal &cmd);
+                                                   const zanPlayerCmd &cmd);
 
-    zanPlayer *owner = nullptr; // set by Spawn; not owned
-    uint32_t playerFlags = 0;   // PF_*
+    zanPlayerLocal *owner = nullptr; // set by Spawn; not owned
+    zanPlayerCmd command;
+    uint32_t playerFlags = 0; // PF_*
     bool bDying = false;
     int32_t modelHeadNode = 0;
     mapArea_t *lastArea = nullptr;

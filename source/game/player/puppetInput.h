@@ -2,7 +2,7 @@
 // angle wrapped into one turn. Main thread only.
 #pragma once
 
-#include "game/player/playerLocal.h"
+#include "game/base/playerCmd.h"
 #include "math/angle.h"
 
 #include <cstdint>
@@ -12,7 +12,7 @@ namespace zanPuppetInput {
 // A stick closer to its middle than this counts as centred.
 constexpr float DEAD_BAND = 0.00001f;
 
-inline bool Held(const zanPlayerCmdLocal &cmd, uint16_t button) {
+inline bool Held(const zanPlayerCmd &cmd, uint16_t button) {
     return (cmd.buttons & button) != 0;
 }
 

@@ -6,7 +6,7 @@
 // tested without a body (a fake probe over a floor of the test's own). Only the player room
 // includes it; the other rooms use the body's methods.
 //
-//     zanPuppetBodyMove move(body, player->cmd);
+//     zanPuppetBodyMove move(body, body.Command());
 //     zanPuppetMove::GroundMove(move.Pmove());
 #pragma once
 
@@ -69,12 +69,13 @@ class zanPuppetProbes {
     virtual int32_t GameTicks() const = 0;
 };
 
-// One tic's move: the records it changes, the tic's command and the world's probes.
+// One tic's move: the records it changes, the tic's command, which it only reads, and the world's
+// probes.
 struct puppetPmove_t {
     puppetMove_t &move;
     puppetView_t &view;
     puppetMotion_t motion;
-    zanPlayerCmdLocal cmd;
+    const zanPlayerCmd &cmd;
     zanPuppetProbes &probes;
 };
 
@@ -132,7 +133,7 @@ inline mapArea_t *LastArea(const zanPuppet &body) {
 }
 
 // The record of a move over the body's own fields.
-inline puppetPmove_t BodyPmove(zanPuppet &body, zanPuppetProbes &probes, const zanPlayerCmdLocal &cmd) {
+inline puppetPmove_t BodyPmove(zanPuppet &body, zanPuppetProbes &probes, const zanPlayerCmd &cmd) {
     return puppetPmove_t{body.movement, body.viewOffsets,
                          puppetMotion_t{body.vOrigin, body.vVelocity, body.vMovement, body.yaw, body.pitch,
                                         body.roll, body.floorHeight, body.sector, body.playerFlags,
@@ -143,10 +144,10 @@ inline puppetPmove_t BodyPmove(zanPuppet &body, zanPuppetProbes &probes, const z
 } // namespace zanPuppetLocal
 
 // A move of the body itself: the record over the body's own fields, probes that answer about the
-// same body, and a copy of the command.
+// same body, and the command it moves by (which must outlive the move).
 class zanPuppetBodyMove {
   public:
-    zanPuppetBodyMove(zanPuppet &body, const zanPlayerCmdLocal &cmd)
+    zanPuppetBodyMove(zanPuppet &body, const zanPlayerCmd &cmd)
         : probes(body), pm(zanPuppetLocal::BodyPmove(body, probes, cmd)) {}
     zanPuppetBodyMove(const zanPuppetBodyMove &) = delete;
     zanPuppetBodyMove &operator=(const zanPuppetBodyMove &) = delete;

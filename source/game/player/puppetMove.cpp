@@ -416,7 +416,7 @@ bool zanPuppet::OnCollide(zanCModel *model) {
             return true;
         }
         if (zanPuppetMove::FacesClimbableWall(yaw, contact)) {
-            zanPuppetMove::StartClimbing(zanPuppetBodyMove(*this, zanPlayerCmdLocal()).Pmove(), contact);
+            zanPuppetMove::StartClimbing(zanPuppetBodyMove(*this, zanPlayerCmd()).Pmove(), contact);
             // The body stops at the foot of the wall.
             model->vMovement = zanVec3(0.0f, 0.0f, 0.0f);
             return false;

@@ -283,25 +283,27 @@ void zanHudLocal::RemoveTimer() {
 // Boss bar --------------------------------------------------------------------------------------
 
 void zanHudLocal::TagActorForBossBar(zanGameObject *object) {
-    if (object == nullptr || !object->InstanceOf(&zanActor::info)) {
+    // Only an actor has a health to show.
+    int health = 0;
+    if (!zanGameActors::Health(object, health)) {
         return;
     }
-    zanActor *actor = static_cast<zanActor *>(object);
-    if (actor != bossActor) {
-        zanGameObject::SwapReference(bossActor, actor);
+    if (object != bossObject) {
+        zanGameObject::SwapReference(bossObject, object);
     }
-    bossFullHealth = actor->health;
+    bossFullHealth = health;
 }
 
 void zanHudLocal::RemoveBossActor() {
-    zanGameObject::SwapReference(bossActor, nullptr);
+    zanGameObject::SwapReference(bossObject, nullptr);
 }
 
 float zanHudLocal::BossFillWidth(float bufferWidth) const {
-    if (bossActor == nullptr || bossFullHealth <= 0) {
+    int health = 0;
+    if (bossFullHealth <= 0 || !zanGameActors::Health(bossObject, health)) {
         return 0.0f;
     }
-    return static_cast<float>(bossActor->health) / static_cast<float>(bossFullHealth) * bufferWidth;
+    return static_cast<float>(health) / static_cast<float>(bossFullHealth) * bufferWidth;
 }
 
 // Tic -------------------------------------------------------------------------------------------
@@ -481,7 +483,7 @@ void zanHudLocal::DrawLives() {
 }
 
 void zanHudLocal::DrawBossBar() {
-    if (bossActor == nullptr || !bossFill) {
+    if (bossObject == nullptr || !bossFill) {
         return;
     }
     const float width = static_cast<float>(bossFill->GetBufferWidth());

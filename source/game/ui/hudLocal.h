@@ -13,7 +13,6 @@
 
 #include <cstdint>
 
-class zanActor;
 class zanFont;
 class zanPlayerStatus;
 class zanTexture;
@@ -64,7 +63,7 @@ class zanHudLocal : public zanHud {
     int Flash(hudFlash_t flash) const { return flashes[flash]; }
     const zanHudSlideCoords &Slide(hudSlide_t slide) const { return slides[slide]; }
     zanImageWheel &Wheel() { return wheel; }
-    zanActor *BossActor() const { return bossActor; }
+    zanGameObject *BossObject() const { return bossObject; }
 
     static zanCvar cvarHudOpacity;
     static zanCvar cvarCrosshair;
@@ -111,7 +110,7 @@ class zanHudLocal : public zanHud {
     bool bGameOver = false;
     message_t messages[NUM_MESSAGES];
     int nextMessage = 0;
-    zanActor *bossActor = nullptr;
+    zanGameObject *bossObject = nullptr; // an actor: TagActorForBossBar takes no other
     int bossFullHealth = 0;
     zanImageWheel wheel;
     zanHudSlideCoords slides[NUM_HUD_SLIDES];

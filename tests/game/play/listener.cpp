@@ -23,17 +23,9 @@ class StandingBody : public zanGameObject {
     void Tick() override {}
 };
 
-class NoCommand : public zanPlayerCmd {
-  public:
-    void BuildCommands() override {}
-    void Reset() override {}
-    void SetJoy(const inputEvent_t *) override {}
-};
-
 // Only the body is asked for.
 class BodyOnlyPlayer : public zanPlayer {
   public:
-    zanPlayerCmd &Command() override { return command; }
     zanGameObject *Body() override { return &body; }
     void ForgetBody() override {}
     int BodySectorIndex() override { return -1; }
@@ -53,7 +45,8 @@ class BodyOnlyPlayer : public zanPlayer {
     ammoInfo_t *Ammo(int, bool) override { return nullptr; }
     void Reborn() override {}
     void Ready() override {}
-    void Tick() override {}
+    void StartTick(const zanPlayerCmd &) override {}
+    void Tick(const zanPlayerCmd &) override {}
     bool TakeLife() override { return false; }
     void RebornFromNewLife() override {}
     int CheckpointMap() override { return -1; }
@@ -64,7 +57,6 @@ class BodyOnlyPlayer : public zanPlayer {
     void CancelSpiritualTime(float) override {}
     void RaiseWeapon() override {}
 
-    NoCommand command;
     StandingBody body;
 };
 

@@ -5,6 +5,7 @@
 #include "core/cmd.h"
 #include "core/input.h"
 #include "game/ai/ai.h"
+#include "game/base/playerCmd.h"
 #include "game/base/scriptSystem.h"
 #include "game/play/game.h"
 #include "game/player/puppet.h"
@@ -133,6 +134,18 @@ TEST_F(PlayLoop, ALevelIsPlayedOnceItsMapHasLoaded) {
     RunTic();
     EXPECT_EQ(1, player.tics);
     EXPECT_EQ(6, loop.ticks);
+}
+
+TEST_F(PlayLoop, APlayedTicHandsThePlayerTheCommandTheGameBuiltAroundTheObjectsMove) {
+    for (int i = 0; i < 6; i++) {
+        RunTic();
+    }
+    ASSERT_NE(nullptr, zanGame::cPlayerCmdBuilder);
+    // One value, the builder's of this tic, both before the objects move and after.
+    const zanPlayerCmd *built = &zanGame::cPlayerCmdBuilder->Command();
+    EXPECT_EQ(player.tics, player.starts);
+    EXPECT_EQ(built, player.startedWith);
+    EXPECT_EQ(built, player.tickedWith);
 }
 
 TEST_F(PlayLoop, ALevelWithoutAPlayerStartReturnsToTheIdleLoop) {

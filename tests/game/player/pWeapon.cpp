@@ -45,9 +45,6 @@ class Weapon : public zanTest::GeneratedMapTest {
         player.bLocked = false;
         player.pendingWeapon = -1;
         player.currentWeapon = 0;
-        player.cmd.buttons = 0;
-        player.cmd.turnYaw = 0.0f;
-        player.cmd.turnPitch = 0.0f;
         Load("collisionareas.map");
         zanGame::cLocal->Objects().RemoveAllGameObjects();
         zanObject *object = zanGame::cActorFactory->Spawn(0, 64.0f, 64.0f, 0.0f, 0.0f, -1);
@@ -66,7 +63,6 @@ class Weapon : public zanTest::GeneratedMapTest {
     void TearDown() override {
         zanPlayerLocal &player = zanGamePlayer::Local();
         player.weapons.Empty();
-        player.cmd.buttons = 0;
         player.pendingWeapon = -1;
         zanPlayerWeapon::cvarWeaponBob.Set(0);
         zanGame::cLocal->Objects().RemoveAllGameObjects();
@@ -100,13 +96,15 @@ class Weapon : public zanTest::GeneratedMapTest {
         return script;
     }
 
-    // One tic as the play loop runs it: the game objects, then the player's input.
+    // One tic as the play loop runs it: the body takes the command, the game objects move, then
+    // the player's tic hands the weapon the same command.
     void Tic(bool input = true) {
+        body->TakeCommand(cmd);
         for (unsigned i = 0; i < zanGamePlayer::Local().weapons.Length(); i++) {
             zanGamePlayer::Local().weapons[i]->Tick();
         }
         if (input) {
-            weapon->HandleInput();
+            weapon->HandleInput(cmd);
         }
     }
 
@@ -136,19 +134,19 @@ class Weapon : public zanTest::GeneratedMapTest {
     animBlock_s anims;
     zanPuppet *body = nullptr;
     zanPlayerWeapon *weapon = nullptr;
+    zanPlayerCmd cmd;
 };
 
 TEST_F(Weapon, AttackBeginsFiresEveryTicAndReleaseEndsOnceThenFiresUntilTheAnimationStops) {
-    zanPlayerLocal &player = zanGamePlayer::Local();
     MakeIdle();
     zanTest::RecordingScriptObject &script = FiringScript();
-    player.cmd.buttons = BC_ATTACK;
+    cmd.buttons = BC_ATTACK;
     for (int i = 0; i < 4; i++) {
         Tic();
     }
     EXPECT_EQ("BFFF", FireLog(script));
     EXPECT_EQ(WS_FIRE, weapon->state);
-    player.cmd.buttons = 0;
+    cmd.buttons = 0;
     Tic();
     EXPECT_EQ("BFFFEF", FireLog(script));
     EXPECT_EQ(WS_FIREEND, weapon->state);
@@ -168,10 +166,9 @@ TEST_F(Weapon, AttackBeginsFiresEveryTicAndReleaseEndsOnceThenFiresUntilTheAnima
 }
 
 TEST_F(Weapon, AttackHeldWhenTheFireAnimationStopsBeginsAgain) {
-    zanPlayerLocal &player = zanGamePlayer::Local();
     MakeIdle();
     zanTest::RecordingScriptObject &script = FiringScript();
-    player.cmd.buttons = BC_ATTACK;
+    cmd.buttons = BC_ATTACK;
     for (int i = 0; i < 60; i++) {
         Tic();
     }
@@ -181,7 +178,6 @@ TEST_F(Weapon, AttackHeldWhenTheFireAnimationStopsBeginsAgain) {
 }
 
 TEST_F(Weapon, AmmunitionDecidesWhetherItFires) {
-    zanPlayerLocal &player = zanGamePlayer::Local();
     ammoInfo_t primary;
     ammoInfo_t alternate;
     struct Case {
@@ -208,7 +204,7 @@ TEST_F(Weapon, AmmunitionDecidesWhetherItFires) {
         weapon->ammoRecord = c.hasPrimary ? &primary : nullptr;
         weapon->altAmmoRecord = c.hasAlt ? &alternate : nullptr;
         EXPECT_EQ(c.active, weapon->GetAmmo()) << c.name;
-        player.cmd.buttons = BC_ATTACK;
+        cmd.buttons = BC_ATTACK;
         // Without a fire animation the idle one keeps playing: every tic begins again.
         for (int i = 0; i < 200; i++) {
             Tic();
@@ -315,13 +311,12 @@ TEST_F(Weapon, WithoutBobbingTheBodysSpeedChoosesWalkOrRunWithBobbingItIdlesAndB
 }
 
 TEST_F(Weapon, SwayStaysWithinItsLimitsHoweverFastThePlayerTurns) {
-    zanPlayerLocal &player = zanGamePlayer::Local();
     MakeIdle();
     const float turns[] = {0.5f, -0.5f, 3.0f, -3.0f, 0.79f, 1.5f};
     for (float turn : turns) {
         for (int i = 0; i < 20; i++) {
-            player.cmd.turnYaw = turn;
-            player.cmd.turnPitch = -turn;
+            cmd.turnYaw = turn;
+            cmd.turnPitch = -turn;
             body->roll = turn;
             ViewOffsets(*body).strafeRoll = turn;
             Tic(false);
@@ -332,15 +327,15 @@ TEST_F(Weapon, SwayStaysWithinItsLimitsHoweverFastThePlayerTurns) {
     }
     // A steady fast turn reaches the limit.
     EXPECT_FLOAT_EQ(0.06f, std::fabs(weapon->yaw));
-    player.cmd.turnYaw = 0.0f;
-    player.cmd.turnPitch = 0.0f;
+    cmd.turnYaw = 0.0f;
+    cmd.turnPitch = 0.0f;
     body->roll = 0.0f;
     ViewOffsets(*body).strafeRoll = 0.0f;
 }
 
 TEST_F(Weapon, TheBodyPutsTheWeaponAwayToClimbAndOnDeath) {
     MakeIdle();
-    zanPuppetMove::StartClimbing(zanPuppetBodyMove(*body, zanPlayerCmdLocal()).Pmove(), body->sector);
+    zanPuppetMove::StartClimbing(zanPuppetBodyMove(*body, zanPlayerCmd()).Pmove(), body->sector);
     EXPECT_EQ(WS_HOLSTER, weapon->state);
     weapon->state = WS_IDLE;
     // Without the death sequence the body dies at once.

@@ -96,26 +96,18 @@ class Player : public zanParserTest {
 
 } // namespace
 
-TEST_F(Player, ResetForgetsTheBodyFirstAndClearsTheCommand) {
+TEST_F(Player, ResetForgetsTheBodyFirst) {
     zanPlayerLocal player;
     zanPuppet body;
     body.health = 40;
     player.actor = &body;
     Scramble(player);
-    player.cmd.buttons = BC_JUMP;
-    player.cmd.turnYaw = 0.5f;
-    player.cmd.mouseX = 9;
-    player.cmd.heldTime[1] = 6;
     player.Reset();
     EXPECT_EQ(nullptr, player.Actor());
     EXPECT_EQ(nullptr, player.Body());
     EXPECT_EQ(-1, player.BodySectorIndex());
     // The level's body is gone: the new game does not reach it.
     EXPECT_EQ(40, body.health);
-    EXPECT_EQ(0, player.cmd.buttons);
-    EXPECT_EQ(0.0f, player.cmd.turnYaw);
-    EXPECT_EQ(0, player.cmd.mouseX);
-    EXPECT_EQ(6, player.cmd.ButtonHeldTime(1));
     ExpectNewGame(player);
 }
 

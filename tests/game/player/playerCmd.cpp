@@ -22,22 +22,22 @@ constexpr int firstKey = 'a';
 constexpr float turnScale = 1.0f / 2048.0f;
 
 zanCvar *const commandCvars[] = {
-    &zanPlayerCmdLocal::cvarMSensitivityX,
-    &zanPlayerCmdLocal::cvarMSensitivityY,
-    &zanPlayerCmdLocal::cvarInvertLook,
-    &zanPlayerCmdLocal::cvarJoyInvertLook,
-    &zanPlayerCmdLocal::cvarMSmooth,
-    &zanPlayerCmdLocal::cvarJoyStickLookSensitivityX,
-    &zanPlayerCmdLocal::cvarJoyStickLookSensitivityY,
-    &zanPlayerCmdLocal::cvarJoyStickMoveSensitivity,
-    &zanPlayerCmdLocal::cvarJoyStickThreshold,
+    &zanPlayerCmdBuilderLocal::cvarMSensitivityX,
+    &zanPlayerCmdBuilderLocal::cvarMSensitivityY,
+    &zanPlayerCmdBuilderLocal::cvarInvertLook,
+    &zanPlayerCmdBuilderLocal::cvarJoyInvertLook,
+    &zanPlayerCmdBuilderLocal::cvarMSmooth,
+    &zanPlayerCmdBuilderLocal::cvarJoyStickLookSensitivityX,
+    &zanPlayerCmdBuilderLocal::cvarJoyStickLookSensitivityY,
+    &zanPlayerCmdBuilderLocal::cvarJoyStickMoveSensitivity,
+    &zanPlayerCmdBuilderLocal::cvarJoyStickThreshold,
 };
 
 class PlayerCmd : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         if (zan::cActions->GetNumActions() == 0) {
-            for (int i = 0; i < zanPlayerCmdLocal::NUM_BUTTONS; i++) {
+            for (int i = 0; i < zanPlayerCmd::NUM_BUTTONS; i++) {
                 zan::cActions->AddAction(static_cast<uint8_t>(i), gameActions[i]);
             }
         }
@@ -45,7 +45,7 @@ class PlayerCmd : public ::testing::Test {
     void SetUp() override {
         zan::cActions->ClearAllBinds();
         zan::cActions->ZeroActions();
-        for (int i = 0; i < zanPlayerCmdLocal::NUM_BUTTONS; i++) {
+        for (int i = 0; i < zanPlayerCmd::NUM_BUTTONS; i++) {
             zan::cActions->BindCommand(firstKey + i, gameActions[i]);
         }
         for (zanCvar *cvar : commandCvars) {
@@ -67,26 +67,14 @@ class PlayerCmd : public ::testing::Test {
     static void Key(int action, bool down) {
         zan::cActions->ExecuteCommand(firstKey + action, !down, down ? IE_KEYDOWN : IE_KEYUP, 0);
     }
-    // One game tic as the game runs it: build, read, clear.
-    struct tic_s {
-        uint16_t buttons;
-        float turnYaw;
-        float turnPitch;
-        float joyForward;
-        float joyStrafe;
-    };
-    tic_s Tic() {
-        cmd.BuildCommands();
-        const tic_s seen = {cmd.buttons, cmd.turnYaw, cmd.turnPitch, cmd.joyForward, cmd.joyStrafe};
-        cmd.Reset();
-        return seen;
-    }
+    // One game tic as the game builds it outside menus.
+    zanPlayerCmd Tic() { return cmd.BuildCommands(); }
     void Axes(int lookY, int lookX, int move, int strafe) {
         const inputEvent_t event = {IE_PADAXES, lookY, lookX, move, strafe, 0};
         cmd.SetJoy(&event);
     }
 
-    zanPlayerCmdLocal cmd;
+    zanPlayerCmdBuilderLocal cmd;
 };
 
 } // namespace
@@ -130,10 +118,11 @@ TEST_F(PlayerCmd, HeldTimeCountsTheTicsOfAHeldKey) {
     for (const Case &c : cases) {
         Key(actionForward, c.forwardDown);
         Key(1, c.jumpDown);
-        EXPECT_EQ(c.buttons, Tic().buttons) << "tic " << row;
-        EXPECT_EQ(c.forwardHeld, cmd.heldTime[actionForward]) << "tic " << row;
-        EXPECT_EQ(c.forwardHeld, cmd.ButtonHeldTime(actionForward)) << "tic " << row;
-        EXPECT_EQ(c.jumpHeld, cmd.ButtonHeldTime(1)) << "tic " << row;
+        const zanPlayerCmd tic = Tic();
+        EXPECT_EQ(c.buttons, tic.buttons) << "tic " << row;
+        EXPECT_EQ(c.forwardHeld, tic.heldTime[actionForward]) << "tic " << row;
+        EXPECT_EQ(c.forwardHeld, tic.ButtonHeldTime(actionForward)) << "tic " << row;
+        EXPECT_EQ(c.jumpHeld, tic.ButtonHeldTime(1)) << "tic " << row;
         row++;
     }
 }
@@ -141,39 +130,50 @@ TEST_F(PlayerCmd, HeldTimeCountsTheTicsOfAHeldKey) {
 TEST_F(PlayerCmd, APulseActionCountsOneTicPerPress) {
     const int weapNext = 6;
     Key(weapNext, true);
-    EXPECT_EQ(BC_WEAPONRIGHT, Tic().buttons);
-    EXPECT_EQ(1, cmd.ButtonHeldTime(weapNext));
+    const zanPlayerCmd pressed = Tic();
+    EXPECT_EQ(BC_WEAPONRIGHT, pressed.buttons);
+    EXPECT_EQ(1, pressed.ButtonHeldTime(weapNext));
     // Still down, but the pulse was read.
-    EXPECT_EQ(0, Tic().buttons);
-    EXPECT_EQ(0, cmd.ButtonHeldTime(weapNext));
+    const zanPlayerCmd after = Tic();
+    EXPECT_EQ(0, after.buttons);
+    EXPECT_EQ(0, after.ButtonHeldTime(weapNext));
 }
 
-TEST_F(PlayerCmd, ResetClearsTheTicButKeepsHeldTimesAndStickRates) {
+TEST_F(PlayerCmd, EachTicsCommandIsFreshButHeldTimesAndStickRatesCarryOver) {
     Key(actionForward, true);
     Axes(1000, 2000, 3000, -4000);
-    cmd.mouseX = 7;
-    cmd.mouseY = -7;
-    cmd.BuildCommands();
+    cmd.MouseMotion(7, -7);
+    const zanPlayerCmd built = cmd.BuildCommands();
     const float rateX = cmd.joyTurnRateX;
     const float rateY = cmd.joyTurnRateY;
     ASSERT_GT(rateX, 0.0f);
-    ASSERT_NE(0.0f, cmd.turnYaw);
-    ASSERT_NE(0.0f, cmd.joyForward);
-    cmd.Reset();
-    EXPECT_EQ(0, cmd.buttons);
-    EXPECT_EQ(0.0f, cmd.turnYaw);
-    EXPECT_EQ(0.0f, cmd.turnPitch);
-    EXPECT_EQ(0.0f, cmd.joyForward);
-    EXPECT_EQ(0.0f, cmd.joyStrafe);
+    ASSERT_NE(0.0f, built.turnYaw);
+    ASSERT_NE(0.0f, built.joyForward);
+    // The build spent the tic's motion and axes.
     EXPECT_EQ(0, cmd.mouseX);
     EXPECT_EQ(0, cmd.mouseY);
     EXPECT_EQ(0, cmd.joyLookX);
     EXPECT_EQ(0, cmd.joyLookY);
     EXPECT_EQ(0, cmd.joyMoveForward);
     EXPECT_EQ(0, cmd.joyMoveStrafe);
-    EXPECT_EQ(1, cmd.ButtonHeldTime(actionForward));
+
+    // Both kinds of tic start from nothing pressed, turned or pushed (the mouse history still
+    // eases the last sample out of a built one); the held counter and the rates stay.
+    Key(actionForward, false);
+    const zanPlayerCmd idle = cmd.BuildIdleCommands();
+    const zanPlayerCmd next = cmd.BuildCommands();
+    for (const zanPlayerCmd &tic : {idle, next}) {
+        EXPECT_EQ(0, tic.buttons);
+        EXPECT_EQ(0.0f, tic.joyForward);
+        EXPECT_EQ(0.0f, tic.joyStrafe);
+    }
+    EXPECT_EQ(0.0f, idle.turnYaw);
+    EXPECT_EQ(0.0f, idle.turnPitch);
+    EXPECT_EQ(1, idle.ButtonHeldTime(actionForward));
+    EXPECT_EQ(0, next.ButtonHeldTime(actionForward));
     EXPECT_EQ(rateX, cmd.joyTurnRateX);
     EXPECT_EQ(rateY, cmd.joyTurnRateY);
+    EXPECT_EQ(&cmd.Command(), &cmd.BuildIdleCommands());
 }
 
 TEST_F(PlayerCmd, OneMouseSampleEasesOutOverTheSmoothingTics) {
@@ -189,15 +189,14 @@ TEST_F(PlayerCmd, OneMouseSampleEasesOutOverTheSmoothingTics) {
     };
     const int mouseX = 300;
     const int mouseY = -120;
-    zanPlayerCmdLocal::cvarMSensitivityY.Set("2");
+    zanPlayerCmdBuilderLocal::cvarMSensitivityY.Set("2");
     for (const Case &c : cases) {
-        zanPlayerCmdLocal::cvarMSmooth.Set(c.smooth);
-        cmd.mouseX = mouseX;
-        cmd.mouseY = mouseY;
+        zanPlayerCmdBuilderLocal::cvarMSmooth.Set(c.smooth);
+        cmd.MouseMotion(mouseX, mouseY);
         const float yaw = static_cast<float>(mouseX) * 5.0f * turnScale;
         const float pitch = static_cast<float>(mouseY) * 2.0f * turnScale;
         for (unsigned i = 0; i < c.shares.size(); i++) {
-            const tic_s seen = Tic();
+            const zanPlayerCmd seen = Tic();
             EXPECT_FLOAT_EQ(yaw * c.shares[i], seen.turnYaw) << "smoothing " << c.smooth << ", tic " << i;
             EXPECT_FLOAT_EQ(pitch * c.shares[i], seen.turnPitch) << "smoothing " << c.smooth << ", tic " << i;
         }
@@ -205,22 +204,18 @@ TEST_F(PlayerCmd, OneMouseSampleEasesOutOverTheSmoothingTics) {
 }
 
 TEST_F(PlayerCmd, TheMouseHistoryOutlivesThePlayersReset) {
-    zanPlayerLocal &player = zanGamePlayer::Local();
-    player.cmd.mouseX = 400;
-    player.cmd.BuildCommands();
-    EXPECT_FLOAT_EQ(400.0f * 5.0f * turnScale * 0.5f, player.cmd.turnYaw);
-    player.Reset();
-    player.cmd.BuildCommands();
-    EXPECT_FLOAT_EQ(400.0f * 5.0f * turnScale * 0.25f, player.cmd.turnYaw);
-    player.cmd.Reset();
+    zanPlayerCmdBuilderLocal &builder = zanGamePlayer::CmdBuilder();
+    builder.MouseMotion(400, 0);
+    EXPECT_FLOAT_EQ(400.0f * 5.0f * turnScale * 0.5f, builder.BuildCommands().turnYaw);
+    zanGamePlayer::Local().Reset();
+    EXPECT_FLOAT_EQ(400.0f * 5.0f * turnScale * 0.25f, builder.BuildCommands().turnYaw);
 }
 
 TEST_F(PlayerCmd, InvertedMouseLookTurnsPitchTheOtherWay) {
-    zanPlayerCmdLocal::cvarInvertLook.Set("1");
-    zanPlayerCmdLocal::cvarMSmooth.Set("1");
-    cmd.mouseX = 100;
-    cmd.mouseY = 100;
-    const tic_s seen = Tic();
+    zanPlayerCmdBuilderLocal::cvarInvertLook.Set("1");
+    zanPlayerCmdBuilderLocal::cvarMSmooth.Set("1");
+    cmd.MouseMotion(100, 100);
+    const zanPlayerCmd seen = Tic();
     EXPECT_FLOAT_EQ(2.0f * 100.0f * 5.0f * turnScale, seen.turnYaw);
     EXPECT_FLOAT_EQ(-2.0f * 100.0f * 5.0f * turnScale, seen.turnPitch);
 }
@@ -237,11 +232,11 @@ TEST_F(PlayerCmd, MouseSmoothingIsForcedIntoRangeAndWrittenOnlyWhenOutside) {
         {" 4", 4, " 4", 0.5f},
     };
     for (const Case &c : cases) {
-        zanPlayerCmdLocal::cvarMSmooth.Set(c.set);
-        cmd.mouseX = 64;
-        const tic_s seen = Tic();
-        EXPECT_EQ(c.reads, zanPlayerCmdLocal::cvarMSmooth.GetInt()) << c.set;
-        EXPECT_EQ(std::string(c.text), zanPlayerCmdLocal::cvarMSmooth.GetValue()) << c.set;
+        zanPlayerCmdBuilderLocal::cvarMSmooth.Set(c.set);
+        cmd.MouseMotion(64, 0);
+        const zanPlayerCmd seen = Tic();
+        EXPECT_EQ(c.reads, zanPlayerCmdBuilderLocal::cvarMSmooth.GetInt()) << c.set;
+        EXPECT_EQ(std::string(c.text), zanPlayerCmdBuilderLocal::cvarMSmooth.GetValue()) << c.set;
         EXPECT_FLOAT_EQ(64.0f * 5.0f * turnScale * c.share, seen.turnYaw) << c.set;
         // Four still tics, so the next row starts from an empty history.
         for (int i = 0; i < 4; i++) {
@@ -274,7 +269,7 @@ TEST_F(PlayerCmd, AStickTurnsOnlyOnTicsWithAxisEventsAndKeepsItsRateBetween) {
         if (c.event) {
             Axes(0, c.lookX, 20000, 0);
         }
-        const tic_s seen = Tic();
+        const zanPlayerCmd seen = Tic();
         EXPECT_FLOAT_EQ(c.yaw, seen.turnYaw) << "tic " << row;
         EXPECT_FLOAT_EQ(c.rate, cmd.joyTurnRateX) << "tic " << row;
         EXPECT_EQ(0.0f, cmd.joyTurnRateY) << "tic " << row;
@@ -295,12 +290,12 @@ TEST_F(PlayerCmd, TheStickTurnRatesRampToTheirCaps) {
         {"10000", "0.1", "0.1", 8},
     };
     for (const Case &c : cases) {
-        zanPlayerCmdLocal::cvarJoyStickThreshold.Set(c.threshold);
-        zanPlayerCmdLocal::cvarJoyStickLookSensitivityX.Set(c.sensitivityX);
-        zanPlayerCmdLocal::cvarJoyStickLookSensitivityY.Set(c.sensitivityY);
-        const float limitX = zanPlayerCmdLocal::cvarJoyStickLookSensitivityX.GetFloat() / 128.0f;
-        const float limitY = zanPlayerCmdLocal::cvarJoyStickLookSensitivityY.GetFloat() / 128.0f;
-        const float step = 1.0f / zanPlayerCmdLocal::cvarJoyStickThreshold.GetFloat();
+        zanPlayerCmdBuilderLocal::cvarJoyStickThreshold.Set(c.threshold);
+        zanPlayerCmdBuilderLocal::cvarJoyStickLookSensitivityX.Set(c.sensitivityX);
+        zanPlayerCmdBuilderLocal::cvarJoyStickLookSensitivityY.Set(c.sensitivityY);
+        const float limitX = zanPlayerCmdBuilderLocal::cvarJoyStickLookSensitivityX.GetFloat() / 128.0f;
+        const float limitY = zanPlayerCmdBuilderLocal::cvarJoyStickLookSensitivityY.GetFloat() / 128.0f;
+        const float step = 1.0f / zanPlayerCmdBuilderLocal::cvarJoyStickThreshold.GetFloat();
         cmd.joyTurnRateX = 0.0f;
         cmd.joyTurnRateY = 0.0f;
         for (int i = 1; i <= c.eventsToCap + 3; i++) {
@@ -326,7 +321,7 @@ TEST_F(PlayerCmd, InvertedStickLookTurnsPitchTheOtherWay) {
     };
     const Case cases[] = {{"0", 1.0f}, {"1", -1.0f}};
     for (const Case &c : cases) {
-        zanPlayerCmdLocal::cvarJoyInvertLook.Set(c.invert);
+        zanPlayerCmdBuilderLocal::cvarJoyInvertLook.Set(c.invert);
         cmd.joyTurnRateY = 0.0f;
         Axes(10000, 0, 0, 0);
         const float rate = 1.0f / 4000.0f;
@@ -354,11 +349,11 @@ TEST_F(PlayerCmd, TheMoveStickSaturatesAtItsSensitivity) {
         {"0.5", 32767, 0.5f},
     };
     for (const Case &c : cases) {
-        zanPlayerCmdLocal::cvarJoyStickMoveSensitivity.Set(c.sensitivity);
+        zanPlayerCmdBuilderLocal::cvarJoyStickMoveSensitivity.Set(c.sensitivity);
         Axes(0, 0, c.axis, 0);
         EXPECT_FLOAT_EQ(c.amount, Tic().joyForward) << c.sensitivity << " " << c.axis;
         Axes(0, 0, 0, c.axis);
-        const tic_s strafe = Tic();
+        const zanPlayerCmd strafe = Tic();
         EXPECT_FLOAT_EQ(c.amount, strafe.joyStrafe) << c.sensitivity << " " << c.axis;
         EXPECT_EQ(0.0f, strafe.joyForward) << c.sensitivity << " " << c.axis;
     }
@@ -389,23 +384,23 @@ TEST(PlayerCmdCvars, NamesDefaultsRangesAndSaving) {
         const char *description;
     };
     const Case cases[] = {
-        {&zanPlayerCmdLocal::cvarMSensitivityX, "cl_msensitivityx", CVF_FLOAT, "5", 1.0f, 10.0f,
+        {&zanPlayerCmdBuilderLocal::cvarMSensitivityX, "cl_msensitivityx", CVF_FLOAT, "5", 1.0f, 10.0f,
          "Mouse-X sensitivity"},
-        {&zanPlayerCmdLocal::cvarMSensitivityY, "cl_msensitivityy", CVF_FLOAT, "5", 1.0f, 10.0f,
+        {&zanPlayerCmdBuilderLocal::cvarMSensitivityY, "cl_msensitivityy", CVF_FLOAT, "5", 1.0f, 10.0f,
          "Mouse-Y sensitivity"},
-        {&zanPlayerCmdLocal::cvarInvertLook, "cl_mlookinvert", CVF_BOOL, "0", 0.0f, 1.0f,
+        {&zanPlayerCmdBuilderLocal::cvarInvertLook, "cl_mlookinvert", CVF_BOOL, "0", 0.0f, 1.0f,
          "Invert mouse-look"},
-        {&zanPlayerCmdLocal::cvarJoyInvertLook, "cvarJoyInvertLook", CVF_BOOL, "0", 0.0f, 1.0f,
+        {&zanPlayerCmdBuilderLocal::cvarJoyInvertLook, "cvarJoyInvertLook", CVF_BOOL, "0", 0.0f, 1.0f,
          "Invert joystick look"},
-        {&zanPlayerCmdLocal::cvarMSmooth, "cl_mousesmooth", CVF_INT, "4", 1.0f, 4.0f,
+        {&zanPlayerCmdBuilderLocal::cvarMSmooth, "cl_mousesmooth", CVF_INT, "4", 1.0f, 4.0f,
          "Set smooth mouse threshold"},
-        {&zanPlayerCmdLocal::cvarJoyStickLookSensitivityX, "cl_joylooksensitivity_x", CVF_FLOAT, "0.5", 0.1f,
-         1.0f, "Joystick Look sensitivity (x-axis)"},
-        {&zanPlayerCmdLocal::cvarJoyStickLookSensitivityY, "cl_joylooksensitivity_y", CVF_FLOAT, "0.25", 0.1f,
-         1.0f, "Joystick Look sensitivity (y-axis)"},
-        {&zanPlayerCmdLocal::cvarJoyStickMoveSensitivity, "cl_joymovesensitivity", CVF_FLOAT, "1", 0.1f, 5.0f,
-         "Joystick Move sensitivity"},
-        {&zanPlayerCmdLocal::cvarJoyStickThreshold, "cl_joystickthreshold", CVF_FLOAT, "4000", 500.0f,
+        {&zanPlayerCmdBuilderLocal::cvarJoyStickLookSensitivityX, "cl_joylooksensitivity_x", CVF_FLOAT, "0.5",
+         0.1f, 1.0f, "Joystick Look sensitivity (x-axis)"},
+        {&zanPlayerCmdBuilderLocal::cvarJoyStickLookSensitivityY, "cl_joylooksensitivity_y", CVF_FLOAT,
+         "0.25", 0.1f, 1.0f, "Joystick Look sensitivity (y-axis)"},
+        {&zanPlayerCmdBuilderLocal::cvarJoyStickMoveSensitivity, "cl_joymovesensitivity", CVF_FLOAT, "1",
+         0.1f, 5.0f, "Joystick Move sensitivity"},
+        {&zanPlayerCmdBuilderLocal::cvarJoyStickThreshold, "cl_joystickthreshold", CVF_FLOAT, "4000", 500.0f,
          10000.0f, " "},
     };
     for (const Case &c : cases) {
@@ -421,11 +416,11 @@ TEST(PlayerCmdCvars, NamesDefaultsRangesAndSaving) {
 }
 
 TEST_F(PlayerCmd, TheGameBuildsThePlayersCommandEachTicOutsideMenus) {
-    // The program's game and its one player, wired as the program wires them.
+    // The program's game and its one builder, wired as the program wires them.
     zanGameInterface *game = zanGame::cLocal;
     ASSERT_NE(nullptr, game);
-    zanPlayerLocal &player = zanGamePlayer::Local();
-    ASSERT_EQ(&player, zanGame::cPlayer);
+    zanPlayerCmdBuilderLocal &builder = zanGamePlayer::CmdBuilder();
+    ASSERT_EQ(&builder, zanGame::cPlayerCmdBuilder);
     const inputEvent_t down = {IE_KEYDOWN, firstKey + actionForward, 0, 0, 0, -1};
     const inputEvent_t motion = {IE_MOUSEMOTION, 5, -6, 0, 0, -1};
     const inputEvent_t axes = {IE_PADAXES, 100, 200, 300, 400, 0};
@@ -433,10 +428,12 @@ TEST_F(PlayerCmd, TheGameBuildsThePlayersCommandEachTicOutsideMenus) {
     struct Case {
         bool menu;
         int heldAfter;
+        uint16_t buttons;
     };
-    // In a menu the held counter keeps its value; the motion and the axes still reach the
-    // command, and the tic's end clears them either way.
-    const Case cases[] = {{false, 1}, {false, 2}, {true, 2}, {true, 2}};
+    // In a menu the held counter keeps its value and nothing is pressed; the motion and the axes
+    // still reach the builder, and the tic spends them either way, so none of a menu's mouse
+    // motion turns the first tic back in play.
+    const Case cases[] = {{false, 1, BC_FORWARD}, {false, 2, BC_FORWARD}, {true, 2, 0}, {true, 2, 0}};
     int row = 0;
     for (const Case &c : cases) {
         if (c.menu) {
@@ -444,19 +441,21 @@ TEST_F(PlayerCmd, TheGameBuildsThePlayersCommandEachTicOutsideMenus) {
         }
         game->ProcessInput(&motion);
         game->ProcessInput(&axes);
-        EXPECT_EQ(5, player.cmd.mouseX) << "tic " << row;
-        EXPECT_EQ(-6, player.cmd.mouseY) << "tic " << row;
-        EXPECT_EQ(200, player.cmd.joyLookX) << "tic " << row;
-        EXPECT_EQ(400, player.cmd.joyMoveStrafe) << "tic " << row;
+        EXPECT_EQ(5, builder.mouseX) << "tic " << row;
+        EXPECT_EQ(-6, builder.mouseY) << "tic " << row;
+        EXPECT_EQ(200, builder.joyLookX) << "tic " << row;
+        EXPECT_EQ(400, builder.joyMoveStrafe) << "tic " << row;
         game->Tick();
-        EXPECT_EQ(c.heldAfter, player.cmd.ButtonHeldTime(actionForward)) << "tic " << row;
-        EXPECT_EQ(0, player.cmd.mouseX) << "tic " << row;
-        EXPECT_EQ(0, player.cmd.joyLookX) << "tic " << row;
-        EXPECT_EQ(0, player.cmd.buttons) << "tic " << row;
+        EXPECT_EQ(c.heldAfter, builder.Command().ButtonHeldTime(actionForward)) << "tic " << row;
+        EXPECT_EQ(c.buttons, builder.Command().buttons) << "tic " << row;
+        EXPECT_EQ(c.menu, builder.Command().turnYaw == 0.0f) << "tic " << row;
+        EXPECT_EQ(0, builder.mouseX) << "tic " << row;
+        EXPECT_EQ(0, builder.joyLookX) << "tic " << row;
         row++;
     }
     game->ClearMenu(true);
     // The menu took the key's state; the first tic back in play sees it up.
     game->Tick();
-    EXPECT_EQ(0, player.cmd.ButtonHeldTime(actionForward));
+    EXPECT_EQ(0, builder.Command().ButtonHeldTime(actionForward));
+    EXPECT_EQ(0, builder.Command().buttons);
 }

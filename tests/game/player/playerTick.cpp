@@ -121,7 +121,8 @@ class PlayerTick : public zanTest::GeneratedMapTest {
 
     void Tick(int tics = 1) {
         for (int i = 0; i < tics; i++) {
-            zanGamePlayer::Local().Tick();
+            zanGamePlayer::Local().StartTick(cmd);
+            zanGamePlayer::Local().Tick(cmd);
         }
     }
 
@@ -144,6 +145,7 @@ class PlayerTick : public zanTest::GeneratedMapTest {
     RecordingHost host;
     zanTest::ServiceSwap<zanPlayerHost> hostSwap{zanGame::cPlayerHost, &host};
     zanPuppet *body = nullptr;
+    zanPlayerCmd cmd;
     hubInfo_t *savedHub = nullptr;
     short savedMapID = -1;
     std::vector<zanPlayerWeapon *> ownWeapons;
@@ -318,12 +320,11 @@ TEST_F(PlayerTick, SpiritTimeAsksForNormalSpeedAsItsBlendOutBegins) {
 }
 
 TEST_F(PlayerTick, TheAutomapButtonsZoomByAStepEachTic) {
-    zanPlayerLocal &player = zanGamePlayer::Local();
-    player.cmd.buttons = BC_MAPZOOMIN;
+    cmd.buttons = BC_MAPZOOMIN;
     Tick(2);
-    player.cmd.buttons = BC_MAPZOOMIN | BC_MAPZOOMOUT;
+    cmd.buttons = BC_MAPZOOMIN | BC_MAPZOOMOUT;
     Tick();
-    player.cmd.buttons = 0;
+    cmd.buttons = 0;
     Tick();
     EXPECT_EQ((std::vector<float>{-128.0f, -128.0f, -128.0f, 128.0f}), host.zooms);
 }
@@ -344,9 +345,9 @@ TEST_F(PlayerTick, PreviousAndNextWeaponInOneTicRunPreviousFirst) {
     player.currentWeapon = 1;
     // Previous queues the first; next then starts from it and comes back to the current one,
     // which queues nothing. The other order would leave the third queued.
-    player.cmd.buttons = BC_WEAPONLEFT | BC_WEAPONRIGHT;
+    cmd.buttons = BC_WEAPONLEFT | BC_WEAPONRIGHT;
     Tick();
-    player.cmd.buttons = 0;
+    cmd.buttons = 0;
     EXPECT_EQ(0, player.pendingWeapon);
     EXPECT_EQ(1, player.currentWeapon);
     defs.defWeaponInfo.Clear();

@@ -6,6 +6,8 @@
 
 #include "core/cvar.h"
 #include "game/ai/ai.h"
+#include "game/base/playerCmd.h"
+#include "game/base/playerInterface.h"
 #include "game/base/soundShader.h"
 #include "game/player/playerLocal.h"
 #include "game/player/puppetLocal.h"
@@ -120,7 +122,7 @@ class PuppetMoveTest : public zanTest::GeneratedMapTest {
     }
 
     std::unique_ptr<zanPuppet, bodyDelete_t> body;
-    zanPlayerCmdLocal cmd;
+    zanPlayerCmd cmd;
     zanTest::RecordingSounds sounds;
     zanTest::ServiceSwap<zanSoundShaderManager> swapSounds{zanGame::cSoundShaders, &sounds};
 };
@@ -193,7 +195,7 @@ TEST_F(PuppetMoveTest, TurningWrapsAnyYawAndClampsPitchAndRoll) {
     // A yaw far beyond two turns is wrapped at once, by the remainder.
     zanPuppet &b = Place(LEVEL);
     b.yaw = 1e9f;
-    cmd = zanPlayerCmdLocal();
+    cmd = zanPlayerCmd();
     zanPuppetMove::UpdateTurning(zanPuppetBodyMove(b, cmd).Pmove());
     EXPECT_GE(b.yaw, -zanMath::pi);
     EXPECT_LE(b.yaw, zanMath::pi);
@@ -259,6 +261,64 @@ TEST_F(PuppetMoveTest, AHeldJumpRisesFasterUntilItsCapThenGravityTakesOver) {
     Tic();
     EXPECT_EQ(PMM_JUMP, Movement(b).moveMode);
     EXPECT_EQ(2, sounds.Count(JUMP));
+}
+
+// The body's own tic from a command value alone: no player object is wired and none owns the
+// body, so the command reaches the move only by the copy the body was handed.
+TEST_F(PuppetMoveTest, ABodyWithNoPlayerWalksAndJumpsByTheCommandItIsHanded) {
+    zanTest::ServiceSwap<zanPlayer> noPlayer(zanGame::cPlayer, nullptr);
+    zanPuppet &b = Place(LEVEL);
+    ASSERT_EQ(nullptr, b.Player());
+    const zanVec3 start = b.vOrigin;
+    const auto handTic = [&b](const zanPlayerCmd &handed) {
+        b.TakeCommand(handed);
+        b.UpdateMovement();
+    };
+
+    // Forward eases the speed toward the definition's 10.24 a tic at 0.05, and the body covers
+    // each tic's speed along its facing (+x) on the level floor.
+    zanPlayerCmd forward;
+    forward.buttons = BC_FORWARD;
+    float speed = 0.0f;
+    float travelled = 0.0f;
+    for (int tic = 1; tic <= 12; tic++) {
+        handTic(forward);
+        speed += (10.24f - speed) * 0.05f;
+        travelled += speed;
+        EXPECT_NEAR(speed, Movement(b).moveSpeed[1], 0.0001f) << "tic " << tic;
+        EXPECT_NEAR(start.x + travelled, b.vOrigin.x, 0.001f) << "tic " << tic;
+        EXPECT_NEAR(start.y, b.vOrigin.y, 0.001f) << "tic " << tic;
+        EXPECT_NEAR(start.z, b.vOrigin.z, 0.001f) << "tic " << tic;
+        EXPECT_EQ(PMM_GROUND, Movement(b).moveMode) << "tic " << tic;
+    }
+
+    // The jump held with forward: the first rises of a held jump, still moving forward; let go,
+    // the body comes down on the floor and walks on.
+    zanPlayerCmd jump = forward;
+    jump.buttons |= BC_JUMP;
+    const float rises[] = {2.13376f, 4.0008f, 5.63446f};
+    for (float rise : rises) {
+        const zanVec3 before = b.vOrigin;
+        handTic(jump);
+        EXPECT_EQ(PMM_JUMP, Movement(b).moveMode);
+        EXPECT_NEAR(rise, b.vOrigin.z - before.z, 0.001f);
+        EXPECT_GT(b.vOrigin.x, before.x);
+    }
+    for (int tic = 0; tic < 200 && Movement(b).moveMode == PMM_JUMP; tic++) {
+        handTic(forward);
+    }
+    EXPECT_EQ(PMM_GROUND, Movement(b).moveMode);
+    EXPECT_NEAR(start.z, b.vOrigin.z, 0.001f);
+    EXPECT_EQ(1, sounds.Count(JUMP));
+
+    // The idle command brings the body to rest where it stands.
+    for (int tic = 0; tic < 40; tic++) {
+        handTic(zanPlayerCmd());
+    }
+    const zanVec3 rest = b.vOrigin;
+    handTic(zanPlayerCmd());
+    EXPECT_NEAR(0.0f, Movement(b).moveSpeed[1], 0.0001f);
+    EXPECT_NEAR(rest.x, b.vOrigin.x, 0.0001f);
 }
 
 TEST_F(PuppetMoveTest, AJumpIsRefusedWhileFallingFast) {
@@ -353,7 +413,7 @@ TEST_F(PuppetMoveTest, AHardLandingStopsAllMotionAndPlaysItsSound) {
         Movement(b).moveSpeed[0] = 1.0f;
         Movement(b).moveSpeed[1] = 4.0f;
         sounds.plays.clear();
-        zanPuppetMove::OnLand(zanPuppetBodyMove(b, zanPlayerCmdLocal()).Pmove());
+        zanPuppetMove::OnLand(zanPuppetBodyMove(b, zanPlayerCmd()).Pmove());
         EXPECT_NEAR(c.expectOffset, ViewOffsets(b).landingViewOffset, 1e-4f) << c.name;
         EXPECT_EQ(PMM_GROUND, Movement(b).moveMode) << c.name;
         EXPECT_EQ(0.0f, Movement(b).jumpVelocity) << c.name;
@@ -458,7 +518,7 @@ TEST_F(PuppetMoveTest, WalkingIntoAClimbableWallStartsClimbing) {
     // Nor does a body without collision.
     zanPuppet &noclip = Place(WALL_FOOT);
     noclip.PlayerFlags() = PF_NOCLIP;
-    zanPuppetMove::StartClimbing(zanPuppetBodyMove(noclip, zanPlayerCmdLocal()).Pmove(), noclip.sector);
+    zanPuppetMove::StartClimbing(zanPuppetBodyMove(noclip, zanPlayerCmd()).Pmove(), noclip.sector);
     EXPECT_EQ(PMM_GROUND, Movement(noclip).moveMode);
 }
 
@@ -468,7 +528,7 @@ TEST_F(PuppetMoveTest, WalkingIntoAClimbableWallStartsClimbing) {
 TEST_F(PuppetMoveTest, ClimbingPullsInStepsWithTheirSway) {
     zanPuppet &b = Place(WALL_FOOT);
     ASSERT_TRUE(zanPuppetMove::FacesClimbableWall(b.yaw, b.sector));
-    zanPuppetMove::StartClimbing(zanPuppetBodyMove(b, zanPlayerCmdLocal()).Pmove(), b.sector);
+    zanPuppetMove::StartClimbing(zanPuppetBodyMove(b, zanPlayerCmd()).Pmove(), b.sector);
     Movement(b).bClimbStep = true; // a step pending
     float speed = Movement(b).climbSpeed;
     const float z = b.vOrigin.z;
@@ -520,7 +580,7 @@ TEST_F(PuppetMoveTest, ClimbingKeepsTheYawWithinTheWindowAroundTheWall) {
     };
     for (const windowCase_t &c : cases) {
         zanPuppet &b = Place(WALL_FOOT + 10.0f);
-        zanPuppetMove::StartClimbing(zanPuppetBodyMove(b, zanPlayerCmdLocal()).Pmove(), b.sector);
+        zanPuppetMove::StartClimbing(zanPuppetBodyMove(b, zanPlayerCmd()).Pmove(), b.sector);
         b.yaw = c.yaw;
         cmd.turnYaw = c.turn;
         zanPuppetMove::ClimbMove(zanPuppetBodyMove(b, cmd).Pmove());
@@ -570,7 +630,7 @@ TEST_F(PuppetMoveTest, LeavingTheWallMidPullReturnsToWalkingOnTheSameTic) {
 
 TEST_F(PuppetMoveTest, JumpingOffAWallLeavesBackwardsWithoutAirFriction) {
     zanPuppet &b = Place(WALL_FOOT + 10.0f);
-    zanPuppetMove::StartClimbing(zanPuppetBodyMove(b, zanPlayerCmdLocal()).Pmove(), b.sector);
+    zanPuppetMove::StartClimbing(zanPuppetBodyMove(b, zanPlayerCmd()).Pmove(), b.sector);
     cmd.buttons = BC_JUMP;
     zanPuppetMove::ClimbMove(zanPuppetBodyMove(b, cmd).Pmove());
     EXPECT_EQ(PMM_JUMP, Movement(b).moveMode);
@@ -714,7 +774,7 @@ TEST(PuppetMoveRecord, WalksAndJumpsWithNoBody) {
     move.groundForwardAccel = 0.5f;
     move.groundDeaccel = 0.5f;
     puppetView_t view;
-    zanPlayerCmdLocal cmd;
+    zanPlayerCmd cmd;
     cmd.buttons = BC_FORWARD;
 
     for (int tic = 0; tic < 20; tic++) {

@@ -80,7 +80,7 @@ class PuppetWaterTest : public zanTest::GeneratedMapTest {
         player.pendingWeapon = -1;
         player.prevWeaponOnLand = -1;
         player.weaponSwitchTime = 0;
-        cmd = zanPlayerCmdLocal();
+        cmd = zanPlayerCmd();
         view.ticks = 1;
         Load("watermoves.map");
         // Each test spawns the body it needs; the map's own goes.
@@ -95,7 +95,7 @@ class PuppetWaterTest : public zanTest::GeneratedMapTest {
         player.pendingWeapon = -1;
         player.prevWeaponOnLand = -1;
         player.weaponSwitchTime = 0;
-        cmd = zanPlayerCmdLocal();
+        cmd = zanPlayerCmd();
         zanGame::cLocal->SetGameFlags(0);
         zanAI::ClearEvents();
         GeneratedMapTest::TearDown();
@@ -154,11 +154,12 @@ class PuppetWaterTest : public zanTest::GeneratedMapTest {
     void Tic(zanPuppet &b, int tics = 1) {
         for (int i = 0; i < tics; i++) {
             cmd.heldTime[2] = (cmd.buttons & BC_FORWARD) ? cmd.heldTime[2] + 1 : 0;
+            b.TakeCommand(cmd);
             b.Tick();
         }
     }
 
-    zanPlayerCmdLocal &cmd = zanGamePlayer::Local().cmd;
+    zanPlayerCmd cmd;
     RecordingHost host;
     zanTest::ServiceSwap<zanPlayerHost> hostSwap{zanGame::cPlayerHost, &host};
     zanTest::RecordingSounds sounds;
@@ -348,7 +349,7 @@ TEST_F(PuppetWaterTest, AStrokeComesOnTheFirstTicOfForwardOrWithTheStickOnceTheL
     for (const strokeCase_t &c : cases) {
         SCOPED_TRACE(c.name);
         zanPuppet &b = c.underwater ? Spawn(DEEP - 100.0f, UNDER, PMM_UNDERWATER) : Swimmer(DEEP - 100.0f);
-        cmd = zanPlayerCmdLocal();
+        cmd = zanPlayerCmd();
         cmd.buttons = c.buttons;
         cmd.joyForward = c.stick;
         sounds.plays.clear();
@@ -413,7 +414,7 @@ TEST_F(PuppetWaterTest, JumpingOutOfTheWaterNeedsTheButtonReleasedOnce) {
 // back, and out of the volume it walks again.
 TEST_F(PuppetWaterTest, AntiGravityFloatsTheBodyUpAndItWalksAgainOnLeaving) {
     zanPuppet &b = Spawn(ANTIGRAVITY, 0.0f);
-    ASSERT_TRUE(zanPuppetMove::InAntiGravity(zanPuppetBodyMove(b, zanPlayerCmdLocal()).Pmove()));
+    ASSERT_TRUE(zanPuppetMove::InAntiGravity(zanPuppetBodyMove(b, zanPlayerCmd()).Pmove()));
     float top = 0.0f;
     bool walkedAtTheTop = false;
     for (int tic = 1; tic <= 300; tic++) {
@@ -442,7 +443,7 @@ TEST_F(PuppetWaterTest, AntiGravityFloatsTheBodyUpAndItWalksAgainOnLeaving) {
         Tic(out);
     }
     EXPECT_LT(tic, 300);
-    EXPECT_FALSE(zanPuppetMove::InAntiGravity(zanPuppetBodyMove(out, zanPlayerCmdLocal()).Pmove()));
+    EXPECT_FALSE(zanPuppetMove::InAntiGravity(zanPuppetBodyMove(out, zanPlayerCmd()).Pmove()));
     EXPECT_NEAR(0.0f, out.vOrigin.z, 0.5f);
     const float x = out.vOrigin.x;
     Tic(out, 5);
@@ -633,7 +634,7 @@ TEST_F(PuppetWaterWeaponTest, AntiGravityKeepsTheWeaponAndLeavingTheWaterGivesTh
     // The knife in hand from a dive, and the body out on the dry ground without surfacing.
     player.currentWeapon = 1;
     player.prevWeaponOnLand = 0;
-    player.Tick();
+    player.Tick(cmd);
     EXPECT_EQ(0, player.pendingWeapon);
     EXPECT_EQ(10, player.weaponSwitchTime);
     EXPECT_EQ(-1, player.prevWeaponOnLand);

@@ -15,6 +15,11 @@
 
 namespace {
 
+class StillObject : public zanGameObject {
+  public:
+    void Tick() override {}
+};
+
 class Hud : public zanSettingsTest {
   protected:
     void SetUp() override {
@@ -125,7 +130,22 @@ TEST_F(Hud, TheBossBarFillFollowsTheHealthTaggedAndIsEmptyWithoutFullHealth) {
     EXPECT_FLOAT_EQ(0.0f, H().BossFillWidth(128.0f)) << "no full health, no fill";
     H().RemoveBossActor();
     EXPECT_EQ(0, boss->refCount);
-    EXPECT_EQ(nullptr, H().BossActor());
+    EXPECT_EQ(nullptr, H().BossObject());
+}
+
+TEST_F(Hud, OnlyAnActorIsTaggedForTheBossBar) {
+    // A script may hand any game object; one without health is refused and the bar stays as it was.
+    std::unique_ptr<zanActor> boss(new zanActor());
+    boss->health = 80;
+    H().TagActorForBossBar(boss.get());
+    StillObject plain;
+    H().TagActorForBossBar(&plain);
+    H().TagActorForBossBar(nullptr);
+    EXPECT_EQ(0, plain.refCount);
+    EXPECT_EQ(boss.get(), H().BossObject());
+    boss->health = 40;
+    EXPECT_FLOAT_EQ(64.0f, H().BossFillWidth(128.0f));
+    H().RemoveBossActor();
 }
 
 TEST_F(Hud, APendingWeaponKeepsTheWheelInViewAndCyclingSettlesItFirst) {
