@@ -16,6 +16,10 @@
 //   model finding the actors near each move through its crowd buckets, and, as the reference,
 //   walking the whole sector and tree lists (both meet the same actors in the same order: the
 //   state hashes of a pair match).
+// - Tic/tenEnemiesScriptChecksOff: Tic/tenEnemies with the script checks taken out of the tic by
+//   the benchmark alone (uncheckedScripts_t below): no collector steps, and no budget callback on
+//   the shared context or the queued map scripts' contexts. Against Tic/tenEnemies, what the
+//   checks cost a tic.
 // "actors" is the number of actors, "effects" the live effects at the end of a run, "chasing" the
 // enemies still agitated with the body as their target; "allocs_per_tic" counts the engine's
 // allocations over the measured tics; "state" is a 24-bit hash of the enemies' final origins,
@@ -52,6 +56,7 @@
 #include "support/benchMain.h"
 #include "support/brief.h"
 
+#include <angelscript.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -96,6 +101,42 @@ zanGameLocal &Game() {
     static zanGameLocal game;
     return game;
 }
+
+// The script host with the script checks taken out of the tic, for Tic/tenEnemiesScriptChecksOff:
+// the collector's steps a tic takes are not run, and the budget's line callback is cleared from
+// the shared context and from every queued map script's context before the map scripts run (a
+// record the tic itself queues has it until the next tic). What stays is a few instructions a
+// call: the count of the script zone's live blocks and the budget's entry and exit.
+class uncheckedScripts_t : public zanScriptManager {
+  public:
+    void Init() override { Host().Init(); }
+    void CallCommand(const char *declaration) override { Host().CallCommand(declaration); }
+    void DrawGCStats() override { Host().DrawGCStats(); }
+    bool LoadLevelScript(const char *path) override { return Host().LoadLevelScript(path); }
+    void CallMapScript(int number, zanActor *instigator) override {
+        Host().CallMapScript(number, instigator);
+    }
+    void CallDelayedMapScript(int number, zanActor *instigator, float delay) override {
+        Host().CallDelayedMapScript(number, instigator, delay);
+    }
+    void UpdateLevelScripts() override {
+        zanScriptManagerLocal &host = Host();
+        host.Context()->ClearLineCallback();
+        const zanLinklist<mapScriptInfo_s> &records = host.MapScripts().Records();
+        for (const zanLinklist<mapScriptInfo_s> *node = records.Next(); node != &records;
+             node = node->Next()) {
+            if (node->Owner()->context != nullptr) {
+                node->Owner()->context->ClearLineCallback();
+            }
+        }
+        host.MapScripts().UpdateLevelScripts(host.LevelModule());
+    }
+    void DestroyLevelScripts() override { Host().DestroyLevelScripts(); }
+    void CollectGarbage() override { Host().CollectGarbage(); }
+
+  private:
+    static zanScriptManagerLocal &Host() { return zanScript::Manager(); }
+};
 
 // FNV-1a over the bytes of plain values, bit for bit: float results count exactly as stored.
 struct stateHash_t {
@@ -376,6 +417,20 @@ void BM_TicTenEnemies(benchmark::State &state) {
 }
 BENCHMARK(BM_TicTenEnemies)
     ->Name("Tic/tenEnemies")
+    ->Iterations(zanBench::Iterations(TICS))
+    ->Repetitions(zanBench::Repetitions(5))
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_TicTenEnemiesScriptChecksOff(benchmark::State &state) {
+    static uncheckedScripts_t unchecked;
+    zanScriptManagerLocal &host = zanScript::Manager();
+    zanGame::cScriptManager = &unchecked;
+    Run(state, true, 0, TEN_ENEMIES);
+    zanGame::cScriptManager = &host;
+    host.Budget().Watch(host.Context());
+}
+BENCHMARK(BM_TicTenEnemiesScriptChecksOff)
+    ->Name("Tic/tenEnemiesScriptChecksOff")
     ->Iterations(zanBench::Iterations(TICS))
     ->Repetitions(zanBench::Repetitions(5))
     ->Unit(benchmark::kMicrosecond);

@@ -1,6 +1,7 @@
 #include "script/mapScripts.h"
 
 #include "framework/log.h"
+#include "framework/tMap.h"
 #include "game/actors/actor.h"
 #include "game/base/gameInterface.h"
 #include "script/scriptBudget.h"
@@ -28,6 +29,36 @@ constexpr float TIC_SECONDS = -0.016666668f;
 
 mapScriptInfo_s *RecordOf(asIScriptContext *context) {
     return static_cast<mapScriptInfo_s *>(context->GetUserData(MAP_SCRIPT_USER_DATA));
+}
+
+// The functions a level module's map scripts were found at, kept with the module as its user
+// data and freed with it: a run is every start of a map script, and the library parses the
+// declaration again on every lookup. Only functions found are kept, so the names a script queues
+// cannot grow it past the module's own functions.
+using functionCache_t = zanTMap<asIScriptFunction *, zanStr, const char *>;
+constexpr asPWORD FUNCTION_CACHE_USER_DATA = 0x6d617066; // "mapf"
+
+void FreeFunctionCache(asIScriptModule *module) {
+    delete static_cast<functionCache_t *>(module->GetUserData(FUNCTION_CACHE_USER_DATA));
+}
+
+asIScriptFunction *FindMapScript(asIScriptModule *levelModule, const zanStr &name) {
+    auto *cache = static_cast<functionCache_t *>(levelModule->GetUserData(FUNCTION_CACHE_USER_DATA));
+    if (cache == nullptr) {
+        levelModule->GetEngine()->SetModuleUserDataCleanupCallback(FreeFunctionCache,
+                                                                   FUNCTION_CACHE_USER_DATA);
+        cache = new functionCache_t;
+        levelModule->SetUserData(cache, FUNCTION_CACHE_USER_DATA);
+    }
+    if (const auto *known = cache->Find(name.c_str())) {
+        return known->value;
+    }
+    const zanStr declaration = zanStr("void ") + name + "(zActor@)";
+    asIScriptFunction *function = levelModule->GetFunctionByDecl(declaration.c_str());
+    if (function != nullptr) {
+        cache->Add(name.c_str(), function);
+    }
+    return function;
 }
 
 } // namespace
@@ -116,9 +147,7 @@ void zanMapScripts::RunMapScript(asIScriptModule *levelModule, mapScriptInfo_s *
     if (pushed) {
         context->PushState();
     }
-    const zanStr declaration = zanStr("void ") + record->name + "(zActor@)";
-    asIScriptFunction *function =
-        levelModule != nullptr ? levelModule->GetFunctionByDecl(declaration.c_str()) : nullptr;
+    asIScriptFunction *function = levelModule != nullptr ? FindMapScript(levelModule, record->name) : nullptr;
     if (function == nullptr || context->Prepare(function) < 0) {
         if (pushed) {
             context->PopState();

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -48,6 +49,9 @@ class memoryFiles_t : public zanPakFileLocal {
     // Built as the game's own: a trial build in a child process per input would cost a fork
     // each, and a library fault the trial guards against is a finding here.
     const char *PackageOf(const char *name) const override { return FileExists(name) ? "game.qar" : nullptr; }
+    fileSource_e SourceOf(const char *name) const override {
+        return FileExists(name) ? FILESOURCE_GAME : FILESOURCE_NONE;
+    }
 
     std::map<std::string, std::string> files;
 };
@@ -64,12 +68,19 @@ inline void Start(const char *core = "void main(void) {}\n") {
         Files().files["scripts/main.txt"] = core;
         zan::cPakFiles = &Files();
         // Small enough that a runaway input costs a few milliseconds.
-        zanScriptBudget::cvarMaxStatements.Set("2000");
+        zanScriptBudget::cvarMaxStatements.Set("256");
         zanScriptBudget::cvarMaxSeconds.Set("0.05");
         zanScriptManagerLocal::cvarMaxBuildSeconds.Set("1");
         // Below the fuzzer's bound on one allocation: a larger one is refused to the script.
         zanScriptManagerLocal::cvarMaxMemory.Set("64");
         zanScript::Manager().Init();
+        // A level an input left (or a target keeps) goes before the static objects do: the
+        // string factory's record of the level's constants is one of them, and the leak check at
+        // exit runs after them.
+        std::atexit([] {
+            zanScript::Manager().DestroyLevelScripts();
+            zanScript::Manager().CollectGarbage();
+        });
         return true;
     }();
     (void)started;
@@ -84,6 +95,15 @@ inline void CloseLexers() {
     while (zan::cParser->GetNumLexers() > 0) {
         zan::cParser->Close();
     }
+}
+
+// Ends every map script of the queue as the level's end does (contexts back to the engine,
+// instigators released, the full queue's warning armed again) but keeps the level module: the
+// queue's teardown is handed an empty module to discard in its place.
+inline void EndMapScripts() {
+    zanScriptManagerLocal &host = zanScript::Manager();
+    asIScriptModule *standIn = host.Engine()->GetModule("fuzzStandIn", asGM_ALWAYS_CREATE);
+    host.MapScripts().DestroyLevelScripts(standIn);
 }
 
 // Starts every map script the level module declares, in the order declared, and plays a few

@@ -192,6 +192,30 @@ TEST_F(MapScripts, ScriptsQueuingThemselvesAreBounded) {
     }
 }
 
+// The functions found for a level are kept with its module: a level built again (after its end,
+// or over it) runs its own map scripts, never the functions found in the one before.
+TEST_F(MapScripts, ALevelBuiltAgainRunsItsOwnMapScripts) {
+    for (const bool endFirst : {true, false}) {
+        Load("void mapscript_1_root(zActor @instigator) { Sys.Print(\"first\"); }");
+        Host().CallMapScript(1, nullptr);
+        EXPECT_EQ("first\n", printed.Text());
+        Mount(
+            {{"scripts/level.txt", "void mapscript_1_root(zActor @instigator) { Sys.Print(\"second\"); }"}});
+        printed.Clear();
+        if (endFirst) {
+            Host().DestroyLevelScripts();
+            // The old module's memory is free for the new one.
+            Host().CollectGarbage();
+        }
+        ASSERT_TRUE(Host().LoadLevelScript("scripts/level.txt"));
+        Host().CallMapScript(1, nullptr);
+        Host().CallDelayedMapScript("mapscript_1_root", nullptr, 0.0f);
+        Host().UpdateLevelScripts();
+        EXPECT_EQ("second\nsecond\n", printed.Text()) << (endFirst ? "ended first" : "built over");
+        Host().Shutdown();
+    }
+}
+
 TEST_F(MapScripts, NothingRunsWithoutALevelModuleAndDelayMeansNothingOutsideMapScripts) {
     Load("void mapscript_1_root(zActor @instigator) { Sys.Print(\"one\"); }",
          "void wait(void) { delay(1.0); Sys.Print(\"went on\"); }\n");
