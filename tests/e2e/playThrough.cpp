@@ -366,8 +366,8 @@ TEST(PlayThrough, EveryMapOfThePackageDrawsItsWallsFloorAndSky) {
         zanGameBase base;
         {
             std::ofstream config(base / "config.cfg");
-            config << "bind F12 screenshot\nbind F5 \"bugit start\"\nseta g_drawhud \"0\"\n"
-                      "seta g_drawweapon \"0\"\n";
+            config << "seta developer \"1\"\nbind F12 screenshot\nbind F5 \"bugit start\"\n"
+                      "seta g_drawhud \"0\"\nseta g_drawweapon \"0\"\n";
         }
         std::vector<std::string> arguments = zanE2E::WINDOW_1280;
         arguments.insert(arguments.end(), {"-runmap", c.map});
@@ -378,7 +378,10 @@ TEST(PlayThrough, EveryMapOfThePackageDrawsItsWallsFloorAndSky) {
         ASSERT_TRUE(player.Xdotool(
             "search --sync --name 'Vantor EX' windowfocus --sync mousemove --window %1 1270 710"));
         // A map without a script says nothing when its fade-in is over: the body's tics, which
-        // count from the level's start, tell it in reports.
+        // count from the level's start, tell it in reports. A report asked for in the tic that
+        // loads the level is not written, so the first is asked for once that tic has linked the
+        // map's sectors (said in developer mode), to be read in a tic after it.
+        ASSERT_TRUE(game.WaitForOutput("zanWorld::LinkSectorBridges:")) << game.Stdout();
         int reports = 0;
         int tics = INT_MIN;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
