@@ -77,12 +77,31 @@ bool GameOverInk(const uint8_t *p) {
     return p[0] > 200 && p[1] > 170 && p[2] > 100 && p[2] < 190;
 }
 
-// F11, bound to "cl_maxlatetics" in a test's configuration, prints it in the tic that reads it, so
-// the tics counted are game time, however slowly a loaded machine runs them.
-const char *const TIC_KEY = "bind F11 cl_maxlatetics\n";
+// "j" and "k", both bound to "cl_maxlatetics" in a test's configuration, print it in the tic that
+// reads them, so the tics counted are game time, however slowly a loaded machine runs them. The two
+// take turns: a loaded X server can stamp one key's release and its next press in the same
+// millisecond, which SDL reads as the key's auto-repeat, and the game ignores a repeat.
+const char *const TIC_KEY = "bind j cl_maxlatetics\nbind k cl_maxlatetics\n";
 
+// Waits until the game has run at least tics tics from the call: each press is sent once the line
+// of the one before is out, so it is read in a later tic. False when a line did not come.
 bool WaitForPlayTics(zanGameProcess &game, ConsolePlayer &player, int tics) {
-    return zanE2E::WaitForTics(game, player, "F11", "cl_maxlatetics", tics);
+    const std::string prefix = "cl_maxlatetics: ";
+    int lines = zanE2E::LinesStartingWith(game.Stdout(), prefix);
+    for (int tic = 0; tic <= tics; tic++) {
+        if (!player.Key(tic % 2 == 0 ? "j" : "k")) {
+            return false;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (zanE2E::LinesStartingWith(game.Stdout(), prefix) <= lines) {
+            if (!game.Running() || std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        lines = zanE2E::LinesStartingWith(game.Stdout(), prefix);
+    }
+    return true;
 }
 
 // The body's own tics so far in the report that a key bound to "bugit <name>" asks for, the
@@ -268,12 +287,14 @@ TEST(PlayThrough, ALostLifeComesBackAtTheLastCheckpoint) {
                        "seta developer \"1\"\nbind F8 \"callfile die.txt Die\"\nbind enter \"*menu_select\"\n"
                        "bind F3 \"bugitgo 1088 40 0 16 2.5 0 0\"\nbind F4 \"bugitgo 1216 40 0 18 -2.5 0 0\"\n"
                        "bind F5 \"bugit checkpoint\"\nbind F6 \"bugit saveArea\"\nbind F7 \"bugit tics\"\n"
-                       "bind F11 cl_maxlatetics\n");
+                       "bind F9 \"bugit tics\"\n" +
+                           std::string(TIC_KEY));
     zanGameProcess &game = *running;
     ConsolePlayer player(game, display);
     int ticReports = 0;
     const auto bodyTics = [&] {
-        EXPECT_TRUE(player.Key("F7"));
+        // Two keys take turns, as for the tics.
+        EXPECT_TRUE(player.Key(ticReports % 2 == 0 ? "F7" : "F9"));
         EXPECT_TRUE(player.WaitForLine("Wrote " + (base / "tics.txt"), ++ticReports)) << game.Stdout();
         return zanE2E::ReportValue(base.Read("tics.txt"), "classname = zanPuppet", "gameTicks");
     };
@@ -309,7 +330,7 @@ TEST(PlayThrough, ALostLifeComesBackAtTheLastCheckpoint) {
         EXPECT_TRUE(player.Key(key));
         EXPECT_TRUE(player.WaitForLine("Wrote " + (base / (name + ".txt")))) << game.Stdout();
         // The camera's fade back to the player.
-        EXPECT_TRUE(zanE2E::WaitForTics(game, player, "F11", "cl_maxlatetics", 60)) << game.Stdout();
+        EXPECT_TRUE(WaitForPlayTics(game, player, 60)) << game.Stdout();
         return zanE2E::BugitGo(base.Read(name + ".txt"));
     };
 
@@ -318,9 +339,9 @@ TEST(PlayThrough, ALostLifeComesBackAtTheLastCheckpoint) {
     const std::vector<double> checkpoint = reportAfterDeath("checkpoint", "F5", 2);
     // The save area's question fades in over 20 tics before it takes Return, and out again after.
     ASSERT_TRUE(player.Key("F4"));
-    ASSERT_TRUE(zanE2E::WaitForTics(game, player, "F11", "cl_maxlatetics", 45)) << game.Stdout();
+    ASSERT_TRUE(WaitForPlayTics(game, player, 45)) << game.Stdout();
     ASSERT_TRUE(player.Key("Return"));
-    ASSERT_TRUE(zanE2E::WaitForTics(game, player, "F11", "cl_maxlatetics", 45)) << game.Stdout();
+    ASSERT_TRUE(WaitForPlayTics(game, player, 45)) << game.Stdout();
     const std::vector<double> saveArea = reportAfterDeath("saveArea", "F6", 3);
     game.Signal(SIGTERM);
     EXPECT_EQ(0, game.Wait()) << game.Stderr();
@@ -367,7 +388,7 @@ TEST(PlayThrough, EveryMapOfThePackageDrawsItsWallsFloorAndSky) {
         {
             std::ofstream config(base / "config.cfg");
             config << "seta developer \"1\"\nbind F12 screenshot\nbind F5 \"bugit start\"\n"
-                      "seta g_drawhud \"0\"\nseta g_drawweapon \"0\"\n";
+                      "bind F6 \"bugit start\"\nseta g_drawhud \"0\"\nseta g_drawweapon \"0\"\n";
         }
         std::vector<std::string> arguments = zanE2E::WINDOW_1280;
         arguments.insert(arguments.end(), {"-runmap", c.map});
@@ -387,7 +408,9 @@ TEST(PlayThrough, EveryMapOfThePackageDrawsItsWallsFloorAndSky) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
         while (tics < FADE_IN_TICS && !HasFailure() && game.Running() &&
                std::chrono::steady_clock::now() < deadline) {
-            tics = BodyTics(player, game, base, "F5", "start", ++reports);
+            // Two keys take turns, as for the tics.
+            tics = BodyTics(player, game, base, reports % 2 == 0 ? "F5" : "F6", "start", reports + 1);
+            reports++;
         }
         ASSERT_GE(tics, FADE_IN_TICS) << "the level's tics did not come\n" << game.Stdout();
         const picture_s picture = zanE2E::SavedShot(game, base, zanE2E::ShotName(0), player.Key("F12"));

@@ -61,12 +61,31 @@ bool WallRed(const uint8_t *p) {
     return p[0] > p[1] + 20 && p[0] > p[2] + 20;
 }
 
-// F11, bound to "cl_maxlatetics" in a test's configuration, prints it in the tic that reads it, so
-// the tics counted are game time, however slowly a loaded machine runs them.
-const char *const TIC_KEY = "bind F11 cl_maxlatetics\n";
+// "j" and "k", both bound to "cl_maxlatetics" in a test's configuration, print it in the tic that
+// reads them, so the tics counted are game time, however slowly a loaded machine runs them. The two
+// take turns: a loaded X server can stamp one key's release and its next press in the same
+// millisecond, which SDL reads as the key's auto-repeat, and the game ignores a repeat.
+const char *const TIC_KEY = "bind j cl_maxlatetics\nbind k cl_maxlatetics\n";
 
+// Waits until the game has run at least tics tics from the call: each press is sent once the line
+// of the one before is out, so it is read in a later tic. False when a line did not come.
 bool WaitForPlayTics(zanGameProcess &game, ConsolePlayer &player, int tics) {
-    return zanE2E::WaitForTics(game, player, "F11", "cl_maxlatetics", tics);
+    const std::string prefix = "cl_maxlatetics: ";
+    int lines = zanE2E::LinesStartingWith(game.Stdout(), prefix);
+    for (int tic = 0; tic <= tics; tic++) {
+        if (!player.Key(tic % 2 == 0 ? "j" : "k")) {
+            return false;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (zanE2E::LinesStartingWith(game.Stdout(), prefix) <= lines) {
+            if (!game.Running() || std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        lines = zanE2E::LinesStartingWith(game.Stdout(), prefix);
+    }
+    return true;
 }
 
 // Where a report finds the body ("bugitgo": x, y, z, sector, yaw, pitch, roll), and the body's
@@ -80,15 +99,18 @@ struct body_s {
 // own file.
 class BodyReports {
   public:
+    // The two keys take turns, as for the tics.
     BodyReports(ConsolePlayer &player, zanGameProcess &game, const zanGameBase &base, std::string key,
-                std::string name)
-        : player(player), game(game), base(base), key(std::move(key)), name(std::move(name)) {}
+                std::string otherKey, std::string name)
+        : player(player), game(game), base(base), keys{std::move(key), std::move(otherKey)},
+          name(std::move(name)) {}
 
     // The next report; its tics are INT_MIN without one, or once the body's tics have stood still
     // for a minute of reports (the clock only tells a game that no longer runs them).
     body_s Next() {
         body_s body;
-        body.at = zanE2E::BodyReport(player, game, base, key, name, ++reports);
+        body.at = zanE2E::BodyReport(player, game, base, keys[reports % 2], name, reports + 1);
+        reports++;
         body.tics = ReportValue(base.Read(name + ".txt"), "classname = zanPuppet", "gameTicks");
         const auto now = std::chrono::steady_clock::now();
         if (body.tics > lastTics || reports == 1) {
@@ -113,7 +135,7 @@ class BodyReports {
     ConsolePlayer &player;
     zanGameProcess &game;
     const zanGameBase &base;
-    const std::string key;
+    const std::string keys[2];
     const std::string name;
     int reports = 0;
     int lastTics = INT_MIN;
@@ -134,19 +156,25 @@ TEST(Player, TakesTheAmmunitionPickupAndFiresTheWeapon) {
         display, base,
         "bind F12 screenshot\nbind F5 \"bugit before\"\nbind F6 \"bugit after\"\n"
         "bind F4 \"bugitgo 576 260 0 72 0 0 0\"\nbind s \"backward\"\nbind mouse_left \"attack\"\n"
-        "seta g_drawhud \"0\"\n" +
+        "seta g_drawhud \"0\"\nseta developer \"1\"\n" +
             std::string(TIC_KEY));
     zanGameProcess &game = *running;
     ConsolePlayer player(game, display);
     ASSERT_TRUE(player.Key("F5"));
     ASSERT_TRUE(player.WaitForLine("Wrote " + (base / "before.txt"))) << game.Stdout();
     ASSERT_TRUE(player.Key("F4"));
-    // Half a second of play backwards, put there first, and half a second to stand still.
+    // Put there first, then backwards until the box is taken (its message, "Bullets", is logged
+    // in developer mode), and half a second of play to stand still.
     ASSERT_TRUE(WaitForPlayTics(game, player, 1)) << game.Stdout();
     ASSERT_TRUE(player.Xdotool("keydown s"));
-    const bool walked = WaitForPlayTics(game, player, 30);
+    bool taken = false;
+    for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         !taken && game.Running() && std::chrono::steady_clock::now() < deadline;) {
+        taken = zanE2E::LinesStartingWith(game.Stdout(), "Bullets (") > 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     ASSERT_TRUE(player.Xdotool("keyup s"));
-    ASSERT_TRUE(walked) << game.Stdout();
+    ASSERT_TRUE(taken) << game.Stdout();
     ASSERT_TRUE(WaitForPlayTics(game, player, 30)) << game.Stdout();
     ASSERT_TRUE(player.Xdotool("mousedown 1"));
     // Held, the weapon fires again once its kick has stopped.
@@ -200,10 +228,11 @@ TEST(Player, AWallWalkedIntoFillsTheView) {
     const std::unique_ptr<zanGameProcess> running =
         StartDemoLevel(display, base,
                        "bind F12 screenshot\nbind F4 \"bugitgo 300 1980 0 485 0 0 0\"\nbind F5 \"bugit at\"\n"
+                       "bind F7 \"bugit at\"\n"
                        "bind w \"forward\"\nseta g_drawhud \"0\"\nseta g_drawweapon \"0\"\n");
     zanGameProcess &game = *running;
     ConsolePlayer player(game, display);
-    BodyReports reports(player, game, base, "F5", "at");
+    BodyReports reports(player, game, base, "F5", "F7", "at");
     ASSERT_TRUE(player.Key("F4"));
     // A busy machine runs the tics late and in bursts: the body is walked until it stands still
     // against the wall over a quarter of a second of its own tics, however long that takes.
@@ -310,7 +339,7 @@ TEST(Player, FightsTheEnemyThatSeesAndAttacks) {
     const std::unique_ptr<zanGameProcess> running =
         StartDemoLevel(display, base,
                        "seta developer \"1\"\nbind F3 \"bugitgo 1472 448 0 119 1.5708 0 0\"\n"
-                       "bind F5 \"bugit fight\"\nbind mouse_left \"attack\"\n");
+                       "bind F5 \"bugit fight\"\nbind F7 \"bugit fight\"\nbind mouse_left \"attack\"\n");
     zanGameProcess &game = *running;
     ConsolePlayer player(game, display);
     ASSERT_TRUE(player.Key("F3"));
@@ -324,7 +353,8 @@ TEST(Player, FightsTheEnemyThatSeesAndAttacks) {
     int tics = INT_MIN;
     auto advanced = std::chrono::steady_clock::now();
     const auto report = [&](std::string &text) {
-        if (!player.Key("F5") || !player.WaitForLine(wrote, ++reports)) {
+        // Two keys take turns, as for the tics.
+        if (!player.Key(reports % 2 == 0 ? "F5" : "F7") || !player.WaitForLine(wrote, ++reports)) {
             return false;
         }
         text = base.Read("fight.txt");
@@ -377,10 +407,11 @@ TEST(Player, FloatsInTheAntiGravityVolumeAndWalksOutWithThePistol) {
     zanPrivateDisplay display("1920x1080x24");
     ASSERT_TRUE(display.Started()) << display.Error();
     zanGameBase base;
-    const std::unique_ptr<zanGameProcess> running = StartDemoLevel(
-        display, base,
-        "bind s \"backward\"\nbind w \"forward\"\nbind F5 \"bugit at\"\nbind F6 \"puke 87\"\n" +
-            std::string(TIC_KEY));
+    const std::unique_ptr<zanGameProcess> running =
+        StartDemoLevel(display, base,
+                       "bind s \"backward\"\nbind w \"forward\"\nbind F5 \"bugit at\"\nbind F7 \"bugit at\"\n"
+                       "bind F6 \"puke 87\"\n" +
+                           std::string(TIC_KEY));
     zanGameProcess &game = *running;
     ConsolePlayer player(game, display);
     ASSERT_TRUE(player.Xdotool("keydown s"));
@@ -391,7 +422,7 @@ TEST(Player, FloatsInTheAntiGravityVolumeAndWalksOutWithThePistol) {
     // body stands on the hall's floor beyond the volume (y 128), for up to fifteen seconds of
     // the body's tics.
     constexpr int WALK_OUT_TICS = 15 * 60;
-    BodyReports reports(player, game, base, "F5", "at");
+    BodyReports reports(player, game, base, "F5", "F7", "at");
     ASSERT_TRUE(player.Xdotool("keydown w"));
     body_s body = reports.Next();
     const int from = body.tics;
