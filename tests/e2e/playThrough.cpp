@@ -77,6 +77,44 @@ bool GameOverInk(const uint8_t *p) {
     return p[0] > 200 && p[1] > 170 && p[2] > 100 && p[2] < 190;
 }
 
+// "j" and "k", both bound to "cl_maxlatetics" in a test's configuration, print it in the tic that
+// reads them, so the tics counted are game time, however slowly a loaded machine runs them. The two
+// take turns: a loaded X server can stamp one key's release and its next press in the same
+// millisecond, which SDL reads as the key's auto-repeat, and the game ignores a repeat.
+const char *const TIC_KEY = "bind j cl_maxlatetics\nbind k cl_maxlatetics\n";
+
+// Waits until the game has run at least tics tics from the call: each press is sent once the line
+// of the one before is out, so it is read in a later tic. False when a line did not come.
+bool WaitForPlayTics(zanGameProcess &game, ConsolePlayer &player, int tics) {
+    const std::string prefix = "cl_maxlatetics: ";
+    int lines = zanE2E::LinesStartingWith(game.Stdout(), prefix);
+    for (int tic = 0; tic <= tics; tic++) {
+        if (!player.Key(tic % 2 == 0 ? "j" : "k")) {
+            return false;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (zanE2E::LinesStartingWith(game.Stdout(), prefix) <= lines) {
+            if (!game.Running() || std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        lines = zanE2E::LinesStartingWith(game.Stdout(), prefix);
+    }
+    return true;
+}
+
+// The body's own tics so far in the report that a key bound to "bugit <name>" asks for, the
+// count-th of that name; INT_MIN without a body (a failure too without a report).
+int BodyTics(ConsolePlayer &player, zanGameProcess &game, const zanGameBase &base, const std::string &key,
+             const std::string &name, int count) {
+    if (!player.Key(key) || !player.WaitForLine("Wrote " + (base / (name + ".txt")), count)) {
+        ADD_FAILURE() << "no report " << name << "\n" << game.Stdout();
+        return INT_MIN;
+    }
+    return zanE2E::ReportValue(base.Read(name + ".txt"), "classname = zanPuppet", "gameTicks");
+}
+
 } // namespace
 
 // The demo's one key is still to find: the event area behind the start (map script 3, "puke 3")
@@ -93,7 +131,8 @@ TEST(PlayThrough, KeyMessagesAreTextsInEveryLanguage) {
                        "bind F1 \"g_language 0; puke 3\"\nbind F2 \"g_language 1; puke 3\"\nbind F3 "
                        "\"g_language 2; puke 3\"\n"
                        "bind F4 \"g_language 3; puke 3\"\nbind F5 \"g_language 4; puke 3\"\n"
-                       "bind F6 \"g_language 0; bugitgo 864 260 0 76 0 0 0\"\n");
+                       "bind F6 \"g_language 0; bugitgo 864 260 0 76 0 0 0\"\n" +
+                           std::string(TIC_KEY));
     zanGameProcess &game = *running;
     ConsolePlayer player(game, display);
     struct language_s {
@@ -113,11 +152,12 @@ TEST(PlayThrough, KeyMessagesAreTextsInEveryLanguage) {
         EXPECT_TRUE(player.WaitForLine("demo: map script 3 halts map script 1", runs, 20.0)) << game.Stdout();
     }
     ASSERT_TRUE(player.Key("F6"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Put in front of the key before it walks, then backwards over it until the key is taken.
+    ASSERT_TRUE(WaitForPlayTics(game, player, 1)) << game.Stdout();
     ASSERT_TRUE(player.Xdotool("keydown s"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const bool found = player.WaitForLine("All keys found (480 tics)", 1, 30.0);
     ASSERT_TRUE(player.Xdotool("keyup s"));
-    EXPECT_TRUE(player.WaitForLine("All keys found (480 tics)", 1, 30.0)) << game.Stdout();
+    EXPECT_TRUE(found) << game.Stdout();
     game.Signal(SIGTERM);
     EXPECT_EQ(0, game.Wait()) << game.Stderr();
     EXPECT_EQ(std::string::npos, game.Stdout().find("$str_")) << game.Stdout();
@@ -132,8 +172,8 @@ TEST(PlayThrough, TheGameOverPictureSaysSo) {
     ASSERT_TRUE(display.Started()) << display.Error();
     zanGameBase base;
     base.Write("die.txt", DIE_SCRIPT);
-    const std::unique_ptr<zanGameProcess> running =
-        StartDemoLevel(display, base, "bind F8 \"callfile die.txt Die\"\nbind F12 screenshot\n");
+    const std::unique_ptr<zanGameProcess> running = StartDemoLevel(
+        display, base, "bind F8 \"callfile die.txt Die\"\nbind F12 screenshot\nseta cl_maxlatetics \"1\"\n");
     zanGameProcess &game = *running;
     ConsolePlayer player(game, display);
     // A body coming back after a death is first shown from around it; Escape cuts that short.
@@ -154,16 +194,21 @@ TEST(PlayThrough, TheGameOverPictureSaysSo) {
     // Any key pressed once the plate has been up a second starts the new game, so its pictures
     // are bug reports asked for through the console, which takes those keys itself (a report's
     // picture holds the game alone). The plate is up from about a second of play until the new
-    // game three seconds later; a loaded machine plays those tics late, so reports are asked
-    // for until one shows the plate or twenty have not.
+    // game three seconds later, so reports are asked for one after another until one shows the
+    // plate or the new game's body counts its tics afresh (or twenty have not). One tic a frame
+    // at most: a report's slow frame is not followed by a burst of tics that skips the plate.
     int ink = 0;
-    for (int report = 1; report <= 20 && ink <= 8000; report++) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    int bodyTics = INT_MIN;
+    bool newGame = false;
+    for (int report = 1; report <= 20 && ink <= 8000 && !newGame; report++) {
         const std::string title = "over" + std::to_string(report);
         ASSERT_TRUE(player.Key("grave"));
         ASSERT_TRUE(player.Type("bugit " + title));
         ASSERT_TRUE(player.Key("Return grave"));
         ASSERT_TRUE(player.WaitForLine("Wrote " + (base / (title + ".txt")))) << game.Stdout();
+        const int tics = zanE2E::ReportValue(base.Read(title + ".txt"), "classname = zanPuppet", "gameTicks");
+        newGame = tics < bodyTics;
+        bodyTics = tics;
         const picture_s over = ReadPNG(base / (title + ".png"));
         ASSERT_EQ("", over.error);
         ink = Count(over, x0, y0, x0 + 1024, y0 + 192, GameOverInk);
@@ -178,6 +223,8 @@ TEST(PlayThrough, TheGameOverPictureSaysSo) {
 // near. Only the play tics count, so a loaded machine that runs them slowly waits longer.
 TEST(PlayThrough, TheEnemyWaitsInItsCornerWhileTheBodyStandsAtTheStart) {
     constexpr int TWO_MINUTES = 7200;
+    // Reports in a row whose play tic has not moved on: the game no longer runs its tics.
+    constexpr int STANDING_STILL = 6;
     zanPrivateDisplay display("1920x1080x24");
     ASSERT_TRUE(display.Started()) << display.Error();
     zanGameBase base;
@@ -201,8 +248,14 @@ TEST(PlayThrough, TheEnemyWaitsInItsCornerWhileTheBodyStandsAtTheStart) {
         }
         return count;
     };
-    for (int report = 1; tics < TWO_MINUTES && report <= 40 && game.Running(); report++) {
-        std::this_thread::sleep_for(std::chrono::seconds(10));
+    // Reported every few seconds until the play tics pass two minutes: the clock only paces the
+    // reports (each builds its file anew) and tells a game whose tics stand still.
+    int still = 0;
+    for (int report = 1, last = -1; tics < TWO_MINUTES && still < STANDING_STILL && game.Running();
+         report++) {
+        if (report > 1) {
+            std::this_thread::sleep_for(std::chrono::seconds(5));
+        }
         ASSERT_TRUE(player.Key("F9"));
         for (int wait = 0; wait < 300 && reports() < report; wait++) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -210,7 +263,10 @@ TEST(PlayThrough, TheEnemyWaitsInItsCornerWhileTheBodyStandsAtTheStart) {
         ASSERT_EQ(report, reports()) << game.Stdout();
         EXPECT_EQ(100, health) << "at tic " << tics;
         EXPECT_LT(std::hypot(x - 1856.0f, y - 448.0f), 64.0f) << "at tic " << tics << ": " << x << " " << y;
+        still = tics > last ? 0 : still + 1;
+        last = tics;
     }
+    EXPECT_LT(still, STANDING_STILL) << "the play tics stand still at " << tics;
     EXPECT_GE(tics, TWO_MINUTES);
     game.Signal(SIGTERM);
     EXPECT_EQ(0, game.Wait()) << game.Stderr();
@@ -231,12 +287,14 @@ TEST(PlayThrough, ALostLifeComesBackAtTheLastCheckpoint) {
                        "seta developer \"1\"\nbind F8 \"callfile die.txt Die\"\nbind enter \"*menu_select\"\n"
                        "bind F3 \"bugitgo 1088 40 0 16 2.5 0 0\"\nbind F4 \"bugitgo 1216 40 0 18 -2.5 0 0\"\n"
                        "bind F5 \"bugit checkpoint\"\nbind F6 \"bugit saveArea\"\nbind F7 \"bugit tics\"\n"
-                       "bind F11 cl_maxlatetics\n");
+                       "bind F9 \"bugit tics\"\n" +
+                           std::string(TIC_KEY));
     zanGameProcess &game = *running;
     ConsolePlayer player(game, display);
     int ticReports = 0;
     const auto bodyTics = [&] {
-        EXPECT_TRUE(player.Key("F7"));
+        // Two keys take turns, as for the tics.
+        EXPECT_TRUE(player.Key(ticReports % 2 == 0 ? "F7" : "F9"));
         EXPECT_TRUE(player.WaitForLine("Wrote " + (base / "tics.txt"), ++ticReports)) << game.Stdout();
         return zanE2E::ReportValue(base.Read("tics.txt"), "classname = zanPuppet", "gameTicks");
     };
@@ -272,7 +330,7 @@ TEST(PlayThrough, ALostLifeComesBackAtTheLastCheckpoint) {
         EXPECT_TRUE(player.Key(key));
         EXPECT_TRUE(player.WaitForLine("Wrote " + (base / (name + ".txt")))) << game.Stdout();
         // The camera's fade back to the player.
-        EXPECT_TRUE(zanE2E::WaitForTics(game, player, "F11", "cl_maxlatetics", 60)) << game.Stdout();
+        EXPECT_TRUE(WaitForPlayTics(game, player, 60)) << game.Stdout();
         return zanE2E::BugitGo(base.Read(name + ".txt"));
     };
 
@@ -281,9 +339,9 @@ TEST(PlayThrough, ALostLifeComesBackAtTheLastCheckpoint) {
     const std::vector<double> checkpoint = reportAfterDeath("checkpoint", "F5", 2);
     // The save area's question fades in over 20 tics before it takes Return, and out again after.
     ASSERT_TRUE(player.Key("F4"));
-    ASSERT_TRUE(zanE2E::WaitForTics(game, player, "F11", "cl_maxlatetics", 45)) << game.Stdout();
+    ASSERT_TRUE(WaitForPlayTics(game, player, 45)) << game.Stdout();
     ASSERT_TRUE(player.Key("Return"));
-    ASSERT_TRUE(zanE2E::WaitForTics(game, player, "F11", "cl_maxlatetics", 45)) << game.Stdout();
+    ASSERT_TRUE(WaitForPlayTics(game, player, 45)) << game.Stdout();
     const std::vector<double> saveArea = reportAfterDeath("saveArea", "F6", 3);
     game.Signal(SIGTERM);
     EXPECT_EQ(0, game.Wait()) << game.Stderr();
@@ -309,6 +367,8 @@ TEST(PlayThrough, ALostLifeComesBackAtTheLastCheckpoint) {
 // arena's the end of its wall across the middle (64 units wide), 272 units off, with the walls
 // around it.
 TEST(PlayThrough, EveryMapOfThePackageDrawsItsWallsFloorAndSky) {
+    // The level's fade-in takes 24 tics; the margin covers its start.
+    constexpr int FADE_IN_TICS = 36;
     struct Case {
         const char *map;
         int bricks; // at least, in the middle band
@@ -327,7 +387,8 @@ TEST(PlayThrough, EveryMapOfThePackageDrawsItsWallsFloorAndSky) {
         zanGameBase base;
         {
             std::ofstream config(base / "config.cfg");
-            config << "bind F12 screenshot\nseta g_drawhud \"0\"\nseta g_drawweapon \"0\"\n";
+            config << "seta developer \"1\"\nbind F12 screenshot\nbind F5 \"bugit start\"\n"
+                      "bind F6 \"bugit start\"\nseta g_drawhud \"0\"\nseta g_drawweapon \"0\"\n";
         }
         std::vector<std::string> arguments = zanE2E::WINDOW_1280;
         arguments.insert(arguments.end(), {"-runmap", c.map});
@@ -337,20 +398,26 @@ TEST(PlayThrough, EveryMapOfThePackageDrawsItsWallsFloorAndSky) {
         ConsolePlayer player(game, display);
         ASSERT_TRUE(player.Xdotool(
             "search --sync --name 'Vantor EX' windowfocus --sync mousemove --window %1 1270 710"));
-        // A map without a script says nothing when its fade-in is over, and a loaded machine
-        // plays it late, so pictures are taken until one shows all or twenty have not.
-        int bricks = 0;
-        int flags = 0;
-        int sky = 0;
-        for (int shot = 0; shot < 20 && (bricks <= c.bricks || flags <= c.flags || sky < c.sky); shot++) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(shot == 0 ? 2000 : 500));
-            const picture_s picture =
-                zanE2E::SavedShot(game, base, zanE2E::ShotName(shot), player.Key("F12"));
-            ASSERT_EQ("", picture.error);
-            bricks = Count(picture, 400, 220, 880, 360, Brick);
-            flags = Count(picture, 0, 500, 1280, 720, Flag);
-            sky = Count(picture, 0, 0, 1280, 200, Cloud);
+        // A map without a script says nothing when its fade-in is over: the body's tics, which
+        // count from the level's start, tell it in reports. A report asked for in the tic that
+        // loads the level is not written, so the first is asked for once that tic has linked the
+        // map's sectors (said in developer mode), to be read in a tic after it.
+        ASSERT_TRUE(game.WaitForOutput("zanWorld::LinkSectorBridges:")) << game.Stdout();
+        int reports = 0;
+        int tics = INT_MIN;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (tics < FADE_IN_TICS && !HasFailure() && game.Running() &&
+               std::chrono::steady_clock::now() < deadline) {
+            // Two keys take turns, as for the tics.
+            tics = BodyTics(player, game, base, reports % 2 == 0 ? "F5" : "F6", "start", reports + 1);
+            reports++;
         }
+        ASSERT_GE(tics, FADE_IN_TICS) << "the level's tics did not come\n" << game.Stdout();
+        const picture_s picture = zanE2E::SavedShot(game, base, zanE2E::ShotName(0), player.Key("F12"));
+        ASSERT_EQ("", picture.error);
+        const int bricks = Count(picture, 400, 220, 880, 360, Brick);
+        const int flags = Count(picture, 0, 500, 1280, 720, Flag);
+        const int sky = Count(picture, 0, 0, 1280, 200, Cloud);
         game.Signal(SIGTERM);
         EXPECT_EQ(0, game.Wait()) << game.Stderr();
         EXPECT_GT(bricks, c.bricks);
@@ -367,7 +434,10 @@ TEST(PlayThrough, TheEnemysCloseUpShowsNoWeaponAndNoHud) {
     ASSERT_TRUE(display.Started()) << display.Error();
     zanGameBase base;
     const std::unique_ptr<zanGameProcess> running =
-        StartDemoLevel(display, base, "bind F12 screenshot\nbind F3 \"bugitgo 1472 448 0 119 1.5708 0 0\"\n");
+        StartDemoLevel(display, base,
+                       "bind F12 screenshot\nbind F3 \"bugitgo 1472 448 0 119 1.5708 0 0\"\n"
+                       "seta cl_maxlatetics \"1\"\n" +
+                           std::string(TIC_KEY));
     zanGameProcess &game = *running;
     ConsolePlayer player(game, display);
     // The body's own view is taken at the start: taken with the move, a loaded machine could
@@ -376,8 +446,9 @@ TEST(PlayThrough, TheEnemysCloseUpShowsNoWeaponAndNoHud) {
     ASSERT_TRUE(player.WaitForLine("Saved Screenshot " + (base / "shot000.png"))) << game.Stdout();
     ASSERT_TRUE(player.Key("F3"));
     ASSERT_TRUE(player.WaitForLine("demo: event area 21 ran map script 8", 1, 20.0)) << game.Stdout();
-    // Past the camera's fade into its view.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    // Past the camera's fade into its view (24 tics out, 24 in), well before the script lets it go
+    // at 120; one tic a frame, so the picture is asked for within a few tics of the count.
+    ASSERT_TRUE(WaitForPlayTics(game, player, 60)) << game.Stdout();
     ASSERT_TRUE(player.Key("F12"));
     ASSERT_TRUE(player.WaitForLine("Saved Screenshot " + (base / "shot001.png"))) << game.Stdout();
     game.Signal(SIGTERM);
@@ -405,11 +476,12 @@ TEST(PlayThrough, ThePickupsAreSeenBeforeTheyAreTaken) {
         StartDemoLevel(display, base,
                        "seta g_drawhud \"0\"\nseta g_drawweapon \"0\"\nhidedrawfx\n"
                        "bind F3 \"bugitgo 960 400 0 110 3.1416 0 0\"\nbind F5 screenshot\n"
-                       "bind F6 \"hidedrawactors; screenshot\"\n");
+                       "bind F6 \"hidedrawactors; screenshot\"\n" +
+                           std::string(TIC_KEY));
     zanGameProcess &game = *running;
     ConsolePlayer player(game, display);
     ASSERT_TRUE(player.Key("F3"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(WaitForPlayTics(game, player, 30)) << game.Stdout();
     ASSERT_TRUE(player.Key("F5"));
     ASSERT_TRUE(player.WaitForLine("Saved Screenshot " + (base / "shot000.png"))) << game.Stdout();
     ASSERT_TRUE(player.Key("F6"));
@@ -439,11 +511,12 @@ TEST(PlayThrough, AShotFlashesAtTheMuzzleAndAnEmptyPistolGivesWayToTheKnife) {
         display, base,
         "seta g_drawhud \"0\"\nseta cl_maxlatetics \"1\"\nbind mouse_left attack\nbind F5 screenshot\n"
         "bind F7 attack\nbind F7 screenshot\nbind F9 \"cl_maxlatetics 16\"\n"
-        "bind F3 \"bugitgo 700 1000 0 234 -1.5708 0 0\"\nbind F8 \"callfile empty.txt Empty\"\n");
+        "bind F3 \"bugitgo 700 1000 0 234 -1.5708 0 0\"\nbind F8 \"callfile empty.txt Empty\"\n" +
+            std::string(TIC_KEY));
     zanGameProcess &game = *running;
     ConsolePlayer player(game, display);
     ASSERT_TRUE(player.Key("F3"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(WaitForPlayTics(game, player, 30)) << game.Stdout();
     constexpr int FLASH_PIXELS = 300;
     int shots = 0;
     // The next picture's flash pixels in the view's middle, and where their middle lies.
@@ -472,13 +545,15 @@ TEST(PlayThrough, AShotFlashesAtTheMuzzleAndAnEmptyPistolGivesWayToTheKnife) {
         flashY = count > 0 ? sumY / count : 0.0;
         return count;
     };
-    // Held, pictures while the button is held: the most flash pixels of any.
+    // Held, pictures while the button is held, which is let go once the knife has swung: the
+    // most flash pixels of any.
     const auto flashes = [&](int pictures) {
         int most = 0;
         EXPECT_TRUE(player.Xdotool("mousedown 1"));
         for (int i = 0; i < pictures; i++) {
             most = std::max(most, nextPicture("F5"));
         }
+        EXPECT_TRUE(player.WaitForLine("DemoKnife: swings", 1, 20.0)) << game.Stdout();
         EXPECT_TRUE(player.Xdotool("mouseup 1"));
         return most;
     };
@@ -492,10 +567,10 @@ TEST(PlayThrough, AShotFlashesAtTheMuzzleAndAnEmptyPistolGivesWayToTheKnife) {
     // that the weapons change while the button is held below.
     ASSERT_TRUE(player.Key("F9"));
     // The last shot's kick over, the rounds are spent.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    ASSERT_TRUE(WaitForPlayTics(game, player, 60)) << game.Stdout();
     ASSERT_TRUE(player.Key("F8"));
     ASSERT_TRUE(player.WaitForLine("empty: spent", 1, 20.0)) << game.Stdout();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    ASSERT_TRUE(WaitForPlayTics(game, player, 60)) << game.Stdout();
     const auto firedShots = [&] {
         int count = 0;
         for (const std::string &line : zanE2E::StampedTexts(game.Stdout())) {
@@ -505,7 +580,6 @@ TEST(PlayThrough, AShotFlashesAtTheMuzzleAndAnEmptyPistolGivesWayToTheKnife) {
     };
     const int fired = firedShots();
     EXPECT_EQ(0, flashes(6));
-    EXPECT_TRUE(player.WaitForLine("DemoKnife: swings", 1, 20.0)) << game.Stdout();
     game.Signal(SIGTERM);
     EXPECT_EQ(0, game.Wait()) << game.Stderr();
     const int firedAfter = firedShots();
@@ -522,11 +596,13 @@ TEST(PlayThrough, TheConsoleSaysWhatItRefusesAndFlySaysWhatItDoes) {
     const std::unique_ptr<zanGameProcess> running =
         StartDemoLevel(display, base,
                        "seta developer \"1\"\nbind F1 \"savegame 16\"\nbind F2 \"loadgame 7\"\n"
-                       "bind F3 \"bugitgo 300 260 64 68 0 0 0\"\nbind F4 fly\nbind F6 \"bugit landed\"\n");
+                       "bind F3 \"bugitgo 300 260 64 68 0 0 0\"\nbind F4 fly\nbind F6 \"bugit landed\"\n" +
+                           std::string(TIC_KEY));
     zanGameProcess &game = *running;
     ConsolePlayer player(game, display);
     ASSERT_TRUE(player.Key("F1 F2 F3"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // A second and a half of play for the fall.
+    ASSERT_TRUE(WaitForPlayTics(game, player, 90)) << game.Stdout();
     ASSERT_TRUE(player.Key("F6"));
     ASSERT_TRUE(player.WaitForLine("Wrote " + (base / "landed.txt"))) << game.Stdout();
     ASSERT_TRUE(player.Key("F4"));

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <climits>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -58,6 +61,87 @@ bool WallRed(const uint8_t *p) {
     return p[0] > p[1] + 20 && p[0] > p[2] + 20;
 }
 
+// "j" and "k", both bound to "cl_maxlatetics" in a test's configuration, print it in the tic that
+// reads them, so the tics counted are game time, however slowly a loaded machine runs them. The two
+// take turns: a loaded X server can stamp one key's release and its next press in the same
+// millisecond, which SDL reads as the key's auto-repeat, and the game ignores a repeat.
+const char *const TIC_KEY = "bind j cl_maxlatetics\nbind k cl_maxlatetics\n";
+
+// Waits until the game has run at least tics tics from the call: each press is sent once the line
+// of the one before is out, so it is read in a later tic. False when a line did not come.
+bool WaitForPlayTics(zanGameProcess &game, ConsolePlayer &player, int tics) {
+    const std::string prefix = "cl_maxlatetics: ";
+    int lines = zanE2E::LinesStartingWith(game.Stdout(), prefix);
+    for (int tic = 0; tic <= tics; tic++) {
+        if (!player.Key(tic % 2 == 0 ? "j" : "k")) {
+            return false;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (zanE2E::LinesStartingWith(game.Stdout(), prefix) <= lines) {
+            if (!game.Running() || std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        lines = zanE2E::LinesStartingWith(game.Stdout(), prefix);
+    }
+    return true;
+}
+
+// Where a report finds the body ("bugitgo": x, y, z, sector, yaw, pitch, roll), and the body's
+// own tics at that report.
+struct body_s {
+    std::vector<double> at;
+    int tics = INT_MIN;
+};
+
+// Reports of the body through a key bound to "bugit <name>", counted, so that each waits for its
+// own file.
+class BodyReports {
+  public:
+    // The two keys take turns, as for the tics.
+    BodyReports(ConsolePlayer &player, zanGameProcess &game, const zanGameBase &base, std::string key,
+                std::string otherKey, std::string name)
+        : player(player), game(game), base(base), keys{std::move(key), std::move(otherKey)},
+          name(std::move(name)) {}
+
+    // The next report; its tics are INT_MIN without one, or once the body's tics have stood still
+    // for a minute of reports (the clock only tells a game that no longer runs them).
+    body_s Next() {
+        body_s body;
+        body.at = zanE2E::BodyReport(player, game, base, keys[reports % 2], name, reports + 1);
+        reports++;
+        body.tics = ReportValue(base.Read(name + ".txt"), "classname = zanPuppet", "gameTicks");
+        const auto now = std::chrono::steady_clock::now();
+        if (body.tics > lastTics || reports == 1) {
+            lastTics = body.tics;
+            advanced = now;
+        } else if (now - advanced > std::chrono::minutes(1)) {
+            ADD_FAILURE() << "the body's tics stand still at " << body.tics << "\n" << game.Stdout();
+            body.tics = INT_MIN;
+        }
+        return body;
+    }
+    // The first report at least tics of the body's after since.
+    body_s After(const body_s &since, int tics) {
+        body_s body = Next();
+        while (body.tics != INT_MIN && body.tics < since.tics + tics && game.Running()) {
+            body = Next();
+        }
+        return body;
+    }
+
+  private:
+    ConsolePlayer &player;
+    zanGameProcess &game;
+    const zanGameBase &base;
+    const std::string keys[2];
+    const std::string name;
+    int reports = 0;
+    int lastTics = INT_MIN;
+    std::chrono::steady_clock::time_point advanced;
+};
+
 } // namespace
 
 // The bullet box stands behind the start at (576, 176). The body is put beside it facing away
@@ -72,17 +156,26 @@ TEST(Player, TakesTheAmmunitionPickupAndFiresTheWeapon) {
         display, base,
         "bind F12 screenshot\nbind F5 \"bugit before\"\nbind F6 \"bugit after\"\n"
         "bind F4 \"bugitgo 576 260 0 72 0 0 0\"\nbind s \"backward\"\nbind mouse_left \"attack\"\n"
-        "seta g_drawhud \"0\"\n");
+        "seta g_drawhud \"0\"\nseta developer \"1\"\n" +
+            std::string(TIC_KEY));
     zanGameProcess &game = *running;
     ConsolePlayer player(game, display);
     ASSERT_TRUE(player.Key("F5"));
     ASSERT_TRUE(player.WaitForLine("Wrote " + (base / "before.txt"))) << game.Stdout();
     ASSERT_TRUE(player.Key("F4"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Put there first, then backwards until the box is taken (its message, "Bullets", is logged
+    // in developer mode), and half a second of play to stand still.
+    ASSERT_TRUE(WaitForPlayTics(game, player, 1)) << game.Stdout();
     ASSERT_TRUE(player.Xdotool("keydown s"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    bool taken = false;
+    for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         !taken && game.Running() && std::chrono::steady_clock::now() < deadline;) {
+        taken = zanE2E::LinesStartingWith(game.Stdout(), "Bullets (") > 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     ASSERT_TRUE(player.Xdotool("keyup s"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(taken) << game.Stdout();
+    ASSERT_TRUE(WaitForPlayTics(game, player, 30)) << game.Stdout();
     ASSERT_TRUE(player.Xdotool("mousedown 1"));
     // Held, the weapon fires again once its kick has stopped.
     EXPECT_TRUE(player.WaitForLine("DemoWeapon: fires from 35", 1, 20.0)) << game.Stdout();
@@ -100,7 +193,7 @@ TEST(Player, TakesTheAmmunitionPickupAndFiresTheWeapon) {
         return count;
     };
     const int shots = fired();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    ASSERT_TRUE(WaitForPlayTics(game, player, 60)) << game.Stdout();
     EXPECT_EQ(shots, fired()) << game.Stdout();
     game.Signal(SIGTERM);
     EXPECT_EQ(0, game.Wait()) << game.Stderr();
@@ -135,36 +228,34 @@ TEST(Player, AWallWalkedIntoFillsTheView) {
     const std::unique_ptr<zanGameProcess> running =
         StartDemoLevel(display, base,
                        "bind F12 screenshot\nbind F4 \"bugitgo 300 1980 0 485 0 0 0\"\nbind F5 \"bugit at\"\n"
+                       "bind F7 \"bugit at\"\n"
                        "bind w \"forward\"\nseta g_drawhud \"0\"\nseta g_drawweapon \"0\"\n");
     zanGameProcess &game = *running;
     ConsolePlayer player(game, display);
-    int reports = 0;
-    const auto where = [&]() { return zanE2E::BodyReport(player, game, base, "F5", "at", ++reports); };
+    BodyReports reports(player, game, base, "F5", "F7", "at");
     ASSERT_TRUE(player.Key("F4"));
     // A busy machine runs the tics late and in bursts: the body is walked until it stands still
-    // against the wall, however long that takes, rather than for a fixed time.
-    std::vector<double> at;
-    for (int i = 0; i < 20 && !(at.size() == 7 && std::abs(at[1] - 1980.0) < 1.0); i++) {
-        at = where();
+    // against the wall over a quarter of a second of its own tics, however long that takes.
+    body_s body;
+    for (int i = 0; i < 20 && !(body.at.size() == 7 && std::abs(body.at[1] - 1980.0) < 1.0); i++) {
+        body = reports.Next();
     }
-    ASSERT_EQ(7u, at.size());
-    ASSERT_NEAR(1980.0, at[1], 1.0) << "the body was not put in the low room";
+    ASSERT_EQ(7u, body.at.size());
+    ASSERT_NEAR(1980.0, body.at[1], 1.0) << "the body was not put in the low room";
     ASSERT_TRUE(player.Xdotool("keydown w"));
-    double last = at[1];
     for (int still = 0, i = 0; still < 2 && i < 40; i++) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        at = where();
-        ASSERT_EQ(7u, at.size());
-        still = at[1] > last + 0.01 ? 0 : still + 1;
-        last = at[1];
+        const body_s later = reports.After(body, 15);
+        ASSERT_EQ(7u, later.at.size());
+        ASSERT_NE(INT_MIN, later.tics);
+        still = later.at[1] > body.at[1] + 0.01 ? 0 : still + 1;
+        body = later;
     }
     ASSERT_TRUE(player.Xdotool("keyup w"));
     // Let go, the body comes to rest with its centre on the floor's edge itself (y 2048), where
     // the floor's grid cell lies wholly behind the eye and only the wall beyond it is in view.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    at = where();
-    ASSERT_EQ(7u, at.size());
-    last = at[1];
+    body = reports.After(reports.Next(), 30);
+    ASSERT_EQ(7u, body.at.size());
+    const double last = body.at[1];
     EXPECT_GT(last, 2040.0) << "the body did not walk up to the wall";
     const picture_s shot = zanE2E::SavedShot(game, base, zanE2E::ShotName(0), player.Key("F12"));
     game.Signal(SIGTERM);
@@ -188,17 +279,13 @@ TEST(Player, ReachesTheCheckpointSavesLoadsAndDives) {
         display, base,
         "seta developer \"1\"\nbind w \"forward\"\nbind F3 \"bugitgo 1088 64 0 16 0 0 0\"\n"
         "bind F4 \"savegame 1\"\nbind F5 \"bugit saved\"\nbind F6 \"loadgame 1\"\nbind F7 \"bugit loaded\"\n"
-        "bind F8 \"bugitgo 1536 1856 0 473 0 0 0\"\nbind F9 \"bugit dived\"\nbind F10 quit\n");
+        "bind F8 \"bugitgo 1536 1856 0 473 0 0 0\"\nbind F9 \"bugit dived\"\nbind F10 quit\n" +
+            std::string(TIC_KEY));
     zanGameProcess &game = *running;
     ConsolePlayer player(game, display);
     ASSERT_TRUE(player.Key("F3"));
-    bool checkpoint = false;
-    for (int i = 0; i < 200 && !checkpoint; i++) {
-        checkpoint = game.Stdout().find("Checkpoint reached") != std::string::npos;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    EXPECT_TRUE(checkpoint) << game.Stdout();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(game.WaitForOutput("Checkpoint reached", 20.0)) << game.Stdout();
+    ASSERT_TRUE(WaitForPlayTics(game, player, 30)) << game.Stdout();
     ASSERT_TRUE(player.Key("F5"));
     ASSERT_TRUE(player.WaitForLine("Wrote " + (base / "saved.txt"))) << game.Stdout();
     ASSERT_TRUE(player.Key("F4"));
@@ -206,17 +293,20 @@ TEST(Player, ReachesTheCheckpointSavesLoadsAndDives) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     ASSERT_TRUE(base.Exists("saves/save_01.sav")) << game.Stdout();
+    // Half a second of play forwards, away from the saved place, before the load.
     ASSERT_TRUE(player.Xdotool("keydown w"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const bool walked = WaitForPlayTics(game, player, 30);
     ASSERT_TRUE(player.Xdotool("keyup w"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(walked) << game.Stdout();
+    ASSERT_TRUE(WaitForPlayTics(game, player, 18)) << game.Stdout();
     ASSERT_TRUE(player.Key("F6"));
     // The level loads again: its map script 0 speaks a second time.
     EXPECT_TRUE(player.WaitForLine("demo: one second in", 2)) << game.Stdout();
     ASSERT_TRUE(player.Key("F7"));
     ASSERT_TRUE(player.WaitForLine("Wrote " + (base / "loaded.txt"))) << game.Stdout();
     ASSERT_TRUE(player.Key("F8"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // A second and a half of play to sink.
+    ASSERT_TRUE(WaitForPlayTics(game, player, 90)) << game.Stdout();
     ASSERT_TRUE(player.Key("F9"));
     ASSERT_TRUE(player.WaitForLine("Wrote " + (base / "dived.txt"))) << game.Stdout();
     ASSERT_TRUE(player.Key("F10"));
@@ -249,7 +339,7 @@ TEST(Player, FightsTheEnemyThatSeesAndAttacks) {
     const std::unique_ptr<zanGameProcess> running =
         StartDemoLevel(display, base,
                        "seta developer \"1\"\nbind F3 \"bugitgo 1472 448 0 119 1.5708 0 0\"\n"
-                       "bind F5 \"bugit fight\"\nbind mouse_left \"attack\"\n");
+                       "bind F5 \"bugit fight\"\nbind F7 \"bugit fight\"\nbind mouse_left \"attack\"\n");
     zanGameProcess &game = *running;
     ConsolePlayer player(game, display);
     ASSERT_TRUE(player.Key("F3"));
@@ -257,19 +347,32 @@ TEST(Player, FightsTheEnemyThatSeesAndAttacks) {
 
     const std::string wrote = "Wrote " + (base / "fight.txt");
     int reports = 0;
-    // One report a second; false when the program stopped answering.
+    // Reports one after another, the body's tics in each; false when the program stopped answering
+    // or its tics have stood still for a minute (the clock only tells a game that no longer runs
+    // them).
+    int tics = INT_MIN;
+    auto advanced = std::chrono::steady_clock::now();
     const auto report = [&](std::string &text) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-        if (!player.Key("F5") || !player.WaitForLine(wrote, ++reports)) {
+        // Two keys take turns, as for the tics.
+        if (!player.Key(reports % 2 == 0 ? "F5" : "F7") || !player.WaitForLine(wrote, ++reports)) {
             return false;
         }
         text = base.Read("fight.txt");
-        return true;
+        const int now = ReportValue(text, "classname = zanPuppet", "gameTicks");
+        if (now > tics) {
+            advanced = std::chrono::steady_clock::now();
+        }
+        tics = now;
+        return tics != INT_MIN && std::chrono::steady_clock::now() - advanced < std::chrono::minutes(1);
     };
+    // The enemy has forty seconds of play to strike, and the shots thirty to fell it.
+    constexpr int STRIKE_TICS = 40 * 60;
+    constexpr int FELL_TICS = 30 * 60;
     std::string text;
     int health = 100;
     int armour = 0;
-    for (int i = 0; i < 40 && health >= 100; i++) {
+    ASSERT_TRUE(report(text)) << game.Stdout();
+    for (const int from = tics; tics < from + STRIKE_TICS && health >= 100;) {
         ASSERT_TRUE(report(text)) << game.Stdout();
         health = ReportValue(text, "------------Player Info", "health");
         armour = ReportValue(text, "------------Player Info", "armor");
@@ -281,7 +384,7 @@ TEST(Player, FightsTheEnemyThatSeesAndAttacks) {
     ASSERT_TRUE(player.Xdotool("mousedown 1"));
     int enemy = ReportValue(text, "classname = zanAI", "health");
     EXPECT_EQ(50, enemy) << "unhurt before the first shot";
-    for (int i = 0; i < 30 && enemy > 0; i++) {
+    for (const int from = tics; tics < from + FELL_TICS && enemy > 0;) {
         ASSERT_TRUE(report(text)) << game.Stdout();
         enemy = ReportValue(text, "classname = zanAI", "health");
     }
@@ -304,9 +407,11 @@ TEST(Player, FloatsInTheAntiGravityVolumeAndWalksOutWithThePistol) {
     zanPrivateDisplay display("1920x1080x24");
     ASSERT_TRUE(display.Started()) << display.Error();
     zanGameBase base;
-    const std::unique_ptr<zanGameProcess> running = StartDemoLevel(
-        display, base,
-        "bind s \"backward\"\nbind w \"forward\"\nbind F5 \"bugit at\"\nbind F6 \"puke 87\"\n");
+    const std::unique_ptr<zanGameProcess> running =
+        StartDemoLevel(display, base,
+                       "bind s \"backward\"\nbind w \"forward\"\nbind F5 \"bugit at\"\nbind F7 \"bugit at\"\n"
+                       "bind F6 \"puke 87\"\n" +
+                           std::string(TIC_KEY));
     zanGameProcess &game = *running;
     ConsolePlayer player(game, display);
     ASSERT_TRUE(player.Xdotool("keydown s"));
@@ -314,21 +419,24 @@ TEST(Player, FloatsInTheAntiGravityVolumeAndWalksOutWithThePistol) {
     ASSERT_TRUE(player.Xdotool("keyup s"));
     ASSERT_TRUE(floated) << game.Stdout();
     // The camera's circle holds the body for about three seconds; forward is held until the
-    // body stands on the hall's floor beyond the volume (y 128), however long that takes.
-    int reports = 0;
-    const auto where = [&]() { return zanE2E::BodyReport(player, game, base, "F5", "at", ++reports); };
+    // body stands on the hall's floor beyond the volume (y 128), for up to fifteen seconds of
+    // the body's tics.
+    constexpr int WALK_OUT_TICS = 15 * 60;
+    BodyReports reports(player, game, base, "F5", "F7", "at");
     ASSERT_TRUE(player.Xdotool("keydown w"));
-    std::vector<double> at;
-    for (int i = 0; i < 60 && !(at.size() == 7 && at[1] > 200.0 && std::abs(at[2]) < 1.0); i++) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        at = where();
+    body_s body = reports.Next();
+    const int from = body.tics;
+    std::vector<double> &at = body.at;
+    while (body.tics != INT_MIN && body.tics < from + WALK_OUT_TICS &&
+           !(at.size() == 7 && at[1] > 200.0 && std::abs(at[2]) < 1.0)) {
+        body = reports.Next();
     }
     ASSERT_TRUE(player.Xdotool("keyup w"));
     ASSERT_EQ(7u, at.size());
     EXPECT_GT(at[1], 200.0) << "the body did not walk out of the volume";
     EXPECT_NEAR(0.0, at[2], 1.0) << "the body is not on the floor";
     // Past a weapon switch's lowering, ten tics and raising, had one been asked for.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(WaitForPlayTics(game, player, 90)) << game.Stdout();
     ASSERT_TRUE(player.Key("F6"));
     EXPECT_TRUE(
         player.WaitForLine("demoreport: weapon 0 held, ammunition 24 and 0 (none), armour 0", 1, 20.0))
