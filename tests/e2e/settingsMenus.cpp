@@ -83,7 +83,8 @@ class MenuDriver {
         ReportFromTheConsole();
         EXPECT_TRUE(zanE2E::WaitForReportedTics(game, player, base, "Up Return", "tics", tics))
             << game.Stdout();
-        EXPECT_TRUE(player.Press("grave"));
+        // Sent and done before the keys that follow, from xdotools of their own.
+        EXPECT_TRUE(player.Key("grave"));
     }
     // The keys that open a binding's capture, then the key it takes: the capture takes the first
     // key read after the tic of the keys, so the key waits for a report from the console, and no
