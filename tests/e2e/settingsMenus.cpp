@@ -152,8 +152,11 @@ class MenuDriver {
         Settle(JUMP_TICS);
         const std::vector<double> from = zanE2E::BugitGo(start);
         const std::vector<double> to = zanE2E::BugitGo(risen);
+        lastRise = "from the body's tic " + std::to_string(zanE2E::LevelHold::Tic(start)) + " to its tic " +
+                   std::to_string(zanE2E::LevelHold::Tic(risen));
         return from.size() == 7 && to.size() == 7 ? to[2] - from[2] : -1e9;
     }
+    std::string lastRise; // the tics the last Rise measured between
 
     zanGameProcess &game;
     ConsolePlayer player;
@@ -196,7 +199,7 @@ TEST(SettingsMenus, JumpIsBoundFromTheMainMenuAndUnboundFromALevel) {
     menus.Keys({"Up Up Up Return"});
     ASSERT_TRUE(game.WaitForOutput("demo: one second in")) << game.Stdout();
     menus.Settle();
-    EXPECT_GT(menus.Rise("j"), 20.0) << "J jumps";
+    EXPECT_GT(menus.Rise("j"), 20.0) << "J jumps, " << menus.lastRise;
 
     // Pause, Options, Input, Key bindings, Action bindings with Jump still selected.
     menus.PauseOnOptions();
@@ -211,7 +214,7 @@ TEST(SettingsMenus, JumpIsBoundFromTheMainMenuAndUnboundFromALevel) {
     EXPECT_TRUE(Holds(unbound, "bind escape \"menu_activate\"\n")) << unbound;
     // Back in the level J does nothing now.
     menus.Keys({"Escape"});
-    EXPECT_LT(menus.Rise("j"), 5.0);
+    EXPECT_LT(menus.Rise("j"), 5.0) << menus.lastRise;
 
     game.Signal(SIGTERM);
     EXPECT_EQ(0, game.Wait()) << game.Stderr();
