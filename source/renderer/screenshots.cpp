@@ -2,6 +2,7 @@
 
 #include "core/cmd.h"
 #include "core/gameLoop.h"
+#include "core/session.h"
 #include "framework/binFile/binFile.h"
 #include "framework/diskFile.h"
 #include "framework/log.h"
@@ -181,6 +182,12 @@ void zanScreenCaptureLocal::DoBugReport(const char *title, zanGameLoop *game) {
     }
     if (game != nullptr) {
         game->PrintInfo(text.File());
+    }
+    // The session's tic count closes the dump: under a menu, where nothing of the level moves,
+    // it is the one clock a report gives.
+    if (zan::cSession != nullptr) {
+        fprintf(text.File(), "\n------------Session-------------\nticCount = %i\n",
+                zan::cSession->GetTicCount());
     }
 
     // The game alone: the console, the cursor and the overlays are not part of the report.

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <functional>
 #include <string>
@@ -19,6 +20,7 @@ using zanE2E::ConsolePlayer;
 using zanE2E::Count;
 using zanE2E::picture_s;
 using zanE2E::ReadPNG;
+using zanE2E::ReportNumber;
 using zanE2E::ReportValue;
 using zanE2E::StartDemoLevel;
 using zanE2E::zanGameBase;
@@ -39,10 +41,11 @@ bool BodyUnderWater(const uint8_t *p) {
 }
 
 // A fade takes 24 tics; the margin covers the tics between the camera view's start and the
-// report that saw it.
+// report that saw it, where a wait counts from a report.
 constexpr int FADE_IN_TICS = 36;
-// The fall has reached the pit's floor, down its sloping side too, and the eye has come down after
-// the body well before this; the sequence ends on its own at 240.
+// The fall's own tic by which it has reached the pit's floor, down its sloping side too, and the
+// eye has come down after the body; the sequence ends on its own at 240. The body is lost behind
+// the pit's side on the way down from the far side, and again as the fall's end nears.
 constexpr int FALL_LANDED_TICS = 200;
 // Game time enough for any sequence to end on its own (the longest, the rebirth's, runs 11 s).
 constexpr int SEQUENCE_TICS = 60 * 20;
@@ -52,9 +55,15 @@ constexpr int REBIRTH_ANIMATION = 2550;
 struct body_t {
     int flags = 0;
     int animation = 0;
-    int ticks = 0;     // the body's own tics so far: game time, however slowly the machine runs them
+    int ticks = 0; // the body's own tics so far: game time, however slowly the machine runs them
+    // The tics its animation has played: a camera sequence sets the animation as it starts, so
+    // this is the sequence's own clock while the animation runs (one that has ended reads 0, and
+    // counts the sequence from the report instead).
+    int played = 0;
     picture_s picture; // the frame the report drew at that tic
     bool Shown() const { return (flags & AF_NODRAW) == 0; }
+    // The body's tic at which the running sequence's own tic comes.
+    int TicOfSequence(int tic) const { return ticks - played + tic; }
 };
 
 // The level's green-grey floor, which lines the pit's sides and bottom too, where the fog beyond
@@ -63,29 +72,50 @@ bool LevelGreen(const uint8_t *p) {
     return p[1] > p[0] + 8 && p[1] > p[2] + 8 && p[1] > 90;
 }
 
-// The running program as the tests drive it: F5 writes a report of the body, F12 a screenshot.
+// The keys that hold the level at a tic (COMMON_CONFIG binds them).
+const zanE2E::holdKeys_s HOLD_KEYS = {"F11", "F5", "Home", "End"};
+
+// The running program as the tests drive it: F5 writes a report of the body, F11 pauses the
+// level's tics or lets them run again, Home and End have a frame run one tic or the usual many.
 class Sequences {
   public:
     Sequences(zanGameProcess &program, const zanPrivateDisplay &display, zanGameBase &folder)
-        : game(program), player(program, display), base(folder) {}
+        : game(program), player(program, display), base(folder),
+          reports(program, "Wrote " + (folder / "body.txt")),
+          hold(program, player, folder, HOLD_KEYS, "body") {}
 
     bool Key(const std::string &key) { return player.Key(key); }
     bool WaitForLine(const std::string &text) { return player.WaitForLine(text); }
 
     // The body as the next report finds it; flags 0 and animation -1 when no report came.
     body_t Body() {
-        body_t body;
-        body.animation = -1;
-        if (!player.Key("F5") || !player.WaitForLine("Wrote " + (base / "body.txt"), ++reports, 20.0)) {
-            return body;
-        }
-        const std::string report = base.Read("body.txt");
-        body.flags = ReportValue(report, BODY, "flags");
-        body.animation = ReportValue(report, BODY, "animID");
-        body.ticks = ReportValue(report, BODY, "gameTicks");
-        body.picture = ReadPNG(base / "body.png");
+        body_t body = Peek();
+        body.picture = body.animation >= 0 ? ReadPNG(base / "body.png") : picture_s{};
         return body;
     }
+
+    // The picture at a tic of the running sequence's own clock, or a frame or two after it, held
+    // there whatever the machine's pace: the report's tic decides, so the picture does not
+    // depend on when the report came. The tics run again on return.
+    body_t AtSequenceTic(const body_t &during, int tic) {
+        if (during.played >= tic) {
+            return during;
+        }
+        const std::string report = hold.HoldAt(during.TicOfSequence(tic));
+        EXPECT_TRUE(hold.Release());
+        return report.empty() ? None() : Parsed(report);
+    }
+    // The body the tics given after a key read with the level held: a sequence the key starts is
+    // pictured at its own tic (give or take the tic the sequence takes to start) however late
+    // the reports come. The tics run again on return.
+    body_t AfterKeyHeld(const std::string &key, int tics) {
+        const int from = zanE2E::LevelHold::Tic(hold.Hold());
+        const std::string report = from >= 0 && player.Key(key) ? hold.HoldAt(from + tics) : "";
+        EXPECT_TRUE(hold.Release());
+        return report.empty() ? None() : Parsed(report);
+    }
+    // Escape after keys of the player's one xdotool, sent after them.
+    bool Escape() { return player.Press("Escape"); }
 
     // Reports until the body is as wanted, for at most the tics of game time given past the
     // first report (a loaded machine runs the tics slower than the clock, and a level that loads
@@ -93,15 +123,17 @@ class Sequences {
     // longer runs its tics at all.
     body_t WaitForBody(const std::function<bool(const body_t &)> &wanted, int tics = SEQUENCE_TICS) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-        body_t body = Body();
+        body_t body = Peek();
         int counted = 0;
         int last = body.ticks;
         while (!wanted(body) && counted < tics && std::chrono::steady_clock::now() < deadline &&
                game.Running()) {
-            body = Body();
+            body = Peek();
             counted += body.ticks >= last ? body.ticks - last : body.ticks;
             last = body.ticks;
         }
+        // The last report's picture, which no report since has overwritten.
+        body.picture = body.animation >= 0 ? ReadPNG(base / "body.png") : picture_s{};
         return body;
     }
     // The first report at least tics after the one given.
@@ -156,10 +188,39 @@ class Sequences {
     bool WaitForReload() { return player.WaitForLine("demo: one second in", ++loads); }
 
   private:
+    // The body as the next report finds it, its picture left unread: a software-decoded picture
+    // of the window costs more than the report's text, and a wait reads many reports.
+    body_t Peek() {
+        const int seen = reports.Count();
+        if (!player.Press("F5") || !reports.WaitForMoreThan(seen, 20.0)) {
+            return None();
+        }
+        return Parsed(base.Read("body.txt"), false);
+    }
+    // What a report that did not come leaves: no flags, no animation.
+    static body_t None() {
+        body_t body;
+        body.animation = -1;
+        return body;
+    }
+    // The body as a report of body.txt gives it, with the picture drawn at its tic.
+    body_t Parsed(const std::string &report, bool picture = true) const {
+        body_t body;
+        body.flags = ReportValue(report, BODY, "flags");
+        body.animation = ReportValue(report, BODY, "animID");
+        body.ticks = ReportValue(report, BODY, "gameTicks");
+        body.played = static_cast<int>(std::lround(ReportNumber(report, BODY, "playTime") * 60.0));
+        if (picture) {
+            body.picture = ReadPNG(base / "body.png");
+        }
+        return body;
+    }
+
     zanGameProcess &game;
     ConsolePlayer player;
     zanGameBase &base;
-    int reports = 0;
+    zanE2E::LineCounter reports;
+    zanE2E::LevelHold hold;
     int loads = 1; // the start's
 };
 
@@ -167,7 +228,9 @@ class Sequences {
 // not reach this.
 constexpr int BODY_IN_VIEW = 300;
 
-const char *const COMMON_CONFIG = "bind F5 \"bugit body\"\nseta g_drawhud \"0\"\n";
+const char *const COMMON_CONFIG =
+    "bind F5 \"bugit body\"\nbind F11 pausegame\nbind home \"cl_maxlatetics 1\"\n"
+    "bind end \"cl_maxlatetics 16\"\nseta g_drawhud \"0\"\n";
 
 } // namespace
 
@@ -307,10 +370,7 @@ TEST(Cinematics, EveryDeathPlaceShowsTheBodyToTheDeathAndRebirthCameras) {
             "bind F9 infinitelives\nbind F4 suicide\nbind F1 \"bugitgo 1365 270 0 84 0 0 0\"\n"
             "bind F2 \"bugitgo 30 700 0 161 0 0 0\"\nbind F3 \"bugitgo 1380 433 0 116 0 0 0\"\n"
             "bind F6 \"bugitgo 980 1700 0 430 0 0 0\"\nbind F7 \"bugitgo 1536 1856 0 473 0 0 0\"\n"
-            "bind F8 \"bugitgo 1120 1900 0 465 0 0 0\"\nbind F10 \"bugitgo 1088 64 0 16 0 0 0\"\n"
-            // One tic a frame: the reports, a frame or two apart, land a few tics after the one
-            // they wait for, where a loaded machine would run a burst of late tics past it.
-            "seta cl_maxlatetics \"1\"\n");
+            "bind F8 \"bugitgo 1120 1900 0 465 0 0 0\"\nbind F10 \"bugitgo 1088 64 0 16 0 0 0\"\n");
     zanGameProcess &game = *running;
     Sequences sequences(game, display, base);
     ASSERT_TRUE(sequences.Key("F9"));
@@ -344,28 +404,33 @@ TEST(Cinematics, EveryDeathPlaceShowsTheBodyToTheDeathAndRebirthCameras) {
             // The move is made in the tic before the report's; the checkpoint's warp takes a fade.
             sequences.WaitForTics(sequences.Body(), c.key == std::string("F10") ? 90 : 18);
         }
-        if (c.suicide) {
-            ASSERT_TRUE(sequences.Key("F4"));
-        }
-        const body_t dying = sequences.WaitUntilShownPlaying(c.animation);
-        ASSERT_EQ(c.animation, dying.animation) << game.Stdout();
-        // The fall is framed once the body lies on the pit's floor, the pit's sides around it.
-        const body_t framed = sequences.WaitForTics(dying, fall ? FALL_LANDED_TICS : FADE_IN_TICS);
-        EXPECT_GT(Sequences::Yellow(framed, c.deepEnd), BODY_IN_VIEW) << "the death's camera";
+        // The fall is framed once the body lies on the pit's floor, the pit's sides around it; the
+        // other deaths once their camera has faded in.
+        const body_t framed =
+            c.suicide
+                ? sequences.AfterKeyHeld("F4", FADE_IN_TICS)
+                : sequences.AtSequenceTic(sequences.WaitUntilShownPlaying(c.animation), FALL_LANDED_TICS);
+        ASSERT_EQ(c.animation, framed.animation) << "the death's sequence" << game.Stdout();
+        EXPECT_TRUE(framed.Shown()) << framed.flags;
+        EXPECT_GT(Sequences::Yellow(framed, c.deepEnd), BODY_IN_VIEW)
+            << "the death's camera at its tic " << framed.played;
         if (fall) {
             const picture_s &p = framed.picture;
-            EXPECT_GT(Count(p, 0, 0, p.width, p.height, LevelGreen), p.width * p.height / 4) << "the pit";
+            EXPECT_GT(Count(p, 0, 0, p.width, p.height, LevelGreen), p.width * p.height / 4)
+                << "the pit at the fall's tic " << framed.played;
         }
-        // The fall, pictured late, ends on its own: an Escape that came after its end would open
-        // the pause menu over the rebirth.
+        // The fall ends on its own: an Escape that came after its end would open the pause menu
+        // over the rebirth. The other deaths are past their camera's fade-in.
         if (!fall) {
-            ASSERT_TRUE(sequences.Interrupt(dying));
+            ASSERT_TRUE(sequences.Escape());
         }
         ASSERT_TRUE(sequences.WaitForReload()) << game.Stdout();
         const body_t reborn = sequences.WaitUntilShownPlaying(REBIRTH_ANIMATION);
         ASSERT_EQ(REBIRTH_ANIMATION, reborn.animation) << game.Stdout();
-        EXPECT_GT(sequences.YellowAfterTheFade(reborn), BODY_IN_VIEW) << "the rebirth's camera";
-        ASSERT_TRUE(sequences.Interrupt(reborn));
+        const body_t around = sequences.AtSequenceTic(reborn, FADE_IN_TICS);
+        EXPECT_GT(Sequences::Yellow(around), BODY_IN_VIEW)
+            << "the rebirth's camera at its tic " << around.played;
+        ASSERT_TRUE(sequences.Escape());
         EXPECT_FALSE(sequences.WaitUntilHidden().Shown());
     }
     game.Signal(SIGTERM);

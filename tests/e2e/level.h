@@ -18,13 +18,18 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cmath>
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace zanE2E {
@@ -62,19 +67,51 @@ inline int Occurrences(const std::string &output, const std::string &text) {
     return static_cast<int>(std::count(lines.begin(), lines.end(), text));
 }
 
+// Counts the stamped lines of standard output equal to a text (or beginning with it), parsing
+// only what the game wrote since the last look: a wait that looks a thousand times would
+// otherwise parse the whole output, longer with every look, each time.
+class LineCounter {
+  public:
+    enum match_e { WHOLE_LINE, LINE_START };
+
+    LineCounter(zanGameProcess &program, std::string text, match_e how = WHOLE_LINE)
+        : game(program), wanted(std::move(text)), match(how) {}
+
+    int Count() {
+        const std::string output = game.Stdout();
+        const size_t end = output.rfind('\n');
+        if (end != std::string::npos && end >= parsed) {
+            for (const std::string &line : StampedTexts(output.substr(parsed, end + 1 - parsed))) {
+                count += (match == WHOLE_LINE ? line == wanted : line.rfind(wanted, 0) == 0) ? 1 : 0;
+            }
+            parsed = end + 1;
+        }
+        return count;
+    }
+    // Waits until more than seen lines have come; false when the game ended first or they did
+    // not come in seconds.
+    bool WaitForMoreThan(int seen, double seconds = 60.0) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (Count() <= seen) {
+            if (!game.Running() || std::chrono::steady_clock::now() > deadline) {
+                return Count() > seen;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+
+  private:
+    zanGameProcess &game;
+    const std::string wanted;
+    const match_e match;
+    size_t parsed = 0;
+    int count = 0;
+};
+
 // Waits until the game's standard output holds the stamped text at least count times.
 inline bool WaitForLine(zanGameProcess &game, const std::string &text, int count = 1, double seconds = 60.0) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (Occurrences(game.Stdout(), text) >= count) {
-            return true;
-        }
-        if (!game.Running()) {
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return Occurrences(game.Stdout(), text) >= count;
+    return LineCounter(game, text).WaitForMoreThan(count - 1, seconds);
 }
 
 // The name the "screenshot" command gives its picture number n in the base folder.
@@ -98,6 +135,37 @@ inline picture_s SavedShot(zanGameProcess &game, const zanGameBase &base, const 
     return ReadPNG(base / name);
 }
 
+// One xdotool for many key presses: it reads its commands from a pipe, so a press costs a write
+// instead of a process started through a shell, which on a loaded machine takes longer than the
+// game's frame. A write returns before xdotool has sent the keys: whoever sends through it waits
+// for what the game prints in reply before anything else is sent.
+class KeyStream {
+  public:
+    explicit KeyStream(const zanPrivateDisplay &display) {
+        // xdotool gone (its display stopped) must fail the write, not end the test.
+        std::signal(SIGPIPE, SIG_IGN);
+        const std::string command = "DISPLAY=" + display.Name() + " xdotool - >/dev/null 2>&1";
+        // Close-on-exec: a game started later must not hold the pipe open, or xdotool would not
+        // see its end when the stream closes.
+        pipe = popen(command.c_str(), "we");
+    }
+    ~KeyStream() {
+        if (pipe != nullptr) {
+            pclose(pipe);
+        }
+    }
+    KeyStream(const KeyStream &) = delete;
+    KeyStream &operator=(const KeyStream &) = delete;
+
+    // One xdotool command ("key F11"); false when xdotool no longer reads them.
+    bool Send(const std::string &command) {
+        return pipe != nullptr && fputs((command + "\n").c_str(), pipe) >= 0 && fflush(pipe) == 0;
+    }
+
+  private:
+    FILE *pipe = nullptr;
+};
+
 class ConsolePlayer {
   public:
     ConsolePlayer(zanGameProcess &program, const zanPrivateDisplay &screen)
@@ -107,6 +175,14 @@ class ConsolePlayer {
     bool Xdotool(const std::string &arguments) { return display.Run("xdotool " + arguments) == 0; }
     bool Key(const std::string &keys) { return Xdotool("key --delay 30 " + keys); }
     bool Type(const std::string &text) { return Xdotool("type --delay 30 '" + text + "'"); }
+    // The keys through the player's one xdotool, without waiting for them to be sent: for keys
+    // whose reply the caller waits for (a printed line, a report).
+    bool Press(const std::string &keys) {
+        if (stream == nullptr) {
+            stream = std::make_unique<KeyStream>(display);
+        }
+        return stream->Send("key " + keys);
+    }
 
     // Waits until standard output holds the stamped text at least count times.
     bool WaitForLine(const std::string &text, int count = 1, double seconds = 60.0) {
@@ -116,38 +192,25 @@ class ConsolePlayer {
   private:
     zanGameProcess &game;
     const zanPrivateDisplay &display;
+    std::unique_ptr<KeyStream> stream;
 };
-
-// The stamped lines of standard output that begin with prefix.
-inline int LinesStartingWith(const std::string &output, const std::string &prefix) {
-    int count = 0;
-    for (const std::string &line : StampedTexts(output)) {
-        count += line.rfind(prefix, 0) == 0 ? 1 : 0;
-    }
-    return count;
-}
 
 // Waits until the game has run at least tics tics from the call, in menus too, where no body
 // counts them. key is bound to a console variable's name (config.cfg: "bind F11 cl_maxlatetics"),
 // whose value the game prints in the tic that reads the key; each press is sent once the line of
 // the one before is out, so it is read in a later tic, and every key sent before the call is read
-// before the first line. False when a line did not come.
+// before the first line. The presses go through the player's one xdotool, so a tic costs about a
+// frame of the game's. key may be keys ("Up Return" repeats the console's last line, for a wait
+// while the console is open). False when a line did not come.
 inline bool WaitForTics(zanGameProcess &game, ConsolePlayer &player, const std::string &key,
                         const std::string &variable, int tics) {
-    const std::string prefix = variable + ": ";
-    int lines = LinesStartingWith(game.Stdout(), prefix);
+    LineCounter lines(game, variable + ": ", LineCounter::LINE_START);
+    int seen = lines.Count();
     for (int tic = 0; tic <= tics; tic++) {
-        if (!player.Key(key)) {
+        if (!player.Press(key) || !lines.WaitForMoreThan(seen)) {
             return false;
         }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (LinesStartingWith(game.Stdout(), prefix) <= lines) {
-            if (!game.Running() || std::chrono::steady_clock::now() > deadline) {
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        lines = LinesStartingWith(game.Stdout(), prefix);
+        seen = lines.Count();
     }
     return true;
 }
@@ -207,20 +270,169 @@ inline std::vector<double> BodyReport(ConsolePlayer &player, zanGameProcess &gam
     return BugitGo(base.Read(name + ".txt"));
 }
 
-// The first "key = value" number after the first line of a "bugit" report that starts with
-// marker (the report's "Player Info" block, or an object's "classname = ..." line); INT_MIN when
-// either is missing.
-inline int ReportValue(const std::string &report, const std::string &marker, const std::string &key) {
-    std::istringstream lines(report);
-    bool found = false;
-    for (std::string line; std::getline(lines, line);) {
-        if (!found) {
-            found = line.rfind(marker, 0) == 0;
-        } else if (line.rfind(key + " = ", 0) == 0) {
-            return std::atoi(line.c_str() + key.size() + 3);
-        }
+// The value of the first "key = value" line after the first line of a "bugit" report that starts
+// with marker (the report's "Player Info" block, or an object's "classname = ..." line); none
+// when either is missing.
+inline std::optional<std::string> ReportText(const std::string &report, const std::string &marker,
+                                             const std::string &key) {
+    const std::string field = "\n" + key + " = ";
+    const size_t block = report.rfind(marker, 0) == 0 ? 0 : report.find("\n" + marker);
+    const size_t at = block == std::string::npos ? std::string::npos : report.find(field, block);
+    if (at == std::string::npos) {
+        return std::nullopt;
     }
-    return INT_MIN;
+    const size_t from = at + field.size();
+    return report.substr(from, report.find('\n', from) - from);
 }
+
+// ReportText's value as a whole number; INT_MIN when it is missing.
+inline int ReportValue(const std::string &report, const std::string &marker, const std::string &key) {
+    const std::optional<std::string> text = ReportText(report, marker, key);
+    return text ? std::atoi(text->c_str()) : INT_MIN;
+}
+
+// ReportText's value as a number with a fraction ("playTime = 1.250000"); NaN when it is missing.
+inline double ReportNumber(const std::string &report, const std::string &marker, const std::string &key) {
+    const std::optional<std::string> text = ReportText(report, marker, key);
+    return text ? std::atof(text->c_str()) : std::nan("");
+}
+
+// The session's tic count after the frame that read keys bound to "bugit <name>" (the report's
+// "ticCount" line), pressed through the player's one xdotool; -1 when the report did not come.
+// The tics of menus count as well as a level's: the session runs them all.
+inline int ReportedTicCount(zanGameProcess &game, ConsolePlayer &player, const zanGameBase &base,
+                            const std::string &keys, const std::string &name) {
+    LineCounter reports(game, "Wrote " + (base / (name + ".txt")));
+    const int seen = reports.Count();
+    if (!player.Press(keys) || !reports.WaitForMoreThan(seen)) {
+        return -1;
+    }
+    const int count = ReportValue(base.Read(name + ".txt"), "------------Session", "ticCount");
+    return count >= 0 ? count : -1;
+}
+
+// Waits until the game has run at least tics tics from the call, in menus too, in a few reports
+// (ReportedTicCount) whatever the count: one at the call, then one each time the clock has had
+// time for the tics still to go, which the session never runs faster than real time. Keys sent
+// before the call are read by the tic of the first report at the latest. False when a report did
+// not come.
+inline bool WaitForReportedTics(zanGameProcess &game, ConsolePlayer &player, const zanGameBase &base,
+                                const std::string &keys, const std::string &name, int tics) {
+    const int start = ReportedTicCount(game, player, base, keys, name);
+    for (int now = start; now >= 0; now = ReportedTicCount(game, player, base, keys, name)) {
+        if (now - start >= tics) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds((start + tics - now) * 1000000 / 60));
+    }
+    return false;
+}
+
+// The most tics a frame runs when config.cfg leaves cl_maxlatetics alone.
+constexpr int USUAL_LATE_TICS = 16;
+
+// The keys a LevelHold presses, each bound in config.cfg: pause to "pausegame", report to
+// "bugit <name>", oneTicAFrame to "cl_maxlatetics 1" and usualTics to "cl_maxlatetics 16".
+struct holdKeys_s {
+    std::string pause, report, oneTicAFrame, usualTics;
+};
+
+// A level's tics stopped at a tic of the body's, for a report of that tic however slowly the
+// machine runs them: a report (its text and its picture) is the tic it names, and the pause stops
+// everything of the level but the drawing. Towards a tic the level runs with reports between
+// sleeps of about half the tics still to go, reckoned in real time, which game time never outruns
+// but for a frame's late tics; the last stretch runs one tic a frame, so the first report at the
+// tic or after it comes a frame or two after it at most. The reports' tics, never that reckoning,
+// decide.
+class LevelHold {
+  public:
+    LevelHold(zanGameProcess &program, ConsolePlayer &driver, const zanGameBase &folder, holdKeys_s bound,
+              const std::string &name)
+        : player(driver), base(folder), keys(std::move(bound)), file(name + ".txt"),
+          reports(program, "Wrote " + (folder / file)) {}
+
+    // The body's tic in a report; -1 without one.
+    static int Tic(const std::string &report) {
+        const int tic = ReportValue(report, "classname = zanPuppet", "gameTicks");
+        return tic >= 0 ? tic : -1;
+    }
+
+    // The level held where it is; the report there ("" when it did not come).
+    std::string Hold() { return Report(held ? "" : keys.pause); }
+    // The first report at the body's tic given or after it, a frame or two after it at most, the
+    // level held from there on; "" when a report did not come, or the level did not reach the tic
+    // in two minutes.
+    std::string HoldAt(int tic) {
+        std::string report = Report("");
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        // A loaded machine draws few frames a second: one tic each, the tics still to go take
+        // that many frames, at the pace the last two reports of them showed.
+        auto paceFrom = std::chrono::steady_clock::now();
+        int paceTic = -1;
+        while (Tic(report) >= 0 && Tic(report) < tic && std::chrono::steady_clock::now() < deadline) {
+            const int left = tic - Tic(report);
+            // The frame that reads a key runs its late tics after it, and the one before may
+            // too: nearer than three frames of them, the frames run one tic each from the
+            // report that sets it.
+            if (!oneTicAFrame && left <= 3 * USUAL_LATE_TICS) {
+                oneTicAFrame = true;
+                report = Report(keys.oneTicAFrame);
+            } else if (held) {
+                report = Report(keys.pause);
+            } else {
+                const int run = oneTicAFrame ? left / 2 : (left - 3 * USUAL_LATE_TICS) / 2;
+                std::chrono::duration<double> sleep(std::max(run, 0) / 60.0);
+                const auto now = std::chrono::steady_clock::now();
+                if (oneTicAFrame && paceTic >= 0 && Tic(report) > paceTic) {
+                    const double ticsPerSecond =
+                        (Tic(report) - paceTic) / std::chrono::duration<double>(now - paceFrom).count();
+                    sleep = std::max(sleep, std::chrono::duration<double>(run / ticsPerSecond));
+                }
+                if (oneTicAFrame) {
+                    paceFrom = now;
+                    paceTic = Tic(report);
+                }
+                std::this_thread::sleep_for(sleep);
+                report = Report("");
+            }
+        }
+        if (Tic(report) < tic) {
+            return "";
+        }
+        if (!held) {
+            held = player.Press(keys.pause);
+        }
+        return report;
+    }
+    // The level's tics run again at their usual pace.
+    bool Release() {
+        std::string pressed = oneTicAFrame ? keys.usualTics : "";
+        if (held) {
+            pressed += (pressed.empty() ? "" : " ") + keys.pause;
+        }
+        oneTicAFrame = held = false;
+        return pressed.empty() || player.Press(pressed);
+    }
+
+  private:
+    // The report after the keys (the pause's toggle, or none), sent with it in one press.
+    std::string Report(const std::string &before) {
+        const int seen = reports.Count();
+        if (!player.Press(before.empty() ? keys.report : before + " " + keys.report) ||
+            !reports.WaitForMoreThan(seen)) {
+            return "";
+        }
+        held = before == keys.pause ? !held : held;
+        return base.Read(file);
+    }
+
+    ConsolePlayer &player;
+    const zanGameBase &base;
+    const holdKeys_s keys;
+    const std::string file;
+    LineCounter reports;
+    bool held = false;
+    bool oneTicAFrame = false;
+};
 
 } // namespace zanE2E

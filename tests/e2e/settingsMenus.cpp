@@ -14,7 +14,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -27,16 +26,22 @@ using zanE2E::zanGameBase;
 using zanE2E::zanGameProcess;
 
 // The menu lines of default.cfg (a config.cfg of the test's own replaces it), and a key whose
-// printed setting counts the tics.
+// report gives the session's tic count.
 constexpr const char *MENU_KEYS =
     "bind enter \"*menu_select\"\nbind escape \"menu_activate\"\n"
     "bind backspace \"menu_back\"\nbind up \"menu_up\"\nbind down \"menu_down\"\n"
-    "bind left \"menu_left\"\nbind right \"menu_right\"\nbind F11 cl_maxlatetics\n";
+    "bind left \"menu_left\"\nbind right \"menu_right\"\nbind F11 \"bugit tics\"\n";
 
 // Menus fade in for 20 tics before their rows react, once the one they leave has faded out.
 constexpr int MENU_FADE_TICS = 45;
 // A jump is up and down again well within this.
 constexpr int JUMP_TICS = 90;
+// A binding's capture gives up after five seconds of game time.
+constexpr int CAPTURE_TICS = 5 * 60;
+// A jump has risen well clear of the floor this far into it.
+constexpr int RISE_TICS = 12;
+// The keys the jump's test holds the level with.
+const zanE2E::holdKeys_s HOLD_KEYS = {"F9", "F6", "F10", "F12"};
 
 class MenuDriver {
   public:
@@ -46,7 +51,7 @@ class MenuDriver {
     // Game time for a screen to fade in: a sanitized build on a software renderer on a loaded
     // machine runs the tics later than the clock.
     void Settle(int tics = MENU_FADE_TICS) {
-        EXPECT_TRUE(zanE2E::WaitForTics(game, player, "F11", "cl_maxlatetics", tics)) << game.Stdout();
+        EXPECT_TRUE(zanE2E::WaitForReportedTics(game, player, base, "F11", "tics", tics)) << game.Stdout();
     }
     // The program has opened its main menu and its window has the keyboard.
     void ReachMainMenu() {
@@ -63,11 +68,32 @@ class MenuDriver {
             Settle();
         }
     }
-    // The keys that open a binding's capture, then the key it takes: the capture takes every key,
-    // so nothing that counts tics is pressed between; the key is read in a tic after the keys.
+    // A report from the console, which takes every key before the menus do (a capture under it
+    // takes none): the keys sent before it are read by its tic at the latest. The console is left
+    // open, its line ready to run again (Up brings it back, Return runs it).
+    void ReportFromTheConsole() {
+        zanE2E::LineCounter typed(game, "Wrote " + (base / "tics.txt"));
+        const int seen = typed.Count();
+        // One write to the player's xdotool: the capture's five seconds run meanwhile.
+        EXPECT_TRUE(player.Press("grave b u g i t space t i c s Return"));
+        EXPECT_TRUE(typed.WaitForMoreThan(seen)) << game.Stdout();
+    }
+    // Game time counted with the console open: a capture waits under it.
+    void SettleUnderTheConsole(int tics) {
+        ReportFromTheConsole();
+        EXPECT_TRUE(zanE2E::WaitForReportedTics(game, player, base, "Up Return", "tics", tics))
+            << game.Stdout();
+        // Sent and done before the keys that follow, from xdotools of their own.
+        EXPECT_TRUE(player.Key("grave"));
+    }
+    // The keys that open a binding's capture, then the key it takes: the capture takes the first
+    // key read after the tic of the keys, so the key waits for a report from the console, and no
+    // key of the menus' is pressed between.
     void Capture(const std::string &keys, const std::string &key) {
         ASSERT_TRUE(player.Xdotool("search --name 'Vantor EX' mousemove --window %1 1270 710"));
-        ASSERT_TRUE(player.Xdotool("key --delay 150 " + keys + " " + key));
+        ASSERT_TRUE(player.Xdotool("key --delay 150 " + keys));
+        ReportFromTheConsole();
+        ASSERT_TRUE(player.Press("grave " + key));
         Settle();
     }
     // A setting's value as the console reads it back: "r_fov" for "r_fov: 90.0 (74.0) - ...".
@@ -114,32 +140,29 @@ class MenuDriver {
         ASSERT_TRUE(player.Xdotool("search --name 'Vantor EX' mousemove --window %1 640 388"));
         Settle();
     }
-    // The highest the body got while the key was held, against where it stood before.
+    // How high the body stands a few tics into holding the key, against where it stood before:
+    // the level is held while the key goes down, then runs to the tic of the report.
     double Rise(const std::string &key) {
-        const std::vector<double> start = Report("F5", "start");
-        double highest = -1e9;
+        zanE2E::LevelHold hold(game, player, base, HOLD_KEYS, "held");
+        const std::string start = hold.Hold();
         EXPECT_TRUE(player.Xdotool("keydown " + key));
-        for (int i = 0; i < 6; i++) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            const std::vector<double> now = Report("F7", "jumped");
-            if (now.size() == 7) {
-                highest = std::max(highest, now[2]);
-            }
-        }
+        const std::string risen = hold.HoldAt(zanE2E::LevelHold::Tic(start) + RISE_TICS);
         EXPECT_TRUE(player.Xdotool("keyup " + key));
+        EXPECT_TRUE(hold.Release());
         Settle(JUMP_TICS);
-        return start.size() == 7 ? highest - start[2] : -1e9;
+        const std::vector<double> from = zanE2E::BugitGo(start);
+        const std::vector<double> to = zanE2E::BugitGo(risen);
+        lastRise = "from the body's tic " + std::to_string(zanE2E::LevelHold::Tic(start)) + " to its tic " +
+                   std::to_string(zanE2E::LevelHold::Tic(risen));
+        return from.size() == 7 && to.size() == 7 ? to[2] - from[2] : -1e9;
     }
-    std::vector<double> Report(const std::string &key, const std::string &name) {
-        return zanE2E::BodyReport(player, game, base, key, name, ++reports[name]);
-    }
+    std::string lastRise; // the tics the last Rise measured between
 
     zanGameProcess &game;
     ConsolePlayer player;
 
   private:
     const zanGameBase &base;
-    std::map<std::string, int> reports;
 };
 
 bool Holds(const std::string &text, const std::string &line) {
@@ -154,7 +177,9 @@ TEST(SettingsMenus, JumpIsBoundFromTheMainMenuAndUnboundFromALevel) {
     zanPrivateDisplay display("1920x1080x24");
     ASSERT_TRUE(display.Started()) << display.Error();
     zanGameBase base;
-    base.Write("config.cfg", std::string(MENU_KEYS) + "bind F5 \"bugit start\"\nbind F7 \"bugit jumped\"\n");
+    base.Write("config.cfg", std::string(MENU_KEYS) +
+                                 "bind F6 \"bugit held\"\nbind F9 pausegame\nbind F10 \"cl_maxlatetics 1\"\n"
+                                 "bind F12 \"cl_maxlatetics 16\"\n");
     zanGameProcess game(zanE2E::WINDOW_1280, base.Path(), {{"DISPLAY", display.Name()}});
     MenuDriver menus(game, display, base);
     menus.ReachMainMenu();
@@ -174,23 +199,22 @@ TEST(SettingsMenus, JumpIsBoundFromTheMainMenuAndUnboundFromALevel) {
     menus.Keys({"Up Up Up Return"});
     ASSERT_TRUE(game.WaitForOutput("demo: one second in")) << game.Stdout();
     menus.Settle();
-    EXPECT_GT(menus.Rise("j"), 20.0) << "J jumps";
+    EXPECT_GT(menus.Rise("j"), 20.0) << "J jumps, " << menus.lastRise;
 
     // Pause, Options, Input, Key bindings, Action bindings with Jump still selected.
     menus.PauseOnOptions();
     menus.Keys({"Return", "Return", "Return", "Return"});
     menus.Capture("Return", "j");
-    // A capture left for more than its five seconds: K then finds the rows, not a capture. The
-    // capture takes every key, so no tic is counted while it waits.
+    // A capture left for more than its five seconds: K then finds the rows, not a capture.
     ASSERT_TRUE(menus.player.Xdotool("key Return"));
-    std::this_thread::sleep_for(std::chrono::seconds(6));
+    menus.SettleUnderTheConsole(CAPTURE_TICS);
     menus.Keys({"k", "Escape", "Escape", "Escape", "Escape"});
     const std::string unbound = base.Read("config.cfg");
     EXPECT_FALSE(Holds(unbound, "\"jump\"")) << unbound;
     EXPECT_TRUE(Holds(unbound, "bind escape \"menu_activate\"\n")) << unbound;
     // Back in the level J does nothing now.
     menus.Keys({"Escape"});
-    EXPECT_LT(menus.Rise("j"), 5.0);
+    EXPECT_LT(menus.Rise("j"), 5.0) << menus.lastRise;
 
     game.Signal(SIGTERM);
     EXPECT_EQ(0, game.Wait()) << game.Stderr();

@@ -3,6 +3,7 @@
 #include "core/cmd.h"
 #include "core/cvar.h"
 #include "core/gameLoop.h"
+#include "core/session.h"
 #include "support/fullDisk.h"
 #include "support/glTestWindow.h"
 #include "support/printCapture.h"
@@ -115,7 +116,10 @@ TEST_F(ScreenCaptureTest, BugReportWritesTheGameStateDump) {
     PrintCapture printed;
     ASSERT_TRUE(capture.RequestBugReport("crash"));
     capture.WritePendingBugReport(&game);
-    EXPECT_EQ("state dump\n", Read("crash.txt"));
+    // The session's clock follows the game's dump (tests/renderer/sessionFrame.cpp runs the tics).
+    EXPECT_EQ("state dump\n\n------------Session-------------\nticCount = " +
+                  std::to_string(zan::cSession->GetTicCount()) + "\n",
+              Read("crash.txt"));
     EXPECT_EQ("Wrote " + (base / "crash.txt") + "\n", printed.Text());
     // Without the GPU interface there is no frame to read, so no picture is written.
     EXPECT_FALSE(Exists("crash.png"));

@@ -16,8 +16,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -145,13 +147,21 @@ TEST_F(SessionFrameTest, ABugReportAskedForInATicIsWrittenBeforeTheFrameIsDrawn)
     zanTestFolder base;
     const std::string savedBase = zan::cvarBasePath.GetValue();
     zan::cvarBasePath.Set(base.Path().c_str());
+    zanTest::ServiceSwap<zanSession> sessionSwap(zan::cSession, &session);
+    session.RunFrames(2);
     game.onTick = "bugit crash";
+    game.calls.clear();
     session.RunFrames(1);
     zan::cvarBasePath.Set(savedBase.c_str());
 
     EXPECT_EQ((calls_t{"Tick", "PrintInfo", "Draw"}), game.calls);
-    EXPECT_TRUE(std::filesystem::exists(base / "crash.txt"));
     EXPECT_FALSE(zan::cScreenCapture->IsBugReportPending());
+    // The game's dump, then the session's clock as the frame's tics left it: game time that a
+    // report under a menu, where no body counts, still gives.
+    EXPECT_EQ("state\n\n------------Session-------------\nticCount = " +
+                  std::to_string(session.GetTicCount()) + "\n",
+              (std::ostringstream() << std::ifstream(base / "crash.txt").rdbuf()).str());
+    EXPECT_GE(session.GetTicCount(), 3);
 }
 
 TEST_F(SessionFrameTest, StatrhiTogglesTheRenderStatisticsRows) {
