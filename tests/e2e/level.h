@@ -91,9 +91,9 @@ class LineCounter {
     // Waits until more than seen lines have come; false when the game ended first or they did
     // not come in seconds.
     bool WaitForMoreThan(int seen, double seconds = 60.0) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        workDeadline_t deadline(game.Pid(), seconds);
         while (Count() <= seen) {
-            if (!game.Running() || std::chrono::steady_clock::now() > deadline) {
+            if (!game.Running() || deadline.Passed()) {
                 return Count() > seen;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
