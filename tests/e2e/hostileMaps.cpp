@@ -32,37 +32,13 @@ std::string RoomWithANaNBound() {
     return bytes;
 }
 
-// Waits until the game has run at least tics tics from the call, at its menu too: j and k, both
-// bound to "cl_maxlatetics", print it in the tic that reads them, each press sent once the line of
-// the one before is out. The two take turns: a loaded X server can stamp one key's release and its
-// next press in the same millisecond, which SDL reads as the key's auto-repeat, and the game
-// ignores a repeat. False when a line did not come.
-bool WaitForTics(zanGameProcess &game, ConsolePlayer &player, int tics) {
-    const std::string prefix = "cl_maxlatetics: ";
-    int lines = zanE2E::LinesStartingWith(game.Stdout(), prefix);
-    for (int tic = 0; tic <= tics; tic++) {
-        if (!player.Key(tic % 2 == 0 ? "j" : "k")) {
-            return false;
-        }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (zanE2E::LinesStartingWith(game.Stdout(), prefix) <= lines) {
-            if (!game.Running() || std::chrono::steady_clock::now() > deadline) {
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        lines = zanE2E::LinesStartingWith(game.Stdout(), prefix);
-    }
-    return true;
-}
-
 } // namespace
 
 TEST(HostileMaps, AMapWithANaNBoundIsRefusedByNameAndTheGameStaysAtTheMenu) {
     zanPrivateDisplay display("1280x1024x24");
     ASSERT_TRUE(display.Started()) << display.Error();
     zanGameBase base;
-    base.Write("config.cfg", "bind j cl_maxlatetics\nbind k cl_maxlatetics\n");
+    base.Write("config.cfg", zanE2E::TIC_KEYS);
     std::filesystem::create_directories(base / "mods");
     zanTest::zipWriter package;
     package.Add("maps/demo.map", RoomWithANaNBound());
@@ -75,7 +51,7 @@ TEST(HostileMaps, AMapWithANaNBoundIsRefusedByNameAndTheGameStaysAtTheMenu) {
     ConsolePlayer player(game, display);
     ASSERT_TRUE(player.Xdotool("search --sync --name 'Vantor EX' windowfocus --sync")) << game.Stdout();
     // A second of tics, in which a level that had started anyway would have run its first.
-    EXPECT_TRUE(WaitForTics(game, player, 60)) << game.Stdout() << game.Stderr();
+    EXPECT_TRUE(zanE2E::WaitForPlayTics(game, player, 60)) << game.Stdout() << game.Stderr();
     EXPECT_TRUE(game.Running()) << game.Stdout() << game.Stderr();
     game.Signal(SIGTERM);
     EXPECT_EQ(0, game.Wait()) << game.Stderr();

@@ -202,17 +202,31 @@ class ConsolePlayer {
 // before the first line. The presses go through the player's one xdotool, so a tic costs about a
 // frame of the game's. key may be keys ("Up Return" repeats the console's last line, for a wait
 // while the console is open). False when a line did not come.
-inline bool WaitForTics(zanGameProcess &game, ConsolePlayer &player, const std::string &key,
+inline bool WaitForTics(zanGameProcess &game, ConsolePlayer &player, const std::vector<std::string> &keys,
                         const std::string &variable, int tics) {
     LineCounter lines(game, variable + ": ", LineCounter::LINE_START);
     int seen = lines.Count();
     for (int tic = 0; tic <= tics; tic++) {
-        if (!player.Press(key) || !lines.WaitForMoreThan(seen)) {
+        if (!player.Press(keys[size_t(tic) % keys.size()]) || !lines.WaitForMoreThan(seen)) {
             return false;
         }
         seen = lines.Count();
     }
     return true;
+}
+inline bool WaitForTics(zanGameProcess &game, ConsolePlayer &player, const std::string &key,
+                        const std::string &variable, int tics) {
+    return WaitForTics(game, player, std::vector<std::string>{key}, variable, tics);
+}
+
+// Two keys bound alike for WaitForPlayTics, in a test's configuration. They take turns: a loaded
+// X server can stamp one key's release and its next press in the same millisecond, which SDL reads
+// as the key's auto-repeat, and the game ignores a repeat.
+inline const char *const TIC_KEYS = "bind j cl_maxlatetics\nbind k cl_maxlatetics\n";
+
+// WaitForTics through the two keys of TIC_KEYS.
+inline bool WaitForPlayTics(zanGameProcess &game, ConsolePlayer &player, int tics) {
+    return WaitForTics(game, player, std::vector<std::string>{"j", "k"}, "cl_maxlatetics", tics);
 }
 
 inline const std::vector<std::string> WINDOW_1280 = {"-nosplash", "-skipintromovies", "-window", "-width",

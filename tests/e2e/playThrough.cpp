@@ -24,6 +24,7 @@ using zanE2E::Count;
 using zanE2E::picture_s;
 using zanE2E::ReadPNG;
 using zanE2E::StartDemoLevel;
+using zanE2E::WaitForPlayTics;
 using zanE2E::zanGameBase;
 using zanE2E::zanGameProcess;
 
@@ -77,33 +78,6 @@ bool GameOverInk(const uint8_t *p) {
     return p[0] > 200 && p[1] > 170 && p[2] > 100 && p[2] < 190;
 }
 
-// "j" and "k", both bound to "cl_maxlatetics" in a test's configuration, print it in the tic that
-// reads them, so the tics counted are game time, however slowly a loaded machine runs them. The two
-// take turns: a loaded X server can stamp one key's release and its next press in the same
-// millisecond, which SDL reads as the key's auto-repeat, and the game ignores a repeat.
-const char *const TIC_KEY = "bind j cl_maxlatetics\nbind k cl_maxlatetics\n";
-
-// Waits until the game has run at least tics tics from the call: each press is sent once the line
-// of the one before is out, so it is read in a later tic. False when a line did not come.
-bool WaitForPlayTics(zanGameProcess &game, ConsolePlayer &player, int tics) {
-    const std::string prefix = "cl_maxlatetics: ";
-    int lines = zanE2E::LinesStartingWith(game.Stdout(), prefix);
-    for (int tic = 0; tic <= tics; tic++) {
-        if (!player.Key(tic % 2 == 0 ? "j" : "k")) {
-            return false;
-        }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (zanE2E::LinesStartingWith(game.Stdout(), prefix) <= lines) {
-            if (!game.Running() || std::chrono::steady_clock::now() > deadline) {
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        lines = zanE2E::LinesStartingWith(game.Stdout(), prefix);
-    }
-    return true;
-}
-
 // The body's own tics so far in the report that a key bound to "bugit <name>" asks for, the
 // count-th of that name; INT_MIN without a body (a failure too without a report).
 int BodyTics(ConsolePlayer &player, zanGameProcess &game, const zanGameBase &base, const std::string &key,
@@ -132,7 +106,7 @@ TEST(PlayThrough, KeyMessagesAreTextsInEveryLanguage) {
                        "\"g_language 2; puke 3\"\n"
                        "bind F4 \"g_language 3; puke 3\"\nbind F5 \"g_language 4; puke 3\"\n"
                        "bind F6 \"g_language 0; bugitgo 864 260 0 76 0 0 0\"\n" +
-                           std::string(TIC_KEY));
+                           std::string(zanE2E::TIC_KEYS));
     zanGameProcess &game = *running;
     ConsolePlayer player(game, display);
     struct language_s {
@@ -288,7 +262,7 @@ TEST(PlayThrough, ALostLifeComesBackAtTheLastCheckpoint) {
                        "bind F3 \"bugitgo 1088 40 0 16 2.5 0 0\"\nbind F4 \"bugitgo 1216 40 0 18 -2.5 0 0\"\n"
                        "bind F5 \"bugit checkpoint\"\nbind F6 \"bugit saveArea\"\nbind F7 \"bugit tics\"\n"
                        "bind F9 \"bugit tics\"\n" +
-                           std::string(TIC_KEY));
+                           std::string(zanE2E::TIC_KEYS));
     zanGameProcess &game = *running;
     ConsolePlayer player(game, display);
     int ticReports = 0;
@@ -437,7 +411,7 @@ TEST(PlayThrough, TheEnemysCloseUpShowsNoWeaponAndNoHud) {
         StartDemoLevel(display, base,
                        "bind F12 screenshot\nbind F3 \"bugitgo 1472 448 0 119 1.5708 0 0\"\n"
                        "seta cl_maxlatetics \"1\"\n" +
-                           std::string(TIC_KEY));
+                           std::string(zanE2E::TIC_KEYS));
     zanGameProcess &game = *running;
     ConsolePlayer player(game, display);
     // The body's own view is taken at the start: taken with the move, a loaded machine could
@@ -477,7 +451,7 @@ TEST(PlayThrough, ThePickupsAreSeenBeforeTheyAreTaken) {
                        "seta g_drawhud \"0\"\nseta g_drawweapon \"0\"\nhidedrawfx\n"
                        "bind F3 \"bugitgo 960 400 0 110 3.1416 0 0\"\nbind F5 screenshot\n"
                        "bind F6 \"hidedrawactors; screenshot\"\n" +
-                           std::string(TIC_KEY));
+                           std::string(zanE2E::TIC_KEYS));
     zanGameProcess &game = *running;
     ConsolePlayer player(game, display);
     ASSERT_TRUE(player.Key("F3"));
@@ -512,7 +486,7 @@ TEST(PlayThrough, AShotFlashesAtTheMuzzleAndAnEmptyPistolGivesWayToTheKnife) {
         "seta g_drawhud \"0\"\nseta cl_maxlatetics \"1\"\nbind mouse_left attack\nbind F5 screenshot\n"
         "bind F7 attack\nbind F7 screenshot\nbind F9 \"cl_maxlatetics 16\"\n"
         "bind F3 \"bugitgo 700 1000 0 234 -1.5708 0 0\"\nbind F8 \"callfile empty.txt Empty\"\n" +
-            std::string(TIC_KEY));
+            std::string(zanE2E::TIC_KEYS));
     zanGameProcess &game = *running;
     ConsolePlayer player(game, display);
     ASSERT_TRUE(player.Key("F3"));
@@ -597,7 +571,7 @@ TEST(PlayThrough, TheConsoleSaysWhatItRefusesAndFlySaysWhatItDoes) {
         StartDemoLevel(display, base,
                        "seta developer \"1\"\nbind F1 \"savegame 16\"\nbind F2 \"loadgame 7\"\n"
                        "bind F3 \"bugitgo 300 260 64 68 0 0 0\"\nbind F4 fly\nbind F6 \"bugit landed\"\n" +
-                           std::string(TIC_KEY));
+                           std::string(zanE2E::TIC_KEYS));
     zanGameProcess &game = *running;
     ConsolePlayer player(game, display);
     ASSERT_TRUE(player.Key("F1 F2 F3"));

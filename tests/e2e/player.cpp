@@ -28,6 +28,7 @@ using zanE2E::ReadPNG;
 using zanE2E::ReportValue;
 using zanE2E::StampedTexts;
 using zanE2E::StartDemoLevel;
+using zanE2E::WaitForPlayTics;
 using zanE2E::zanGameBase;
 using zanE2E::zanGameProcess;
 
@@ -59,33 +60,6 @@ bool WeaponBlue(const uint8_t *p) {
 // The hall's bricks, against the grey the window is cleared to.
 bool WallRed(const uint8_t *p) {
     return p[0] > p[1] + 20 && p[0] > p[2] + 20;
-}
-
-// "j" and "k", both bound to "cl_maxlatetics" in a test's configuration, print it in the tic that
-// reads them, so the tics counted are game time, however slowly a loaded machine runs them. The two
-// take turns: a loaded X server can stamp one key's release and its next press in the same
-// millisecond, which SDL reads as the key's auto-repeat, and the game ignores a repeat.
-const char *const TIC_KEY = "bind j cl_maxlatetics\nbind k cl_maxlatetics\n";
-
-// Waits until the game has run at least tics tics from the call: each press is sent once the line
-// of the one before is out, so it is read in a later tic. False when a line did not come.
-bool WaitForPlayTics(zanGameProcess &game, ConsolePlayer &player, int tics) {
-    const std::string prefix = "cl_maxlatetics: ";
-    int lines = zanE2E::LinesStartingWith(game.Stdout(), prefix);
-    for (int tic = 0; tic <= tics; tic++) {
-        if (!player.Key(tic % 2 == 0 ? "j" : "k")) {
-            return false;
-        }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (zanE2E::LinesStartingWith(game.Stdout(), prefix) <= lines) {
-            if (!game.Running() || std::chrono::steady_clock::now() > deadline) {
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        lines = zanE2E::LinesStartingWith(game.Stdout(), prefix);
-    }
-    return true;
 }
 
 // Where a report finds the body ("bugitgo": x, y, z, sector, yaw, pitch, roll), and the body's
@@ -157,7 +131,7 @@ TEST(Player, TakesTheAmmunitionPickupAndFiresTheWeapon) {
         "bind F12 screenshot\nbind F5 \"bugit before\"\nbind F6 \"bugit after\"\n"
         "bind F4 \"bugitgo 576 260 0 72 0 0 0\"\nbind s \"backward\"\nbind mouse_left \"attack\"\n"
         "seta g_drawhud \"0\"\nseta developer \"1\"\n" +
-            std::string(TIC_KEY));
+            std::string(zanE2E::TIC_KEYS));
     zanGameProcess &game = *running;
     ConsolePlayer player(game, display);
     ASSERT_TRUE(player.Key("F5"));
@@ -167,12 +141,8 @@ TEST(Player, TakesTheAmmunitionPickupAndFiresTheWeapon) {
     // in developer mode), and half a second of play to stand still.
     ASSERT_TRUE(WaitForPlayTics(game, player, 1)) << game.Stdout();
     ASSERT_TRUE(player.Xdotool("keydown s"));
-    bool taken = false;
-    for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-         !taken && game.Running() && std::chrono::steady_clock::now() < deadline;) {
-        taken = zanE2E::LinesStartingWith(game.Stdout(), "Bullets (") > 0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    const bool taken =
+        zanE2E::LineCounter(game, "Bullets (", zanE2E::LineCounter::LINE_START).WaitForMoreThan(0, 20.0);
     ASSERT_TRUE(player.Xdotool("keyup s"));
     ASSERT_TRUE(taken) << game.Stdout();
     ASSERT_TRUE(WaitForPlayTics(game, player, 30)) << game.Stdout();
@@ -280,7 +250,7 @@ TEST(Player, ReachesTheCheckpointSavesLoadsAndDives) {
         "seta developer \"1\"\nbind w \"forward\"\nbind F3 \"bugitgo 1088 64 0 16 0 0 0\"\n"
         "bind F4 \"savegame 1\"\nbind F5 \"bugit saved\"\nbind F6 \"loadgame 1\"\nbind F7 \"bugit loaded\"\n"
         "bind F8 \"bugitgo 1536 1856 0 473 0 0 0\"\nbind F9 \"bugit dived\"\nbind F10 quit\n" +
-            std::string(TIC_KEY));
+            std::string(zanE2E::TIC_KEYS));
     zanGameProcess &game = *running;
     ConsolePlayer player(game, display);
     ASSERT_TRUE(player.Key("F3"));
@@ -411,7 +381,7 @@ TEST(Player, FloatsInTheAntiGravityVolumeAndWalksOutWithThePistol) {
         StartDemoLevel(display, base,
                        "bind s \"backward\"\nbind w \"forward\"\nbind F5 \"bugit at\"\nbind F7 \"bugit at\"\n"
                        "bind F6 \"puke 87\"\n" +
-                           std::string(TIC_KEY));
+                           std::string(zanE2E::TIC_KEYS));
     zanGameProcess &game = *running;
     ConsolePlayer player(game, display);
     ASSERT_TRUE(player.Xdotool("keydown s"));
