@@ -38,7 +38,7 @@ struct counts_s {
 
 struct breach_s {
     int line = 0;         // 0: the text keeps every bound
-    char bound[160] = {}; // the bound it breaks, as the warning words it
+    char bound[160] = {}; // the bound it breaks, as the warning words it (a variable's name too)
 };
 
 // Scans the text outside its comments and string literals; adds its declarations to module.
