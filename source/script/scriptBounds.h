@@ -5,6 +5,10 @@
 // the operators of one expression. A text past a bound is not built: the caller warns with the
 // line and the bound. Every script written by hand is far inside each one.
 //
+// A variable used in its own initialiser is refused the same way: the library lets a value
+// type's variable appear there without a warning and runs its methods on stack memory no
+// constructor has touched.
+//
 //     zanScriptBounds::counts_s module;             // one per build, over all its files
 //     const zanScriptBounds::breach_s breach = zanScriptBounds::Check(text, length, module);
 //     if (breach.line > 0) { ...warn( path, breach.line, breach.bound )...; }
@@ -33,11 +37,12 @@ struct counts_s {
 };
 
 struct breach_s {
-    int line = 0;                // 0: the text keeps every bound
-    const char *bound = nullptr; // the bound it breaks, as the warning words it
+    int line = 0;         // 0: the text keeps every bound
+    char bound[160] = {}; // the bound it breaks, as the warning words it (a variable's name too)
 };
 
 // Scans the text outside its comments and string literals; adds its declarations to module.
+// A text inside the bounds is then scanned for variables used in their own initialisers.
 breach_s Check(const char *text, size_t length, counts_s &module);
 
 } // namespace zanScriptBounds

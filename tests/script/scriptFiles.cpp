@@ -241,6 +241,73 @@ TEST_F(ScriptFiles, TextsPastTheParsersBoundsAreRefusedNamingTheBound) {
     }
 }
 
+// A variable named in its own initialiser has no value yet: the library would run a value type's
+// methods on memory no constructor has touched. Such a text is refused naming the file, the line
+// and the variable, and the level goes on without it; the look-alikes that name something else
+// still build and run.
+TEST_F(ScriptFiles, AVariableUsedInItsOwnInitialiserIsRefused) {
+    struct Case {
+        const char *name;
+        std::string level;
+        const char *refusal; // null: builds and runs
+    };
+    const std::string run = "void mapscript_1_root(zActor @instigator) {\n";
+    const std::string ran = "Sys.Print(\"ran\");\n}\n";
+    const Case cases[] = {
+        // The fuzz run's level script: `+=` on a text never constructed.
+        {"the fuzz reproducer", "$script 1 { zStr s =  s += s; int i=  s.IndexOf(\"b\"); " + ran,
+         "line 1: the variable 's' is used in its own initialiser"},
+        {"a copy from itself", run + "zStr s = s;\n" + ran, "line 2: the variable 's'"},
+        {"a method of itself", run + "zStr s = s + 1;\n" + ran, "line 2: the variable 's'"},
+        {"a const text", run + "const zStr s = s;\n" + ran, "line 2: the variable 's'"},
+        {"a handle", run + "ref @r = r;\n" + ran, "line 2: the variable 'r'"},
+        {"a selection list", run + "zSelectionListInt l = l;\n" + ran, "line 2: the variable 'l'"},
+        {"a template", run + "array<zStr> a = a;\n" + ran, "line 2: the variable 'a'"},
+        {"nested templates", run + "array<array<zStr>> a = a;\n" + ran, "line 2: the variable 'a'"},
+        {"an array", run + "zStr[] a = {\"x\",\n a[0]};\n" + ran, "line 3: the variable 'a'"},
+        {"the second declarator", run + "zStr a = \"x\", b = a + b;\n" + ran, "line 2: the variable 'b'"},
+        {"a for head", run + "for (zStr s = s; s.Length() < 3; s += \"x\") {}\n" + ran,
+         "line 2: the variable 's'"},
+        {"the constructor form", run + "zStr s(s);\n" + ran, "line 2: the variable 's'"},
+        {"a shadowed name", run + "zStr x = \"a\";\n{ zStr x = x; }\n" + ran, "line 3: the variable 'x'"},
+        {"a class member", "class C { zStr s = s + 1; }\n" + run + ran, "line 1: the variable 's'"},
+        {"a global", "zStr g = g;\n" + run + ran, "line 1: the variable 'g'"},
+        {"inside an anonymous function",
+         "funcdef void F();\n" + run + "F @f = function() { zStr s = s; };\n" + ran,
+         "line 3: the variable 's'"},
+        // Look-alikes: a plain assignment, another object's member, a scope's name, the name
+        // in a string or a comment, an earlier variable, and an anonymous function's own names.
+        {"an assignment", run + "zStr s = \"a\";\ns = s + s;\ns += s;\n" + ran, nullptr},
+        {"a member of another", "class C { zStr s = \"m\"; }\n" + run + "C c;\nzStr s = c.s;\n" + ran,
+         nullptr},
+        {"a name in a scope", "namespace N { zStr s = \"n\"; }\n" + run + "zStr s = N::s;\n" + ran, nullptr},
+        {"a string and a comment", run + "zStr s = \"s\" /* s */; // s\n" + ran, nullptr},
+        {"an earlier name", run + "zStr s = \"a\";\nzStr t = s + s, u = t;\nzStr v(t);\n" + ran, nullptr},
+        {"comparisons and calls",
+         run + "int a = 1, b = 2;\nbool c = a < b, d = a > b;\nif (c && !d) { a = b; }\n" + ran, nullptr},
+        {"a function's parameter", "zStr f(zStr s) { return s; }\n" + run + "zStr s2 = f(\"a\");\n" + ran,
+         nullptr},
+    };
+    Start({});
+    for (const Case &c : cases) {
+        PrintCapture printed;
+        // The game's own package: built at once, with no trial in a child.
+        Mount({{"scripts/level.txt", c.level}});
+        Host().LoadLevelScript("scripts/level.txt");
+        const std::string text = printed.Text();
+        if (c.refusal != nullptr) {
+            EXPECT_NE(std::string::npos, text.find("scripts/level.txt, " + std::string(c.refusal)))
+                << c.name << ": " << text;
+            EXPECT_NE(std::string::npos, text.find("the file is not built")) << c.name << ": " << text;
+        } else {
+            EXPECT_EQ(std::string::npos, text.find("own initialiser")) << c.name << ": " << text;
+        }
+        Host().CallMapScript(1, nullptr);
+        EXPECT_EQ(c.refusal == nullptr, printed.Text().find("ran\n") != std::string::npos)
+            << c.name << ": " << printed.Text().substr(0, 2000);
+    }
+}
+
 namespace {
 
 // While set, the next child this process forks stops itself at once, before it does anything:
