@@ -379,10 +379,6 @@ class LevelHold {
     std::string HoldAt(int tic) {
         std::string report = Report("");
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-        // A loaded machine draws few frames a second: one tic each, the tics still to go take
-        // that many frames, at the pace the last two reports of them showed.
-        auto paceFrom = std::chrono::steady_clock::now();
-        int paceTic = -1;
         while (Tic(report) >= 0 && Tic(report) < tic && std::chrono::steady_clock::now() < deadline) {
             const int left = tic - Tic(report);
             // The frame that reads a key runs its late tics after it, and the one before may
@@ -394,18 +390,11 @@ class LevelHold {
             } else if (held) {
                 report = Report(keys.pause);
             } else {
+                // Half the tics still to go, in real time: the game never runs more in it, however
+                // its pace changes. A sleep reckoned from the pace the last reports showed would
+                // carry the level past the tic once a loaded machine's frames came faster again.
                 const int run = oneTicAFrame ? left / 2 : (left - 3 * USUAL_LATE_TICS) / 2;
-                std::chrono::duration<double> sleep(std::max(run, 0) / 60.0);
-                const auto now = std::chrono::steady_clock::now();
-                if (oneTicAFrame && paceTic >= 0 && Tic(report) > paceTic) {
-                    const double ticsPerSecond =
-                        (Tic(report) - paceTic) / std::chrono::duration<double>(now - paceFrom).count();
-                    sleep = std::max(sleep, std::chrono::duration<double>(run / ticsPerSecond));
-                }
-                if (oneTicAFrame) {
-                    paceFrom = now;
-                    paceTic = Tic(report);
-                }
+                const std::chrono::duration<double> sleep(std::max(run, 0) / 60.0);
                 std::this_thread::sleep_for(sleep);
                 report = Report("");
             }
