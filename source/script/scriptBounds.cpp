@@ -32,6 +32,27 @@ bool IsOperator(char c) {
     return strchr("+-*/%&|^<>=!~?:", c) != nullptr;
 }
 
+// Past a string whose opening quote p has just passed, counting the lines it spans. Heredoc
+// strings hold no escapes and end at the next triple quote; the others end at their quote or,
+// unterminated, at the line's end.
+void SkipString(const char *&p, const char *end, char quote, int &line) {
+    if (quote == '"' && end - p >= 2 && p[0] == '"' && p[1] == '"') {
+        for (p += 2; p < end && !(end - p >= 3 && p[0] == '"' && p[1] == '"' && p[2] == '"'); p++) {
+            line += *p == '\n' ? 1 : 0;
+        }
+        p = end - p >= 3 ? p + 3 : end;
+        return;
+    }
+    while (p < end && *p != quote && *p != '\n') {
+        if (*p == '\\' && p + 1 < end) {
+            line += p[1] == '\n' ? 1 : 0;
+            p++;
+        }
+        p++;
+    }
+    p += p < end && *p == quote ? 1 : 0;
+}
+
 bool Is(const char *word, int length, const char *keyword) {
     return static_cast<int>(strlen(keyword)) == length &&
            memcmp(word, keyword, static_cast<size_t>(length)) == 0;
@@ -209,23 +230,7 @@ breach_s scanner_t::Run() {
         } else if (c == '"' || c == '\'') {
             afterParen = false;
             p++;
-            // Heredoc strings hold no escapes and end at the next triple quote; the others end at
-            // their quote or, unterminated, at the line's end.
-            if (c == '"' && end - p >= 2 && p[0] == '"' && p[1] == '"') {
-                for (p += 2; p < end && !(end - p >= 3 && p[0] == '"' && p[1] == '"' && p[2] == '"'); p++) {
-                    line += *p == '\n' ? 1 : 0;
-                }
-                p = end - p >= 3 ? p + 3 : end;
-                continue;
-            }
-            while (p < end && *p != c && *p != '\n') {
-                if (*p == '\\' && p + 1 < end) {
-                    line += p[1] == '\n' ? 1 : 0;
-                    p++;
-                }
-                p++;
-            }
-            p += p < end && *p == c ? 1 : 0;
+            SkipString(p, end, c, line);
         } else if (c == '(' || c == '[' || c == '{') {
             p++;
             if (depth == zanScriptBounds::MAX_BRACKETS) {
@@ -373,21 +378,7 @@ token_s lexer_t::Next() {
     } else if (c == '"' || c == '\'') {
         token.kind = token_s::OTHER;
         p++;
-        if (c == '"' && end - p >= 2 && p[0] == '"' && p[1] == '"') {
-            for (p += 2; p < end && !(end - p >= 3 && p[0] == '"' && p[1] == '"' && p[2] == '"'); p++) {
-                line += *p == '\n' ? 1 : 0;
-            }
-            p = end - p >= 3 ? p + 3 : end;
-        } else {
-            while (p < end && *p != c && *p != '\n') {
-                if (*p == '\\' && p + 1 < end) {
-                    line += p[1] == '\n' ? 1 : 0;
-                    p++;
-                }
-                p++;
-            }
-            p += p < end && *p == c ? 1 : 0;
-        }
+        SkipString(p, end, c, line);
     } else {
         token.kind = token_s::OTHER;
         // The operators the declarations are told apart by: an assignment from a comparison, a
