@@ -390,47 +390,42 @@ void SortThroughScript(CScriptArray *array, size_t start, size_t count, Less &le
 // ---------------------------------------------------------------------------------------------
 // Sorting
 
-// The primitive elements' order, by the element type (an enumeration's values are ints).
-template <bool ascending> void SortPrimitives(void *items, int subTypeId, size_t count) {
-    auto sort = [count](auto *typed) {
-        using T = std::remove_pointer_t<decltype(typed)>;
-        SortInPlace(typed, count, [](const T &a, const T &b) { return ascending ? a < b : b < a; });
-    };
+// f called with a null pointer of the C++ type of a primitive element type (an enumeration's
+// values are ints), and what it returns.
+template <typename F> auto WithPrimitiveType(int subTypeId, F &&f) {
     switch (subTypeId) {
     case AngelScript::asTYPEID_BOOL:
-        sort(static_cast<bool *>(items));
-        break;
+        return f(static_cast<bool *>(nullptr));
     case AngelScript::asTYPEID_INT8:
-        sort(static_cast<int8_t *>(items));
-        break;
+        return f(static_cast<int8_t *>(nullptr));
     case AngelScript::asTYPEID_INT16:
-        sort(static_cast<int16_t *>(items));
-        break;
+        return f(static_cast<int16_t *>(nullptr));
     case AngelScript::asTYPEID_INT64:
-        sort(static_cast<int64_t *>(items));
-        break;
+        return f(static_cast<int64_t *>(nullptr));
     case AngelScript::asTYPEID_UINT8:
-        sort(static_cast<uint8_t *>(items));
-        break;
+        return f(static_cast<uint8_t *>(nullptr));
     case AngelScript::asTYPEID_UINT16:
-        sort(static_cast<uint16_t *>(items));
-        break;
+        return f(static_cast<uint16_t *>(nullptr));
     case AngelScript::asTYPEID_UINT32:
-        sort(static_cast<uint32_t *>(items));
-        break;
+        return f(static_cast<uint32_t *>(nullptr));
     case AngelScript::asTYPEID_UINT64:
-        sort(static_cast<uint64_t *>(items));
-        break;
+        return f(static_cast<uint64_t *>(nullptr));
     case AngelScript::asTYPEID_FLOAT:
-        sort(static_cast<float *>(items));
-        break;
+        return f(static_cast<float *>(nullptr));
     case AngelScript::asTYPEID_DOUBLE:
-        sort(static_cast<double *>(items));
-        break;
+        return f(static_cast<double *>(nullptr));
     default:
-        sort(static_cast<int32_t *>(items));
-        break;
+        return f(static_cast<int32_t *>(nullptr));
     }
+}
+
+// The primitive elements' order, by the element type.
+template <bool ascending> void SortPrimitives(void *items, int subTypeId, size_t count) {
+    WithPrimitiveType(subTypeId, [items, count](auto *type) {
+        using T = std::remove_pointer_t<decltype(type)>;
+        SortInPlace(static_cast<T *>(items), count,
+                    [](const T &a, const T &b) { return ascending ? a < b : b < a; });
+    });
 }
 
 // The order of objects by their opCmp, in script: a null handle before any object.
@@ -604,34 +599,10 @@ void SortBy(CScriptArray *self, asIScriptFunction *callback, AngelScript::asUINT
 
 // Whether two primitive elements at a and b are equal, by the element type.
 bool PrimitivesEqual(const void *a, const void *b, int subTypeId) {
-    auto equal = [a, b](auto *typed) {
-        using T = std::remove_pointer_t<decltype(typed)>;
+    return WithPrimitiveType(subTypeId, [a, b](auto *type) {
+        using T = std::remove_pointer_t<decltype(type)>;
         return *static_cast<const T *>(a) == *static_cast<const T *>(b);
-    };
-    switch (subTypeId) {
-    case AngelScript::asTYPEID_BOOL:
-        return equal(static_cast<bool *>(nullptr));
-    case AngelScript::asTYPEID_INT8:
-        return equal(static_cast<int8_t *>(nullptr));
-    case AngelScript::asTYPEID_INT16:
-        return equal(static_cast<int16_t *>(nullptr));
-    case AngelScript::asTYPEID_INT64:
-        return equal(static_cast<int64_t *>(nullptr));
-    case AngelScript::asTYPEID_UINT8:
-        return equal(static_cast<uint8_t *>(nullptr));
-    case AngelScript::asTYPEID_UINT16:
-        return equal(static_cast<uint16_t *>(nullptr));
-    case AngelScript::asTYPEID_UINT32:
-        return equal(static_cast<uint32_t *>(nullptr));
-    case AngelScript::asTYPEID_UINT64:
-        return equal(static_cast<uint64_t *>(nullptr));
-    case AngelScript::asTYPEID_FLOAT:
-        return equal(static_cast<float *>(nullptr));
-    case AngelScript::asTYPEID_DOUBLE:
-        return equal(static_cast<double *>(nullptr));
-    default:
-        return equal(static_cast<int32_t *>(nullptr));
-    }
+    });
 }
 
 // Equality of the elements at a and b (addresses of the elements as the array's At gives them):
