@@ -46,12 +46,15 @@ class memoryFiles_t : public zanPakFileLocal {
         return size;
     }
     bool FileExists(const char *name) const override { return files.count(name != nullptr ? name : "") > 0; }
-    // Built as the game's own: a trial build in a child process per input would cost a fork
-    // each, and a library fault the trial guards against is a finding here.
-    const char *PackageOf(const char *name) const override { return FileExists(name) ? "game.qar" : nullptr; }
-    fileSource_e SourceOf(const char *name) const override {
-        return FileExists(name) ? FILESOURCE_GAME : FILESOURCE_NONE;
+    // The core script is the game's own; every other text is an input, built on trial as a mod's
+    // would be: the library asserts on some texts, which the game keeps in the trial's child.
+    const char *PackageOf(const char *name) const override {
+        return !FileExists(name) ? nullptr : IsCore(name) ? "game.qar" : "mods/fuzz.qar";
     }
+    fileSource_e SourceOf(const char *name) const override {
+        return !FileExists(name) ? FILESOURCE_NONE : IsCore(name) ? FILESOURCE_GAME : FILESOURCE_USER;
+    }
+    static bool IsCore(const char *name) { return strcmp(name, "scripts/main.txt") == 0; }
 
     std::map<std::string, std::string> files;
 };
